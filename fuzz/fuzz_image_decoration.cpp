@@ -30,6 +30,14 @@ void paintItem(EditorImageItem& item)
     item.paint(&painter, &option, nullptr);
 }
 
+// The border page is made once for the editor's photo and shown decoration after decoration:
+// making one cost more than the rest of a run. Page and photo are kept together, the photo
+// given each run's decoration, for kKeptWidgetRuns runs (one when replaying).
+struct BorderPage {
+    EditorImageItem item;
+    EditorBorderPropWidget page{&item, nullptr};
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,9 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     paintItem(item);
     // A border is shown by the border page, which sets its controls from the item.
     if (item.decorationMode() == EditorImageItem::ModeBorder) {
-        EditorBorderPropWidget page(&item, nullptr);
-        page.refreshFromItem();
-        (void)page.typeState(page.currentType());
+        static Fuzz::KeptWidget<BorderPage> kept;
+        BorderPage* border = kept.get([] { return new BorderPage; });
+        border->item.setImage(photo);
+        border->item.setState(QVariantMap{{QStringLiteral("decoration"), decoration}}, true);
+        border->page.refreshFromItem();
+        (void)border->page.typeState(border->page.currentType());
+        if (kept.lastRun())
+            kept.drop();
     }
     // What it gives back, applied to a fresh photo, as undo and a saved project do.
     const QString saved = JsonConverter::toJsonString(item.state().toMap(), QJsonDocument::Compact, nullptr);

@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
+#include "editor/artistic/FilterTrianglesWorker.h"
+#include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/filter/FilterWorkerSet.h"
@@ -15,11 +17,35 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The triangle steps cost about a second whatever the picture: a fixed few hundred to four
+// thousand points relaxed again and again. Their mesh is kept in the worker's cache, as the page
+// keeps it between previews, so most runs draw a kept mesh; it is made anew when the cache
+// goes, every kKeptWidgetRuns runs (each run when replaying), and for every other detail.
+// Details other than 0, 1 and 2 all run alike: bounded so, few meshes are ever made.
+bool keepsTriangles(FilterWorker* worker, QVariantMap* parameters)
+{
+    if (!dynamic_cast<FilterTrianglesWorker*>(worker))
+        return false;
+    const int detail = parameters->value(QStringLiteral("detail")).toInt();
+    if (detail < -1 || detail > 3)
+        parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
+    static int runs = 0;
+    if (++runs < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
+        return true;
+    runs = 0;
+    return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16 * 1024)
         return 0;
     Fuzz::useOneFilterThread();
+    Fuzz::useOneImageBand();
     MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
     static const QStringList macroIds = catalogue->titleKeys().keys();
     if (macroIds.isEmpty())
@@ -36,9 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parameters.insert(it.key(), it.value());
 
     static const QImage source = Fuzz::stepPicture();
-    worker->resetCache(QVariant());
+    // Non-local means compares a window of patches at every pixel: a quarter of the picture
+    // is a quarter of the cost, and still more than a patch wide.
+    static const QImage small = source.scaled(source.size() / 2);
+    const bool denoise = dynamic_cast<FilterDenoiseWorker*>(worker) != nullptr;
+    if (!keepsTriangles(worker, &parameters))
+        worker->resetCache(QVariant());
     worker->setController(FilterWorkerControllerHolder::instance()->controller());
-    const QImage prepared = worker->prepareSource(source);
+    const QImage prepared = worker->prepareSource(denoise ? small : source);
     if (prepared.isNull())
         return 0;
     const QImage result = worker->process(prepared, parameters, 0, 100);

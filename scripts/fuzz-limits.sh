@@ -27,9 +27,11 @@ fuzzMaxLen() {
     language_file) echo 65536 ;;
     light_preset) echo 65536 ;;
     macro_reader) echo 65536 ;;
+    macro_steps) echo 16384 ;;
     metadata_bytes) echo 32768 ;;
     metadata_file) echo 32768 ;;
     pathid) echo 65536 ;;
+    property_pages) echo 16384 ;;
     project_container) echo 65536 ;;
     project_reader) echo 32768 ;;
     raw) echo 8193 ;;

@@ -97,10 +97,18 @@ bool moved(const QPointF& p)
 struct PixelSplat {
     int x0, x1, y0, y1;
     double cx, cy, r2, inverse;
-    float channels[4];
-    // The source word the channels came from.
+    // The source word, whose channels the splat adds.
     quint32 pixel;
 };
+
+// A source word's channels in plane order: red, green, blue, alpha.
+inline void splatChannels(quint32 p, float* out)
+{
+    out[0] = float((p >> 16) & 0xff);
+    out[1] = float((p >> 8) & 0xff);
+    out[2] = float(p & 0xff);
+    out[3] = float(p >> 24);
+}
 
 // Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
 // keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
@@ -110,6 +118,8 @@ using LabelRule = WarpMeshEngine::LabelRule;
 inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
                             uchar mark, LabelRule rule)
 {
+    float channels[4];
+    splatChannels(s.pixel, channels);
     for (; x <= x1; ++x) {
         const double t = (x - s.cx) * (x - s.cx) + ey;
         const bool hit = t < s.r2;
@@ -120,7 +130,7 @@ inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, co
         const float keep = (!hit || (old == 0 && zeroKeeps) || old == mark) ? 1.0f : 0.0f;
         float* base = rowCells + 5 * x;
         for (int k = 0; k < 4; ++k)
-            base[k] = base[k] * keep + s.channels[k] * wt;
+            base[k] = base[k] * keep + channels[k] * wt;
         base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
         if (rule != LabelRule::None)
             rowLabels[x] = hit ? mark : old;
@@ -206,9 +216,7 @@ struct SplatColumns {
         const int x0 = boxes->x0[col], x1 = boxes->x1[col], y0 = boxes->y0[col], y1 = boxes->y1[col];
         if (y0 > y1 || x0 > x1)
             return false;
-        const quint32 p = line[col];
-        s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col],
-             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p};
+        s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col], line[col]};
         return true;
     }
 };
@@ -354,7 +362,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         if (!list.at(i, s))
             continue;
         // The weight plane's "colour" is 1: 1 x w is w. The channels straight from the word's bytes
-        // b, g, r, a, the same whole numbers as the list's floats.
+        // b, g, r, a, the same whole numbers as splatChannels gives.
         const __m128 rgba =
                 _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))), _MM_SHUFFLE(3, 0, 1, 2)));
         const __m128 colour2 = _mm_castsi128_ps(
@@ -1387,8 +1395,8 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     const int y0 = int(std::max({std::trunc(top), 0.0, double(firstRow)}));
     const int y1 = int(std::min({std::ceil(bottom), double(h2 - 1), double(lastRow)}));
     const quint32 p = source[qsizetype(row) * w + col];
-    const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
-                               float(p >> 24)};
+    float channels[4];
+    splatChannels(p, channels);
     uchar* labels = m_labels.get();
     // One division per pixel instead of one per cell; the weight may differ in its last bit.
     const double inverse = 1.0 / r2;
@@ -1578,9 +1586,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         const double inverse = 1.0 / r2;
         if (y0 > y1 || x0 > x1)
             return;
-        const quint32 p = line[col];
-        splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
-                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p});
+        splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse, line[col]});
     };
     auto collected = [&](int from, int to) {
         splats.clear();

@@ -96,10 +96,34 @@ bool moved(const QPointF& p)
 // its circle and its colour.
 struct PixelSplat {
     int x0, x1, y0, y1;
-    double cx, cy, r2, inverse;
+    double cx, cy;
+    float r2, inverse;
     // The source word, whose channels the splat adds.
     quint32 pixel;
 };
+
+// The circle of a splat from the largest squared distance to a neighbour: its radius squared and
+// reciprocal in single precision, in which the weights are found. A circle too small (or too
+// large) for that precision adds nothing.
+inline bool usableRadius(float r2)
+{
+    return r2 >= std::numeric_limits<float>::min() && r2 <= std::numeric_limits<float>::max();
+}
+
+inline bool splatRadius(double d, float* r2, float* inverse)
+{
+    *r2 = float(d);
+    *inverse = 1.0f / *r2;
+    return usableRadius(*r2);
+}
+
+// The weights of a splat's cells come from the offsets of their columns and rows to its centre,
+// found in double and rounded once, so a cell's weight does not depend on where the splat's box
+// was cut (a strip's edge).
+inline float offsetTo(int v, double centre)
+{
+    return float(double(v) - centre);
+}
 
 // A source word's channels in plane order: red, green, blue, alpha.
 inline void splatChannels(quint32 p, float* out)
@@ -110,28 +134,32 @@ inline void splatChannels(quint32 p, float* out)
     out[3] = float(p >> 24);
 }
 
-// Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
-// keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
-// are those of the tests written out.
+// Cells x .. x1 of one canvas row (its five planes w2 floats apart). Without branches: a cell
+// outside the circle gets weight 0 and keeps its sums (s x 1 + 0 is s), a covered one is cleared
+// first (s x 0 + v is v), so the sums are those of the tests written out. eyy is the row's
+// squared offset.
 using LabelRule = WarpMeshEngine::LabelRule;
 
-inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
+inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int w2, int x, int x1, const PixelSplat& s, float eyy,
                             uchar mark, LabelRule rule)
 {
     float channels[4];
     splatChannels(s.pixel, channels);
     for (; x <= x1; ++x) {
-        const double t = (x - s.cx) * (x - s.cx) + ey;
+        const float ex = offsetTo(x, s.cx);
+        const float t = ex * ex + eyy;
         const bool hit = t < s.r2;
-        const double f = (s.r2 - t) * s.inverse;
-        const float wt = hit ? float(f * f) : 0.0f;
+        const float f = (s.r2 - t) * s.inverse;
+        const float wt = hit ? f * f : 0.0f;
         const uchar old = rule == LabelRule::None ? 0 : rowLabels[x];
         const bool zeroKeeps = rule != LabelRule::ZeroCovers;
         const float keep = (!hit || (old == 0 && zeroKeeps) || old == mark) ? 1.0f : 0.0f;
-        float* base = rowCells + 5 * x;
-        for (int k = 0; k < 4; ++k)
-            base[k] = base[k] * keep + channels[k] * wt;
-        base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
+        for (int k = 0; k < 4; ++k) {
+            float& cell = rowCells[qsizetype(k) * w2 + x];
+            cell = cell * keep + channels[k] * wt;
+        }
+        float& weight = rowCells[qsizetype(WarpMeshEngine::Weight) * w2 + x];
+        weight = weight * keep + wt;
         if (rule != LabelRule::None)
             rowLabels[x] = hit ? mark : old;
     }
@@ -157,16 +185,16 @@ void splatPixelsPlain(const List& list, size_t count, float* cells, uchar* label
         if (!list.at(i, s))
             continue;
         for (int y = s.y0; y <= s.y1; ++y) {
-            const double ey = (y - s.cy) * (y - s.cy);
+            const float ey = offsetTo(y, s.cy);
+            const float eyy = ey * ey;
             // Adding a square never lowers a sum, so such a row has no cell inside the circle.
-            if (!(ey < s.r2))
+            if (!(eyy < s.r2))
                 continue;
-            splatCellsPlain(cells + 5 * qsizetype(y - bufferRow) * w2, labels + qsizetype(y - bufferRow) * w2, s.x0,
-                            s.x1, s, ey, mark, rule);
+            splatCellsPlain(cells + WarpMeshEngine::cellAt(w2, 0, y - bufferRow, 0),
+                            labels + qsizetype(y - bufferRow) * w2, w2, s.x0, s.x1, s, eyy, mark, rule);
         }
     }
 }
-
 // The canvas box of a splat, from its displaced bounds: the left and top edge cut towards zero,
 // the right and bottom edge rounded up, by integer conversion: without SSE4.1 std::trunc and
 // std::ceil are long instruction sequences. Clamping first keeps every value an int.
@@ -190,8 +218,8 @@ struct ColumnBoxes {
     int* x1;
     int* y0;
     int* y1;
-    double* r2;
-    double* inverse;
+    float* r2;
+    float* inverse;
     int w2, h2, firstRow, lastRow;
 };
 
@@ -210,8 +238,8 @@ struct SplatColumns {
         const int col = f0 + int(i);
         if (layer && layer[col] != order)
             return false;
-        const double r2 = boxes->r2[col];
-        if (!(r2 > 0))
+        const float r2 = boxes->r2[col];
+        if (!usableRadius(r2))
             return false;
         const int x0 = boxes->x0[col], x1 = boxes->x1[col], y0 = boxes->y0[col], y1 = boxes->y1[col];
         if (y0 > y1 || x0 > x1)
@@ -246,8 +274,7 @@ void neighbourBoxesPlain(const double* const* posX, const double* const* posY, i
         out.x1[col] = boxEnd(r, out.w2 - 1);
         out.y0[col] = std::max(boxStart(t, out.h2), out.firstRow);
         out.y1[col] = std::min(boxEnd(b, out.h2 - 1), out.lastRow);
-        out.r2[col] = d;
-        out.inverse[col] = d > 0 ? 1.0 / d : 0.0;
+        splatRadius(d, out.r2 + col, out.inverse + col);
     }
 }
 
@@ -295,7 +322,8 @@ __attribute__((target("avx2"))) bool rowPositionsAvx2(const double* rx, const do
 __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* posX, const double* const* posY, int f0,
                                                         int f1, const ColumnBoxes& out)
 {
-    const __m256d zero = _mm256_setzero_pd(), low = _mm256_set1_pd(-1.0e9), one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd(), low = _mm256_set1_pd(-1.0e9);
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m256d w2 = _mm256_set1_pd(double(out.w2)), h2 = _mm256_set1_pd(double(out.h2));
     const __m256d right = _mm256_set1_pd(double(out.w2 - 1)), bottom = _mm256_set1_pd(double(out.h2 - 1));
     const __m128i firstRow = _mm_set1_epi32(out.firstRow), lastRow = _mm_set1_epi32(out.lastRow);
@@ -337,151 +365,150 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.x1 + col), x1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y0 + col), y0);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y1 + col), y1);
-        _mm256_storeu_pd(out.r2 + col, d);
-        _mm256_storeu_pd(out.inverse + col, _mm256_div_pd(one, d));
+        const __m128 r2 = _mm256_cvtpd_ps(d);
+        _mm_storeu_ps(out.r2 + col, r2);
+        _mm_storeu_ps(out.inverse + col, _mm_div_ps(one, r2));
     }
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
 template <LabelRule rule, class List>
 __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
-                                                     uchar* labels, int bufferRow, int w2, uchar mark)
+                                                     uchar* labels, int bufferRow, int bufferLast, int w2, uchar mark)
 {
-    // Float j of four cells is channel j % 5 of cell j / 5.
-    const __m256i cellOf0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 1, 1);
-    const __m256i cellOf1 = _mm256_setr_epi32(1, 1, 2, 2, 2, 2, 2, 3);
-    const __m256i planeOf0 = _mm256_setr_epi32(0, 1, 2, 3, 4, 0, 1, 2);
-    const __m256i planeOf1 = _mm256_setr_epi32(3, 4, 0, 1, 2, 3, 4, 0);
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), fours = _mm256_set1_pd(4.0);
+    // Four neighbouring cells of a plane are one vector; the weights are those of splatCellsPlain,
+    // the same single-precision steps lane by lane (no fused multiply-add).
+    const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+    const __m256d wholeLanes = _mm256_setr_pd(0, 1, 2, 3);
     const __m128i zero = _mm_setzero_si128();
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
+    const qsizetype plane = w2;
     for (size_t i = 0; i < count; ++i) {
         PixelSplat s;
         if (!list.at(i, s))
             continue;
-        // The weight plane's "colour" is 1: 1 x w is w. The channels straight from the word's bytes
-        // b, g, r, a, the same whole numbers as splatChannels gives.
-        const __m128 rgba =
-                _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))), _MM_SHUFFLE(3, 0, 1, 2)));
-        const __m128 colour2 = _mm_castsi128_ps(
-                _mm_shuffle_epi32(_mm_castps_si128(_mm_move_ss(rgba, _mm_set_ss(1.0f))), _MM_SHUFFLE(0, 3, 2, 1)));
-        const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
-        const __m256d lastColumn = _mm256_set1_pd(double(s.x1));
-        const __m256d firstColumns = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+        // The channels straight from the word's bytes b, g, r, a: the same whole numbers as
+        // splatChannels gives, each spread over four lanes.
+        const __m128 bgra = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))));
+        const __m128 red = _mm_shuffle_ps(bgra, bgra, 0xaa), green = _mm_shuffle_ps(bgra, bgra, 0x55);
+        const __m128 blue = _mm_shuffle_ps(bgra, bgra, 0x00), alpha = _mm_shuffle_ps(bgra, bgra, 0xff);
+        const __m128 r2 = _mm_set1_ps(s.r2), inverse = _mm_set1_ps(s.inverse);
+        const __m256d cx = _mm256_set1_pd(s.cx);
+        const __m128 lastColumn = _mm_set1_ps(float(s.x1 - s.x0));
+        const __m128 columnsIn = _mm_cmple_ps(lanes, lastColumn);
         // The common splat without labels, at most four by four cells: the squares of its columns and
         // rows found once, and its rows inside the circle taken from one mask (they are one run, the
         // squares growing away from the centre) instead of a test a row, which often mispredicts.
         // A cell of such a row outside the circle gets weight +0 and keeps its sums (s + 0 is s), so
         // the sums are those of the loop below.
         if (rule == LabelRule::None && s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3) {
-            const __m256d dx = _mm256_sub_pd(firstColumns, cx);
-            const __m256d dxx = _mm256_mul_pd(dx, dx);
-            const __m256d inside = _mm256_cmp_pd(firstColumns, lastColumn, _CMP_LE_OQ);
-            const __m256d dy = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), lanes), _mm256_set1_pd(s.cy));
-            const __m256d eys = _mm256_mul_pd(dy, dy);
-            const __m256d rowsIn = _mm256_cmp_pd(lanes, _mm256_set1_pd(double(s.y1 - s.y0)), _CMP_LE_OQ);
-            alignas(32) double ey[4];
-            _mm256_store_pd(ey, eys);
-            const int rowMask = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(eys, r2, _CMP_LT_OQ), rowsIn));
+            const __m128 ex = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.x0)), wholeLanes), cx));
+            const __m128 dxx = _mm_mul_ps(ex, ex);
+            const __m128 ey = _mm256_cvtpd_ps(
+                    _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), wholeLanes), _mm256_set1_pd(s.cy)));
+            const __m128 rowsIn = _mm_cmple_ps(lanes, _mm_set1_ps(float(s.y1 - s.y0)));
+            if (s.y0 + 3 <= bufferLast) {
+                // All four rows, those past the box with an infinite offset: their cells get weight +0
+                // (outside every circle), so no branch depends on how many rows the circle reaches.
+                const __m128 eysAll = _mm_blendv_ps(_mm_set1_ps(std::numeric_limits<float>::infinity()),
+                                                    _mm_mul_ps(ey, ey), rowsIn);
+                alignas(16) float eyy[4];
+                _mm_store_ps(eyy, eysAll);
+                float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 - bufferRow, 0);
+                for (int k = 0; k < 4; ++k, base += 5 * plane) {
+                    const __m128 t = _mm_add_ps(dxx, _mm_set1_ps(eyy[k]));
+                    const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
+                    const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
+                    const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
+                    _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
+                    _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
+                    _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
+                    _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
+                    _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
+                }
+                continue;
+            }
+            const __m128 eys = _mm_mul_ps(ey, ey);
+            const int rowMask = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(eys, r2), rowsIn));
             if (!rowMask)
                 continue;
+            alignas(16) float eyy[4];
+            _mm_store_ps(eyy, eys);
             const int ka = __builtin_ctz(unsigned(rowMask)), kb = 31 - __builtin_clz(unsigned(rowMask));
-            // The twenty floats of four cells as five quarters, each with its channels and weights
-            // made by in-lane shuffles and blends: a permute across the halves costs several steps
-            // on some processors. Each float gets the product and sum it gets above.
-            const __m128 ones = _mm_set1_ps(1.0f);
-            const __m128i channels = _mm_castps_si128(rgba);
-            // Channels of floats 4 .. 7, 8 .. 11 and 12 .. 15: w r g b, a w r g, b a w r.
-            const __m128 q1 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(2, 1, 0, 0))), ones, 0x1);
-            const __m128 q2 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(1, 0, 0, 3))), ones, 0x2);
-            const __m128 q3 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(0, 0, 3, 2))), ones, 0x4);
-            float* base = cells + 5 * (qsizetype(s.y0 + ka - bufferRow) * w2 + s.x0);
-            for (int k = ka; k <= kb; ++k, base += 5 * qsizetype(w2)) {
-                const __m256d t = _mm256_add_pd(dxx, _mm256_set1_pd(ey[k]));
-                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
-                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
-                const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
-                const __m128 a = _mm_shuffle_ps(wt, wt, 0x00), b = _mm_shuffle_ps(wt, wt, 0x55);
-                const __m128 c = _mm_shuffle_ps(wt, wt, 0xaa), d = _mm_shuffle_ps(wt, wt, 0xff);
-                _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(rgba, a)));
-                _mm_storeu_ps(base + 4, _mm_add_ps(_mm_loadu_ps(base + 4), _mm_mul_ps(q1, _mm_blend_ps(b, a, 0x1))));
-                _mm_storeu_ps(base + 8, _mm_add_ps(_mm_loadu_ps(base + 8), _mm_mul_ps(q2, _mm_blend_ps(c, b, 0x3))));
-                _mm_storeu_ps(base + 12, _mm_add_ps(_mm_loadu_ps(base + 12), _mm_mul_ps(q3, _mm_blend_ps(c, d, 0x8))));
-                _mm_storeu_ps(base + 16, _mm_add_ps(_mm_loadu_ps(base + 16), _mm_mul_ps(colour2, d)));
+            float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 + ka - bufferRow, 0);
+            for (int k = ka; k <= kb; ++k, base += 5 * plane) {
+                const __m128 t = _mm_add_ps(dxx, _mm_set1_ps(eyy[k]));
+                const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
+                const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
+                const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
+                _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
+                _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
+                _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
+                _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
+                _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
             }
             continue;
         }
-        const __m256 colour = _mm256_insertf128_ps(_mm256_castps128_ps256(rgba), _mm_set_ss(1.0f), 1);
-        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
-        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
-        // Offsets of the row's cells and labels, stepped row by row.
-        qsizetype cellsAt = 5 * qsizetype(s.y0 - bufferRow) * w2, labelsAt = qsizetype(s.y0 - bufferRow) * w2;
-        for (int y = s.y0; y <= s.y1; ++y, cellsAt += 5 * qsizetype(w2), labelsAt += w2) {
-            const double ey = (y - s.cy) * (y - s.cy);
-            if (!(ey < s.r2))
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const float ey = offsetTo(y, s.cy);
+            const float eyy = ey * ey;
+            if (!(eyy < s.r2))
                 continue;
-            float* rowCells = cells + cellsAt;
-            uchar* rowLabels = labels + labelsAt;
-            const __m256d eys = _mm256_set1_pd(ey);
+            float* rowCells = cells + WarpMeshEngine::cellAt(w2, 0, y - bufferRow, 0);
+            uchar* rowLabels = labels + qsizetype(y - bufferRow) * w2;
+            const __m128 eys = _mm_set1_ps(eyy);
             int x = s.x0;
             // Whole groups of four inside the row; cells past x1 get weight 0 and keep their values.
-            // The columns are whole numbers: adding 4 gives the next group's exactly.
-            __m256d xs = firstColumns;
-            for (; x <= s.x1 && x + 3 < w2; x += 4, xs = _mm256_add_pd(xs, fours)) {
-                const __m256d dx = _mm256_sub_pd(xs, cx);
-                const __m256d t = _mm256_add_pd(_mm256_mul_pd(dx, dx), eys);
-                const __m256d inside = _mm256_cmp_pd(xs, lastColumn, _CMP_LE_OQ);
-                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
-                const int hits = _mm256_movemask_pd(hit);
+            for (; x <= s.x1 && x + 3 < w2; x += 4) {
+                const __m128 columns = _mm_add_ps(_mm_set1_ps(float(x - s.x0)), lanes);
+                const __m128 ex = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), wholeLanes), cx));
+                const __m128 t = _mm_add_ps(_mm_mul_ps(ex, ex), eys);
+                const __m128 inside = _mm_cmple_ps(columns, lastColumn);
+                const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), inside);
+                const int hits = _mm_movemask_ps(hit);
                 if (!hits)
                     continue;
-                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
-                // A weight outside the circle is +0 either way: cleared before or after rounding.
-                const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
-                const __m256 wt8 = _mm256_castps128_ps256(wt);
-                const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
-                const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
-                const __m128 w2v = _mm_shuffle_ps(wt, wt, 0xff);
-                float* base = rowCells + 5 * x;
-                __m256 v0 = _mm256_loadu_ps(base), v1 = _mm256_loadu_ps(base + 8);
-                __m128 v2 = _mm_loadu_ps(base + 16);
-                if (rule == LabelRule::None) {
-                    _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
-                    _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
-                    _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
-                    continue;
+                const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
+                const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
+                float* base = rowCells + x;
+                __m128 v0 = _mm_loadu_ps(base), v1 = _mm_loadu_ps(base + plane), v2 = _mm_loadu_ps(base + 2 * plane);
+                __m128 v3 = _mm_loadu_ps(base + 3 * plane), v4 = _mm_loadu_ps(base + 4 * plane);
+                quint32 oldWord = 0;
+                if (rule != LabelRule::None) {
+                    std::memcpy(&oldWord, rowLabels + x, 4);
+                    const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
+                    const __m128i kept = rule == LabelRule::ZeroCovers
+                                                 ? _mm_cmpeq_epi32(old, marks)
+                                                 : _mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks));
+                    const __m128 keepMask = _mm_or_ps(_mm_andnot_ps(hit, _mm_castsi128_ps(_mm_set1_epi32(-1))),
+                                                      _mm_castsi128_ps(kept));
+                    // A sum times 1 is the sum: only cells another label holds need the product.
+                    if (_mm_movemask_ps(keepMask) != 0xf) {
+                        const __m128 keep = _mm_and_ps(keepMask, one);
+                        v0 = _mm_mul_ps(v0, keep);
+                        v1 = _mm_mul_ps(v1, keep);
+                        v2 = _mm_mul_ps(v2, keep);
+                        v3 = _mm_mul_ps(v3, keep);
+                        v4 = _mm_mul_ps(v4, keep);
+                    }
                 }
-                const __m128 hit32 = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
-                quint32 oldWord;
-                std::memcpy(&oldWord, rowLabels + x, 4);
-                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
-                const __m128i kept = rule == LabelRule::ZeroCovers
-                                             ? _mm_cmpeq_epi32(old, marks)
-                                             : _mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks));
-                const __m128 keepMask =
-                        _mm_or_ps(_mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))), _mm_castsi128_ps(kept));
-                // A sum times 1 is the sum: only cells another label holds need the product.
-                if (_mm_movemask_ps(keepMask) != 0xf) {
-                    const __m128 keep = _mm_and_ps(keepMask, one);
-                    const __m256 keep8 = _mm256_castps128_ps256(keep);
-                    v0 = _mm256_mul_ps(v0, _mm256_permutevar8x32_ps(keep8, cellOf0));
-                    v1 = _mm256_mul_ps(v1, _mm256_permutevar8x32_ps(keep8, cellOf1));
-                    v2 = _mm_mul_ps(v2, _mm_shuffle_ps(keep, keep, 0xff));
+                _mm_storeu_ps(base, _mm_add_ps(v0, _mm_mul_ps(red, wt)));
+                _mm_storeu_ps(base + plane, _mm_add_ps(v1, _mm_mul_ps(green, wt)));
+                _mm_storeu_ps(base + 2 * plane, _mm_add_ps(v2, _mm_mul_ps(blue, wt)));
+                _mm_storeu_ps(base + 3 * plane, _mm_add_ps(v3, _mm_mul_ps(alpha, wt)));
+                _mm_storeu_ps(base + 4 * plane, _mm_add_ps(v4, wt));
+                if (rule != LabelRule::None) {
+                    // Labels of the hit cells become the mark, the others stay.
+                    quint32 hitBytes = 0;
+                    for (int k = 0; k < 4; ++k)
+                        hitBytes |= (hits >> k & 1) ? quint32(0xff) << (8 * k) : 0u;
+                    const quint32 newWord = (oldWord & ~hitBytes) | (quint32(mark) * 0x01010101u & hitBytes);
+                    std::memcpy(rowLabels + x, &newWord, 4);
                 }
-                _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
-                _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
-                _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
-                // Labels of the hit cells become the mark, the others stay.
-                quint32 hitBytes = 0;
-                for (int k = 0; k < 4; ++k)
-                    hitBytes |= (hits >> k & 1) ? quint32(0xff) << (8 * k) : 0u;
-                const quint32 newWord = (oldWord & ~hitBytes) | (quint32(mark) * 0x01010101u & hitBytes);
-                std::memcpy(rowLabels + x, &newWord, 4);
             }
             if (x <= s.x1)
-                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark, rule);
+                splatCellsPlain(rowCells, rowLabels, w2, x, s.x1, s, eyy, mark, rule);
         }
     }
 }
@@ -644,17 +671,17 @@ void neighbourBoxes(const double* const* posX, const double* const* posY, int f0
 }
 
 template <class List>
-void splatPixels(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int w2, uchar mark,
-                 LabelRule rule)
+void splatPixels(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int bufferLast, int w2,
+                 uchar mark, LabelRule rule)
 {
 #if DMX_WARP_VECTOR
     if (hasAvx2()) {
         if (rule == LabelRule::None)
-            splatPixelsAvx2<LabelRule::None>(list, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::None>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
         else if (rule == LabelRule::ZeroCovers)
-            splatPixelsAvx2<LabelRule::ZeroCovers>(list, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::ZeroCovers>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
         else
-            splatPixelsAvx2<LabelRule::Keep>(list, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::Keep>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
         return;
     }
 #endif
@@ -1386,38 +1413,36 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
             box.add(px, py);
         }
     }
-    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom, r2 = box.r2;
-    if (!(r2 > 0))
+    float r2, inverse;
+    if (!splatRadius(box.r2, &r2, &inverse))
         return;
     // The box limited to the canvas first, so a wild displacement cannot make a long loop.
-    const int x0 = int(std::max(std::trunc(left), 0.0));
-    const int x1 = int(std::min(std::ceil(right), double(w2 - 1)));
-    const int y0 = int(std::max({std::trunc(top), 0.0, double(firstRow)}));
-    const int y1 = int(std::min({std::ceil(bottom), double(h2 - 1), double(lastRow)}));
+    const int x0 = int(std::max(std::trunc(box.left), 0.0));
+    const int x1 = int(std::min(std::ceil(box.right), double(w2 - 1)));
+    const int y0 = int(std::max({std::trunc(box.top), 0.0, double(firstRow)}));
+    const int y1 = int(std::min({std::ceil(box.bottom), double(h2 - 1), double(lastRow)}));
     const quint32 p = source[qsizetype(row) * w + col];
     float channels[4];
     splatChannels(p, channels);
     uchar* labels = m_labels.get();
-    // One division per pixel instead of one per cell; the weight may differ in its last bit.
-    const double inverse = 1.0 / r2;
+    // The weights in single precision from the offsets to the centre, as the row splats find them.
     for (int y = y0; y <= y1; ++y) {
-        const double ey = (y - cy) * (y - cy);
+        const float ey = offsetTo(y, cy);
+        const float eyy = ey * ey;
         for (int x = x0; x <= x1; ++x) {
-            const double t = (x - cx) * (x - cx) + ey;
+            const float ex = offsetTo(x, cx);
+            const float t = ex * ex + eyy;
             if (!(t < r2))
                 continue;
-            const double f = (r2 - t) * inverse;
-            const float wt = float(f * f);
+            const float f = (r2 - t) * inverse;
+            const float wt = f * f;
             const qsizetype cell = qsizetype(y) * w2 + x;
-            float* base = m_canvas.get() + 5 * cell;
-            if (labels[cell] == 0 || labels[cell] == label) {
-                for (int k = 0; k < 4; ++k)
-                    base[k] += channels[k] * wt;
-                base[Weight] += wt;
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    base[k] = channels[k] * wt;
-                base[Weight] = wt;
+            float* base = m_canvas.get() + cellAt(w2, x, y, 0);
+            const bool adds = labels[cell] == 0 || labels[cell] == label;
+            for (int k = 0; k < 5; ++k) {
+                const float v = k == Weight ? wt : channels[k] * wt;
+                float& sum = base[qsizetype(k) * w2];
+                sum = adds ? sum + v : v;
             }
             labels[cell] = uchar(label);
         }
@@ -1469,7 +1494,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     const int c0 = std::max(0, colFirst - 1), c1 = std::min(w - 1, colLast + 1);
     const int span = c1 - c0 + 1;
     thread_local std::vector<double> buffer;
-    buffer.resize(size_t(11) * size_t(span));
+    buffer.resize(size_t(6) * size_t(span));
     double* posX[3];
     double* posY[3];
     bool present[3];
@@ -1540,12 +1565,14 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     // over the row.
     thread_local std::vector<int> ends;
     ends.resize(size_t(4) * size_t(span));
+    thread_local std::vector<float> radii;
+    radii.resize(size_t(2) * size_t(span));
     const ColumnBoxes boxes{ends.data() - c0,
                             ends.data() + span - c0,
                             ends.data() + 2 * span - c0,
                             ends.data() + 3 * span - c0,
-                            buffer.data() + size_t(6) * size_t(span) - c0,
-                            buffer.data() + size_t(7) * size_t(span) - c0,
+                            radii.data() - c0,
+                            radii.data() + span - c0,
                             w2,
                             h2,
                             firstRow,
@@ -1577,13 +1604,11 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
                 box.add(px, py);
             }
         }
-        const double left = box.left, right = box.right, top = box.top, bottom = box.bottom, r2 = box.r2;
-        if (!(r2 > 0))
+        float r2, inverse;
+        if (!splatRadius(box.r2, &r2, &inverse))
             return;
-        const int x0 = boxStart(left, w2), x1 = boxEnd(right, w2 - 1);
-        const int y0 = std::max(boxStart(top, h2), firstRow), y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
-        // As in splat: one division per pixel.
-        const double inverse = 1.0 / r2;
+        const int x0 = boxStart(box.left, w2), x1 = boxEnd(box.right, w2 - 1);
+        const int y0 = std::max(boxStart(box.top, h2), firstRow), y1 = std::min(boxEnd(box.bottom, h2 - 1), lastRow);
         if (y0 > y1 || x0 > x1)
             return;
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse, line[col]});
@@ -1592,12 +1617,13 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         splats.clear();
         for (int col = from; col <= to; ++col)
             collect(col);
-        splatPixels(SplatList{splats.data()}, splats.size(), cells, labelCells, bufferRow, w2, uchar(label), rule);
+        splatPixels(SplatList{splats.data()}, splats.size(), cells, labelCells, bufferRow, lastRow, w2, uchar(label),
+                    rule);
     };
     if (fast && f0 <= f1) {
         collected(colFirst, f0 - 1);
         splatPixels(SplatColumns{&boxes, posX[1], posY[1], line, layer, order, f0}, size_t(f1 - f0 + 1), cells,
-                    labelCells, bufferRow, w2, uchar(label), rule);
+                    labelCells, bufferRow, lastRow, w2, uchar(label), rule);
         collected(f1 + 1, colLast);
     } else {
         collected(colFirst, colLast);

@@ -105,8 +105,8 @@ public:
         Row rows[4];
     };
     // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
-    // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
-    // bufferRow, and firstRow .. lastRow must lie inside the strip.
+    // (laid out as cellAt gives) and of labels is canvas row bufferRow, and firstRow .. lastRow
+    // must lie inside the strip.
     void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
                       int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow,
                       LabelRule rule = LabelRule::Keep, PositionRows* positions = nullptr) const;
@@ -130,8 +130,9 @@ public:
     }
     const double* dx() const { return m_displacement.get(); }
     const double* dy() const { return m_displacement ? m_displacement.get() + planeSize() : nullptr; }
-    // The accumulation canvas, five floats per cell in the order of Plane, row by row: one cell
-    // is one cache line's part, which keeps the splats fast.
+    // The accumulation canvas, row by row, each row its five planes in the order of Plane, one
+    // after another: four neighbouring cells of a plane are one vector, so a splat adds a plane
+    // of four cells at once, and four cells normalise together.
     float* cells() { return m_canvas.get(); }
     const float* cells() const { return m_canvas.get(); }
     uchar* labels() { return m_labels.get(); }
@@ -166,6 +167,11 @@ public:
     double marginY = 0;
 
     enum Plane { Red, Green, Blue, Alpha, Weight };
+    // Where plane p of cell x of row y lies in canvas rows width cells wide.
+    static qsizetype cellAt(int width, int x, int y, int plane)
+    {
+        return (5 * qsizetype(y) + plane) * width + x;
+    }
 
     // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
     // fill them.

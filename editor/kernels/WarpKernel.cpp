@@ -31,69 +31,65 @@ namespace {
 #if DMX_WARP_FIELD_VECTOR
 bool fieldHasAvx2();
 
-// Two cells a step with the same divisions as the SSE road below; a cell of weight 0 keeps its
-// word (a lane divided by 0 is dropped). Returns the first cell left.
+// Four cells a step with the divisions of the plain loop: max with 0 first turns NaN into 0,
+// the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit minimum limits
+// the colours by alpha, and a cell of weight 0 keeps its word. Returns the first cell left.
 __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2)
 {
-    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    const float* planes[5];
+    for (int k = 0; k < 5; ++k)
+        planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
     int x = 0;
-    for (; x + 1 < w2; x += 2) {
-        const float* c = cells + 5 * x;
-        const float w0 = c[WarpMeshEngine::Weight], w1 = c[5 + WarpMeshEngine::Weight];
-        if (w0 == 0 && w1 == 0)
+    for (; x + 3 < w2; x += 4) {
+        const __m128 wt = _mm_loadu_ps(planes[WarpMeshEngine::Weight] + x);
+        const __m128 reached = _mm_cmpneq_ps(wt, zero);
+        const int any = _mm_movemask_ps(reached);
+        if (!any)
             continue;
-        const __m256 v = _mm256_set_m128(_mm_loadu_ps(c + 5), _mm_loadu_ps(c));
-        const __m256 wt = _mm256_set_m128(_mm_set1_ps(w1), _mm_set1_ps(w0));
-        const __m256i rgba = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_div_ps(v, wt), zero), top));
-        const __m256i limited = _mm256_min_epi16(rgba, _mm256_shuffle_epi32(rgba, _MM_SHUFFLE(3, 3, 3, 3)));
-        const __m256i bgra = _mm256_shuffle_epi32(limited, _MM_SHUFFLE(3, 0, 1, 2));
-        const __m256i words = _mm256_packs_epi32(bgra, bgra);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        if (w0 != 0)
-            out[x] = quint32(_mm256_extract_epi32(bytes, 0));
-        if (w1 != 0)
-            out[x + 1] = quint32(_mm256_extract_epi32(bytes, 4));
+        auto level = [&](int k) {
+            return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_loadu_ps(planes[k] + x), wt), zero), top));
+        };
+        const __m128i a = level(WarpMeshEngine::Alpha);
+        const __m128i r = _mm_min_epi32(level(WarpMeshEngine::Red), a);
+        const __m128i g = _mm_min_epi32(level(WarpMeshEngine::Green), a);
+        const __m128i b = _mm_min_epi32(level(WarpMeshEngine::Blue), a);
+        const __m128i words = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                           _mm_or_si128(_mm_slli_epi32(g, 8), b));
+        auto* at = reinterpret_cast<__m128i*>(out + x);
+        if (any == 0xf)
+            _mm_storeu_si128(at, words);
+        else
+            _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), words, _mm_castps_si128(reached)));
     }
     return x;
 }
 #endif
 
-// One canvas row into the image: each cell whose weight is not 0 becomes its colour planes divided
-// by the weight, cut towards zero into 0..255, colours limited by alpha.
+// One canvas row (its five planes) into the image: each cell whose weight is not 0 becomes its
+// colour planes divided by the weight, rounded into 0..255, colours limited by alpha. Rounded, not
+// cut: the single-precision sums of an even colour come out a hair either side of it, and cut, an
+// opaque picture would get pixels of alpha 254.
 void normaliseRow(const float* cells, quint32* out, int w2)
 {
-#if defined(__SSE2__)
-    // The same float divisions; max with 0 first turns NaN into 0 as truncByte does.
-    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
     int x = 0;
 #if DMX_WARP_FIELD_VECTOR
     if (fieldHasAvx2())
         x = normaliseCellsAvx2(cells, out, w2);
 #endif
+    const float* weights = cells + WarpMeshEngine::cellAt(w2, 0, 0, WarpMeshEngine::Weight);
+    // The vector road's steps in single precision: NaN and below 0 give 0, above 255 gives 255.
+    auto level = [&](int plane, float wt) {
+        const float v = cells[WarpMeshEngine::cellAt(w2, x, 0, plane)] / wt;
+        return v > 0 ? int(std::nearbyint(v < 255.0f ? v : 255.0f)) : 0;
+    };
     for (; x < w2; ++x) {
-        const float* c = cells + 5 * x;
-        const float wt = c[WarpMeshEngine::Weight];
+        const float wt = weights[x];
         if (wt == 0)
             continue;
-        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_loadu_ps(c), _mm_set1_ps(wt)), zero), top);
-        const __m128i rgba = _mm_cvttps_epi32(v);
-        // Values of 0..255 in 32-bit lanes: the 16-bit minimum is exact; alpha stays alpha.
-        const __m128i limited = _mm_min_epi16(rgba, _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 3, 3, 3)));
-        // Bytes b, g, r, a make the word a << 24 | r << 16 | g << 8 | b.
-        const __m128i bgra = _mm_shuffle_epi32(limited, _MM_SHUFFLE(3, 0, 1, 2));
-        const __m128i words = _mm_packs_epi32(bgra, bgra);
-        out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        out[x] = argbLimited(level(WarpMeshEngine::Alpha, wt), level(WarpMeshEngine::Red, wt),
+                             level(WarpMeshEngine::Green, wt), level(WarpMeshEngine::Blue, wt));
     }
-#else
-    for (int x = 0; x < w2; ++x) {
-        const float* c = cells + 5 * x;
-        const float wt = c[WarpMeshEngine::Weight];
-        if (wt == 0)
-            continue;
-        out[x] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
-                             truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
-    }
-#endif
 }
 
 // One row of the field: the edge tables' entries the row blends and where it writes.

@@ -866,9 +866,11 @@ void TestDistortKernels::warpRowSplatsEqualSingleSplats()
     int reached = 0;
     for (int i = 0; i < cells; ++i) {
         QCOMPARE(rows.labels()[i], single.labels()[i]);
-        for (int k = 0; k < 5; ++k)
-            QCOMPARE(rows.cells()[5 * i + k], single.cells()[5 * i + k]);
         const int y = i / (w + 8);
+        for (int k = 0; k < 5; ++k) {
+            const qsizetype at = WarpMeshEngine::cellAt(w + 8, i % (w + 8), y, k);
+            QCOMPARE(rows.cells()[at], single.cells()[at]);
+        }
         if (rows.labels()[i]) {
             QVERIFY(y >= firstRow && y <= lastRow);
             ++reached;
@@ -903,7 +905,9 @@ void TestDistortKernels::warpWithinOneLevelOfTheWrittenOutSplat()
     int reached = 0, covered = 0;
     for (int i = 0; i < w2 * h2; ++i) {
         QCOMPARE(int(engine.labels()[i]), labels[size_t(i)]);
-        const float* ours = engine.cells() + 5 * i;
+        float ours[5];
+        for (int k = 0; k < 5; ++k)
+            ours[k] = engine.cells()[WarpMeshEngine::cellAt(w2, i % w2, i / w2, k)];
         const double* theirs = reference.data() + 5 * i;
         QCOMPARE(ours[4] > 0, theirs[4] > 0);
         if (!(theirs[4] > 0))

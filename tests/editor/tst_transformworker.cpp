@@ -104,6 +104,7 @@ private slots:
     void notConvexReturnsTheSource();
     void warpOvershootIsLimited();
     void warpWithKeepOriginalKeepsTheSize();
+    void warpKeepsAnOpaquePictureOpaque();
     void warpSameForAnyBandCount();
     void badStoredValues_data();
     void badStoredValues();
@@ -222,6 +223,40 @@ void TestTransformWorker::warpWithKeepOriginalKeepsTheSize()
         QVERIFY(near(px(out, 2, y), px(source, 2, y)));
         QVERIFY(near(px(out, 3, y + 10), px(source, 3, y + 10)));
     }
+}
+
+// Every cell an opaque picture reaches is opaque: the weighted sums of alpha 255 divided by their
+// weights come out a hair either side of 255 in single precision, and must not show as 254.
+void TestTransformWorker::warpKeepsAnOpaquePictureOpaque()
+{
+    QImage source(150, 110, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < source.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    QVariantMap g = freshGeometry(150, 110, 3);
+    g.insert("warptopleft", QPointF(12, 9));
+    g.insert("warpbottomright", QPointF(-10, -7));
+    g.insert("warptop1", QPointF(4, 15));
+    g.insert("warpleft2", QPointF(13, -3));
+    FilterWorkerController controller(3);
+    FilterTransformWorker worker;
+    worker.setController(&controller);
+    QPoint offset(0, 0);
+    const QImage warped = worker.warpImage(source, action(QSize(150, 110), g, false), 0, 100, offset);
+    QVERIFY(!warped.isNull());
+    int reached = 0;
+    for (int y = 0; y < warped.height(); ++y)
+        for (int x = 0; x < warped.width(); ++x) {
+            const int alpha = qAlpha(px(warped, x, y));
+            QVERIFY2(alpha == 0 || alpha == 255, qPrintable(QString("(%1, %2): %3").arg(x).arg(y).arg(alpha)));
+            reached += alpha == 255;
+        }
+    QVERIFY(reached > 150 * 110 / 2);
 }
 
 void TestTransformWorker::warpSameForAnyBandCount()

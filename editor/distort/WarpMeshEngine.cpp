@@ -372,6 +372,17 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
+// Four cells of each colour plane get channel x weight, the weight plane the weights.
+__attribute__((target("avx2"))) inline void addToPlanes(float* base, qsizetype plane, __m128 red, __m128 green,
+                                                       __m128 blue, __m128 alpha, __m128 wt)
+{
+    _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
+    _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
+    _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
+    _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
+    _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
+}
+
 template <LabelRule rule, class List>
 __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
                                                      uchar* labels, int bufferRow, int bufferLast, int w2, uchar mark)
@@ -421,11 +432,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                     const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
                     const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
                     const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
-                    _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
-                    _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
-                    _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
-                    _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
-                    _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
+                    addToPlanes(base, plane, red, green, blue, alpha, wt);
                 }
                 continue;
             }
@@ -442,11 +449,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                 const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
                 const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
                 const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
-                _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
-                _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
-                _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
-                _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
-                _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
+                addToPlanes(base, plane, red, green, blue, alpha, wt);
             }
             continue;
         }

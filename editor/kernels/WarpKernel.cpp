@@ -460,15 +460,28 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     // its own rows, and the rest when no strip is left.
     const bool shared = band.value(QStringLiteral("sharedStrips")).toBool();
     int reported = 0;
-    auto nextStrip = [&](int previous) {
-        if (!shared)
-            return previous + stripRows;
-        const qint64 first = qint64(e->stripsTaken.fetch_add(1)) * stripRows;
+    // Shared strips end in quarter strips, about two a band, so the bands finish close together.
+    // The sums of a cell do not depend on where strips are cut.
+    const int bands = std::max(1, int(req->bands.size()));
+    const int tailRows = std::min(h2, 2 * bands * stripRows / 4);
+    const int fullStrips = (h2 - tailRows) / stripRows;
+    auto stripAt = [&](qint64 k) {
+        const qint64 first = k < fullStrips ? k * stripRows : qint64(fullStrips) * stripRows + (k - fullStrips) * (stripRows / 4);
         return first < h2 ? int(first) : h2;
     };
+    int stripEnd = 0;
+    auto nextStrip = [&](int previous) {
+        if (!shared) {
+            stripEnd = std::min(end, previous + stripRows);
+            return previous;
+        }
+        const qint64 k = e->stripsTaken.fetch_add(1);
+        stripEnd = stripAt(k + 1);
+        return stripAt(k);
+    };
     const int stripsEnd = shared ? h2 : end;
-    for (int first = shared ? nextStrip(0) : start; first < stripsEnd; first = nextStrip(first)) {
-        const int last = std::min(stripsEnd, first + stripRows) - 1;
+    for (int first = shared ? nextStrip(0) : nextStrip(start); first < stripsEnd; first = nextStrip(first + stripRows)) {
+        const int last = std::min(stripsEnd, stripEnd) - 1;
         for (size_t i = 0; i < passes.size(); ++i) {
             const Pass& p = passes[i];
             const LabelRule rule = ruleOf(i);

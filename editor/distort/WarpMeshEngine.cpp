@@ -409,40 +409,29 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         const __m128 lastColumn = _mm_set1_ps(float(s.x1 - s.x0));
         const __m128 columnsIn = _mm_cmple_ps(lanes, lastColumn);
         // The common splat without labels, at most four by four cells: the squares of its columns and
-        // rows found once, and its rows inside the circle taken from one mask (they are one run, the
-        // squares growing away from the centre) instead of a test a row, which often mispredicts.
-        // A cell of such a row outside the circle gets weight +0 and keeps its sums (s + 0 is s), so
-        // the sums are those of the loop below.
+        // rows found once, rows past the box given an infinite offset, so their cells get weight +0
+        // (outside every circle) and keep their sums (s + 0 is s): the sums are those of the loop
+        // below. Where the buffer holds all four rows they are all visited, so no branch depends on
+        // how many rows the circle reaches (such branches often mispredict); else the rows inside
+        // the circle, one run as the squares grow away from the centre.
         if (rule == LabelRule::None && s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3) {
             const __m128 ex = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.x0)), wholeLanes), cx));
             const __m128 dxx = _mm_mul_ps(ex, ex);
             const __m128 ey = _mm256_cvtpd_ps(
                     _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), wholeLanes), _mm256_set1_pd(s.cy)));
             const __m128 rowsIn = _mm_cmple_ps(lanes, _mm_set1_ps(float(s.y1 - s.y0)));
-            if (s.y0 + 3 <= bufferLast) {
-                // All four rows, those past the box with an infinite offset: their cells get weight +0
-                // (outside every circle), so no branch depends on how many rows the circle reaches.
-                const __m128 eysAll = _mm_blendv_ps(_mm_set1_ps(std::numeric_limits<float>::infinity()),
-                                                    _mm_mul_ps(ey, ey), rowsIn);
-                alignas(16) float eyy[4];
-                _mm_store_ps(eyy, eysAll);
-                float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 - bufferRow, 0);
-                for (int k = 0; k < 4; ++k, base += 5 * plane) {
-                    const __m128 t = _mm_add_ps(dxx, _mm_set1_ps(eyy[k]));
-                    const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
-                    const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
-                    const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
-                    addToPlanes(base, plane, red, green, blue, alpha, wt);
-                }
-                continue;
+            const __m128 eys =
+                    _mm_blendv_ps(_mm_set1_ps(std::numeric_limits<float>::infinity()), _mm_mul_ps(ey, ey), rowsIn);
+            int ka = 0, kb = 3;
+            if (s.y0 + 3 > bufferLast) {
+                const int rowMask = _mm_movemask_ps(_mm_cmplt_ps(eys, r2));
+                if (!rowMask)
+                    continue;
+                ka = __builtin_ctz(unsigned(rowMask));
+                kb = 31 - __builtin_clz(unsigned(rowMask));
             }
-            const __m128 eys = _mm_mul_ps(ey, ey);
-            const int rowMask = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(eys, r2), rowsIn));
-            if (!rowMask)
-                continue;
             alignas(16) float eyy[4];
             _mm_store_ps(eyy, eys);
-            const int ka = __builtin_ctz(unsigned(rowMask)), kb = 31 - __builtin_clz(unsigned(rowMask));
             float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 + ka - bufferRow, 0);
             for (int k = ka; k <= kb; ++k, base += 5 * plane) {
                 const __m128 t = _mm_add_ps(dxx, _mm_set1_ps(eyy[k]));

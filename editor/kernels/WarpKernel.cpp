@@ -101,6 +101,8 @@ struct FieldRow {
     const QPointF* bottom;
     double* rowX;
     double* rowY;
+    // x / (w - 1) of every column when the engine keeps them, else null for the division.
+    const double* fraction;
 };
 
 #if DMX_WARP_FIELD_VECTOR
@@ -120,7 +122,8 @@ __attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, i
     for (; x + 3 < end; x += 4) {
         const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
         __m256d ddx, ddy;
-        warpBlendColumns4(f, blend, x, f.rows ? _mm256_div_pd(xs, span) : zero, ddx, ddy);
+        const __m256d t = !f.rows ? zero : f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+        warpBlendColumns4(f, blend, x, t, ddx, ddy);
         _mm256_storeu_pd(f.rowX + x, ddx);
         _mm256_storeu_pd(f.rowY + x, ddy);
         const __m256d px = _mm256_add_pd(xs, ddx), py = _mm256_add_pd(ys, ddy);
@@ -176,6 +179,8 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const int blockCount = e->blockCount();
     const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
                         e->blockBottom.size() == e->blockTop.size();
+    // The same quotients as the division, found once.
+    const double* fraction = e->columnFractions();
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         // A single row or column has no blend across it: the first edge alone applies.
@@ -184,7 +189,7 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
         double* rowX = dx ? dx + qsizetype(y) * w : scratch.data();
         double* rowY = dy ? dy + qsizetype(y) * w : scratch.data() + w;
-        const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY};
+        const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY, fraction};
         // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
@@ -205,7 +210,7 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
                 // pages are not mapped to the shared zero page and then copied.
                 double ddx = 0, ddy = 0;
                 if (rows) {
-                    const double t = w > 1 ? x / (w - 1.0) : 0.0;
+                    const double t = fraction ? fraction[x] : w > 1 ? x / (w - 1.0) : 0.0;
                     ddx += rx * t + (1 - t) * lx;
                     ddy += (1 - t) * ly0 + ry * t;
                 }

@@ -8,10 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <vector>
 
 #if defined(__has_feature)
@@ -104,7 +104,7 @@ DMX_SQLITE_POOL_NO_COVERAGE inline int shiftFor(int n)
     return 32 - __builtin_clz(unsigned(n - 1));
 }
 
-inline Header* headerOf(void* p)
+DMX_SQLITE_POOL_NO_COVERAGE inline Header* headerOf(void* p)
 {
     Header* h = static_cast<Header*>(p) - 1;
     if (h->magic != kMagic)

@@ -2,6 +2,7 @@
 // (a damaged one goes aside), listed, and every change the panel makes run over its rows:
 // rename, moves to the front, the end and after another favourite, adds and a removal.
 #include "FuzzSupport.h"
+#include "SqlitePool.h"
 
 #include "browser/favorites/DirFavManager.h"
 
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
+    Fuzz::useSqlitePool();
     const QString file = DirFavManager::databasePath();
     const QString folder = QFileInfo(file).absolutePath();
     QDir(folder).removeRecursively();

@@ -2,6 +2,7 @@
 // (checked, its schema brought up to date), its rows read back for the files they name, their
 // flags changed and moved, folders touched and the store purged, as a listing does.
 #include "FuzzSupport.h"
+#include "SqlitePool.h"
 
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
+    Fuzz::useSqlitePool();
     const QString folder = Fuzz::folder() + QStringLiteral("/store");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);

@@ -1,6 +1,7 @@
 // The text template store: a "userset.sqlite" file as found in the data folder, listed, its
 // values parsed and its entries renamed, moved and deleted.
 #include "FuzzSupport.h"
+#include "SqlitePool.h"
 
 #include "common/shell/UserSetDatabase.h"
 #include "editor/json/JsonConverter.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
+    Fuzz::useSqlitePool();
     const QString path = Fuzz::folder() + QStringLiteral("/userset.sqlite");
     // A file moved aside by an earlier input must not be what this one opens.
     QFile::remove(path + QStringLiteral(".broken"));

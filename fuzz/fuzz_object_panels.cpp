@@ -43,16 +43,19 @@ void editOverlays(const QList<EditorObjectItem*>& items, const QVariantMap& map)
 }
 
 // The property dialog makes each kind's frame once and shows selection after selection on it.
-// The loaded object, and a fresh one of its kind beside it for a frame of several.
-template <typename Frame>
-void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObjectItem> fresh,
-            const QVariantMap& map, int mode, bool multi)
+// The loaded object, and a fresh one of its kind beside it for a frame of several (made only
+// then: an object costs a good part of a run).
+template <typename Frame, typename Fresh>
+void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVariantMap& map, int mode, bool multi)
 {
     item->loadBaseProperties(map, mode);
     item->updateEffectGeometry();
     QList<EditorObjectItem*> items{item.get()};
-    if (multi)
+    std::unique_ptr<EditorObjectItem> fresh;
+    if (multi) {
+        fresh = makeFresh();
         items << fresh.get();
+    }
     static Fuzz::KeptWidget<Frame> kept[2];
     Fuzz::KeptWidget<Frame>& slot = kept[multi ? 1 : 0];
     Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
@@ -114,16 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (selector & 3) {
     case 0:
         showIn<EditorObjectTextPropFrame>(std::make_unique<EditorObjectTextItem>(),
-                                          std::make_unique<EditorObjectTextItem>(), map, mode, multi);
+                                          [] { return std::make_unique<EditorObjectTextItem>(); }, map, mode, multi);
         break;
     case 1:
-        showIn<EditorObjectShapePropFrame>(std::unique_ptr<EditorObjectItem>(EditorObjectShapeItem::fromMap(map)),
-                                           std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")), map,
-                                           mode, multi);
+        showIn<EditorObjectShapePropFrame>(
+                std::unique_ptr<EditorObjectItem>(EditorObjectShapeItem::fromMap(map)),
+                [] { return std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")); }, map, mode, multi);
         break;
     case 2:
         showIn<EditorObjectImagePropFrame>(std::make_unique<EditorObjectImageItem>(),
-                                           std::make_unique<EditorObjectImageItem>(), map, mode, multi);
+                                           [] { return std::make_unique<EditorObjectImageItem>(); }, map, mode, multi);
         break;
     default: {
         if (selector & 8) {

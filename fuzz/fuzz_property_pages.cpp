@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -61,11 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     step.setMacroId(macroId);
 
     static QImage source = Fuzz::stepPicture();
+    // Pages open inside the macro panel, not as windows of their own: a window made, activated
+    // and hidden again every run cost more than the page's own work.
+    static QWidget* const panel = [] {
+        auto* widget = new QWidget;
+        widget->show();
+        return widget;
+    }();
     // The editor keeps one page a filter and shows step after step on it; the macro panel makes
     // one a step and closes it. A kept page closes with its last run still out.
     static QMap<QString, Fuzz::KeptWidget<EditorPropertyWidget>> pages;
     Fuzz::KeptWidget<EditorPropertyWidget>& kept = pages[macroId];
-    EditorPropertyWidget* page = kept.get([&macroId] { return EditorPropertyFactory::create(macroId, nullptr); });
+    EditorPropertyWidget* page =
+            kept.get([&macroId] { return EditorPropertyFactory::create(macroId, nullptr, panel); });
     if (!page)
         abort();
     page->showStandalone(step, &source);

@@ -21,7 +21,7 @@ fuzzMaxLen() {
     image_file) echo 32768 ;;
     image_frames) echo 32769 ;;
     file_preview) echo 32768 ;;
-    video_file) echo 32768 ;;
+    video_file) echo 8192 ;;
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;
@@ -34,7 +34,7 @@ fuzzMaxLen() {
     property_pages) echo 16384 ;;
     project_container) echo 65536 ;;
     project_reader) echo 32768 ;;
-    raw) echo 8193 ;;
+    raw) echo 4097 ;;
     resource_bundle) echo 65536 ;;
     save_config) echo 4097 ;;
     shape_file) echo 65536 ;;

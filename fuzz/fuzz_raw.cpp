@@ -16,16 +16,13 @@
 
 namespace {
 
-// Large enough for the kept inputs' pictures (72 by 64 the largest).
-constexpr qint64 MaxRawPixels = 80 * 64;
-// At most a quarter of the cap, so a picture near it takes the half-size development.
-constexpr int ThumbnailBudget = 1024;
+constexpr qint64 MaxRawPixels = 128 * 128;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 4 * 1024 + 1)
+    if (size > 8 * 1024 + 1)
         return 0;
     // One core a run: LibRaw's OpenMP team and the band threads spun waiting on tiny pictures
     // for more processor time than the work took. The team reads its size on first use.
@@ -54,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size2.isValid()) {
         IMG::ExifGpsTag position;
         QSize full;
-        IMG::rawThumbnail(path, ThumbnailBudget, nullptr, &full, nullptr, &position);
+        IMG::rawThumbnail(path, 4096, nullptr, &full, nullptr, &position);
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))

@@ -34,7 +34,7 @@ fuzzMaxLen() {
     property_pages) echo 16384 ;;
     project_container) echo 65536 ;;
     project_reader) echo 32768 ;;
-    raw) echo 4097 ;;
+    raw) echo 8193 ;;
     resource_bundle) echo 65536 ;;
     save_config) echo 4097 ;;
     shape_file) echo 65536 ;;

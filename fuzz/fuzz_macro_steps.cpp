@@ -14,19 +14,23 @@
 #include "editor/shell/macro/EditorMacroPanel.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <cstdlib>
 
 namespace {
 
-// Counts a run of a step whose worker keeps its work in a cache: true while the cache may stay,
-// false every kKeptWidgetRuns runs (each run when replaying), when it goes.
-bool keepsCache(int* runs)
+// Counts a run of a worker that keeps its work in a cache: true while the cache may stay, false
+// every kKeptWidgetRuns runs of that worker (each run when replaying), when it goes. Counted
+// for each worker, so every step id sharing a kind has its cache go in its turn.
+bool keepsCache(FilterWorker* worker)
 {
-    if (++*runs < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
+    static QHash<FilterWorker*, int> runs;
+    int& count = runs[worker];
+    if (++count < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
         return true;
-    *runs = 0;
+    count = 0;
     return false;
 }
 
@@ -39,17 +43,14 @@ bool keepsCache(int* runs)
 // look changes; their relaxation runs whenever the cache goes.
 bool keepsRelaxed(FilterWorker* worker, QVariantMap* parameters)
 {
-    if (dynamic_cast<FilterStippleWorker*>(worker)) {
-        static int runs = 0;
-        return keepsCache(&runs);
-    }
+    if (dynamic_cast<FilterStippleWorker*>(worker))
+        return keepsCache(worker);
     if (!dynamic_cast<FilterTrianglesWorker*>(worker))
         return false;
     const int detail = parameters->value(QStringLiteral("detail")).toInt();
     if (detail < -1 || detail > 3)
         parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
-    static int runs = 0;
-    return keepsCache(&runs);
+    return keepsCache(worker);
 }
 
 } // namespace

@@ -47,8 +47,8 @@ QImage Filter3DlutManagerWorker::process(const QImage& image, const QVariantMap&
 {
     QImage working = image.copy();
     const QImage original = working;
-    // Made when a colour part first needs it: untouched, it is the identity, which reading back
-    // gives no table for.
+    // Made when a colour part first draws on it: left untouched it is the identity, which reads
+    // back as no change, so a list of picture parts alone skips reading its 512 x 512 pixels.
     QImage hald;
     const QVariantList list = parameters.value(QStringLiteral("filterList")).toList();
 

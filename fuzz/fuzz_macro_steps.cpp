@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
+#include "editor/artistic/FilterStippleWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/filter/FilterWorker.h"
@@ -13,29 +14,43 @@
 #include "editor/shell/macro/EditorMacroPanel.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <cstdlib>
 
 namespace {
 
+// Counts a run of a worker that keeps its work in a cache: true while the cache may stay, false
+// every kKeptWidgetRuns runs of that worker (each run when replaying), when it goes. Counted
+// for each worker, so every step id sharing a kind has its cache go in its turn.
+bool keepsCache(FilterWorker* worker)
+{
+    static QHash<FilterWorker*, int> runs;
+    int& count = runs[worker];
+    if (++count < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
+        return true;
+    count = 0;
+    return false;
+}
+
 // The triangle steps cost about a second whatever the picture: a fixed few hundred to four
 // thousand points relaxed again and again. Their mesh is kept in the worker's cache, as the page
 // keeps it between previews, so most runs draw a kept mesh; it is made anew when the cache
-// goes, every kKeptWidgetRuns runs (each run when replaying), and for every other detail.
-// Details other than 0, 1 and 2 all run alike: bounded so, few meshes are ever made.
-bool keepsTriangles(FilterWorker* worker, QVariantMap* parameters)
+// goes and for every other detail. Details other than 0, 1 and 2 all run alike: bounded so,
+// few meshes are ever made. The stipple steps' relaxed dots (a thousand on the step picture,
+// relaxed until they settle) are kept the same way, as the page keeps them while only the dots'
+// look changes; their relaxation runs whenever the cache goes.
+bool keepsRelaxed(FilterWorker* worker, QVariantMap* parameters)
 {
+    if (dynamic_cast<FilterStippleWorker*>(worker))
+        return keepsCache(worker);
     if (!dynamic_cast<FilterTrianglesWorker*>(worker))
         return false;
     const int detail = parameters->value(QStringLiteral("detail")).toInt();
     if (detail < -1 || detail > 3)
         parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
-    static int runs = 0;
-    if (++runs < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
-        return true;
-    runs = 0;
-    return false;
+    return keepsCache(worker);
 }
 
 } // namespace
@@ -66,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // is a quarter of the cost, and still more than a patch wide.
     static const QImage small = source.scaled(source.size() / 2);
     const bool denoise = dynamic_cast<FilterDenoiseWorker*>(worker) != nullptr;
-    if (!keepsTriangles(worker, &parameters))
+    if (!keepsRelaxed(worker, &parameters))
         worker->resetCache(QVariant());
     worker->setController(FilterWorkerControllerHolder::instance()->controller());
     const QImage prepared = worker->prepareSource(denoise ? small : source);

@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)capped;
     static const char* const suffixes[] = {"mp4", "mkv", "avi", "webm", "ts", "mov", "flv", "mpg"};
-    if (size > 32 * 1024)
+    // FFmpeg probes its demuxers again each time the bytes read double, and reads the whole
+    // file for stream information: a small file is fewer rounds of both.
+    if (size > 8 * 1024)
         return 0;
     const char* suffix = suffixes[size % (sizeof(suffixes) / sizeof(suffixes[0]))];
     const QString path = Fuzz::writeFile(QStringLiteral("clip.") + QLatin1String(suffix), Fuzz::bytes(data, size));

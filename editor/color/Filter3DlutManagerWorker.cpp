@@ -47,7 +47,9 @@ QImage Filter3DlutManagerWorker::process(const QImage& image, const QVariantMap&
 {
     QImage working = image.copy();
     const QImage original = working;
-    QImage hald = makeHaldImage(1);
+    // Made when a colour part first draws on it: left untouched it is the identity, which reads
+    // back as no change, so a list of picture parts alone skips reading its 512 x 512 pixels.
+    QImage hald;
     const QVariantList list = parameters.value(QStringLiteral("filterList")).toList();
 
     // The worker registered for an entry and the parameters it is to get; null when the entry is
@@ -79,6 +81,8 @@ QImage Filter3DlutManagerWorker::process(const QImage& image, const QVariantMap&
             continue;
         stepParameters.insert(QStringLiteral("orgImage"),
                               QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&original))));
+        if (hald.isNull())
+            hald = makeHaldImage(1);
         const QImage next = worker->process(hald, stepParameters, progressFrom, progressFrom);
         // A worker that gives nothing back leaves the table as the earlier ones made it.
         if (!next.isNull())
@@ -107,7 +111,7 @@ QImage Filter3DlutManagerWorker::process(const QImage& image, const QVariantMap&
 
     Lut3D lut;
     QImage result = working;
-    if (lut.fromHaldImage(hald)) {
+    if (!hald.isNull() && lut.fromHaldImage(hald)) {
         const QImage source = working.format() == QImage::Format_ARGB32_Premultiplied
                                       ? working
                                       : working.convertToFormat(QImage::Format_ARGB32_Premultiplied);

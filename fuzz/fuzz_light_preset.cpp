@@ -20,6 +20,28 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Each slider, check box and picker is a widget of its own, made and deleted twice a run: a
+// panel of more than this many is more than a fuzz run affords, as oversized pictures are in
+// the picture targets. Only the entries the panels take count, so a preset past the panels'
+// limit still reaches it (through constants, which make none).
+constexpr int MaxBuiltWidgets = 16;
+
+bool affordablePanel(const QVariantList& controls)
+{
+    int widgets = 0;
+    for (const QVariant& item : controls.mid(0, MaxLightControls)) {
+        const QString kind = item.toMap().value(QStringLiteral("control")).toString();
+        if (kind == QLatin1String("sliderbox") || kind == QLatin1String("checkbox") || kind == QLatin1String("color")
+            || kind == QLatin1String("lightshape"))
+            ++widgets;
+    }
+    return widgets <= MaxBuiltWidgets;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
@@ -33,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The pages keep their panel and build preset after preset into it, clearing the last
     // one's controls first; so do these, for kKeptWidgetRuns runs.
     static Fuzz::KeptWidget<QWidget> boxPanel, gridPanel;
-    {
+    if (affordablePanel(preset.controls)) {
         // The page's own controls: built, read back and dropped.
         QWidget* panel = boxPanel.get([] {
             auto* made = new QWidget;
@@ -50,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (boxPanel.lastRun())
             boxPanel.drop();
     }
-    {
+    if (affordablePanel(preset.controls)) {
         // The same controls in a page's grid, with stored values of every kind given back.
         QWidget* panel = gridPanel.get([] {
             auto* made = new QWidget;

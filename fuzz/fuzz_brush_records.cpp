@@ -75,9 +75,9 @@ QImage picture(int column, int row)
     return image;
 }
 
-// Pixel by pixel, so left out of the coverage the fuzzer steers by: its branches say nothing
-// about the input and tracing each of them cost a tenth of a run.
-__attribute__((no_sanitize("coverage"))) bool premultiplied(const QImage& image)
+// Pixel by pixel, so left out of the coverage the fuzzer steers by (coverage-ignore.txt): its
+// branches say nothing about the records and tracing each of them cost a tenth of a run.
+bool stillPremultiplied(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The picture keeps its size and stays premultiplied.
     if (result.size() != source.size())
         abort();
-    if (!premultiplied(result.convertToFormat(QImage::Format_ARGB32_Premultiplied)))
+    if (!stillPremultiplied(result.convertToFormat(QImage::Format_ARGB32_Premultiplied)))
         abort();
     return 0;
 }

@@ -6,6 +6,34 @@
 #include "image/ImageTransform.h"
 
 #include <QFile>
+#include <QSize>
+
+#include <turbojpeg.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A JPEG's size from its frame header, as the turn reads it (QSize() when there is none): the
+// picture readers' content probe, asked instead, was a tenth of a run.
+QSize jpegSize(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xff\xd8"))
+        return QSize();
+    // A handle for each call: a failed header read leaves one unfit for the next.
+    tjhandle handle = tjInitDecompress();
+    if (!handle)
+        return QSize();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    auto* jpeg = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    const bool read = tjDecompressHeader3(handle, jpeg, static_cast<unsigned long>(bytes.size()), &width, &height,
+                                          &subsampling, &colorspace)
+                      == 0;
+    tjDestroy(handle);
+    return read ? QSize(width, height) : QSize();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int operation = selector % 7 + 1;
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     // Pictures announcing more pixels than a fuzz run affords are not turned.
-    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels))
+    if (bytes.startsWith("PK") ? !Fuzz::zipPicturesFit(bytes, Fuzz::MaxFullDecodePixels)
+                               : !Fuzz::headerFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Full,
+                                                   jpegSize(bytes)))
         return 0;
     const bool gif = bytes.startsWith("GIF");
     const QString path = Fuzz::writeFile(gif ? QStringLiteral("turn.gif") : QStringLiteral("turn.jpg"), bytes);

@@ -21,13 +21,15 @@ enum class DecodeScale { Full, Reduced };
 // False when the header announces a picture larger than the cap at the scale it is decoded at.
 // Only JPEG decodes a reduced size directly (down to an eighth of each side); every other format
 // decodes at full size first and is scaled afterwards.
-inline bool headerFits(const QByteArray& bytes, qint64 maxPixels, DecodeScale scale)
+// known is a size already read for these bytes (the program's report, a header's field); when
+// it is invalid the bytes are asked.
+inline bool headerFits(const QByteArray& bytes, qint64 maxPixels, DecodeScale scale, const QSize& known = QSize())
 {
     // The program refuses these before libpng sees them; asking Qt here would not.
     if (!IMG::pngChunksFit(bytes, true))
         return true;
     // The program's own size query: its raw picture form as well as every Qt format.
-    const QSize size = IMG::imageSizeFromBytes(bytes);
+    const QSize size = known.isValid() ? known : IMG::imageSizeFromBytes(bytes);
     if (!size.isValid())
         return true;
     const bool jpeg = bytes.startsWith("\xff\xd8");

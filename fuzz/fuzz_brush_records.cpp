@@ -60,6 +60,36 @@ QImage takePicture(const uint8_t*& data, size_t& size)
     return reader.read();
 }
 
+// The source picture of each size the selector picks, drawn once: a ramp the engines smear.
+QImage picture(int column, int row)
+{
+    static QImage made[8][8];
+    QImage& image = made[column][row];
+    if (image.isNull()) {
+        const int w = 8 + column * 9, h = 8 + row * 7;
+        image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, qRgba(x * 255 / w, y * 255 / h, 120, 255));
+    }
+    return image;
+}
+
+// Pixel by pixel, so left out of the coverage the fuzzer steers by (coverage-ignore.txt): its
+// branches say nothing about the records and tracing each of them cost a tenth of a run.
+bool stillPremultiplied(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            if (qRed(line[x]) > a || qGreen(line[x]) > a || qBlue(line[x]) > a)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -74,11 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const QVariantList records = affordable(map.value(QStringLiteral("strokes")).toList());
-    const int w = 8 + (selector >> 1 & 7) * 9, h = 8 + (selector >> 4 & 7) * 7;
-    QImage source(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            source.setPixel(x, y, qRgba(x * 255 / w, y * 255 / h, 120, 255));
+    QImage source = picture(selector >> 1 & 7, selector >> 4 & 7);
     QImage result = source;
     if (bucket) {
         // The entries are the map's "data", each given the packed mask.
@@ -89,10 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 entry.insert(QStringLiteral("mask"), packed);
             entries << entry;
         }
-        FilterWorkerController controller(1);
+        // One controller for the process, as the program shares one: starting its thread for
+        // every input cost more than most fills.
+        static FilterWorkerController* controller = new FilterWorkerController(1);
         BrushPaintBucketEngine engine;
         engine.setImages(&source, &result);
-        engine.setController(&controller);
+        engine.setController(controller);
         engine.restoreHistory(&result, entries);
         if (engine.fillMask().size() != source.size())
             abort();
@@ -103,14 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The picture keeps its size and stays premultiplied.
     if (result.size() != source.size())
         abort();
-    const QImage check = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < check.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(check.constScanLine(y));
-        for (int x = 0; x < check.width(); ++x) {
-            const int a = qAlpha(line[x]);
-            if (qRed(line[x]) > a || qGreen(line[x]) > a || qBlue(line[x]) > a)
-                abort();
-        }
-    }
+    if (!stillPremultiplied(result.convertToFormat(QImage::Format_ARGB32_Premultiplied)))
+        abort();
     return 0;
 }

@@ -18,11 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     const bool thumbnail = size & 1;
-    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels,
-                                 thumbnail ? Fuzz::DecodeScale::Reduced : Fuzz::DecodeScale::Full))
-        return 0;
     const char* suffix = Fuzz::suffixOf(bytes, suffixes[(size / 2) % (sizeof(suffixes) / sizeof(suffixes[0]))]);
     const QString path = Fuzz::writeFile(QStringLiteral("input.") + QLatin1String(suffix), bytes);
+    // The size the program reports for the file is the one the cap asks of its bytes (a
+    // project's is its own, and a zip's pictures are looked at one by one): asking twice cost
+    // a twelfth of a run.
+    const QSize reported = IMG::imageSize(path);
+    const bool project = qstrcmp(suffix, "dmxprj") == 0;
+    const Fuzz::DecodeScale scale = thumbnail ? Fuzz::DecodeScale::Reduced : Fuzz::DecodeScale::Full;
+    if (bytes.startsWith("PK") ? !Fuzz::zipPicturesFit(bytes, Fuzz::MaxFullDecodePixels)
+                               : !Fuzz::headerFits(bytes, Fuzz::MaxFullDecodePixels, scale,
+                                                   project ? QSize() : reported))
+        return 0;
 
     IMG::Image image;
     if (thumbnail)
@@ -31,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image.load(path, 0u, 0);
     if (image.isNull() && image.errorText().isEmpty())
         abort();
-    (void)IMG::imageSize(path);
     (void)image.exif().entries();
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRenderCache.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QImage>
 #include <QVBoxLayout>
@@ -18,38 +20,77 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Each slider, check box and picker is a widget of its own, made and deleted twice a run: a
+// panel of more than this many is more than a fuzz run affords, as oversized pictures are in
+// the picture targets. Only the entries the panels take count, so a preset past the panels'
+// limit still reaches it (through constants, which make none).
+constexpr int MaxBuiltWidgets = 16;
+
+bool affordablePanel(const QVariantList& controls)
+{
+    int widgets = 0;
+    for (const QVariant& item : controls.mid(0, MaxLightControls)) {
+        const QString kind = item.toMap().value(QStringLiteral("control")).toString();
+        if (kind == QLatin1String("sliderbox") || kind == QLatin1String("checkbox") || kind == QLatin1String("color")
+            || kind == QLatin1String("lightshape"))
+            ++widgets;
+    }
+    return widgets <= MaxBuiltWidgets;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    const LightPreset preset = readLightPreset(Fuzz::writeFile(QStringLiteral("preset.len"), bytes));
+    // Nothing below writes the preset: one file serves every reader.
+    const QString path = Fuzz::writeFile(QStringLiteral("preset.len"), bytes);
+    const LightPreset preset = readLightPreset(path);
     if (preset.objects.size() != parseLightPreset(bytes).objects.size())
         abort();
-    {
+    // The pages keep their panel and build preset after preset into it, clearing the last
+    // one's controls first; so do these, for kKeptWidgetRuns runs.
+    static Fuzz::KeptWidget<QWidget> boxPanel, gridPanel;
+    if (affordablePanel(preset.controls)) {
         // The page's own controls: built, read back and dropped.
-        QWidget panel;
-        auto* layout = new QVBoxLayout(&panel);
+        QWidget* panel = boxPanel.get([] {
+            auto* made = new QWidget;
+            new QVBoxLayout(made);
+            return made;
+        });
+        auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
         std::vector<QWidget*> widgets;
-        const QVariantList controls = buildLightControls(Fuzz::writeFile(QStringLiteral("preset.len"), bytes), layout,
-                                                         &widgets, &panel, SLOT(update()));
+        const QVariantList controls = buildLightControls(path, layout, &widgets, panel, SLOT(update()));
         if (controls.size() > MaxLightControls || widgets.size() > size_t(MaxLightControls))
             abort();
         (void)addLightGroupTypes(collectLightControlValues(controls));
         clearLightControls(&widgets);
+        if (boxPanel.lastRun())
+            boxPanel.drop();
     }
-    {
+    if (affordablePanel(preset.controls)) {
         // The same controls in a page's grid, with stored values of every kind given back.
-        QWidget panel;
-        auto* grid = new QGridLayout(&panel);
+        QWidget* panel = gridPanel.get([] {
+            auto* made = new QWidget;
+            new QGridLayout(made);
+            return made;
+        });
+        auto* grid = qobject_cast<QGridLayout*>(panel->layout());
         std::vector<QWidget*> widgets;
         const QVariantMap stored{{"size", 1e300}, {"on", "yes"}, {"c", 0xffffffffu}, {"shape", "x"}, {"ies_shape", "a.ies"}};
-        const QVariantList controls = buildLightControlPanel(Fuzz::writeFile(QStringLiteral("preset.len"), bytes), grid,
-                                                             &widgets, &panel, SLOT(update()), stored);
+        const QVariantList controls = buildLightControlPanel(path, grid, &widgets, panel, SLOT(update()), stored);
         if (controls.size() > MaxLightControls || widgets.size() > size_t(2 * MaxLightControls))
             abort();
         (void)collectLightControlValues(controls);
         clearLightControls(&widgets);
+        // A slider's title goes with it, later, as the page's event loop would see to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (gridPanel.lastRun())
+            gridPanel.drop();
     }
     const QSize photo(64, 48);
     const QVariantMap parameters{{"seed", 5},

@@ -195,6 +195,7 @@ void splatPixelsPlain(const List& list, size_t count, float* cells, uchar* label
         }
     }
 }
+
 // The canvas box of a splat, from its displaced bounds: the left and top edge cut towards zero,
 // the right and bottom edge rounded up, by integer conversion: without SSE4.1 std::trunc and
 // std::ceil are long instruction sequences. Clamping first keeps every value an int.
@@ -372,15 +373,34 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
-// Four cells of each colour plane get channel x weight, the weight plane the weights.
-__attribute__((target("avx2"))) inline void addToPlanes(float* base, qsizetype plane, __m128 red, __m128 green,
-                                                       __m128 blue, __m128 alpha, __m128 wt)
+// A splat's colour, each channel over four lanes, as planes red, green, blue and alpha.
+struct SplatColour {
+    __m128 channel[4];
+};
+
+// Four cells of each plane: the sums v (read from base, maybe cleared) plus channel x weight, the
+// weight plane plus the weights.
+__attribute__((target("avx2"))) inline void storePlanes(float* base, qsizetype plane, const __m128* v,
+                                                       const SplatColour& colour, __m128 wt)
 {
-    _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(red, wt)));
-    _mm_storeu_ps(base + plane, _mm_add_ps(_mm_loadu_ps(base + plane), _mm_mul_ps(green, wt)));
-    _mm_storeu_ps(base + 2 * plane, _mm_add_ps(_mm_loadu_ps(base + 2 * plane), _mm_mul_ps(blue, wt)));
-    _mm_storeu_ps(base + 3 * plane, _mm_add_ps(_mm_loadu_ps(base + 3 * plane), _mm_mul_ps(alpha, wt)));
-    _mm_storeu_ps(base + 4 * plane, _mm_add_ps(_mm_loadu_ps(base + 4 * plane), wt));
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_ps(base + k * plane, _mm_add_ps(v[k], _mm_mul_ps(colour.channel[k], wt)));
+    _mm_storeu_ps(base + 4 * plane, _mm_add_ps(v[4], wt));
+}
+
+__attribute__((target("avx2"))) inline void addToPlanes(float* base, qsizetype plane, const SplatColour& colour,
+                                                       __m128 wt)
+{
+    __m128 v[5];
+    for (int k = 0; k < 5; ++k)
+        v[k] = _mm_loadu_ps(base + k * plane);
+    storePlanes(base, plane, v, colour, wt);
+}
+
+// The offsets of columns x .. x + 3 to a centre, found in double and rounded once as offsetTo does.
+__attribute__((target("avx2"))) inline __m128 offsetsTo(int x, __m256d centre)
+{
+    return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3)), centre));
 }
 
 template <LabelRule rule, class List>
@@ -390,7 +410,6 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
     // Four neighbouring cells of a plane are one vector; the weights are those of splatCellsPlain,
     // the same single-precision steps lane by lane (no fused multiply-add).
     const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
-    const __m256d wholeLanes = _mm256_setr_pd(0, 1, 2, 3);
     const __m128i zero = _mm_setzero_si128();
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
@@ -402,8 +421,8 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         // The channels straight from the word's bytes b, g, r, a: the same whole numbers as
         // splatChannels gives, each spread over four lanes.
         const __m128 bgra = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))));
-        const __m128 red = _mm_shuffle_ps(bgra, bgra, 0xaa), green = _mm_shuffle_ps(bgra, bgra, 0x55);
-        const __m128 blue = _mm_shuffle_ps(bgra, bgra, 0x00), alpha = _mm_shuffle_ps(bgra, bgra, 0xff);
+        const SplatColour colour{{_mm_shuffle_ps(bgra, bgra, 0xaa), _mm_shuffle_ps(bgra, bgra, 0x55),
+                                  _mm_shuffle_ps(bgra, bgra, 0x00), _mm_shuffle_ps(bgra, bgra, 0xff)}};
         const __m128 r2 = _mm_set1_ps(s.r2), inverse = _mm_set1_ps(s.inverse);
         const __m256d cx = _mm256_set1_pd(s.cx);
         const __m128 lastColumn = _mm_set1_ps(float(s.x1 - s.x0));
@@ -415,10 +434,9 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         // how many rows the circle reaches (such branches often mispredict); else the rows inside
         // the circle, one run as the squares grow away from the centre.
         if (rule == LabelRule::None && s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3) {
-            const __m128 ex = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.x0)), wholeLanes), cx));
+            const __m128 ex = offsetsTo(s.x0, cx);
             const __m128 dxx = _mm_mul_ps(ex, ex);
-            const __m128 ey = _mm256_cvtpd_ps(
-                    _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), wholeLanes), _mm256_set1_pd(s.cy)));
+            const __m128 ey = offsetsTo(s.y0, _mm256_set1_pd(s.cy));
             const __m128 rowsIn = _mm_cmple_ps(lanes, _mm_set1_ps(float(s.y1 - s.y0)));
             const __m128 eys =
                     _mm_blendv_ps(_mm_set1_ps(std::numeric_limits<float>::infinity()), _mm_mul_ps(ey, ey), rowsIn);
@@ -438,7 +456,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                 const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), columnsIn);
                 const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
                 const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
-                addToPlanes(base, plane, red, green, blue, alpha, wt);
+                addToPlanes(base, plane, colour, wt);
             }
             continue;
         }
@@ -454,7 +472,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
             // Whole groups of four inside the row; cells past x1 get weight 0 and keep their values.
             for (; x <= s.x1 && x + 3 < w2; x += 4) {
                 const __m128 columns = _mm_add_ps(_mm_set1_ps(float(x - s.x0)), lanes);
-                const __m128 ex = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), wholeLanes), cx));
+                const __m128 ex = offsetsTo(x, cx);
                 const __m128 t = _mm_add_ps(_mm_mul_ps(ex, ex), eys);
                 const __m128 inside = _mm_cmple_ps(columns, lastColumn);
                 const __m128 hit = _mm_and_ps(_mm_cmplt_ps(t, r2), inside);
@@ -464,8 +482,9 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                 const __m128 f = _mm_mul_ps(_mm_sub_ps(r2, t), inverse);
                 const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
                 float* base = rowCells + x;
-                __m128 v0 = _mm_loadu_ps(base), v1 = _mm_loadu_ps(base + plane), v2 = _mm_loadu_ps(base + 2 * plane);
-                __m128 v3 = _mm_loadu_ps(base + 3 * plane), v4 = _mm_loadu_ps(base + 4 * plane);
+                __m128 v[5];
+                for (int k = 0; k < 5; ++k)
+                    v[k] = _mm_loadu_ps(base + k * plane);
                 quint32 oldWord = 0;
                 if (rule != LabelRule::None) {
                     std::memcpy(&oldWord, rowLabels + x, 4);
@@ -478,18 +497,11 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                     // A sum times 1 is the sum: only cells another label holds need the product.
                     if (_mm_movemask_ps(keepMask) != 0xf) {
                         const __m128 keep = _mm_and_ps(keepMask, one);
-                        v0 = _mm_mul_ps(v0, keep);
-                        v1 = _mm_mul_ps(v1, keep);
-                        v2 = _mm_mul_ps(v2, keep);
-                        v3 = _mm_mul_ps(v3, keep);
-                        v4 = _mm_mul_ps(v4, keep);
+                        for (__m128& sum : v)
+                            sum = _mm_mul_ps(sum, keep);
                     }
                 }
-                _mm_storeu_ps(base, _mm_add_ps(v0, _mm_mul_ps(red, wt)));
-                _mm_storeu_ps(base + plane, _mm_add_ps(v1, _mm_mul_ps(green, wt)));
-                _mm_storeu_ps(base + 2 * plane, _mm_add_ps(v2, _mm_mul_ps(blue, wt)));
-                _mm_storeu_ps(base + 3 * plane, _mm_add_ps(v3, _mm_mul_ps(alpha, wt)));
-                _mm_storeu_ps(base + 4 * plane, _mm_add_ps(v4, wt));
+                storePlanes(base, plane, v, colour, wt);
                 if (rule != LabelRule::None) {
                     // Labels of the hit cells become the mark, the others stay.
                     quint32 hitBytes = 0;

@@ -6,9 +6,6 @@
 
 #include <QMutexLocker>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include "editor/distort/WarpEdgeBlendAvx2.h"
 #define DMX_WARP_FIELD_VECTOR 1
@@ -467,26 +464,28 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     int reported = 0;
     // Shared strips end in quarter strips, about two a band, so the bands finish close together.
     // The sums of a cell do not depend on where strips are cut.
+    constexpr int quarterRows = stripRows / 4;
     const int bands = std::max(1, int(req->bands.size()));
-    const int tailRows = std::min(h2, 2 * bands * stripRows / 4);
-    const int fullStrips = (h2 - tailRows) / stripRows;
-    auto stripAt = [&](qint64 k) {
-        const qint64 first = k < fullStrips ? k * stripRows : qint64(fullStrips) * stripRows + (k - fullStrips) * (stripRows / 4);
-        return first < h2 ? int(first) : h2;
+    const int fullStrips = (h2 - std::min(h2, 2 * bands * quarterRows)) / stripRows;
+    auto sharedStripAt = [&](qint64 k) {
+        const qint64 first =
+                k < fullStrips ? k * stripRows : qint64(fullStrips) * stripRows + (k - fullStrips) * quarterRows;
+        return int(std::min<qint64>(first, h2));
     };
+    // The strip from row `from` of the band's own rows, or the next shared strip; its end row
+    // (one past) goes into stripEnd.
     int stripEnd = 0;
-    auto nextStrip = [&](int previous) {
+    auto stripFrom = [&](int from) {
         if (!shared) {
-            stripEnd = std::min(end, previous + stripRows);
-            return previous;
+            stripEnd = std::min(end, from + stripRows);
+            return from;
         }
         const qint64 k = e->stripsTaken.fetch_add(1);
-        stripEnd = stripAt(k + 1);
-        return stripAt(k);
+        stripEnd = sharedStripAt(k + 1);
+        return sharedStripAt(k);
     };
-    const int stripsEnd = shared ? h2 : end;
-    for (int first = shared ? nextStrip(0) : nextStrip(start); first < stripsEnd; first = nextStrip(first + stripRows)) {
-        const int last = std::min(stripsEnd, stripEnd) - 1;
+    for (int first = stripFrom(start); first < stripEnd; first = stripFrom(first + stripRows)) {
+        const int last = stripEnd - 1;
         for (size_t i = 0; i < passes.size(); ++i) {
             const Pass& p = passes[i];
             const LabelRule rule = ruleOf(i);

@@ -83,10 +83,12 @@ inline bool zipPicturesFit(const QByteArray& bytes, qint64 maxPixels)
     return fits;
 }
 
-// headerFits for a picture, zipPicturesFit for a project container.
-inline bool announcedSizeFits(const QByteArray& bytes, qint64 maxPixels, DecodeScale scale = DecodeScale::Full)
+// headerFits for a picture (with the size already known for it, if any), zipPicturesFit for a
+// project container.
+inline bool announcedSizeFits(const QByteArray& bytes, qint64 maxPixels, DecodeScale scale = DecodeScale::Full,
+                              const QSize& known = QSize())
 {
-    return bytes.startsWith("PK") ? zipPicturesFit(bytes, maxPixels) : headerFits(bytes, maxPixels, scale);
+    return bytes.startsWith("PK") ? zipPicturesFit(bytes, maxPixels) : headerFits(bytes, maxPixels, scale, known);
 }
 
 } // namespace Fuzz

@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSize reported = IMG::imageSize(path);
     const bool project = qstrcmp(suffix, "dmxprj") == 0;
     const Fuzz::DecodeScale scale = thumbnail ? Fuzz::DecodeScale::Reduced : Fuzz::DecodeScale::Full;
-    if (bytes.startsWith("PK") ? !Fuzz::zipPicturesFit(bytes, Fuzz::MaxFullDecodePixels)
-                               : !Fuzz::headerFits(bytes, Fuzz::MaxFullDecodePixels, scale,
-                                                   project ? QSize() : reported))
+    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels, scale, project ? QSize() : reported))
         return 0;
 
     IMG::Image image;

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The pages keep their panel and build preset after preset into it, clearing the last
     // one's controls first; so do these, for kKeptWidgetRuns runs.
     static Fuzz::KeptWidget<QWidget> boxPanel, gridPanel;
-    if (affordablePanel(preset.controls)) {
+    const bool panels = affordablePanel(preset.controls);
+    if (panels) {
         // The page's own controls: built, read back and dropped.
         QWidget* panel = boxPanel.get([] {
             auto* made = new QWidget;
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (boxPanel.lastRun())
             boxPanel.drop();
     }
-    if (affordablePanel(preset.controls)) {
+    if (panels) {
         // The same controls in a page's grid, with stored values of every kind given back.
         QWidget* panel = gridPanel.get([] {
             auto* made = new QWidget;

@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool gif = bytes.startsWith("GIF");
     // Pictures announcing more pixels than a fuzz run affords are not turned.
     const QSize announced = gif ? gifScreen(bytes) : jpegSize(bytes);
-    if (bytes.startsWith("PK") ? !Fuzz::zipPicturesFit(bytes, Fuzz::MaxFullDecodePixels)
-                               : !Fuzz::headerFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Full, announced))
+    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Full, announced))
         return 0;
     // The same three paths every run: made once.
     static const QString gifPath = Fuzz::folder() + QStringLiteral("/turn.gif");

@@ -149,9 +149,14 @@ QImage FilterDenoiseWorker::nonLocalMeans(const QImage& source, const QVariantMa
     const size_t plane = size_t(w) * size_t(h);
     try {
         const std::vector<float> src = splitPlanes<float>(source);
-        std::vector<float> dst(plane * 3, 0.0f), count(plane, 0.0f), lut(30000);
-        for (size_t i = 0; i < lut.size(); ++i)
-            lut[i] = float(std::exp(-double(i) / 1000.0));
+        std::vector<float> dst(plane * 3, 0.0f), count(plane, 0.0f);
+        // The kernel's weight table is the same for every run: made once.
+        static const std::vector<float> lut = [] {
+            std::vector<float> table(30000);
+            for (size_t i = 0; i < table.size(); ++i)
+                table[i] = float(std::exp(-double(i) / 1000.0));
+            return table;
+        }();
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("NLM");
         request.setSourceImage(source);

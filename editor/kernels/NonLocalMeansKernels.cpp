@@ -337,7 +337,11 @@ public:
         m_lr = kTileRows + 2 * (P + S);
         m_es = kTileCols + 2 * P;
         m_zs = kTileCols + 4 * P;
-        m_offsets = (2 * S + 1) * (2 * S + 1);
+        // An offset reaches full-patch pixels only while it is less than the picture's interior
+        // wide and high: only those offsets are weighed, so a small picture keeps few weights.
+        m_liveX = std::clamp(w - 2 * P - 1, 0, S);
+        m_liveY = std::clamp(h - 2 * P - 1, 0, S);
+        m_offsets = (2 * m_liveX + 1) * (2 * m_liveY + 1);
         m_local.resize(size_t(ch) * m_lr * m_ls);
         m_e.resize(size_t(kTileRows + 2 * P) * m_es);
         m_cs.resize(size_t(m_es));
@@ -360,6 +364,8 @@ public:
     const float* count() const { return m_count.data(); }
 
 private:
+    // The weights of the k-th offset that may be live, in window order.
+    float* omegaOf(int k) { return m_omega.data() + size_t(k) * kTileRows * kTileCols; }
     const float* localRow(int c, int row) const { return m_local.data() + (size_t(c) * m_lr + row) * m_ls; }
     float* accRow(int c, int row) { return m_acc.data() + (size_t(c) * (kTileRows + 2 * m_P) + row) * m_es; }
     void copySource();
@@ -370,7 +376,7 @@ private:
     const float* m_src;
     int m_w, m_h, m_ch, m_P, m_S, m_K;
     WeightConstants m_wc;
-    int m_ls = 0, m_lr = 0, m_es = 0, m_zs = 0, m_offsets = 0;
+    int m_ls = 0, m_lr = 0, m_es = 0, m_zs = 0, m_offsets = 0, m_liveX = 0, m_liveY = 0;
     int m_tx0 = 0, m_ty0 = 0, m_tw = 0, m_th = 0;
     std::vector<float> m_local, m_e, m_cs, m_omega, m_sum, m_wmax, m_inv, m_z, m_vb, m_acc, m_count, m_patch;
     std::vector<char> m_live;
@@ -405,13 +411,12 @@ void NlmTile::copySource()
 void NlmTile::weighOffsets()
 {
     const int P = m_P, S = m_S, K = m_K, tw = m_tw, th = m_th;
-    const size_t tileCells = size_t(kTileRows) * kTileCols;
     std::fill(m_sum.begin(), m_sum.end(), 0.0f);
     std::fill(m_wmax.begin(), m_wmax.end(), 0.0f);
     m_live.assign(size_t(m_offsets), 0);
     int k = -1;
-    for (int oy = -S; oy <= S; ++oy) {
-        for (int ox = -S; ox <= S; ++ox) {
+    for (int oy = -m_liveY; oy <= m_liveY; ++oy) {
+        for (int ox = -m_liveX; ox <= m_liveX; ++ox) {
             ++k;
             if (ox == 0 && oy == 0)
                 continue;
@@ -422,7 +427,7 @@ void NlmTile::weighOffsets()
             if (ya >= yb || xa >= xb)
                 continue;
             m_live[size_t(k)] = 1;
-            float* omega = m_omega.data() + size_t(k) * tileCells;
+            float* omega = omegaOf(k);
             // Weights outside the valid rectangle stay 0.
             for (int v = 0; v < th; ++v) {
                 float* row = omega + size_t(v) * kTileCols;
@@ -562,7 +567,7 @@ void NlmTile::run(int tx0, int ty0, int tw, int th)
     m_ty0 = ty0;
     m_tw = tw;
     m_th = th;
-    const int P = m_P, S = m_S, K = m_K;
+    const int P = m_P, K = m_K;
     std::fill(m_acc.begin(), m_acc.end(), 0.0f);
     std::fill(m_count.begin(), m_count.end(), 0.0f);
     std::fill(m_z.begin(), m_z.end(), 0.0f);
@@ -584,14 +589,13 @@ void NlmTile::run(int tx0, int ty0, int tw, int th)
     }
 
     if (anyInterior) {
-        const size_t tileCells = size_t(kTileRows) * kTileCols;
         int k = -1;
-        for (int oy = -S; oy <= S; ++oy) {
-            for (int ox = -S; ox <= S; ++ox) {
+        for (int oy = -m_liveY; oy <= m_liveY; ++oy) {
+            for (int ox = -m_liveX; ox <= m_liveX; ++ox) {
                 ++k;
                 if (!m_live[size_t(k)])
                     continue;
-                const float* omega = m_omega.data() + size_t(k) * tileCells;
+                const float* omega = omegaOf(k);
                 const int ya = std::clamp(std::max(P, P - oy) - ty0, 0, th);
                 const int yb = std::clamp(std::min(m_h - P, m_h - P - oy) - ty0, 0, th);
                 const int xa = std::clamp(std::max(P, P - ox) - tx0, 0, tw);

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         widget->show();
         return widget;
     }();
-    // The editor keeps one page a filter and shows step after step on it; the macro panel makes
-    // one a step and closes it. A kept page closes with its last run still out.
+    // The editor keeps one page a filter and shows step after step on it, the page staying
+    // open; the macro panel makes one a step and closes it. A kept page closes with its last
+    // run still out.
     static QMap<QString, Fuzz::KeptWidget<EditorPropertyWidget>> pages;
     Fuzz::KeptWidget<EditorPropertyWidget>& kept = pages[macroId];
     EditorPropertyWidget* page =
@@ -84,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kept.drop();
     } else {
         page->stopRuns();
-        page->hide();
     }
     return 0;
 }

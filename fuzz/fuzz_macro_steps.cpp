@@ -4,7 +4,6 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
-#include "editor/artistic/FilterStippleWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/filter/FilterWorker.h"
@@ -41,15 +40,14 @@ bool keepsCache(FilterWorker* worker)
 // few meshes are ever made. The stipple steps' relaxed dots (a thousand on the step picture,
 // relaxed until they settle) are kept the same way, as the page keeps them while only the dots'
 // look changes; their relaxation runs whenever the cache goes.
+// Every other step's cache is kept the same way, as its page keeps it between previews.
 bool keepsRelaxed(FilterWorker* worker, QVariantMap* parameters)
 {
-    if (dynamic_cast<FilterStippleWorker*>(worker))
-        return keepsCache(worker);
-    if (!dynamic_cast<FilterTrianglesWorker*>(worker))
-        return false;
-    const int detail = parameters->value(QStringLiteral("detail")).toInt();
-    if (detail < -1 || detail > 3)
-        parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
+    if (dynamic_cast<FilterTrianglesWorker*>(worker)) {
+        const int detail = parameters->value(QStringLiteral("detail")).toInt();
+        if (detail < -1 || detail > 3)
+            parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
+    }
     return keepsCache(worker);
 }
 

@@ -1,6 +1,6 @@
 // The entry changer: metadata read from bytes, changed entry by entry as the info panel does,
 // written back into the bytes and read again.
-// Input: a change count byte (mod 5), four bytes a change (kind, entry id, value kind, value),
+// Input: a change count byte (mod 17), four bytes a change (kind, entry id, value kind, value),
 // then the whole picture.
 #include "ExifFuzzReads.h"
 #include "FuzzSupport.h"
@@ -42,9 +42,8 @@ QVariant valueFor(uint8_t kind, uint8_t arg)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Up to 4 changes of four bytes each, then the picture: every kind of change and their
-    // orders show within 4, and each further one was most of another input's work.
-    const int changes = Fuzz::takeByte(data, size) % 5;
+    // Up to 16 changes of four bytes each, then the picture.
+    const int changes = Fuzz::takeByte(data, size) % 17;
     if (size < size_t(changes) * 4 || size > 32 * 1024)
         return 0;
     const uint8_t* ops = data;

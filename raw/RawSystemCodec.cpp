@@ -85,6 +85,11 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QString* forma
 
 } // namespace
 
+bool systemCodecIdentifies(const QString& path)
+{
+    return !SYS::isArwFile(path) && SYS::installedCodecIs(imageFormat);
+}
+
 void installSystemCodec()
 {
     SYS::Codec codec;

@@ -126,6 +126,40 @@ private slots:
         QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
     }
 
+    // The probe answers alike whichever engine goes first; with the system codec first, a file
+    // it turns down is taken as not raw only where the codec saw the file.
+    void probeInEitherOrder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("dng") << "either.dng" << true;
+        QTest::newRow("arw, kept from the system codec") << "either.arw" << true;
+        QTest::newRow("plain tiff") << "either.tif" << false;
+        QTest::newRow("text") << "either.txt" << false;
+    }
+    void probeInEitherOrder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, raw);
+        QString path = m_dir.filePath(name);
+        if (name.endsWith(QLatin1String(".tif"))) {
+            QImage scan(8, 4, QImage::Format_RGB32);
+            scan.fill(Qt::blue);
+            QVERIFY(scan.save(path, "TIFF"));
+        } else if (name.endsWith(QLatin1String(".txt"))) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a picture at all\n");
+        } else {
+            path = dng(name);
+            QVERIFY(!path.isEmpty());
+        }
+        for (bool systemFirst : {true, false}) {
+            setSystemFirst(systemFirst);
+            QCOMPARE(IMG::probeRaw(path), raw);
+        }
+    }
+
     void sniffContainer_data()
     {
         QTest::addColumn<QByteArray>("head");

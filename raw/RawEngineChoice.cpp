@@ -131,7 +131,8 @@ QSize rawImageSize(const QString& path)
         size = heifSize();
         if (size.isEmpty())
             size = readRawImageSize(path);
-        if (size.isEmpty())
+        // This engine's own codec would identify the file again and find the same.
+        if (size.isEmpty() && !RAW::systemCodecIdentifies(path))
             size = SYS::readImageSize(path);
     }
     return size.isEmpty() ? QSize() : size;

@@ -126,9 +126,9 @@ private slots:
         QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
     }
 
-    // The probe answers alike whichever engine goes first; with the system codec first, a file
-    // it turns down is taken as not raw only where the codec saw the file.
-    void probeInEitherOrder_data()
+    // The probe and the size answer alike whichever engine goes first: an answer of the system
+    // codec stands for the engine's only where the codec saw the file.
+    void probeAndSizeInEitherOrder_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("raw");
@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("plain tiff") << "either.tif" << false;
         QTest::newRow("text") << "either.txt" << false;
     }
-    void probeInEitherOrder()
+    void probeAndSizeInEitherOrder()
     {
         QFETCH(QString, name);
         QFETCH(bool, raw);
@@ -154,10 +154,17 @@ private slots:
             path = dng(name);
             QVERIFY(!path.isEmpty());
         }
+        QList<QSize> sizes;
         for (bool systemFirst : {true, false}) {
             setSystemFirst(systemFirst);
             QCOMPARE(IMG::probeRaw(path), raw);
+            sizes << IMG::rawImageSize(path);
         }
+        QCOMPARE(sizes.at(0), sizes.at(1));
+        if (raw)
+            QCOMPARE(sizes.at(0), QSize(64, 48));
+        else if (name.endsWith(QLatin1String(".txt")))
+            QVERIFY(!sizes.at(0).isValid());
     }
 
     void sniffContainer_data()

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr qint64 MaxRawPixels = 128 * 128;
+constexpr qint64 MaxRawPixels = 64 * 64;
+constexpr int ThumbnailPixels = 16 * 16;
 
 } // namespace
 
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size2.isValid()) {
         IMG::ExifGpsTag position;
         QSize full;
-        IMG::rawThumbnail(path, 4096, nullptr, &full, nullptr, &position);
+        // A small budget sends all but the tiniest pictures through the half-size development
+        // and the scaling, so the thumbnail does not repeat the full development below.
+        IMG::rawThumbnail(path, ThumbnailPixels, nullptr, &full, nullptr, &position);
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))

@@ -141,9 +141,8 @@ QImage developBuiltIn(RawImage& raw, bool halfSize)
     QImage picture = developWithKernels(raw, &served, halfSize ? 2 : 1);
     if (served)
         return picture;
-    // Identified afresh: the kernels' attempt has unpacked the data already.
-    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
-        return QImage();
+    // The kernels turn a layout down before unpacking anything, so the decoder is still as
+    // identification left it.
     return develop(raw, halfSize);
 }
 

@@ -7,6 +7,7 @@
 #include "image/platform/SystemImaging.h"
 #include "raw/RawDevelopment.h"
 #include "raw/RawImage.h"
+#include "raw/RawSystemCodec.h"
 
 #include <QFile>
 
@@ -57,8 +58,13 @@ int sniffContainer(const QString& path)
 
 bool probeRaw(const QString& path)
 {
-    if (systemFirst() && SYS::imageFormat(path).startsWith(QLatin1String("raw.")))
-        return true;
+    if (systemFirst()) {
+        if (SYS::imageFormat(path).startsWith(QLatin1String("raw.")))
+            return true;
+        // The system codec that turned the file down is this engine's own identification.
+        if (RAW::systemCodecIdentifies(path))
+            return false;
+    }
     const int container = sniffContainer(path);
     if (container != ContainerNone && container != ContainerTiff)
         return false;
@@ -125,7 +131,8 @@ QSize rawImageSize(const QString& path)
         size = heifSize();
         if (size.isEmpty())
             size = readRawImageSize(path);
-        if (size.isEmpty())
+        // This engine's own codec would identify the file again and find the same.
+        if (size.isEmpty() && !RAW::systemCodecIdentifies(path))
             size = SYS::readImageSize(path);
     }
     return size.isEmpty() ? QSize() : size;

@@ -6,6 +6,8 @@
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 
+#include <libraw/libraw.h>
+
 namespace RAW {
 
 namespace {
@@ -60,14 +62,21 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QString* forma
         *takenMs = RAW::takenMs(raw);
     if (position)
         IMG::gpsFromRawData(raw.gpsData, position);
+    // A file that announces no preview is left as identified by the attempt.
+    const bool announcesPreview = raw.processor().imgdata.thumbnail.tlength != 0;
     QImage picture = embeddedThumbnail(raw);
     if (picture.isNull()) {
         // No preview in the file: a half-size development is plenty for a thumbnail budget.
-        RawImage again(path.toUtf8());
-        if (again.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
-            return QImage();
         const bool half = maxPixels > 0 && quint64(full.width() / 2) * quint64(full.height() / 2) >= maxPixels;
-        picture = develop(again, half);
+        if (announcesPreview) {
+            // Reading the preview moved the decoder on; the sensor data is read afresh.
+            RawImage again(path.toUtf8());
+            if (again.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+                return QImage();
+            picture = develop(again, half);
+        } else {
+            picture = develop(raw, half);
+        }
     }
     if (!picture.isNull() && format)
         *format = QStringLiteral("raw.general");
@@ -75,6 +84,11 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QString* forma
 }
 
 } // namespace
+
+bool systemCodecIdentifies(const QString& path)
+{
+    return !SYS::isArwFile(path) && SYS::installedCodecIs(imageFormat);
+}
 
 void installSystemCodec()
 {

@@ -7,4 +7,8 @@ namespace RAW {
 // ("raw.general"); files with the extension "arw" are kept from it by the system layer.
 void installSystemCodec();
 
+// Whether the system layer holds this codec and hands it path, so that its answer on the file
+// is the built-in identification's.
+bool systemCodecIdentifies(const QString& path);
+
 } // namespace RAW

@@ -217,7 +217,8 @@ QImage grabFrame(const QString& path, int side, QSize* size, qint64* duration)
 
     bool seekable = probe.format->pb && (probe.format->pb->seekable & AVIO_SEEKABLE_NORMAL);
     int64_t target = AV_NOPTS_VALUE;
-    if (seekable && durationMs > 0) {
+    const bool sought = seekable && durationMs > 0;
+    if (sought) {
         const int64_t ms = VideoFrameGrabber::seekTarget(durationMs);
         target = av_rescale_q(ms, AVRational{1, 1000}, stream->time_base);
         if (stream->start_time != AV_NOPTS_VALUE)
@@ -229,9 +230,10 @@ QImage grabFrame(const QString& path, int side, QSize* size, qint64* duration)
 
     bool ok = decodeFrame(&probe, videoIndex, target, timer);
     const AVFrame* frame = probe.frame;
-    // A frame that does not decode after the seek: once more from the start of the file.
+    // A frame that does not decode after the seek: once more from the start of the file. Without
+    // a seek the first attempt read from the start already, and a second would read the same.
     Input retry;
-    if (!ok && !timer.hasExpired(VideoFrameGrabber::TimeLimitMs)) {
+    if (!ok && sought && !timer.hasExpired(VideoFrameGrabber::TimeLimitMs)) {
         int retryIndex = -1;
         if (openInput(&retry, path, &timer, &retryIndex) && retryIndex >= 0 && openDecoder(&retry, retryIndex)) {
             ok = decodeFrame(&retry, retryIndex, AV_NOPTS_VALUE, timer);

@@ -47,6 +47,12 @@ bool isArwFile(const QString& path)
     return dot >= 0 && path.mid(dot + 1).compare(QLatin1String("arw"), Qt::CaseInsensitive) == 0;
 }
 
+bool installedCodecIs(QString (*imageFormat)(const QString& path))
+{
+    const Codec* c = codec();
+    return c && imageFormat && c->imageFormat == imageFormat;
+}
+
 QString imageFormat(const QString& path)
 {
     const Codec* c = codec();

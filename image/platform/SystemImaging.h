@@ -50,4 +50,7 @@ QImage shellThumbnail(const QString& path, unsigned int maxPixels, QSize* size, 
 // Files with the extension "arw" never go to the system codec.
 bool isArwFile(const QString& path);
 
+// Whether the installed codec names containers with imageFormat.
+bool installedCodecIs(QString (*imageFormat)(const QString& path));
+
 } // namespace SYS

@@ -126,6 +126,47 @@ private slots:
         QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
     }
 
+    // The probe and the size answer alike whichever engine goes first: an answer of the system
+    // codec stands for the engine's only where the codec saw the file.
+    void probeAndSizeInEitherOrder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("dng") << "either.dng" << true;
+        QTest::newRow("arw, kept from the system codec") << "either.arw" << true;
+        QTest::newRow("plain tiff") << "either.tif" << false;
+        QTest::newRow("text") << "either.txt" << false;
+    }
+    void probeAndSizeInEitherOrder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, raw);
+        QString path = m_dir.filePath(name);
+        if (name.endsWith(QLatin1String(".tif"))) {
+            QImage scan(8, 4, QImage::Format_RGB32);
+            scan.fill(Qt::blue);
+            QVERIFY(scan.save(path, "TIFF"));
+        } else if (name.endsWith(QLatin1String(".txt"))) {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a picture at all\n");
+        } else {
+            path = dng(name);
+            QVERIFY(!path.isEmpty());
+        }
+        QList<QSize> sizes;
+        for (bool systemFirst : {true, false}) {
+            setSystemFirst(systemFirst);
+            QCOMPARE(IMG::probeRaw(path), raw);
+            sizes << IMG::rawImageSize(path);
+        }
+        QCOMPARE(sizes.at(0), sizes.at(1));
+        if (raw)
+            QCOMPARE(sizes.at(0), QSize(64, 48));
+        else if (name.endsWith(QLatin1String(".txt")))
+            QVERIFY(!sizes.at(0).isValid());
+    }
+
     void sniffContainer_data()
     {
         QTest::addColumn<QByteArray>("head");

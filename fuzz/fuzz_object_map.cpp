@@ -23,6 +23,15 @@
 
 namespace {
 
+// The largest patch the filter worker and the smart renderer are given here (the seeds' are
+// at most 120 by 40).
+constexpr double kMaxPatchArea = 128.0 * 128.0;
+
+// Every character of a text is a glyph outline laid out, warped and mapped several times a load:
+// a long text is many inputs' work (113 distorted characters took 300 ms). The seeds' texts are
+// 8 characters long.
+constexpr int kMaxTextLength = 16;
+
 // A kind of its own with the base's geometry and every style setting of its kind.
 class PlainItem : public EditorObjectItem {
 public:
@@ -101,10 +110,11 @@ void exerciseFilter(const QVariantMap& map, int mode)
     (void)item.titleImage(QSize(12, 12));
     (void)item.hasContent();
     std::unique_ptr<EditorObjectItem> copy(item.clone());
-    // Patches the worker takes but that are large cost seconds each: they are left out here.
+    // Patches the worker takes but that are large cost milliseconds to seconds each, where a
+    // small one takes every branch: they are left out here.
     const QRectF region = map.value(QStringLiteral("rect")).toRectF().normalized();
     const double area = region.width() * region.height();
-    if (area > 512.0 * 512.0 && area <= double(FilterObjectFilterWorker::MaxPixels)
+    if (area > kMaxPatchArea && area <= double(FilterObjectFilterWorker::MaxPixels)
         && region.width() < FilterObjectFilterWorker::MaxSide + 1
         && region.height() < FilterObjectFilterWorker::MaxSide + 1)
         return;
@@ -131,9 +141,10 @@ void exerciseSmart(const QVariantMap& map, int mode)
     item.setKeepAspectRatio(!item.keepAspectRatio());
     item.flip(false);
     std::unique_ptr<EditorObjectItem> copy(item.clone());
-    // Pictures the renderer takes but that are large cost seconds each: they are left out here.
+    // Pictures the renderer takes but that are large cost milliseconds to seconds each: they are
+    // left out here.
     const QSizeF size = map.value(QStringLiteral("rect")).toRectF().size();
-    if (std::abs(size.width() * size.height()) > 512.0 * 512.0)
+    if (std::abs(size.width() * size.height()) > kMaxPatchArea)
         return;
     FilterObjectSmartWorker worker;
     const QVariantMap request{{QStringLiteral("rect"), map.value(QStringLiteral("rect"))},
@@ -175,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exercise(*item, map, mode);
         exerciseShape(*item);
     } else if (selector & 8) {
+        if (map.value(QStringLiteral("text")).toString().size() > kMaxTextLength)
+            return 0;
         EditorObjectTextItem item;
         exercise(item, map, mode);
     } else {

@@ -3,8 +3,8 @@
 // every control from the object and reads its state back. The first byte picks the kind (low
 // two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
 // one beside a fresh one; with the magnifier's bits a filter object instead), with bit 3 and
-// the magnifier's bits a smart object, and the load mode (high bits). A stored overlay stack is
-// also opened in the overlay popup and cancelled.
+// the magnifier's bits a smart object, and the load mode (high bits). With bit 3 and a text,
+// shape or image, a stored overlay stack is also opened in the overlay popup and cancelled.
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
@@ -23,9 +23,11 @@
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
+#include <QGraphicsRectItem>
 #include <QImage>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -45,8 +47,10 @@ void editOverlays(const QList<EditorObjectItem*>& items, const QVariantMap& map)
 // The property dialog makes each kind's frame once and shows selection after selection on it.
 // The loaded object, and a fresh one of its kind beside it for a frame of several (made only
 // then: an object costs a good part of a run).
+// The popup is opened only when bit 3 asks: building it costs many times a frame's run.
 template <typename Frame, typename Fresh>
-void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVariantMap& map, int mode, bool multi)
+void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVariantMap& map, int mode, bool multi,
+            bool overlays)
 {
     item->loadBaseProperties(map, mode);
     item->updateEffectGeometry();
@@ -56,16 +60,27 @@ void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVari
         fresh = makeFresh();
         items << fresh.get();
     }
+    // The text frame edits only texts placed on a layer: a bare parent stands for it.
+    if (std::is_same<Frame, EditorObjectTextPropFrame>::value) {
+        static QGraphicsRectItem* const layer = new QGraphicsRectItem;
+        for (EditorObjectItem* placed : items)
+            placed->setParentItem(layer);
+    }
     static Fuzz::KeptWidget<Frame> kept[2];
     Fuzz::KeptWidget<Frame>& slot = kept[multi ? 1 : 0];
     Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
     frame->setItems(items);
     frame->updateState();
     frame->setItems({});
-    editOverlays(items, map);
+    if (overlays)
+        editOverlays(items, map);
     if (slot.lastRun())
         slot.drop();
 }
+
+// Every character of a text is a glyph outline laid out, warped and mapped several times a load:
+// a long text is many inputs' work. The seeds' texts are 8 characters long.
+constexpr int kMaxTextLength = 16;
 
 // A preset with one control of each kind the smart frame loads values into. A stored
 // "parameters" path of "@preset" names it, so the stored values reach those controls.
@@ -114,19 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         JsonConverter::fromJsonString(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)), nullptr);
     const int mode = (selector >> 4) % 3;
     const bool multi = selector & 4;
+    const bool overlays = selector & 8;
     switch (selector & 3) {
     case 0:
+        if (map.value(QStringLiteral("text")).toString().size() > kMaxTextLength)
+            return 0;
         showIn<EditorObjectTextPropFrame>(std::make_unique<EditorObjectTextItem>(),
-                                          [] { return std::make_unique<EditorObjectTextItem>(); }, map, mode, multi);
+                                          [] { return std::make_unique<EditorObjectTextItem>(); }, map, mode, multi,
+                                          overlays);
         break;
     case 1:
         showIn<EditorObjectShapePropFrame>(
                 std::unique_ptr<EditorObjectItem>(EditorObjectShapeItem::fromMap(map)),
-                [] { return std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")); }, map, mode, multi);
+                [] { return std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")); }, map, mode, multi,
+                overlays);
         break;
     case 2:
         showIn<EditorObjectImagePropFrame>(std::make_unique<EditorObjectImageItem>(),
-                                           [] { return std::make_unique<EditorObjectImageItem>(); }, map, mode, multi);
+                                           [] { return std::make_unique<EditorObjectImageItem>(); }, map, mode, multi,
+                                           overlays);
         break;
     default: {
         if (selector & 8) {

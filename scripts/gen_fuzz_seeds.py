@@ -991,15 +991,17 @@ def main():
     put("image_decoration", "frame", json.dumps({"mode": typed("string", "frame"), "frame": typed("map", frame)}).encode())
     put("image_decoration", "none", b"{}")
     # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects
-    # (with the magnifier's bits a filter object).
+    # (with the magnifier's bits a filter object), bit 3 the overlay popup for the first three.
     for name, kinds, body in (("base", (0, 1, 2), object_map), ("glass", (3,), glass), ("arrow", (1,), arrow),
                               ("vector", (1,), figure), ("wild-line", (1,), wild_line), ("hostile", (0, 1, 2, 3), hostile),
                               ("image", (2,), image_object)):
         for kind in kinds:
             put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
-    put("object_panels", "overlays-0-two", b"\x14" + json.dumps(dict(object_map, overlay=stack)).encode())
-    put("object_panels", "overlays-1", b"\x01" + json.dumps(dict(object_map, overlay=stack)).encode())
+            if kind < 3 and "overlay" in body:
+                put("object_panels", "%s-%d-popup" % (name, kind), bytes((0x08 | kind,)) + json.dumps(body).encode())
+    put("object_panels", "overlays-0-two", b"\x1c" + json.dumps(dict(object_map, overlay=stack)).encode())
+    put("object_panels", "overlays-1", b"\x09" + json.dumps(dict(object_map, overlay=stack)).encode())
     put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
     put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
     # Smart objects in their frame: stored values for the harness's preset ("@preset"), then odd ones.

@@ -29,6 +29,16 @@ QSize readableSize(const QString& path)
     return *it;
 }
 
+// The same files decoded once: every button of a name tints the same source.
+QImage argbImage(const QString& path)
+{
+    static QHash<QString, QImage> images;
+    auto it = images.constFind(path);
+    if (it == images.constEnd())
+        it = images.insert(path, QImage(path).convertToFormat(QImage::Format_ARGB32));
+    return *it;
+}
+
 // How much of the content length a button may give up along its icon-and-text axis: all of it
 // when the whole content stretches, none without stretch; the mode `special` keeps
 // `specialKept` of it, any other mode `otherKept`.
@@ -90,10 +100,8 @@ void CoIconButton::setIconName(const QString& name)
         if (size.isValid()) {
             m_tintMode = true;
             m_iconSize = size;
-            m_tintSource = QImage(hiDpiImagePathIfExists(icoPath)).convertToFormat(QImage::Format_ARGB32);
-            const QImage selected(hiDpiImagePathIfExists(base + QStringLiteral("_sel.png")));
-            if (!selected.isNull())
-                m_selectedTintSource = selected.convertToFormat(QImage::Format_ARGB32);
+            m_tintSource = argbImage(hiDpiImagePathIfExists(icoPath));
+            m_selectedTintSource = argbImage(hiDpiImagePathIfExists(base + QStringLiteral("_sel.png")));
             for (int i = 0; i < 8; ++i)
                 m_pending[i] = QString::fromLatin1(StateSuffixes[i]);
         } else {
@@ -110,10 +118,8 @@ void CoIconButton::setIconName(const QString& name)
             m_tintMode = true;
             m_iconSize = size;
             QString theme;
-            m_tintSource = QImage(themeImagePath(icoName, &theme)).convertToFormat(QImage::Format_ARGB32);
-            const QImage selected(themePathFor(theme, name + QStringLiteral("_sel.png")));
-            if (!selected.isNull())
-                m_selectedTintSource = selected.convertToFormat(QImage::Format_ARGB32);
+            m_tintSource = argbImage(themeImagePath(icoName, &theme));
+            m_selectedTintSource = argbImage(themePathFor(theme, name + QStringLiteral("_sel.png")));
             for (int i = 0; i < 8; ++i)
                 m_pending[i] = QString::fromLatin1(StateSuffixes[i]);
         } else {

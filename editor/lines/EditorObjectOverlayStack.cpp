@@ -2,6 +2,7 @@
 
 #include "common/shell/Themes.h"
 
+#include <QHash>
 #include <QPainter>
 
 EditorObjectOverlayStack::EditorObjectOverlayStack() = default;
@@ -49,6 +50,27 @@ void EditorObjectOverlayStack::paintInto(QPainter* painter, const QSizeF& refere
         it.value().paintCutOut(painter, referenceSize, rect);
 }
 
+namespace {
+
+// Every empty slot of every panel shows the theme's same picture at the same few sizes.
+QImage noneThumbnail(const QSize& size)
+{
+    using Key = QPair<QString, QPair<int, int>>;
+    static QHash<Key, QImage> scaled;
+    const QString path = themeImagePath(QStringLiteral("overlay_none.png"));
+    const Key key(path, qMakePair(size.width(), size.height()));
+    auto it = scaled.constFind(key);
+    if (it == scaled.constEnd()) {
+        QImage image(path);
+        if (!image.isNull())
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        it = scaled.insert(key, image);
+    }
+    return *it;
+}
+
+} // namespace
+
 QString overlaySlotName(int n)
 {
     return QStringLiteral("overlay") + QString::number(n);
@@ -62,10 +84,7 @@ QImage overlayThumbnail(const EditorObjectOverlayStack& stack, const QString& sl
         EditorObjectOverlay overlay = found.value();
         image = overlay.thumbnail(size);
     }
-    if (image.isNull()) {
-        image = QImage(themeImagePath(QStringLiteral("overlay_none.png")));
-        if (!image.isNull())
-            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (image.isNull())
+        image = noneThumbnail(size);
     return image;
 }

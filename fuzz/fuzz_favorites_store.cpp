@@ -13,7 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // Every page is checked at open and the list read again after each change; the program's
+    // own store, three 4 KiB pages, fits.
+    if (size > 16 * 1024)
         return 0;
     Fuzz::useSqlitePool();
     const QString file = DirFavManager::databasePath();
@@ -22,8 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(folder);
     if (!Fuzz::writeFileAt(file, Fuzz::bytes(data, size)))
         return 0;
+    // Two folders to add, so the front and the end each take a fresh one: every change is a
+    // commit of its own and a read of the whole list.
     static const FS::PathInfo added = [] {
         const QString path = Fuzz::folder() + QStringLiteral("/added");
+        QDir().mkpath(path);
+        return FS::PathInfo::fromPath(path);
+    }();
+    static const FS::PathInfo front = [] {
+        const QString path = Fuzz::folder() + QStringLiteral("/front");
         QDir().mkpath(path);
         return FS::PathInfo::fromPath(path);
     }();
@@ -46,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)store->add(added, DirFavManager::AfterAnchor, last);
         (void)store->remove(added);
     }
+    // Into an empty list first, else at the end.
     (void)store->add(added, DirFavManager::End, FS::PathInfo());
-    (void)store->move(added, DirFavManager::Front, FS::PathInfo());
-    (void)store->remove(added);
-    (void)store->add(added, DirFavManager::Front, FS::PathInfo());
+    // A single favourite stays where it is, without a write.
+    if (links.isEmpty())
+        (void)store->move(added, DirFavManager::Front, FS::PathInfo());
+    (void)store->add(front, DirFavManager::Front, FS::PathInfo());
     store->markStale();
     (void)store->list();
     (void)store->reset();

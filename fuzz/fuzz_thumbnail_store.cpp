@@ -17,7 +17,8 @@
 
 namespace {
 
-// The files the store lists, read straight from the file (at most a few).
+// The files the store lists, read straight from the file: three, as many as the seeds hold,
+// since every one drives a dozen statements.
 QStringList listedFiles(const QString& file)
 {
     QStringList paths;
@@ -28,7 +29,7 @@ QStringList listedFiles(const QString& file)
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
-                                      "ON A.PATH_ID = B.PATH_ID LIMIT 4"))) {
+                                      "ON A.PATH_ID = B.PATH_ID LIMIT 3"))) {
                 while (q.next())
                     paths.append(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString());
             }
@@ -43,7 +44,8 @@ QStringList listedFiles(const QString& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // Room for a store in the program's own 4 KiB pages, whose tables and indexes take eight.
+    if (size > 32 * 1024)
         return 0;
     Fuzz::useSqlitePool();
     const QString folder = Fuzz::folder() + QStringLiteral("/store");

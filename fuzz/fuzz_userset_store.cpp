@@ -13,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // The program's own store, three 4 KiB pages, fits; every page is checked at open.
+    if (size > 16 * 1024)
         return 0;
     Fuzz::useSqlitePool();
     const QString path = Fuzz::folder() + QStringLiteral("/userset.sqlite");

@@ -5,6 +5,7 @@
 #include "SqlitePool.h"
 
 #include "browser/favorites/DirFavManager.h"
+#include "common/shell/SqliteStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,9 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Fuzz::useSqlitePool();
     const QString file = DirFavManager::databasePath();
-    const QString folder = QFileInfo(file).absolutePath();
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    // Only the store's files, and a damaged one moved aside by an earlier input, must go: the
+    // folder stays.
+    static const bool made = QDir().mkpath(QFileInfo(file).absolutePath());
+    (void)made;
+    SqliteStore::removeFiles(file);
+    SqliteStore::removeFiles(SqliteStore::brokenPath(file));
     if (!Fuzz::writeFileAt(file, Fuzz::bytes(data, size)))
         return 0;
     // Two folders to add, so the front and the end each take a fresh one: every change is a

@@ -6,6 +6,7 @@
 
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
+#include "common/shell/SqliteStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Fuzz::useSqlitePool();
     const QString folder = Fuzz::folder() + QStringLiteral("/store");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    // The store's file and its journals go, the folder stays: nothing else is written there.
+    static const bool made = QDir().mkpath(folder);
+    (void)made;
+    SqliteStore::removeFiles(folder + QStringLiteral("/media.sqlite"));
     const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
     const QStringList paths = listedFiles(file);
 

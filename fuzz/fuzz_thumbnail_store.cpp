@@ -1,11 +1,14 @@
 // The browser's thumbnail store: a "media.sqlite" file as found in the data folder, opened
 // (checked, its schema brought up to date), its rows read back for the files they name, their
-// flags changed and moved, folders touched and the store purged, as a listing does.
+// flags changed and moved, folders touched and the store purged, as a listing does. Each input
+// runs the calls its selector names (StoreOps.h); the open runs on all.
 #include "FuzzSupport.h"
 #include "SqlitePool.h"
+#include "StoreOps.h"
 
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
+#include "common/shell/SqliteStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +20,8 @@
 
 namespace {
 
-// The files the store lists, read straight from the file (at most a few).
+// The files the store lists, read straight from the file: three, as many as the seeds hold,
+// since every one drives a dozen statements.
 QStringList listedFiles(const QString& file)
 {
     QStringList paths;
@@ -28,7 +32,7 @@ QStringList listedFiles(const QString& file)
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
-                                      "ON A.PATH_ID = B.PATH_ID LIMIT 4"))) {
+                                      "ON A.PATH_ID = B.PATH_ID LIMIT 3"))) {
                 while (q.next())
                     paths.append(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString());
             }
@@ -43,20 +47,28 @@ QStringList listedFiles(const QString& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // Room for a store in the program's own 4 KiB pages, whose tables and indexes take eight.
+    if (size > 32 * 1024)
         return 0;
     Fuzz::useSqlitePool();
     const QString folder = Fuzz::folder() + QStringLiteral("/store");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    // The store's file and its journals go, the folder stays: nothing else is written there.
+    static const bool made = QDir().mkpath(folder);
+    (void)made;
+    SqliteStore::removeFiles(folder + QStringLiteral("/media.sqlite"));
     const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
-    const QStringList paths = listedFiles(file);
+    const Fuzz::StoreOps ops(data, size);
+    // The listed files only matter to the calls made with them.
+    bool listed = false;
+    for (int op = 0; op <= 6; ++op)
+        listed = listed || ops.runs(op);
+    const QStringList paths = listed ? listedFiles(file) : QStringList();
 
     ThumbnailDatabase store(folder);
     store.beginWriteBatch();
     for (const QString& path : paths) {
         FileItem item(path);
-        if (store.readItem(item)) {
+        if (ops.runs(0) && store.readItem(item)) {
             if (item.width < 0 || item.height < 0)
                 abort();
             (void)item.takenDateTime();
@@ -69,19 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QString named;
             (void)store.imageFilePath(item.imageId, &named);
         }
-        bool found = false;
-        (void)store.fileFlag(path, &found);
-        (void)store.setFileFlag(path, 2, false);
-        (void)store.invalidateThumbnail(path);
-        (void)store.moveFileFlag(path + QStringLiteral(".moved"), path, true);
-        (void)store.setVideoThumbnail(path, QImage(), 0, 0, 0, 2);
+        if (ops.runs(1)) {
+            bool found = false;
+            (void)store.fileFlag(path, &found);
+        }
+        if (ops.runs(2))
+            (void)store.setFileFlag(path, 2, false);
+        if (ops.runs(3))
+            (void)store.invalidateThumbnail(path);
+        if (ops.runs(4))
+            (void)store.moveFileFlag(path + QStringLiteral(".moved"), path, true);
+        if (ops.runs(5))
+            (void)store.setVideoThumbnail(path, QImage(), 0, 0, 0, 2);
     }
-    if (!paths.isEmpty())
+    if (ops.runs(6) && !paths.isEmpty())
         (void)store.touchFolders({QFileInfo(paths.first()).absolutePath()});
-    FileItem fresh(folder + QStringLiteral("/fresh.png"));
-    (void)store.insertItem(fresh);
-    (void)store.updateItem(fresh);
+    if (ops.runs(7)) {
+        FileItem fresh(folder + QStringLiteral("/fresh.png"));
+        (void)store.insertItem(fresh);
+        (void)store.updateItem(fresh);
+    }
     store.endWriteBatch();
-    (void)store.purge();
+    if (ops.runs(8))
+        (void)store.purge();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The text template store: a "userset.sqlite" file as found in the data folder, listed, its
-// values parsed and its entries renamed, moved and deleted.
+// values parsed and its entries renamed, moved and deleted. Each input runs the changes its
+// selector names (StoreOps.h); the open, the list and the parse run on all.
 #include "FuzzSupport.h"
 #include "SqlitePool.h"
+#include "StoreOps.h"
 
 #include "common/shell/UserSetDatabase.h"
 #include "editor/json/JsonConverter.h"
@@ -13,7 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // The program's own store, three 4 KiB pages, fits; every page is checked at open.
+    if (size > 16 * 1024)
         return 0;
     Fuzz::useSqlitePool();
     const QString path = Fuzz::folder() + QStringLiteral("/userset.sqlite");
@@ -32,17 +35,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            .toMap();
             (void)expandNameTemplateLines(object.value(QStringLiteral("text")).toString(), tags);
         }
-        // The popup's model does the reordering, renaming and deleting.
-        UserSetListModel model(UserSetDatabase::TextTemplate, &store);
-        const int count = model.rowCount();
-        if (count > 0) {
-            (void)model.moveItem(0, count - 1);
-            (void)model.moveItem(model.rowCount() - 1, 0);
-            (void)model.renameItem(0, QStringLiteral("renamed"));
-            (void)model.removeItem(0);
-            model.reload();
+        const Fuzz::StoreOps ops(data, size);
+        bool modelled = false;
+        for (int op = 0; op <= 4; ++op)
+            modelled = modelled || ops.runs(op);
+        if (modelled) {
+            // The popup's model does the reordering, renaming and deleting.
+            UserSetListModel model(UserSetDatabase::TextTemplate, &store);
+            const int count = model.rowCount();
+            if (count > 0) {
+                if (ops.runs(0))
+                    (void)model.moveItem(0, count - 1);
+                if (ops.runs(1))
+                    (void)model.moveItem(model.rowCount() - 1, 0);
+                if (ops.runs(2))
+                    (void)model.renameItem(0, QStringLiteral("renamed"));
+                if (ops.runs(3))
+                    (void)model.removeItem(0);
+                if (ops.runs(4))
+                    model.reload();
+            }
         }
-        (void)store.insert(UserSetDatabase::TextTemplate, QStringLiteral("new"), QStringLiteral("{}"));
+        if (ops.runs(5))
+            (void)store.insert(UserSetDatabase::TextTemplate, QStringLiteral("new"), QStringLiteral("{}"));
     }
     return 0;
 }

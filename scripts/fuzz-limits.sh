@@ -43,7 +43,9 @@ fuzzMaxLen() {
     tn_drop) echo 4096 ;;
     transform) echo 32768 ;;
     typed_json) echo 65536 ;;
-    userset_store) echo 65536 ;;
+    userset_store) echo 16384 ;;
+    favorites_store) echo 16384 ;;
+    thumbnail_store) echo 32768 ;;
     object_map) echo 65536 ;;
     object_list) echo 65536 ;;
     object_paste) echo 65536 ;;

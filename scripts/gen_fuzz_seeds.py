@@ -431,14 +431,16 @@ def instance_message(files, magic=0x444D5846):
 OPEN_FAULTS = set()
 
 
-def sqlite_file(build):
-    """The bytes of a new SQLite file that build(connection) fills."""
+def sqlite_file(build, selector=0):
+    """The bytes of a new SQLite file that build(connection) fills; selector goes in the header's
+    application id, whose low byte the store targets read to pick their operations."""
     import sqlite3
     fd, path = tempfile.mkstemp(suffix=".sqlite")
     os.close(fd)
     try:
         db = sqlite3.connect(path)
         build(db)
+        db.execute("PRAGMA application_id = %d" % selector)
         db.commit()
         db.close()
         with open(path, "rb") as f:
@@ -447,18 +449,29 @@ def sqlite_file(build):
         os.remove(path)
 
 
-def userset_file(rows):
+def store_selectors(count):
+    """Selectors naming every one of a store target's count operations, two an input."""
+    return [(min(i + 1, count - 1) << 4) | i for i in range(0, count, 2)]
+
+
+def put_store(put, target, name, count, make):
+    """One seed of a store file for each selector; make(selector) gives the bytes."""
+    for selector in store_selectors(count):
+        put(target, "%s-ops-%x%x" % (name, selector & 15, selector >> 4), make(selector))
+
+
+def userset_file(rows, selector=0):
     """A "userset.sqlite" with the store's table and the given (type, name, value, seq) rows."""
     def build(db):
         db.execute("CREATE TABLE USERSET (ID INTEGER NOT NULL,TYPE INTEGER NOT NULL,NAME VARCHAR NOT NULL,"
                    "VALUE VARCHAR,SEQ INTEGER NOT NULL,CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID))")
         db.execute("CREATE INDEX USERSET_TYPE_IDX ON USERSET(TYPE)")
         db.executemany("INSERT INTO USERSET(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,1483369449000)", rows)
-    return sqlite_file(build)
+    return sqlite_file(build, selector)
 
 
 def favorites_file(rows, schema="ID INTEGER NOT NULL,NAME VARCHAR NOT NULL,PATH VARCHAR NOT NULL,"
-                                  "SEQ INTEGER NOT NULL,PRIMARY KEY(ID)"):
+                                  "SEQ INTEGER NOT NULL,PRIMARY KEY(ID)", selector=0):
     """A "favorites.sqlite" with the store's table and (name, path components, seq) rows; the
     path is stored as one path id list."""
     def build(db):
@@ -468,10 +481,10 @@ def favorites_file(rows, schema="ID INTEGER NOT NULL,NAME VARCHAR NOT NULL,PATH 
         for name, components, seq in rows:
             path = struct.pack(">iii", 0xABCDEF, 0, 1) + qbytes(path_id(components))
             db.execute("INSERT INTO FAVORITES(NAME,PATH,SEQ) VALUES(?,?,?)", (name, path, seq))
-    return sqlite_file(build)
+    return sqlite_file(build, selector)
 
 
-def media_store(paths, images):
+def media_store(paths, images, selector=0):
     """A "media.sqlite" with the thumbnail store's tables, its folder rows and (path index,
     file name, width, height, flag, rating, taken ms) image rows."""
     def build(db):
@@ -498,7 +511,7 @@ def media_store(paths, images):
                        "MODIFY_TIME, THUMBNAIL_SIZE, THUMBNAIL_TIME, THUMBNAIL_FLAG) VALUES (?, ?, 0, ?, ?, 1000, 1, "
                        "48.5, 11.25, 1, ?, ?, 1, 0, 'Maker', 'Model', 'a,b', ?, 1483369449000, 0, 0, 0)",
                        (folder + 1, name, width, height, taken, rating, flag))
-    return sqlite_file(build)
+    return sqlite_file(build, selector)
 
 
 def icc_profile(version=0x02100000, maker=None, model=None, desc=b"seed", gamma=1.0):
@@ -588,17 +601,20 @@ def main():
         put("metadata_file", name, data)
     put("metadata_file", "xmp-sidecar", XMP)
     # thumbnail_store: the store's file, as written by earlier runs (and a top-down BMP's height).
-    put("thumbnail_store", "empty", media_store([], []))
-    put("thumbnail_store", "rows", media_store(["/p/a", "/p/b"], [(0, "x.jpg", 640, 480, 1, 3, 1483369449000),
-                                                                 (0, "y.png", 10, -20, 0, 5, 0),
-                                                                 (1, "z.mp4", 1920, 1080, 2, 0, -1)]))
+    # (Each store seed comes once for every pair of the target's operations; see put_store.)
+    put_store(put, "thumbnail_store", "empty", 9, lambda sel: media_store([], [], sel))
+    put_store(put, "thumbnail_store", "rows", 9, lambda sel: media_store(
+        ["/p/a", "/p/b"], [(0, "x.jpg", 640, 480, 1, 3, 1483369449000), (0, "y.png", 10, -20, 0, 5, 0),
+                           (1, "z.mp4", 1920, 1080, 2, 0, -1)], sel))
     # favorites_store: the favourites' file, sound and with the odd rows a damaged one has.
-    put("favorites_store", "empty", favorites_file([]))
-    put("favorites_store", "rows", favorites_file([("tmp", ["tmp"], 1), ("x", ["home", "x"], 2), ("d", ["dev"], 3)]))
-    put("favorites_store", "odd-rows", favorites_file([("", ["tmp"], -9223372036854775808), ("same", ["tmp"], 5),
-                                                       ("top", ["dev"], 9223372036854775807)]))
-    put("favorites_store", "loose-schema", favorites_file([("a", ["tmp"], "x"), ("b", [], None)],
-                                                          schema="ID,NAME,PATH,SEQ"))
+    put_store(put, "favorites_store", "empty", 8, lambda sel: favorites_file([], selector=sel))
+    put_store(put, "favorites_store", "rows", 8, lambda sel: favorites_file(
+        [("tmp", ["tmp"], 1), ("x", ["home", "x"], 2), ("d", ["dev"], 3)], selector=sel))
+    put_store(put, "favorites_store", "odd-rows", 8, lambda sel: favorites_file(
+        [("", ["tmp"], -9223372036854775808), ("same", ["tmp"], 5), ("top", ["dev"], 9223372036854775807)],
+        selector=sel))
+    put_store(put, "favorites_store", "loose-schema", 8, lambda sel: favorites_file(
+        [("a", ["tmp"], "x"), ("b", [], None)], schema="ID,NAME,PATH,SEQ", selector=sel))
     # macro_steps: a catalogue index, then the step's parameters over the worker's preset.
     for index in range(0, 256, 3):
         put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")
@@ -1386,10 +1402,11 @@ def main():
     put("save_config", "unsafe-parts", b"\0mode=advanced&prefix=..%2F&separator=%5C&serialDigit=-9")
 
     # The text template store: real SQLite files, one sound, one with odd rows.
-    put("userset_store", "templates", userset_file([
+    put_store(put, "userset_store", "templates", 6, lambda sel: userset_file([
         (1, "a", json.dumps({"object": {"_t": "map", "_v": {"text": {"_t": "string", "_v": "[NAME] [DATE-H]"}}}}), 1),
-        (1, "b", "{}", 2), (1, "c", "not json", 3), (2, "other", None, 1)]))
-    put("userset_store", "odd-rows", userset_file([(1, "  spaced  ", "[1,2]", -5), (1, "", "", 9223372036854775807)]))
+        (1, "b", "{}", 2), (1, "c", "not json", 3), (2, "other", None, 1)], sel))
+    put_store(put, "userset_store", "odd-rows", 6, lambda sel: userset_file(
+        [(1, "  spaced  ", "[1,2]", -5), (1, "", "", 9223372036854775807)], sel))
 
     # 3D table files: a road byte (bit 0 through a file, bit 1 a capital extension), then the text.
     def lut_lines(n, red_fastest, scale=1.0, integers=False):

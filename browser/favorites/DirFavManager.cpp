@@ -99,6 +99,7 @@ DirFavManager::~DirFavManager()
 {
     {
         QMutexLocker locker(&m_lock);
+        m_statements.clear();
         if (m_db.open())
             m_db.close();
         m_db = QSqlDatabase();
@@ -126,13 +127,13 @@ bool DirFavManager::openCurrent()
 
 bool DirFavManager::exec(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql))
+    SqlStatements::Run query = m_statements.run(m_db, sql);
+    if (!query)
         return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        appendLog(QStringLiteral("DirFavManager"), query.lastError().text());
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    if (!query->exec()) {
+        appendLog(QStringLiteral("DirFavManager"), query->lastError().text());
         return false;
     }
     return true;
@@ -163,15 +164,15 @@ void DirFavManager::reloadLocked()
     m_stale = false;
     if (!open())
         return;
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("SELECT ID,NAME,PATH,SEQ FROM FAVORITES ORDER BY SEQ ASC")) || !query.exec())
+    SqlStatements::Run query = m_statements.run(m_db, QStringLiteral("SELECT ID,NAME,PATH,SEQ FROM FAVORITES ORDER BY SEQ ASC"));
+    if (!query || !query->exec())
         return;
-    while (query.next()) {
+    while (query->next()) {
         DirFavLink link;
-        link.id = query.value(0).toLongLong();
-        link.name = query.value(1).toString();
-        link.path.fromByteArray(query.value(2).toByteArray());
-        link.seq = query.value(3).toLongLong();
+        link.id = query->value(0).toLongLong();
+        link.name = query->value(1).toString();
+        link.path.fromByteArray(query->value(2).toByteArray());
+        link.seq = query->value(3).toLongLong();
         m_list.append(link);
     }
 }
@@ -352,10 +353,13 @@ bool DirFavManager::reset()
     if (QThread::currentThread() == thread()) {
         if (!open())
             return false;
+        // The kept statements name the table; they go with it.
+        m_statements.clear();
         return exec(QStringLiteral("DROP TABLE FAVORITES"));
     }
     // A connection may be used only by the thread that opened it: the worker gets its own.
     const QString name = QStringLiteral("favorites-reset-%1").arg(quintptr(QThread::currentThreadId()));
+    m_statements.clear();
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "favorites/DirFavLink.h"
+#include "shell/SqlStatements.h"
 
 #include <QList>
 #include <QMutex>
@@ -53,6 +54,8 @@ private:
     bool renumberIfFull();
 
     QSqlDatabase m_db;
+    // Every change runs the same few statements: each is prepared once.
+    SqlStatements m_statements;
     QList<DirFavLink> m_list;
     bool m_stale = true;
     mutable QRecursiveMutex m_lock;

@@ -128,6 +128,7 @@ ThumbnailDatabase::~ThumbnailDatabase()
     {
         QMutexLocker locker(&m_mutex);
         commitBatch();
+        m_statements.clear();
         m_db.close();
     }
     m_db = QSqlDatabase();
@@ -221,6 +222,11 @@ void ThumbnailDatabase::wroteRow()
     }
 }
 
+SqlStatements::Run ThumbnailDatabase::statement(const QString& sql)
+{
+    return m_statements.run(m_db, sql);
+}
+
 void ThumbnailDatabase::commitBatch()
 {
     if (m_inTransaction) {
@@ -240,45 +246,48 @@ bool ThumbnailDatabase::readItem(FileItem& item)
     // The statement must be gone before another thread may use the connection.
     qint64 storedSize = 0, storedModify = 0, storedThumbSize = 0, storedThumbTime = 0;
     {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral(
+        SqlStatements::Run q = statement(QStringLiteral(
             "SELECT A.PATH_ID, A.PATH, B.IMAGE_ID, B.FILENAME, B.FILETYPE, B.WIDTH, B.HEIGHT, B.SIZE, B.GPS, "
             "B.LATITUDE, B.LONGITUDE, B.EXIF, B.TAKEN_TIME, B.RATING, B.IMAGE_COUNT, B.DURATION, B.MAKE, B.MODEL, "
             "B.KEYWORDS, B.FLAG, B.MODIFY_TIME, B.THUMBNAIL_SIZE, B.THUMBNAIL_TIME, B.THUMBNAIL_FLAG ")
-                  + QLatin1String(kJoin));
-        q.addBindValue(item.path);
-        q.addBindValue(item.fileName);
-        if (!q.exec()) {
+                                          + QLatin1String(kJoin));
+        if (!q) {
             item.dirty = true;
             return false;
         }
-        if (!q.next()) {
+        q->addBindValue(item.path);
+        q->addBindValue(item.fileName);
+        if (!q->exec()) {
+            item.dirty = true;
+            return false;
+        }
+        if (!q->next()) {
             item.dirty = true;
             return true;
         }
-        item.pathId = q.value(0).toLongLong();
-        item.imageId = q.value(2).toLongLong();
-        item.fileType = q.value(4).toInt();
+        item.pathId = q->value(0).toLongLong();
+        item.imageId = q->value(2).toLongLong();
+        item.fileType = q->value(4).toInt();
         // Earlier builds stored a top-down BMP's height as the negative number of its header.
-        item.width = storedSide(q.value(5));
-        item.height = storedSide(q.value(6));
-        storedSize = q.value(7).toLongLong();
-        item.gps = q.value(8).toInt();
-        item.latitude = q.value(9).toFloat();
-        item.longitude = q.value(10).toFloat();
-        item.exif = q.value(11).toInt();
-        item.takenTime = q.value(12).toLongLong();
-        item.rating = q.value(13).toInt();
-        item.imageCount = q.value(14).toInt();
-        item.duration = q.value(15).toLongLong();
-        item.make = q.value(16).toString().trimmed();
-        item.model = q.value(17).toString().trimmed();
-        item.keywords = q.value(18).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        item.flag = q.value(19).toLongLong();
-        storedModify = q.value(20).toLongLong();
-        storedThumbSize = q.value(21).toLongLong();
-        storedThumbTime = q.value(22).toLongLong();
-        item.thumbnailFlag = q.value(23).toLongLong();
+        item.width = storedSide(q->value(5));
+        item.height = storedSide(q->value(6));
+        storedSize = q->value(7).toLongLong();
+        item.gps = q->value(8).toInt();
+        item.latitude = q->value(9).toFloat();
+        item.longitude = q->value(10).toFloat();
+        item.exif = q->value(11).toInt();
+        item.takenTime = q->value(12).toLongLong();
+        item.rating = q->value(13).toInt();
+        item.imageCount = q->value(14).toInt();
+        item.duration = q->value(15).toLongLong();
+        item.make = q->value(16).toString().trimmed();
+        item.model = q->value(17).toString().trimmed();
+        item.keywords = q->value(18).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        item.flag = q->value(19).toLongLong();
+        storedModify = q->value(20).toLongLong();
+        storedThumbSize = q->value(21).toLongLong();
+        storedThumbTime = q->value(22).toLongLong();
+        item.thumbnailFlag = q->value(23).toLongLong();
     }
     locker.unlock();
 
@@ -311,35 +320,43 @@ bool ThumbnailDatabase::insertItemLocked(FileItem& item)
     if (!usable())
         return false;
     wroteRow();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT PATH_ID FROM PATH3 WHERE PATH = ?"));
-    q.addBindValue(item.path);
-    if (!q.exec())
-        return false;
     qint64 folderId = -1;
-    if (q.next()) {
-        folderId = q.value(0).toLongLong();
-    } else {
-        QSqlQuery ins(m_db);
-        ins.prepare(QStringLiteral("INSERT INTO PATH3 (PATH, OPTIONS, MODIFY_TIME) VALUES (?, NULL, ?)"));
-        ins.addBindValue(item.path);
-        ins.addBindValue(nowMs());
-        if (!ins.exec())
+    bool folderFound = false;
+    {
+        SqlStatements::Run q = statement(QStringLiteral("SELECT PATH_ID FROM PATH3 WHERE PATH = ?"));
+        if (!q)
             return false;
-        folderId = ins.lastInsertId().toLongLong();
+        q->addBindValue(item.path);
+        if (!q->exec())
+            return false;
+        folderFound = q->next();
+        if (folderFound)
+            folderId = q->value(0).toLongLong();
     }
-    QSqlQuery img(m_db);
-    img.prepare(QStringLiteral(
+    if (!folderFound) {
+        SqlStatements::Run ins =
+            statement(QStringLiteral("INSERT INTO PATH3 (PATH, OPTIONS, MODIFY_TIME) VALUES (?, NULL, ?)"));
+        if (!ins)
+            return false;
+        ins->addBindValue(item.path);
+        ins->addBindValue(nowMs());
+        if (!ins->exec())
+            return false;
+        folderId = ins->lastInsertId().toLongLong();
+    }
+    SqlStatements::Run img = statement(QStringLiteral(
         "INSERT OR REPLACE INTO IMAGES3 (PATH_ID, FILENAME, FILETYPE, WIDTH, HEIGHT, SIZE, GPS, LATITUDE, "
         "LONGITUDE, EXIF, TAKEN_TIME, RATING, IMAGE_COUNT, DURATION, MAKE, MODEL, KEYWORDS, FLAG, MODIFY_TIME, "
         "THUMBNAIL_SIZE, THUMBNAIL_TIME, THUMBNAIL_FLAG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?)"));
-    img.addBindValue(folderId);
-    img.addBindValue(item.fileName);
-    bindColumns(img, item);
-    if (!img.exec())
+    if (!img)
         return false;
-    item.imageId = img.lastInsertId().toLongLong();
+    img->addBindValue(folderId);
+    img->addBindValue(item.fileName);
+    bindColumns(*img, item);
+    if (!img->exec())
+        return false;
+    item.imageId = img->lastInsertId().toLongLong();
     item.pathId = folderId;
     return true;
 }
@@ -350,14 +367,15 @@ bool ThumbnailDatabase::updateItem(const FileItem& item)
     if (!usable())
         return false;
     wroteRow();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
+    SqlStatements::Run q = statement(QStringLiteral(
         "UPDATE IMAGES3 SET FILETYPE = ?, WIDTH = ?, HEIGHT = ?, SIZE = ?, GPS = ?, LATITUDE = ?, LONGITUDE = ?, "
         "EXIF = ?, TAKEN_TIME = ?, RATING = ?, IMAGE_COUNT = ?, DURATION = ?, MAKE = ?, MODEL = ?, KEYWORDS = ?, "
         "FLAG = ?, MODIFY_TIME = ?, THUMBNAIL_SIZE = ?, THUMBNAIL_TIME = ?, THUMBNAIL_FLAG = ? WHERE IMAGE_ID = ?"));
-    bindColumns(q, item);
-    q.addBindValue(item.imageId);
-    return q.exec();
+    if (!q)
+        return false;
+    bindColumns(*q, item);
+    q->addBindValue(item.imageId);
+    return q->exec();
 }
 
 bool ThumbnailDatabase::buildItem(FileItem& item, bool* valid)
@@ -411,19 +429,20 @@ qint64 ThumbnailDatabase::findImageId(const QString& filePath, qint64* flag, int
 {
     QString folder, name;
     splitPath(filePath, &folder, &name);
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT B.IMAGE_ID, B.FLAG, B.FILETYPE ") + QLatin1String(kJoin));
-    q.addBindValue(folder);
-    q.addBindValue(name);
-    if (!q.exec())
+    SqlStatements::Run q = statement(QStringLiteral("SELECT B.IMAGE_ID, B.FLAG, B.FILETYPE ") + QLatin1String(kJoin));
+    if (!q)
         return -2;
-    if (!q.next())
+    q->addBindValue(folder);
+    q->addBindValue(name);
+    if (!q->exec())
+        return -2;
+    if (!q->next())
         return -1;
     if (flag)
-        *flag = q.value(1).toLongLong();
+        *flag = q->value(1).toLongLong();
     if (fileType)
-        *fileType = q.value(2).toInt();
-    return q.value(0).toLongLong();
+        *fileType = q->value(2).toInt();
+    return q->value(0).toLongLong();
 }
 
 int ThumbnailDatabase::fileFlag(const QString& filePath, bool* found)
@@ -452,11 +471,12 @@ bool ThumbnailDatabase::setFileFlag(const QString& filePath, int flag, bool noti
     bool ok = false;
     if (id >= 0) {
         wroteRow();
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE IMAGES3 SET FLAG = ? WHERE IMAGE_ID = ?"));
-        q.addBindValue(flag);
-        q.addBindValue(id);
-        ok = q.exec();
+        SqlStatements::Run q = statement(QStringLiteral("UPDATE IMAGES3 SET FLAG = ? WHERE IMAGE_ID = ?"));
+        if (q) {
+            q->addBindValue(flag);
+            q->addBindValue(id);
+            ok = q->exec();
+        }
     } else {
         // A flag on a file not listed yet gets a row of its own, so the flag is really stored.
         // Its thumbnail is missing, so the next listing rebuilds the row and keeps the flag.
@@ -488,10 +508,11 @@ bool ThumbnailDatabase::moveFileFlag(const QString& newPath, const QString& oldP
     if (id >= 0) {
         if (clearOld) {
             wroteRow();
-            QSqlQuery q(m_db);
-            q.prepare(QStringLiteral("UPDATE IMAGES3 SET FLAG = 0 WHERE IMAGE_ID = ?"));
-            q.addBindValue(id);
-            q.exec();
+            SqlStatements::Run q = statement(QStringLiteral("UPDATE IMAGES3 SET FLAG = 0 WHERE IMAGE_ID = ?"));
+            if (q) {
+                q->addBindValue(id);
+                q->exec();
+            }
         }
         locker.unlock();
         FileItem item(newPath);
@@ -510,12 +531,14 @@ bool ThumbnailDatabase::invalidateThumbnail(const QString& filePath)
     QString folder, name;
     splitPath(filePath, &folder, &name);
     wroteRow();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_TIME = 0 WHERE IMAGE_ID IN (SELECT B.IMAGE_ID ")
-              + QLatin1String(kJoin) + QLatin1Char(')'));
-    q.addBindValue(folder);
-    q.addBindValue(name);
-    return q.exec();
+    SqlStatements::Run q = statement(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_TIME = 0 WHERE IMAGE_ID IN "
+                                                    "(SELECT B.IMAGE_ID ")
+                                     + QLatin1String(kJoin) + QLatin1Char(')'));
+    if (!q)
+        return false;
+    q->addBindValue(folder);
+    q->addBindValue(name);
+    return q->exec();
 }
 
 bool ThumbnailDatabase::storeMediaPicture(const QString& filePath, const QImage& image, int width, int height,
@@ -529,11 +552,15 @@ bool ThumbnailDatabase::storeMediaPicture(const QString& filePath, const QImage&
     if (id < 0 || fileType != wantedType)
         return false;
     wroteRow();
-    QSqlQuery q(m_db);
+    bool ok = false;
     if (state == 2) {
-        q.prepare(QStringLiteral("UPDATE IMAGES3 SET WIDTH = 0, HEIGHT = 0, DURATION = 0, THUMBNAIL_SIZE = 0, "
-                                 "THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 2 WHERE IMAGE_ID = ?"));
-        q.addBindValue(id);
+        SqlStatements::Run q =
+            statement(QStringLiteral("UPDATE IMAGES3 SET WIDTH = 0, HEIGHT = 0, DURATION = 0, THUMBNAIL_SIZE = 0, "
+                                     "THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 2 WHERE IMAGE_ID = ?"));
+        if (q) {
+            q->addBindValue(id);
+            ok = q->exec();
+        }
     } else {
         QImage picture;
         if (state == 0 && !image.isNull())
@@ -545,19 +572,20 @@ bool ThumbnailDatabase::storeMediaPicture(const QString& filePath, const QImage&
         qint64 size = 0, time = 0;
         if (!saveThumbnail(id, picture, &size, &time))
             return false;
-        q.prepare(QStringLiteral("UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?, DURATION = ?, THUMBNAIL_SIZE = ?, "
-                                 "THUMBNAIL_TIME = ?, THUMBNAIL_FLAG = ? WHERE IMAGE_ID = ?"));
-        q.addBindValue(width);
-        q.addBindValue(height);
-        q.addBindValue(duration);
-        q.addBindValue(size);
-        q.addBindValue(time);
-        q.addBindValue(state);
-        q.addBindValue(id);
+        SqlStatements::Run q =
+            statement(QStringLiteral("UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?, DURATION = ?, THUMBNAIL_SIZE = ?, "
+                                     "THUMBNAIL_TIME = ?, THUMBNAIL_FLAG = ? WHERE IMAGE_ID = ?"));
+        if (q) {
+            q->addBindValue(width);
+            q->addBindValue(height);
+            q->addBindValue(duration);
+            q->addBindValue(size);
+            q->addBindValue(time);
+            q->addBindValue(state);
+            q->addBindValue(id);
+            ok = q->exec();
+        }
     }
-    const bool ok = q.exec();
-    // The statement must be gone before another thread may use the connection.
-    q = QSqlQuery(m_db);
     if (!ok)
         return false;
     locker.unlock();
@@ -585,11 +613,14 @@ bool ThumbnailDatabase::touchFolders(const QStringList& folders)
     wroteRow();
     bool ok = true;
     for (const QString& folder : folders) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE PATH3 SET MODIFY_TIME = ? WHERE PATH = ?"));
-        q.addBindValue(now);
-        q.addBindValue(folder);
-        if (!q.exec())
+        SqlStatements::Run q = statement(QStringLiteral("UPDATE PATH3 SET MODIFY_TIME = ? WHERE PATH = ?"));
+        if (!q) {
+            ok = false;
+            continue;
+        }
+        q->addBindValue(now);
+        q->addBindValue(folder);
+        if (!q->exec())
             ok = false;
     }
     if (!ok)
@@ -597,16 +628,16 @@ bool ThumbnailDatabase::touchFolders(const QStringList& folders)
     // Forgetting a folder keeps its flagged files: only unflagged rows go, and the folder row
     // stays while flagged rows still hang on it.
     const qint64 limit = now - 5184000000LL;
-    QSqlQuery del(m_db);
-    del.prepare(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0 AND PATH_ID IN "
-                               "(SELECT PATH_ID FROM PATH3 WHERE MODIFY_TIME < ?)"));
-    del.addBindValue(limit);
-    del.exec();
-    QSqlQuery drop(m_db);
-    drop.prepare(QStringLiteral("DELETE FROM PATH3 WHERE MODIFY_TIME < ? AND NOT EXISTS "
-                                "(SELECT 1 FROM IMAGES3 WHERE IMAGES3.PATH_ID = PATH3.PATH_ID)"));
-    drop.addBindValue(limit);
-    drop.exec();
+    if (SqlStatements::Run del = statement(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0 AND PATH_ID IN "
+                                                          "(SELECT PATH_ID FROM PATH3 WHERE MODIFY_TIME < ?)"))) {
+        del->addBindValue(limit);
+        del->exec();
+    }
+    if (SqlStatements::Run drop = statement(QStringLiteral("DELETE FROM PATH3 WHERE MODIFY_TIME < ? AND NOT EXISTS "
+                                                           "(SELECT 1 FROM IMAGES3 WHERE IMAGES3.PATH_ID = PATH3.PATH_ID)"))) {
+        drop->addBindValue(limit);
+        drop->exec();
+    }
     return true;
 }
 
@@ -617,15 +648,16 @@ bool ThumbnailDatabase::imageFilePath(qint64 imageId, QString* filePath)
     QMutexLocker locker(&m_mutex);
     if (!usable())
         return false;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B ON A.PATH_ID = B.PATH_ID "
-                             "WHERE B.IMAGE_ID = ?"));
-    q.addBindValue(imageId);
-    if (!q.exec())
+    SqlStatements::Run q = statement(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
+                                                    "ON A.PATH_ID = B.PATH_ID WHERE B.IMAGE_ID = ?"));
+    if (!q)
         return false;
-    if (q.next()) {
-        const QString folder = q.value(0).toString();
-        const QString name = q.value(1).toString();
+    q->addBindValue(imageId);
+    if (!q->exec())
+        return false;
+    if (q->next()) {
+        const QString folder = q->value(0).toString();
+        const QString name = q->value(1).toString();
         if (!folder.isEmpty() && !name.isEmpty() && filePath)
             *filePath = folder + QLatin1Char('/') + name;
     }
@@ -638,11 +670,12 @@ bool ThumbnailDatabase::deleteImage(qint64 imageId, bool onlyUnflagged)
     if (!usable())
         return false;
     wroteRow();
-    QSqlQuery q(m_db);
-    q.prepare(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
-                            : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?"));
-    q.addBindValue(imageId);
-    return q.exec();
+    SqlStatements::Run q = statement(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
+                                                   : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?"));
+    if (!q)
+        return false;
+    q->addBindValue(imageId);
+    return q->exec();
 }
 
 bool ThumbnailDatabase::purge()

@@ -2,6 +2,8 @@
 
 #include "FileItem.h"
 
+#include "shell/SqlStatements.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
@@ -73,10 +75,14 @@ private:
                            qint64 duration, int state, int wantedType);
     void wroteRow();
     void commitBatch();
+    // A statement kept on the connection, for one run under the mutex.
+    SqlStatements::Run statement(const QString& sql);
 
     QString m_dataFolder;
     QSqlDatabase m_db;
     QString m_connectionName;
+    // Every listed file runs the same dozen statements: each is prepared once.
+    SqlStatements m_statements;
     mutable QMutex m_mutex;
     bool m_disabled = false;
     int m_batchDepth = 0;

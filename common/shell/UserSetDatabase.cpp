@@ -96,19 +96,8 @@ bool UserSetDatabase::isOpen() const
 
 QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement, QString* error)
 {
-    for (const auto& entry : m_prepared) {
-        if (entry.first == statement)
-            return entry.second.get();
-    }
     // Kept for the connection's life: the store runs the same few statements again and again.
-    auto query = std::make_unique<QSqlQuery>(m_db);
-    if (!query->prepare(statement)) {
-        if (error)
-            *error = query->lastError().text();
-        return nullptr;
-    }
-    m_prepared.emplace_back(statement, std::move(query));
-    return m_prepared.back().second.get();
+    return m_prepared.prepared(m_db, statement, error);
 }
 
 bool UserSetDatabase::execLocked(const QString& statement, const QVariantList& values, int* rowsAffected)

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "common/shell/SqlStatements.h"
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-
-#include <memory>
-#include <utility>
-#include <vector>
 
 class QSqlQuery;
 
@@ -61,5 +59,5 @@ private:
     mutable QMutex m_lock;
     QSqlDatabase m_db;
     QString m_connectionName;
-    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
+    SqlStatements m_prepared;
 };

@@ -100,7 +100,8 @@ DirFavManager::~DirFavManager()
     {
         QMutexLocker locker(&m_lock);
         m_statements.clear();
-        if (m_db.open())
+        // Closing must not open: an open would make the file again where it was removed.
+        if (m_db.isOpen())
             m_db.close();
         m_db = QSqlDatabase();
     }

@@ -304,6 +304,16 @@ private slots:
         QCOMPARE(fileBytes(DirFavManager::databasePath() + ".broken"), bytes);
         QVERIFY(logText().contains("favorites.sqlite is damaged: moved to favorites.sqlite.broken"));
     }
+
+    void closingLeavesARemovedStoreRemoved()
+    {
+        DirFavManager::instance()->list();
+        QVERIFY(QFile::remove(DirFavManager::databasePath()));
+        restart();
+        QVERIFY(!QFile::exists(DirFavManager::databasePath()));
+        // The next start makes a fresh store with the defaults.
+        QCOMPARE(names(DirFavManager::instance()->list()), QStringList({"Desktop", "Documents", "Pictures"}));
+    }
 };
 
 QTEST_MAIN(TestFavorites)

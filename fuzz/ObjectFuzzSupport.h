@@ -6,9 +6,18 @@
 
 #include <QColor>
 #include <QImage>
+#include <QVariantMap>
 
 // Set-up shared by the targets that run filters or load editor objects.
 namespace Fuzz {
+
+// Every character of a text is a glyph outline laid out, warped and mapped several times a load:
+// a long text is many inputs' work (113 distorted characters took 300 ms). The seeds' texts are
+// 8 characters long, so texts longer than this are left out.
+inline bool textTooLong(const QVariantMap& map)
+{
+    return map.value(QStringLiteral("text")).toString().size() > 16;
+}
 
 // The small picture filter steps run on: every pixel different.
 inline QImage stepPicture()

@@ -17,6 +17,15 @@ public:
     {
         return m_selector == 0 || (m_selector & 0x0F) == op || (m_selector >> 4) == op;
     }
+    // Whether any of the operations first .. last runs: set-up only they use is skipped otherwise.
+    bool runsAny(int first, int last) const
+    {
+        for (int op = first; op <= last; ++op) {
+            if (runs(op))
+                return true;
+        }
+        return false;
+    }
 
 private:
     uint8_t m_selector;

@@ -27,11 +27,6 @@ namespace {
 // at most 120 by 40).
 constexpr double kMaxPatchArea = 128.0 * 128.0;
 
-// Every character of a text is a glyph outline laid out, warped and mapped several times a load:
-// a long text is many inputs' work (113 distorted characters took 300 ms). The seeds' texts are
-// 8 characters long.
-constexpr int kMaxTextLength = 16;
-
 // A kind of its own with the base's geometry and every style setting of its kind.
 class PlainItem : public EditorObjectItem {
 public:
@@ -186,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exercise(*item, map, mode);
         exerciseShape(*item);
     } else if (selector & 8) {
-        if (map.value(QStringLiteral("text")).toString().size() > kMaxTextLength)
+        if (Fuzz::textTooLong(map))
             return 0;
         EditorObjectTextItem item;
         exercise(item, map, mode);

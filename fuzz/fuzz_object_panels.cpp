@@ -78,10 +78,6 @@ void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVari
         slot.drop();
 }
 
-// Every character of a text is a glyph outline laid out, warped and mapped several times a load:
-// a long text is many inputs' work. The seeds' texts are 8 characters long.
-constexpr int kMaxTextLength = 16;
-
 // A preset with one control of each kind the smart frame loads values into. A stored
 // "parameters" path of "@preset" names it, so the stored values reach those controls.
 QString smartPreset()
@@ -132,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool overlays = selector & 8;
     switch (selector & 3) {
     case 0:
-        if (map.value(QStringLiteral("text")).toString().size() > kMaxTextLength)
+        if (Fuzz::textTooLong(map))
             return 0;
         showIn<EditorObjectTextPropFrame>(std::make_unique<EditorObjectTextItem>(),
                                           [] { return std::make_unique<EditorObjectTextItem>(); }, map, mode, multi,

@@ -59,10 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
     const Fuzz::StoreOps ops(data, size);
     // The listed files only matter to the calls made with them.
-    bool listed = false;
-    for (int op = 0; op <= 6; ++op)
-        listed = listed || ops.runs(op);
-    const QStringList paths = listed ? listedFiles(file) : QStringList();
+    const QStringList paths = ops.runsAny(0, 6) ? listedFiles(file) : QStringList();
 
     ThumbnailDatabase store(folder);
     store.beginWriteBatch();

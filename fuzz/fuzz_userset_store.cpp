@@ -36,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)expandNameTemplateLines(object.value(QStringLiteral("text")).toString(), tags);
         }
         const Fuzz::StoreOps ops(data, size);
-        bool modelled = false;
-        for (int op = 0; op <= 4; ++op)
-            modelled = modelled || ops.runs(op);
-        if (modelled) {
+        if (ops.runsAny(0, 4)) {
             // The popup's model does the reordering, renaming and deleting.
             UserSetListModel model(UserSetDatabase::TextTemplate, &store);
             const int count = model.rowCount();

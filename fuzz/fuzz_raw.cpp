@@ -1,6 +1,10 @@
 // Camera raw files through the raw engine choice: container sniffing, the raw probe, the size,
 // the thumbnail and the full decode, with the system codec first and last, and LibRaw on the
 // bytes held in memory.
+// The first byte picks the extension (low two bits), the engine order (bit 2) and which reads
+// run (bits 3 and 4): 0 all of them, as the kept inputs do; 1 the probe, the size and the
+// thumbnail; 2 the probe, the size and the full decode; 3 LibRaw's identification of the held
+// bytes alone. Each read opens and identifies the file again: an input that runs fewer is cheaper.
 #include "FuzzSupport.h"
 
 #include "image/DecodeLimits.h"
@@ -19,21 +23,11 @@ namespace {
 constexpr qint64 MaxRawPixels = 64 * 64;
 constexpr int ThumbnailPixels = 16 * 16;
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The reads by path, as the browser and the editor make them; false for a picture too large to
+// develop here.
+bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
 {
-    if (size > 8 * 1024 + 1)
-        return 0;
-    // One core a run: LibRaw's OpenMP team and the band threads spun waiting on tiny pictures
-    // for more processor time than the work took. The team reads its size on first use.
-    static const bool installed = (qputenv("OMP_NUM_THREADS", "1"), ThreadUtil::setImageWorkerThreadCount(1),
-                                   RAW::installSystemCodec(), true);
-    Q_UNUSED(installed)
-    // The first byte picks the extension (which routes the file) and the engine order.
-    const uint8_t mode = Fuzz::takeByte(data, size);
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
-    const QByteArray bytes = Fuzz::bytes(data, size);
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
     CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
 
@@ -48,19 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
     // still go through the decoder below.
     if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
-        return 0;
-    if (size2.isValid()) {
+        return false;
+    if (size2.isValid() && reads != 2) {
         IMG::ExifGpsTag position;
         QSize full;
         // A small budget sends all but the tiniest pictures through the half-size development
         // and the scaling, so the thumbnail does not repeat the full development below.
         IMG::rawThumbnail(path, ThumbnailPixels, nullptr, &full, nullptr, &position);
+    }
+    if (size2.isValid() && reads != 1) {
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))
             abort();
     }
+    return true;
+}
 
+// LibRaw's identification of the bytes held in memory.
+void readHeld(const QByteArray& bytes)
+{
     const QByteArray held(bytes.constData(), bytes.size());
     const std::unique_ptr<RawImage> raw = RawImage::fromBuffer(held);
     if (raw->decodeRawFile(false, 0, 1, nullptr, 1.0) == RawImage::Ok) {
@@ -69,5 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (raw->dataOffset < 0)
             abort();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 8 * 1024 + 1)
+        return 0;
+    // One core a run: LibRaw's OpenMP team and the band threads spun waiting on tiny pictures
+    // for more processor time than the work took. The team reads its size on first use.
+    static const bool installed = (qputenv("OMP_NUM_THREADS", "1"), ThreadUtil::setImageWorkerThreadCount(1),
+                                   RAW::installSystemCodec(), true);
+    Q_UNUSED(installed)
+    const uint8_t mode = Fuzz::takeByte(data, size);
+    const int reads = (mode >> 3) & 3;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    if (reads == 3)
+        readHeld(bytes);
+    else if (readPath(mode, reads, bytes) && reads == 0)
+        readHeld(bytes);
     return 0;
 }

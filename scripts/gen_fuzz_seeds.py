@@ -1377,8 +1377,9 @@ def main():
     put("camconst", "malformed", b'{"camera_constants": [{"make_model": 5}]}')
     put("camconst", "no-json", b'{ "camera_constants": [')
 
-    # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif) and, with
-    # 4, the system codec first.
+    # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif), with 4
+    # the system codec first, and in bits 3 and 4 the reads (0 all, 1 thumbnail, 2 decode, 3 the
+    # held bytes).
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
     put("raw", "dng-system", b"\4" + dng_bytes())
     put("raw", "dng-builtin-gps", b"\0" + dng_bytes(gps=paris))
@@ -1389,6 +1390,9 @@ def main():
     # The built-in kernels' route on the raw test script's grey patches and its damaged copies.
     put("raw", "patches-builtin", b"\0" + patches_dng(40, 32))
     put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
+    for reads, name in ((1, "thumbnail"), (2, "decode"), (3, "held")):
+        put("raw", "patches-" + name, bytes([reads << 3]) + patches_dng(40, 32))
+        put("raw", "dng-gps-" + name, bytes([4 | reads << 3]) + dng_bytes(gps=paris))
     for name, data in sorted(broken_files(40, 32).items()):
         put("raw", "builtin-" + name[:-4], b"\0" + data)
 

@@ -1,7 +1,8 @@
 // The warp pass of the transform worker on a 24-megapixel picture with all twelve points moved,
 // beside OpenCV's cv::remap (INTER_LINEAR) of the same displacement taken as a backward map,
 // with the same number of threads. The maps are made once before the runs; our pass includes
-// its field, fold-free core, splats and normalising. Prints "ratio warp_24mp: R".
+// its field, fold-free core, splats and normalising. Both sides write a fresh output each run and
+// let the last one go. Prints "ratio warp_24mp: R".
 #include "distort/FilterTransformWorker.h"
 #include "distort/WarpMeshEngine.h"
 #include "filter/FilterThreadWorkerReq.h"
@@ -74,7 +75,7 @@ void BM_Warp(benchmark::State& state)
     }
     const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
                      size_t(src.bytesPerLine()));
-    cv::Mat out(kHeight, kWidth, CV_8UC4);
+    cv::Mat out;
 
     FilterTransformWorker worker;
     worker.setController(&controller());
@@ -88,7 +89,9 @@ void BM_Warp(benchmark::State& state)
         },
         [&] {
             cv::setNumThreads(threads());
-            cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+            cv::Mat fresh;
+            cv::remap(in, fresh, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+            out = fresh;
             benchmark::DoNotOptimize(out.data);
         });
     // Speed work must keep our pixels: their hash is printed for comparison between builds.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (or those named) at once, each for FUZZ_SECONDS, one fuzzing process a
-# target under nice, and prints each target's last libFuzzer figures.
+# Runs every fuzz target (or those named), each for FUZZ_SECONDS, one fuzzing process a target
+# under nice, as many at once as memory holds, and prints each target's last libFuzzer figures.
 #   scripts/run-fuzz.sh <fuzz build folder> [target...]
-# FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048); inputs are capped per target by
-# scripts/fuzz-limits.sh. Corpora, findings and logs stay
+# FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048), FUZZ_JOBS (targets at once: as
+# many as fit in the memory available at 500 MB each, spread evenly over the rounds); inputs are
+# capped per target by scripts/fuzz-limits.sh. Corpora, findings and logs stay
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
 # Every run takes the dictionary of the program's own names (scripts/gen_fuzz_dict.py).
@@ -31,8 +32,22 @@ scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp
 trap 'rm -rf "$scratch"' EXIT
 export DMX_FUZZ_TMP="$scratch"
 
-pids=()
+# A target with its fork-mode parent holds about a quarter gigabyte: all seventy at once pass the
+# memory of a 24 GB machine, and a machine short of memory times out every target.
+jobs=${FUZZ_JOBS:-}
+if [ -z "$jobs" ]; then
+  available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null)
+  jobs=$(( ${available:-4096} / 500 ))
+  [ "$jobs" -ge 1 ] || jobs=1
+  rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+  jobs=$(( (${#targets[@]} + rounds - 1) / rounds ))
+fi
+running=0
 for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings" "$build/logs"
@@ -52,9 +67,9 @@ for t in "${targets[@]}"; do
       -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1
     echo "$? $((SECONDS - started))" >"$build/logs/$t.ran" ) &
-  pids+=($!)
+  running=$((running + 1))
 done
-for p in "${pids[@]}"; do wait "$p"; done
+wait
 
 # Leaks: the runs above keep no allocation stacks, so leak reports are off there. Each target's
 # corpus is then run once more with full stacks, which the suppressions need to tell the known

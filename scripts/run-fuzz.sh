@@ -3,7 +3,7 @@
 # under nice, as many at once as memory holds, and prints each target's last libFuzzer figures.
 #   scripts/run-fuzz.sh <fuzz build folder> [target...]
 # FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048), FUZZ_JOBS (targets at once: as
-# many as fit in the memory available at 500 MB each, spread evenly over the rounds); inputs are
+# many as fit in the memory available at 600 MB each, spread evenly over the rounds); inputs are
 # capped per target by scripts/fuzz-limits.sh. Corpora, findings and logs stay
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
@@ -32,12 +32,13 @@ scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp
 trap 'rm -rf "$scratch"' EXIT
 export DMX_FUZZ_TMP="$scratch"
 
-# A target with its fork-mode parent holds about a quarter gigabyte: all seventy at once pass the
-# memory of a 24 GB machine, and a machine short of memory times out every target.
+# A target with its fork-mode parent holds up to about half a gigabyte, the sanitizer's
+# quarantine of freed blocks capped at 64 MB: all seventy at once pass the memory of a 24 GB
+# machine, and a machine short of memory times out every target.
 jobs=${FUZZ_JOBS:-}
 if [ -z "$jobs" ]; then
   available=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo 2>/dev/null)
-  jobs=$(( ${available:-4096} / 500 ))
+  jobs=$(( ${available:-4096} / 600 ))
   [ "$jobs" -ge 1 ] || jobs=1
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
   jobs=$(( (${#targets[@]} + rounds - 1) / rounds ))
@@ -59,7 +60,9 @@ for t in "${targets[@]}"; do
   # sanitizer's off it only ran again every input that left a cache fuller than it found it.
   # No symbolizer either: the fork-mode parent names every newly reached function through one,
   # a quarter gigabyte beside each target, and dies of a broken pipe when it goes.
-  ( started=$SECONDS; cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0:symbolize=0 \
+  # Freed blocks wait in a quarantine of 64 MB (256 by default) before they are handed out
+  # again: a use after free within the last 64 MB freed is still reported.
+  ( started=$SECONDS; cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0:symbolize=0:quarantine_size_mb=64 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -detect_leaks=0 \
       -dict="$build/fuzz.dict" \

@@ -40,7 +40,7 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
         abort();
     // Unpacking and development cost grows with the pixels a header announces; small pictures
     // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
-    // still go through the decoder below.
+    // still go through the identification of the held bytes.
     if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
         return false;
     if (size2.isValid() && reads != 2) {

@@ -42,10 +42,11 @@ constexpr zip_uint64_t MaxZipEntryBytes = 4 * 1024 * 1024;
 
 // False when a zip (a project container) holds an entry past the caps: the project routes
 // decode the pictures they find there at full size, whether or not the container is whole
-// enough for the project reader. Anything that is no zip fits.
+// enough for the project reader. libzip finds an archive from its end record, so bytes before
+// it (a picture, anything) do not hide it. Anything that is no zip fits.
 inline bool zipPicturesFit(const QByteArray& bytes, qint64 maxPixels)
 {
-    if (!bytes.startsWith("PK"))
+    if (!bytes.contains("PK\x05\x06"))
         return true;
     zip_error_t error;
     zip_error_init(&error);
@@ -84,11 +85,11 @@ inline bool zipPicturesFit(const QByteArray& bytes, qint64 maxPixels)
 }
 
 // headerFits for a picture (with the size already known for it, if any), zipPicturesFit for a
-// project container.
+// project container; a picture with an archive behind it must pass both.
 inline bool announcedSizeFits(const QByteArray& bytes, qint64 maxPixels, DecodeScale scale = DecodeScale::Full,
                               const QSize& known = QSize())
 {
-    return bytes.startsWith("PK") ? zipPicturesFit(bytes, maxPixels) : headerFits(bytes, maxPixels, scale, known);
+    return zipPicturesFit(bytes, maxPixels) && (bytes.startsWith("PK") || headerFits(bytes, maxPixels, scale, known));
 }
 
 } // namespace Fuzz

@@ -376,7 +376,10 @@ def project_entries():
         "thumbnail.png": png,
         "meta.jpg": b"\xff\xd8" + segment(0xE1, b"Exif\0\0" + exif_tiff()) + b"\xff\xd9",
         "dmxmacro.json": json.dumps(macro).encode(),
-        "dmxinfo.json": json.dumps({"width": W, "height": H, "format": "dmxprj"}).encode(),
+        # As the writer lays it out: the thumbnail, preview and metadata routes find their entries.
+        "dmxinfo.json": json.dumps({"version": 1, "format": "dmxproject", "width": W, "height": H,
+                                    "thumbnail": "thumbnail.png", "image": "image0.png",
+                                    "meta": "meta.jpg"}).encode(),
     }
 
 

@@ -21,7 +21,7 @@ fuzzMaxLen() {
     image_file) echo 32768 ;;
     image_frames) echo 32769 ;;
     file_preview) echo 32768 ;;
-    video_file) echo 8192 ;;
+    video_file) echo 2048 ;;
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;

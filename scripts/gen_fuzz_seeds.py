@@ -306,10 +306,31 @@ def encoded_pictures(tmp):
     return out
 
 
+def riff_without_junk(data):
+    """A RIFF file without its JUNK chunks (the room a muxer keeps for rewriting its headers).
+    The index counts from the movie list, which stays as it was."""
+    def chunks(body):
+        out = b""
+        off = 0
+        while off + 8 <= len(body):
+            cid = body[off:off + 4]
+            size = struct.unpack("<I", body[off + 4:off + 8])[0]
+            payload = body[off + 8:off + 8 + size]
+            off += 8 + size + (size & 1)
+            if cid == b"JUNK":
+                continue
+            if cid in (b"RIFF", b"LIST"):
+                payload = payload[:4] + chunks(payload[4:])
+            out += cid + struct.pack("<I", len(payload)) + payload + b"\0" * (len(payload) & 1)
+        return out
+    return chunks(data)
+
+
 def video_clips(tmp):
-    """Tiny clips (16 x 16, a second) in the containers and codecs Debian's FFmpeg writes."""
+    """Tiny clips (16 x 16, two frames in a second) in the containers and codecs Debian's FFmpeg
+    writes, each within the video target's input cap."""
     out = {}
-    source = ["ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "color=red:s=16x16:r=5:d=1"]
+    source = ["ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "color=red:s=16x16:r=2:d=1"]
     for name, codec, extra in (("mp4-mpeg4", "mpeg4", []), ("mkv-mjpeg", "mjpeg", []),
                                ("avi-mjpeg", "mjpeg", []), ("webm-vp8", "libvpx", []),
                                ("ts-mpeg2", "mpeg2video", []), ("mov-mjpeg", "mjpeg", []),
@@ -317,6 +338,8 @@ def video_clips(tmp):
                                ("mp4-wide", "mpeg4", ["-aspect", "3:1"])):
         dst = os.path.join(tmp, name + "." + name.split("-")[0])
         data = run_tool(source + ["-c:v", codec, "-pix_fmt", "yuv420p"] + extra + [dst], dst)
+        if data and name.startswith("avi"):
+            data = riff_without_junk(data)
         if data:
             out[name] = data
     if "mp4-mpeg4" in out:

@@ -32,7 +32,8 @@ run: build-run
 	fi
 
 build-test: deps
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -gz" -DDMX_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -gz" -DDMX_SANITIZE=ON \
+	  -DDMX_SHARED_LIBS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
@@ -46,8 +47,8 @@ bench: deps
 
 # libFuzzer needs clang; every library is built again with its coverage hooks and sanitizers.
 build-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O2 -g" \
-	  -DDMX_BUILD_FUZZ=ON -DDMX_BUILD_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O2 -g1 -gz" \
+	  -DDMX_BUILD_FUZZ=ON -DDMX_BUILD_TESTS=OFF -DDMX_SHARED_LIBS=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target dmx_fuzz_all
 
 fuzz: build-fuzz

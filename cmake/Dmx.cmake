@@ -3,12 +3,21 @@
 set(DMX_PCH_HEADERS <QtCore> <QtGui> <QtWidgets>)
 
 # dmx_add_library(<name> <sources...>): one library per folder, with Qt precompiled headers.
+# With DMX_SHARED_LIBS (the test and fuzz builds) the libraries are shared: hundreds of test
+# programs then hold only their own code instead of a copy of the editor each.
 function(dmx_add_library name)
-  add_library(${name} STATIC ${ARGN})
+  if(DMX_SHARED_LIBS)
+    add_library(${name} SHARED ${ARGN})
+    # Tests call into every library, so everything stays visible; programs in the build tree
+    # find the libraries through their RPATH.
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  else()
+    add_library(${name} STATIC ${ARGN})
+    # Only programs link these archives: nothing in them is looked up at run time by name.
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
   # The source root too, so a header can be named with its library's folder ("image/Exif.h").
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
-  # Only programs link these archives: nothing in them is looked up at run time by name.
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
 endfunction()
 

@@ -19,6 +19,10 @@ function(dmx_add_library name)
   # The source root too, so a header can be named with its library's folder ("image/Exif.h").
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
+  if(DMX_SHARED_LIBS)
+    # A deferred call reads its variables when it runs: name the library now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL dmx_programs_see_private_deps [[${name}]])")
+  endif()
 endfunction()
 
 # dmx_add_test(<name> SOURCES <files...> LIBS <targets...>)
@@ -44,4 +48,15 @@ function(dmx_add_folder_tests prefix)
     get_filename_component(name ${src} NAME_WE)
     dmx_add_test(${prefix}_${name} SOURCES ${src} LIBS ${ARGN})
   endforeach()
+endfunction()
+
+# As shared libraries, the project's libraries would hide their private dependencies from the
+# programs that link them; tests and fuzz targets call some of those (lcms2, libzip, zlib,
+# turbojpeg) directly, as they could with the archives. Run at the end of the library's folder,
+# where its imported targets are visible; --as-needed keeps only what a program uses.
+function(dmx_programs_see_private_deps lib)
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  if(deps)
+    target_link_libraries(${lib} INTERFACE ${deps})
+  endif()
 endfunction()

@@ -1,10 +1,10 @@
-#include "AboutDialog.h"
+#include "app/AboutDialog.h"
 
-#include "shell/AppLog.h"
-#include "shell/CoConfigStore.h"
-#include "shell/Resources.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoToastHolder.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QClipboard>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "CoResourcePathDialog.h"
+#include "app/CoResourcePathDialog.h"
 
-#include "shell/Resources.h"
-#include "widgets/CoToastHolder.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "FactoryResetDialog.h"
+#include "app/FactoryResetDialog.h"
 
-#include "FactoryResetDialogWorker.h"
+#include "app/FactoryResetDialogWorker.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

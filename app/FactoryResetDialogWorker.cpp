@@ -1,6 +1,6 @@
-#include "FactoryResetDialogWorker.h"
+#include "app/FactoryResetDialogWorker.h"
 
-#include "fs/RemoveDirectoryTree.h"
+#include "common/fs/RemoveDirectoryTree.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "MainPanel.h"
+#include "app/MainPanel.h"
 
-#include "MainPanel_DummyWidget.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
+#include "app/MainPanel_DummyWidget.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QCursor>
 #include <QEvent>

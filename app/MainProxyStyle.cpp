@@ -1,4 +1,4 @@
-#include "MainProxyStyle.h"
+#include "app/MainProxyStyle.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "ModePage.h"
+#include "app/ModePage.h"
 
 ModePage::ModePage(const QString& tab, QWidget* parent)
     : CommWidget(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/CommWidget.h"
+#include "common/pages/CommWidget.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "ModePageFactory.h"
+#include "app/ModePageFactory.h"
 
-#include "ModePage.h"
-#include "intro/IntroWidget.h"
-#include "page/EditorWidget.h"
+#include "app/ModePage.h"
+#include "app/intro/IntroWidget.h"
+#include "editor/page/EditorWidget.h"
 #include "tools/batch/BatchWidget.h"
 #include "tools/collage/CollageWidget.h"
-#include "viewer/ViewerWidget.h"
+#include "browser/viewer/ViewerWidget.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "ModeTables.h"
+#include "app/ModeTables.h"
 
-#include "shell/CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
 namespace ModeTables {
 

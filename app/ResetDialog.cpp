@@ -1,4 +1,4 @@
-#include "ResetDialog.h"
+#include "app/ResetDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/CoDialog.h"
+#include "common/widgets/CoDialog.h"
 
 #include <QObject>
 

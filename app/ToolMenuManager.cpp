@@ -1,4 +1,4 @@
-#include "ToolMenuManager.h"
+#include "app/ToolMenuManager.h"
 
 #include "browser/viewer/ClipboardServices.h"
 #include "tools/batch/BatchRenameDialog.h"

@@ -1,4 +1,4 @@
-#include "UpdateCheckWorker.h"
+#include "app/UpdateCheckWorker.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "UpdateChecker.h"
+#include "app/UpdateChecker.h"
 
-#include "UpdateCheckWorker.h"
-#include "shell/CoConfigStore.h"
+#include "app/UpdateCheckWorker.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

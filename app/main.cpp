@@ -1,9 +1,9 @@
-#include "CommandLine.h"
-#include "MainApplication.h"
-#include "platform/CrashHandler.h"
-#include "platform/SingleInstance.h"
-#include "shell/WritableLocations.h"
-#include "widgets/CoWebView.h"
+#include "app/CommandLine.h"
+#include "app/MainApplication.h"
+#include "app/platform/CrashHandler.h"
+#include "app/platform/SingleInstance.h"
+#include "common/shell/WritableLocations.h"
+#include "common/widgets/CoWebView.h"
 
 #include <QFileInfo>
 #include <QtPlugin>

@@ -3,9 +3,9 @@
 // of our code with a peer: both are warmed up, then run alternately (the order swapping every
 // round) for at least ten rounds; the medians and the median of the per-round ratios are kept,
 // so "ratio <case>: R" (R = peer time / our time) can be printed after the times.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // cv::GaussianBlur, both with the same number of threads (1 and 8), runs interleaved. Prints the
 // largest difference from OpenCV's result and "ratio <case>: R", R = OpenCV's time divided by
 // ours (above 1: we are faster).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
-#include "kernels/BlurKernels.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/kernels/BlurKernels.h"
 
 #include "BenchSupport.h"
 

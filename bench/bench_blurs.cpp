@@ -2,9 +2,9 @@
 // "MotionBlur" beside cv::filter2D with a line kernel of the same path, on a 6-megapixel RGBA
 // picture, both sides with the same thread count, runs interleaved. Prints "ratio <case>: R",
 // R = OpenCV's time divided by ours (above 1: we are faster).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/kernels/LensBlurKernel.h"
 
 #include "BenchSupport.h"

@@ -4,9 +4,9 @@
 // Both sides pack two channels into one complex plane, use the same thread count and run
 // interleaved (BenchSupport). Prints "ratio <case>: R", R = OpenCV's time divided by ours.
 #include "editor/artistic/BokehFft.h"
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

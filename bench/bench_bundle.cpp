@@ -1,5 +1,5 @@
 // Deciphering the resource bundle at start-up: checks the digest and deciphers the body.
-#include "shell/BundleCipher.h"
+#include "common/shell/BundleCipher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // 1/4 filter by sepFilter2D, minMaxLoc and the restoration in float planes; for highlights and
 // shadows, the HLS conversion both ways with the dodge and burn passes as table lookups and
 // float blends of the lightness plane. Prints "ratio <case>: R" (R = OpenCV's time / ours).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

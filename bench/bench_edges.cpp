@@ -5,9 +5,9 @@
 // the peer builds on each run in parallel (ours computes its mapping per pixel).
 // Both sides use the same thread count and run interleaved (BenchSupport).
 // Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "editor/kernels/LensDistortionKernels.h"
 

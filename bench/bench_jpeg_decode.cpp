@@ -1,7 +1,7 @@
 // JPEG decoding through IMG::Image beside a direct libturbojpeg decode of the same file, run
 // interleaved with medians. Prints, after the times, "ratio <case>: R" with R = the library's
 // time / our time.
-#include "Image.h"
+#include "image/Image.h"
 
 #include "BenchJpeg.h"
 #include "BenchSupport.h"

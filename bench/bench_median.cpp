@@ -5,9 +5,9 @@
 // buffers on both sides (OpenCV's per-channel median of the four channels); the equalisation
 // peer converts to HLS, equalises the lightness and converts back, as ours does per pixel.
 // Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

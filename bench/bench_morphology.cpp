@@ -5,9 +5,9 @@
 // same 32-bit buffers on both sides; the threshold peer takes the red plane out, thresholds it
 // against the window mean and writes the 32-bit result back, as ours does in one pass.
 // Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

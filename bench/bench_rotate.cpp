@@ -2,9 +2,9 @@
 // same number of threads: "Rotate90x" at 90 degrees against cv::rotate, and "Rotate" at 7 degrees
 // against cv::warpAffine (INTER_LINEAR, the same inverse mapping, transparent outside). Both
 // write into buffers made before the runs. Prints "ratio <case>: R", R = OpenCV's time / ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchRotate90.h"
 #include "BenchSupport.h"

@@ -2,9 +2,9 @@
 // interleaved with the same number of threads: "Rotate90x" at 90 degrees against cv::rotate and
 // "Flip" in x and y against cv::flip. Both sides write into buffers made before the runs.
 // Prints "ratio <case>: R", R = OpenCV's time / ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchRotate90.h"
 #include "BenchSupport.h"

@@ -2,10 +2,10 @@
 // interleaved with the same number of threads: smooth ("ScaleQt") against INTER_AREA, and the
 // "lanczos" sampler of "Scale" (3 x 3 taps) against INTER_CUBIC (4 x 4 taps, the nearest in
 // work; INTER_LANCZOS4 reads 8 x 8). Prints "ratio <case>: R", R = OpenCV's time divided by ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
-#include "filter/SmoothScale.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/SmoothScale.h"
 
 #include "BenchSupport.h"
 

@@ -1,9 +1,9 @@
 // "Swirl" on a 24-megapixel picture beside OpenCV's cv::remap (INTER_CUBIC, mirrored border)
 // over a map of the same positions computed before the runs, both with the same thread count.
 // Prints "ratio swirl_24mp: R", R = OpenCV's time / ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

@@ -5,11 +5,11 @@
 // of files that carry Exif thumbnails (our shortcut, which the peer does not take), and the
 // resident memory while listing 10,000 small pictures. Prints, after the times,
 // "ratio <case>: R" with R = the peer's time / our time.
-#include "files/FilePreviewLoader.h"
-#include "thumbnails/ThumbnailCache.h"
-#include "thumbnails/ThumbnailDatabase.h"
-#include "thumbnails/ThumbnailExpunger.h"
-#include "thumbnails/ThumbnailFolder.h"
+#include "browser/files/FilePreviewLoader.h"
+#include "browser/thumbnails/ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailExpunger.h"
+#include "browser/thumbnails/ThumbnailFolder.h"
 
 #include "BenchSupport.h"
 

@@ -3,11 +3,11 @@
 // with the same number of threads. The maps are made once before the runs; our pass includes
 // its field, fold-free core, splats and normalising. Both sides write a fresh output each run and
 // let the last one go. Prints "ratio warp_24mp: R".
-#include "distort/FilterTransformWorker.h"
-#include "distort/WarpMeshEngine.h"
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/distort/FilterTransformWorker.h"
+#include "editor/distort/WarpMeshEngine.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

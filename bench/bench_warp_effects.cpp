@@ -3,9 +3,9 @@
 // beforehand, and "Mosaic" (16-pixel cells, both passes) against cv::resize INTER_AREA down to
 // the cells then INTER_NEAREST back up. Both sides write into buffers made before the runs.
 // Prints "ratio <case>: R", R = OpenCV's time / ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

@@ -2,9 +2,9 @@
 // cv::medianBlur with ksize 2r + 1 on one 24-megapixel 8-bit plane. Both sides use the same
 // thread count, read the same plane and write a plane of their own kept between runs, and run
 // interleaved (BenchSupport). Prints "ratio wmedian_r<r>: R", R = OpenCV's time divided by ours.
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"
 

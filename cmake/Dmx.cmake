@@ -16,8 +16,9 @@ function(dmx_add_library name)
     # Only programs link these archives: nothing in them is looked up at run time by name.
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
-  # The source root too, so a header can be named with its library's folder ("image/Exif.h").
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  # Only the source root: every product header is named with its library's folder
+  # ("image/Exif.h"), so a folder name shared by two libraries cannot pick the wrong file.
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
   if(DMX_SHARED_LIBS)
     # A deferred call reads its variables when it runs: name the library now.

@@ -1,6 +1,6 @@
-#include "Exif.h"
+#include "image/Exif.h"
 
-#include "ExifPrivate.h"
+#include "image/ExifPrivate.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Changing entries: how each change rewrites the Exif, IPTC and XMP blocks.
-#include "Exif.h"
+#include "image/Exif.h"
 
-#include "ExifPrivate.h"
+#include "image/ExifPrivate.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Deriving the fifty entries of a metadata value from its Exif, IPTC and XMP blocks.
-#include "Exif.h"
+#include "image/Exif.h"
 
-#include "ExifPrivate.h"
+#include "image/ExifPrivate.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 // Reading the metadata of files and encoded buffers, and writing it back.
-#include "Exif.h"
+#include "image/Exif.h"
 
-#include "DecodeLimits.h"
-#include "ExifPrivate.h"
-#include "PngChunks.h"
-#include "MetadataLock.h"
-#include "metafile/MetadataFiles.h"
+#include "image/DecodeLimits.h"
+#include "image/ExifPrivate.h"
+#include "image/PngChunks.h"
+#include "image/MetadataLock.h"
+#include "image/metafile/MetadataFiles.h"
 
 #include <QMutexLocker>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "Holder.h"
+#include "image/Holder.h"
 
 namespace IMG {
 

@@ -1,4 +1,4 @@
-#include "IconDirectory.h"
+#include "image/IconDirectory.h"
 
 #include <QByteArray>
 #include <QIODevice>

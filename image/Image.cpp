@@ -1,12 +1,12 @@
-#include "Image.h"
+#include "image/Image.h"
 
-#include "DecodeLimits.h"
-#include "ReaderSetup.h"
-#include "ImageFormat.h"
-#include "ImageRoutes.h"
-#include "JpegReader.h"
-#include "TargetSize.h"
-#include "heif/HeifReader.h"
+#include "image/DecodeLimits.h"
+#include "image/ReaderSetup.h"
+#include "image/ImageFormat.h"
+#include "image/ImageRoutes.h"
+#include "image/JpegReader.h"
+#include "image/TargetSize.h"
+#include "image/heif/HeifReader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

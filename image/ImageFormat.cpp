@@ -1,6 +1,6 @@
-#include "ImageFormat.h"
+#include "image/ImageFormat.h"
 
-#include "ImageRoutes.h"
+#include "image/ImageRoutes.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "Image.h"
+#include "image/Image.h"
 
-#include "shell/CoConfigStore.h"
-#include "ImageFormat.h"
-#include "shell/WritableLocations.h"
+#include "common/shell/CoConfigStore.h"
+#include "image/ImageFormat.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

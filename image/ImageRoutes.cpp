@@ -1,4 +1,4 @@
-#include "ImageRoutes.h"
+#include "image/ImageRoutes.h"
 
 namespace IMG {
 

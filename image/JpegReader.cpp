@@ -1,9 +1,9 @@
-#include "JpegReader.h"
+#include "image/JpegReader.h"
 
-#include "DecodeLimits.h"
-#include "Image.h"
-#include "TargetSize.h"
-#include "shell/Resources.h"
+#include "image/DecodeLimits.h"
+#include "image/Image.h"
+#include "image/TargetSize.h"
+#include "common/shell/Resources.h"
 
 #include <QBuffer>
 #include <QFile>

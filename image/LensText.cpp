@@ -1,9 +1,9 @@
 // Lens texts that the metadata entries need. The full lens identification with the makers' lens
 // tables belongs to the lens-profile matching, which registers itself in the image routes; the
 // reading here covers what the metadata itself names.
-#include "Exif.h"
+#include "image/Exif.h"
 
-#include "ImageRoutes.h"
+#include "image/ImageRoutes.h"
 
 namespace IMG {
 

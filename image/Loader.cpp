@@ -1,8 +1,8 @@
-#include "Loader.h"
+#include "image/Loader.h"
 
-#include "ImageFormat.h"
-#include "ImageRoutes.h"
-#include "MediaFormat.h"
+#include "image/ImageFormat.h"
+#include "image/ImageRoutes.h"
+#include "image/MediaFormat.h"
 
 #include <QMutexLocker>
 

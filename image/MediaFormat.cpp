@@ -1,6 +1,6 @@
-#include "MediaFormat.h"
+#include "image/MediaFormat.h"
 
-#include "ImageFormat.h"
+#include "image/ImageFormat.h"
 #include "image/platform/SystemImaging.h"
 
 namespace IMG {

@@ -1,4 +1,4 @@
-#include "MetadataLock.h"
+#include "image/MetadataLock.h"
 
 namespace IMG {
 

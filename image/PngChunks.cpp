@@ -1,4 +1,4 @@
-#include "PngChunks.h"
+#include "image/PngChunks.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -1,9 +1,9 @@
-#include "ReaderSetup.h"
+#include "image/ReaderSetup.h"
 
-#include "IconDirectory.h"
-#include "PngChunks.h"
+#include "image/IconDirectory.h"
+#include "image/PngChunks.h"
 
-#include "shell/AppLog.h"
+#include "common/shell/AppLog.h"
 
 #include <QImageReader>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "IntroWidget.h"
+#include "app/intro/IntroWidget.h"
 
-#include "CoResourcePathDialog.h"
-#include "TutorialFrame.h"
+#include "app/CoResourcePathDialog.h"
+#include "app/intro/TutorialFrame.h"
 
-#include "shell/AppLog.h"
-#include "shell/Resources.h"
-#include "widgets/CoToastHolder.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "TutorialContentFrame.h"
+#include "app/intro/TutorialContentFrame.h"
 
-#include "TutorialContentItemLabel.h"
-#include "TutorialContentItemNormal.h"
-#include "TutorialResource.h"
+#include "app/intro/TutorialContentItemLabel.h"
+#include "app/intro/TutorialContentItemNormal.h"
+#include "app/intro/TutorialResource.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>

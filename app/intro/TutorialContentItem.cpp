@@ -1,8 +1,8 @@
-#include "TutorialContentItem.h"
+#include "app/intro/TutorialContentItem.h"
 
-#include "widgets/HelpPage.h"
-#include "TutorialImageButton.h"
-#include "TutorialResource.h"
+#include "common/widgets/HelpPage.h"
+#include "app/intro/TutorialImageButton.h"
+#include "app/intro/TutorialResource.h"
 
 #include <QColor>
 #include <QLineF>

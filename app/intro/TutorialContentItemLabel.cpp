@@ -1,6 +1,6 @@
-#include "TutorialContentItemLabel.h"
+#include "app/intro/TutorialContentItemLabel.h"
 
-#include "TutorialImageButton.h"
+#include "app/intro/TutorialImageButton.h"
 
 #include <QPainter>
 

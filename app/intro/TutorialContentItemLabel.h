@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TutorialContentItem.h"
+#include "app/intro/TutorialContentItem.h"
 
 // A card whose caption sits beside its screencast button; the button lights up while the
 // card is hovered.

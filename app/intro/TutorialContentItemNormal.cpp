@@ -1,6 +1,6 @@
-#include "TutorialContentItemNormal.h"
+#include "app/intro/TutorialContentItemNormal.h"
 
-#include "TutorialImageButton.h"
+#include "app/intro/TutorialImageButton.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TutorialContentItem.h"
+#include "app/intro/TutorialContentItem.h"
 
 // A card with a location line and a screencast button under its frame area.
 class TutorialContentItemNormal : public TutorialContentItem {

@@ -1,10 +1,10 @@
-#include "TutorialFrame.h"
+#include "app/intro/TutorialFrame.h"
 
-#include "TutorialContentFrame.h"
-#include "TutorialListWidget.h"
-#include "TutorialResource.h"
+#include "app/intro/TutorialContentFrame.h"
+#include "app/intro/TutorialListWidget.h"
+#include "app/intro/TutorialResource.h"
 
-#include "widgets/CoScrollArea.h"
+#include "common/widgets/CoScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "TutorialImageButton.h"
+#include "app/intro/TutorialImageButton.h"
 
-#include "TutorialResource.h"
+#include "app/intro/TutorialResource.h"
 
-#include "shell/Themes.h"
+#include "common/shell/Themes.h"
 
 #include <QFile>
 #include <QPainter>

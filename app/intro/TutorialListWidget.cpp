@@ -1,8 +1,8 @@
-#include "TutorialListWidget.h"
+#include "app/intro/TutorialListWidget.h"
 
-#include "TutorialResource.h"
+#include "app/intro/TutorialResource.h"
 
-#include "widgets/CoImageLoader.h"
+#include "common/widgets/CoImageLoader.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "TutorialResource.h"
+#include "app/intro/TutorialResource.h"
 
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CrashHandler.h"
+#include "app/platform/CrashHandler.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "copy/FileCopier.h"
+#include "browser/copy/FileCopier.h"
 
 #include "browser/viewer/ViewerBatchRoutes.h"
 #include "common/platform/FileRename.h"
-#include "fs/FileOperations.h"
-#include "shell/AppLog.h"
+#include "common/fs/FileOperations.h"
+#include "common/shell/AppLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

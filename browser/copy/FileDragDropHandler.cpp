@@ -1,9 +1,9 @@
-#include "copy/FileDragDropHandler.h"
+#include "browser/copy/FileDragDropHandler.h"
 
-#include "copy/FileCopier.h"
-#include "copy/FileMimeData.h"
-#include "platform/FileClipboard.h"
-#include "platform/ShellNamespace.h"
+#include "browser/copy/FileCopier.h"
+#include "browser/copy/FileMimeData.h"
+#include "common/platform/FileClipboard.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "copy/FileMimeData.h"
+#include "browser/copy/FileMimeData.h"
 
 #include <QFileInfo>
 #include <QMimeData>

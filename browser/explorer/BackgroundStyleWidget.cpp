@@ -1,4 +1,4 @@
-#include "BackgroundStyleWidget.h"
+#include "browser/explorer/BackgroundStyleWidget.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

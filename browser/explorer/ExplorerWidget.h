@@ -1,10 +1,10 @@
 #pragma once
 
-#include "fs/PathInfo.h"
-#include "Image.h"
-#include "explorer/StyleResource.h"
-#include "pages/CommExplorer.h"
-#include "viewer/ViewerActionHandler.h"
+#include "common/fs/PathInfo.h"
+#include "image/Image.h"
+#include "browser/explorer/StyleResource.h"
+#include "common/pages/CommExplorer.h"
+#include "browser/viewer/ViewerActionHandler.h"
 
 #include <QVariant>
 

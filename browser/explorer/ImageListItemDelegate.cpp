@@ -1,10 +1,10 @@
-#include "ImageListItemDelegate.h"
+#include "browser/explorer/ImageListItemDelegate.h"
 
-#include "graphics/ScaledImageCache.h"
-#include "files/ImageFileModel.h"
-#include "shell/Themes.h"
-#include "text/FormatByteSize.h"
-#include "thumbnails/FileItem.h"
+#include "common/graphics/ScaledImageCache.h"
+#include "browser/files/ImageFileModel.h"
+#include "common/shell/Themes.h"
+#include "common/text/FormatByteSize.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QApplication>
 #include <QDateTime>

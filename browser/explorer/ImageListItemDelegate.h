@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StyleResource.h"
+#include "browser/explorer/StyleResource.h"
 
 #include <QFont>
 #include <QImage>

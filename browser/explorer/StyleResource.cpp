@@ -1,7 +1,7 @@
-#include "StyleResource.h"
+#include "browser/explorer/StyleResource.h"
 
-#include "shell/Resources.h"
-#include "shell/Themes.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 
 #include <QFile>
 #include <QMutex>

@@ -1,9 +1,9 @@
-#include "favorites/DirFavManager.h"
+#include "browser/favorites/DirFavManager.h"
 
-#include "fs/FileOperations.h"
-#include "shell/AppLog.h"
-#include "shell/SqliteStore.h"
-#include "shell/WritableLocations.h"
+#include "common/fs/FileOperations.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/SqliteStore.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "favorites/DirFavLink.h"
-#include "shell/SqlStatements.h"
+#include "browser/favorites/DirFavLink.h"
+#include "common/shell/SqlStatements.h"
 
 #include <QList>
 #include <QMutex>

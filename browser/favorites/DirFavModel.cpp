@@ -1,8 +1,8 @@
-#include "favorites/DirFavModel.h"
+#include "browser/favorites/DirFavModel.h"
 
-#include "copy/FileMimeData.h"
-#include "desktop/DevicePixelRatio.h"
-#include "favorites/DirFavManager.h"
+#include "browser/copy/FileMimeData.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "browser/favorites/DirFavManager.h"
 
 #include <QMimeData>
 

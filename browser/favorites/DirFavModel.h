@@ -1,6 +1,6 @@
 #pragma once
 
-#include "favorites/DirFavLink.h"
+#include "browser/favorites/DirFavLink.h"
 
 #include <QAbstractListModel>
 #include <QList>

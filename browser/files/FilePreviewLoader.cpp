@@ -1,12 +1,12 @@
-#include "FilePreviewLoader.h"
+#include "browser/files/FilePreviewLoader.h"
 
-#include "Exif.h"
-#include "ImageFormat.h"
-#include "ReaderSetup.h"
-#include "ImageRoutes.h"
-#include "JpegReader.h"
-#include "MediaFormat.h"
-#include "project/ProjectImage.h"
+#include "image/Exif.h"
+#include "image/ImageFormat.h"
+#include "image/ReaderSetup.h"
+#include "image/ImageRoutes.h"
+#include "image/JpegReader.h"
+#include "image/MediaFormat.h"
+#include "image/project/ProjectImage.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fs/PathInfo.h"
-#include "thumbnails/FileItem.h"
+#include "common/fs/PathInfo.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

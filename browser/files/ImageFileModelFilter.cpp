@@ -1,6 +1,6 @@
-#include "ImageFileModelFilter.h"
+#include "browser/files/ImageFileModelFilter.h"
 
-#include "thumbnails/FileItem.h"
+#include "browser/thumbnails/FileItem.h"
 
 ImageFileModelFilter::ImageFileModelFilter(QObject* parent) : QObject(parent)
 {

@@ -1,10 +1,10 @@
-#include "folderlist/DirListFrame.h"
+#include "browser/folderlist/DirListFrame.h"
 
-#include "favorites/DirFavManager.h"
-#include "folderlist/DirListModel.h"
-#include "platform/FileManager.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoPopup.h"
+#include "browser/favorites/DirFavManager.h"
+#include "browser/folderlist/DirListModel.h"
+#include "common/platform/FileManager.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoPopup.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "folderlist/DirListModel.h"
+#include "browser/folderlist/DirListModel.h"
 
-#include "fs/Watcher.h"
-#include "platform/ShellNamespace.h"
+#include "common/fs/Watcher.h"
+#include "common/platform/ShellNamespace.h"
 
 DirListModel::DirListModel(QObject* parent)
     : DirNodeModel(parent)

@@ -1,8 +1,8 @@
-#include "fullscreen/ControlCommands.h"
+#include "browser/fullscreen/ControlCommands.h"
 
-#include "fullscreen/FullScreenControlFrame.h"
-#include "viewer/ViewerActions.h"
-#include "zoomview/ImageZoomView.h"
+#include "browser/fullscreen/FullScreenControlFrame.h"
+#include "browser/viewer/ViewerActions.h"
+#include "browser/zoomview/ImageZoomView.h"
 
 #include <QMap>
 

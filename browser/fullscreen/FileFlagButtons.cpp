@@ -1,8 +1,8 @@
-#include "fullscreen/FileFlagButtons.h"
+#include "browser/fullscreen/FileFlagButtons.h"
 
-#include "thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
-#include "widgets/CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "fullscreen/FullScreenControlFrame.h"
+#include "browser/fullscreen/FullScreenControlFrame.h"
 
-#include "fullscreen/FileFlagButtons.h"
+#include "browser/fullscreen/FileFlagButtons.h"
 
-#include "platform/ShareService.h"
-#include "sorting/ShortcutText.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
-#include "widgets/IconTools.h"
+#include "common/platform/ShareService.h"
+#include "common/sorting/ShortcutText.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/IconTools.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

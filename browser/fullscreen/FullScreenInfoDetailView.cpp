@@ -1,8 +1,8 @@
-#include "fullscreen/FullScreenInfoDetailView.h"
+#include "browser/fullscreen/FullScreenInfoDetailView.h"
 
 #include "image/ImageInfo.h"
-#include "viewer/ImageInfoFrame.h"
-#include "widgets/CoIconButton.h"
+#include "browser/viewer/ImageInfoFrame.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QVBoxLayout>
 

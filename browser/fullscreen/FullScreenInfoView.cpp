@@ -1,4 +1,4 @@
-#include "fullscreen/FullScreenInfoView.h"
+#include "browser/fullscreen/FullScreenInfoView.h"
 
 #include "image/ImageInfo.h"
 

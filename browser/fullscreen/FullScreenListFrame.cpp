@@ -1,8 +1,8 @@
-#include "fullscreen/FullScreenListFrame.h"
+#include "browser/fullscreen/FullScreenListFrame.h"
 
-#include "strip/HIconListView.h"
-#include "strip/TnListItemDelegate.h"
-#include "strip/TnListModel.h"
+#include "browser/strip/HIconListView.h"
+#include "browser/strip/TnListItemDelegate.h"
+#include "browser/strip/TnListModel.h"
 
 #include <QHBoxLayout>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "fullscreen/FullScreenSideView.h"
+#include "browser/fullscreen/FullScreenSideView.h"
 
-#include "widgets/CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QResizeEvent>
 

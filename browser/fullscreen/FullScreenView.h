@@ -1,10 +1,10 @@
 #pragma once
 
-#include "explorer/StyleResource.h"
-#include "viewer/ViewerActionHandler.h"
+#include "browser/explorer/StyleResource.h"
+#include "browser/viewer/ViewerActionHandler.h"
 
-#include "Exif.h"
-#include "Image.h"
+#include "image/Exif.h"
+#include "image/Image.h"
 
 #include <QModelIndex>
 #include <QPointer>

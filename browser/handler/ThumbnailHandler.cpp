@@ -1,8 +1,8 @@
-#include "handler/ThumbnailHandler.h"
+#include "browser/handler/ThumbnailHandler.h"
 
-#include "media/VideoFrameGrabber.h"
-#include "thumbnails/FileItem.h"
-#include "thumbnails/ThumbnailDatabase.h"
+#include "browser/media/VideoFrameGrabber.h"
+#include "browser/thumbnails/FileItem.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QFileInfo>
 

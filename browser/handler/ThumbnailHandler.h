@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Loader.h"
+#include "image/Loader.h"
 
 // The browser's pictures of raw, video and audio files for image loaders: from the thumbnail
 // store while the file's row is current, else decoded, with a video frame grabbed when nothing

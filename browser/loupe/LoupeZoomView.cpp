@@ -1,16 +1,16 @@
-#include "loupe/LoupeZoomView.h"
+#include "browser/loupe/LoupeZoomView.h"
 
-#include "fullscreen/FileFlagButtons.h"
-#include "fullscreen/FullScreenSideView.h"
-#include "viewer/FullScreenAnimator.h"
-#include "zoomview/PlayButtonState.h"
-#include "zoomview/ZoomOverlayButtons.h"
+#include "browser/fullscreen/FileFlagButtons.h"
+#include "browser/fullscreen/FullScreenSideView.h"
+#include "browser/viewer/FullScreenAnimator.h"
+#include "browser/zoomview/PlayButtonState.h"
+#include "browser/zoomview/ZoomOverlayButtons.h"
 
-#include "ImageFormat.h"
-#include "MediaFormat.h"
-#include "map/MapDialog.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/ZoomNavigation.h"
+#include "image/ImageFormat.h"
+#include "image/MediaFormat.h"
+#include "image/map/MapDialog.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/ZoomNavigation.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

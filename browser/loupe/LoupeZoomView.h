@@ -1,8 +1,8 @@
 #pragma once
 
-#include "zoomview/ImageZoomView.h"
+#include "browser/zoomview/ImageZoomView.h"
 
-#include "Exif.h"
+#include "image/Exif.h"
 
 class CoIconButton;
 class FullScreenAnimator;

@@ -1,4 +1,4 @@
-#include "media/StreamRotation.h"
+#include "browser/media/StreamRotation.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -1,6 +1,6 @@
-#include "media/VideoFrameGrabber.h"
+#include "browser/media/VideoFrameGrabber.h"
 
-#include "media/StreamRotation.h"
+#include "browser/media/StreamRotation.h"
 
 #include <QElapsedTimer>
 #include <QFile>

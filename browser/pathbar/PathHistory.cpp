@@ -1,4 +1,4 @@
-#include "pathbar/PathHistory.h"
+#include "browser/pathbar/PathHistory.h"
 
 PathHistory::PathHistory(QObject* parent)
     : QObject(parent)

@@ -1,9 +1,9 @@
-#include "pathbar/PathView.h"
+#include "browser/pathbar/PathView.h"
 
-#include "favorites/DirFavManager.h"
-#include "pathbar/PathHistory.h"
-#include "pathbar/PathViewTextWidget.h"
-#include "widgets/CoIconButton.h"
+#include "browser/favorites/DirFavManager.h"
+#include "browser/pathbar/PathHistory.h"
+#include "browser/pathbar/PathViewTextWidget.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "pathbar/PathViewTextWidget.h"
+#include "browser/pathbar/PathViewTextWidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "player/GifPlayerWidget.h"
+#include "browser/player/GifPlayerWidget.h"
 
-#include "shell/Themes.h"
+#include "common/shell/Themes.h"
 
 #include <QApplication>
 #include <QBitmap>

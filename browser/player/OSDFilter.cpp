@@ -1,4 +1,4 @@
-#include "player/OSDFilter.h"
+#include "browser/player/OSDFilter.h"
 
 OSDFilter::OSDFilter(QObject* parent)
     : VideoFilter(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/media/VideoFilter.h"
+#include "browser/player/media/VideoFilter.h"
 
 #include <QString>
 

@@ -1,19 +1,19 @@
-#include "player/VideoPlayDialog.h"
+#include "browser/player/VideoPlayDialog.h"
 
-#include "player/OSDFilter.h"
-#include "player/VideoPlayInfoDialog.h"
-#include "player/media/MediaPlayer.h"
-#include "player/media/VideoRendererWidget.h"
+#include "browser/player/OSDFilter.h"
+#include "browser/player/VideoPlayInfoDialog.h"
+#include "browser/player/media/MediaPlayer.h"
+#include "browser/player/media/VideoRendererWidget.h"
 
-#include "Image.h"
-#include "dialogs/SaveImageFileDialog.h"
-#include "encode/ImageEncoder.h"
-#include "shell/AppLog.h"
-#include "shell/WritableLocations.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
-#include "widgets/CoSliderBox.h"
-#include "widgets/CoToastHolder.h"
+#include "image/Image.h"
+#include "common/dialogs/SaveImageFileDialog.h"
+#include "image/encode/ImageEncoder.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/WritableLocations.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QApplication>
 #include <QClipboard>

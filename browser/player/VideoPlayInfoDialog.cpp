@@ -1,6 +1,6 @@
-#include "player/VideoPlayInfoDialog.h"
+#include "browser/player/VideoPlayInfoDialog.h"
 
-#include "text/FormatByteSize.h"
+#include "common/text/FormatByteSize.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

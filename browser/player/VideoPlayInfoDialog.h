@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/media/MediaStatistics.h"
-#include "widgets/CoDialog.h"
+#include "browser/player/media/MediaStatistics.h"
+#include "common/widgets/CoDialog.h"
 
 class QTextBrowser;
 

@@ -1,8 +1,8 @@
-#include "preview/ThumbnailView.h"
+#include "browser/preview/ThumbnailView.h"
 
-#include "Loader.h"
-#include "handler/ThumbnailHandler.h"
-#include "widgets/CoWaitingWidget.h"
+#include "image/Loader.h"
+#include "browser/handler/ThumbnailHandler.h"
+#include "common/widgets/CoWaitingWidget.h"
 
 #include <QDateTime>
 #include <QMouseEvent>

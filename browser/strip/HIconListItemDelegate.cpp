@@ -1,4 +1,4 @@
-#include "strip/HIconListItemDelegate.h"
+#include "browser/strip/HIconListItemDelegate.h"
 
 HIconListItemDelegate::HIconListItemDelegate(QObject* parent)
     : QStyledItemDelegate(parent)

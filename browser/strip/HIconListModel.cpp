@@ -1,4 +1,4 @@
-#include "strip/HIconListModel.h"
+#include "browser/strip/HIconListModel.h"
 
 #include "browser/viewer/ClipboardServices.h"
 

@@ -1,14 +1,14 @@
-#include "strip/HIconListView.h"
+#include "browser/strip/HIconListView.h"
 
-#include "strip/HIconListItemDelegate.h"
-#include "strip/HIconListModel.h"
+#include "browser/strip/HIconListItemDelegate.h"
+#include "browser/strip/HIconListModel.h"
 
-#include "desktop/DevicePixelRatio.h"
-#include "graphics/AutoScroller.h"
-#include "shell/CoSandbox.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoTouchScroller.h"
-#include "widgets/TipLabel.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/AutoScroller.h"
+#include "common/shell/CoSandbox.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoTouchScroller.h"
+#include "common/widgets/TipLabel.h"
 
 #include <QAction>
 #include <QDrag>

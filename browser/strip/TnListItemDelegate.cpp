@@ -1,4 +1,4 @@
-#include "strip/TnListItemDelegate.h"
+#include "browser/strip/TnListItemDelegate.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strip/HIconListItemDelegate.h"
+#include "browser/strip/HIconListItemDelegate.h"
 
 // Paints a thumbnail strip cell: frame, thumbnail fitted and centred (never enlarged), and with
 // option bit 0 the file name over the hovered cell.

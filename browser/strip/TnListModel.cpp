@@ -1,10 +1,10 @@
-#include "strip/TnListModel.h"
+#include "browser/strip/TnListModel.h"
 
-#include "copy/FileMimeData.h"
-#include "thumbnails/ThumbnailCache.h"
-#include "thumbnails/ThumbnailFile.h"
+#include "browser/copy/FileMimeData.h"
+#include "browser/thumbnails/ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailFile.h"
 
-#include "fs/PathInfo.h"
+#include "common/fs/PathInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "strip/HIconListModel.h"
-#include "thumbnails/FileItem.h"
+#include "browser/strip/HIconListModel.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QRegExp>
 #include <QVariant>

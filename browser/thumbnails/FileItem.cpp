@@ -1,6 +1,6 @@
-#include "FileItem.h"
+#include "browser/thumbnails/FileItem.h"
 
-#include "Exif.h"
+#include "image/Exif.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailCache.h"
 
-#include "ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

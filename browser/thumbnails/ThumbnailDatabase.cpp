@@ -1,9 +1,9 @@
-#include "ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
-#include "files/FilePreviewLoader.h"
-#include "shell/AppLog.h"
-#include "shell/SqliteStore.h"
-#include "shell/WritableLocations.h"
+#include "browser/files/FilePreviewLoader.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/SqliteStore.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QAtomicInt>
 #include <QDateTime>

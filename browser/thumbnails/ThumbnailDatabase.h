@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileItem.h"
+#include "browser/thumbnails/FileItem.h"
 
-#include "shell/SqlStatements.h"
+#include "common/shell/SqlStatements.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ThumbnailExpunger.h"
+#include "browser/thumbnails/ThumbnailExpunger.h"
 
-#include "ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "ThumbnailFile.h"
+#include "browser/thumbnails/ThumbnailFile.h"
 
-#include "ThumbnailCache.h"
-#include "ThumbnailDatabase.h"
-#include "platform/ShellNamespace.h"
+#include "browser/thumbnails/ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileItem.h"
-#include "ThumbnailThread.h"
+#include "browser/thumbnails/FileItem.h"
+#include "browser/thumbnails/ThumbnailThread.h"
 
 #include <QList>
 #include <QMutex>

@@ -1,12 +1,12 @@
-#include "ThumbnailFolder.h"
+#include "browser/thumbnails/ThumbnailFolder.h"
 
-#include "ThumbnailCache.h"
-#include "ThumbnailDatabase.h"
-#include "ThumbnailExpunger.h"
-#include "ThumbnailWorker.h"
-#include "fs/PathIdIterator.h"
-#include "platform/ShellNamespace.h"
-#include "text/PatternMatch.h"
+#include "browser/thumbnails/ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailExpunger.h"
+#include "browser/thumbnails/ThumbnailWorker.h"
+#include "common/fs/PathIdIterator.h"
+#include "common/platform/ShellNamespace.h"
+#include "common/text/PatternMatch.h"
 
 #include <QMutexLocker>
 #include <QRegExp>

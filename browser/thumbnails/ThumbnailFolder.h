@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileItem.h"
-#include "ThumbnailThread.h"
-#include "fs/PathInfo.h"
+#include "browser/thumbnails/FileItem.h"
+#include "browser/thumbnails/ThumbnailThread.h"
+#include "common/fs/PathInfo.h"
 
 #include <QList>
 #include <QMutex>

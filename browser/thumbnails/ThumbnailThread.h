@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileItem.h"
+#include "browser/thumbnails/FileItem.h"
 
 // What a worker needs of the thread it serves: records to work on, and where to hand them back.
 class ThumbnailThread {

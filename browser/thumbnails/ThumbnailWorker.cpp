@@ -1,7 +1,7 @@
-#include "ThumbnailWorker.h"
+#include "browser/thumbnails/ThumbnailWorker.h"
 
-#include "ThumbnailDatabase.h"
-#include "ThumbnailThread.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailThread.h"
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailThread* owner, int index, ThumbnailDatabase* database)
     : QThread(nullptr), m_owner(owner), m_index(index), m_database(database)

@@ -1,9 +1,9 @@
-#include "tree/DirNodeModel.h"
+#include "browser/tree/DirNodeModel.h"
 
-#include "desktop/DevicePixelRatio.h"
-#include "fs/PathInfo.h"
-#include "fs/Watcher.h"
-#include "fs/WatcherEngine.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/fs/PathInfo.h"
+#include "common/fs/Watcher.h"
+#include "common/fs/WatcherEngine.h"
 
 DirNodeModel::DirNodeModel(QObject* parent)
     : QAbstractItemModel(parent)

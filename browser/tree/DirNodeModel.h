@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fs/PathInfo.h"
-#include "tree/DirTreeNode.h"
+#include "common/fs/PathInfo.h"
+#include "browser/tree/DirTreeNode.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "tree/DirTreeModel.h"
+#include "browser/tree/DirTreeModel.h"
 
-#include "copy/FileMimeData.h"
-#include "fs/Watcher.h"
+#include "browser/copy/FileMimeData.h"
+#include "common/fs/Watcher.h"
 
 #include <QMimeData>
 

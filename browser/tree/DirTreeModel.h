@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree/DirNodeModel.h"
+#include "browser/tree/DirNodeModel.h"
 
 #include <QHash>
 

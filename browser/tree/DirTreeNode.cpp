@@ -1,10 +1,10 @@
-#include "tree/DirTreeNode.h"
+#include "browser/tree/DirTreeNode.h"
 
-#include "fs/PathIdIterator.h"
-#include "fs/RootDir.h"
-#include "platform/ShellFolder.h"
-#include "platform/ShellNamespace.h"
-#include "text/NaturalCompare.h"
+#include "common/fs/PathIdIterator.h"
+#include "common/fs/RootDir.h"
+#include "common/platform/ShellFolder.h"
+#include "common/platform/ShellNamespace.h"
+#include "common/text/NaturalCompare.h"
 
 #include <algorithm>
 

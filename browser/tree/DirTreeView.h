@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fs/PathInfo.h"
+#include "common/fs/PathInfo.h"
 
 #include <QFrame>
 #include <QListView>

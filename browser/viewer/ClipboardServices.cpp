@@ -1,10 +1,10 @@
-#include "ClipboardServices.h"
+#include "browser/viewer/ClipboardServices.h"
 
 #include "image/ImageInfo.h"
 
-#include "ImageFormat.h"
-#include "platform/FileClipboard.h"
-#include "widgets/CoToastHolder.h"
+#include "image/ImageFormat.h"
+#include "common/platform/FileClipboard.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "viewer/FileDeleteQuestion.h"
+#include "browser/viewer/FileDeleteQuestion.h"
 
-#include "fs/PathInfo.h"
-#include "shell/CoConfigStore.h"
+#include "common/fs/PathInfo.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QApplication>
 #include <QMessageBox>

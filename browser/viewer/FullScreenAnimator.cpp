@@ -1,4 +1,4 @@
-#include "FullScreenAnimator.h"
+#include "browser/viewer/FullScreenAnimator.h"
 
 #include <QPropertyAnimation>
 #include <QWidget>

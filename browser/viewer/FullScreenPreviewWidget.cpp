@@ -1,11 +1,11 @@
-#include "FullScreenPreviewWidget.h"
+#include "browser/viewer/FullScreenPreviewWidget.h"
 
-#include "FullScreenAnimator.h"
+#include "browser/viewer/FullScreenAnimator.h"
 
-#include "graphics/GraphicsScene.h"
-#include "graphics/GraphicsView.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/ZoomSlider.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/ZoomSlider.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsPixmapItem>

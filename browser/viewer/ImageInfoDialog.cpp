@@ -1,8 +1,8 @@
-#include "ImageInfoDialog.h"
+#include "browser/viewer/ImageInfoDialog.h"
 
-#include "ImageInfoFrame.h"
+#include "browser/viewer/ImageInfoFrame.h"
 
-#include "widgets/CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
-#include "ImageInfoFrame.h"
+#include "browser/viewer/ImageInfoFrame.h"
 
-#include "ClipboardServices.h"
-#include "ImageInfoFrame_Delegate.h"
-#include "ImageInfoFrame_Model.h"
-#include "MetadataWriteFormats.h"
+#include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/ImageInfoFrame_Delegate.h"
+#include "browser/viewer/ImageInfoFrame_Model.h"
+#include "browser/viewer/MetadataWriteFormats.h"
 
-#include "shell/CoLanguage.h"
-#include "text/FormatByteSize.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoLanguage.h"
+#include "common/text/FormatByteSize.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ImageInfoFrame_Delegate.h"
+#include "browser/viewer/ImageInfoFrame_Delegate.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
-#include "ImageInfoView.h"
+#include "browser/viewer/ImageInfoView.h"
 
-#include "ImageInfoDialog.h"
+#include "browser/viewer/ImageInfoDialog.h"
 
-#include "shell/CoLanguage.h"
-#include "shell/Themes.h"
-#include "text/FormatByteSize.h"
-#include "widgets/CoElidedLabel.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Themes.h"
+#include "common/text/FormatByteSize.h"
+#include "common/widgets/CoElidedLabel.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

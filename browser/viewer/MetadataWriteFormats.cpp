@@ -1,4 +1,4 @@
-#include "MetadataWriteFormats.h"
+#include "browser/viewer/MetadataWriteFormats.h"
 
 #include <QDir>
 #include <QStringList>

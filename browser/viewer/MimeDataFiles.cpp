@@ -1,4 +1,4 @@
-#include "MimeDataFiles.h"
+#include "browser/viewer/MimeDataFiles.h"
 
 #include <QList>
 #include <QMimeData>

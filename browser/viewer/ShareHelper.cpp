@@ -1,10 +1,10 @@
-#include "ShareHelper.h"
+#include "browser/viewer/ShareHelper.h"
 
-#include "ClipboardServices.h"
-#include "FullScreenPreviewWidget.h"
-#include "ShareAction.h"
+#include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/FullScreenPreviewWidget.h"
+#include "browser/viewer/ShareAction.h"
 
-#include "platform/ShareService.h"
+#include "common/platform/ShareService.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "SlideshowTiming.h"
+#include "browser/viewer/SlideshowTiming.h"
 
 namespace SlideshowTiming {
 

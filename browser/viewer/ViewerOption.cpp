@@ -1,7 +1,7 @@
-#include "ViewerOption.h"
+#include "browser/viewer/ViewerOption.h"
 
-#include "explorer/BackgroundStyleWidget.h"
-#include "zoomview/ImageZoomView.h"
+#include "browser/explorer/BackgroundStyleWidget.h"
+#include "browser/zoomview/ImageZoomView.h"
 
 #include "common/pickers/WheelEventEater.h"
 

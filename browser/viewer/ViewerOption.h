@@ -1,6 +1,6 @@
 #pragma once
 
-#include "explorer/StyleResource.h"
+#include "browser/explorer/StyleResource.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ViewerActionHandler.h"
+#include "browser/viewer/ViewerActionHandler.h"
 
-#include "pages/CommWidget.h"
-#include "explorer/StyleResource.h"
-#include "fs/PathInfo.h"
+#include "common/pages/CommWidget.h"
+#include "browser/explorer/StyleResource.h"
+#include "common/fs/PathInfo.h"
 
 #include <QItemSelectionModel>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "views/CopyFollow.h"
+#include "browser/views/CopyFollow.h"
 
-#include "files/ImageFileModel.h"
+#include "browser/files/ImageFileModel.h"
 
 #include <QAbstractItemView>
 

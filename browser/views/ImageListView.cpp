@@ -1,11 +1,11 @@
-#include "views/ImageListView.h"
+#include "browser/views/ImageListView.h"
 
-#include "copy/FileDragDropHandler.h"
-#include "desktop/DevicePixelRatio.h"
-#include "explorer/ImageListItemDelegate.h"
-#include "files/ImageFileModel.h"
-#include "views/CopyFollow.h"
-#include "widgets/CoTouchScroller.h"
+#include "browser/copy/FileDragDropHandler.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "browser/explorer/ImageListItemDelegate.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/views/CopyFollow.h"
+#include "common/widgets/CoTouchScroller.h"
 
 #include <QDragEnterEvent>
 #include <QApplication>

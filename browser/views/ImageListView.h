@@ -1,7 +1,7 @@
 #pragma once
 
-#include "explorer/StyleResource.h"
-#include "fs/PathInfo.h"
+#include "browser/explorer/StyleResource.h"
+#include "common/fs/PathInfo.h"
 
 #include <QListView>
 #include <QElapsedTimer>

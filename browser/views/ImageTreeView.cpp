@@ -1,10 +1,10 @@
-#include "views/ImageTreeView.h"
+#include "browser/views/ImageTreeView.h"
 
-#include "copy/FileDragDropHandler.h"
-#include "files/ImageFileModel.h"
-#include "views/CopyFollow.h"
-#include "views/ImageListView.h"
-#include "widgets/CoTouchScroller.h"
+#include "browser/copy/FileDragDropHandler.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/views/CopyFollow.h"
+#include "browser/views/ImageListView.h"
+#include "common/widgets/CoTouchScroller.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
-#include "zoomview/ImageZoomView.h"
-#include "ReaderSetup.h"
+#include "browser/zoomview/ImageZoomView.h"
+#include "image/ReaderSetup.h"
 
-#include "desktop/DevicePixelRatio.h"
-#include "shell/CoConfigStore.h"
-#include "shell/Themes.h"
-#include "widgets/CoIconButton.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QCursor>
 #include <QGestureEvent>

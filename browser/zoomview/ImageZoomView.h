@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zoomview/ImageZoomViewLoader.h"
-#include "zoomview/ImageZoomViewPage.h"
+#include "browser/zoomview/ImageZoomViewLoader.h"
+#include "browser/zoomview/ImageZoomViewPage.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "zoomview/ImageZoomViewLoader.h"
+#include "browser/zoomview/ImageZoomViewLoader.h"
 
-#include "handler/ThumbnailHandler.h"
+#include "browser/handler/ThumbnailHandler.h"
 
-#include "Loader.h"
+#include "image/Loader.h"
 
 #include <QSet>
 

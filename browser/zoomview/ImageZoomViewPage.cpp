@@ -1,6 +1,6 @@
-#include "zoomview/ImageZoomViewPage.h"
+#include "browser/zoomview/ImageZoomViewPage.h"
 
-#include "desktop/DevicePixelRatio.h"
+#include "common/desktop/DevicePixelRatio.h"
 
 #include <QPainter>
 #include <QtGlobal>

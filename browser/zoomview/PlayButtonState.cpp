@@ -1,8 +1,8 @@
-#include "PlayButtonState.h"
+#include "browser/zoomview/PlayButtonState.h"
 
-#include "ImageFormat.h"
-#include "MediaFormat.h"
-#include "widgets/CoIconButton.h"
+#include "image/ImageFormat.h"
+#include "image/MediaFormat.h"
+#include "common/widgets/CoIconButton.h"
 
 void setPlayButtonFor(CoIconButton* button, const QString& path, const IMG::Image& image)
 {

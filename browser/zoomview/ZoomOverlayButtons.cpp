@@ -1,7 +1,7 @@
-#include "zoomview/ZoomOverlayButtons.h"
+#include "browser/zoomview/ZoomOverlayButtons.h"
 
-#include "widgets/CoIconButton.h"
-#include "widgets/ZoomNavigation.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/ZoomNavigation.h"
 
 std::tuple<CoIconButton*, CoIconButton*, ZoomNavigation*> createZoomOverlayButtons(QWidget* parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exif.h"
+#include "image/Exif.h"
 
 #include <tuple>
 

@@ -1,4 +1,4 @@
-#include "DevicePixelRatio.h"
+#include "common/desktop/DevicePixelRatio.h"
 
 #include <QGuiApplication>
 #include <QWidget>

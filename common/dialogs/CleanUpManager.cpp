@@ -1,4 +1,4 @@
-#include "CleanUpManager.h"
+#include "common/dialogs/CleanUpManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>

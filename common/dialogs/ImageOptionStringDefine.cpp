@@ -1,4 +1,4 @@
-#include "ImageOptionStringDefine.h"
+#include "common/dialogs/ImageOptionStringDefine.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "ImageQualityDialog.h"
+#include "common/dialogs/ImageQualityDialog.h"
 
-#include "dialogs/ImageOptionStringDefine.h"
-#include "dialogs/ImageQualityOptionFrame.h"
-#include "shell/CoConfigStore.h"
+#include "common/dialogs/ImageOptionStringDefine.h"
+#include "common/dialogs/ImageQualityOptionFrame.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

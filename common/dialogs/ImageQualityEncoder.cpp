@@ -1,4 +1,4 @@
-#include "ImageQualityEncoder.h"
+#include "common/dialogs/ImageQualityEncoder.h"
 
 #include <QBuffer>
 #include <QMutex>

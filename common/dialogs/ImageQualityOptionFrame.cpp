@@ -1,12 +1,12 @@
-#include "ImageQualityOptionFrame.h"
+#include "common/dialogs/ImageQualityOptionFrame.h"
 
-#include "dialogs/CompressionPreviewDialog.h"
-#include "dialogs/ImageOptionStringDefine.h"
-#include "dialogs/ImageQualityEncoder.h"
-#include "text/FormatByteSize.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
-#include "widgets/CoSliderBox.h"
+#include "common/dialogs/CompressionPreviewDialog.h"
+#include "common/dialogs/ImageOptionStringDefine.h"
+#include "common/dialogs/ImageQualityEncoder.h"
+#include "common/text/FormatByteSize.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "SaveImageFileDialog.h"
+#include "common/dialogs/SaveImageFileDialog.h"
 
-#include "SaveImageFormats.h"
-#include "shell/WritableLocations.h"
+#include "common/dialogs/SaveImageFormats.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QFileDialog>
 

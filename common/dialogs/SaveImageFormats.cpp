@@ -1,4 +1,4 @@
-#include "SaveImageFormats.h"
+#include "common/dialogs/SaveImageFormats.h"
 
 #include <QDir>
 #include <QImageWriter>

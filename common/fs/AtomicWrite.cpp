@@ -1,4 +1,4 @@
-#include "AtomicWrite.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QSaveFile>
 

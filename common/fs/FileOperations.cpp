@@ -1,10 +1,10 @@
-#include "fs/FileOperations.h"
+#include "common/fs/FileOperations.h"
 
-#include "fs/PathInfo.h"
-#include "platform/FileRename.h"
-#include "platform/FileTimes.h"
-#include "platform/TempFiles.h"
-#include "platform/Trash.h"
+#include "common/fs/PathInfo.h"
+#include "common/platform/FileRename.h"
+#include "common/platform/FileTimes.h"
+#include "common/platform/TempFiles.h"
+#include "common/platform/Trash.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fs/PathId.h"
+#include "common/fs/PathId.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "fs/PathId.h"
+#include "common/fs/PathId.h"
 
-#include "platform/ShellNamespace.h"
+#include "common/platform/ShellNamespace.h"
 
 namespace FS {
 

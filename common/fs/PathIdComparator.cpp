@@ -1,6 +1,6 @@
-#include "fs/PathIdComparator.h"
+#include "common/fs/PathIdComparator.h"
 
-#include "platform/ShellFolder.h"
+#include "common/platform/ShellFolder.h"
 
 namespace FS {
 

@@ -1,7 +1,7 @@
-#include "fs/PathIdIterator.h"
+#include "common/fs/PathIdIterator.h"
 
-#include "platform/ShellFolder.h"
-#include "platform/ShellNamespace.h"
+#include "common/platform/ShellFolder.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QFile>
 

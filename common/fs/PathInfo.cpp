@@ -1,11 +1,11 @@
-#include "fs/PathInfo.h"
+#include "common/fs/PathInfo.h"
 
-#include "fs/PathIdIterator.h"
-#include "fs/ShowError.h"
-#include "platform/FileRename.h"
-#include "platform/ShellFolder.h"
-#include "platform/ShellNamespace.h"
-#include "platform/Trash.h"
+#include "common/fs/PathIdIterator.h"
+#include "common/fs/ShowError.h"
+#include "common/platform/FileRename.h"
+#include "common/platform/ShellFolder.h"
+#include "common/platform/ShellNamespace.h"
+#include "common/platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

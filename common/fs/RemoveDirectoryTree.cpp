@@ -1,4 +1,4 @@
-#include "RemoveDirectoryTree.h"
+#include "common/fs/RemoveDirectoryTree.h"
 
 #include <QDir>
 #include <QFile>

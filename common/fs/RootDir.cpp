@@ -1,6 +1,6 @@
-#include "fs/RootDir.h"
+#include "common/fs/RootDir.h"
 
-#include "platform/ShellNamespace.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QCoreApplication>
 #include <QMutex>

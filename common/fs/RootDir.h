@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fs/ItemInfo.h"
-#include "fs/PathId.h"
-#include "fs/PathInfo.h"
+#include "common/fs/ItemInfo.h"
+#include "common/fs/PathId.h"
+#include "common/fs/PathInfo.h"
 
 #include <QList>
 #include <QObject>

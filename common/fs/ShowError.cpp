@@ -1,4 +1,4 @@
-#include "fs/ShowError.h"
+#include "common/fs/ShowError.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "Watcher.h"
+#include "common/fs/Watcher.h"
 
-#include "fs/WatcherEngine.h"
-#include "text/PatternMatch.h"
+#include "common/fs/WatcherEngine.h"
+#include "common/text/PatternMatch.h"
 
 
 namespace FS {

@@ -1,6 +1,6 @@
-#include "WatcherEngine.h"
+#include "common/fs/WatcherEngine.h"
 
-#include "platform/InotifyEngine.h"
+#include "common/platform/InotifyEngine.h"
 
 #include <QCoreApplication>
 #include <QMutex>

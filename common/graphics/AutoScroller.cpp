@@ -1,4 +1,4 @@
-#include "AutoScroller.h"
+#include "common/graphics/AutoScroller.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

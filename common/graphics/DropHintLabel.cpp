@@ -1,4 +1,4 @@
-#include "DropHintLabel.h"
+#include "common/graphics/DropHintLabel.h"
 
 #include <QEvent>
 

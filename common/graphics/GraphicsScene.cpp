@@ -1,6 +1,6 @@
-#include "GraphicsScene.h"
+#include "common/graphics/GraphicsScene.h"
 
-#include "GraphicsEvent.h"
+#include "common/graphics/GraphicsEvent.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "GraphicsView.h"
+#include "common/graphics/GraphicsView.h"
 
-#include "AutoScroller.h"
-#include "DropHintLabel.h"
-#include "GraphicsEvent.h"
-#include "GraphicsScene.h"
-#include "desktop/DevicePixelRatio.h"
-#include "shell/CoConfigStore.h"
+#include "common/graphics/AutoScroller.h"
+#include "common/graphics/DropHintLabel.h"
+#include "common/graphics/GraphicsEvent.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QCursor>
 #include <QGraphicsItem>

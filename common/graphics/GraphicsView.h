@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/DropHintLabel.h"
+#include "common/graphics/DropHintLabel.h"
 
 #include <QGraphicsView>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "graphics/ScaledImageCache.h"
+#include "common/graphics/ScaledImageCache.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "CommWidget.h"
+#include "common/pages/CommWidget.h"
 
-#include "CommExplorer.h"
-#include "widgets/CoWaitingWidget.h"
+#include "common/pages/CommExplorer.h"
+#include "common/widgets/CoWaitingWidget.h"
 
 CommWidget::CommWidget(QWidget* parent)
     : QFrame(parent, Qt::WindowFlags())

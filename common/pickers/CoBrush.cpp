@@ -1,9 +1,9 @@
-#include "CoBrush.h"
+#include "common/pickers/CoBrush.h"
 
-#include "CoBrushColorMatrix.h"
+#include "common/pickers/CoBrushColorMatrix.h"
 #include "common/math/Geometry.h"
 #include "common/pickers/SettingsText.h"
-#include "shell/Themes.h"
+#include "common/shell/Themes.h"
 
 #include <QFileInfo>
 #include <QImageReader>

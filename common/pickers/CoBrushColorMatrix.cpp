@@ -1,4 +1,4 @@
-#include "CoBrushColorMatrix.h"
+#include "common/pickers/CoBrushColorMatrix.h"
 
 #include <cmath>
 

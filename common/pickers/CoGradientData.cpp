@@ -1,10 +1,10 @@
-#include "CoGradientData.h"
+#include "common/pickers/CoGradientData.h"
 
-#include "CoBrushColorMatrix.h"
+#include "common/pickers/CoBrushColorMatrix.h"
 #include "common/pickers/CoGradientPolyEngine.h"
 #include "common/pickers/Curve.h"
 #include "common/pickers/SettingsText.h"
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include <QEasingCurve>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "FileClipboard.h"
+#include "common/platform/FileClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

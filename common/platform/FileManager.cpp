@@ -1,6 +1,6 @@
-#include "FileManager.h"
+#include "common/platform/FileManager.h"
 
-#include "fs/ShowError.h"
+#include "common/fs/ShowError.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/FileRename.h"
+#include "common/platform/FileRename.h"
 
 #include <QFile>
 

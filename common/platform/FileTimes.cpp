@@ -1,4 +1,4 @@
-#include "platform/FileTimes.h"
+#include "common/platform/FileTimes.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "InotifyEngine.h"
+#include "common/platform/InotifyEngine.h"
 
 #include <QDir>
 #include <QDirIterator>

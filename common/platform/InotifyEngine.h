@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fs/WatcherEngine.h"
+#include "common/fs/WatcherEngine.h"
 
 #include <QHash>
 #include <QMutex>

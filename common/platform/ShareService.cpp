@@ -1,4 +1,4 @@
-#include "ShareService.h"
+#include "common/platform/ShareService.h"
 
 bool isShareAvailable()
 {

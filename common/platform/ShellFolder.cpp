@@ -1,6 +1,6 @@
-#include "platform/ShellFolder.h"
+#include "common/platform/ShellFolder.h"
 
-#include "platform/ShellNamespace.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QFile>
 #include <QFileInfo>

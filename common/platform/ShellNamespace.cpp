@@ -1,7 +1,7 @@
-#include "platform/ShellNamespace.h"
+#include "common/platform/ShellNamespace.h"
 
-#include "fs/PathInfo.h"
-#include "platform/ShellFolder.h"
+#include "common/fs/PathInfo.h"
+#include "common/platform/ShellFolder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fs/ItemInfo.h"
-#include "fs/PathId.h"
+#include "common/fs/ItemInfo.h"
+#include "common/fs/PathId.h"
 
 #include <QPixmap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/TempFiles.h"
+#include "common/platform/TempFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Trash.h"
+#include "common/platform/Trash.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "AppLog.h"
+#include "common/shell/AppLog.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "BundleCipher.h"
+#include "common/shell/BundleCipher.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

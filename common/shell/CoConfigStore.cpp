@@ -1,7 +1,7 @@
-#include "CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
-#include "WritableLocations.h"
-#include "shell/SqliteStore.h"
+#include "common/shell/WritableLocations.h"
+#include "common/shell/SqliteStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

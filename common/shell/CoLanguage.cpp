@@ -1,6 +1,6 @@
-#include "CoLanguage.h"
+#include "common/shell/CoLanguage.h"
 
-#include "CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QCoreApplication>
 #include <QEvent>

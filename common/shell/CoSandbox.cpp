@@ -1,4 +1,4 @@
-#include "CoSandbox.h"
+#include "common/shell/CoSandbox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

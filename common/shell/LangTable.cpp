@@ -1,4 +1,4 @@
-#include "LangTable.h"
+#include "common/shell/LangTable.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "Resources.h"
+#include "common/shell/Resources.h"
 
-#include "AppLog.h"
-#include "BundleCipher.h"
-#include "CoConfigStore.h"
-#include "Themes.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/BundleCipher.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Themes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/SqlStatements.h"
+#include "common/shell/SqlStatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "shell/SqliteStore.h"
+#include "common/shell/SqliteStore.h"
 
-#include "shell/AppLog.h"
+#include "common/shell/AppLog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "Themes.h"
+#include "common/shell/Themes.h"
 
-#include "CoConfigStore.h"
-#include "CoLanguage.h"
-#include "Resources.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LangTable.h"
+#include "common/shell/LangTable.h"
 
 #include <QList>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "WritableLocations.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QDir>
 #include <QStandardPaths>

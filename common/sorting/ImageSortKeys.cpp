@@ -1,4 +1,4 @@
-#include "ImageSortKeys.h"
+#include "common/sorting/ImageSortKeys.h"
 
 QStringList imageSortKeys()
 {

@@ -1,4 +1,4 @@
-#include "ShortcutText.h"
+#include "common/sorting/ShortcutText.h"
 
 QString shortcutText(const QKeySequence& sequence)
 {

@@ -1,4 +1,4 @@
-#include "FormatByteSize.h"
+#include "common/text/FormatByteSize.h"
 
 #include <QLocale>
 

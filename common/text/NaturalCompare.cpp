@@ -1,4 +1,4 @@
-#include "NaturalCompare.h"
+#include "common/text/NaturalCompare.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PatternMatch.h"
+#include "common/text/PatternMatch.h"
 
 bool matchesAnyPattern(const QString& text, const QList<QRegExp>& patterns)
 {

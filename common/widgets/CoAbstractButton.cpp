@@ -1,4 +1,4 @@
-#include "CoAbstractButton.h"
+#include "common/widgets/CoAbstractButton.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoAbstractButton.h"
+#include "common/widgets/CoAbstractButton.h"
 
 // Intermediate base of the pickers that show one fill item.
 class CoBrushItemButton : public CoAbstractButton {

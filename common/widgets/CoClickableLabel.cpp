@@ -1,4 +1,4 @@
-#include "CoClickableLabel.h"
+#include "common/widgets/CoClickableLabel.h"
 
 #include <QMouseEvent>
 

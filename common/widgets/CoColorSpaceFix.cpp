@@ -1,4 +1,4 @@
-#include "CoColorSpaceFix.h"
+#include "common/widgets/CoColorSpaceFix.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "CoComboBoxArrow.h"
+#include "common/widgets/CoComboBoxArrow.h"
 
 #include <QWidget>
 

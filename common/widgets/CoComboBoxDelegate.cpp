@@ -1,4 +1,4 @@
-#include "CoComboBoxDelegate.h"
+#include "common/widgets/CoComboBoxDelegate.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "CoCustomDrawComboBox.h"
+#include "common/widgets/CoCustomDrawComboBox.h"
 
-#include "CoComboBoxDelegate.h"
+#include "common/widgets/CoComboBoxDelegate.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

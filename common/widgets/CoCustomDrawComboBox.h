@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoTrackingComboBox.h"
+#include "common/widgets/CoTrackingComboBox.h"
 
 class QStyleOptionViewItem;
 

@@ -1,6 +1,6 @@
-#include "CoDialog.h"
+#include "common/widgets/CoDialog.h"
 
-#include "CoColorSpaceFix.h"
+#include "common/widgets/CoColorSpaceFix.h"
 
 CoDialog::CoDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)

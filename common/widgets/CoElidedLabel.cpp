@@ -1,4 +1,4 @@
-#include "CoElidedLabel.h"
+#include "common/widgets/CoElidedLabel.h"
 
 #include <QHelpEvent>
 #include <QPainter>

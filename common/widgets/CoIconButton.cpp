@@ -1,8 +1,8 @@
-#include "CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
-#include "IconTools.h"
-#include "shell/Resources.h"
-#include "shell/Themes.h"
+#include "common/widgets/IconTools.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
-#include "CoImageLoader.h"
+#include "common/widgets/CoImageLoader.h"
 
-#include "CoImageLoaderWorker.h"
+#include "common/widgets/CoImageLoaderWorker.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
-#include "CoImageLoaderWorker.h"
+#include "common/widgets/CoImageLoaderWorker.h"
 
-#include "CoImageLoaderDelegate.h"
+#include "common/widgets/CoImageLoaderDelegate.h"
 #include "common/math/Geometry.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "CoPixmapComboBox.h"
+#include "common/widgets/CoPixmapComboBox.h"
 
-#include "desktop/DevicePixelRatio.h"
+#include "common/desktop/DevicePixelRatio.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoCustomDrawComboBox.h"
+#include "common/widgets/CoCustomDrawComboBox.h"
 
 class QComboBox;
 

@@ -1,8 +1,8 @@
-#include "widgets/CoPopup.h"
+#include "common/widgets/CoPopup.h"
 
-#include "widgets/CoColorSpaceFix.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoreUtilIcons.h"
+#include "common/widgets/CoColorSpaceFix.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoreUtilIcons.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

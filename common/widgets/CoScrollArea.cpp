@@ -1,7 +1,7 @@
-#include "CoScrollArea.h"
+#include "common/widgets/CoScrollArea.h"
 
-#include "CoScrollbarStyleListener.h"
-#include "CoTouchScroller.h"
+#include "common/widgets/CoScrollbarStyleListener.h"
+#include "common/widgets/CoTouchScroller.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "CoScrollbarStyleListener.h"
+#include "common/widgets/CoScrollbarStyleListener.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "CoSlider.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

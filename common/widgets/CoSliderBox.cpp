@@ -1,6 +1,6 @@
-#include "CoSliderBox.h"
+#include "common/widgets/CoSliderBox.h"
 
-#include "CoSlider.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>

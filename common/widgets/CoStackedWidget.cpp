@@ -1,4 +1,4 @@
-#include "CoStackedWidget.h"
+#include "common/widgets/CoStackedWidget.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>

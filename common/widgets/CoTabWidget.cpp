@@ -1,6 +1,6 @@
-#include "widgets/CoTabWidget.h"
+#include "common/widgets/CoTabWidget.h"
 
-#include "widgets/CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

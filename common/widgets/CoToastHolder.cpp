@@ -1,6 +1,6 @@
-#include "CoToastHolder.h"
+#include "common/widgets/CoToastHolder.h"
 
-#include "CoToastWidget.h"
+#include "common/widgets/CoToastWidget.h"
 
 #include <QApplication>
 #include <QDesktopWidget>

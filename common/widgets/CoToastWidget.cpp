@@ -1,4 +1,4 @@
-#include "CoToastWidget.h"
+#include "common/widgets/CoToastWidget.h"
 
 #include <QPainter>
 #include <QTimer>

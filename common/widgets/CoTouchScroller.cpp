@@ -1,4 +1,4 @@
-#include "CoTouchScroller.h"
+#include "common/widgets/CoTouchScroller.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "CoTrackingComboBox.h"
+#include "common/widgets/CoTrackingComboBox.h"
 
-#include "CoComboBoxDelegate.h"
+#include "common/widgets/CoComboBoxDelegate.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "CoWaitingWidget.h"
+#include "common/widgets/CoWaitingWidget.h"
 
-#include "CoIconButton.h"
-#include "CoreUtilIcons.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoreUtilIcons.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "CoWebView.h"
+#include "common/widgets/CoWebView.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

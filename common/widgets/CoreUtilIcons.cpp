@@ -1,4 +1,4 @@
-#include "CoreUtilIcons.h"
+#include "common/widgets/CoreUtilIcons.h"
 
 #include <QtGlobal>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "FileDuplication.h"
+#include "common/widgets/FileDuplication.h"
 
-#include "fs/FileOperations.h"
+#include "common/fs/FileOperations.h"
 
 #include <QFile>
 #include <QFileInfo>

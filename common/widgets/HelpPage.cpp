@@ -1,6 +1,6 @@
-#include "HelpPage.h"
+#include "common/widgets/HelpPage.h"
 
-#include "shell/CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QDesktopServices>
 

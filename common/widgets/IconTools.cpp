@@ -1,7 +1,7 @@
-#include "IconTools.h"
+#include "common/widgets/IconTools.h"
 
-#include "shell/LangTable.h"
-#include "shell/Themes.h"
+#include "common/shell/LangTable.h"
+#include "common/shell/Themes.h"
 
 #include <QHash>
 #include <QImageReader>

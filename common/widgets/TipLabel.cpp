@@ -1,4 +1,4 @@
-#include "TipLabel.h"
+#include "common/widgets/TipLabel.h"
 
 #include <QApplication>
 #include <QMouseEvent>

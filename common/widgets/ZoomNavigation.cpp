@@ -1,8 +1,8 @@
-#include "widgets/ZoomNavigation.h"
+#include "common/widgets/ZoomNavigation.h"
 
-#include "desktop/DevicePixelRatio.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/IconTools.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/IconTools.h"
 
 #include <QEvent>
 #include <QGraphicsScene>

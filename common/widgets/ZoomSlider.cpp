@@ -1,11 +1,11 @@
-#include "ZoomSlider.h"
+#include "common/widgets/ZoomSlider.h"
 
-#include "BareLayout.h"
-#include "CoIconButton.h"
-#include "CoSlider.h"
-#include "IconTools.h"
-#include "shell/CoConfigStore.h"
-#include "sorting/ShortcutText.h"
+#include "common/widgets/BareLayout.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/IconTools.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/sorting/ShortcutText.h"
 
 #include <QAction>
 #include <QEvent>

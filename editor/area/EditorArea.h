@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include "pages/CommWidget.h"
+#include "common/pages/CommWidget.h"
 #include <QKeySequence>
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "editor/color/EditorProperty3Dlut.h"
 
-#include "ImageFormat.h"
+#include "image/ImageFormat.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"

@@ -1,6 +1,6 @@
 #include "editor/color/EditorPropertyLensfun.h"
 
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"

@@ -1,4 +1,4 @@
-#include "ActionProperty.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ActionProperty.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QImage>
 #include <QVariantMap>

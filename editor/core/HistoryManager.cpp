@@ -1,6 +1,6 @@
-#include "HistoryManager.h"
+#include "editor/core/HistoryManager.h"
 
-#include "HistoryAction.h"
+#include "editor/core/HistoryAction.h"
 
 #include <QEventLoop>
 #include <QMap>

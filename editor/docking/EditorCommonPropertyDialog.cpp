@@ -1,10 +1,10 @@
-#include "docking/EditorCommonPropertyDialog.h"
+#include "editor/docking/EditorCommonPropertyDialog.h"
 
-#include "docking/EditorDockFrame.h"
-#include "widgets/CoColorSpaceFix.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/HelpPage.h"
-#include "widgets/IconTools.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "common/widgets/CoColorSpaceFix.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/HelpPage.h"
+#include "common/widgets/IconTools.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "docking/EditorDockFrame.h"
+#include "editor/docking/EditorDockFrame.h"
 
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QEvent>
 #include <QTimer>

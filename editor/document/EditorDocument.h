@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Image.h"
-#include "core/ActionProperty.h"
-#include "core/HistoryAction.h"
-#include "document/EditorSaver.h"
+#include "image/Image.h"
+#include "editor/core/ActionProperty.h"
+#include "editor/core/HistoryAction.h"
+#include "editor/document/EditorSaver.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Image.h"
-#include "widgets/CoDialog.h"
+#include "image/Image.h"
+#include "common/widgets/CoDialog.h"
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "document/EditorSaver.h"
+#include "editor/document/EditorSaver.h"
 
-#include "document/EditorDocument.h"
-#include "document/EditorSaverWorker.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaverWorker.h"
 
-#include "project/WorkerThreadStop.h"
+#include "editor/project/WorkerThreadStop.h"
 
 #include <QThread>
 

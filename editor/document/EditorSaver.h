@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Image.h"
-#include "core/ActionProperty.h"
-#include "project/ProjectEntries.h"
+#include "image/Image.h"
+#include "editor/core/ActionProperty.h"
+#include "editor/project/ProjectEntries.h"
 
 #include <QImage>
 #include <QList>

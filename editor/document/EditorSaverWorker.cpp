@@ -1,7 +1,7 @@
-#include "document/EditorSaverWorker.h"
+#include "editor/document/EditorSaverWorker.h"
 
-#include "encode/ImageEncoder.h"
-#include "project/ProjectWriter.h"
+#include "image/encode/ImageEncoder.h"
+#include "editor/project/ProjectWriter.h"
 
 void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString format, int quality)
 {

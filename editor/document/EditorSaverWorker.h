@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/EditorSaver.h"
+#include "editor/document/EditorSaver.h"
 
 // Performs one save request on the saver's worker thread.
 class EditorSaverWorker : public QObject {

@@ -1,4 +1,4 @@
-#include "filter/ColorMatrix.h"
+#include "editor/filter/ColorMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "filter/ColorUtil.h"
+#include "editor/filter/ColorUtil.h"
 
 #include "common/pickers/CoGradientPolyEngine.h"
 #include "image/JpegReader.h"

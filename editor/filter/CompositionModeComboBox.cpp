@@ -1,6 +1,6 @@
-#include "filter/CompositionModeComboBox.h"
+#include "editor/filter/CompositionModeComboBox.h"
 
-#include "filter/ColorUtil.h"
+#include "editor/filter/ColorUtil.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "FilterProcessor.h"
+#include "editor/filter/FilterProcessor.h"
 
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
-#include "filter/FilterWorkerControllerHolder.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

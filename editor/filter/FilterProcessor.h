@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ActionProperty.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QImage>
 #include <QObject>
 
-#include "filter/FilterWorker.h"
+#include "editor/filter/FilterWorker.h"
 
 // A page's handle on the filter road: submits requests to the controller thread and hands
 // back progress and results on its own thread.

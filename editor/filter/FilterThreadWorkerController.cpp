@@ -1,8 +1,8 @@
-#include "FilterThreadWorkerController.h"
+#include "editor/filter/FilterThreadWorkerController.h"
 
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorkerController.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 FilterThreadWorkerController::FilterThreadWorkerController(int threadIndex, FilterWorkerController* controller)
     : m_threadIndex(threadIndex), m_controller(controller), m_worker(nullptr)

@@ -1,4 +1,4 @@
-#include "FilterThreadWorkerReq.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
 
 void FilterThreadWorkerReq::setImages(const QImage& source, QImage& destination)
 {

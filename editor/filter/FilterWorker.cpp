@@ -1,6 +1,6 @@
-#include "FilterWorker.h"
+#include "editor/filter/FilterWorker.h"
 
-#include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/SmoothScale.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ActionProperty.h"
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorkerPreset.h"
+#include "editor/core/ActionProperty.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerPreset.h"
 
 #include <QImage>
 #include <QList>

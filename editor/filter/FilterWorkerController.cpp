@@ -1,10 +1,10 @@
-#include "FilterWorkerController.h"
+#include "editor/filter/FilterWorkerController.h"
 
-#include "filter/FilterProcessor.h"
-#include "filter/FilterThreadWorkerController.h"
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterThreadWorkerController.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QMutexLocker>
 #include <QThread>

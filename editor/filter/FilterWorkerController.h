@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ActionProperty.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QHash>
 #include <QImage>
@@ -14,7 +14,7 @@
 
 class FilterProcessor;
 class FilterThreadWorkerController;
-#include "filter/FilterWorker.h"
+#include "editor/filter/FilterWorker.h"
 class QThread;
 struct FilterThreadWorkerReq;
 

@@ -1,9 +1,9 @@
-#include "FilterWorkerControllerHolder.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
 
-#include "core/ActionProperty.h"
-#include "filter/FilterProcessor.h"
-#include "filter/FilterWorkerController.h"
-#include "shell/CoConfigStore.h"
+#include "editor/core/ActionProperty.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QCoreApplication>
 #include <QThread>

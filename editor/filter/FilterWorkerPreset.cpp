@@ -1,4 +1,4 @@
-#include "FilterWorkerPreset.h"
+#include "editor/filter/FilterWorkerPreset.h"
 
 FilterWorkerPreset::FilterWorkerPreset() = default;
 FilterWorkerPreset::~FilterWorkerPreset() = default;

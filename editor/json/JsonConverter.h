@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pickers/CoGradientData.h"
+#include "common/pickers/CoGradientData.h"
 
 #include <QGradient>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "AdaptiveKernels.h"
+#include "editor/kernels/AdaptiveKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

@@ -1,12 +1,12 @@
-#include "BlendKernels.h"
+#include "editor/kernels/BlendKernels.h"
 
-#include "filter/ColorUtil.h"
-#include "filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
 #include "common/pickers/Lut.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "kernels/FilterThreadWorker.h"
-#include "kernels/GpuPath.h"
-#include "kernels/LutKernels.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/GpuPath.h"
+#include "editor/kernels/LutKernels.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "BlurKernels.h"
+#include "editor/kernels/BlurKernels.h"
 
 // The vector helpers below are always inlined; no vector crosses a call boundary.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "filter/FilterThreadWorkerReq.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <algorithm>
 #include <cmath>

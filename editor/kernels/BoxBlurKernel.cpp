@@ -1,4 +1,4 @@
-#include "BoxBlurKernel.h"
+#include "editor/kernels/BoxBlurKernel.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

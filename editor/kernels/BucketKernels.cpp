@@ -1,4 +1,4 @@
-#include "BucketKernels.h"
+#include "editor/kernels/BucketKernels.h"
 
 #include "common/pickers/CoBrush.h"
 #include "editor/filter/ColorUtil.h"

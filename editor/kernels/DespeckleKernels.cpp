@@ -1,4 +1,4 @@
-#include "DespeckleKernels.h"
+#include "editor/kernels/DespeckleKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

@@ -1,8 +1,8 @@
-#include "GpuPath.h"
+#include "editor/kernels/GpuPath.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QString>
 

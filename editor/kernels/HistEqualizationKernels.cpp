@@ -1,4 +1,4 @@
-#include "HistEqualizationKernels.h"
+#include "editor/kernels/HistEqualizationKernels.h"
 
 #include "editor/color/FilterHistogramEqualizationEngine.h"
 #include "editor/filter/ColorUtil.h"

@@ -1,4 +1,4 @@
-#include "HistogramMedianKernels.h"
+#include "editor/kernels/HistogramMedianKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

@@ -1,4 +1,4 @@
-#include "LensBlurKernel.h"
+#include "editor/kernels/LensBlurKernel.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

@@ -1,4 +1,4 @@
-#include "LevelKernels.h"
+#include "editor/kernels/LevelKernels.h"
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"

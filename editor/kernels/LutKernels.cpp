@@ -1,13 +1,13 @@
-#include "LutKernels.h"
+#include "editor/kernels/LutKernels.h"
 
-#include "filter/ColorUtil.h"
-#include "filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
 #include "common/pickers/Lut.h"
-#include "filter/Lut3D.h"
+#include "editor/filter/Lut3D.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "kernels/FilterThreadWorker.h"
-#include "kernels/GpuPath.h"
-#include "kernels/KernelRows.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 #include "imageworker/ImagePointer.h"
 
 #include <algorithm>

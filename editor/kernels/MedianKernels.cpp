@@ -1,4 +1,4 @@
-#include "MedianKernels.h"
+#include "editor/kernels/MedianKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

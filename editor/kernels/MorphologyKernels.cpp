@@ -1,4 +1,4 @@
-#include "MorphologyKernels.h"
+#include "editor/kernels/MorphologyKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

@@ -1,4 +1,4 @@
-#include "MotionBlurKernels.h"
+#include "editor/kernels/MotionBlurKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

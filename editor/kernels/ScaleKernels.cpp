@@ -1,9 +1,9 @@
-#include "ScaleKernels.h"
+#include "editor/kernels/ScaleKernels.h"
 
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/SmoothScale.h"
-#include "kernels/FilterThreadWorker.h"
-#include "kernels/ImageSamplers.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/SmoothScale.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/ImageSamplers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SmartBlurKernel.h"
+#include "editor/kernels/SmartBlurKernel.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

@@ -1,6 +1,6 @@
 #include "editor/lines/EditorPropertySunray.h"
 
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/ChildSignalBlocker.h"

@@ -1,6 +1,6 @@
-#include "macro/MacroFile.h"
+#include "editor/macro/MacroFile.h"
 
-#include "project/ProjectReader.h"
+#include "editor/project/ProjectReader.h"
 
 QVariantMap readMacroMap(ProjectReader* reader)
 {

@@ -1,17 +1,17 @@
-#include "page/EditorWidget.h"
+#include "editor/page/EditorWidget.h"
 #include "editor/shell/dialogs/EditorCreateNewDialog.h"
 
-#include "ImageFormat.h"
-#include "Loader.h"
-#include "area/EditorArea.h"
-#include "document/EditorDocument.h"
+#include "image/ImageFormat.h"
+#include "image/Loader.h"
+#include "editor/area/EditorArea.h"
+#include "editor/document/EditorDocument.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorModeFrame.h"
-#include "macro/MacroFile.h"
-#include "project/ProjectReader.h"
-#include "shell/CoConfigStore.h"
-#include "shell/WritableLocations.h"
-#include "viewer/ClipboardServices.h"
+#include "editor/macro/MacroFile.h"
+#include "editor/project/ProjectReader.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/WritableLocations.h"
+#include "browser/viewer/ClipboardServices.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Image.h"
-#include "pages/CommWidget.h"
+#include "image/Image.h"
+#include "common/pages/CommWidget.h"
 
 #include <QSize>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "project/ProjectEntries.h"
+#include "editor/project/ProjectEntries.h"
 
-#include "Exif.h"
-#include "Image.h"
-#include "encode/ImageEncoder.h"
-#include "project/ProjectWriter.h"
+#include "image/Exif.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
+#include "editor/project/ProjectWriter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "project/ProjectPartJournal.h"
+#include "editor/project/ProjectPartJournal.h"
 
-#include "shell/WritableLocations.h"
+#include "common/shell/WritableLocations.h"
 #include "common/fs/AtomicWrite.h"
 
 #include <QDir>

@@ -1,16 +1,16 @@
-#include "project/ProjectReader.h"
+#include "editor/project/ProjectReader.h"
 
-#include "project/ProjectError.h"
-#include "project/ProjectImage.h"
-#include "project/ProjectLimits.h"
-#include "project/ProjectReaderWriter_Worker.h"
-#include "project/ZipArchive.h"
-#include "project/ZipEntry.h"
+#include "editor/project/ProjectError.h"
+#include "image/project/ProjectImage.h"
+#include "editor/project/ProjectLimits.h"
+#include "editor/project/ProjectReaderWriter_Worker.h"
+#include "image/project/ZipArchive.h"
+#include "editor/project/ZipEntry.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QtEndian>
-#include "project/WorkerThreadStop.h"
+#include "editor/project/WorkerThreadStop.h"
 
 #include <QThread>
 #include <QtDebug>

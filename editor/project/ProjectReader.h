@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/JsonConverter.h"
+#include "editor/json/JsonConverter.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "project/ProjectReaderWriter_Worker.h"
+#include "editor/project/ProjectReaderWriter_Worker.h"
 
-#include "project/ProjectReader.h"
-#include "project/ProjectWriter.h"
+#include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
 
 void ProjectReaderWriter_Worker::processRead(ProjectReader* reader, QString filePath)
 {

@@ -1,14 +1,14 @@
-#include "project/ProjectWriter.h"
+#include "editor/project/ProjectWriter.h"
 
-#include "project/ProjectError.h"
-#include "project/ProjectPartJournal.h"
-#include "project/ProjectReaderWriter_Worker.h"
-#include "project/ProjectImage.h"
-#include "project/ZipArchive.h"
+#include "editor/project/ProjectError.h"
+#include "editor/project/ProjectPartJournal.h"
+#include "editor/project/ProjectReaderWriter_Worker.h"
+#include "image/project/ProjectImage.h"
+#include "image/project/ZipArchive.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
-#include "project/WorkerThreadStop.h"
+#include "editor/project/WorkerThreadStop.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "project/ZipEntry.h"
+#include "editor/project/ZipEntry.h"
 
-#include "project/ZipArchive.h"
+#include "image/project/ZipArchive.h"
 
 #include <QStringList>
 #include <QtDebug>

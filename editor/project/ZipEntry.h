@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/ProjectLimits.h"
+#include "editor/project/ProjectLimits.h"
 
 #include <QByteArray>
 #include <QString>

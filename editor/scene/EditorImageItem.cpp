@@ -1,9 +1,9 @@
-#include "scene/EditorImageItem.h"
+#include "editor/scene/EditorImageItem.h"
 
-#include "scene/decoration/DropShadowGenerator.h"
-#include "scene/decoration/EditorFrameEngine.h"
+#include "editor/scene/decoration/DropShadowGenerator.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
 
-#include "Holder.h"
+#include "image/Holder.h"
 
 #include <QFileInfo>
 #include <QPainter>

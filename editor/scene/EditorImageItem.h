@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pickers/CoBrush.h"
-#include "scene/GraphicsObject.h"
-#include "graphics/ScaledImageCache.h"
+#include "common/pickers/CoBrush.h"
+#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/ScaledImageCache.h"
 
 #include <QColor>
 #include <QImage>

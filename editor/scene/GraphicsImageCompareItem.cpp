@@ -1,6 +1,6 @@
-#include "scene/GraphicsImageCompareItem.h"
+#include "editor/scene/GraphicsImageCompareItem.h"
 
-#include "scene/GraphicsImageItem.h"
+#include "editor/scene/GraphicsImageItem.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

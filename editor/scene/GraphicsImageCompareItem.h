@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/GraphicsObject.h"
-#include "graphics/ScaledImageCache.h"
-#include "scene/ImageItemSize.h"
+#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/ScaledImageCache.h"
+#include "editor/scene/ImageItemSize.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "scene/GraphicsImageItem.h"
+#include "editor/scene/GraphicsImageItem.h"
 
 #include <QPainter>
 

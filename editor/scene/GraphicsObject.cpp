@@ -1,7 +1,7 @@
-#include "scene/GraphicsObject.h"
+#include "editor/scene/GraphicsObject.h"
 
-#include "desktop/DevicePixelRatio.h"
-#include "graphics/GraphicsScene.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/GraphicsScene.h"
 
 #include <QGraphicsView>
 #include <QStyleOptionGraphicsItem>

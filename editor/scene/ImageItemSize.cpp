@@ -1,4 +1,4 @@
-#include "scene/ImageItemSize.h"
+#include "editor/scene/ImageItemSize.h"
 
 #include <QtGlobal>
 

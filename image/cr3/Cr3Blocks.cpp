@@ -1,4 +1,4 @@
-#include "Cr3Blocks.h"
+#include "image/cr3/Cr3Blocks.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "Cr3Reader.h"
+#include "image/cr3/Cr3Reader.h"
 
-#include "Cr3Blocks.h"
-#include "ExifPrivate.h"
+#include "image/cr3/Cr3Blocks.h"
+#include "image/ExifPrivate.h"
 
 #include <QBuffer>
 #include <QFile>

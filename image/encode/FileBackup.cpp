@@ -1,7 +1,7 @@
-#include "FileBackup.h"
+#include "image/encode/FileBackup.h"
 
-#include "fs/FileOperations.h"
-#include "shell/WritableLocations.h"
+#include "common/fs/FileOperations.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QDate>
 #include <QDir>

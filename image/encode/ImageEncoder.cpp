@@ -1,12 +1,12 @@
-#include "ImageEncoder.h"
+#include "image/encode/ImageEncoder.h"
 
-#include "Exif.h"
-#include "Image.h"
-#include "ImageFormat.h"
-#include "JpegReader.h"
-#include "gif/GifWriter.h"
-#include "metafile/MetadataFiles.h"
-#include "dialogs/ImageQualityEncoder.h"
+#include "image/Exif.h"
+#include "image/Image.h"
+#include "image/ImageFormat.h"
+#include "image/JpegReader.h"
+#include "image/gif/GifWriter.h"
+#include "image/metafile/MetadataFiles.h"
+#include "common/dialogs/ImageQualityEncoder.h"
 #include "common/fs/AtomicWrite.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "CQuantizer.h"
+#include "image/gif/CQuantizer.h"
 
 #include <gif_lib.h>
 

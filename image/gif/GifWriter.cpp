@@ -1,7 +1,7 @@
-#include "GifWriter.h"
+#include "image/gif/GifWriter.h"
 
-#include "CQuantizer.h"
-#include "JpegReader.h"
+#include "image/gif/CQuantizer.h"
+#include "image/JpegReader.h"
 
 #include <QIODevice>
 #include <QtDebug>

@@ -1,6 +1,6 @@
-#include "HeifReader.h"
+#include "image/heif/HeifReader.h"
 
-#include "DecodeLimits.h"
+#include "image/DecodeLimits.h"
 
 #include <QFile>
 #include <QVector>

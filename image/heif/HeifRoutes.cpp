@@ -1,8 +1,8 @@
-#include "HeifRoutes.h"
+#include "image/heif/HeifRoutes.h"
 
-#include "HeifReader.h"
-#include "ImageFormat.h"
-#include "ImageRoutes.h"
+#include "image/heif/HeifReader.h"
+#include "image/ImageFormat.h"
+#include "image/ImageRoutes.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "MapDialog.h"
+#include "image/map/MapDialog.h"
 
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "widgets/CoWebView.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/widgets/CoWebView.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "ProjectImage.h"
+#include "image/project/ProjectImage.h"
 
-#include "DecodeLimits.h"
-#include "Image.h"
-#include "ImageRoutes.h"
-#include "ReaderSetup.h"
-#include "ZipArchive.h"
+#include "image/DecodeLimits.h"
+#include "image/Image.h"
+#include "image/ImageRoutes.h"
+#include "image/ReaderSetup.h"
+#include "image/project/ZipArchive.h"
 
 #include <QBuffer>
 #include <QImageReader>

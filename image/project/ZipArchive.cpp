@@ -1,4 +1,4 @@
-#include "ZipArchive.h"
+#include "image/project/ZipArchive.h"
 
 #include <QtDebug>
 

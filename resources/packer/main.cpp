@@ -1,6 +1,6 @@
 // dmx_packer: turns a binary resource image (rcc -binary) into the bundle "resource.rsc".
 // Usage: dmx_packer <input.rcc> <output.rsc> [pass phrase]
-#include "shell/BundleCipher.h"
+#include "common/shell/BundleCipher.h"
 
 #include <QCoreApplication>
 #include <QFile>

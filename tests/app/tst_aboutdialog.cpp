@@ -1,15 +1,15 @@
-#include "AboutDialog.h"
+#include "app/AboutDialog.h"
 #include "ProgramResources.h"
-#include "ToolMenuManager.h"
+#include "app/ToolMenuManager.h"
 #include "tools/batch/BatchRenameDialog.h"
 #include "tools/tabs/ColorPickerDialog.h"
 #include "tools/tabs/ScreenCaptureDialog.h"
-#include "shell/AppLog.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoToastHolder.h"
-#include "widgets/CoToastWidget.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
 
 #include <QClipboard>
 #include <QLabel>

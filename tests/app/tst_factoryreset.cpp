@@ -1,9 +1,9 @@
-#include "FactoryResetDialog.h"
-#include "MainApplication.h"
-#include "MainWindow.h"
-#include "ResetDialog.h"
-#include "fs/RemoveDirectoryTree.h"
-#include "shell/WritableLocations.h"
+#include "app/FactoryResetDialog.h"
+#include "app/MainApplication.h"
+#include "app/MainWindow.h"
+#include "app/ResetDialog.h"
+#include "common/fs/RemoveDirectoryTree.h"
+#include "common/shell/WritableLocations.h"
 
 #include "TestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "intro/IntroWidget.h"
-#include "intro/TutorialContentFrame.h"
-#include "intro/TutorialFrame.h"
-#include "intro/TutorialResource.h"
+#include "app/intro/IntroWidget.h"
+#include "app/intro/TutorialContentFrame.h"
+#include "app/intro/TutorialFrame.h"
+#include "app/intro/TutorialResource.h"
 
-#include "shell/AppLog.h"
-#include "shell/Resources.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/Resources.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "MainPanel.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
+#include "app/MainPanel.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QPropertyAnimation>
 #include <QSplitter>

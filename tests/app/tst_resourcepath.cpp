@@ -1,6 +1,6 @@
-#include "CoResourcePathDialog.h"
+#include "app/CoResourcePathDialog.h"
 
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
-#include "intro/TutorialContentFrame.h"
-#include "intro/TutorialContentItem.h"
-#include "intro/TutorialFrame.h"
-#include "intro/TutorialImageButton.h"
-#include "intro/TutorialListWidget.h"
-#include "intro/TutorialResource.h"
+#include "app/intro/TutorialContentFrame.h"
+#include "app/intro/TutorialContentItem.h"
+#include "app/intro/TutorialFrame.h"
+#include "app/intro/TutorialImageButton.h"
+#include "app/intro/TutorialListWidget.h"
+#include "app/intro/TutorialResource.h"
 
-#include "shell/CoConfigStore.h"
-#include "widgets/CoScrollArea.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoScrollArea.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "MainWindow.h"
-#include "UpdateCheckWorker.h"
-#include "UpdateChecker.h"
-#include "shell/CoConfigStore.h"
-#include "shell/Resources.h"
+#include "app/MainWindow.h"
+#include "app/UpdateCheckWorker.h"
+#include "app/UpdateChecker.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #pragma once
 // What the viewer page tests share: folders of small pictures and a load that waits for the list.
-#include "files/ImageFileModel.h"
-#include "viewer/ViewerWidget.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/viewer/ViewerWidget.h"
 
 #include <QColor>
 #include <QDir>

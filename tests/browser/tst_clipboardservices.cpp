@@ -1,10 +1,10 @@
 // Clipboard services: pictures with their offered name, file lists, text and metadata go to the
 // clipboard in the program's own formats and come back from it.
-#include "viewer/ClipboardServices.h"
+#include "browser/viewer/ClipboardServices.h"
 #include "image/ImageInfo.h"
 
-#include "Exif.h"
-#include "widgets/CoToastHolder.h"
+#include "image/Exif.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QApplication>
 #include <QClipboard>

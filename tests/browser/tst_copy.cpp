@@ -1,6 +1,6 @@
 // The program's own copier: copies and moves with conflicts answered, and a report of what
 // really happened to every file.
-#include "copy/FileCopier.h"
+#include "browser/copy/FileCopier.h"
 
 #include "AnswerNextBox.h"
 

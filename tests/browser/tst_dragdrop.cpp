@@ -1,8 +1,8 @@
 // Drag and drop of real files between views, with drag data built here as a drag would carry it.
-#include "copy/FileDragDropHandler.h"
-#include "copy/FileMimeData.h"
-#include "favorites/DirFavModel.h"
-#include "tree/DirTreeModel.h"
+#include "browser/copy/FileDragDropHandler.h"
+#include "browser/copy/FileMimeData.h"
+#include "browser/favorites/DirFavModel.h"
+#include "browser/tree/DirTreeModel.h"
 
 #include "AnswerNextBox.h"
 

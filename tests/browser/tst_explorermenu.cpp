@@ -1,20 +1,20 @@
 // The explorer's grid context menu (the viewer's action set) and the commands the explorer
 // carries out itself, over a real folder of generated pictures.
-#include "explorer/ExplorerWidget.h"
-#include "Exif.h"
-#include "files/ImageFileModel.h"
-#include "map/MapDialog.h"
-#include "platform/FileClipboard.h"
+#include "browser/explorer/ExplorerWidget.h"
+#include "image/Exif.h"
+#include "browser/files/ImageFileModel.h"
+#include "image/map/MapDialog.h"
+#include "common/platform/FileClipboard.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "thumbnails/FileItem.h"
-#include "viewer/ViewerActions.h"
-#include "views/ImageListView.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoPopup.h"
-#include "widgets/CoSlider.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "browser/thumbnails/FileItem.h"
+#include "browser/viewer/ViewerActions.h"
+#include "browser/views/ImageListView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QApplication>
 #include <functional>

@@ -1,8 +1,8 @@
 // Favourite folders in "favorites.sqlite": first start, changes, order keys, a second run.
-#include "favorites/DirFavManager.h"
-#include "favorites/DirFavModel.h"
-#include "shell/AppLog.h"
-#include "shell/WritableLocations.h"
+#include "browser/favorites/DirFavManager.h"
+#include "browser/favorites/DirFavModel.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "thumbnails/FileItem.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

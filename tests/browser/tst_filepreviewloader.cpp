@@ -1,6 +1,6 @@
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
-#include "files/FilePreviewLoader.h"
+#include "browser/files/FilePreviewLoader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The folder list over real folders: buttons, the empty text, changes on disk and commands.
-#include "folderlist/DirListFrame.h"
-#include "folderlist/DirListModel.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoPopup.h"
+#include "browser/folderlist/DirListFrame.h"
+#include "browser/folderlist/DirListModel.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The folder tree over real folders: lazy reading, natural order, and following folders that
 // are created, renamed and removed on disk.
-#include "copy/FileMimeData.h"
-#include "favorites/DirFavManager.h"
-#include "favorites/DirFavModel.h"
-#include "shell/CoConfigStore.h"
-#include "tree/DirTreeModel.h"
-#include "tree/DirTreeView.h"
+#include "browser/copy/FileMimeData.h"
+#include "browser/favorites/DirFavManager.h"
+#include "browser/favorites/DirFavModel.h"
+#include "common/shell/CoConfigStore.h"
+#include "browser/tree/DirTreeModel.h"
+#include "browser/tree/DirTreeView.h"
 
-#include "graphics/AutoScroller.h"
+#include "common/graphics/AutoScroller.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Video frames for thumbnails, from short clips made here with the ffmpeg program.
-#include "media/VideoFrameGrabber.h"
+#include "browser/media/VideoFrameGrabber.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

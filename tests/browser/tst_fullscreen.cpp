@@ -1,12 +1,12 @@
-#include "fullscreen/FullScreenControlFrame.h"
-#include "fullscreen/FullScreenInfoView.h"
-#include "fullscreen/FullScreenSideView.h"
-#include "loupe/LoupeZoomView.h"
+#include "browser/fullscreen/FullScreenControlFrame.h"
+#include "browser/fullscreen/FullScreenInfoView.h"
+#include "browser/fullscreen/FullScreenSideView.h"
+#include "browser/loupe/LoupeZoomView.h"
 
-#include "thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 #include "image/ImageInfo.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

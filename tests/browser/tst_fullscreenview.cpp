@@ -1,17 +1,17 @@
 #include "MetadataFixtures.h"
 
-#include "fullscreen/FullScreenListFrame.h"
-#include "fullscreen/FullScreenView.h"
-#include "player/GifPlayerWidget.h"
-#include "strip/TnListModel.h"
-#include "viewer/FullScreenAnimator.h"
-#include "zoomview/ImageZoomView.h"
+#include "browser/fullscreen/FullScreenListFrame.h"
+#include "browser/fullscreen/FullScreenView.h"
+#include "browser/player/GifPlayerWidget.h"
+#include "browser/strip/TnListModel.h"
+#include "browser/viewer/FullScreenAnimator.h"
+#include "browser/zoomview/ImageZoomView.h"
 
-#include "Exif.h"
-#include "map/MapDialog.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/ZoomNavigation.h"
+#include "image/Exif.h"
+#include "image/map/MapDialog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/ZoomNavigation.h"
 
 #include "MapCloser.h"
 

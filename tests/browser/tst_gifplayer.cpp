@@ -1,4 +1,4 @@
-#include "player/GifPlayerWidget.h"
+#include "browser/player/GifPlayerWidget.h"
 
 #include <QMovie>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "handoff/ViewerHandoff.h"
+#include "browser/handoff/ViewerHandoff.h"
 
-#include "files/ImageFileModel.h"
-#include "player/GifPlayerWidget.h"
-#include "thumbnails/FileItem.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/player/GifPlayerWidget.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>

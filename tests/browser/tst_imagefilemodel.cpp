@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "files/ImageFileModel.h"
-#include "thumbnails/ThumbnailDatabase.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QMimeData>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "Exif.h"
-#include "gif/GifWriter.h"
-#include "explorer/BackgroundStyleWidget.h"
-#include "explorer/ImageListItemDelegate.h"
-#include "explorer/StyleResource.h"
-#include "files/ImageFileModel.h"
-#include "shell/Resources.h"
+#include "image/Exif.h"
+#include "image/gif/GifWriter.h"
+#include "browser/explorer/BackgroundStyleWidget.h"
+#include "browser/explorer/ImageListItemDelegate.h"
+#include "browser/explorer/StyleResource.h"
+#include "browser/files/ImageFileModel.h"
+#include "common/shell/Resources.h"
 
 #include <QBuffer>
 #include <QButtonGroup>

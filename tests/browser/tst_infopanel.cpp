@@ -2,17 +2,17 @@
 // summary of a selection, the caption, the stars and the metadata menu request.
 #include "MetadataFixtures.h"
 
-#include "viewer/ImageInfoDialog.h"
-#include "viewer/ImageInfoFrame.h"
-#include "viewer/ImageInfoFrame_Model.h"
-#include "viewer/ImageInfoView.h"
+#include "browser/viewer/ImageInfoDialog.h"
+#include "browser/viewer/ImageInfoFrame.h"
+#include "browser/viewer/ImageInfoFrame_Model.h"
+#include "browser/viewer/ImageInfoView.h"
 
-#include "Exif.h"
+#include "image/Exif.h"
 #include "TestSupport.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
-#include "widgets/CoElidedLabel.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoElidedLabel.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QLabel>
 #include <QSignalSpy>

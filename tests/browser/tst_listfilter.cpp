@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "files/ImageFileModelFilter.h"
-#include "thumbnails/FileItem.h"
+#include "browser/files/ImageFileModelFilter.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QtTest>
 

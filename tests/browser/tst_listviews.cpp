@@ -2,16 +2,16 @@
 // thumbnail handler's video pictures.
 #include "AnswerNextBox.h"
 #include "TestSupport.h"
-#include "copy/FileDragDropHandler.h"
-#include "copy/FileMimeData.h"
-#include "explorer/ImageListItemDelegate.h"
-#include "files/ImageFileModel.h"
-#include "shell/Resources.h"
-#include "thumbnails/FileItem.h"
-#include "handler/ThumbnailHandler.h"
-#include "preview/ThumbnailView.h"
-#include "views/ImageListView.h"
-#include "views/ImageTreeView.h"
+#include "browser/copy/FileDragDropHandler.h"
+#include "browser/copy/FileMimeData.h"
+#include "browser/explorer/ImageListItemDelegate.h"
+#include "browser/files/ImageFileModel.h"
+#include "common/shell/Resources.h"
+#include "browser/thumbnails/FileItem.h"
+#include "browser/handler/ThumbnailHandler.h"
+#include "browser/preview/ThumbnailView.h"
+#include "browser/views/ImageListView.h"
+#include "browser/views/ImageTreeView.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

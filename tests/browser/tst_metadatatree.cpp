@@ -3,19 +3,19 @@
 // enabled state.
 #include "MetadataFixtures.h"
 
-#include "viewer/ClipboardServices.h"
-#include "viewer/ImageInfoDialog.h"
-#include "viewer/ImageInfoFrame.h"
-#include "viewer/ImageInfoFrame_Delegate.h"
-#include "viewer/ImageInfoFrame_Model.h"
-#include "viewer/MetadataWriteFormats.h"
+#include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/ImageInfoDialog.h"
+#include "browser/viewer/ImageInfoFrame.h"
+#include "browser/viewer/ImageInfoFrame_Delegate.h"
+#include "browser/viewer/ImageInfoFrame_Model.h"
+#include "browser/viewer/MetadataWriteFormats.h"
 
-#include "Exif.h"
+#include "image/Exif.h"
 #include "ProfileBytes.h"
 #include "TestSupport.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QApplication>
 #include <QClipboard>

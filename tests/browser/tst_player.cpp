@@ -1,14 +1,14 @@
-#include "player/OSDFilter.h"
-#include "player/VideoPlayDialog.h"
-#include "player/VideoPlayInfoDialog.h"
-#include "player/media/MediaPlayer.h"
-#include "player/media/MediaStatistics.h"
-#include "player/media/VideoRendererWidget.h"
+#include "browser/player/OSDFilter.h"
+#include "browser/player/VideoPlayDialog.h"
+#include "browser/player/VideoPlayInfoDialog.h"
+#include "browser/player/media/MediaPlayer.h"
+#include "browser/player/media/MediaStatistics.h"
+#include "browser/player/media/VideoRendererWidget.h"
 
-#include "shell/AppLog.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
-#include "widgets/CoSliderBox.h"
+#include "common/shell/AppLog.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
 
 #include <QApplication>
 #include <QClipboard>

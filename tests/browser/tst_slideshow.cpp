@@ -1,6 +1,6 @@
 // Slideshow timing and the panel animator that slides overlays in and out of a view.
-#include "viewer/FullScreenAnimator.h"
-#include "viewer/SlideshowTiming.h"
+#include "browser/viewer/FullScreenAnimator.h"
+#include "browser/viewer/SlideshowTiming.h"
 
 #include <QPropertyAnimation>
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 // stores in a loop and reports every value once it is stored; the test kills it at once, reopens
 // each store and finds it whole, with every reported value in it.
 #include "TestSupport.h"
-#include "favorites/DirFavManager.h"
-#include "shell/CoConfigStore.h"
-#include "shell/WritableLocations.h"
-#include "thumbnails/ThumbnailDatabase.h"
+#include "browser/favorites/DirFavManager.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/WritableLocations.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

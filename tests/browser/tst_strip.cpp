@@ -1,7 +1,7 @@
-#include "strip/HIconListView.h"
-#include "strip/TnListItemDelegate.h"
-#include "strip/TnListModel.h"
-#include "widgets/CoIconButton.h"
+#include "browser/strip/HIconListView.h"
+#include "browser/strip/TnListItemDelegate.h"
+#include "browser/strip/TnListModel.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,23 +1,23 @@
 // The browser's views under each theme, as the style sheets of the main window paint them: the
 // grounds of the grid, the loupe and the full-screen view, and the information window's title.
-#include "explorer/StyleResource.h"
-#include "files/ImageFileModel.h"
-#include "folderlist/DirListFrame.h"
-#include "fullscreen/FullScreenView.h"
-#include "loupe/LoupeView.h"
-#include "loupe/LoupeZoomView.h"
-#include "viewer/ImageInfoDialog.h"
-#include "views/ImageListView.h"
-#include "zoomview/ImageZoomView.h"
+#include "browser/explorer/StyleResource.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/folderlist/DirListFrame.h"
+#include "browser/fullscreen/FullScreenView.h"
+#include "browser/loupe/LoupeView.h"
+#include "browser/loupe/LoupeZoomView.h"
+#include "browser/viewer/ImageInfoDialog.h"
+#include "browser/views/ImageListView.h"
+#include "browser/zoomview/ImageZoomView.h"
 
 #include "TestSupport.h"
 #include "ThemeSheets.h"
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
-#include "shell/Themes.h"
-#include "widgets/CoIconButton.h"
-#include "fs/PathInfo.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/fs/PathInfo.h"
 
 #include <QDir>
 #include <QItemSelectionModel>

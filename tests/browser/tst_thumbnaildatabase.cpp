@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "shell/AppLog.h"
-#include "thumbnails/ThumbnailDatabase.h"
+#include "common/shell/AppLog.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

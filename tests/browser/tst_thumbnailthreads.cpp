@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "thumbnails/ThumbnailCache.h"
-#include "thumbnails/ThumbnailDatabase.h"
-#include "thumbnails/ThumbnailExpunger.h"
-#include "thumbnails/ThumbnailFile.h"
-#include "thumbnails/ThumbnailFolder.h"
+#include "browser/thumbnails/ThumbnailCache.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/thumbnails/ThumbnailExpunger.h"
+#include "browser/thumbnails/ThumbnailFile.h"
+#include "browser/thumbnails/ThumbnailFolder.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

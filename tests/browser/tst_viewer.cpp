@@ -1,25 +1,25 @@
 // The viewer page over real folders of generated pictures: settings at start, display modes,
 // sorting by the twelve keys, filters with their counts and captions, empty-list messages,
 // selection effects, and one screenshot of the page under Xvfb.
-#include "viewer/ImageInfoView.h"
-#include "viewer/ViewerWidget.h"
+#include "browser/viewer/ImageInfoView.h"
+#include "browser/viewer/ViewerWidget.h"
 #include "browser/files/ListRatingFilterDialog.h"
 #include "browser/viewer/ListRatingFrame.h"
-#include "views/ImageTreeView.h"
+#include "browser/views/ImageTreeView.h"
 
-#include "Exif.h"
+#include "image/Exif.h"
 #include "TestSupport.h"
 #include "ViewerPageSupport.h"
-#include "shell/CoLanguage.h"
-#include "shell/Themes.h"
-#include "shell/Resources.h"
-#include "files/ImageFileModel.h"
-#include "folderlist/DirListFrame.h"
-#include "shell/CoConfigStore.h"
-#include "views/ImageListView.h"
-#include "widgets/CoElidedLabel.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Themes.h"
+#include "common/shell/Resources.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/folderlist/DirListFrame.h"
+#include "common/shell/CoConfigStore.h"
+#include "browser/views/ImageListView.h"
+#include "common/widgets/CoElidedLabel.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The viewer's action set: codes, shortcuts and exclusions, the enabling rules of the context
 // and metadata menus for a selection of real files, and the dispatch through the page's handler.
-#include "viewer/ClipboardServices.h"
-#include "viewer/ViewerActionHandler.h"
-#include "viewer/ViewerActions.h"
+#include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/ViewerActionHandler.h"
+#include "browser/viewer/ViewerActions.h"
 
-#include "Exif.h"
-#include "thumbnails/FileItem.h"
+#include "image/Exif.h"
+#include "browser/thumbnails/FileItem.h"
 
 #include <QAction>
 #include <QApplication>

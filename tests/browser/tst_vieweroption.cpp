@@ -1,23 +1,23 @@
 // The viewer options panel on real widgets: its groups per asking view, the value each control
 // sends, the setters' quiet filling, and the popup the viewer page opens from its options
 // button and for the loupe and full-screen views, with the settings it writes.
-#include "viewer/ViewerOption.h"
-#include "viewer/ViewerWidget.h"
+#include "browser/viewer/ViewerOption.h"
+#include "browser/viewer/ViewerWidget.h"
 
-#include "explorer/BackgroundStyleWidget.h"
-#include "explorer/StyleResource.h"
-#include "files/ImageFileModel.h"
-#include "fullscreen/FullScreenView.h"
-#include "handoff/ViewerHandoff.h"
-#include "loupe/LoupeView.h"
+#include "browser/explorer/BackgroundStyleWidget.h"
+#include "browser/explorer/StyleResource.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/fullscreen/FullScreenView.h"
+#include "browser/handoff/ViewerHandoff.h"
+#include "browser/loupe/LoupeView.h"
 
 #include "TestSupport.h"
 #include "ViewerPageSupport.h"
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoPopup.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 // Share actions of a page's picture (copy, paste, full-screen preview, system share) and the
 // full-screen preview itself.
-#include "viewer/ClipboardServices.h"
-#include "viewer/FullScreenAnimator.h"
-#include "viewer/FullScreenPreviewWidget.h"
-#include "viewer/ShareAction.h"
-#include "viewer/ShareHelper.h"
+#include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/FullScreenAnimator.h"
+#include "browser/viewer/FullScreenPreviewWidget.h"
+#include "browser/viewer/ShareAction.h"
+#include "browser/viewer/ShareHelper.h"
 
-#include "graphics/GraphicsView.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoToastHolder.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "zoomview/ImageZoomView.h"
-#include "zoomview/ImageZoomViewLoader.h"
-#include "zoomview/ImageZoomViewPage.h"
+#include "browser/zoomview/ImageZoomView.h"
+#include "browser/zoomview/ImageZoomViewLoader.h"
+#include "browser/zoomview/ImageZoomViewPage.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/AppLog.h"
+#include "common/shell/AppLog.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "pickers/CoBrush.h"
-#include "pickers/CoBrushColorMatrix.h"
-#include "pickers/CoGradientData.h"
+#include "common/pickers/CoBrush.h"
+#include "common/pickers/CoBrushColorMatrix.h"
+#include "common/pickers/CoGradientData.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "widgets/CoComboBoxArrow.h"
-#include "widgets/CoComboBoxDelegate.h"
-#include "widgets/CoPixmapComboBox.h"
-#include "widgets/CoTrackingComboBox.h"
+#include "common/widgets/CoComboBoxArrow.h"
+#include "common/widgets/CoComboBoxDelegate.h"
+#include "common/widgets/CoPixmapComboBox.h"
+#include "common/widgets/CoTrackingComboBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "pages/CommExplorer.h"
-#include "pages/CommWidget.h"
-#include "widgets/CoWaitingWidget.h"
+#include "common/pages/CommExplorer.h"
+#include "common/pages/CommWidget.h"
+#include "common/widgets/CoWaitingWidget.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "shell/AppLog.h"
-#include "shell/CoConfigStore.h"
-#include "shell/WritableLocations.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QCoreApplication>
 #include <QFile>

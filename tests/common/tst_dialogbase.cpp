@@ -1,8 +1,8 @@
-#include "widgets/CoColorSpaceFix.h"
-#include "widgets/CoDialog.h"
-#include "widgets/CoScrollbarStyleListener.h"
-#include "widgets/FileDuplication.h"
-#include "widgets/TipLabel.h"
+#include "common/widgets/CoColorSpaceFix.h"
+#include "common/widgets/CoDialog.h"
+#include "common/widgets/CoScrollbarStyleListener.h"
+#include "common/widgets/FileDuplication.h"
+#include "common/widgets/TipLabel.h"
 
 #include <QFileInfo>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "platform/FileClipboard.h"
-#include "platform/FileManager.h"
-#include "platform/ShareService.h"
+#include "common/platform/FileClipboard.h"
+#include "common/platform/FileManager.h"
+#include "common/platform/ShareService.h"
 
 namespace {
 

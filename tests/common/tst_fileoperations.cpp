@@ -1,8 +1,8 @@
-#include "fs/AtomicWrite.h"
-#include "fs/FileOperations.h"
-#include "fs/PathInfo.h"
-#include "fs/ShowError.h"
-#include "platform/ShellNamespace.h"
+#include "common/fs/AtomicWrite.h"
+#include "common/fs/FileOperations.h"
+#include "common/fs/PathInfo.h"
+#include "common/fs/ShowError.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QDateTime>
 #include <QDir>

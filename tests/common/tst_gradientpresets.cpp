@@ -1,6 +1,6 @@
 #include "common/pickers/GrdParser.h"
 #include "common/pickers/GrdWriter.h"
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include "TestSupport.h"
 

@@ -1,11 +1,11 @@
 #include <QtTest>
 
-#include "graphics/AutoScroller.h"
-#include "graphics/DropHintLabel.h"
-#include "graphics/GraphicsEvent.h"
-#include "graphics/GraphicsScene.h"
-#include "graphics/GraphicsView.h"
-#include "shell/CoConfigStore.h"
+#include "common/graphics/AutoScroller.h"
+#include "common/graphics/DropHintLabel.h"
+#include "common/graphics/GraphicsEvent.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/CoConfigStore.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/LangTable.h"
-#include "widgets/CoAbstractButton.h"
-#include "widgets/CoClickableLabel.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/IconTools.h"
+#include "common/shell/LangTable.h"
+#include "common/widgets/CoAbstractButton.h"
+#include "common/widgets/CoClickableLabel.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/IconTools.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>

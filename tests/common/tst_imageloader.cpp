@@ -1,5 +1,5 @@
-#include "widgets/CoImageLoader.h"
-#include "widgets/CoImageLoaderDelegate.h"
+#include "common/widgets/CoImageLoader.h"
+#include "common/widgets/CoImageLoaderDelegate.h"
 
 #include <QAtomicInt>
 #include <QFile>

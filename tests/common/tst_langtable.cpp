@@ -1,4 +1,4 @@
-#include "shell/LangTable.h"
+#include "common/shell/LangTable.h"
 
 #include <QtTest>
 

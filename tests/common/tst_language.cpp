@@ -1,6 +1,6 @@
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
 
 #include "TestSupport.h"
 

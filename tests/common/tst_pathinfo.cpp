@@ -1,10 +1,10 @@
-#include "fs/ItemInfo.h"
-#include "fs/PathId.h"
-#include "fs/PathIdComparator.h"
-#include "fs/PathIdIterator.h"
-#include "fs/PathInfo.h"
-#include "fs/RootDir.h"
-#include "platform/ShellNamespace.h"
+#include "common/fs/ItemInfo.h"
+#include "common/fs/PathId.h"
+#include "common/fs/PathIdComparator.h"
+#include "common/fs/PathIdIterator.h"
+#include "common/fs/PathInfo.h"
+#include "common/fs/RootDir.h"
+#include "common/platform/ShellNamespace.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "widgets/CoIconButton.h"
-#include "widgets/CoPopup.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
 
 #include <QLabel>
 #include <QPointer>

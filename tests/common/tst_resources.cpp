@@ -1,7 +1,7 @@
-#include "shell/AppLog.h"
-#include "shell/BundleCipher.h"
-#include "shell/CoConfigStore.h"
-#include "shell/Resources.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/BundleCipher.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "shell/CoSandbox.h"
-#include "shell/WritableLocations.h"
+#include "common/shell/CoSandbox.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QCoreApplication>
 #include <QDir>

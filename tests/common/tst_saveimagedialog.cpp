@@ -1,9 +1,9 @@
 #include <QtTest>
 
 #include "TestSupport.h"
-#include "dialogs/SaveImageFileDialog.h"
-#include "dialogs/SaveImageFormats.h"
-#include "shell/WritableLocations.h"
+#include "common/dialogs/SaveImageFileDialog.h"
+#include "common/dialogs/SaveImageFormats.h"
+#include "common/shell/WritableLocations.h"
 
 namespace {
 

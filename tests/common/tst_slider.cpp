@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "widgets/CoSlider.h"
+#include "common/widgets/CoSlider.h"
 
 #include <QHelpEvent>
 #include <QLinearGradient>

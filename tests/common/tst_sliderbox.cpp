@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "widgets/CoSlider.h"
-#include "widgets/CoSliderBox.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>

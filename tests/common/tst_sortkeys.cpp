@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "sorting/ImageSortKeys.h"
-#include "sorting/ShortcutText.h"
+#include "common/sorting/ImageSortKeys.h"
+#include "common/sorting/ShortcutText.h"
 
 class TestSortKeys : public QObject {
     Q_OBJECT

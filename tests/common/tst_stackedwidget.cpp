@@ -1,7 +1,7 @@
-#include "widgets/CoElidedLabel.h"
-#include "widgets/CoScrollArea.h"
-#include "widgets/CoStackedWidget.h"
-#include "widgets/CoTouchScroller.h"
+#include "common/widgets/CoElidedLabel.h"
+#include "common/widgets/CoScrollArea.h"
+#include "common/widgets/CoStackedWidget.h"
+#include "common/widgets/CoTouchScroller.h"
 
 #include <QFrame>
 #include <QHelpEvent>

@@ -1,5 +1,5 @@
-#include "widgets/CoIconButton.h"
-#include "widgets/CoTabWidget.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoTabWidget.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

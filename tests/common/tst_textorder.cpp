@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "text/FormatByteSize.h"
-#include "text/NaturalCompare.h"
-#include "text/PatternMatch.h"
+#include "common/text/FormatByteSize.h"
+#include "common/text/NaturalCompare.h"
+#include "common/text/PatternMatch.h"
 
 class TestTextOrder : public QObject {
     Q_OBJECT

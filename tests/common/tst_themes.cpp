@@ -1,10 +1,10 @@
-#include "shell/CoConfigStore.h"
-#include "shell/CoLanguage.h"
-#include "shell/Resources.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
 #include "ThemeSheets.h"
-#include "shell/Themes.h"
-#include "widgets/CoImageListWidget.h"
-#include "widgets/CoImageListWidgetPrivate.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoImageListWidgetPrivate.h"
 
 #include "TestSupport.h"
 

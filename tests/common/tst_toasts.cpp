@@ -1,5 +1,5 @@
-#include "widgets/CoToastHolder.h"
-#include "widgets/CoToastWidget.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
 
 #include <QElapsedTimer>
 #include <QThread>

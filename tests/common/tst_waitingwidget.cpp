@@ -1,5 +1,5 @@
-#include "widgets/CoIconButton.h"
-#include "widgets/CoWaitingWidget.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "fs/PathInfo.h"
-#include "fs/Watcher.h"
-#include "fs/WatcherEngine.h"
+#include "common/fs/PathInfo.h"
+#include "common/fs/Watcher.h"
+#include "common/fs/WatcherEngine.h"
 
 using FS::PathInfo;
 using FS::Watcher;

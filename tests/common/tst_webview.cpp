@@ -1,7 +1,7 @@
-#include "widgets/CoWebView.h"
-#include "widgets/HelpPage.h"
+#include "common/widgets/CoWebView.h"
+#include "common/widgets/HelpPage.h"
 
-#include "shell/CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
 #include "UrlCatcher.h"
 

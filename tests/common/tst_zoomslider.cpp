@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "graphics/GraphicsView.h"
-#include "shell/CoConfigStore.h"
-#include "widgets/CoIconButton.h"
-#include "widgets/CoSlider.h"
-#include "widgets/ZoomSlider.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/ZoomSlider.h"
 
 namespace {
 

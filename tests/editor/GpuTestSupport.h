@@ -6,7 +6,7 @@
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/filter/GpuDevice.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QImage>
 #include <QSize>

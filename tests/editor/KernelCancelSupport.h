@@ -2,9 +2,9 @@
 
 #include "KernelTestSupport.h"
 
-#include "filter/FilterProcessor.h"
-#include "filter/FilterThreadWorkerController.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterThreadWorkerController.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QSignalSpy>
 

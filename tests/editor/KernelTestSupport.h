@@ -1,9 +1,9 @@
 #pragma once
 
-#include "filter/FilterThreadWorkerReq.h"
-#include "filter/FilterWorker.h"
-#include "filter/FilterWorkerController.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QImage>
 #include <QtTest>

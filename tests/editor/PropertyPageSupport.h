@@ -3,7 +3,7 @@
 // A small brightness page on the "Lut" kernel, inside a real editor area whose host page lends
 // its busy overlay; the runs go through the real filter controller.
 
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 #include "common/pickers/Lut.h"

@@ -1,4 +1,4 @@
-#include "core/ActionProperty.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QDateTime>
 #include <QtTest>

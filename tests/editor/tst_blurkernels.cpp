@@ -1,9 +1,9 @@
 #include "KernelTestSupport.h"
 
-#include "filter/FilterProcessor.h"
-#include "filter/FilterThreadWorkerController.h"
-#include "kernels/FilterThreadWorker.h"
-#include "kernels/LensBlurKernel.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterThreadWorkerController.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/LensBlurKernel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

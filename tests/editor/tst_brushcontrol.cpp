@@ -1,4 +1,4 @@
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "common/shell/AppLog.h"

@@ -1,6 +1,6 @@
-#include "filter/BlendModeComboBox.h"
-#include "filter/ColorUtil.h"
-#include "filter/CompositionModeComboBox.h"
+#include "editor/filter/BlendModeComboBox.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/CompositionModeComboBox.h"
 #include "image/JpegReader.h"
 
 #include <QStandardItemModel>

@@ -1,4 +1,4 @@
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"

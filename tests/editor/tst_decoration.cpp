@@ -1,6 +1,6 @@
-#include "graphics/GraphicsScene.h"
-#include "graphics/GraphicsView.h"
-#include "scene/EditorImageItem.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "editor/scene/EditorImageItem.h"
 #include "RenderedItem.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "graphics/GraphicsScene.h"
-#include "scene/EditorImageItem.h"
-#include "scene/decoration/EditorFrameEngine.h"
-#include "scene/decoration/FrameTemplate.h"
+#include "common/graphics/GraphicsScene.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
+#include "editor/scene/decoration/FrameTemplate.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,12 +1,12 @@
-#include "docking/EditorCommonPropertyDialog.h"
-#include "docking/EditorDockFrame.h"
+#include "editor/docking/EditorCommonPropertyDialog.h"
+#include "editor/docking/EditorDockFrame.h"
 #include "TestSupport.h"
 #include "ThemeSheets.h"
 #include "UrlCatcher.h"
-#include "shell/CoConfigStore.h"
-#include "shell/Resources.h"
-#include "shell/Themes.h"
-#include "widgets/CoIconButton.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

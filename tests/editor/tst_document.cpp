@@ -1,12 +1,12 @@
-#include "area/EditorArea.h"
-#include "core/HistoryManager.h"
-#include "document/EditorDocument.h"
-#include "document/EditorSaver.h"
-#include "project/ProjectReader.h"
-#include "project/ProjectWriter.h"
-#include "graphics/GraphicsView.h"
-#include "scene/EditorImageItem.h"
-#include "scene/GraphicsImageCompareItem.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
+#include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
+#include "common/graphics/GraphicsView.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/scene/GraphicsImageCompareItem.h"
 
 #include <QJsonDocument>
 #include <QLabel>

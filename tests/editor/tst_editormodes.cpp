@@ -22,9 +22,9 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/page/EditorWidget.h"
-#include "viewer/ImageInfoDialog.h"
-#include "viewer/ImageInfoFrame.h"
-#include "viewer/FullScreenPreviewWidget.h"
+#include "browser/viewer/ImageInfoDialog.h"
+#include "browser/viewer/ImageInfoFrame.h"
+#include "browser/viewer/FullScreenPreviewWidget.h"
 #include <QClipboard>
 #include <QTreeView>
 #include "editor/scene/EditorImageItem.h"

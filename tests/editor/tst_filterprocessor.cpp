@@ -2,11 +2,11 @@
 
 #include "common/shell/CoConfigStore.h"
 
-#include "filter/FilterProcessor.h"
-#include "filter/FilterWorkerControllerHolder.h"
-#include "filter/FilterThreadWorkerController.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
+#include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/SmoothScale.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "core/HistoryAction.h"
-#include "core/HistoryManager.h"
+#include "editor/core/HistoryAction.h"
+#include "editor/core/HistoryManager.h"
 
 #include <QSignalSpy>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "graphics/GraphicsScene.h"
-#include "Holder.h"
-#include "scene/EditorImageItem.h"
-#include "scene/decoration/DropShadowGenerator.h"
+#include "common/graphics/GraphicsScene.h"
+#include "image/Holder.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/scene/decoration/DropShadowGenerator.h"
 
 #include <QFile>
 #include <QPainter>

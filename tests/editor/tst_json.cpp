@@ -1,4 +1,4 @@
-#include "json/JsonConverter.h"
+#include "editor/json/JsonConverter.h"
 
 #include "common/pickers/Curve.h"
 

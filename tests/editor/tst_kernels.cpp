@@ -1,11 +1,11 @@
 #include "KernelTestSupport.h"
 
 #include "common/pickers/Lut.h"
-#include "filter/FilterThreadWorkerController.h"
-#include "filter/Lut3D.h"
-#include "filter/SmoothScale.h"
-#include "kernels/BlurKernels.h"
-#include "kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorkerController.h"
+#include "editor/filter/Lut3D.h"
+#include "editor/filter/SmoothScale.h"
+#include "editor/kernels/BlurKernels.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtTest>
 

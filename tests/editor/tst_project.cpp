@@ -1,9 +1,9 @@
-#include "project/ProjectLimits.h"
-#include "project/ProjectPartJournal.h"
-#include "project/ProjectReader.h"
-#include "project/ProjectWriter.h"
-#include "project/ZipEntry.h"
-#include "shell/WritableLocations.h"
+#include "editor/project/ProjectLimits.h"
+#include "editor/project/ProjectPartJournal.h"
+#include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
+#include "editor/project/ZipEntry.h"
+#include "common/shell/WritableLocations.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,15 +1,15 @@
 #include "TestSupport.h"
-#include "area/EditorArea.h"
+#include "editor/area/EditorArea.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/pickers/CoColorPopup.h"
-#include "core/HistoryManager.h"
-#include "document/EditorDocument.h"
-#include "document/EditorSaveDialog.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaveDialog.h"
 #include "image/save/SaveOptionWidget.h"
-#include "project/ProjectReader.h"
-#include "shell/CoConfigStore.h"
+#include "editor/project/ProjectReader.h"
+#include "common/shell/CoConfigStore.h"
 #include "image/save/SaveConfig.h"
-#include "widgets/CoIconButton.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

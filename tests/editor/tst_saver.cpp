@@ -1,11 +1,11 @@
-#include "area/EditorArea.h"
-#include "core/HistoryManager.h"
-#include "document/EditorDocument.h"
-#include "document/EditorSaver.h"
-#include "macro/MacroFile.h"
-#include "project/ProjectEntries.h"
-#include "project/ProjectReader.h"
-#include "project/ProjectWriter.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
+#include "editor/macro/MacroFile.h"
+#include "editor/project/ProjectEntries.h"
+#include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
 
 #include <QImageReader>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "graphics/GraphicsScene.h"
-#include "scene/GraphicsImageCompareItem.h"
-#include "scene/GraphicsImageItem.h"
-#include "scene/GraphicsObject.h"
-#include "graphics/ScaledImageCache.h"
+#include "common/graphics/GraphicsScene.h"
+#include "editor/scene/GraphicsImageCompareItem.h"
+#include "editor/scene/GraphicsImageItem.h"
+#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/ScaledImageCache.h"
 
 #include <QGraphicsScene>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // Single CMYK colours through the generic CMYK profile (its own process: the first
 // conversion decides for the whole run whether the profile is there).
-#include "JpegReader.h"
+#include "image/JpegReader.h"
 #include "TestSupport.h"
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "Exif.h"
-#include "ExifPrivate.h"
-#include "cr3/Cr3Blocks.h"
-#include "cr3/Cr3Reader.h"
-#include "metafile/MetadataFiles.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
+#include "image/cr3/Cr3Blocks.h"
+#include "image/cr3/Cr3Reader.h"
+#include "image/metafile/MetadataFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "Exif.h"
-#include "ExifPrivate.h"
-#include "Image.h"
-#include "fs/FileOperations.h"
-#include "encode/FileBackup.h"
-#include "encode/ImageEncoder.h"
-#include "metafile/MetadataFiles.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
+#include "image/Image.h"
+#include "common/fs/FileOperations.h"
+#include "image/encode/FileBackup.h"
+#include "image/encode/ImageEncoder.h"
+#include "image/metafile/MetadataFiles.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -1,5 +1,5 @@
-#include "Exif.h"
-#include "ExifPrivate.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
 #include "JpegFixtures.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Saving keeps IPTC and XMP in step with the synced Exif tags. What the absent ones stand for is
 // learned once per set of absent tags; the saved bytes must be those of converting every time.
-#include "Exif.h"
-#include "ExifPrivate.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
 #include "TestSupport.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "gif/CQuantizer.h"
-#include "gif/GifWriter.h"
+#include "image/gif/CQuantizer.h"
+#include "image/gif/GifWriter.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "Exif.h"
-#include "ExifPrivate.h"
-#include "Image.h"
-#include "ImageRoutes.h"
-#include "heif/HeifReader.h"
-#include "heif/HeifRoutes.h"
-#include "metafile/MetadataFiles.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
+#include "image/Image.h"
+#include "image/ImageRoutes.h"
+#include "image/heif/HeifReader.h"
+#include "image/heif/HeifRoutes.h"
+#include "image/metafile/MetadataFiles.h"
 
 #include <QColorSpace>
 #include <QFile>

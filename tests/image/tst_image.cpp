@@ -1,9 +1,9 @@
-#include "Exif.h"
-#include "Image.h"
-#include "ImageRoutes.h"
+#include "image/Exif.h"
+#include "image/Image.h"
+#include "image/ImageRoutes.h"
 #include "JpegFixtures.h"
 #include "TestSupport.h"
-#include "shell/CoConfigStore.h"
+#include "common/shell/CoConfigStore.h"
 
 #include <QBuffer>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "ImageFormat.h"
-#include "ImageRoutes.h"
-#include "MediaFormat.h"
+#include "image/ImageFormat.h"
+#include "image/ImageRoutes.h"
+#include "image/MediaFormat.h"
 
 #include <QtConcurrent>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "Image.h"
+#include "image/Image.h"
 #include "JpegFixtures.h"
-#include "JpegReader.h"
+#include "image/JpegReader.h"
 #include "ProfileBytes.h"
 #include "TestSupport.h"
-#include "shell/Resources.h"
+#include "common/shell/Resources.h"
 
 #include <QBuffer>
 #include <QFile>

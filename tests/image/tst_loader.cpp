@@ -1,7 +1,7 @@
-#include "Image.h"
-#include "ImageRoutes.h"
+#include "image/Image.h"
+#include "image/ImageRoutes.h"
 #include "JpegFixtures.h"
-#include "Loader.h"
+#include "image/Loader.h"
 
 #include <QFile>
 #include <QSemaphore>

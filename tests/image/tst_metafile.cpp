@@ -1,8 +1,8 @@
-#include "Exif.h"
-#include "ExifPrivate.h"
-#include "fs/FileOperations.h"
-#include "metafile/MetadataFiles.h"
-#include "project/ProjectImage.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
+#include "common/fs/FileOperations.h"
+#include "image/metafile/MetadataFiles.h"
+#include "image/project/ProjectImage.h"
 #include "JpegFixtures.h"
 
 #include <QBuffer>

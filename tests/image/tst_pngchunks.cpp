@@ -1,10 +1,10 @@
 // Damaged PNG chunk lengths, and icon and cursor entries that lie past the file's end, are found
 // before the readers allocate what they claim, and the picture readers refuse such files instead
 // of asking for gigabytes.
-#include "IconDirectory.h"
-#include "Image.h"
-#include "PngChunks.h"
-#include "project/ProjectImage.h"
+#include "image/IconDirectory.h"
+#include "image/Image.h"
+#include "image/PngChunks.h"
+#include "image/project/ProjectImage.h"
 
 #include "../support/TestSupport.h"
 

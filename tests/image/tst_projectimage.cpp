@@ -1,7 +1,7 @@
-#include "Exif.h"
-#include "Image.h"
-#include "project/ProjectImage.h"
-#include "project/ZipArchive.h"
+#include "image/Exif.h"
+#include "image/Image.h"
+#include "image/project/ProjectImage.h"
+#include "image/project/ZipArchive.h"
 #include "TestSupport.h"
 
 #include <QBuffer>

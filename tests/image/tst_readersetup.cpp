@@ -1,8 +1,8 @@
 // The readers' process set-up: libtiff's warnings stay off the console, its errors reach the
 // program's log, whichever reader meets the file.
-#include "Image.h"
-#include "ReaderSetup.h"
-#include "shell/AppLog.h"
+#include "image/Image.h"
+#include "image/ReaderSetup.h"
+#include "common/shell/AppLog.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -6,7 +6,7 @@
 // (QCoreApplication::translate and friends), when its text — trimmed, '&' removed, as the
 // translator looks it up — has the form section/name (letters, digits, '_', '-', '.').
 // Keys built at run time ("themename/" + name) are not seen here; add them by hand.
-#include "shell/LangTable.h"
+#include "common/shell/LangTable.h"
 
 #include "TestSupport.h"
 

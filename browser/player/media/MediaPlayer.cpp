@@ -1,7 +1,7 @@
-#include "player/media/MediaPlayer.h"
+#include "browser/player/media/MediaPlayer.h"
 
-#include "player/media/VideoFilter.h"
-#include "player/media/VideoRendererWidget.h"
+#include "browser/player/media/VideoFilter.h"
+#include "browser/player/media/VideoRendererWidget.h"
 
 #include <QFile>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/media/MediaStatistics.h"
+#include "browser/player/media/MediaStatistics.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "player/media/MediaStatistics.h"
+#include "browser/player/media/MediaStatistics.h"
 
-#include "media/StreamRotation.h"
+#include "browser/media/StreamRotation.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "player/media/VideoFilter.h"
+#include "browser/player/media/VideoFilter.h"
 
 #include <QPainter>
 

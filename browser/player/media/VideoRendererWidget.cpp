@@ -1,6 +1,6 @@
-#include "player/media/VideoRendererWidget.h"
+#include "browser/player/media/VideoRendererWidget.h"
 
-#include "player/media/VideoFilter.h"
+#include "browser/player/media/VideoFilter.h"
 
 #include <QPaintEvent>
 #include <QPainter>

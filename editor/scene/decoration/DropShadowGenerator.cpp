@@ -1,4 +1,4 @@
-#include "scene/decoration/DropShadowGenerator.h"
+#include "editor/scene/decoration/DropShadowGenerator.h"
 
 #include "editor/core/WorkerThread.h"
 #include "editor/filter/ImageUtil.h"

@@ -1,4 +1,4 @@
-#include "scene/decoration/EditorFrameEngine.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/decoration/FrameTemplate.h"
+#include "editor/scene/decoration/FrameTemplate.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "scene/decoration/FrameTemplate.h"
+#include "editor/scene/decoration/FrameTemplate.h"
 
-#include "scene/EditorImageItem.h"
-#include "shell/Resources.h"
+#include "editor/scene/EditorImageItem.h"
+#include "common/shell/Resources.h"
 #include "common/math/Geometry.h"
 #include "image/DecodeLimits.h"
 

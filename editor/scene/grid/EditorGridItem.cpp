@@ -1,6 +1,6 @@
-#include "scene/grid/EditorGridItem.h"
+#include "editor/scene/grid/EditorGridItem.h"
 
-#include "scene/grid/GridPaths.h"
+#include "editor/scene/grid/GridPaths.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "scene/grid/EditorTransformGrid.h"
+#include "editor/scene/grid/EditorTransformGrid.h"
 
-#include "graphics/GraphicsView.h"
+#include "common/graphics/GraphicsView.h"
 
 #include <QPainter>
 

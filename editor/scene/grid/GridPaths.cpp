@@ -1,4 +1,4 @@
-#include "scene/grid/GridPaths.h"
+#include "editor/scene/grid/GridPaths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 
-#include "Loader.h"
+#include "image/Loader.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"

@@ -3,7 +3,7 @@
 // made by cv::dft, multiplied by cv::mulSpectrums and brought back by the inverse cv::dft.
 // Both sides pack two channels into one complex plane, use the same thread count and run
 // interleaved (BenchSupport). Prints "ratio <case>: R", R = OpenCV's time divided by ours.
-#include "editor/artistic/BokehFft.h"
+#include "editor/kernels/BokehFft.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"

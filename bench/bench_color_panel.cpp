@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 
 #include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 
 #include <QApplication>
 #include <QFileInfo>

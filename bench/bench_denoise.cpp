@@ -3,7 +3,7 @@
 // cv::bilateralFilter at the same space and colour sigmas, and "NLM" (planes in, kernel, the
 // caller's division, pixels out) beside cv::fastNlMeansDenoisingColored with the same patch and
 // search windows. Prints "ratio <case>: R", R = OpenCV's time divided by ours.
-#include "editor/basic/MinMaxElement.h"
+#include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"

@@ -6,7 +6,7 @@
 // a brush mask on 24 megapixels beside cv::blendLinear weighted by the mask.
 // Prints "ratio mask_stroke: R" and "ratio mask_blend: R", R = OpenCV's time / ours.
 #include "editor/brushengine/FilterBrushBlurWorker.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/mask/EditorMaskContext.h"
 

@@ -4,7 +4,7 @@
 // 8-bit mask and end with the blended picture: OpenCV's side turns the mask into its two weight
 // planes inside the timed run, as ours paints its mask there. Prints the largest difference
 // and "ratio maskblend_24mp: R", R = OpenCV's time divided by ours (above 1: we are faster).
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"

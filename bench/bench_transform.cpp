@@ -4,7 +4,7 @@
 // runs. Prints "ratio perspective_24mp: R", R = OpenCV's time / ours.
 #include "BenchSupport.h"
 
-#include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/ImageSamplers.h"
 
 #include <benchmark/benchmark.h>

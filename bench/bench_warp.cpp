@@ -4,7 +4,7 @@
 // its field, fold-free core, splats and normalising. Both sides write a fresh output each run and
 // let the last one go. Prints "ratio warp_24mp: R".
 #include "editor/distort/FilterTransformWorker.h"
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"

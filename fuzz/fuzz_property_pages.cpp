@@ -12,7 +12,7 @@
 #include "editor/shell/macro/EditorMacroPanel.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QImage>
 #include <QMap>

@@ -7,8 +7,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/artistic/FilterBokehblurWorker.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QCheckBox>

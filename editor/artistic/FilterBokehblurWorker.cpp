@@ -1,6 +1,6 @@
 #include "editor/artistic/FilterBokehblurWorker.h"
 
-#include "editor/artistic/BokehFft.h"
+#include "editor/kernels/BokehFft.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 

@@ -1,6 +1,6 @@
 #include "editor/artistic/FilterGlassWorker.h"
 
-#include "editor/artistic/FilterStainedGlassEngine.h"
+#include "editor/kernels/FilterStainedGlassEngine.h"
 
 #include <algorithm>
 #include <cmath>

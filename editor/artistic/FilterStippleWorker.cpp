@@ -1,6 +1,6 @@
 #include "editor/artistic/FilterStippleWorker.h"
 
-#include "editor/artistic/Stippler.h"
+#include "editor/kernels/Stippler.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
 

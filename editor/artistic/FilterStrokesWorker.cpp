@@ -1,6 +1,6 @@
 #include "editor/artistic/FilterStrokesWorker.h"
 
-#include "editor/artistic/FilterStrokesEngine.h"
+#include "editor/kernels/FilterStrokesEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
 

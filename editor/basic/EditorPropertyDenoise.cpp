@@ -6,7 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QButtonGroup>

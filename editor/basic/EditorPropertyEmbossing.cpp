@@ -3,8 +3,8 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/FilterEmbossingWorker.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QVBoxLayout>

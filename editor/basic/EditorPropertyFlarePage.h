@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/widgets/CoImageListItem.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QImage>
 #include <QList>

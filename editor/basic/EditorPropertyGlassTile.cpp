@@ -5,8 +5,8 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterSimpleWorker.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QVBoxLayout>

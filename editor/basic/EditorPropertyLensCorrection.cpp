@@ -9,7 +9,7 @@
 #include "editor/basic/EditorLensCorrectionItem.h"
 #include "editor/basic/EndIconSliderRow.h"
 #include "editor/basic/FilterLensCorrectionWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QCheckBox>

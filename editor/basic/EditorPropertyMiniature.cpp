@@ -6,7 +6,7 @@
 #include "editor/basic/EditorMiniatureItem.h"
 #include "editor/basic/FilterMiniatureWorker.h"
 #include "editor/brush/EditorGradientRubberBand.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -6,7 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EndIconSliderRow.h"
 #include "editor/basic/FilterPerspectiveWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QHBoxLayout>

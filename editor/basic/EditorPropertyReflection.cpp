@@ -5,7 +5,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/FilterReflectionWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QHBoxLayout>

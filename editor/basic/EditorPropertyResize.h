@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/CoPopup.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QPointer>
 #include <QSize>

@@ -1,7 +1,7 @@
 #include "editor/basic/EditorPropertyWhiteBalance.h"
 
 #include "common/widgets/CoIconButton.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWhiteBalanceWorker.h"
 

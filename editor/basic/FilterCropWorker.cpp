@@ -2,7 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "common/shell/Resources.h"
-#include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/ImageSamplers.h"
 #include "image/DecodeLimits.h"

@@ -1,6 +1,6 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 
-#include "editor/basic/MinMaxElement.h"
+#include "editor/kernels/MinMaxElement.h"
 #include "editor/basic/TrigBilateralFilter.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"

@@ -1,7 +1,7 @@
 #include "editor/basic/FilterMiniatureWorker.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/SmoothScale.h"

@@ -1,6 +1,6 @@
 #include "editor/basic/FilterNewsprintWorker.h"
 
-#include "editor/basic/FilterNewsprintEngine.h"
+#include "editor/kernels/FilterNewsprintEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 

@@ -1,7 +1,7 @@
 #include "editor/basic/FilterPerspectiveWorker.h"
 
 #include "editor/basic/ComposeOverBackgroundBrush.h"
-#include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 

@@ -1,7 +1,7 @@
 #include "editor/basic/FilterReflectionWorker.h"
 
 #include "common/math/RoundToInt.h"
-#include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/basic/PaintBackgroundBrush.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"

@@ -11,7 +11,7 @@
 #include "editor/brush/BrushPreviewWidget.h"
 #include "editor/brush/engines/BrushDrawEngine.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

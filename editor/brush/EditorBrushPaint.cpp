@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrushButton.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QGridLayout>

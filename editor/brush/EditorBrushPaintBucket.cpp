@@ -5,7 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/brush/EditorBrushPaint.h"
 #include "editor/brush/engines/BrushPaintBucketEngine.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/brush/EditorBrush.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 
 #include <QCheckBox>
 #include <QPointer>

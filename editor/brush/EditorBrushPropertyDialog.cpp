@@ -12,7 +12,7 @@
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushFactory.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "imageworker/BrushMask.h"
 

@@ -1,6 +1,6 @@
 #include "editor/color/ChannelCheckBoxes.h"
 
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

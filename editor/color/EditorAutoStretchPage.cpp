@@ -3,8 +3,8 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/pagebase/WidgetChildUtil.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "common/pickers/CoGradientStyleButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QGridLayout>
 #include <QLabel>

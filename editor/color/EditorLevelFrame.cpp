@@ -2,7 +2,7 @@
 
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>

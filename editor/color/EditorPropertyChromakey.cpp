@@ -9,7 +9,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterChromakeyWorker.h"
 #include "editor/color/KeyColorRow.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/EditorColorControls.h"
 

@@ -5,7 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/color/FilterColorBalanceWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QCheckBox>

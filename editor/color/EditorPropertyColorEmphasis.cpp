@@ -8,7 +8,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterColorEmphasisWorker.h"
 #include "editor/color/KeyColorRow.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QButtonGroup>

@@ -6,7 +6,7 @@
 #include "editor/color/FilterColorReplacementWorker.h"
 #include "editor/color/HueGrooveSlider.h"
 #include "editor/filter/StoredValue.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "editor/color/FilterCompareImageWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"

@@ -6,9 +6,9 @@
 #include "editor/color/ChannelCheckBoxes.h"
 #include "editor/color/EditorCurveFrame.h"
 #include "editor/color/FilterCurveWorker.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

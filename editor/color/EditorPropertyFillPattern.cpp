@@ -7,8 +7,8 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterFillPatternWorker.h"
-#include "editor/core/WidgetChildUtil.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/WidgetChildUtil.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -5,10 +5,10 @@
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterGradientFillWorker.h"
-#include "editor/core/WidgetChildUtil.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/WidgetChildUtil.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterGradientMapWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QCheckBox>

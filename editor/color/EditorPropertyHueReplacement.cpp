@@ -9,7 +9,7 @@
 #include "editor/color/FilterHueReplacementWorker.h"
 #include "editor/color/HueGrooveSlider.h"
 #include "editor/color/KeyColorRow.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/StoredValue.h"
 

@@ -6,9 +6,9 @@
 #include "editor/color/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
 #include "editor/color/Level.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

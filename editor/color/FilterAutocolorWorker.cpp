@@ -2,7 +2,7 @@
 
 #include "editor/color/FilterHistogramWorker.h"
 #include "editor/color/Level.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/Histogram.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"

@@ -1,8 +1,8 @@
 #include "editor/color/FilterEnhanceScansWorker.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/color/ShadowMapClustering.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/kernels/ShadowMapClustering.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QPointF>
 #include <QSize>

@@ -2,8 +2,8 @@
 
 #include "common/shell/Themes.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/filter/FilterColorWorker.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/color/FilterColorWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"

@@ -11,7 +11,7 @@
 #include "common/widgets/CompareButtonHelper.h"
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/EditorCutItemDelegate.h"
 #include "editor/distort/EditorImagePreviewWidget.h"
 #include "editor/distort/EditorStretchPreviewWidget.h"

@@ -8,7 +8,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/LineCapComboBox.h"
 #include "common/widgets/LinePatternComboBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterBorderLineWorker.h"
 #include "editor/filter/FilterProcessor.h"
 

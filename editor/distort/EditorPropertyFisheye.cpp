@@ -2,10 +2,10 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/StoredPageValues.h"
+#include "editor/pagebase/StoredPageValues.h"
 #include "editor/distort/FilterFisheyeWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QVBoxLayout>
 

@@ -4,10 +4,10 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterSimpleWorker.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/MarginPageSupport.h"
 

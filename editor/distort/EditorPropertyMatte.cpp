@@ -7,7 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/MarginPageSupport.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"

@@ -4,7 +4,7 @@
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"

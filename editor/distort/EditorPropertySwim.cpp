@@ -2,8 +2,8 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterSwimWorker.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -4,9 +4,9 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterSimpleWorker.h"
-#include "editor/basic/StoredPageValues.h"
+#include "editor/pagebase/StoredPageValues.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QVBoxLayout>
 

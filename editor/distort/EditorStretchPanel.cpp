@@ -6,7 +6,7 @@
 #include "common/widgets/CompareButtonHelper.h"
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/EditorStretchPreviewWidget.h"
 #include "editor/distort/FilterStretchWorker.h"
 #include "editor/filter/FilterProcessor.h"

@@ -4,7 +4,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CompareButtonHelper.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/EditorTransformPreviewWidget.h"
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/filter/FilterProcessor.h"

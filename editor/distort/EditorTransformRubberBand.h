@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/graphics/HandlePixmap.h"
-#include "editor/basic/FilterPerspectiveEngine.h"
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 
 #include <QCursor>
 #include <QGraphicsObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 
 // Least form of the Transform panel: a title, cancel and apply; apply hands back a "Transform" action
 // with the settings it was opened with.

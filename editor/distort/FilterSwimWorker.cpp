@@ -1,6 +1,6 @@
 #include "editor/distort/FilterSwimWorker.h"
 
-#include "editor/distort/FilterPerlinNoiseEngine.h"
+#include "editor/kernels/FilterPerlinNoiseEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/KernelImages.h"
 

@@ -1,7 +1,7 @@
 #include "editor/distort/FilterTransformWorker.h"
 
-#include "editor/basic/FilterPerspectiveEngine.h"
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"

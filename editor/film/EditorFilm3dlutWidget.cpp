@@ -4,11 +4,11 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilm3dlutItemDelegate.h"
 #include "editor/film/FilmResourceListing.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

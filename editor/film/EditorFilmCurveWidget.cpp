@@ -5,10 +5,10 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmCurveItemDelegate.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmDirtItemDelegate.h"
 #include "editor/film/FilmTransformCommands.h"
 #include "editor/film/FilmPictureSliders.h"

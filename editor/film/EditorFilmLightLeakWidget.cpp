@@ -6,12 +6,12 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmLightLeakItemDelegate.h"
 #include "editor/film/FilmPageControls.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/film/LayerPicture.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 
 #include <QDir>
 #include <QFileInfo>

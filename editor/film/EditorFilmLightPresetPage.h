@@ -3,7 +3,7 @@
 #include "common/graphics/GraphicsEvent.h"
 #include "common/widgets/CoImageListItem.h"
 #include "editor/film/EditorFilmListPage.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QList>
 #include <QPointer>

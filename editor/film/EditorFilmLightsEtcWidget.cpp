@@ -7,14 +7,14 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/JsonUtil.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightPresetList.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/FilmTransformCommands.h"
 #include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"

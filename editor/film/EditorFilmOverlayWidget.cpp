@@ -12,7 +12,7 @@
 #include "editor/film/FilmPageControls.h"
 #include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "common/widgets/CoImageListItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/FilmResourceListing.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/ColorUtil.h"

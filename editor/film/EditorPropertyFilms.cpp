@@ -3,7 +3,7 @@
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmControls.h"
 #include "editor/film/EditorFilmWidget.h"
 #include "editor/film/FilterFilmWorker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 class EditorFilmControls;
 class FilterFilmWorker;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/hdr/Array2D.h"
+#include "editor/kernels/Array2D.h"
 
 // The smoothed luminance of the Ashikhmin operator's local mode at twenty scales: four levels
 // are filtered (scales 1, 5, 10 and 20), the sixteen between them blended from their two

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/basic/EditorSliderPresetPage.h"
+#include "editor/pagebase/EditorSliderPresetPage.h"
 
 #include <QImage>
 #include <QList>

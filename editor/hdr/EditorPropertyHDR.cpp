@@ -6,7 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/IconTools.h"
 #include "common/widgets/WidgetStateHolder.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/FilterHDRWorker.h"
 #include "editor/hdr/TonemapCatalogue.h"

@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/WeightedStepPlan.h"
-#include "editor/hdr/Array2D.h"
+#include "editor/kernels/Array2D.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
 #include "editor/kernels/BilateralKernels.h"
 
-#include "editor/basic/MinMaxElement.h"
+#include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/BilateralGrid.h"
 #include "editor/kernels/FilterThreadWorker.h"

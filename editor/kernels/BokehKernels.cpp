@@ -1,6 +1,6 @@
 #include "editor/kernels/BokehKernels.h"
 
-#include "editor/artistic/BokehFft.h"
+#include "editor/kernels/BokehFft.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"

@@ -1,6 +1,6 @@
 #include "editor/kernels/DehazeKernels.h"
 
-#include "editor/basic/MaxGrayValue.h"
+#include "editor/kernels/MaxGrayValue.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"

@@ -1,6 +1,6 @@
 #include "editor/kernels/HistEqualizationKernels.h"
 
-#include "editor/color/FilterHistogramEqualizationEngine.h"
+#include "editor/kernels/FilterHistogramEqualizationEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

@@ -4,7 +4,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
-#include "editor/light/BeamFalloff.h"
+#include "editor/kernels/BeamFalloff.h"
 
 #include <QEasingCurve>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "editor/kernels/MantiukKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/hdr/Array2D.h"
+#include "editor/kernels/Array2D.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "editor/kernels/NewsprintKernels.h"
 
-#include "editor/basic/FilterNewsprintEngine.h"
+#include "editor/kernels/FilterNewsprintEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"

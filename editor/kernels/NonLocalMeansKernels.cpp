@@ -1,6 +1,6 @@
 #include "editor/kernels/NonLocalMeansKernels.h"
 
-#include "editor/basic/NlmParameters.h"
+#include "editor/kernels/NlmParameters.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 

@@ -1,6 +1,6 @@
 #include "editor/kernels/RemoveShadowKernels.h"
 
-#include "editor/color/ShadowMapClustering.h"
+#include "editor/kernels/ShadowMapClustering.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <QColor>

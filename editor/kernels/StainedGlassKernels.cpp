@@ -1,7 +1,7 @@
 #include "editor/kernels/StainedGlassKernels.h"
 
-#include "editor/artistic/FilterStainedGlassEngine.h"
-#include "editor/artistic/Stippler.h"
+#include "editor/kernels/FilterStainedGlassEngine.h"
+#include "editor/kernels/Stippler.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"

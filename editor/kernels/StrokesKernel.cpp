@@ -1,6 +1,6 @@
 #include "editor/kernels/StrokesKernel.h"
 
-#include "editor/artistic/FilterStrokesEngine.h"
+#include "editor/kernels/FilterStrokesEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"

@@ -1,6 +1,6 @@
 #include "editor/kernels/SwimKernels.h"
 
-#include "editor/distort/FilterPerlinNoiseEngine.h"
+#include "editor/kernels/FilterPerlinNoiseEngine.h"
 #include "editor/kernels/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"

@@ -1,7 +1,7 @@
 #include "editor/kernels/TransformKernel.h"
 
-#include "editor/basic/FilterPerspectiveEngine.h"
-#include "editor/basic/FilterTransformEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterTransformEngine.h"
 #include "editor/kernels/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"

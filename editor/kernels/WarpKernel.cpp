@@ -1,13 +1,13 @@
 #include "editor/kernels/WarpKernel.h"
 
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"
 
 #include <QMutexLocker>
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#include "editor/distort/WarpEdgeBlendAvx2.h"
+#include "editor/kernels/WarpEdgeBlendAvx2.h"
 #define DMX_WARP_FIELD_VECTOR 1
 #else
 #define DMX_WARP_FIELD_VECTOR 0

@@ -3,7 +3,7 @@
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/light/EditorLightSelectItem.h"
 #include "editor/light/FilterLightbeamWorker.h"

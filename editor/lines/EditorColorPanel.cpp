@@ -6,7 +6,7 @@
 #include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CompareButtonHelper.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/EditorColorControls.h"
 #include "editor/scene/GraphicsImageItem.h"

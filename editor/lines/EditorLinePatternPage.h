@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/lines/LineEffectTypes.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/graphics/GraphicsEvent.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QImage>
 

@@ -5,7 +5,7 @@
 #include "editor/lines/FilterConcentricWorker.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 #include "editor/lines/LineEffectTypes.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -3,10 +3,10 @@
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/CoGradientStyleButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/StoredPageValues.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/StoredPageValues.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,12 +7,12 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/StoredPageValues.h"
+#include "editor/pagebase/StoredPageValues.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/FilterSunrayWorker.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QFrame>
 #include <QGraphicsSceneMouseEvent>

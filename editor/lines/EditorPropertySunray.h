@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPointSelectItem.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QColor>
 #include <QList>

@@ -9,7 +9,7 @@
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objects/EditorObjectControlItem.h"

@@ -3,7 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/objectpanels/EditorObjectAnchorPropFrame.h"

@@ -6,7 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPreset.h"

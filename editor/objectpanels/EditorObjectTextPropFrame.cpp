@@ -11,7 +11,7 @@
 #include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/decor/SymbolSelectDialog.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"

@@ -3,7 +3,7 @@
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoSlider.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectPropFrame.h"

@@ -2,7 +2,7 @@
 
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectImageVector.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/lines/EmbossLighting.h"
 #include "editor/lines/LongShadowExtrusion.h"

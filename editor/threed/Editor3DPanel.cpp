@@ -11,7 +11,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CompareButtonHelper.h"
 #include "common/widgets/HelpPage.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerSet.h"

@@ -10,7 +10,7 @@
 #include "editor/page/EditorWidget.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 #include "image/Image.h"
 
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/core/HistoryManager.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -19,7 +19,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

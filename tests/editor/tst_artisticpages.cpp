@@ -12,7 +12,7 @@
 #include "editor/artistic/OneSliderFilters.h"
 #include "editor/basic/FilterNewsprintWorker.h"
 #include "editor/filter/FilterWorkerController.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QApplication>
 #include <QScreen>

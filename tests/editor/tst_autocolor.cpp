@@ -2,7 +2,7 @@
 
 #include "editor/color/FilterAutocolorWorker.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 
 #include <QtTest>
 

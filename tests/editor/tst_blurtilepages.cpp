@@ -12,7 +12,7 @@
 #include "editor/basic/EditorPropertyRadialBlur.h"
 #include "editor/basic/EditorPropertyWave.h"
 #include "editor/basic/FilterSimpleWorker.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include "common/widgets/CoSlider.h"
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 #include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
-#include "editor/artistic/BokehFft.h"
+#include "editor/kernels/BokehFft.h"
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"

@@ -10,7 +10,7 @@
 #include "common/widgets/LinePatternComboBox.h"
 #include "editor/distort/EditorPropertyBorderLine.h"
 #include "editor/distort/FilterBorderLineWorker.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/brush/EditorBrushColor.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

@@ -22,7 +22,7 @@
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBrushMode.h"

@@ -6,7 +6,7 @@
 #include "editor/brush/EditorBrushEngineContext.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushPaint.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QApplication>

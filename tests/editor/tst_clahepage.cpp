@@ -8,7 +8,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyCLAHE.h"
 #include "editor/hdr/FilterHDRWorker.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAction>
 #include <QSignalSpy>

@@ -11,7 +11,7 @@
 #include "editor/color/FilterBWAdjustWorker.h"
 #include "editor/color/FilterFillWorker.h"
 #include "editor/color/FilterVibranceWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 

@@ -1,6 +1,6 @@
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "image/JpegReader.h"
 
 #include <QStandardItemModel>

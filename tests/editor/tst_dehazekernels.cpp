@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/MaxGrayValue.h"
+#include "editor/kernels/MaxGrayValue.h"
 
 #include <QtTest>
 

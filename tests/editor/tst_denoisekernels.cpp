@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/MinMaxElement.h"
-#include "editor/basic/NlmParameters.h"
+#include "editor/kernels/MinMaxElement.h"
+#include "editor/kernels/NlmParameters.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterWorkerController.h"

@@ -12,8 +12,8 @@
 #include "editor/distort/EditorPropertySwim.h"
 #include "editor/distort/EditorPropertySwirl.h"
 #include "editor/distort/EditorPropertyZoomBlur.h"
-#include "editor/distort/FilterPerlinNoiseEngine.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/kernels/FilterPerlinNoiseEngine.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/FilterTransformEngine.h"
-#include "editor/distort/FilterPerlinNoiseEngine.h"
+#include "editor/kernels/FilterTransformEngine.h"
+#include "editor/kernels/FilterPerlinNoiseEngine.h"
 #include "editor/distort/FilterSwimWorker.h"
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 #include "editor/kernels/ImageSamplers.h"
 
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "editor/artistic/FilterDitherWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QtTest>
 

@@ -9,7 +9,7 @@
 #include "editor/artistic/FilterEdgeWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

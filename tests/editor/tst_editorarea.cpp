@@ -1,5 +1,5 @@
 #include "editor/area/EditorArea.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"

@@ -34,7 +34,7 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/objectpanels/EditorObjectLayerFrame.h"
 #include "editor/objectpanels/EditorObjectLayer_Model.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QApplication>
 #include <QFile>

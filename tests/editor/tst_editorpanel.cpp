@@ -4,7 +4,7 @@
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/filter/FilterFlipWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"

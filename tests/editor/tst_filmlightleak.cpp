@@ -11,7 +11,7 @@
 #include "editor/film/EditorFilmLightLeakItemDelegate.h"
 #include "editor/film/EditorFilmLightLeakWidget.h"
 #include "editor/film/LayerPicture.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QApplication>

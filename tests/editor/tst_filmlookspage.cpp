@@ -10,7 +10,7 @@
 #include "editor/film/EditorFilm3dlutWidget.h"
 #include "editor/film/EditorFilmControls.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmControls.h"
 #include "editor/film/EditorFilmOverlayWidget.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 

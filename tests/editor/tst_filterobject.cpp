@@ -11,7 +11,7 @@
 #include "editor/decor/EditorObjectDistortionDialog.h"
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectFilterItem.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"

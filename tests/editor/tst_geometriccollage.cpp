@@ -11,7 +11,7 @@
 #include "editor/lines/FilterGeometricCollageWorker.h"
 #include "editor/lines/LineEffectTypes.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QButtonGroup>
 #include <QtTest>

@@ -8,10 +8,10 @@
 #include "editor/artistic/EditorPropertyFrostedGlass.h"
 #include "editor/artistic/EditorPropertyStainedGlass.h"
 #include "editor/artistic/FilterGlassWorker.h"
-#include "editor/artistic/FilterStainedGlassEngine.h"
+#include "editor/kernels/FilterStainedGlassEngine.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

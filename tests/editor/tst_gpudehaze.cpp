@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "common/shell/Resources.h"
-#include "editor/basic/MaxGrayValue.h"
+#include "editor/kernels/MaxGrayValue.h"
 #include "editor/filter/ColorMatrix.h"
 #include "editor/filter/GpuKernelRunner.h"
 

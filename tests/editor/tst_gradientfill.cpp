@@ -13,10 +13,10 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyGradientFill.h"
 #include "editor/color/FilterGradientFillWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>

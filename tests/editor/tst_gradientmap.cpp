@@ -11,7 +11,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyGradientMap.h"
 #include "editor/color/FilterGradientMapWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"
 #include "TestSupport.h"

@@ -10,7 +10,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/lines/EditorPropertyGradientOpacity.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyHDR.h"
 #include "editor/hdr/FilterHDRWorker.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
-#include "editor/color/FilterHistogramEqualizationEngine.h"
+#include "editor/kernels/FilterHistogramEqualizationEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 

@@ -4,7 +4,7 @@
 #include "editor/color/FilterHistogramWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -23,7 +23,7 @@
 #include "editor/scene/GraphicsImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 #include "image/Image.h"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #include "editor/film/EditorFilmLightShapeButton.h"
 #include "editor/film/EditorFilmLightShapeListPopup.h"
 #include "editor/light/LightControls.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 #include "FilmTestSupport.h"
 #include "TestSupport.h"
 

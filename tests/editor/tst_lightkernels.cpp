@@ -4,7 +4,7 @@
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
-#include "editor/light/BeamFalloff.h"
+#include "editor/kernels/BeamFalloff.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/light/EditorPropertyLightleak.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>

@@ -26,7 +26,7 @@
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPresetList.h"
 #include "editor/shell/modes/EditorBasicMode.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

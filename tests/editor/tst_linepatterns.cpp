@@ -16,7 +16,7 @@
 #include "editor/lines/FilterLinesWorker.h"
 #include "editor/lines/FilterRadialSpeedLinesWorker.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include <QButtonGroup>
 #include <QtTest>

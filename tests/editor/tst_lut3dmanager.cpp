@@ -2,7 +2,7 @@
 
 #include "common/pickers/Lut.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/filter/FilterWorkerSet.h"

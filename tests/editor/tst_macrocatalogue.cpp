@@ -9,7 +9,7 @@
 #include "editor/basic/FilterSimpleWorker.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
 #include "editor/distort/FilterResizeWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"

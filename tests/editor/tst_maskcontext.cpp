@@ -4,7 +4,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/brush/EditorGradientRubberBand.h"
 #include "editor/brushengine/FilterBrushBlurWorker.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskControlFrame.h"

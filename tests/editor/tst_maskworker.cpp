@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
 #include "editor/mask/EditorMaskContext.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "imageworker/ThreadUtil.h"
 

@@ -14,7 +14,7 @@
 #include "editor/distort/FilterMatteWorker.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -9,7 +9,7 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

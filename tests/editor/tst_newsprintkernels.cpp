@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/FilterNewsprintEngine.h"
+#include "editor/kernels/FilterNewsprintEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/distort/EditorPropertyOffset.h"
 #include "editor/distort/FilterOffsetWorker.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QtTest>
 

@@ -8,7 +8,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyFillPattern.h"
 #include "editor/color/FilterFillPatternWorker.h"
-#include "editor/filter/BlendModeComboBox.h"
+#include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"
 #include "TestSupport.h"

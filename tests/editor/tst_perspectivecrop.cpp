@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/shell/Resources.h"
 #include "editor/basic/FilterCropWorker.h"
-#include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/ImageSamplers.h"
 
 #include <QtTest>

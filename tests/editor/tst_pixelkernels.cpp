@@ -1,7 +1,7 @@
 #include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
-#include "editor/artistic/FilterStrokesEngine.h"
+#include "editor/kernels/FilterStrokesEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/kernels/InpaintPatchMatching.h"
 

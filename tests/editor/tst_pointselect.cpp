@@ -4,8 +4,8 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/scene/GraphicsImageItem.h"
-#include "editor/shell/pages/EditorPointSelectFrame.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"

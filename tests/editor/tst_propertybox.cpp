@@ -5,8 +5,8 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/page/EditorWidget.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include "TestSupport.h"
 

@@ -9,11 +9,11 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/mask/MaskHistory.h"
 #include "editor/core/HistoryManager.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QGridLayout>
 #include <QSignalSpy>

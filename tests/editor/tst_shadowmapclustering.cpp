@@ -1,4 +1,4 @@
-#include "editor/color/ShadowMapClustering.h"
+#include "editor/kernels/ShadowMapClustering.h"
 
 #include <QtTest>
 

@@ -13,7 +13,7 @@
 #include "editor/decor/EditorObjectSmartEngine.h"
 #include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/decor/FilterObjectSmartWorker.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"

@@ -1,6 +1,6 @@
 #include "KernelCancelSupport.h"
 
-#include "editor/artistic/FilterStainedGlassEngine.h"
+#include "editor/kernels/FilterStainedGlassEngine.h"
 #include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtTest>

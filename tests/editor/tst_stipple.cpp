@@ -7,10 +7,10 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyStipple.h"
 #include "editor/artistic/FilterStippleWorker.h"
-#include "editor/artistic/Stippler.h"
+#include "editor/kernels/Stippler.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
-#include "editor/artistic/Stippler.h"
-#include "editor/artistic/VoronoiBuilder.h"
+#include "editor/kernels/Stippler.h"
+#include "editor/kernels/VoronoiBuilder.h"
 #include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtTest>

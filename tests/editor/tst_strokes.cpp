@@ -5,10 +5,10 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyStrokes.h"
-#include "editor/artistic/FilterStrokesEngine.h"
+#include "editor/kernels/FilterStrokesEngine.h"
 #include "editor/artistic/FilterStrokesWorker.h"
 #include "editor/filter/FilterWorkerController.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/lines/EditorPropertySunray.h"
 #include "editor/lines/FilterSunrayWorker.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/pagebase/EditorPointSelectItem.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyLocalLaplacian.h"
 #include "editor/hdr/FilterHDRWorker.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>

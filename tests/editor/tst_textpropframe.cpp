@@ -12,7 +12,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "common/pickers/CoBrushButton.h"

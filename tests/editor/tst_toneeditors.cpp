@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/shell/CoLanguage.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 
 #include "common/pickers/Curve.h"
 #include "common/widgets/CoIconButton.h"
@@ -25,7 +25,7 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/shell/pages/HistogramFrame.h"
+#include "editor/pagebase/HistogramFrame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/hdr/Array2D.h"
+#include "editor/kernels/Array2D.h"
 #include "editor/hdr/FilterTonemapWorker.h"
 #include "editor/hdr/FilterTonemappingEngine.h"
 

@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/Array2D.h"
+#include "editor/kernels/Array2D.h"
 #include "editor/hdr/FilterTonemapWorker.h"
 #include "editor/hdr/FilterTonemappingEngine.h"
 #include "editor/hdr/MantiukContrast.h"

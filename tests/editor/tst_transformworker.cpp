@@ -3,7 +3,7 @@
 // and the warp splats giving the same pixels on any number of bands.
 #include "common/pickers/CoBrush.h"
 #include "editor/distort/FilterTransformWorker.h"
-#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "image/DecodeLimits.h"
 

@@ -1,4 +1,4 @@
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

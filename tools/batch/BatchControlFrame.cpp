@@ -11,7 +11,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/StandardPixelSizes.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/filter/FilterBatchParameter.h"

@@ -1,7 +1,7 @@
 #include "tools/batch/BatchMacroWorker.h"
 
 #include "editor/core/ActionProperty.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "common/graphics/GraphicsScene.h"

@@ -10,7 +10,7 @@
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterScaleWorker.h"

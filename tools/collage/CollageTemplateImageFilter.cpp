@@ -1,8 +1,8 @@
 #include "tools/collage/CollageTemplateImageFilter.h"
 
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/filter/FilterColorWorker.h"
-#include "editor/filter/FilterMaskWorker.h"
+#include "editor/color/FilterColorWorker.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "imageworker/ImagePointer.h"
 #include "tools/collage/CollageTemplate.h"

@@ -12,7 +12,7 @@
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 #include "tools/batch/ToolTabPage.h"
 #include "tools/collage/CollageBottomFrame.h"
 #include "tools/collage/CollageControlFrame.h"

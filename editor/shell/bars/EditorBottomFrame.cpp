@@ -19,7 +19,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/grid/GridPaths.h"
 #include "editor/shell/bars/EditorTopFrame.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 
 #include <QAction>

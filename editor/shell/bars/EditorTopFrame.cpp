@@ -8,8 +8,8 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/modes/EditorBrushMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

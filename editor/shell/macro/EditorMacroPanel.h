@@ -2,7 +2,7 @@
 
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/filter/WeightedStepPlan.h"
-#include "editor/shell/panels/EditorPanel.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QList>
 #include <QVariant>

@@ -71,7 +71,7 @@
 #include "editor/distort/FilterTrimWorker.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
-#include "editor/filter/FilterColorWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterFlipWorker.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterSharpenWorker.h"

@@ -4,7 +4,7 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "editor/scene/EditorCropRubberBand.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QList>
 #include <QListView>

@@ -1,6 +1,6 @@
 #include "editor/shell/pages/EditorPropertyFactory.h"
 
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/artistic/EditorPropertyBokeh.h"
 #include "editor/artistic/EditorPropertyCellophane.h"
 #include "editor/artistic/EditorPropertyColorPencil.h"

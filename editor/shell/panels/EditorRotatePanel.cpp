@@ -6,7 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
-#include "editor/core/WidgetChildUtil.h"
+#include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterScaleWorker.h"

@@ -8,7 +8,7 @@
 //                  per row) beside three cv::calcHist calls accumulating into one table.
 // Both sides start each run from cleared tables. Prints the times and "ratio <case>: R",
 // R = OpenCV's time divided by ours (above 1: faster).
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"

@@ -17,6 +17,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/pagebase/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/pagebase/EditorPropertyBox.h"
@@ -246,6 +247,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
 
     // The page box stands over the right edge of the area, below the top row.
     m_propertyBox = new EditorPropertyBox(this);
+    // The page base knows no page: the shell's factory makes them.
+    m_propertyBox->setPageFactory(&EditorPropertyFactory::create);
     connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
             &EditorArea::onPropertyWidgetTaskChanged);
     // A page reopened from the history takes the side menu's road into the basic mode's dispatch.

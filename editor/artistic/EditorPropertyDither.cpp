@@ -3,6 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/artistic/FilterDitherWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

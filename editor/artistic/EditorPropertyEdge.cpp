@@ -1,6 +1,7 @@
 #include "editor/artistic/EditorPropertyEdge.h"
 
 #include "editor/artistic/FilterEdgeWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

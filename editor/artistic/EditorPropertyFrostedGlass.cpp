@@ -6,6 +6,7 @@
 #include "editor/artistic/FilterGlassWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/StoredValue.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

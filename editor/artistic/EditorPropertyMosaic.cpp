@@ -1,6 +1,7 @@
 #include "editor/artistic/EditorPropertyMosaic.h"
 
 #include "editor/artistic/FilterMosaicWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

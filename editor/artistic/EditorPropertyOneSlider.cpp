@@ -7,6 +7,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

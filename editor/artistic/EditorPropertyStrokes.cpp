@@ -6,6 +6,7 @@
 #include "editor/artistic/FilterStrokesWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

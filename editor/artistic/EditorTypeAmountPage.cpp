@@ -7,6 +7,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/StoredValue.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

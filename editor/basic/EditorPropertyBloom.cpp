@@ -4,6 +4,8 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -123,7 +125,7 @@ void EditorPropertyBloom::processFinished(const QImage& result, const ActionProp
 
 QList<QAction*> EditorPropertyBloom::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

@@ -5,6 +5,8 @@
 #include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -207,7 +209,7 @@ void EditorPropertyBlur::processFinished(const QImage& result, const ActionPrope
 QList<QAction*> EditorPropertyBlur::presetMenuActions(QObject* parent)
 {
     const int type = validType(m_type);
-    const QList<QAction*> actions = m_workers[type]->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_workers[type], parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

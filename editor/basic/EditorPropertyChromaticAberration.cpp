@@ -5,6 +5,7 @@
 #include "editor/color/FilterChromaticAberrationWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

@@ -8,6 +8,7 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

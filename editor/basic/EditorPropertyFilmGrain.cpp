@@ -3,6 +3,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/FilterFilmGrainWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -114,7 +116,7 @@ void EditorPropertyFilmGrain::processFinished(const QImage& result, const Action
 
 QList<QAction*> EditorPropertyFilmGrain::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

@@ -11,6 +11,7 @@
 #include "editor/basic/FilterLensCorrectionWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPresetList.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -7,6 +7,7 @@
 #include "editor/basic/FilterReflectionWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

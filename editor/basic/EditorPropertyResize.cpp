@@ -10,6 +10,8 @@
 #include "editor/distort/FilterResizeWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -306,7 +308,7 @@ void EditorPropertyResize::showPresets()
         }
         grid->addWidget(new QLabel(sections[s], content), row++, 0, 1, 4);
         int column = 0;
-        for (QAction* action : workers[s]->presetActions(m_popup, QString(), QString(), false)) {
+        for (QAction* action : presetActions(workers[s], m_popup, QString(), QString(), false)) {
             if (action->isSeparator())
                 continue;
             auto* button = new CoIconButton(content);

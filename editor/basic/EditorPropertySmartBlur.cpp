@@ -6,6 +6,8 @@
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -112,7 +114,7 @@ void EditorPropertySmartBlur::processFinished(const QImage& result, const Action
 
 QList<QAction*> EditorPropertySmartBlur::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

@@ -5,6 +5,7 @@
 #include "editor/basic/FilterTinyPlanetWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

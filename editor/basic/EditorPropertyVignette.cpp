@@ -5,6 +5,8 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterVignetteWorker.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -152,7 +154,7 @@ void EditorPropertyVignette::processFinished(const QImage& result, const ActionP
 
 QList<QAction*> EditorPropertyVignette::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

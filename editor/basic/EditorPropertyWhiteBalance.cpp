@@ -4,6 +4,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWhiteBalanceWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QGraphicsSceneMouseEvent>

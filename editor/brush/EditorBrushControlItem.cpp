@@ -7,6 +7,7 @@
 #include "editor/brush/EditorBrushCursorItem.h"
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/area/EditorArea.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>

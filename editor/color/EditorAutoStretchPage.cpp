@@ -6,6 +6,8 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -126,7 +128,7 @@ void EditorAutoStretchPage::processFinished(const QImage& result, const ActionPr
 
 QList<QAction*> EditorAutoStretchPage::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, m_mode, tr(m_titleKey), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, m_mode, tr(m_titleKey), false);
     const int shown = int(std::lround(m_threshold->value()));
     for (QAction* action : actions) {
         if (action->isSeparator())

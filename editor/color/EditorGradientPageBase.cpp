@@ -8,6 +8,7 @@
 #include "common/widgets/IconTools.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

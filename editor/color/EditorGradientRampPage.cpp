@@ -5,6 +5,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -6,6 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,7 @@
 #include "editor/color/EditorKeyColorPage.h"
 
 #include "common/widgets/CoIconButton.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -8,6 +8,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Lut3D.h"
 #include "image/Image.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,6 +6,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterAutocolorWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -177,7 +179,7 @@ void EditorPropertyAutoColor::processFinished(const QImage& result, const Action
 QList<QAction*> EditorPropertyAutoColor::presetMenuActions(QObject* parent)
 {
     const QList<QAction*> actions =
-        m_worker->presetActions(parent, QStringLiteral("AutoColor"), tr("filter/autocolor"), false);
+        presetActions(m_worker, parent, QStringLiteral("AutoColor"), tr("filter/autocolor"), false);
     const int shown = int(m_threshold->value());
     for (QAction* action : actions) {
         if (action->isSeparator())

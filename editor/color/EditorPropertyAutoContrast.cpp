@@ -1,4 +1,5 @@
 #include "editor/color/EditorPropertyAutoContrast.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

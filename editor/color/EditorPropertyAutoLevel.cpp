@@ -1,4 +1,5 @@
 #include "editor/color/EditorPropertyAutoLevel.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

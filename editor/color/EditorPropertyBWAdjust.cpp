@@ -8,6 +8,8 @@
 #include "editor/color/FilterBWAdjustWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -164,7 +166,7 @@ bool EditorPropertyBWAdjust::presetMatches(const ActionProperty& level) const
 
 QList<QAction*> EditorPropertyBWAdjust::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

@@ -8,6 +8,8 @@
 #include "editor/basic/FilterLensblurWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -154,7 +156,7 @@ void EditorPropertyBilateral::onModeButtonClicked(int index)
 
 QList<QAction*> EditorPropertyBilateral::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_workers[m_index]->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_workers[m_index], parent, QString(), QString(), false);
     const int slider = int(m_radius->value() * 10);
     for (QAction* action : actions) {
         if (action->isSeparator())

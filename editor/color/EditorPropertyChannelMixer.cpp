@@ -6,6 +6,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/color/FilterChannelMixerWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

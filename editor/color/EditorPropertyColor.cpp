@@ -5,6 +5,7 @@
 #include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/EditorColorControls.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

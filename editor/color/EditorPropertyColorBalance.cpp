@@ -7,6 +7,7 @@
 #include "editor/color/FilterColorBalanceWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -10,6 +10,7 @@
 #include "editor/color/KeyColorRow.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QColor>

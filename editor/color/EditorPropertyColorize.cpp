@@ -8,6 +8,7 @@
 #include "editor/filter/StoredValue.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

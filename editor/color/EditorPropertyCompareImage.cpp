@@ -6,6 +6,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QDragEnterEvent>

@@ -9,6 +9,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/HistogramFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 #include "editor/color/FilterDespeckleWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

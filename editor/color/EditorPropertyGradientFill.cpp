@@ -9,6 +9,7 @@
 #include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QGridLayout>
 #include <QLabel>

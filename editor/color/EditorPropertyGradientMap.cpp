@@ -6,6 +6,7 @@
 #include "editor/color/FilterGradientMapWorker.h"
 #include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -7,6 +7,7 @@
 #include "editor/color/FilterHighlightShadowWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

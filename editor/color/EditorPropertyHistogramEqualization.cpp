@@ -5,6 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterHistogramEqualizationWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

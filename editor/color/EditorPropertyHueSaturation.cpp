@@ -7,6 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterHueSaturationWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QComboBox>
 #include <QFrame>

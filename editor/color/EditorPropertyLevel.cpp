@@ -3,12 +3,13 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/color/ChannelCheckBoxes.h"
 #include "editor/color/EditorLevelFrame.h"
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
 #include "editor/color/Level.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/HistogramFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

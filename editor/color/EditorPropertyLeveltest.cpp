@@ -5,6 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterLeveltestWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

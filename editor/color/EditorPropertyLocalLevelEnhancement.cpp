@@ -6,6 +6,8 @@
 #include "editor/color/FilterLocalLevelEnhancementWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -144,7 +146,7 @@ void EditorPropertyLocalLevelEnhancement::onSliderBoxValueChanged()
 
 QList<QAction*> EditorPropertyLocalLevelEnhancement::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     const int shown = int(m_threshold->value());
     for (QAction* action : actions) {
         if (action->isSeparator())

@@ -6,6 +6,7 @@
 #include "editor/color/FilterMagicColorWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>

@@ -6,6 +6,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterSelectiveColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

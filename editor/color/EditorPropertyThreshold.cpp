@@ -6,6 +6,8 @@
 #include "editor/color/FilterThresholdWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -222,7 +224,7 @@ void EditorPropertyThreshold::onValueChanged()
 
 QList<QAction*> EditorPropertyThreshold::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;

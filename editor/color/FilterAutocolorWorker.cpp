@@ -1,6 +1,6 @@
 #include "editor/color/FilterAutocolorWorker.h"
 
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/color/Level.h"
 #include "editor/color/FilterColorWorker.h"
 #include "editor/filter/Histogram.h"

@@ -15,6 +15,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -11,6 +11,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterBorderLineWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -6,6 +6,7 @@
 #include "editor/distort/FilterFisheyeWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

@@ -8,6 +8,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

@@ -7,6 +7,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/MarginPageSupport.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

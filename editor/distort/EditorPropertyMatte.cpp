@@ -13,6 +13,7 @@
 #include "editor/distort/FilterMatteWorker.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
+#include "editor/area/EditorArea.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterOffsetWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

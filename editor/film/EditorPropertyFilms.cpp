@@ -9,6 +9,7 @@
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>

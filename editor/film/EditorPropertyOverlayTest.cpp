@@ -8,6 +8,7 @@
 #include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

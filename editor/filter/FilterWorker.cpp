@@ -5,7 +5,6 @@
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/SmoothScale.h"
 
-#include <QAction>
 
 #include <algorithm>
 #include <cmath>
@@ -88,33 +87,6 @@ void FilterWorker::resetPreset()
 {
     if (m_preset)
         m_preset->setCurrentLevel(m_preset->defaultLevel());
-}
-
-QList<QAction*> FilterWorker::presetActions(QObject* parent, const QString& name, const QString& text,
-                                            bool useLevelText)
-{
-    QList<QAction*> actions;
-    if (!m_preset)
-        return actions;
-    ActionProperty::registerMetaType();
-    for (int i = 0; i < m_preset->levelCount(); ++i) {
-        if (m_preset->hasSeparatorAt(i)) {
-            auto* separator = new QAction(parent);
-            separator->setSeparator(true);
-            separator->setEnabled(false);
-            actions.append(separator);
-        }
-        m_preset->setCurrentLevel(i);
-        ActionProperty property = presetProperty();
-        property.setName(name);
-        property.setText(text);
-        auto* action = new QAction(m_preset->levelName(i, useLevelText), parent);
-        action->setData(QVariant::fromValue(property));
-        action->setEnabled(m_preset->isLevelEnabled(i));
-        action->setProperty("_level", i);
-        actions.append(action);
-    }
-    return actions;
 }
 
 bool FilterWorker::isCanceled() const
@@ -216,14 +188,4 @@ QImage FilterWorker::scaleDownForProcessing(const QImage& source, int progressFr
                   progressFrom, progressTo);
     freeScaleInfo(info);
     return destination;
-}
-
-ActionProperty actionPropertyFromAction(const QAction* action)
-{
-    if (!action)
-        return ActionProperty();
-    const QVariant data = action->data();
-    if (data.canConvert<ActionProperty>())
-        return data.value<ActionProperty>();
-    return ActionProperty();
 }

@@ -12,7 +12,6 @@
 class FilterBatchComboParameter;
 class FilterBatchParameter;
 class FilterWorkerController;
-class QAction;
 class QObject;
 
 // Base of every filter's worker: turns one source image and one parameter map into one result,
@@ -40,7 +39,6 @@ public:
     FilterWorkerPreset* preset() const { return m_preset; }
     void setPreset(FilterWorkerPreset* preset);
     void resetPreset();
-    QList<QAction*> presetActions(QObject* parent, const QString& name, const QString& text, bool useLevelText);
     // The preset offered to the batch page as the combo "amount" (item 0 changes nothing), and
     // the property of the level chosen there.
     FilterBatchComboParameter* presetBatchParameter(const QString& title) const;
@@ -72,7 +70,5 @@ private:
     FilterWorkerPreset* m_preset = nullptr;
     FilterWorkerController* m_controller = nullptr;
 };
-
-ActionProperty actionPropertyFromAction(const QAction* action);
 
 Q_DECLARE_METATYPE(FilterWorker*)

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+// Qt's own blur lives in the widgets library, though it touches no widget.
 QT_BEGIN_NAMESPACE
-extern Q_WIDGETS_EXPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality,
-                                          bool alphaOnly, int transposed = 0);
+extern Q_DECL_IMPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality,
+                                       bool alphaOnly, int transposed = 0);
 QT_END_NAMESPACE
 
 namespace {

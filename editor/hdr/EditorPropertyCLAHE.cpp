@@ -5,6 +5,8 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/FilterHDRWorker.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -133,7 +135,7 @@ void EditorPropertyCLAHE::moreButtonToggled(int, bool on)
 
 QList<QAction*> EditorPropertyCLAHE::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     const int amount = int(m_amount->value());
     const int radius = int(m_radius->value());
     for (QAction* action : actions) {

@@ -10,6 +10,8 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/FilterHDRWorker.h"
 #include "editor/hdr/TonemapCatalogue.h"
+#include "editor/pagebase/FilterPresetActions.h"
+#include "editor/area/EditorArea.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -202,7 +204,7 @@ void EditorPropertyHDR::moreButtonToggled(int, bool on)
 
 QList<QAction*> EditorPropertyHDR::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
     const int amount = int(m_amount->value());
     const int radius = int(m_radius->value());
     for (QAction* action : actions) {

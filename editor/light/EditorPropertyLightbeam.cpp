@@ -8,6 +8,7 @@
 #include "editor/light/EditorLightSelectItem.h"
 #include "editor/light/FilterLightbeamWorker.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/area/EditorArea.h"
 
 #include <QFrame>
 #include <QGraphicsSceneMouseEvent>

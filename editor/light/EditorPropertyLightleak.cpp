@@ -9,6 +9,7 @@
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightControls.h"
 #include "editor/light/LightPreset.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "editor/filter/FilterWorker.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

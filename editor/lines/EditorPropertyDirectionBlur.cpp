@@ -9,6 +9,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/FilterDirectionBlurWorker.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -10,6 +10,7 @@
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

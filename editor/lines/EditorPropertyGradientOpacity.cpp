@@ -7,6 +7,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/area/EditorArea.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "editor/lines/FilterLightEmbossWorker.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
+#include "editor/area/EditorArea.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -7,6 +7,7 @@
 #include "editor/lines/FilterLinesWorker.h"
 #include "editor/lines/LinePageControls.h"
 #include "editor/lines/LinePatternRender.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -7,6 +7,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/FilterMattingWorker.h"
 #include "editor/lines/LinePatternRender.h"
+#include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
 

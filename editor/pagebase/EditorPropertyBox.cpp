@@ -1,7 +1,6 @@
 #include "editor/pagebase/EditorPropertyBox.h"
 
 #include "editor/area/EditorArea.h"
-#include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QEvent>
@@ -21,7 +20,6 @@ int wantedHeight(const QWidget* page)
 EditorPropertyBox::EditorPropertyBox(EditorArea* area)
     : QFrame(area)
     , m_area(area)
-    , m_factory(&EditorPropertyFactory::create)
 {
     // The box's own layout stays empty: the inner frame is placed by hand so that it keeps
     // the size of the page it holds.

@@ -1,4 +1,6 @@
 #include "editor/pagebase/EditorPropertyWidget.h"
+
+#include "editor/area/EditorArea.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 
 #include "common/graphics/GraphicsScene.h"
@@ -13,7 +15,7 @@
 #include "common/widgets/IconTools.h"
 #include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/mask/EditorMaskItem.h"
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/mask/FilterMaskWorker.h"
@@ -907,4 +909,14 @@ void EditorPropertyWidget::execPresetsMenu(const std::function<QList<QAction*>(Q
     const QPoint at((button->width() - menu->sizeHint().width()) / 2, button->height());
     chosen(menu->exec(button->mapToGlobal(at)));
     menu->deleteLater();
+}
+
+bool EditorPropertyWidget::isStandalone() const
+{
+    return !m_area;
+}
+
+EditorArea* EditorPropertyWidget::editorArea() const
+{
+    return m_area;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/graphics/GraphicsEvent.h"
-#include "editor/area/EditorArea.h"
 #include "editor/core/ActionProperty.h"
 #include "editor/core/HistoryAction.h"
 #include "editor/filter/Histogram.h"
@@ -16,6 +15,7 @@
 
 #include <functional>
 
+class EditorArea;
 class CoColorMagnifier;
 class CoIconButton;
 class CoScrollArea;
@@ -197,8 +197,8 @@ public:
     void postMessage(const QString& text);
     void selectMenu(const QString& id, const ActionProperty& property);
     void setTaskIndicatorEnabled(bool on);
-    bool isStandalone() const { return !m_area; }
-    EditorArea* editorArea() const { return m_area; }
+    bool isStandalone() const;
+    EditorArea* editorArea() const;
 
     // ---- GraphicsEvent ----
     void onViewMouseEvent(QMouseEvent* event, bool panning) override;

@@ -2,6 +2,8 @@
 // keys, scroll fitting and the view operations pages call.
 #include "editor/pagebase/EditorPropertyWidget.h"
 
+#include "editor/area/EditorArea.h"
+
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorMagnifier.h"

@@ -13,7 +13,7 @@
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Filter3DWorker.h"
 
 #include <QAbstractButton>
@@ -113,7 +113,7 @@ Editor3DCurlPanel::Editor3DCurlPanel(QWidget* host, const QMargins& margins)
     : EditorPanel(host, margins, Float)
 {
     setTitle(tr("filter/3d"));
-    m_preview = new Editor3DPreviewWdiget(this);
+    m_preview = new Editor3DPreviewWidget(this);
     leftLayout()->addWidget(m_preview, 1);
     setContentMinimumWidth(kOptionWidth);
 
@@ -147,9 +147,9 @@ Editor3DCurlPanel::Editor3DCurlPanel(QWidget* host, const QMargins& margins)
             &Editor3DCurlPanel::onValueChanged);
     connect(m_backgroundButton, &BackgroundBrushButton::brushChanged, this, &Editor3DCurlPanel::onValueChanged);
     // The rotation is read from the finished drag before the commit schedules a render.
-    connect(m_preview, &Editor3DPreviewWdiget::commit, this, &Editor3DCurlPanel::onRotated);
-    connect(m_preview, &Editor3DPreviewWdiget::commit, this, &Editor3DCurlPanel::onCommit);
-    connect(m_preview, &Editor3DPreviewWdiget::changed, this, &Editor3DCurlPanel::onChanged);
+    connect(m_preview, &Editor3DPreviewWidget::commit, this, &Editor3DCurlPanel::onRotated);
+    connect(m_preview, &Editor3DPreviewWidget::commit, this, &Editor3DCurlPanel::onCommit);
+    connect(m_preview, &Editor3DPreviewWidget::changed, this, &Editor3DCurlPanel::onChanged);
 
     addCompareButton(false);
     addResetButton();

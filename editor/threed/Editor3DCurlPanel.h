@@ -9,7 +9,7 @@
 
 class BackgroundBrushButton;
 class CoSliderBox;
-class Editor3DPreviewWdiget;
+class Editor3DPreviewWidget;
 class QButtonGroup;
 class QComboBox;
 class QVBoxLayout;
@@ -28,7 +28,7 @@ public:
     Editor3DCurlPanel(QWidget* host, const QMargins& margins);
     ~Editor3DCurlPanel() override;
 
-    Editor3DPreviewWdiget* preview() const { return m_preview; }
+    Editor3DPreviewWidget* preview() const { return m_preview; }
     QButtonGroup* shapeGroup() const { return m_shapeGroup; }
     QWidget* shapeWidget(int mode) const;
     // The slider of a shape control by its parameter ("curlpostl", "amount" ...).
@@ -90,7 +90,7 @@ private:
     void buildAction();
     QVariantMap lightsParameters() const;
 
-    Editor3DPreviewWdiget* m_preview = nullptr;
+    Editor3DPreviewWidget* m_preview = nullptr;
     QButtonGroup* m_shapeGroup = nullptr;
     std::array<QWidget*, LastShape - FirstShape + 1> m_shapeWidgets{};
     QList<ShapeControl> m_shapeControls;

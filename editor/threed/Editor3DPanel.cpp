@@ -16,7 +16,7 @@
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Filter3DWorker.h"
 
 #include <QAbstractButton>
@@ -115,7 +115,7 @@ Editor3DPanel::Editor3DPanel(QWidget* host, const QMargins& margins)
     : EditorPanel(host, margins, Float)
 {
     setTitle(tr("filter/3d"));
-    m_preview = new Editor3DPreviewWdiget(this);
+    m_preview = new Editor3DPreviewWidget(this);
     leftLayout()->addWidget(m_preview, 1);
     setContentMinimumWidth(kControlWidth);
 
@@ -147,9 +147,9 @@ Editor3DPanel::Editor3DPanel(QWidget* host, const QMargins& margins)
     connect(m_cubeType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Editor3DPanel::onValueChanged);
     connect(m_colorButton, &CoColorButton::colorChanged, this, &Editor3DPanel::onValueChanged);
     connect(m_backgroundButton, &BackgroundBrushButton::brushChanged, this, &Editor3DPanel::onValueChanged);
-    connect(m_preview, &Editor3DPreviewWdiget::changed, this, &Editor3DPanel::onChanged);
-    connect(m_preview, &Editor3DPreviewWdiget::commit, this, &Editor3DPanel::onRotated);
-    connect(m_preview, &Editor3DPreviewWdiget::commit, this, &Editor3DPanel::onCommit);
+    connect(m_preview, &Editor3DPreviewWidget::changed, this, &Editor3DPanel::onChanged);
+    connect(m_preview, &Editor3DPreviewWidget::commit, this, &Editor3DPanel::onRotated);
+    connect(m_preview, &Editor3DPreviewWidget::commit, this, &Editor3DPanel::onCommit);
 
     workerSet()->insert(QStringLiteral("Scale"), new FilterScaleWorker);
     workerSet()->insert(QStringLiteral("3D"), new Filter3DWorker);

@@ -8,7 +8,7 @@
 class BackgroundBrushButton;
 class CoColorButton;
 class CoSliderBox;
-class Editor3DPreviewWdiget;
+class Editor3DPreviewWidget;
 class QButtonGroup;
 class QComboBox;
 
@@ -25,7 +25,7 @@ public:
     Editor3DPanel(QWidget* host, const QMargins& margins);
     ~Editor3DPanel() override;
 
-    Editor3DPreviewWdiget* preview() const { return m_preview; }
+    Editor3DPreviewWidget* preview() const { return m_preview; }
     QButtonGroup* typeGroup() const { return m_typeGroup; }
     CoColorButton* colorButton() const { return m_colorButton; }
     QWidget* colorSpacer() const { return m_colorSpacer; }
@@ -89,7 +89,7 @@ private:
     int checkedType() const;
     void rebuildAndSchedule();
 
-    Editor3DPreviewWdiget* m_preview = nullptr;
+    Editor3DPreviewWidget* m_preview = nullptr;
     QWidget* m_controlColumn = nullptr;
     QWidget* m_thicknessGroup = nullptr;
     QWidget* m_cubeGroup = nullptr;

@@ -20,7 +20,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/threed/Editor3DItem.h"
 #include "editor/threed/Editor3DPanel.h"
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"
 #include "editor/threed/OpenglSurfaceContainer.h"
 #include "common/widgets/CoWaitingWidget.h"
@@ -78,7 +78,7 @@ bool settled(Editor3DPanel* panel)
 // A drag over the preview in the band's frame (the shown image centred on the origin).
 void drag(Editor3DPanel* panel, QPointF from, QPointF to)
 {
-    Editor3DPreviewWdiget* preview = panel->preview();
+    Editor3DPreviewWidget* preview = panel->preview();
     auto send = [preview](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
         QGraphicsSceneMouseEvent event(type);
         event.setScenePos(preview->item()->band()->mapToScene(pos));

@@ -3,7 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/scene/GraphicsImageItem.h"
 #include "editor/threed/Editor3DItem.h"
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -21,7 +21,7 @@ QImage picture(int w, int h)
 }
 
 // A mouse event in the band's frame (image centre at the origin), as the scene hands it on.
-bool send(Editor3DPreviewWdiget* preview, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
+bool send(Editor3DPreviewWidget* preview, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
 {
     QGraphicsSceneMouseEvent event(type);
     event.setScenePos(preview->item()->band()->mapToScene(pos));
@@ -32,7 +32,7 @@ bool send(Editor3DPreviewWdiget* preview, QEvent::Type type, QPointF pos, Qt::Mo
     return event.isAccepted();
 }
 
-Qt::CursorShape cursorOf(Editor3DPreviewWdiget* preview)
+Qt::CursorShape cursorOf(Editor3DPreviewWidget* preview)
 {
     return preview->view()->viewport()->cursor().shape();
 }
@@ -69,13 +69,13 @@ void Test3DPreview::dragReportsSizeAndDirection()
     QFETCH(QPointF, from);
     QFETCH(QList<QPointF>, moves);
     QFETCH(QPointF, direction);
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(300, 200);
     preview.setImage(picture(100, 60));
-    QSignalSpy commits(&preview, &Editor3DPreviewWdiget::commit);
-    QSignalSpy changes(&preview, &Editor3DPreviewWdiget::changed);
+    QSignalSpy commits(&preview, &Editor3DPreviewWidget::commit);
+    QSignalSpy changes(&preview, &Editor3DPreviewWidget::changed);
     QVariantMap atCommit;
-    connect(&preview, &Editor3DPreviewWdiget::commit, this, [&]() { atCommit = preview.dragState(); });
+    connect(&preview, &Editor3DPreviewWidget::commit, this, [&]() { atCommit = preview.dragState(); });
     QVERIFY(send(&preview, QEvent::GraphicsSceneMousePress, from, Qt::LeftButton));
     for (const QPointF& p : moves)
         QVERIFY(send(&preview, QEvent::GraphicsSceneMouseMove, p, Qt::LeftButton));
@@ -93,8 +93,8 @@ void Test3DPreview::dragReportsSizeAndDirection()
 
 void Test3DPreview::nothingIsHandledBeforeTheFirstImage()
 {
-    Editor3DPreviewWdiget preview;
-    QSignalSpy commits(&preview, &Editor3DPreviewWdiget::commit);
+    Editor3DPreviewWidget preview;
+    QSignalSpy commits(&preview, &Editor3DPreviewWidget::commit);
     QVERIFY(!send(&preview, QEvent::GraphicsSceneMousePress, QPointF(0, 0), Qt::LeftButton));
     QVERIFY(!send(&preview, QEvent::GraphicsSceneMouseRelease, QPointF(0, 0), Qt::NoButton));
     QCOMPARE(commits.count(), 0);
@@ -102,7 +102,7 @@ void Test3DPreview::nothingIsHandledBeforeTheFirstImage()
 
 void Test3DPreview::handCursors()
 {
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(300, 200);
     preview.setImage(picture(100, 60));
     // Hovering without a button: open hand, and the event goes on to others.
@@ -116,7 +116,7 @@ void Test3DPreview::handCursors()
 
 void Test3DPreview::itemTakesTheSizeOfEachResult()
 {
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(400, 300);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -134,7 +134,7 @@ void Test3DPreview::itemTakesTheSizeOfEachResult()
 
 void Test3DPreview::compareImageKeepsTheItem()
 {
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(400, 300);
     preview.setImage(picture(200, 100));
     preview.showImage(picture(60, 40));
@@ -146,7 +146,7 @@ void Test3DPreview::compareImageKeepsTheItem()
 
 void Test3DPreview::resizeRefitsAndWheelDoesNotZoom()
 {
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(400, 300);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -176,7 +176,7 @@ void Test3DPreview::resizeRefitsAndWheelDoesNotZoom()
 
 void Test3DPreview::lineIsDrawnWhilePressedAndShown()
 {
-    Editor3DPreviewWdiget preview;
+    Editor3DPreviewWidget preview;
     preview.resize(300, 200);
     preview.setImage(picture(100, 60));
     Editor3DRubberBand* band = preview.item()->band();

@@ -291,7 +291,7 @@ void TestArtisticWorkers::resizeLevels()
     QVERIFY(pixels.preset()->isLevelEnabled(11));
     QVERIFY(!pixels.preset()->isLevelEnabled(12));
     QVERIFY(!pixels.preset()->isLevelEnabled(20));
-    const QList<QAction*> actions = pixels.presetActions(this, "Resize", "Resize", true);
+    const QList<QAction*> actions = presetActions(&pixels, this, "Resize", "Resize", true);
     QCOMPARE(actions.size(), 21);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("100px"));
     QVERIFY(!actions.at(12)->isEnabled());
@@ -346,3 +346,4 @@ void TestArtisticWorkers::trim()
 
 QTEST_GUILESS_MAIN(TestArtisticWorkers)
 #include "tst_artisticworkers.moc"
+#include "editor/pagebase/FilterPresetActions.h"

@@ -833,3 +833,4 @@ void TestBasicMode::resizePresets()
 
 QTEST_MAIN(TestBasicMode)
 #include "tst_basicmode.moc"
+#include "editor/pagebase/FilterPresetActions.h"

@@ -274,3 +274,4 @@ void TestClahePage::canceledRunWithoutChangeClosesPage()
 QTEST_MAIN(TestClahePage)
 
 #include "tst_clahepage.moc"
+#include "editor/pagebase/FilterPresetActions.h"

@@ -24,7 +24,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DItem.h"
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"
 #include "editor/threed/OpenglSurfaceContainer.h"
 
@@ -86,7 +86,7 @@ bool rendered(Editor3DCurlPanel* panel, QSignalSpy& runs, int count)
 // A drag in the band's frame (the shown image's centre at the origin).
 void drag(Editor3DCurlPanel* panel, QPointF from, QPointF to)
 {
-    Editor3DPreviewWdiget* preview = panel->preview();
+    Editor3DPreviewWidget* preview = panel->preview();
     const auto send = [preview](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
         QGraphicsSceneMouseEvent event(type);
         event.setScenePos(preview->item()->band()->mapToScene(pos));

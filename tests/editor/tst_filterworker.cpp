@@ -155,7 +155,7 @@ void TestFilterWorker::presetActions()
 {
     PresetWorker worker;
     QCOMPARE(worker.imageSize(), QSize(0, 0));
-    QVERIFY(worker.presetActions(nullptr, "Blur", "Blur", false).isEmpty());
+    QVERIFY(::presetActions(&worker, nullptr, "Blur", "Blur", false).isEmpty());
     auto* preset = new FilterWorkerPreset;
     for (int i = 0; i < 5; ++i) {
         if (i == 3)
@@ -167,7 +167,7 @@ void TestFilterWorker::presetActions()
     worker.setPreset(preset);
     worker.setImageSize(QSize(2, 1));
     QObject parent;
-    const QList<QAction*> actions = worker.presetActions(&parent, "Blur", "Blur text", false);
+    const QList<QAction*> actions = ::presetActions(&worker, &parent, "Blur", "Blur text", false);
     QCOMPARE(actions.size(), 6);
     QVERIFY(actions[3]->isSeparator());
     QVERIFY(!actions[3]->isEnabled());
@@ -197,3 +197,4 @@ void TestFilterWorker::prepareSource()
 
 QTEST_MAIN(TestFilterWorker)
 #include "tst_filterworker.moc"
+#include "editor/pagebase/FilterPresetActions.h"

@@ -353,3 +353,4 @@ int main(int argc, char** argv)
     });
 }
 #include "tst_hdrpage.moc"
+#include "editor/pagebase/FilterPresetActions.h"

@@ -1,7 +1,7 @@
 #include "editor/area/EditorArea.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
 #include "editor/pagebase/HistogramFrame.h"

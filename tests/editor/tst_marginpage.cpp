@@ -702,3 +702,4 @@ int main(int argc, char** argv)
                                                                 ActionProperty::registerMetaType);
 }
 #include "tst_marginpage.moc"
+#include "editor/area/EditorArea.h"

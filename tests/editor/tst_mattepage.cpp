@@ -481,3 +481,4 @@ private slots:
 
 QTEST_MAIN(TestMattePage)
 #include "tst_mattepage.moc"
+#include "editor/area/EditorArea.h"

@@ -971,3 +971,4 @@ int main(int argc, char** argv)
 }
 
 #include "tst_toneeditors.moc"
+#include "editor/area/EditorArea.h"

@@ -4,7 +4,7 @@
 
 #include "common/pickers/Curve.h"
 #include "editor/color/FilterCurveWorker.h"
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
 #include "editor/color/Level.h"
 #include "editor/filter/Histogram.h"

@@ -291,7 +291,7 @@ void TestStackAlign::keypointOrder()
     std::vector<cv::KeyPoint> points = {
         {cv::Point2f(5, 5), 9, -1, 700, 0}, {cv::Point2f(9, 8), 9, -1, 700, 0}, {cv::Point2f(3, 8), 9, -1, 700, 0},
         {cv::Point2f(1, 1), 15, -1, 700, 0}, {cv::Point2f(1, 1), 9, -1, 800, 0}, {cv::Point2f(1, 1), 9, -1, 700, 1}};
-    std::sort(points.begin(), points.end(), ImageStaking::KeypointOrder());
+    std::sort(points.begin(), points.end(), ImageStacking::KeypointOrder());
     const std::vector<cv::Point2f> order = {{1, 1}, {1, 1}, {1, 1}, {3, 8}, {9, 8}, {5, 5}};
     QCOMPARE(points[0].response, 800.0f);
     QCOMPARE(points[1].size, 15.0f);

@@ -35,7 +35,7 @@ QImage FilterImageStacksAligner::process(const QImage& image, const QVariantMap&
 QSize FilterImageStacksAligner::detectionSize(int cols, int rows)
 {
     int w = cols, h = rows;
-    while (w > ImageStaking::kSurfLargestSide || h > ImageStaking::kSurfLargestSide) {
+    while (w > ImageStacking::kSurfLargestSide || h > ImageStacking::kSurfLargestSide) {
         w /= 2;
         h /= 2;
     }
@@ -70,7 +70,7 @@ void FilterImageStacksAligner::computeFeatures(const cv::Mat& frame, std::vector
     }
     grey.convertTo(grey, CV_8U);
     range = stepRange(plan, "compute1");
-    surfDetectAndCompute(ImageStaking::kSurfHessianThreshold, grey, cv::noArray(), keypoints, descriptors,
+    surfDetectAndCompute(ImageStacking::kSurfHessianThreshold, grey, cv::noArray(), keypoints, descriptors,
                          range.first, range.second);
 }
 
@@ -95,13 +95,13 @@ void FilterImageStacksAligner::surfDetectAndCompute(double hessianThreshold, cv:
     setProgress(range.second);
 
     range = stepRange(plan, "detector");
-    fastHessianDetector(sum, cv::Mat(), keypoints, ImageStaking::kSurfOctaves, ImageStaking::kSurfMiddleLayers,
+    fastHessianDetector(sum, cv::Mat(), keypoints, ImageStacking::kSurfOctaves, ImageStacking::kSurfMiddleLayers,
                         float(hessianThreshold), range.first, range.second);
     const int n = int(keypoints.size());
     if (n == 0)
         return;
 
-    const int length = ImageStaking::kSurfDescriptorLength;
+    const int length = ImageStacking::kSurfDescriptorLength;
     const bool wanted = descriptors.needed();
     const bool asVector = wanted && descriptors.isVector();
     cv::Mat desc;
@@ -114,7 +114,7 @@ void FilterImageStacksAligner::surfDetectAndCompute(double hessianThreshold, cv:
             desc = descriptors.getMat();
         }
     }
-    ImageStaking::SURFInvoker body(img, sum, keypoints, wanted ? &desc : nullptr, true, false);
+    ImageStacking::SURFInvoker body(img, sum, keypoints, wanted ? &desc : nullptr, true, false);
     range = stepRange(plan, "invoker");
     runInvoker(QStringLiteral("SURFInvoker"), n, &body, range.first, range.second);
 
@@ -175,16 +175,16 @@ void FilterImageStacksAligner::fastHessianDetector(const cv::Mat& sum, const cv:
         }
     }
 
-    ImageStaking::SURFBuildInvoker build(sum, sides, steps, dets, traces);
+    ImageStacking::SURFBuildInvoker build(sum, sides, steps, dets, traces);
     auto range = stepRange(plan, "build");
     runInvoker(QStringLiteral("SURFBuildInvoker"), total, &build, range.first, range.second);
 
-    ImageStaking::SURFFindInvoker find(sum, maskSum, dets, traces, sides, steps, middle, keypoints, middleLayers,
+    ImageStacking::SURFFindInvoker find(sum, maskSum, dets, traces, sides, steps, middle, keypoints, middleLayers,
                                        threshold);
     range = stepRange(plan, "find");
     runInvoker(QStringLiteral("SURFFindInvoker"), int(middle.size()), &find, range.first, range.second);
 
-    std::sort(keypoints.begin(), keypoints.end(), ImageStaking::KeypointOrder());
+    std::sort(keypoints.begin(), keypoints.end(), ImageStacking::KeypointOrder());
 }
 
 void FilterImageStacksAligner::matchFrames(const cv::Mat& frameA, const cv::Mat& frameB,
@@ -276,9 +276,9 @@ void FilterImageStacksAligner::knnMatch(cv::InputArray query, cv::InputArray tra
     for (int j = 0; j < int(trainSet.size()); ++j) {
         cv::Mat dist, nidx;
         const auto range = stepRange(plan, "image", j);
-        batchDistance(q, trainSet[j], dist, nidx, k, cv::noArray(), j << ImageStaking::kMatchImageShift,
+        batchDistance(q, trainSet[j], dist, nidx, k, cv::noArray(), j << ImageStacking::kMatchImageShift,
                       range.first, range.second);
-        const int trainMask = (1 << ImageStaking::kMatchImageShift) - 1;
+        const int trainMask = (1 << ImageStacking::kMatchImageShift) - 1;
         for (int row = 0; row < q.rows; ++row) {
             std::vector<cv::DMatch> list;
             list.reserve(k);
@@ -287,7 +287,7 @@ void FilterImageStacksAligner::knnMatch(cv::InputArray query, cv::InputArray tra
             for (int c = 0; c < nidx.cols; ++c) {
                 if (idx[c] < 0)
                     break;
-                list.emplace_back(row, idx[c] & trainMask, idx[c] >> ImageStaking::kMatchImageShift, d[c]);
+                list.emplace_back(row, idx[c] & trainMask, idx[c] >> ImageStacking::kMatchImageShift, d[c]);
             }
             if (compact && list.empty())
                 continue;
@@ -312,11 +312,11 @@ void FilterImageStacksAligner::batchDistance(cv::InputArray query, cv::InputArra
         n = nidx.getMat();
     }
     if (update == 0 && kk > 0) {
-        d.setTo(cv::Scalar::all(ImageStaking::kMatchEmptyDistance));
+        d.setTo(cv::Scalar::all(ImageStacking::kMatchEmptyDistance));
         if (!n.empty())
             n.setTo(cv::Scalar::all(-1));
     }
-    ImageStaking::BatchDistInvoker body(q, t, d, n, kk, m, update, ImageStaking::l1DistanceRow);
+    ImageStacking::BatchDistInvoker body(q, t, d, n, kk, m, update, ImageStacking::l1DistanceRow);
     runInvoker(QStringLiteral("BatchDistInvoker"), q.rows, &body, progressFrom, progressTo);
 }
 
@@ -335,7 +335,7 @@ void FilterImageStacksAligner::warpPerspective(const cv::Mat& src, cv::Mat& dst,
         return;
     }
     cv::invert(M, M, cv::DECOMP_LU);
-    ImageStaking::WarpPerspectiveInvoker body(source, dst, M, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+    ImageStacking::WarpPerspectiveInvoker body(source, dst, M, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                                               cv::Scalar::all(0));
     runInvoker(QStringLiteral("WarpPerspectiveInvoker"), dst.rows, &body, progressFrom, progressTo);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace ImageStaking {
+namespace ImageStacking {
 
 namespace {
 
@@ -75,4 +75,4 @@ void BatchDistInvoker::operator()(const cv::Range& range) const
     }
 }
 
-} // namespace ImageStaking
+} // namespace ImageStacking

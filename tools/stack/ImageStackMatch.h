@@ -4,7 +4,7 @@
 
 // Brute-force descriptor distances for the stack alignment: the K nearest train rows of every
 // query row under the L1 distance, kept in place by insertion.
-namespace ImageStaking {
+namespace ImageStacking {
 
 constexpr int kMatchImageShift = 18;
 constexpr float kMatchEmptyDistance = 3.4028234663852886e38f;
@@ -34,4 +34,4 @@ private:
     DistanceRowFunction m_func;
 };
 
-} // namespace ImageStaking
+} // namespace ImageStacking

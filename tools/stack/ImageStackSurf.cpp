@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ImageStaking {
+namespace ImageStacking {
 
 namespace {
 
@@ -452,4 +452,4 @@ void SURFInvoker::operator()(const cv::Range& range) const
     }
 }
 
-} // namespace ImageStaking
+} // namespace ImageStacking

@@ -7,7 +7,7 @@
 
 // The SURF detector and descriptor of the stack alignment: box filters on an integral image,
 // scale-space extrema of the Hessian determinant, Haar-wavelet orientation, 128-value descriptor.
-namespace ImageStaking {
+namespace ImageStacking {
 
 // One box of a wavelet pattern on its base size: corners and weight.
 struct SurfBoxPattern {
@@ -113,4 +113,4 @@ private:
     std::vector<float> m_dw;
 };
 
-} // namespace ImageStaking
+} // namespace ImageStacking

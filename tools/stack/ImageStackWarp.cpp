@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-namespace ImageStaking {
+namespace ImageStacking {
 
 WarpPerspectiveInvoker::WarpPerspectiveInvoker(const cv::Mat& src, cv::Mat& dst, const cv::Mat& inverse,
                                                int interpolation, int borderMode, const cv::Scalar& borderValue)
@@ -34,7 +34,7 @@ void WarpPerspectiveInvoker::operator()(const cv::Range& range) const
                         m_borderValue);
 }
 
-} // namespace ImageStaking
+} // namespace ImageStacking
 
 QRectF warpedInnerRect(const cv::Mat& H, const QRectF& rect)
 {

@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 
 // The perspective warp of an aligned frame, band by band, and the rectangle it still covers.
-namespace ImageStaking {
+namespace ImageStacking {
 
 // Writes the destination rows of its range as one perspective warp of the whole frame would;
 // inverse maps destination pixels to source positions.
@@ -25,7 +25,7 @@ private:
     cv::Scalar m_borderValue;
 };
 
-} // namespace ImageStaking
+} // namespace ImageStacking
 
 // The band between the second and third x and y of the warped corners of rect, within rect.
 QRectF warpedInnerRect(const cv::Mat& H, const QRectF& rect);

@@ -60,6 +60,7 @@
 #include "editor/threed/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
+#include "editor/pagebase/FilterPresetActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -784,7 +785,7 @@ QuickMenuSectionList EditorBasicMode::quickMenuSections()
         QuickMenuSection section;
         section.title = title + suffix;
         section.columns = entry.columns;
-        section.actions = worker->presetActions(this, name, title, false);
+        section.actions = presetActions(worker, this, name, title, false);
         sections.append(section);
     }
     return sections;

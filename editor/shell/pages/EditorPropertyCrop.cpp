@@ -15,6 +15,7 @@
 #include "editor/scene/EditorCropRubberBand.h"
 #include "image/Image.h"
 #include "image/encode/ImageEncoder.h"
+#include "editor/area/EditorArea.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

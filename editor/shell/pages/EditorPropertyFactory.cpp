@@ -108,6 +108,7 @@
 #include "editor/lines/EditorPropertyRadialSpeedLines.h"
 #include "editor/lines/EditorPropertySunray.h"
 #include "editor/shell/pages/EditorPropertyCrop.h"
+#include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>
 

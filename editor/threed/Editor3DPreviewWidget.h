@@ -13,11 +13,11 @@ class GraphicsView;
 // The preview of the 3D panels: the last rendered image, always fitted to the widget, with a
 // drag band over it. At the end of a drag it emits commit(); the panel reads dragState() and
 // turns the drag into rotations.
-class Editor3DPreviewWdiget : public QFrame, public GraphicsEvent {
+class Editor3DPreviewWidget : public QFrame, public GraphicsEvent {
     Q_OBJECT
 public:
-    explicit Editor3DPreviewWdiget(QWidget* parent = nullptr);
-    ~Editor3DPreviewWdiget() override;
+    explicit Editor3DPreviewWidget(QWidget* parent = nullptr);
+    ~Editor3DPreviewWidget() override;
 
     // Shows the image and gives the drag item its size (the preview source, every result).
     void setImage(const QImage& image);

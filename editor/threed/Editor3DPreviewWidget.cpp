@@ -1,4 +1,4 @@
-#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DPreviewWidget.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -10,7 +10,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 
-Editor3DPreviewWdiget::Editor3DPreviewWdiget(QWidget* parent)
+Editor3DPreviewWidget::Editor3DPreviewWidget(QWidget* parent)
     : QFrame(parent)
 {
     m_view = new GraphicsView(this);
@@ -23,27 +23,27 @@ Editor3DPreviewWdiget::Editor3DPreviewWdiget(QWidget* parent)
     // Added after the image so that it lies above it.
     m_item = new Editor3DItem(m_view);
     m_view->graphicsScene()->addItem(m_item);
-    connect(m_item, &Editor3DItem::changed, this, &Editor3DPreviewWdiget::changed);
-    connect(m_item, &Editor3DItem::commit, this, &Editor3DPreviewWdiget::commit);
+    connect(m_item, &Editor3DItem::changed, this, &Editor3DPreviewWidget::changed);
+    connect(m_item, &Editor3DItem::commit, this, &Editor3DPreviewWidget::commit);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
     layout->addWidget(m_view, 1);
 }
 
-Editor3DPreviewWdiget::~Editor3DPreviewWdiget()
+Editor3DPreviewWidget::~Editor3DPreviewWidget()
 {
     m_view->setGraphicsEvent(nullptr);
 }
 
-void Editor3DPreviewWdiget::showOnly(const QImage& image)
+void Editor3DPreviewWidget::showOnly(const QImage& image)
 {
     m_image = image;
     m_imageItem->setImage(image);
     m_view->setSceneRect(m_imageItem->boundingRect());
 }
 
-void Editor3DPreviewWdiget::setImage(const QImage& image)
+void Editor3DPreviewWidget::setImage(const QImage& image)
 {
     showOnly(image);
     fitView();
@@ -52,7 +52,7 @@ void Editor3DPreviewWdiget::setImage(const QImage& image)
     m_item->band()->startTimer();
 }
 
-void Editor3DPreviewWdiget::showImage(const QImage& image)
+void Editor3DPreviewWidget::showImage(const QImage& image)
 {
     const QRectF previous = m_view->sceneRect();
     showOnly(image);
@@ -60,12 +60,12 @@ void Editor3DPreviewWdiget::showImage(const QImage& image)
     fitView();
 }
 
-QVariantMap Editor3DPreviewWdiget::dragState() const
+QVariantMap Editor3DPreviewWidget::dragState() const
 {
     return m_item->dragState();
 }
 
-void Editor3DPreviewWdiget::fitView()
+void Editor3DPreviewWidget::fitView()
 {
     // The user cannot zoom: the range is this one zoom.
     const double zoom = m_view->fitZoom(m_imageItem->boundingRect().size(), false);
@@ -73,23 +73,23 @@ void Editor3DPreviewWdiget::fitView()
     m_view->setZoom(zoom);
 }
 
-void Editor3DPreviewWdiget::onViewEnterEvent(QEvent*)
+void Editor3DPreviewWidget::onViewEnterEvent(QEvent*)
 {
     m_item->band()->setHover(true);
 }
 
-void Editor3DPreviewWdiget::onViewLeaveEvent(QEvent*)
+void Editor3DPreviewWidget::onViewLeaveEvent(QEvent*)
 {
     m_item->band()->setHover(false);
 }
 
-void Editor3DPreviewWdiget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+void Editor3DPreviewWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
     if (m_item->sceneMouseEvent(event))
         event->accept();
 }
 
-bool Editor3DPreviewWdiget::eventFilter(QObject* watched, QEvent* event)
+bool Editor3DPreviewWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         fitView();

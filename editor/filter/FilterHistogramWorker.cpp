@@ -1,4 +1,4 @@
-#include "editor/color/FilterHistogramWorker.h"
+#include "editor/filter/FilterHistogramWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Histogram.h"

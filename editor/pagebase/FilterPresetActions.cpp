@@ -1,0 +1,44 @@
+#include "editor/pagebase/FilterPresetActions.h"
+
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerPreset.h"
+
+#include <QAction>
+
+QList<QAction*> presetActions(FilterWorker* worker, QObject* parent, const QString& name, const QString& text,
+                              bool useLevelText)
+{
+    QList<QAction*> actions;
+    FilterWorkerPreset* preset = worker ? worker->preset() : nullptr;
+    if (!preset)
+        return actions;
+    ActionProperty::registerMetaType();
+    for (int i = 0; i < preset->levelCount(); ++i) {
+        if (preset->hasSeparatorAt(i)) {
+            auto* separator = new QAction(parent);
+            separator->setSeparator(true);
+            separator->setEnabled(false);
+            actions.append(separator);
+        }
+        preset->setCurrentLevel(i);
+        ActionProperty property = worker->presetProperty();
+        property.setName(name);
+        property.setText(text);
+        auto* action = new QAction(preset->levelName(i, useLevelText), parent);
+        action->setData(QVariant::fromValue(property));
+        action->setEnabled(preset->isLevelEnabled(i));
+        action->setProperty("_level", i);
+        actions.append(action);
+    }
+    return actions;
+}
+
+ActionProperty actionPropertyFromAction(const QAction* action)
+{
+    if (!action)
+        return ActionProperty();
+    const QVariant data = action->data();
+    if (data.canConvert<ActionProperty>())
+        return data.value<ActionProperty>();
+    return ActionProperty();
+}

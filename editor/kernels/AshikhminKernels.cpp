@@ -18,18 +18,6 @@ bool rowBand(const QVariantMap& band, int* start, int* end)
 
 // Runs row(y) over the band, stepping progress after each row and then stopping once the run
 // is canceled.
-template <class Row>
-void forEachRow(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Row&& row)
-{
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y);
-        worker->stepProgress(1);
-        if (worker->isCanceled())
-            return;
-    }
-}
-
 // floor(v * 255 + 0.5) kept inside the 256-entry table: a luminance outside 0..1 (or NaN) takes
 // the nearer end instead of reading past it.
 inline int tableIndex(float value)
@@ -50,7 +38,7 @@ void kernelAshikhminSimple(FilterThreadWorkerReq* req, const QVariantMap& band, 
     int start = 0, end = 0;
     if (!src || !dst || !tmbuf || !rowBand(band, &start, &end))
         return;
-    forEachRow(start, end, worker, req, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i)
             dst[i] = tmbuf[tableIndex(src[i])];
@@ -68,7 +56,7 @@ void kernelAshikhminScale(FilterThreadWorkerReq* req, const QVariantMap& band, F
     int start = 0, end = 0;
     if (!gray || !level || !red || !green || !blue || !rowBand(band, &start, &end))
         return;
-    forEachRow(start, end, worker, req, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             float n = level[i], l = gray[i];

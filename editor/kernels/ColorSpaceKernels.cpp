@@ -25,17 +25,6 @@ float* floatBuffer(const QVariantMap& band, const char* key)
     return static_cast<float*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
 }
 
-template <class Row>
-void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(src + qsizetype(y) * req->srcWidth, y);
-        worker->stepProgress(1);
-    }
-}
-
 quint32* destinationRow(const FilterThreadWorkerReq* req, int y)
 {
     return reinterpret_cast<quint32*>(req->dstBits) + qsizetype(y) * req->dstWidth;
@@ -261,7 +250,7 @@ void kernelRgb2LAB(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const LabTables& tables = labTables();
     const int width = req->srcWidth;
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         tables.row(in, lab + qsizetype(y) * width * 3, width);
     });
 }
@@ -273,7 +262,7 @@ void kernelLAB2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     if (!lab || !rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         const float* l = lab + qsizetype(y) * req->srcWidth * 3;
         quint32* out = destinationRow(req, y);
         for (int x = 0; x < width; ++x, l += 3) {
@@ -292,7 +281,7 @@ void kernelRgb2YCC(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const int width = req->srcWidth;
     const qsizetype plane = qsizetype(width) * req->srcHeight;
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         float* Y = ycc + qsizetype(y) * width;
         float* Cb = Y + plane;
         float* Cr = Cb + plane;
@@ -315,7 +304,7 @@ void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     if (!yuv || !rows(req, band, false, &start, &end))
         return;
     const int width = req->srcWidth;
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         float* out = yuv + qsizetype(y) * width * 3;
         for (int x = 0; x < width; ++x, out += 3) {
             const quint32 p = in[x];
@@ -331,7 +320,7 @@ void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool lumaOnly = band.value(QStringLiteral("yonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         quint32* out = destinationRow(req, y);
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
@@ -351,7 +340,7 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         quint32* out = destinationRow(req, y);
         if (valueOnly) {
             for (int x = 0; x < width; ++x) {
@@ -398,7 +387,7 @@ void kernelYCC2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     const qsizetype plane = qsizetype(req->srcWidth) * req->srcHeight;
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         const float* Y = ycc + qsizetype(y) * req->srcWidth;
         const float* Cb = Y + plane;
         const float* Cr = Cb + plane;
@@ -419,7 +408,7 @@ void kernelYUV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     if (!rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         quint32* out = destinationRow(req, y);
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
@@ -437,7 +426,7 @@ void kernelYUV6012Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     if (!yuv || !rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
-    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
         const float* t = yuv + qsizetype(y) * req->srcWidth * 3;
         quint32* out = destinationRow(req, y);
         for (int x = 0; x < width; ++x, t += 3) {

@@ -23,18 +23,6 @@ bool rowBand(const QVariantMap& band, int* start, int* end)
 
 // Runs row(y) over the band, stepping progress after each row and then stopping once the run
 // is canceled.
-template <class Row>
-void forEachRow(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Row&& row)
-{
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y);
-        worker->stepProgress(1);
-        if (worker->isCanceled())
-            return;
-    }
-}
-
 void kernelDurandIntensity(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     const float* red = pointer<float>(band, "red");
@@ -47,7 +35,7 @@ void kernelDurandIntensity(FilterThreadWorkerReq* req, const QVariantMap& band, 
     if (!red || !green || !blue || !dst || !minpos || !rowBand(band, &start, &end))
         return;
     float m = 1e10f;
-    forEachRow(start, end, worker, req, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             // 1/61 in single precision: the weights 20, 40 and 1 sum to 61.
@@ -73,7 +61,7 @@ void kernelDurandLog(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     int start = 0, end = 0;
     if (!dst || !red || !green || !blue || !rowBand(band, &start, &end))
         return;
-    forEachRow(start, end, worker, req, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             float v = dst[i];
@@ -116,7 +104,7 @@ void kernelDurandApply(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     const float s = 2.48f * e / (1.48f * e + 1.0f);
     const float k = cf * minb + 4.3f;
     const float c1 = cf - 1.0f;
-    forEachRow(start, end, worker, req, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             // cf * (base - minb) + (input - base) - 4.3: the base compressed, the detail kept.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace KernelRows {
 
@@ -43,6 +44,45 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
+        worker->stepProgress(1);
+    }
+}
+
+// Runs row(y) over rows start..end, counting progress per row when reports is set, and stops
+// once the worker is cancelled.
+template <class Row>
+void forEachRowIndex(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, bool reports,
+                     Row&& row)
+{
+    if (reports)
+        worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        row(y);
+        if (reports)
+            worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+template <class Row>
+void forEachRowIndex(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
+{
+    forEachRowIndex(req, start, end, worker, true, std::forward<Row>(row));
+}
+
+// Runs row(in, out) over the band's rows, counting progress, until the worker is cancelled.
+template <class Row>
+void forEachRowUntilCanceled(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker,
+                             Row&& row)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        row(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
+        if (worker->isCanceled())
+            return;
         worker->stepProgress(1);
     }
 }

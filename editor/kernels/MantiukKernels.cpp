@@ -27,21 +27,6 @@ int planeWidth(const QVariantMap& band)
 
 // Runs row(y) over the band, stepping progress after each row when asked and stopping between
 // rows once the run is canceled.
-template <class Row>
-void forEachRow(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, bool reports,
-                Row&& row)
-{
-    if (reports)
-        worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y);
-        if (reports)
-            worker->stepProgress(1);
-        if (worker->isCanceled())
-            return;
-    }
-}
-
 void kernelMantiukNormalizeRGBL(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     float* red = pointer<float>(band, "red");
@@ -54,7 +39,7 @@ void kernelMantiukNormalizeRGBL(FilterThreadWorkerReq* req, const QVariantMap& b
     if (!red || !green || !blue || !gray || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
     const float m = maxlum * 1e-7f;
-    forEachRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, true, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             const float l = std::max(gray[i], m);
@@ -79,7 +64,7 @@ void kernelMantiukGradient(FilterThreadWorkerReq* req, const QVariantMap& band, 
     int start = 0, end = 0;
     if (!itemBand(band, rows, &start, &end))
         return;
-    forEachRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, true, [&](int y) {
         const float* l = src + qsizetype(y) * cols;
         XYGradient* g = gradient->data + qsizetype(y) * cols;
         for (int x = 0; x + 1 < cols; ++x)
@@ -104,7 +89,7 @@ void kernelMantiukMultiply(FilterThreadWorkerReq* req, const QVariantMap& band, 
     int start = 0, end = 0;
     if (!dst || !src || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    forEachRow(start, end, worker, req, false, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, false, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             dst[i].gx *= src[i].gx;
@@ -121,7 +106,7 @@ void kernelMantiukDivergence(FilterThreadWorkerReq* req, const QVariantMap& band
     int start = 0, end = 0;
     if (!gradient || !div || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    forEachRow(start, end, worker, req, false, [&](int y) {
+    KernelRows::forEachRowIndex(req, start, end, worker, false, [&](int y) {
         const XYGradient* g = gradient + qsizetype(y) * w;
         const XYGradient* above = y > 0 ? g - w : nullptr;
         float* out = div + qsizetype(y) * w;

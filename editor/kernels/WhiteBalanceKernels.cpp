@@ -19,21 +19,6 @@ bool tableRows(const QVariantMap& band, float** table, int* width, int* start, i
 }
 
 // Runs row(y, in, out) over the band's rows; stops after the row at which a cancel is seen.
-template <class Row>
-void forEachRowUntilCanceled(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker,
-                             Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
-        if (worker->isCanceled())
-            return;
-        worker->stepProgress(1);
-    }
-}
-
 // The mapped value mixed with the source by the strength, truncated.
 int mixedByRate(int mapped, int source, double rate)
 {
@@ -101,7 +86,7 @@ void kernelAWBwithGrayworld(FilterThreadWorkerReq* req, const QVariantMap& band,
     const double fg = band.value(QStringLiteral("fg")).toDouble();
     const double fb = band.value(QStringLiteral("fb")).toDouble();
     const int w = rowWidth(req);
-    forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
+    KernelRows::forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             out[x] = argbLimited(alpha(p), roundByte(red(p) * fr), roundByte(green(p) * fg), roundByte(blue(p) * fb));
@@ -118,7 +103,7 @@ void kernelAWBwithQM(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     const float cr2 = float(matrix[0]), cr1 = float(matrix[1]), cb2 = float(matrix[2]), cb1 = float(matrix[3]);
     const double rate = band.value(QStringLiteral("rate")).toDouble();
     const int w = rowWidth(req);
-    forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
+    KernelRows::forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const float R = float(red(p)), B = float(blue(p));
@@ -140,7 +125,7 @@ void kernelAWBwithXYZ(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const float o0 = offset[0], o1 = offset[1], o2 = offset[2];
     const double rate = band.value(QStringLiteral("rate")).toDouble();
     const int w = rowWidth(req);
-    forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
+    KernelRows::forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const int r = red(p), g = green(p), b = blue(p);

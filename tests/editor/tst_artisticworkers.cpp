@@ -1,4 +1,5 @@
 #include "KernelTestSupport.h"
+#include "editor/pagebase/FilterPresetActions.h"
 
 #include "editor/artistic/OneSliderFilters.h"
 #include "editor/basic/FilterColorPencilWorker.h"
@@ -346,4 +347,3 @@ void TestArtisticWorkers::trim()
 
 QTEST_GUILESS_MAIN(TestArtisticWorkers)
 #include "tst_artisticworkers.moc"
-#include "editor/pagebase/FilterPresetActions.h"

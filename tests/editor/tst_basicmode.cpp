@@ -2,6 +2,7 @@
 // quick-menu choices, the animated quarter turns and flips with their undo, dropped curve and
 // lookup-table files, and the test images.
 #include "common/widgets/CoIconButton.h"
+#include "editor/pagebase/FilterPresetActions.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
@@ -833,4 +834,3 @@ void TestBasicMode::resizePresets()
 
 QTEST_MAIN(TestBasicMode)
 #include "tst_basicmode.moc"
-#include "editor/pagebase/FilterPresetActions.h"

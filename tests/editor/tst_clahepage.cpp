@@ -1,4 +1,5 @@
 #include "KernelTestSupport.h"
+#include "editor/pagebase/FilterPresetActions.h"
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
@@ -274,4 +275,3 @@ void TestClahePage::canceledRunWithoutChangeClosesPage()
 QTEST_MAIN(TestClahePage)
 
 #include "tst_clahepage.moc"
-#include "editor/pagebase/FilterPresetActions.h"

@@ -1,4 +1,5 @@
 #include "KernelTestSupport.h"
+#include "editor/pagebase/FilterPresetActions.h"
 
 #include <QAction>
 #include <QtTest>
@@ -197,4 +198,3 @@ void TestFilterWorker::prepareSource()
 
 QTEST_MAIN(TestFilterWorker)
 #include "tst_filterworker.moc"
-#include "editor/pagebase/FilterPresetActions.h"

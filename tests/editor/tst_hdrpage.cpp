@@ -1,4 +1,5 @@
 #include "KernelTestSupport.h"
+#include "editor/pagebase/FilterPresetActions.h"
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
@@ -353,4 +354,3 @@ int main(int argc, char** argv)
     });
 }
 #include "tst_hdrpage.moc"
-#include "editor/pagebase/FilterPresetActions.h"

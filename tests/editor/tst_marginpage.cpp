@@ -1,4 +1,5 @@
 #include "PropertyPageSupport.h"
+#include "editor/area/EditorArea.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -702,4 +703,3 @@ int main(int argc, char** argv)
                                                                 ActionProperty::registerMetaType);
 }
 #include "tst_marginpage.moc"
-#include "editor/area/EditorArea.h"

@@ -1,4 +1,5 @@
 #include "PropertyPageSupport.h"
+#include "editor/area/EditorArea.h"
 #include "TestSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -481,4 +482,3 @@ private slots:
 
 QTEST_MAIN(TestMattePage)
 #include "tst_mattepage.moc"
-#include "editor/area/EditorArea.h"

@@ -1,6 +1,7 @@
 // The curve and levels editors driven by mouse, key and drop events, and the curves and levels
 // pages inside a real editor area.
 #include "PropertyPageSupport.h"
+#include "editor/area/EditorArea.h"
 #include "TestSupport.h"
 
 #include "common/shell/CoLanguage.h"
@@ -971,4 +972,3 @@ int main(int argc, char** argv)
 }
 
 #include "tst_toneeditors.moc"
-#include "editor/area/EditorArea.h"

@@ -81,6 +81,11 @@ QSize uprightSize(RawImage& raw)
 {
     const libraw_image_sizes_t& s = raw.processor().imgdata.sizes;
     QSize size(s.width, s.height);
+    // Photosites on a 45° grid: the frame holds them as a diamond, which both engines turn
+    // upright.
+    const int diagonal = raw.processor().get_internal_data_pointer()->internal_output_params.fuji_width;
+    if (diagonal)
+        size = uprightDiagonalSize(s.height, diagonal - 1);
     if (s.flip & 4)
         size.transpose();
     return size;

@@ -598,7 +598,8 @@ QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const f
 bool uprightFuji(const Imagefloat& diamond, int diagonal, Imagefloat& out)
 {
     const double step = std::sqrt(0.5);
-    const int wide = int(diagonal / step), high = int((diamond.height - diagonal) / step);
+    const QSize size = RAW::uprightDiagonalSize(diamond.height, diagonal);
+    const int wide = size.width(), high = size.height();
     if (wide < 1 || high < 1 || !out.allocate(wide, high))
         return false;
     QVariantMap turn;
@@ -616,6 +617,12 @@ bool uprightFuji(const Imagefloat& diamond, int diagonal, Imagefloat& out)
 } // namespace
 
 namespace RAW {
+
+QSize uprightDiagonalSize(int frameHeight, int diagonal)
+{
+    const double step = std::sqrt(0.5);
+    return QSize(std::max(0, int(diagonal / step)), std::max(0, int((frameHeight - diagonal) / step)));
+}
 
 QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelDevelopmentSettings& settings)
 {
@@ -770,8 +777,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     scale.insert(QStringLiteral("filters"), int(filters));
     scaleFrame(frame, scale, lv, mono ? RawKernels::scaleColorOne : RawKernels::scaleColorBayer, sample);
 
+    // Not on a 45° sensor's frame: the empty corners around its diamond would make the
+    // photosites along the edges stand out.
     const ProcessingParams::RawParams& defects = params.raw;
-    if ((defects.hotPixelFilter || defects.deadPixelFilter) && !rebuildHotDead(frame, defects))
+    if ((defects.hotPixelFilter || defects.deadPixelFilter) && !diamond && !rebuildHotDead(frame, defects))
         return QImage();
 
     // The demosaic fills every sample of the camera planes.

@@ -19,7 +19,7 @@ struct KernelDevelopmentSettings {
 // The built-in engine's development: LibRaw only unpacks the sensor data; the project's raw
 // kernels scale it (black level, camera white balance: "ScaleColorBayer", "ScaleColorOne",
 // "ScaleColorXtrans"), mark and rebuild hot and dead photosites when the parameters ask
-// ("Median9", "FindHotDead"), demosaic it ("FastDemosaic"; "LoadRawXtrans" for 6 x 6 patterns;
+// ("Median9", "FindHotDead"; two-column patterns and monochrome sensors), demosaic it ("FastDemosaic"; "LoadRawXtrans" for 6 x 6 patterns;
 // "LoadRawFuji" turns sensors on a 45° grid upright), take it through the camera matrix to the
 // working space, through "RgbProc" (with the tone curve when asked) to Lab and through
 // "Lab2Rgb" to sRGB, 8 bits. Works on an identified decoder whose data is not yet loaded. The
@@ -30,5 +30,9 @@ struct KernelDevelopmentSettings {
 // each way from every reduce-th photosite ("LoadRawBayer"), for thumbnails.
 QImage developWithKernels(RawImage& raw, bool* served = nullptr, int reduce = 1,
                           const KernelDevelopmentSettings& settings = KernelDevelopmentSettings());
+
+// The upright picture of a sensor on a 45° grid whose frame (as LibRaw lays it out) is
+// `frameHeight` rows high with the sensor's diagonal at row `diagonal`.
+QSize uprightDiagonalSize(int frameHeight, int diagonal);
 
 } // namespace RAW

@@ -234,6 +234,7 @@ private slots:
         QVERIFY2(QFileInfo::exists(DMX_RAW_COLOURFILE), DMX_RAW_COLOURFILE);
         QVERIFY2(QFileInfo::exists(DMX_RAW_XTRANSFILE), DMX_RAW_XTRANSFILE);
         QVERIFY2(QFileInfo::exists(DMX_RAW_DEFECTSFILE), DMX_RAW_DEFECTSFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_FUJIFILE), DMX_RAW_FUJIFILE);
         RAW::installRoutes();
     }
     // The levels these tests hold are the neutral development's; the engine's tone curve has
@@ -626,6 +627,60 @@ private slots:
             picture = image.image();
         }
         QCOMPARE(picture.size(), kSize / reduce);
+        QVector<int> levels;
+        const QString fault = greyChecked(picture, &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        for (int k = 0; k < kPatches; ++k)
+            QVERIFY2(qAbs(levels[k] - kSrgbLevels[k]) <= 3, qPrintable(QString::number(levels[k])));
+    }
+
+    // Photosites on a 45° grid (scripts/rafwrite.py): laid out by LibRaw, scaled, demosaiced
+    // and turned upright by "LoadRawFuji", at full size and on the quick road; the picture has
+    // the size LibRaw's own development gives and that the file's size read-out names, and the
+    // stripes of the upright picture come out grey at the patch levels.
+    void diagonalSensor_data()
+    {
+        QTest::addColumn<int>("reduce");
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("full size") << 1 << false;
+        QTest::newRow("quick road") << 2 << false;
+        QTest::newRow("viewer") << 1 << true;
+        QTest::newRow("hot and dead pixel filter") << 0 << false;
+    }
+    void diagonalSensor()
+    {
+        QFETCH(int, reduce);
+        QFETCH(bool, viewer);
+        const QString path = QStringLiteral(DMX_RAW_FUJIFILE);
+        QSize theirs;
+        {
+            RawImage raw(path.toUtf8());
+            QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+            QVERIFY(raw.processor().is_fuji_rotated());
+            theirs = RAW::develop(raw, false).size();
+        }
+        QCOMPARE(theirs, QSize(89, 271));
+        QCOMPARE(IMG::rawImageSize(path), theirs);
+        QImage picture;
+        if (viewer) {
+            setSystemFirst(false);
+            IMG::Image image;
+            QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+            QCOMPARE(image.sourceType(), int(IMG::Image::SourceRawEngine));
+            picture = image.image();
+        } else if (reduce) {
+            picture = developed(path, RAW::KernelDevelopmentSettings(), reduce);
+        } else {
+            // The frame's empty corners around the diamond do not make its edges hot or dead.
+            ProcessingParams params;
+            params.raw.hotPixelFilter = params.raw.deadPixelFilter = true;
+            RAW::KernelDevelopmentSettings settings;
+            settings.params = &params;
+            picture = developed(path, settings);
+            QCOMPARE(picture.size(), theirs);
+            QVERIFY(largestDifference(picture, developed(path)) <= 3);
+        }
+        QCOMPARE(picture.size(), reduce == 2 ? QSize(43, 134) : theirs);
         QVector<int> levels;
         const QString fault = greyChecked(picture, &levels);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -463,21 +463,27 @@ bool rebuildHotDead(FloatRowTable& frame, const ProcessingParams::RawParams& set
     return true;
 }
 
-// The sensor rows, pattern black taken off, into `frame` (width x height floats) and on through
-// the colour scaling kernel `scale` band by band while the rows are in the caches. `value`
-// gives the raw sample at (row, col) of the picture.
-template <typename Sample>
-void scaleFrame(FloatRowTable& frame, const QVariantMap& scale, const Levels& lv, RawKernelBody kernel, Sample value)
+// The raw rows, pattern black taken off, into `frame` (width x height floats) and on through
+// the colour scaling kernel `scale` band by band while the rows are in the caches.
+// rawRow(row, scratch) gives the raw values of a picture row.
+template <typename RawRow>
+void scaleFrame(FloatRowTable& frame, const QVariantMap& scale, const Levels& lv, RawKernelBody kernel, RawRow rawRow)
 {
     const int W = frame.width(), H = frame.height();
     QMutex merge;
     ThreadUtil::runBands(H, [&](int start, int end) {
+        std::vector<ushort> scratch;
         for (int row = start; row < end; ++row) {
+            const ushort* in = rawRow(row, scratch);
             float* out = frame.row(row);
-            const float* pr = lv.pattern.empty() ? nullptr
-                                                 : lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
-            for (int col = 0; col < W; ++col)
-                out[col] = pr ? float(value(row, col)) - pr[col % lv.patternCols] : float(value(row, col));
+            if (lv.pattern.empty()) {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]);
+            } else {
+                const float* pr = lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]) - pr[col % lv.patternCols];
+            }
         }
         QVariantMap band = scale;
         band.insert(QStringLiteral("startN"), start);
@@ -701,14 +707,15 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
             return QImage();
         diamond = p.imgdata.image;
     }
-    // The raw value at (row, col) of the picture, and its colour index (0 red, 1 green, 2 blue).
-    const auto colourAt = [&](int row, int col) {
-        return xtrans ? table[(row % 6) * 6 + col % 6] : RawKernelArgs::fc(filters, row, col);
-    };
-    const auto sample = [&](int row, int col) -> ushort {
-        if (diamond)
-            return diamond[size_t(row) * size_t(W) + size_t(col)][RawKernelArgs::fc(id.filters, row, col)];
-        return sensorRow(row)[col];
+    // The raw values of a picture row: the sensor's own, or gathered from the diamond's frame.
+    const auto rawRow = [&](int row, std::vector<ushort>& scratch) -> const ushort* {
+        if (!diamond)
+            return sensorRow(row);
+        scratch.resize(size_t(W));
+        const ushort(*in)[4] = diamond + size_t(row) * size_t(W);
+        for (int col = 0; col < W; ++col)
+            scratch[size_t(col)] = in[col][RawKernelArgs::fc(id.filters, row, col)];
+        return scratch.data();
     };
 
     if (reduce >= 2 && !xtrans && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
@@ -722,13 +729,14 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
             return QImage();
         }
         ThreadUtil::runBands(H, [&](int start, int end) {
+            std::vector<ushort> scratch;
             for (int row = start; row < end; ++row) {
+                const ushort* in = rawRow(row, scratch);
                 const float* pr = patternRow(row);
                 quint16* out = work.data() + size_t(row) * size_t(W) * 4;
                 for (int col = 0; col < W; ++col) {
-                    const float v = pr ? std::max(0.f, float(sample(row, col)) - pr[col % lv.patternCols])
-                                       : float(sample(row, col));
-                    out[size_t(col) * 4 + size_t(colourAt(row, col))] = quint16(v);
+                    const float v = pr ? std::max(0.f, float(in[col]) - pr[col % lv.patternCols]) : float(in[col]);
+                    out[size_t(col) * 4 + size_t(RawKernelArgs::fc(filters, row, col))] = quint16(v);
                 }
             }
         });
@@ -771,11 +779,11 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     QVariantMap scale = scaleMap(frame, lv, chmax);
     if (xtrans) {
         scale.insert(QStringLiteral("xtrans"), voidPointer(table));
-        scaleFrame(frame, scale, lv, RawKernels::scaleColorXtrans, sample);
+        scaleFrame(frame, scale, lv, RawKernels::scaleColorXtrans, rawRow);
         return developXtrans(frame, table, reduce, m, s.flip, settings);
     }
     scale.insert(QStringLiteral("filters"), int(filters));
-    scaleFrame(frame, scale, lv, mono ? RawKernels::scaleColorOne : RawKernels::scaleColorBayer, sample);
+    scaleFrame(frame, scale, lv, mono ? RawKernels::scaleColorOne : RawKernels::scaleColorBayer, rawRow);
 
     // Not on a 45° sensor's frame: the empty corners around its diamond would make the
     // photosites along the edges stand out.

@@ -235,6 +235,7 @@ private slots:
         QVERIFY2(QFileInfo::exists(DMX_RAW_XTRANSFILE), DMX_RAW_XTRANSFILE);
         QVERIFY2(QFileInfo::exists(DMX_RAW_DEFECTSFILE), DMX_RAW_DEFECTSFILE);
         QVERIFY2(QFileInfo::exists(DMX_RAW_FUJIFILE), DMX_RAW_FUJIFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_EVENFILE), DMX_RAW_EVENFILE);
         RAW::installRoutes();
     }
     // The levels these tests hold are the neutral development's; the engine's tone curve has
@@ -487,6 +488,37 @@ private slots:
         QVERIFY2(ours[0] + 20 < ours[1] && ours[1] + 20 < ours[2] && ours[2] < 230, qPrintable(both));
         for (int k = 0; k < 3; ++k)
             QVERIFY2(qAbs(ours[k] - theirs[k]) <= (systemFirst ? 1 : 8), qPrintable(both));
+    }
+
+    // The script's plain DNG (raw 1000, 2000 and 1600 of 4095 under a neutral of 0.5, 1 and
+    // 0.8: an even grey at half of white) opens grey by either engine order, with the tone
+    // curve or without: every pixel as LibRaw's own development gives it (the kernels against
+    // its sRGB curve), never white.
+    void evenPictureIsNotWhite_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<bool>("toneCurve");
+        QTest::newRow("LibRaw's route") << true << false;
+        QTest::newRow("kernels") << false << false;
+        QTest::newRow("kernels with the tone curve") << false << true;
+    }
+    void evenPictureIsNotWhite()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(bool, toneCurve);
+        setSystemFirst(systemFirst);
+        CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), toneCurve);
+        const QString path = QStringLiteral(DMX_RAW_EVENFILE);
+        IMG::Image image;
+        QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+        QCOMPARE(image.image().size(), kSize);
+        const QImage reference = libRawDevelopment(path, !systemFirst);
+        QCOMPARE(reference.size(), kSize);
+        const QRgb middle = reference.pixel(kSize.width() / 2, kSize.height() / 2);
+        QVERIFY2(qGray(middle) < 200, qPrintable(QColor(middle).name()));
+        QVERIFY2(largestDifference(image.image(), reference) <= (systemFirst ? 1 : 8),
+                 qPrintable(QColor(image.image().pixel(kSize.width() / 2, kSize.height() / 2)).name() + " for "
+                            + QColor(middle).name()));
     }
 
     // The engine's tone curve ("System/RawToneCurve", read at every development): from the

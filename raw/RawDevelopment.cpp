@@ -1,5 +1,6 @@
 #include "raw/RawDevelopment.h"
 
+#include "common/shell/CoConfigStore.h"
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
 #include "imageworker/ImageThreadWorkerReq.h"
@@ -80,6 +81,11 @@ QSize uprightSize(RawImage& raw)
 {
     const libraw_image_sizes_t& s = raw.processor().imgdata.sizes;
     QSize size(s.width, s.height);
+    // Photosites on a 45° grid: the frame holds them as a diamond, which both engines turn
+    // upright.
+    const int diagonal = raw.processor().get_internal_data_pointer()->internal_output_params.fuji_width;
+    if (diagonal)
+        size = uprightDiagonalSize(s.height, diagonal - 1);
     if (s.flip & 4)
         size.transpose();
     return size;
@@ -101,6 +107,9 @@ QImage develop(RawImage& raw, bool halfSize)
     p.imgdata.params.use_camera_wb = 1;
     p.imgdata.params.output_color = 1; // sRGB
     p.imgdata.params.output_bps = 8;
+    // LibRaw would otherwise stretch the picture until one pixel in a hundred is white: an
+    // even or dim picture came out white.
+    p.imgdata.params.no_auto_bright = 1;
     p.imgdata.params.half_size = halfSize ? 1 : 0;
     if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
         return QImage();
@@ -134,11 +143,15 @@ QImage embeddedThumbnail(RawImage& raw)
     return fromProcessed(processed.p);
 }
 
-// The project's kernels where they serve the sensor layout, LibRaw's own pipeline otherwise.
+// The project's kernels where they serve the sensor layout, with the engine's tone curve as
+// "System/RawToneCurve" says; LibRaw's own pipeline otherwise.
 QImage developBuiltIn(RawImage& raw, bool halfSize)
 {
     bool served = true;
-    QImage picture = developWithKernels(raw, &served, halfSize ? 2 : 1);
+    // Read at every development, so a change applies to the next file opened.
+    KernelDevelopmentSettings settings;
+    settings.toneCurve = CoConfigStore::value(QStringLiteral("System/RawToneCurve"), true).toBool();
+    QImage picture = developWithKernels(raw, &served, halfSize ? 2 : 1, settings);
     if (served)
         return picture;
     // The kernels turn a layout down before unpacking anything, so the decoder is still as

@@ -14,8 +14,8 @@ class RawImage;
 
 // Development of camera raw files for the built-in engine: the project's raw kernels on the
 // sensor data LibRaw unpacks, LibRaw's own pipeline (RAW::develop, the system route) for sensor
-// layouts the kernels do not serve; camera white balance, sRGB, 8 bits. Every function opens
-// and frees its own decoder and runs on any thread.
+// layouts the kernels do not serve; camera white balance, no automatic brightening, sRGB, 8 bits.
+// Every function opens and frees its own decoder and runs on any thread.
 
 // Once per process; later calls return at once.
 void initRawEngine();
@@ -35,7 +35,8 @@ QSize readRawImageSize(const QString& path, QSize* second = nullptr);
 
 namespace RAW {
 
-// LibRaw's own development on an opened decoder (identified, data not yet loaded).
+// LibRaw's own development on an opened decoder (identified, data not yet loaded), with its own
+// transfer curve (BT.709's).
 QImage develop(RawImage& raw, bool halfSize);
 // The built-in engine's development on an opened decoder (identified, data not yet loaded).
 QImage developBuiltIn(RawImage& raw, bool halfSize);

@@ -3,6 +3,7 @@
 #include "image/DecodeLimits.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
+#include "raw/BadPixelMap.h"
 #include "raw/FloatRowTable.h"
 #include "raw/RawImage.h"
 #include "raw/color/ICCStore.h"
@@ -15,7 +16,9 @@
 #include "raw/kernels/RawKernelTable.h"
 #include "raw/kernels/RgbProcKernels.h"
 #include "raw/kernels/ScaleColorKernels.h"
+#include "raw/pipeline/Ciecam.h"
 #include "raw/pipeline/ProcessingParams.h"
+#include "raw/pipeline/ToneCurve.h"
 
 #include <libraw/libraw.h>
 
@@ -44,6 +47,12 @@ constexpr int kRgbProcTile = 112;
 bool isBayer(const libraw_iparams_t& id)
 {
     return id.colors == 3 && id.filters >= 1000;
+}
+
+// A 6 x 6 colour pattern of three colours.
+bool isXtrans(const libraw_iparams_t& id)
+{
+    return id.colors == 3 && id.filters == 9;
 }
 
 // The sensor pattern as a clean word over the three colours (a fourth colour of an RGBG
@@ -155,6 +164,48 @@ const NeutralCurves& neutralCurves()
     return curves;
 }
 
+// The sRGB transfer curve on 0..1 and its inverse.
+double srgbEncode(double x)
+{
+    return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
+}
+
+double srgbDecode(double t)
+{
+    return t <= 0.04045 ? t / 12.92 : std::pow((t + 0.055) / 1.055, 2.4);
+}
+
+// How steep the engine's tone curve is at the picture's middle tone.
+constexpr double kToneContrast = 1.1;
+
+// The engine's tone curve for a picture whose luminance histogram (65536 bins) is given: a
+// gentle S on the sRGB-encoded scale through the picture's median luminance, which it keeps,
+// so the picture gains contrast without being brightened or darkened as a whole; black and
+// white stay where they are. Empty when the histogram counts nothing.
+void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
+{
+    quint64 total = 0;
+    if (histogram.getSize() != 65536)
+        return;
+    for (int i = 0; i < 65536; ++i)
+        total += histogram[i];
+    if (total == 0)
+        return;
+    quint64 below = 0;
+    int median = 0;
+    while (median < 65535 && (below += histogram[median]) * 2 < total)
+        ++median;
+    const double pivot = std::min(0.9, std::max(0.1, srgbEncode(median / 65535.0)));
+    LookupTable& lut = curve->lutToneCurve;
+    lut.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove, false);
+    for (int i = 0; i < 65536; ++i) {
+        const double t = srgbEncode(i / 65535.0);
+        const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
+                                    : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
+        lut[i] = float(65535.0 * srgbDecode(s));
+    }
+}
+
 // The camera's colour matrix (camera to linear sRGB, white balanced) taken on to the working
 // space through XYZ: the working space's inverse times sRGB's matrix times rgbCam.
 void cameraToWorking(const float (&rgbCam)[3][3], const QString& workingProfile, double (&out)[9])
@@ -199,14 +250,18 @@ void levelPlanes(Imagefloat& image, const float* black, const float* mul)
 }
 
 // The levelled camera picture to 8-bit sRGB: the camera matrix to the working space
-// ("ColorspaceConvolveMatrix"), the neutral colour processing to Lab ("RgbProc"), Lab to sRGB
-// ("Lab2Rgb") and the opaque pixels ("Image8toQImage"). Each row goes through all four while
-// it is still in the caches: the rows are cut into RgbProc's tile rows, and each band of the
-// pool runs the kernels one tile row after the other into a Lab window and 8-bit rows of that
-// height, so no full-size Lab image is made. With `clipWhite` each camera sample is first held
-// at white. `camera` is consumed. The picture is made in `reuse` (a block of width * height
-// floats to be freed with std::free) when given, so no fresh memory is touched; it is freed on every road.
-QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipWhite, float* reuse = nullptr)
+// ("ColorspaceConvolveMatrix"), the colour processing to Lab ("RgbProc", neutral but for the
+// engine's tone curve when `settings` ask for it), Lab to sRGB ("Lab2Rgb") and the opaque
+// pixels ("Image8toQImage"). Each row goes through all four while it is still in the caches:
+// the rows are cut into RgbProc's tile rows, and each band of the pool runs the kernels one
+// tile row after the other into a Lab window and 8-bit rows of that height, so no full-size
+// Lab image is made. The tone curve needs the histogram of the whole working image first
+// ("GetHistogram"), so with it the matrix runs over the whole picture beforehand. With
+// `clipWhite` each camera sample is first held at white. `camera` is consumed. The picture is
+// made in `reuse` (a block of width * height floats to be freed with std::free) when given, so
+// no fresh memory is touched; it is freed on every road.
+QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipWhite,
+                     const RAW::KernelDevelopmentSettings& settings, float* reuse = nullptr)
 {
     const int width = camera.width, height = camera.height;
     QImage image = reuse ? QImage(reinterpret_cast<uchar*>(reuse), width, height, width * 4, QImage::Format_RGB32,
@@ -214,7 +269,8 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipW
                          : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
-    const ProcessingParams params;
+    const ProcessingParams defaults;
+    const ProcessingParams& params = settings.params ? *settings.params : defaults;
     double matrix[9];
     cameraToWorking(rgbCam, params.icm.workingProfile, matrix);
     for (double v : matrix) {
@@ -230,7 +286,7 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipW
     const QVariantMap convolve = {{QStringLiteral("width"), width},
                                   {QStringLiteral("image"), voidPointer(&camera)},
                                   {QStringLiteral("mat"), voidPointer(matrix)}};
-    const QVariantMap process = {{QStringLiteral("width"), width},
+    QVariantMap process = {{QStringLiteral("width"), width},
                                  {QStringLiteral("height"), height},
                                  {QStringLiteral("working"), voidPointer(&camera)},
                                  {QStringLiteral("hltonecurve"), voidPointer(&curves.highlights)},
@@ -244,6 +300,45 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipW
     const QVariantMap toRgb = {{QStringLiteral("width"), width},
                                {QStringLiteral("height"), height},
                                {QStringLiteral("rgb_xyz"), voidPointer(toSrgb)}};
+    const auto clipRows = [&camera, width](int top, int bottom) {
+        for (int row = top; row < bottom; ++row) {
+            for (float* p : {camera.r[row], camera.g[row], camera.b[row]}) {
+                for (int col = 0; col < width; ++col)
+                    p[col] = std::min(p[col], kWhite);
+            }
+        }
+    };
+
+    // The "tonecurve" step: the working image's luminance counted, the curve made from it.
+    ToneCurve toneCurve;
+    PerceptualToneCurveState perceptual;
+    if (settings.toneCurve) {
+        ThreadUtil::runBands(height, [&](int start, int end) {
+            if (clipWhite)
+                clipRows(start, end);
+            QVariantMap band = convolve;
+            band.insert(QStringLiteral("startN"), start);
+            band.insert(QStringLiteral("endN"), end);
+            ImageThreadWorkerReq request;
+            kernelColorspaceConvolveMatrix(&request, &band, nullptr);
+        });
+        const Matrix3x3& toXyz = ICCStore::getInstance()->workingSpaceMatrix(params.icm.workingProfile);
+        const float lumimulf[3] = {float(toXyz[1][0]), float(toXyz[1][1]), float(toXyz[1][2])};
+        LookupTableCounts histogram(65536, 0);
+        const QVariantMap count = {{QStringLiteral("width"), width},
+                                   {QStringLiteral("height"), height},
+                                   {QStringLiteral("image"), voidPointer(&camera)},
+                                   {QStringLiteral("lumimulf"), voidPointer(lumimulf)},
+                                   {QStringLiteral("lut"), voidPointer(&histogram)}};
+        ThreadUtil::runImageKernel(QStringLiteral("GetHistogram"), count, height);
+        automaticToneCurve(histogram, &toneCurve);
+        if (!toneCurve.isEmpty()) {
+            process.insert(QStringLiteral("customToneCurve1"), voidPointer(&toneCurve));
+            process.insert(QStringLiteral("ptc1ApplyState"), voidPointer(&perceptual));
+        }
+    }
+    const bool converted = settings.toneCurve;
+
     const int tileRows = (height + kRgbProcTile - 1) / kRgbProcTile;
     std::atomic<bool> failed{false};
     ThreadUtil::runBands(tileRows, [&](int first, int last) {
@@ -262,18 +357,15 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipW
         ImageThreadWorkerReq request;
         for (int t = first; t < last; ++t) {
             const int top = t * kRgbProcTile, bottom = std::min(top + kRgbProcTile, height);
-            if (clipWhite) {
-                for (int row = top; row < bottom; ++row) {
-                    for (float* p : {camera.r[row], camera.g[row], camera.b[row]}) {
-                        for (int col = 0; col < width; ++col)
-                            p[col] = std::min(p[col], kWhite);
-                    }
-                }
+            QVariantMap band;
+            if (!converted) {
+                if (clipWhite)
+                    clipRows(top, bottom);
+                band = convolve;
+                band.insert(QStringLiteral("startN"), top);
+                band.insert(QStringLiteral("endN"), bottom);
+                kernelColorspaceConvolveMatrix(&request, &band, nullptr);
             }
-            QVariantMap band = convolve;
-            band.insert(QStringLiteral("startN"), top);
-            band.insert(QStringLiteral("endN"), bottom);
-            kernelColorspaceConvolveMatrix(&request, &band, nullptr);
 
             // The tile row starts on a multiple of the tile height, so RgbProc runs exactly it.
             band = process;
@@ -307,21 +399,251 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipW
     return image;
 }
 
+// The "hotdead" step on the scaled frame: "Median9" takes each photosite's distance from the
+// median of the same-colour photosites two apart, "FindHotDead" marks those far beyond their
+// neighbours' distances, and each marked one is rebuilt as the mean of the unmarked ones of
+// that ring. Two apart is the same colour on two-column patterns and on monochrome sensors, the
+// frames this serves. False when the memory is not there.
+bool rebuildHotDead(FloatRowTable& frame, const ProcessingParams::RawParams& settings)
+{
+    const int width = frame.width(), height = frame.height();
+    // Zeroed: "Median9" leaves the two outermost rows and columns alone.
+    std::vector<float> deviation;
+    try {
+        deviation.assign(size_t(width) * size_t(height), 0.f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QVariantMap median;
+    median.insert(QStringLiteral("width"), width);
+    median.insert(QStringLiteral("height"), height);
+    median.insert(QStringLiteral("src"), voidPointer(frame.data()));
+    median.insert(QStringLiteral("dst"), voidPointer(deviation.data()));
+    RawKernels::run(QStringLiteral("Median9"), median, height);
+
+    BadPixelMap map(width, height);
+    int found = 0;
+    QVariantMap find;
+    find.insert(QStringLiteral("width"), width);
+    find.insert(QStringLiteral("height"), height);
+    find.insert(QStringLiteral("src"), voidPointer(deviation.data()));
+    find.insert(QStringLiteral("dst"), voidPointer(&map));
+    find.insert(QStringLiteral("findHotPixels"), settings.hotPixelFilter);
+    find.insert(QStringLiteral("findDeadPixels"), settings.deadPixelFilter);
+    find.insert(QStringLiteral("varthresh"), float((settings.hotDeadPixelThreshold / 100.0 * 20.0 + 1.0) / 24.0));
+    find.insert(QStringLiteral("counter"), voidPointer(&found));
+    RawKernels::run(QStringLiteral("FindHotDead"), find, height);
+    if (found == 0)
+        return true;
+
+    // Only marked photosites change and none of them is read, so the bands share the frame.
+    ThreadUtil::runBands(height, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const quint32* words = map.words() + size_t(row) * size_t(map.wordsPerRow());
+            for (int w = 0; w < map.wordsPerRow(); ++w) {
+                for (quint32 bits = words[w]; bits; bits &= bits - 1) {
+                    const int col = 32 * w + __builtin_ctz(bits);
+                    float sum = 0.f;
+                    int n = 0;
+                    for (int dr = -2; dr <= 2; dr += 2) {
+                        for (int dc = -2; dc <= 2; dc += 2) {
+                            const int r = row + dr, c = col + dc;
+                            if ((dr || dc) && r >= 0 && r < height && c >= 0 && c < width && !map.isSet(r, c)) {
+                                sum += frame.row(r)[c];
+                                ++n;
+                            }
+                        }
+                    }
+                    if (n)
+                        frame.row(row)[col] = sum / float(n);
+                }
+            }
+        }
+    });
+    return true;
+}
+
+// The raw rows, pattern black taken off, into `frame` (width x height floats) and on through
+// the colour scaling kernel `scale` band by band while the rows are in the caches.
+// rawRow(row, scratch) gives the raw values of a picture row.
+template <typename RawRow>
+void scaleFrame(FloatRowTable& frame, const QVariantMap& scale, const Levels& lv, RawKernelBody kernel, RawRow rawRow)
+{
+    const int W = frame.width(), H = frame.height();
+    QMutex merge;
+    ThreadUtil::runBands(H, [&](int start, int end) {
+        std::vector<ushort> scratch;
+        for (int row = start; row < end; ++row) {
+            const ushort* in = rawRow(row, scratch);
+            float* out = frame.row(row);
+            if (lv.pattern.empty()) {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]);
+            } else {
+                const float* pr = lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]) - pr[col % lv.patternCols];
+            }
+        }
+        QVariantMap band = scale;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        kernel(band, &merge);
+    });
+}
+
+// The map of a colour scaling kernel over a whole width x height frame.
+QVariantMap scaleMap(FloatRowTable& frame, Levels& lv, float* chmax)
+{
+    QVariantMap scale;
+    scale.insert(QStringLiteral("width"), frame.width());
+    scale.insert(QStringLiteral("height"), frame.height());
+    scale.insert(QStringLiteral("winx"), 0);
+    scale.insert(QStringLiteral("winy"), 0);
+    scale.insert(QStringLiteral("winw"), frame.width());
+    scale.insert(QStringLiteral("winh"), frame.height());
+    scale.insert(QStringLiteral("cblacksom"), voidPointer(lv.black));
+    scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+    scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
+    scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
+    scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
+    return scale;
+}
+
+// The scaled two-column frame demosaiced into `camera` ("FastDemosaicPreprocess" and
+// "FastDemosaic"; "NoDemosaic" in black and white for monochrome sensors).
+void demosaicFrame(const FloatRowTable& frame, unsigned filters, bool mono, Imagefloat& camera)
+{
+    const int W = frame.width(), H = frame.height();
+    QVariantMap demosaic;
+    demosaic.insert(QStringLiteral("width"), W);
+    demosaic.insert(QStringLiteral("height"), H);
+    demosaic.insert(QStringLiteral("filters"), int(filters));
+    demosaic.insert(QStringLiteral("src"), voidPointer(frame.data()));
+    // Each plane's rows lie back to back, as the demosaic writes them.
+    demosaic.insert(QStringLiteral("red"), voidPointer(camera.r[0]));
+    demosaic.insert(QStringLiteral("green"), voidPointer(camera.g[0]));
+    demosaic.insert(QStringLiteral("blue"), voidPointer(camera.b[0]));
+    if (mono) {
+        demosaic.insert(QStringLiteral("bw"), true);
+        RawKernels::run(QStringLiteral("NoDemosaic"), demosaic, H);
+    } else if (W < 4 * kBord || H < 4 * kBord) {
+        // Too small for tiles: every sample by the border rule.
+        demosaic.insert(QStringLiteral("bord"), H);
+        RawKernels::fillDemosaicBorderRows(demosaic);
+    } else {
+        demosaic.insert(QStringLiteral("bord"), kBord);
+        demosaic.insert(QStringLiteral("clip_pt"), 4.f * kWhite);
+        std::vector<int> index(size_t(RawKernels::fastDemosaicTileRows(H, kBord, nullptr, 0)));
+        const int count = RawKernels::fastDemosaicTileRows(H, kBord, index.data(), int(index.size()));
+        demosaic.insert(QStringLiteral("count"), count);
+        demosaic.insert(QStringLiteral("index"), voidPointer(index.data()));
+        RawKernels::run(QStringLiteral("FastDemosaicPreprocess"), demosaic, H);
+        RawKernels::fillDemosaicBorderRows(demosaic);
+        RawKernels::run(QStringLiteral("FastDemosaic"), demosaic, count);
+    }
+}
+
+// A scaled frame of a 6 x 6 pattern (`table`, six rows of six colour indices) to the picture:
+// every reduce-th photosite of every reduce-th row with the colours it lacks from its 3 x 3
+// neighbourhood ("LoadRawXtrans"). The kernel samples its work image from the second row and
+// column on, so the work image is the frame with a row and a column more on each side, taken
+// from six photosites inwards, where the colours repeat: the picture keeps the frame's size.
+QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const float (&m)[3][3], int flip,
+                     const RAW::KernelDevelopmentSettings& settings)
+{
+    const int W = frame.width(), H = frame.height(), workW = W + 2, workH = H + 2;
+    std::vector<quint16> work;
+    try {
+        work.assign(size_t(workW) * size_t(workH) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return QImage();
+    }
+    const auto inside = [](int v, int size) { return v < 0 ? v + 6 : v >= size ? v - 6 : v; };
+    ThreadUtil::runBands(workH, [&](int start, int end) {
+        for (int workRow = start; workRow < end; ++workRow) {
+            const int row = inside(workRow - 1, H);
+            const float* in = frame.row(row);
+            quint16* out = work.data() + size_t(workRow) * size_t(workW) * 4;
+            for (int workCol = 0; workCol < workW; ++workCol) {
+                const int col = inside(workCol - 1, W);
+                const float v = std::min(std::max(in[col], 0.f), kWhite);
+                out[size_t(workCol) * 4 + size_t(table[(row % 6) * 6 + col % 6])] = quint16(v + 0.5f);
+            }
+        }
+    });
+    // The kernel reads the table by the work image's rows and columns, one off the frame's.
+    int shifted[36];
+    for (int k = 0; k < 36; ++k)
+        shifted[k] = table[((k / 6 + 5) % 6) * 6 + (k % 6 + 5) % 6];
+    const int tmpw = W / reduce, tmph = H / reduce;
+    Imagefloat picture(tmpw, tmph);
+    if (picture.isNull())
+        return QImage();
+    auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+    QVariantMap load;
+    load.insert(QStringLiteral("width"), workW);
+    load.insert(QStringLiteral("height"), workH);
+    load.insert(QStringLiteral("tmpw"), tmpw);
+    load.insert(QStringLiteral("tmph"), tmph);
+    load.insert(QStringLiteral("vskip"), reduce);
+    load.insert(QStringLiteral("hskip"), reduce);
+    load.insert(QStringLiteral("xtrans"), voidPointer(shifted));
+    load.insert(QStringLiteral("image"), voidPointer(&pixels));
+    load.insert(QStringLiteral("tmpImg"), voidPointer(&picture));
+    RawKernels::run(QStringLiteral("LoadRawXtrans"), load, tmph);
+    work = std::vector<quint16>();
+    // At full size the picture has the frame's pixel count: its block becomes the picture.
+    float* reuse = reduce == 1 ? frame.release() : nullptr;
+    return upright(developToSrgb(picture, m, false, settings, reuse), flip);
+}
+
+// A picture of a sensor on a 45° grid, as the frame `diamond` holds it, turned upright into
+// `out` ("LoadRawFuji"): the sensor's diagonal is `diagonal` rows of the frame. False when the
+// picture would be empty or its memory is not there.
+bool uprightFuji(const Imagefloat& diamond, int diagonal, Imagefloat& out)
+{
+    const double step = std::sqrt(0.5);
+    const QSize size = RAW::uprightDiagonalSize(diamond.height, diagonal);
+    const int wide = size.width(), high = size.height();
+    if (wide < 1 || high < 1 || !out.allocate(wide, high))
+        return false;
+    QVariantMap turn;
+    turn.insert(QStringLiteral("width"), wide);
+    turn.insert(QStringLiteral("tmpw"), diamond.width);
+    turn.insert(QStringLiteral("tmph"), diamond.height);
+    turn.insert(QStringLiteral("fw"), diagonal);
+    turn.insert(QStringLiteral("step"), step);
+    turn.insert(QStringLiteral("tmpImg"), voidPointer(&diamond));
+    turn.insert(QStringLiteral("fImg"), voidPointer(&out));
+    RawKernels::run(QStringLiteral("LoadRawFuji"), turn, high);
+    return true;
+}
+
 } // namespace
 
 namespace RAW {
 
-QImage developWithKernels(RawImage& raw, bool* served, int reduce)
+QSize uprightDiagonalSize(int frameHeight, int diagonal)
+{
+    const double step = std::sqrt(0.5);
+    return QSize(std::max(0, int(diagonal / step)), std::max(0, int((frameHeight - diagonal) / step)));
+}
+
+QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelDevelopmentSettings& settings)
 {
     registerImageKernels();
+    reduce = std::max(1, reduce);
     LibRaw& p = raw.processor();
-    // Sensors on a 45° grid are left to LibRaw's own pipeline too.
-    const bool fuji = p.get_internal_data_pointer()->internal_output_params.fuji_width != 0;
-    const bool mono = p.imgdata.idata.colors == 1 && p.imgdata.idata.filters == 0;
-    const bool bayer = isBayer(p.imgdata.idata);
+    const libraw_iparams_t& id = p.imgdata.idata;
+    // Sensors on a 45° grid: LibRaw lays their photosites out on the frame ("raw2image").
+    const int fujiWidth = p.get_internal_data_pointer()->internal_output_params.fuji_width;
+    const bool mono = id.colors == 1 && id.filters == 0;
+    const bool bayer = isBayer(id);
+    const bool xtrans = isXtrans(id) && !fujiWidth;
     if (served)
-        *served = (bayer || mono) && !fuji;
-    if ((!bayer && !mono) || fuji)
+        *served = bayer || xtrans || (mono && !fujiWidth);
+    if (!(bayer || xtrans || (mono && !fujiWidth)))
         return QImage();
     if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
         return QImage();
@@ -330,14 +652,31 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     const int W = s.width, H = s.height;
     // The kernels check nothing: the header's sizes and margins must fit the unpacked data.
     if (!rd.raw_image || IMG::exceedsDecodeLimit(W, H) || IMG::exceedsDecodeLimit(s.raw_width, s.raw_height)
-        || int(s.top_margin) + H > int(s.raw_height) || int(s.left_margin) + W > int(s.raw_width)
         || s.raw_pitch < 2u * s.raw_width)
         return QImage();
-    bool evenGreenIsFourth = false;
-    // Monochrome data reads as colour 0 everywhere.
-    const unsigned filters = mono ? 0u : bayerWord(p.imgdata.idata, &evenGreenIsFourth);
-    if (!mono && !filters)
+    if (!fujiWidth && (int(s.top_margin) + H > int(s.raw_height) || int(s.left_margin) + W > int(s.raw_width)))
         return QImage();
+    // LibRaw lays a 45° sensor's rows out by its diagonal without checking them against the data.
+    const unsigned fujiLayout = p.get_internal_data_pointer()->unpacker_data.fuji_layout;
+    if (fujiWidth && ((unsigned(fujiWidth) << (fujiLayout ? 0 : 1)) + s.left_margin > s.raw_width
+                      || 2u * s.top_margin > s.raw_height))
+        return QImage();
+    bool evenGreenIsFourth = false;
+    // Monochrome data reads as colour 0 everywhere; 6 x 6 patterns have a table instead.
+    const unsigned filters = mono || xtrans ? 0u : bayerWord(id, &evenGreenIsFourth);
+    if (bayer && !filters)
+        return QImage();
+    int table[36];
+    if (xtrans) {
+        for (int k = 0; k < 36; ++k) {
+            table[k] = id.xtrans[k / 6][k % 6];
+            if (table[k] < 0 || table[k] > 2)
+                return QImage();
+        }
+        // The 3 x 3 windows of "LoadRawXtrans" and the mirrored edges need six rows and columns.
+        if (W < 6 || H < 6)
+            return QImage();
+    }
     Levels lv;
     if (!levels(p.imgdata.color, evenGreenIsFourth, mono, &lv))
         return QImage();
@@ -350,6 +689,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
                 return QImage();
         }
     }
+    const ProcessingParams defaults;
+    const ProcessingParams& params = settings.params ? *settings.params : defaults;
     const size_t pitch = s.raw_pitch / 2;
     const auto sensorRow = [&](int row) { return rd.raw_image + size_t(row + s.top_margin) * pitch + s.left_margin; };
     const auto patternRow = [&](int row) {
@@ -357,7 +698,27 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
                                   : lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
     };
 
-    if (reduce >= 2 && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
+    // Photosites on a 45° grid: LibRaw's frame of the diamond they make, four channels a pixel
+    // with each photosite's value in its colour's channel, black not yet taken off.
+    const ushort(*diamond)[4] = nullptr;
+    if (fujiWidth) {
+        if (!lv.pattern.empty() || p.raw2image() != LIBRAW_SUCCESS || !p.imgdata.image || s.iwidth != W
+            || s.iheight != H || fujiWidth < 2 || fujiWidth > H)
+            return QImage();
+        diamond = p.imgdata.image;
+    }
+    // The raw values of a picture row: the sensor's own, or gathered from the diamond's frame.
+    const auto rawRow = [&](int row, std::vector<ushort>& scratch) -> const ushort* {
+        if (!diamond)
+            return sensorRow(row);
+        scratch.resize(size_t(W));
+        const ushort(*in)[4] = diamond + size_t(row) * size_t(W);
+        for (int col = 0; col < W; ++col)
+            scratch[size_t(col)] = in[col][RawKernelArgs::fc(id.filters, row, col)];
+        return scratch.data();
+    };
+
+    if (reduce >= 2 && !xtrans && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
         // Quick road for small pictures: every reduce-th green of the odd rows with its
         // neighbours' red and blue ("LoadRawBayer"; "LoadRawOnecolor" for monochrome
         // sensors), scaled while converting.
@@ -368,8 +729,9 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
             return QImage();
         }
         ThreadUtil::runBands(H, [&](int start, int end) {
+            std::vector<ushort> scratch;
             for (int row = start; row < end; ++row) {
-                const ushort* in = sensorRow(row);
+                const ushort* in = rawRow(row, scratch);
                 const float* pr = patternRow(row);
                 quint16* out = work.data() + size_t(row) * size_t(W) * 4;
                 for (int col = 0; col < W; ++col) {
@@ -400,82 +762,46 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
         // Sampled rows are odd: their greens take slot 1.
         levelPlanes(small, lv.black, lv.mul);
-        return upright(developToSrgb(small, m, false), s.flip);
+        if (diamond) {
+            Imagefloat turned;
+            return uprightFuji(small, (fujiWidth - 1) / reduce, turned)
+                           ? upright(developToSrgb(turned, m, false, settings), s.flip)
+                           : QImage();
+        }
+        return upright(developToSrgb(small, m, false, settings), s.flip);
     }
 
-    // Every sample of the frame is written below; the demosaic fills the camera planes.
+    // Every sample of the frame is written below.
     FloatRowTable frame(W, H, FloatRowTable::Uninitialised);
-    Imagefloat camera(W, H, Imagefloat::Uninitialised);
-    if (frame.isNull() || camera.isNull())
+    if (frame.isNull())
         return QImage();
     float chmax[3] = {0.f, 0.f, 0.f};
-    QVariantMap scale;
-    scale.insert(QStringLiteral("width"), W);
-    scale.insert(QStringLiteral("height"), H);
-    scale.insert(QStringLiteral("winx"), 0);
-    scale.insert(QStringLiteral("winy"), 0);
-    scale.insert(QStringLiteral("winw"), W);
-    scale.insert(QStringLiteral("winh"), H);
-    scale.insert(QStringLiteral("filters"), int(filters));
-    scale.insert(QStringLiteral("cblacksom"), voidPointer(lv.black));
-    scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
-    scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
-    scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
-    scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
-    // The sensor rows to floats and straight on through "ScaleColorBayer" ("ScaleColorOne"),
-    // band by band while the rows are in the caches.
-    QMutex merge;
-    ThreadUtil::runBands(H, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            const ushort* in = sensorRow(row);
-            const float* pr = patternRow(row);
-            float* out = frame.row(row);
-            if (!pr) {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]);
-            } else {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]) - pr[col % lv.patternCols];
-            }
-        }
-        QVariantMap band = scale;
-        band.insert(QStringLiteral("startN"), start);
-        band.insert(QStringLiteral("endN"), end);
-        if (mono)
-            RawKernels::scaleColorOne(band, &merge);
-        else
-            RawKernels::scaleColorBayer(band, &merge);
-    });
-
-    QVariantMap demosaic;
-    demosaic.insert(QStringLiteral("width"), W);
-    demosaic.insert(QStringLiteral("height"), H);
-    demosaic.insert(QStringLiteral("filters"), int(filters));
-    demosaic.insert(QStringLiteral("src"), voidPointer(frame.data()));
-    // Each plane's rows lie back to back, as the demosaic writes them.
-    demosaic.insert(QStringLiteral("red"), voidPointer(camera.r[0]));
-    demosaic.insert(QStringLiteral("green"), voidPointer(camera.g[0]));
-    demosaic.insert(QStringLiteral("blue"), voidPointer(camera.b[0]));
-    if (mono) {
-        demosaic.insert(QStringLiteral("bw"), true);
-        RawKernels::run(QStringLiteral("NoDemosaic"), demosaic, H);
-    } else if (W < 4 * kBord || H < 4 * kBord) {
-        // Too small for tiles: every sample by the border rule.
-        demosaic.insert(QStringLiteral("bord"), H);
-        RawKernels::fillDemosaicBorderRows(demosaic);
-    } else {
-        demosaic.insert(QStringLiteral("bord"), kBord);
-        demosaic.insert(QStringLiteral("clip_pt"), 4.f * kWhite);
-        std::vector<int> index(size_t(RawKernels::fastDemosaicTileRows(H, kBord, nullptr, 0)));
-        const int count = RawKernels::fastDemosaicTileRows(H, kBord, index.data(), int(index.size()));
-        demosaic.insert(QStringLiteral("count"), count);
-        demosaic.insert(QStringLiteral("index"), voidPointer(index.data()));
-        RawKernels::run(QStringLiteral("FastDemosaicPreprocess"), demosaic, H);
-        RawKernels::fillDemosaicBorderRows(demosaic);
-        RawKernels::run(QStringLiteral("FastDemosaic"), demosaic, count);
+    QVariantMap scale = scaleMap(frame, lv, chmax);
+    if (xtrans) {
+        scale.insert(QStringLiteral("xtrans"), voidPointer(table));
+        scaleFrame(frame, scale, lv, RawKernels::scaleColorXtrans, rawRow);
+        return developXtrans(frame, table, reduce, m, s.flip, settings);
     }
+    scale.insert(QStringLiteral("filters"), int(filters));
+    scaleFrame(frame, scale, lv, mono ? RawKernels::scaleColorOne : RawKernels::scaleColorBayer, rawRow);
 
-    return upright(developToSrgb(camera, m, true, frame.release()), s.flip);
+    // Not on a 45° sensor's frame: the empty corners around its diamond would make the
+    // photosites along the edges stand out.
+    const ProcessingParams::RawParams& defects = params.raw;
+    if ((defects.hotPixelFilter || defects.deadPixelFilter) && !diamond && !rebuildHotDead(frame, defects))
+        return QImage();
+
+    // The demosaic fills every sample of the camera planes.
+    Imagefloat camera(W, H, Imagefloat::Uninitialised);
+    if (camera.isNull())
+        return QImage();
+    demosaicFrame(frame, filters, mono, camera);
+    if (diamond) {
+        Imagefloat turned;
+        return uprightFuji(camera, fujiWidth - 1, turned) ? upright(developToSrgb(turned, m, true, settings), s.flip)
+                                                          : QImage();
+    }
+    return upright(developToSrgb(camera, m, true, settings, frame.release()), s.flip);
 }
 
 } // namespace RAW

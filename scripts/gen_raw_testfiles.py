@@ -11,14 +11,23 @@ With --colour, writes a Bayer DNG of red, green, blue and grey patches whose col
 the channels (CAMERA_MIX): each patch holds the raw values of its linear sRGB colour as that
 camera sees it, so only a development that applies the matrix the right way round gives the
 colour back.
+With --levels, writes into a folder Bayer DNGs of grey patches at 10, 25 and 50 % of white, one
+for each black and white level of LEVEL_RANGES, named grey-<black>-<white>.dng.
+With --xtrans, writes the grey patches on a sensor of the 6 x 6 pattern XTRANS.
+With --defects, writes the grey patches with a few hot and dead photosites (DEFECTS).
+With --fuji, writes a RAF whose photosites lie on a 45° grid (scripts/rafwrite.py) holding the
+grey patches as vertical stripes of the upright picture.
 Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>
-       | --colour <out.dng>"""
+       | --colour <out.dng> | --levels <folder> | --xtrans <out.dng> | --defects <out.dng>
+       | --fuji <out.raf>"""
+import math
 import os
 import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dngwrite import dng_bytes  # noqa: E402
+from rafwrite import raf_bytes  # noqa: E402
 
 BLACK = 256
 WHITE = 16383
@@ -34,6 +43,20 @@ SRGB_TO_XYZ = ((0.412453, 0.357580, 0.180423), (0.212671, 0.715160, 0.072169),
 # The colour file's patches in linear sRGB, left to right; tests/raw/tst_rawroute.cpp holds
 # the same values.
 COLOUR_PATCHES = ((0.45, 0.06, 0.05), (0.06, 0.35, 0.06), (0.05, 0.07, 0.50), (0.2, 0.2, 0.2))
+
+
+# LibRaw's white level of such RAF files.
+FUJI_WHITE = 0x3e00
+# The brightness files: grey at these shares of white, for each (black, white).
+BRIGHTNESS_LEVELS = (0.10, 0.25, 0.50)
+LEVEL_RANGES = ((0, 4095), (256, 16383), (1024, 65535))
+# A 6 x 6 pattern (0 red, 1 green, 2 blue) whose 3 x 3 blocks hold five greens, two reds and
+# two blues each.
+XTRANS = ((1, 1, 0, 1, 1, 2), (1, 1, 2, 1, 1, 0), (2, 0, 1, 0, 2, 1),
+          (1, 1, 2, 1, 1, 0), (1, 1, 0, 1, 1, 2), (0, 2, 1, 2, 0, 1))
+# (column, row, raw value) of single broken photosites inside the patches: red and green ones
+# stuck at white, a blue one at twice its patch (None) and a green one dead at black.
+DEFECTS = ((14, 20, WHITE), (39, 31, None), (63, 40, BLACK), (84, 25, WHITE))
 
 
 def patch_values(level, black=BLACK, white=WHITE, neutral=NEUTRAL):
@@ -64,6 +87,50 @@ def patches_strip(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, leve
 def patches_dng(width=96, height=64, changes=None, claimed=None):
     return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL,
                      strip=patches_strip(width, height), changes=changes, claimed=claimed)
+
+
+def brightness_dng(black, white, width=96, height=64):
+    strip = patches_strip(width, height, black, white, levels=BRIGHTNESS_LEVELS)
+    return dng_bytes(width, height, black=black, white=white, neutral=NEUTRAL, strip=strip)
+
+
+def xtrans_dng(width=96, height=64):
+    patches = [patch_values(level) for level in LEVELS]
+    strip = bytearray()
+    for y in range(height):
+        for x in range(width):
+            strip += struct.pack("<H", patches[x * len(patches) // width][XTRANS[y % 6][x % 6]])
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, strip=bytes(strip),
+                     changes={33421: (3, [6, 6]), 33422: (1, [c for row in XTRANS for c in row])})
+
+
+def defects_dng(width=96, height=64):
+    strip = bytearray(patches_strip(width, height))
+    for x, y, value in DEFECTS:
+        at = 2 * (y * width + x)
+        if value is None:
+            value = min(WHITE, 2 * struct.unpack_from("<H", strip, at)[0] - BLACK)
+        struct.pack_into("<H", strip, at, value)
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, strip=bytes(strip))
+
+
+def fuji_raf(raw_width=128, raw_height=192):
+    """The patches (LEVELS of FUJI_WHITE, every colour alike under a neutral white balance) by
+    the column of the upright picture: LibRaw lays sensor row r, column c out at frame row
+    fw - 1 + r - c // 2 and frame column r + (c + 1) // 2 (fw = raw_width / 2), and the upright
+    picture's column x sees frame column c' and row r' where x = (c' - r' + fw - 1) / (2 step),
+    step = sqrt(1/2), over (fw - 1) / step columns."""
+    fw = raw_width // 2
+    step = math.sqrt(0.5)
+    wide = int((fw - 1) / step)
+
+    def value(row, col):
+        r = fw - 1 + row - (col >> 1)
+        c = row + ((col + 1) >> 1)
+        x = (c - r + fw - 1) / (2 * step)
+        k = min(len(LEVELS) - 1, max(0, int(x * len(LEVELS) // wide)))
+        return int(round(LEVELS[k] * FUJI_WHITE))
+    return raf_bytes(raw_width, raw_height, value)
 
 
 def mono_dng(width=96, height=64):
@@ -132,6 +199,17 @@ if __name__ == "__main__":
         with open(sys.argv[2], "wb") as f:
             f.write(colour_dng())
         sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--levels":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for black, white in LEVEL_RANGES:
+            with open(os.path.join(sys.argv[2], "grey-%d-%d.dng" % (black, white)), "wb") as f:
+                f.write(brightness_dng(black, white))
+        sys.exit(0)
+    for option, make in (("--xtrans", xtrans_dng), ("--defects", defects_dng), ("--fuji", fuji_raf)):
+        if len(sys.argv) == 3 and sys.argv[1] == option:
+            with open(sys.argv[2], "wb") as f:
+                f.write(make())
+            sys.exit(0)
     if len(sys.argv) == 3 and sys.argv[1] == "--broken":
         os.makedirs(sys.argv[2], exist_ok=True)
         for name, data in broken_files().items():

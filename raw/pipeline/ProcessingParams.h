@@ -4,7 +4,7 @@
 
 #include <vector>
 
-// The processing parameters of a raw development, as far as the colour kernels read them.
+// The processing parameters of a raw development, as far as the kernels read them.
 struct ProcessingParams {
     enum ToneCurveMode {
         Standard = 0,
@@ -38,8 +38,17 @@ struct ProcessingParams {
         std::vector<double> vcurve{0.0};
     };
 
+    // Hot and dead photosites: found against their same-colour neighbourhood and rebuilt from
+    // it; the threshold runs from 0 (the most found) upwards.
+    struct RawParams {
+        bool hotPixelFilter = false;
+        bool deadPixelFilter = false;
+        int hotDeadPixelThreshold = 100;
+    };
+
     ToneCurveParams toneCurve;
     RgbCurvesParams rgbCurves;
     ColorManagementParams icm;
     HsvEqualizerParams hsvequalizer;
+    RawParams raw;
 };

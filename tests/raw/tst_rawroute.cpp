@@ -9,6 +9,7 @@
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
 #include "raw/RawRoutes.h"
+#include "raw/pipeline/ProcessingParams.h"
 
 #include <libraw/libraw.h>
 
@@ -133,6 +134,87 @@ QStringList rawResults(const QString& path)
     return out;
 }
 
+// The brightness files' patches (scripts/gen_raw_testfiles.py, BRIGHTNESS_LEVELS): 10, 25 and
+// 50 % of white, a third of the width each; the mean of a block in the middle of each.
+QVector<int> brightnessLevels(const QImage& image)
+{
+    QVector<int> levels;
+    for (int k = 0; k < 3; ++k) {
+        const int cx = image.width() * (2 * k + 1) / 6, cy = image.height() / 2;
+        int sum = 0;
+        for (int y = cy - 4; y < cy + 4; ++y) {
+            for (int x = cx - 4; x < cx + 4; ++x)
+                sum += qGray(image.pixel(x, y));
+        }
+        levels << (sum + 32) / 64;
+    }
+    return levels;
+}
+
+// LibRaw's own development through its C interface, as its users call it: the camera's white
+// balance, no automatic brightening, sRGB, 8 bits; with `srgbCurve` the sRGB transfer curve in
+// place of its default one (BT.709's).
+QImage libRawDevelopment(const QString& path, bool srgbCurve)
+{
+    libraw_data_t* raw = libraw_init(0);
+    if (!raw)
+        return QImage();
+    raw->params.use_camera_wb = 1;
+    raw->params.no_auto_bright = 1;
+    raw->params.output_color = 1;
+    raw->params.output_bps = 8;
+    if (srgbCurve) {
+        raw->params.gamm[0] = 1.0 / 2.4;
+        raw->params.gamm[1] = 12.92;
+    }
+    QImage image;
+    int error = 0;
+    libraw_processed_image_t* out = nullptr;
+    if (libraw_open_file(raw, QFile::encodeName(path).constData()) == LIBRAW_SUCCESS
+        && libraw_unpack(raw) == LIBRAW_SUCCESS && libraw_dcraw_process(raw) == LIBRAW_SUCCESS)
+        out = libraw_dcraw_make_mem_image(raw, &error);
+    if (out && out->colors == 3 && out->bits == 8) {
+        image = QImage(out->width, out->height, QImage::Format_RGB32);
+        for (int y = 0; y < out->height; ++y) {
+            for (int x = 0; x < out->width; ++x) {
+                const uchar* p = out->data + (size_t(y) * out->width + x) * 3;
+                image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+            }
+        }
+    }
+    libraw_dcraw_clear_mem(out);
+    libraw_close(raw);
+    return image;
+}
+
+// The file through the kernels, fresh from identification.
+QImage developed(const QString& path, const RAW::KernelDevelopmentSettings& settings = RAW::KernelDevelopmentSettings(),
+                 int reduce = 1)
+{
+    RawImage raw(path.toUtf8());
+    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+        return QImage();
+    bool served = false;
+    const QImage picture = RAW::developWithKernels(raw, &served, reduce, settings);
+    return served ? picture : QImage();
+}
+
+// The largest difference of a channel between the pictures within `radius` of (x, y), or over
+// the whole picture for a negative radius.
+int largestDifference(const QImage& a, const QImage& b, int x = 0, int y = 0, int radius = -1)
+{
+    int most = 0;
+    for (int yy = 0; yy < a.height(); ++yy) {
+        for (int xx = 0; xx < a.width(); ++xx) {
+            if (radius >= 0 && (qAbs(xx - x) > radius || qAbs(yy - y) > radius))
+                continue;
+            const QRgb p = a.pixel(xx, yy), q = b.pixel(xx, yy);
+            most = std::max({most, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return most;
+}
+
 // Runs the call on a thread of its own, whose processors are all new.
 template <typename F>
 void onNewThread(F call)
@@ -150,9 +232,20 @@ private slots:
     {
         QVERIFY2(QFileInfo::exists(DMX_RAW_TESTFILE), DMX_RAW_TESTFILE);
         QVERIFY2(QFileInfo::exists(DMX_RAW_COLOURFILE), DMX_RAW_COLOURFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_XTRANSFILE), DMX_RAW_XTRANSFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_DEFECTSFILE), DMX_RAW_DEFECTSFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_FUJIFILE), DMX_RAW_FUJIFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_EVENFILE), DMX_RAW_EVENFILE);
         RAW::installRoutes();
     }
-    void cleanup() { setSystemFirst(true); }
+    // The levels these tests hold are the neutral development's; the engine's tone curve has
+    // tests of its own.
+    void init() { CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), false); }
+    void cleanup()
+    {
+        setSystemFirst(true);
+        CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), true);
+    }
 
     // The image loader behind the viewer's page and the editor's open, through either route.
     void greyPatchesStayGrey_data()
@@ -178,9 +271,9 @@ private slots:
         for (int k = 1; k < kPatches; ++k)
             QVERIFY2(levels[k] > levels[k - 1] + 10, qPrintable(QString::number(levels[k])));
         QVERIFY(levels.first() > 5);
-        // LibRaw brightens until a share of the pixels is white; the kernels keep the levels:
-        // black 256 and white 16383 taken off, each patch's level (0.05 0.2 0.45 0.8 of the
-        // range) through Lab to sRGB, so the sRGB curve.
+        // The kernels keep the levels: black 256 and white 16383 taken off, each patch's level
+        // (0.05 0.2 0.45 0.8 of the range) through Lab to sRGB, so the sRGB curve; LibRaw
+        // encodes with BT.709's curve.
         if (!systemFirst) {
             const QVector<int> want = kSrgbLevels;
             for (int k = 0; k < kPatches; ++k)
@@ -190,7 +283,7 @@ private slots:
 
     // The colour file through the viewer's loading and the editor's loader, by either route:
     // the red, green and blue patches keep their hue and the grey one stays grey, so the
-    // camera matrix is applied, and the right way round. LibRaw brightens automatically, so
+    // camera matrix is applied, and the right way round. LibRaw encodes with BT.709's curve, so
     // only the kernels' levels are checked.
     void colourPatchesKeepTheirHue_data()
     {
@@ -351,9 +444,280 @@ private slots:
         QVector<int> mine, libraw;
         QVERIFY(greyChecked(ours, &mine).isEmpty());
         QVERIFY(greyChecked(theirs, &libraw).isEmpty());
-        // LibRaw brightens automatically; the order of the patches is the same.
+        // LibRaw encodes with BT.709's curve; the order of the patches is the same.
         for (int k = 1; k < kPatches; ++k)
             QVERIFY(mine[k] > mine[k - 1] && libraw[k] > libraw[k - 1]);
+    }
+
+    // Grey patches at 10, 25 and 50 % of white, for several black and white levels, opened as
+    // the viewer opens them: LibRaw's route gives what LibRaw's own development gives, never a
+    // white picture, and the kernels' route (with its tone curve or without) the same order of
+    // patches within 8 levels of LibRaw's development with the sRGB curve, the curve the kernels
+    // encode with. LibRaw's default curve (BT.709's) is darker in the shadows than sRGB's (74,
+    // 125, 180 against 89, 137, 188 here), so the kernels are held to the sRGB one.
+    void brightnessBesideLibRaw_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<bool>("toneCurve");
+        const QDir dir(QStringLiteral(DMX_RAW_LEVELS_DIR));
+        const QStringList names = dir.entryList({"grey-*.dng"}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 3);
+        for (const QString& n : names) {
+            QTest::newRow(qPrintable(n + ", LibRaw's route")) << dir.filePath(n) << true << true;
+            QTest::newRow(qPrintable(n + ", kernels")) << dir.filePath(n) << false << false;
+            QTest::newRow(qPrintable(n + ", kernels with the tone curve")) << dir.filePath(n) << false << true;
+        }
+    }
+    void brightnessBesideLibRaw()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, systemFirst);
+        QFETCH(bool, toneCurve);
+        setSystemFirst(systemFirst);
+        CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), toneCurve);
+        IMG::Image image;
+        QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+        QCOMPARE(image.sourceType(), int(systemFirst ? IMG::Image::SourceSystemRaw : IMG::Image::SourceRawEngine));
+        QCOMPARE(image.image().size(), kSize);
+        const QImage reference = libRawDevelopment(path, !systemFirst);
+        QCOMPARE(reference.size(), kSize);
+        const QVector<int> ours = brightnessLevels(image.image()), theirs = brightnessLevels(reference);
+        const QString both = QStringLiteral("ours %1 %2 %3, LibRaw's %4 %5 %6")
+                                     .arg(ours[0]).arg(ours[1]).arg(ours[2]).arg(theirs[0]).arg(theirs[1]).arg(theirs[2]);
+        QVERIFY2(ours[0] + 20 < ours[1] && ours[1] + 20 < ours[2] && ours[2] < 230, qPrintable(both));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2(qAbs(ours[k] - theirs[k]) <= (systemFirst ? 1 : 8), qPrintable(both));
+    }
+
+    // The script's plain DNG (raw 1000, 2000 and 1600 of 4095 under a neutral of 0.5, 1 and
+    // 0.8: an even grey at half of white) opens grey by either engine order, with the tone
+    // curve or without: every pixel as LibRaw's own development gives it (the kernels against
+    // its sRGB curve), never white.
+    void evenPictureIsNotWhite_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<bool>("toneCurve");
+        QTest::newRow("LibRaw's route") << true << false;
+        QTest::newRow("kernels") << false << false;
+        QTest::newRow("kernels with the tone curve") << false << true;
+    }
+    void evenPictureIsNotWhite()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(bool, toneCurve);
+        setSystemFirst(systemFirst);
+        CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), toneCurve);
+        const QString path = QStringLiteral(DMX_RAW_EVENFILE);
+        IMG::Image image;
+        QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+        QCOMPARE(image.image().size(), kSize);
+        const QImage reference = libRawDevelopment(path, !systemFirst);
+        QCOMPARE(reference.size(), kSize);
+        const QRgb middle = reference.pixel(kSize.width() / 2, kSize.height() / 2);
+        QVERIFY2(qGray(middle) < 200, qPrintable(QColor(middle).name()));
+        QVERIFY2(largestDifference(image.image(), reference) <= (systemFirst ? 1 : 8),
+                 qPrintable(QColor(image.image().pixel(kSize.width() / 2, kSize.height() / 2)).name() + " for "
+                            + QColor(middle).name()));
+    }
+
+    // The engine's tone curve ("System/RawToneCurve", read at every development): from the
+    // picture's luminance histogram a curve through its middle tone, so on the patches at 10,
+    // 25 and 50 % the middle one keeps its level, the darker one darkens and the brighter one
+    // brightens; opened as the viewer opens the file.
+    void toneCurveKeepsTheMiddleTone()
+    {
+        setSystemFirst(false);
+        const QString path = QDir(QStringLiteral(DMX_RAW_LEVELS_DIR)).filePath(QStringLiteral("grey-256-16383.dng"));
+        QVector<int> levels[2];
+        for (const bool on : {false, true}) {
+            CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), on);
+            IMG::Image image;
+            QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+            QCOMPARE(image.sourceType(), int(IMG::Image::SourceRawEngine));
+            levels[on] = brightnessLevels(image.image());
+        }
+        const QString both = QStringLiteral("without %1 %2 %3, with %4 %5 %6")
+                                     .arg(levels[0][0]).arg(levels[0][1]).arg(levels[0][2])
+                                     .arg(levels[1][0]).arg(levels[1][1]).arg(levels[1][2]);
+        QVERIFY2(levels[1][0] <= levels[0][0] - 2, qPrintable(both));
+        QVERIFY2(qAbs(levels[1][1] - levels[0][1]) <= 1, qPrintable(both));
+        QVERIFY2(levels[1][2] >= levels[0][2] + 2, qPrintable(both));
+    }
+
+    // The curve goes in in the parameters' mode (standard, weighted standard, film-like,
+    // saturation and value, luminance, perceptual): greys come out alike in every mode, the
+    // colour patches keep their hue, and a mode that is none of these changes nothing.
+    void toneCurveModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode <= 5; ++mode)
+            QTest::newRow(qPrintable(QStringLiteral("mode %1").arg(mode))) << mode;
+        QTest::newRow("no mode") << 9;
+    }
+    void toneCurveModes()
+    {
+        QFETCH(int, mode);
+        const QImage neutral = developed(QStringLiteral(DMX_RAW_COLOURFILE));
+        QVERIFY(!neutral.isNull());
+        ProcessingParams params;
+        RAW::KernelDevelopmentSettings settings;
+        settings.toneCurve = true;
+        settings.params = &params;
+        const QImage standard = developed(QStringLiteral(DMX_RAW_COLOURFILE), settings);
+        params.toneCurve.curveMode = mode;
+        const QImage picture = developed(QStringLiteral(DMX_RAW_COLOURFILE), settings);
+        QCOMPARE(picture.size(), neutral.size());
+        if (mode == 9) {
+            QCOMPARE(picture, neutral);
+            return;
+        }
+        QVERIFY(largestDifference(picture, neutral) >= 3);
+        const QString fault = colourChecked(picture, false);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The grey patch, the last quarter.
+        const QPoint grey(picture.width() * 7 / 8, picture.height() / 2);
+        QVERIFY(largestDifference(picture, standard, grey.x(), grey.y(), 4) <= 2);
+    }
+
+    // Hot and dead photosites (scripts/gen_raw_testfiles.py, DEFECTS) are found and rebuilt from
+    // their neighbourhood as far as the parameters ask: the rebuilt picture is the picture of
+    // the same patches without them, while a kind not asked for stays where it is.
+    void hotAndDeadPhotosites_data()
+    {
+        QTest::addColumn<bool>("hot");
+        QTest::addColumn<bool>("dead");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("hot") << true << false;
+        QTest::newRow("dead") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void hotAndDeadPhotosites()
+    {
+        QFETCH(bool, hot);
+        QFETCH(bool, dead);
+        struct Defect {
+            QPoint at;
+            bool hot;
+        };
+        const Defect defects[] = {{{14, 20}, true}, {{39, 31}, true}, {{63, 40}, false}, {{84, 25}, true}};
+        ProcessingParams params;
+        params.raw.hotPixelFilter = hot;
+        params.raw.deadPixelFilter = dead;
+        RAW::KernelDevelopmentSettings settings;
+        settings.params = &params;
+        const QImage clean = developed(QStringLiteral(DMX_RAW_TESTFILE));
+        const QImage picture = developed(QStringLiteral(DMX_RAW_DEFECTSFILE), settings);
+        QCOMPARE(picture.size(), clean.size());
+        for (const Defect& d : defects) {
+            const bool rebuilt = d.hot ? hot : dead;
+            const int off = largestDifference(picture, clean, d.at.x(), d.at.y(), 3);
+            QVERIFY2(rebuilt ? off <= 3 : off > 20, qPrintable(QStringLiteral("%1,%2 off by %3").arg(d.at.x()).arg(d.at.y()).arg(off)));
+        }
+        // Nothing else moves: away from the defects left alone the pictures agree.
+        QImage left = picture, right = clean;
+        for (const Defect& d : defects) {
+            if (!(d.hot ? hot : dead)) {
+                for (int y = d.at.y() - 3; y <= d.at.y() + 3; ++y) {
+                    for (int x = d.at.x() - 3; x <= d.at.x() + 3; ++x)
+                        left.setPixel(x, y, right.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY(largestDifference(left, right) <= 3);
+    }
+
+    // A 6 x 6 pattern: "ScaleColorXtrans" and "LoadRawXtrans" at full size and on the quick
+    // road; LibRaw's own development turns this file down, so the viewer opens it through the
+    // kernels by either engine order. The patch levels as for the two-column file.
+    void xtransSensor_data()
+    {
+        QTest::addColumn<int>("reduce");
+        QTest::addColumn<int>("route"); // 0 the kernels, 1 the viewer's load (either order)
+        QTest::newRow("full size") << 1 << 0;
+        QTest::newRow("quick road") << 2 << 0;
+        QTest::newRow("viewer, kernels first") << 1 << 1;
+        QTest::newRow("viewer, LibRaw first") << 1 << 2;
+    }
+    void xtransSensor()
+    {
+        QFETCH(int, reduce);
+        QFETCH(int, route);
+        {
+            RawImage raw(QByteArray(DMX_RAW_XTRANSFILE));
+            QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+            QCOMPARE(int(raw.processor().imgdata.idata.filters), 9);
+        }
+        QImage picture;
+        if (route == 0) {
+            picture = developed(QStringLiteral(DMX_RAW_XTRANSFILE), RAW::KernelDevelopmentSettings(), reduce);
+        } else {
+            setSystemFirst(route == 2);
+            IMG::Image image;
+            QVERIFY(image.load(QStringLiteral(DMX_RAW_XTRANSFILE), QSize(), 0u, IMG::Image::ProbeRaw));
+            QCOMPARE(image.sourceType(), int(IMG::Image::SourceRawEngine));
+            picture = image.image();
+        }
+        QCOMPARE(picture.size(), kSize / reduce);
+        QVector<int> levels;
+        const QString fault = greyChecked(picture, &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        for (int k = 0; k < kPatches; ++k)
+            QVERIFY2(qAbs(levels[k] - kSrgbLevels[k]) <= 3, qPrintable(QString::number(levels[k])));
+    }
+
+    // Photosites on a 45° grid (scripts/rafwrite.py): laid out by LibRaw, scaled, demosaiced
+    // and turned upright by "LoadRawFuji", at full size and on the quick road; the picture has
+    // the size LibRaw's own development gives and that the file's size read-out names, and the
+    // stripes of the upright picture come out grey at the patch levels.
+    void diagonalSensor_data()
+    {
+        QTest::addColumn<int>("reduce");
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("full size") << 1 << false;
+        QTest::newRow("quick road") << 2 << false;
+        QTest::newRow("viewer") << 1 << true;
+        QTest::newRow("hot and dead pixel filter") << 0 << false;
+    }
+    void diagonalSensor()
+    {
+        QFETCH(int, reduce);
+        QFETCH(bool, viewer);
+        const QString path = QStringLiteral(DMX_RAW_FUJIFILE);
+        QSize theirs;
+        {
+            RawImage raw(path.toUtf8());
+            QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+            QVERIFY(raw.processor().is_fuji_rotated());
+            theirs = RAW::develop(raw, false).size();
+        }
+        QCOMPARE(theirs, QSize(89, 271));
+        QCOMPARE(IMG::rawImageSize(path), theirs);
+        QImage picture;
+        if (viewer) {
+            setSystemFirst(false);
+            IMG::Image image;
+            QVERIFY(image.load(path, QSize(), 0u, IMG::Image::ProbeRaw));
+            QCOMPARE(image.sourceType(), int(IMG::Image::SourceRawEngine));
+            picture = image.image();
+        } else if (reduce) {
+            picture = developed(path, RAW::KernelDevelopmentSettings(), reduce);
+        } else {
+            // The frame's empty corners around the diamond do not make its edges hot or dead.
+            ProcessingParams params;
+            params.raw.hotPixelFilter = params.raw.deadPixelFilter = true;
+            RAW::KernelDevelopmentSettings settings;
+            settings.params = &params;
+            picture = developed(path, settings);
+            QCOMPARE(picture.size(), theirs);
+            QVERIFY(largestDifference(picture, developed(path)) <= 3);
+        }
+        QCOMPARE(picture.size(), reduce == 2 ? QSize(43, 134) : theirs);
+        QVector<int> levels;
+        const QString fault = greyChecked(picture, &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        for (int k = 0; k < kPatches; ++k)
+            QVERIFY2(qAbs(levels[k] - kSrgbLevels[k]) <= 3, qPrintable(QString::number(levels[k])));
     }
 
     // Thumbnails take the quick road: every second photosite through "LoadRawBayer".

@@ -19,6 +19,7 @@
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
 #include "image/Image.h"
 #include "image/ImageInfo.h"
@@ -634,7 +635,7 @@ void ViewerActions::rotateFiles(const QList<QString>& files, int code)
     const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
     emit batchStarted();
     for (const QString& path : files) {
-        const QString temporary = FS::tempFileName(QFileInfo(path).absolutePath(), QStringLiteral(".dmx-turn-"));
+        const QString temporary = FS::tempFileFor(path, QStringLiteral(".dmx-turn-"));
         if (!temporary.isEmpty() && IMG::transformImageFile(operation, path, temporary, false) == 1)
             emit fileChanged(path, path);
     }

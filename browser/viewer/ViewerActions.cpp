@@ -169,6 +169,9 @@ ViewerActions::ViewerActions(const QList<int>& excludedCodes, bool withShortcuts
     addSeparator();
     // Code 68 (wallpaper): this desktop has no wallpaper setter, so the submenu is never built.
     addTop(74, tr("share/share"));
+    // Without a share sheet the command is not shown at all.
+    if (QAction* share = m_actions.value(74))
+        share->setVisible(isShareAvailable());
     addTop(4, tr("preferences/settings"));
 
     // Second keys of full screen and rename, counted as those actions.

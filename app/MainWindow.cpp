@@ -73,7 +73,7 @@ MainWindow::MainWindow(bool extension, QWidget* parent)
     if (!m_extension) {
         for (int id = 0; id < ModeTables::ModeCount; ++id) {
             const QKeySequence sequence = ModeTables::modeShortcut(id);
-            if (sequence.isEmpty())
+            if (sequence.isEmpty() || !ModePageFactory::isOffered(ModeTables::modeName(id)))
                 continue;
             auto* shortcut = new QShortcut(sequence, this);
             shortcut->setContext(Qt::WindowShortcut);
@@ -222,6 +222,9 @@ void MainWindow::buildFrame()
             m_tabGroup->addButton(button, id);
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
             topLayout->addWidget(button, 0, Qt::AlignVCenter);
+            // The button keeps its id, so the shortcuts and stored names of the others hold.
+            if (!ModePageFactory::isOffered(name))
+                button->hide();
         }
 
         topLayout->addStretch(1);
@@ -269,6 +272,9 @@ void MainWindow::buildFrame()
         if (remember && !UpdateChecker::isNewBuild()) {
             const QString last = CoConfigStore::stringValue(QStringLiteral("MainWindow/LastTab"));
             startId = qMax(0, m_tabIndex.value(last, 0));
+            // A stored tab that is not offered opens the viewer.
+            if (!ModePageFactory::isOffered(last))
+                startId = ModeTables::Viewer;
         }
         if (QAbstractButton* button = m_tabGroup->button(startId))
             button->click();
@@ -322,7 +328,7 @@ CommWidget* MainWindow::createModeWidget(const QString& tab)
 {
     if (CommWidget* existing = m_pages.value(tab, nullptr))
         return existing;
-    if (m_extension || !m_modeStack)
+    if (m_extension || !m_modeStack || !ModePageFactory::isOffered(tab))
         return nullptr;
 
     const bool hadCursor = testAttribute(Qt::WA_SetCursor);

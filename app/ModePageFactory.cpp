@@ -17,12 +17,16 @@ bool g_placeholdersOnly = false;
 
 bool hasPage(const QString& tab)
 {
-    // CutoutWidget, CombineWidget, AniGifWidget and PrintWidget take
-    // their places when their subsystems arrive.
-    static const QStringList pages = {QStringLiteral("viewer"),  QStringLiteral("editor"),  QStringLiteral("cutout"),
-                                      QStringLiteral("batch"),   QStringLiteral("collage"), QStringLiteral("combine"),
-                                      QStringLiteral("anigif"),  QStringLiteral("print")};
+    static const QStringList pages = {QStringLiteral("viewer"), QStringLiteral("editor"), QStringLiteral("batch"),
+                                      QStringLiteral("collage")};
     return pages.contains(tab);
+}
+
+bool isOffered(const QString& tab)
+{
+    static const QStringList missing = {QStringLiteral("cutout"), QStringLiteral("combine"), QStringLiteral("anigif"),
+                                        QStringLiteral("print")};
+    return !missing.contains(tab);
 }
 
 CommWidget* create(const QString& tab, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "image/ImageTransform.h"
 
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
@@ -443,8 +444,8 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
     const bool written = temporary.write(result) == result.size() && temporary.flush()
                          && ::fsync(temporary.handle()) == 0;
     temporary.close();
-    // The new file takes the old one's permissions, not the private ones of a temporary file.
-    if (!written || !QFile::setPermissions(temporaryPath, QFile::permissions(path))
+    // The new file takes the old one's mode, whatever mode the temporary file was made with.
+    if (!written || !FS::giveTargetMode(temporaryPath, path)
         || !FS::moveFile(temporaryPath, path))
         return fail(0);
     if (haveTimes)

@@ -1,6 +1,7 @@
 #include "app/platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFileOpenEvent>
 #include <QLocalServer>
@@ -25,7 +26,37 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName()
 {
-    return QStringLiteral("DuskmeadowX-%1").arg(::getuid());
+    // Under Wayland the X display is XWayland's, which a second Wayland session may number alike.
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    return serverName(::getuid(), display);
+}
+
+QString SingleInstance::serverName(uint uid, const QString& display)
+{
+    QString session = display;
+    // ":0" and ":0.1" are one X display; its screen does not make another desktop.
+    if (!session.startsWith(QLatin1Char('/'))) {
+        const int colon = session.lastIndexOf(QLatin1Char(':'));
+        const int dot = session.indexOf(QLatin1Char('.'), colon + 1);
+        if (colon >= 0 && dot > colon)
+            session.truncate(dot);
+    }
+    const QString base = QStringLiteral("DuskmeadowX-%1").arg(uid);
+    if (session.isEmpty())
+        return base;
+    // The name becomes a socket file in the temporary folder: a display path or an odd or long
+    // name goes in as its hash.
+    bool plain = session.size() <= 32;
+    for (const QChar c : qAsConst(session)) {
+        if (c.unicode() >= 128 || !(c.isLetterOrNumber() || QStringLiteral("._:-").contains(c)))
+            plain = false;
+    }
+    if (!plain)
+        session = QString::fromLatin1(
+            QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return base + QLatin1Char('-') + session;
 }
 
 bool SingleInstance::forwardToRunning(const QStringList& files, const QString& serverName)

@@ -6,7 +6,7 @@
 class QIODevice;
 class QLocalServer;
 
-// One program instance per user: a second start with file arguments hands them to the running
+// One program instance per user and desktop session: a second start with file arguments hands them to the running
 // instance over a local socket, which turns them into file-open events on the application.
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -14,7 +14,10 @@ public:
     explicit SingleInstance(const QString& serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // The name of this user's instance on this process's display (Wayland, else X).
     static QString defaultServerName();
+    // The name for a user on a display; an empty display gives the user's name alone.
+    static QString serverName(uint uid, const QString& display);
 
     // Sends the files to a running instance; true when one took them.
     static bool forwardToRunning(const QStringList& files, const QString& serverName = defaultServerName());

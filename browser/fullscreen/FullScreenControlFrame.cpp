@@ -83,6 +83,7 @@ FullScreenControlFrame::FullScreenControlFrame(QWidget* parent)
               QStringLiteral("edit"));
     m_share = addButton(layout, QStringLiteral("common_share"), tr("share/share"), QStringLiteral("share"));
     m_share->setEnabled(isShareAvailable());
+    m_share->setVisible(isShareAvailable());
     addButton(layout, QStringLiteral("common_info"), tr("viewer/showinfo") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_I)),
               QStringLiteral("info"));
 }

@@ -66,6 +66,8 @@ void ShareHelper::addPasteAction(QWidget* first, QWidget* second)
 void ShareHelper::addShareAction(QMenu* menu)
 {
     m_share = makeAction("share/share", "share");
+    // Without a share sheet the entry is not shown at all.
+    m_share->setVisible(isShareAvailable());
     m_share->setEnabled(isShareAvailable());
     if (menu)
         menu->addAction(m_share);

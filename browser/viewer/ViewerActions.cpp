@@ -19,6 +19,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/MediaFormat.h"
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
 #include "image/Image.h"
 #include "image/ImageInfo.h"
@@ -168,6 +169,9 @@ ViewerActions::ViewerActions(const QList<int>& excludedCodes, bool withShortcuts
     addSeparator();
     // Code 68 (wallpaper): this desktop has no wallpaper setter, so the submenu is never built.
     addTop(74, tr("share/share"));
+    // Without a share sheet the command is not shown at all.
+    if (QAction* share = m_actions.value(74))
+        share->setVisible(isShareAvailable());
     addTop(4, tr("preferences/settings"));
 
     // Second keys of full screen and rename, counted as those actions.
@@ -634,7 +638,7 @@ void ViewerActions::rotateFiles(const QList<QString>& files, int code)
     const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
     emit batchStarted();
     for (const QString& path : files) {
-        const QString temporary = FS::tempFileName(QFileInfo(path).absolutePath(), QStringLiteral(".dmx-turn-"));
+        const QString temporary = FS::tempFileFor(path, QStringLiteral(".dmx-turn-"));
         if (!temporary.isEmpty() && IMG::transformImageFile(operation, path, temporary, false) == 1)
             emit fileChanged(path, path);
     }

@@ -1,6 +1,7 @@
 #include "common/dialogs/LangDialog.h"
 
 #include "common/dialogs/LocaleDialog.h"
+#include "common/fs/AtomicWrite.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -140,15 +140,7 @@ QString LangDialog::proposedExportPath()
 
 bool LangDialog::exportTo(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray data = QByteArray("\xEF\xBB\xBF") + CoLanguage::exportLanguageText().toUtf8();
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FS::writeFileAtomically(path, QByteArray("\xEF\xBB\xBF") + CoLanguage::exportLanguageText().toUtf8());
 }
 
 void LangDialog::onExportButtonClicked()

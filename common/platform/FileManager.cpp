@@ -1,12 +1,15 @@
 #include "common/platform/FileManager.h"
 
 #include "common/fs/ShowError.h"
+#include "common/widgets/CoToastHolder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -24,6 +27,41 @@ bool showItemsOverDBus(const QString& path)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+void toastNoFileManager()
+{
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(QApplication::activeWindow()),
+                               QCoreApplication::translate("FS", "error/execfinder"));
+}
+
+// Opens the folder through xdg-open. It answers only when it has tried: a desktop with no
+// program for folders makes it fail after this returned, and then a toast says so. A file
+// manager that keeps xdg-open waiting outlives it when the program ends.
+bool openFolder(const QString& folder)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({folder});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             toastNoFileManager();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        toastNoFileManager();
+        process->deleteLater();
+    });
+    process->start();
+    return true;
+}
+
 } // namespace
 
 namespace FS {
@@ -38,7 +76,7 @@ void revealInExplorer(const PathInfo& item)
     if (!path.isEmpty() && info.exists()) {
         shown = showItemsOverDBus(info.absoluteFilePath());
         if (!shown)
-            shown = QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+            shown = openFolder(info.absolutePath());
     }
     if (!shown)
         showError(QCoreApplication::translate("FS", "error/execfinder"));

@@ -18,10 +18,11 @@ namespace {
 // The process umask, read without changing it (umask(2) would race with other threads).
 mode_t currentUmask()
 {
+    // The file reports a size of 0: it is read to its end, not up to its size.
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray& line : lines) {
             if (line.startsWith("Umask:")) {
                 bool ok = false;
                 const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
@@ -49,9 +50,21 @@ QString createUniqueFile(const QString& folder, const QString& prefix)
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return QString();
-    ::fchmod(fd, 0666 & ~currentUmask());
+    ::fchmod(fd, newFileMode());
     ::close(fd);
     return QFile::decodeName(name);
+}
+
+unsigned newFileMode()
+{
+    return 0666 & ~currentUmask();
+}
+
+bool giveTargetMode(const QString& file, const QString& target)
+{
+    struct stat st;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 0777) : newFileMode();
+    return ::chmod(QFile::encodeName(file).constData(), mode) == 0;
 }
 
 } // namespace FS::Platform

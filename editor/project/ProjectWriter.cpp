@@ -5,6 +5,7 @@
 #include "editor/project/ProjectReaderWriter_Worker.h"
 #include "image/project/ProjectImage.h"
 #include "image/project/ZipArchive.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QDataStream>
 #include <QJsonDocument>
@@ -17,7 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -171,28 +171,6 @@ private:
     bool m_renamed = false;
 };
 
-// The mode a newly made file gets from the process's umask.
-QFileDevice::Permissions defaultPermissions()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & S_IRUSR)
-        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        permissions |= QFileDevice::WriteOther;
-    return permissions;
-}
-
 } // namespace
 
 bool ProjectWriter::writeEntries(const QString& path, QString* error) const
@@ -210,7 +188,7 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
             *error = projectErrorText(11, 0, ZIP_ER_OPEN);
         return false;
     }
-    QFile::setPermissions(part.path(), target.exists() ? QFile::permissions(path) : defaultPermissions());
+    FS::giveTargetMode(part.path(), path);
     int openError = 0;
     zip_t* archive = openZipArchive(part.path(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
     if (!archive) {

@@ -1,5 +1,6 @@
 #include "image/save/SaveConfig.h"
 
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/PathInfo.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
@@ -7,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
@@ -411,10 +411,5 @@ QString userPicturesDisplayPath()
 
 QString tempSavePath(const QString& targetPath)
 {
-    const QString folder = QFileInfo(targetPath).absolutePath();
-    QTemporaryFile file(folder + QStringLiteral("/DuskmeadowXXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    return file.fileName();
+    return FS::tempFileFor(targetPath, QStringLiteral("Duskmeadow"));
 }

@@ -131,5 +131,6 @@ QString userPicturesPath();
 QString userPicturesDisplayPath();
 
 // A new file in the target's folder to write into before it replaces the target; created
-// empty so no one else takes the name. Empty when none can be made.
+// empty so no one else takes the name, with the mode the target keeps or gets. Empty when none
+// can be made.
 QString tempSavePath(const QString& targetPath);

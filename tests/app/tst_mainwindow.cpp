@@ -116,6 +116,8 @@ private slots:
     void restartGoesThroughClosePreparation();
     void persistence_data();
     void persistence();
+    void storedTabNotOfferedOpensTheViewer_data();
+    void storedTabNotOfferedOpensTheViewer();
     void geometryPersists();
     void mainPanelStateSavedOnClose();
     void themeSwitchReloadsIcons();
@@ -205,6 +207,9 @@ void TestMainWindow::tabButtonsAndFrame()
         QCOMPARE(button->property("_tab").toString(), names.at(id));
         QVERIFY(button->isCheckable());
         QVERIFY(button->acceptDrops());
+        // The pages this build does not have are not offered.
+        const bool offered = !QStringList({"cutout", "combine", "anigif", "print"}).contains(names.at(id));
+        QCOMPARE(button->isVisible(), offered);
         if (id > 0)
             QCOMPARE(button->text(), QCoreApplication::translate("MainWindow", qPrintable(names.at(id) + "/title")));
     }
@@ -256,8 +261,8 @@ void TestMainWindow::pagesAreBuiltOnceOnFirstUse()
 void TestMainWindow::pagesGetTheSharedObjects()
 {
     auto window = makeWindow();
-    window->showTab(QStringLiteral("print"));
-    CommWidget* page = window->page("print");
+    window->showTab(QStringLiteral("collage"));
+    CommWidget* page = window->page("collage");
     QCOMPARE(page->waitingWidget(), window->waitingWidget());
     QVERIFY(page->mainFrame());
     QCOMPARE(page->mainFrame()->objectName(), QStringLiteral("mainFrame"));
@@ -329,9 +334,9 @@ void TestMainWindow::requestCarriesPayloadAndMode()
     // A page's own request goes the same road.
     QMimeData second;
     second.setText(QStringLiteral("x"));
-    emit collage->tabRequested(QStringLiteral("combine"), second, QStringLiteral("merge"));
-    QCOMPARE(window->currentTab(), QStringLiteral("combine"));
-    QCOMPARE(modePage(window.get(), "combine")->lastMode(), QStringLiteral("merge"));
+    emit collage->tabRequested(QStringLiteral("batch"), second, QStringLiteral("merge"));
+    QCOMPARE(window->currentTab(), QStringLiteral("batch"));
+    QCOMPARE(modePage(window.get(), "batch")->lastMode(), QStringLiteral("merge"));
 
     // "intro" and "tools" only switch; the payload goes nowhere.
     window->processTabRequest(QStringLiteral("intro"), data, QStringLiteral("open"));
@@ -423,28 +428,31 @@ void TestMainWindow::shortcuts()
     for (QShortcut* shortcut : shortcuts)
         keys.insert(shortcut->key().toString(), shortcut->property("_tab").toString());
     QMap<QString, QString> expected;
-    const QStringList tabs = {"viewer", "editor", "cutout", "batch", "collage", "combine", "anigif", "print"};
-    for (int i = 0; i < tabs.size(); ++i)
-        expected.insert(QStringLiteral("Ctrl+%1").arg(i + 1), tabs.at(i));
+    // The tabs keep their numbers; the ones not offered have no key.
+    expected.insert(QStringLiteral("Ctrl+1"), QStringLiteral("viewer"));
+    expected.insert(QStringLiteral("Ctrl+2"), QStringLiteral("editor"));
+    expected.insert(QStringLiteral("Ctrl+4"), QStringLiteral("batch"));
+    expected.insert(QStringLiteral("Ctrl+5"), QStringLiteral("collage"));
     QCOMPARE(keys, expected);
 
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(window->currentTab(), QStringLiteral("cutout"));
-    QTest::keyClick(window.get(), Qt::Key_9, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
-    QCOMPARE(window->currentTab(), QStringLiteral("cutout"));
+    QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(window->currentTab(), QStringLiteral("batch"));
+    for (Qt::Key key : {Qt::Key_3, Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0})
+        QTest::keyClick(window.get(), key, Qt::ControlModifier);
+    QCOMPARE(window->currentTab(), QStringLiteral("batch"));
+    QCOMPARE(window->builtPages(), QStringList{"batch"});
 
     // Pressed while minimised: the window comes back and shows the tab.
     window->showMinimized();
     QTRY_VERIFY(window->isMinimized());
     for (QShortcut* shortcut : shortcuts) {
-        if (shortcut->property("_tab").toString() == QLatin1String("print"))
+        if (shortcut->property("_tab").toString() == QLatin1String("collage"))
             emit shortcut->activated();
     }
     QVERIFY(!window->isMinimized());
-    QCOMPARE(window->currentTab(), QStringLiteral("print"));
+    QCOMPARE(window->currentTab(), QStringLiteral("collage"));
 }
 
 void TestMainWindow::extensionWindow()
@@ -501,9 +509,9 @@ void TestMainWindow::closeAsksEveryPage()
 {
     auto window = makeWindow();
     window->showTab(QStringLiteral("viewer"));
-    window->showTab(QStringLiteral("print"));
+    window->showTab(QStringLiteral("collage"));
     QVERIFY(window->close());
-    for (const char* tab : {"viewer", "print"}) {
+    for (const char* tab : {"viewer", "collage"}) {
         QCOMPARE(modePage(window.get(), tab)->confirmQuitCount(), 1);
         QCOMPARE(modePage(window.get(), tab)->aboutToCloseCount(), 1);
     }
@@ -605,6 +613,33 @@ void TestMainWindow::persistence()
     auto second = makeWindow();
     QCOMPARE(second->currentTab(), expected);
     QCOMPARE(second->builtPages().isEmpty(), expected == QLatin1String("intro"));
+}
+
+void TestMainWindow::storedTabNotOfferedOpensTheViewer_data()
+{
+    QTest::addColumn<QString>("tab");
+    for (const char* tab : {"cutout", "combine", "anigif", "print"})
+        QTest::newRow(tab) << QString::fromLatin1(tab);
+}
+
+void TestMainWindow::storedTabNotOfferedOpensTheViewer()
+{
+    QFETCH(QString, tab);
+    setSetting("MainWindow/LastTab", tab);
+    restartSettingsStore();
+    auto window = makeWindow();
+    QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
+    QVERIFY(window->tabButton("viewer")->isChecked());
+    QCOMPARE(window->modeStack()->currentWidget(), static_cast<QWidget*>(window->page("viewer")));
+    QVERIFY(window->page("viewer")->isVisible());
+    // Nothing else opens the page either.
+    window->showTab(tab);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))});
+    window->processTabRequest(tab, data, QStringLiteral("open"));
+    QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
+    QCOMPARE(window->builtPages(), QStringList{"viewer"});
+    QCOMPARE(modePage(window.get(), "viewer")->requestCount(), 0);
 }
 
 void TestMainWindow::geometryPersists()

@@ -26,7 +26,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QResource>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,9 @@ private slots:
     void fileOpenRouting();
     void softRestartKeepsProcessState();
     void singleInstanceForwardsFiles();
+    void singleInstanceNameHoldsTheDisplay_data();
+    void singleInstanceNameHoldsTheDisplay();
+    void singleInstanceKeepsToItsDisplay();
     void singleInstanceRejectsGarbage();
     void proxyStyle();
     void crashHandlerWritesDump();
@@ -253,6 +258,81 @@ void TestStartup::singleInstanceForwardsFiles()
     delete sender;
     QVERIFY(forwarded);
     QTRY_COMPARE(app()->mainWindow()->lastOpenedFile(), QStringLiteral("/tmp/forwarded.jpg"));
+}
+
+void TestStartup::singleInstanceNameHoldsTheDisplay_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("two X displays") << ":0" << ":1" << false;
+    QTest::newRow("one X display") << ":1" << ":1" << true;
+    QTest::newRow("two screens of one X display") << ":0" << ":0.1" << true;
+    QTest::newRow("a remote X display") << ":10" << "localhost:10.0" << false;
+    QTest::newRow("two Wayland displays") << "wayland-0" << "wayland-1" << false;
+    QTest::newRow("Wayland display paths") << "/run/user/1000/wayland-0" << "/run/user/1000/wayland-1" << false;
+    QTest::newRow("no display") << "" << ":0" << false;
+}
+
+void TestStartup::singleInstanceNameHoldsTheDisplay()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    const QString a = SingleInstance::serverName(1000, first);
+    const QString b = SingleInstance::serverName(1000, second);
+    QCOMPARE(a == b, same);
+    QCOMPARE(SingleInstance::serverName(1000, first), a);
+    // Another user on the same display has an instance of their own.
+    QVERIFY(SingleInstance::serverName(1001, first) != a);
+    // Each name is one socket file in the temporary folder.
+    for (const QString& name : {a, b}) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^DuskmeadowX-1000(-[A-Za-z0-9._:-]{1,32})?$")).match(name).hasMatch(),
+                 qPrintable(name));
+    }
+}
+
+// Two desktops of one user: a start on each hands its files to the window on its own display.
+void TestStartup::singleInstanceKeepsToItsDisplay()
+{
+    // A null value takes the variable away.
+    auto setDisplays = [](const QByteArray& wayland, const QByteArray& x) {
+        wayland.isNull() ? qunsetenv("WAYLAND_DISPLAY") : qputenv("WAYLAND_DISPLAY", wayland);
+        x.isNull() ? qunsetenv("DISPLAY") : qputenv("DISPLAY", x);
+    };
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray x = qgetenv("DISPLAY");
+    auto restore = qScopeGuard([&]() { setDisplays(wayland, x); });
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    setDisplays(QByteArray(), ":" + pid);
+    const QString here = SingleInstance::defaultServerName();
+    SingleInstance instance;
+    QVERIFY(instance.listen());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
+    const QString before = app()->mainWindow()->lastOpenedFile();
+
+    // Another X display, then a Wayland session whose XWayland took the same X display.
+    for (const QByteArray& wl : {QByteArray(), QByteArray("dmx-wayland-") + pid}) {
+        setDisplays(wl, wl.isNull() ? ":" + pid + "7" : ":" + pid);
+        QVERIFY(SingleInstance::defaultServerName() != here);
+        QVERIFY(!SingleInstance::forwardToRunning({QStringLiteral("/tmp/elsewhere.jpg")}));
+        SingleInstance other;
+        QVERIFY(other.listen());
+    }
+    QCOMPARE(app()->mainWindow()->lastOpenedFile(), before);
+
+    // A second start on the same display: a screen number does not make another desktop.
+    setDisplays(QByteArray(), ":" + pid + ".0");
+    QCOMPARE(SingleInstance::defaultServerName(), here);
+    bool forwarded = false;
+    QThread* sender = QThread::create([&]() {
+        forwarded = SingleInstance::forwardToRunning({QStringLiteral("/tmp/same-desktop.jpg")});
+    });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QVERIFY(forwarded);
+    QTRY_COMPARE(app()->mainWindow()->lastOpenedFile(), QStringLiteral("/tmp/same-desktop.jpg"));
 }
 
 void TestStartup::singleInstanceRejectsGarbage()

@@ -89,8 +89,10 @@ private slots:
             QCOMPARE(spy.last().at(0).toString(), w);
             QCOMPARE(spy.last().at(1).value<QWidget*>(), b);
         }
-        // Sharing is not offered here: the button is disabled and silent.
+        // Sharing is not offered here: the button is hidden, disabled and silent.
         QAbstractButton* share = frame.button(QStringLiteral("share"));
+        QVERIFY(!share->isVisibleTo(&frame));
+        QVERIFY(frame.button(QStringLiteral("info"))->isVisibleTo(&frame));
         QVERIFY(!share->isEnabled());
         const int before = spy.count();
         share->click();

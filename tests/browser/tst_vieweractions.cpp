@@ -6,14 +6,19 @@
 
 #include "image/Exif.h"
 #include "browser/thumbnails/FileItem.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -149,6 +154,27 @@ private slots:
         QVERIFY(enabled(set, 5));
     }
 
+    // The share command is hidden from the context menu, whatever the selection.
+    void contextMenuHasNoShare()
+    {
+        Page page;
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        QRect share, settings;
+        QTimer::singleShot(50, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            share = menu->actionGeometry(set.action(74));
+            settings = menu->actionGeometry(set.action(4));
+            menu->close();
+        });
+        set.showContextMenu(QPoint(10, 10), 1, itemOf(m_jpeg), true);
+        QVERIFY(!settings.isEmpty());
+        QVERIFY(share.isEmpty());
+        QVERIFY(!set.action(74)->isVisible());
+    }
+
     void singleFileStates()
     {
         Page page;
@@ -212,6 +238,57 @@ private slots:
         QCOMPARE(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(m_jpeg)});
         set.triggerAction(12);
         QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-kde-cutselection")));
+    }
+
+    // "Show in File Manager" with no file manager on the bus: the desktop's folder opener gets the
+    // folder. When it then fails (no program opens folders), a toast says so.
+    void showInFileManager_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("a program opens the folder") << 0;
+        QTest::newRow("no program answers") << 4;
+    }
+    void showInFileManager()
+    {
+        QFETCH(int, exitCode);
+        // No session bus, and an opener of this test's own in front of the path.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dmx-no-bus");
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("opened"));
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(record).arg(exitCode).toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([&]() { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+
+        CoToastHolder* holder = CoToastHolder::holder();
+        QSignalSpy* toasts = holder ? new QSignalSpy(holder, &CoToastHolder::requested) : nullptr;
+        auto dropSpy = qScopeGuard([&]() { delete toasts; });
+        Page page;
+        page.files = {m_jpeg};
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        set.triggerAction(8);
+        QCOMPARE(page.seen, QList<int>{8});
+        QTRY_VERIFY(QFile::exists(record));
+        QFile opened(record);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(opened.readAll()), QFileInfo(m_jpeg).absolutePath());
+        // The opener has answered once its process is gone.
+        QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
+        const QString text = QStringLiteral("error/execfinder");
+        if (exitCode == 0) {
+            QVERIFY(toasts ? toasts->isEmpty() : !CoToastHolder::holder());
+        } else if (toasts) {
+            QCOMPARE(toasts->count(), 1);
+            QCOMPARE(toasts->first().at(1).toString(), text);
+        } else {
+            QTRY_VERIFY(CoToastHolder::holder() && CoToastHolder::holder()->toastWidget()
+                        && CoToastHolder::holder()->toastWidget()->currentText() == text);
+        }
     }
 
     void ratingShortcutWithoutMenu()

@@ -8,6 +8,7 @@
 #include "browser/viewer/ViewerActionHandler.h"
 #include "browser/viewer/ViewerActions.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/WritableLocations.h"
 
 #include "TestSupport.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -252,6 +254,38 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(owner, page.window());
+    }
+
+    // The question's buttons in the program's English texts.
+    void deleteQuestionButtonsReadYesAndNo()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        auto restore = qScopeGuard([this]() {
+            // A folder without language files: the keys read as themselves again.
+            CoLanguage::setLanguageBase(m_dir.filePath(QStringLiteral("no-languages")));
+            CoLanguage::loadLanguage(QStringLiteral("en"));
+        });
+        CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), true);
+        const QString path = newFolder() + QStringLiteral("/a.jpg");
+        writeJpeg(path);
+        Page page;
+        page.files = {path};
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        QStringList texts;
+        answerModal([&texts](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            texts << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        });
+        set.triggerAction(16);
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(QString(texts.at(0)).remove(QLatin1Char('&')), QStringLiteral("Yes"));
+        QCOMPARE(texts.at(1), QStringLiteral("No"));
+        QVERIFY(QFileInfo::exists(path));
     }
 
     void recentFoldersAreUniqueNewestFirstAndAtMostFour()

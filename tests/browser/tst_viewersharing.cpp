@@ -73,8 +73,11 @@ private slots:
         QCOMPARE(helper.pasteAction()->shortcuts().size(), 2);
         QVERIFY(page.actions().contains(helper.copyAction()));
         QVERIFY(!page.actions().contains(helper.shareAction()));
-        // Sharing does not exist on this desktop.
+        // Sharing does not exist on this desktop: the entry is not shown.
         QVERIFY(!helper.shareAction()->isEnabled());
+        QVERIFY(!helper.shareAction()->isVisible());
+        QVERIFY(menu.actionGeometry(helper.shareAction()).isEmpty());
+        QVERIFY(!menu.actionGeometry(helper.copyAction()).isEmpty());
         helper.setActionsEnabled(true);
         QVERIFY(helper.copyAction()->isEnabled());
         QVERIFY(helper.previewAction()->isEnabled());

@@ -78,6 +78,14 @@ QString trashFiles()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
 }
 
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
 qint64 mtimeOf(const QString& path)
 {
     struct stat st;
@@ -116,6 +124,8 @@ private slots:
     void showError();
     void atomicWriteReplaces();
     void atomicWriteFailingPartWayKeepsFile();
+    void writtenFileMode_data();
+    void writtenFileMode();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -464,6 +474,49 @@ void TestFileOperations::atomicWriteFailingPartWayKeepsFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old contents"));
     QCOMPARE(QDir(m_base).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+}
+
+void TestFileOperations::writtenFileMode_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("oldMode"); // 0: no file there before
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new under 022") << 022 << 0 << 0644;
+    QTest::newRow("new under 077") << 077 << 0 << 0600;
+    QTest::newRow("replaced 0640 under 022") << 022 << 0640 << 0640;
+    QTest::newRow("replaced 0640 under 077") << 077 << 0640 << 0640;
+}
+
+// Both roads of writing a file whole: the bytes at once, and a temporary file renamed over
+// the target.
+void TestFileOperations::writtenFileMode()
+{
+    QFETCH(int, mask);
+    QFETCH(int, oldMode);
+    QFETCH(int, expected);
+    const QString whole = m_base + QStringLiteral("/whole.txt");
+    const QString renamed = m_base + QStringLiteral("/renamed.txt");
+    if (oldMode) {
+        for (const QString& path : {whole, renamed}) {
+            writeFile(path, "old");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
+        }
+    }
+    const mode_t saved = ::umask(mode_t(mask));
+    const bool written = FS::writeFileAtomically(whole, QByteArray("new"));
+    const QString temporary = FS::tempFileFor(renamed, QStringLiteral(".part-"));
+    ::umask(saved);
+    QVERIFY(written);
+    QVERIFY(!temporary.isEmpty());
+    QCOMPARE(QFileInfo(temporary).absolutePath(), m_base);
+    QCOMPARE(modeOf(temporary), expected);
+    writeFile(temporary, "new");
+    QVERIFY(FS::moveFile(temporary, renamed));
+    for (const QString& path : {whole, renamed}) {
+        QCOMPARE(readFile(path), QByteArray("new"));
+        QCOMPARE(modeOf(path), expected);
+    }
+    QCOMPARE(QDir(m_base).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_MAIN(TestFileOperations)

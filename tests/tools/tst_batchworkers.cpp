@@ -198,6 +198,47 @@ private slots:
         QCOMPARE(QImage(src).size(), QSize(40, 20));
     }
 
+    // The viewer's Change Format, Resize and Split write through this road: a new file is
+    // readable as the umask says, a replaced one keeps its mode.
+    void writtenFileMode_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("oldMode"); // 0: no file there before
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new under 022") << 022 << 0 << 0644;
+        QTest::newRow("new under 077") << 077 << 0 << 0600;
+        QTest::newRow("replaced 0640 under 022") << 022 << 0640 << 0640;
+        QTest::newRow("replaced 0640 under 077") << 077 << 0640 << 0640;
+    }
+    void writtenFileMode()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, oldMode);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.jpg", 40, 20);
+        QDir(dir.path()).mkdir("out");
+        if (oldMode) {
+            writeImage(dir.path() + "/out/a.png", 8, 8, "PNG");
+            QCOMPARE(::chmod(QFile::encodeName(dir.path() + "/out/a.png").constData(), mode_t(oldMode)), 0);
+        }
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchFormatWorker worker;
+        const mode_t saved = ::umask(mode_t(mask));
+        const Reply r = run(worker, src, {{"format", "png"}}, &location, &name, &option, "overwrite");
+        ::umask(saved);
+        QCOMPARE(r.outcome, oldMode ? 3 : 1);
+        QCOMPARE(QImage(r.dst).size(), QSize(40, 20));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(r.dst).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), expected);
+        QCOMPARE(filesIn(dir.path() + "/out"), QStringList({"a.png"}));
+    }
+
     void keepFileTimeAndNoMetadata()
     {
         QTemporaryDir dir;

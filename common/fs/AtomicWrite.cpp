@@ -1,6 +1,6 @@
 #include "common/fs/AtomicWrite.h"
 
-#include "platform/TempFiles.h"
+#include "common/platform/TempFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -638,7 +638,7 @@ void ViewerActions::rotateFiles(const QList<QString>& files, int code)
     const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
     emit batchStarted();
     for (const QString& path : files) {
-        const QString temporary = FS::tempFileFor(path, QStringLiteral(".dmx-turn-"));
+        const QString temporary = FS::tempFileFor(path, QStringLiteral("turn"));
         if (!temporary.isEmpty() && IMG::transformImageFile(operation, path, temporary, false) == 1)
             emit fileChanged(path, path);
     }

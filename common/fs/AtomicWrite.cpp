@@ -2,9 +2,12 @@
 
 #include "common/platform/TempFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 namespace FS {
 
@@ -23,9 +26,52 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-QString tempFileFor(const QString& target, const QString& prefix)
+namespace {
+
+// The stem the batch save names its temporaries with, for every kind.
+const char TempMarker[] = "Duskmeadow-";
+
+// Once per folder and kind in a run: a writer killed on the way is found by the next run.
+bool firstUseOf(const QString& folder, const QString& kind)
 {
-    const QString temporary = Platform::createUniqueFile(QFileInfo(target).absolutePath(), prefix);
+    static QMutex mutex;
+    static QSet<QString> seen;
+    QMutexLocker lock(&mutex);
+    const QString key = folder + QLatin1Char('\n') + kind;
+    if (seen.contains(key))
+        return false;
+    seen.insert(key);
+    return true;
+}
+
+} // namespace
+
+QString tempFilePattern(const QString& kind)
+{
+    return QLatin1String(TempMarker) + (kind == QLatin1String("*") ? kind : kind + QStringLiteral("-*"));
+}
+
+int removeStaleTempFiles(const QString& folder, const QString& kind, const QDateTime& olderThan)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList({tempFilePattern(kind)}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        // Only plain files of ours: a link of that name is left alone.
+        if (file.isSymLink() || file.lastModified() >= olderThan)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+QString tempFileFor(const QString& target, const QString& kind)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (firstUseOf(folder, kind))
+        removeStaleTempFiles(folder, kind, QDateTime::currentDateTime().addDays(-1));
+    const QString temporary = Platform::createUniqueFile(folder, QLatin1String(TempMarker) + kind + QLatin1Char('-'));
     if (temporary.isEmpty())
         return QString();
     if (!Platform::giveTargetMode(temporary, target)) {

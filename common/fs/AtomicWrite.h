@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Every file the program writes whole gets the mode a plain open(2) gives a new file under the
@@ -11,10 +12,17 @@ namespace FS {
 // only when every byte is on disk, so a failed write leaves the old file whole.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// Creates a new empty file beside target (prefix + eight unique characters) to be written in
-// full and renamed over target; it already has the mode target keeps or gets, which the rename
-// keeps. Empty on failure.
-QString tempFileFor(const QString& target, const QString& prefix);
+// Creates a new empty file beside target, "Duskmeadow-<kind>-" and eight unique characters, to be
+// written in full and renamed over target; it already has the mode target keeps or gets, which
+// the rename keeps. Empty on failure. The first call for a folder and kind in a run first
+// removes that kind's files in the folder older than a day: what killed writers left behind.
+QString tempFileFor(const QString& target, const QString& kind);
+
+// The name pattern of tempFileFor's files of one kind ("*" for every kind).
+QString tempFilePattern(const QString& kind);
+
+// Removes the files of tempFilePattern(kind) in folder last changed before olderThan; the count.
+int removeStaleTempFiles(const QString& folder, const QString& kind, const QDateTime& olderThan);
 
 // Gives a file written to be renamed over target the mode target keeps or gets.
 bool giveTargetMode(const QString& file, const QString& target);

@@ -411,5 +411,5 @@ QString userPicturesDisplayPath()
 
 QString tempSavePath(const QString& targetPath)
 {
-    return FS::tempFileFor(targetPath, QStringLiteral("Duskmeadow"));
+    return FS::tempFileFor(targetPath, QStringLiteral("save"));
 }

@@ -3,6 +3,7 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "browser/viewer/ViewerActionHandler.h"
 #include "browser/viewer/ViewerActions.h"
+#include "common/fs/AtomicWrite.h"
 
 #include "image/Exif.h"
 #include "browser/thumbnails/FileItem.h"
@@ -342,7 +343,7 @@ private slots:
         const QImage turned(path);
         QCOMPARE(turned.size(), size);
         QCOMPARE(turned.pixel(redAt), qRgb(255, 0, 0));
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".dmx-turn-*")}, QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(QDir(m_dir.path()).entryList({FS::tempFilePattern(QStringLiteral("*"))}, QDir::Files | QDir::Hidden).size(), 0);
     }
 };
 

@@ -504,7 +504,7 @@ void TestFileOperations::writtenFileMode()
     }
     const mode_t saved = ::umask(mode_t(mask));
     const bool written = FS::writeFileAtomically(whole, QByteArray("new"));
-    const QString temporary = FS::tempFileFor(renamed, QStringLiteral(".part-"));
+    const QString temporary = FS::tempFileFor(renamed, QStringLiteral("part"));
     ::umask(saved);
     QVERIFY(written);
     QVERIFY(!temporary.isEmpty());

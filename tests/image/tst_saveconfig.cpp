@@ -351,7 +351,7 @@ private slots:
         QVERIFY(!first.isEmpty());
         QVERIFY(first != second);
         QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(target).absolutePath());
-        QVERIFY(QFileInfo(first).fileName().startsWith("Duskmeadow"));
+        QVERIFY(QFileInfo(first).fileName().startsWith("Duskmeadow-save-"));
         QVERIFY(tempSavePath(dir.filePath("missing/out.jpg")).isEmpty());
     }
 

@@ -1,7 +1,9 @@
 // The per-file workers: outcome codes and texts, the save road, target sizes, tiles, renames.
 #include "BatchTestSupport.h"
 
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
+#include "image/save/SaveConfig.h"
 #include "image/ImageFormat.h"
 #include "raw/RawRoutes.h"
 #include "editor/filter/FilterProcessor.h"
@@ -31,7 +33,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -237,6 +242,52 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(r.dst).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), expected);
         QCOMPARE(filesIn(dir.path() + "/out"), QStringList({"a.png"}));
+    }
+
+    // A writer killed between making its temporary and renaming it leaves the temporary; the
+    // next run of a writer in that folder removes it once a day old, and keeps a younger one,
+    // which may be another writer's at work.
+    void killedSaveLeavesNothingBehind()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.jpg", 40, 20);
+        QDir(dir.path()).mkdir("out");
+        const QString target = dir.path() + "/out/a.png";
+        QStringList left;
+        for (int i = 0; i < 2; ++i) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                const QString temporary = tempSavePath(target);
+                QFile file(temporary);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(QByteArray(4096, 'x'));
+                file.close();
+                ::raise(SIGKILL);
+                ::_exit(0);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        left = QDir(dir.path() + "/out").entryList({FS::tempFilePattern("*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), 2);
+        // One of them is two days old.
+        QFile old(dir.path() + "/out/" + left.first());
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        old.close();
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchFormatWorker worker;
+        const Reply r = run(worker, src, {{"format", "png"}}, &location, &name, &option, "overwrite");
+        QCOMPARE(r.outcome, 1);
+        QStringList expected({"a.png", left.last()});
+        expected.sort();
+        QCOMPARE(filesIn(dir.path() + "/out"), expected);
     }
 
     void keepFileTimeAndNoMetadata()

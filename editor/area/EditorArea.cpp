@@ -344,6 +344,16 @@ EditorDocument* EditorArea::document() const
     return m_document;
 }
 
+QString EditorArea::folder() const
+{
+    return m_document ? m_document->folder() : QString();
+}
+
+QString EditorArea::fileName() const
+{
+    return m_document ? m_document->fileName() : QString();
+}
+
 void EditorArea::setDocument(EditorDocument* document)
 {
     m_document = document;

@@ -68,8 +68,9 @@ public:
     // The document side of this area; it registers itself when it is made.
     EditorDocument* document() const;
     void setDocument(EditorDocument* document);
-    QString folder() const { return m_folder; }
-    QString fileName() const { return m_fileName; }
+    // Folder and file name of the open image, as its document holds them; empty when none.
+    QString folder() const;
+    QString fileName() const;
     QImage image() const;
     QSize imageSize() const;
     bool isWaiting() const;
@@ -196,8 +197,6 @@ private:
 
     bool m_extensionMode = false;
     bool m_editInPlace = false;
-    QString m_folder;
-    QString m_fileName;
     HistoryManager* m_history = nullptr;
     QPointer<CommWidget> m_page;
     QPointer<EditorDocument> m_document;

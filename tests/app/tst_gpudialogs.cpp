@@ -159,7 +159,7 @@ private slots:
         const QString text = browser->toPlainText();
         QVERIFY(text.contains(QLatin1String("Selected device : none")));
         if (installed.isEmpty())
-            return;
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device to list");
         QVERIFY(text.contains(QLatin1String("#Device : 0")));
         const QString firstName = installed.value("platform").toList().first().toMap().value("device").toList().value(0)
                                           .toMap().value("devname").toString();
@@ -251,7 +251,7 @@ private slots:
         const int count = dialog.loadSelection();
         QCOMPARE(dialog.findChildren<QRadioButton*>().size(), count);
         if (count == 0)
-            QSKIP("no OpenCL device");
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
         dialog.checkSelected();
         QVERIFY(dialog.findChildren<QRadioButton*>().first()->isChecked());
         QVERIFY(dialog.selection().value("index").toInt() >= 0);
@@ -331,7 +331,7 @@ private slots:
         for (const char* name : {":/res/img/gputestlt.png", ":/res/img/gputestrb.png"}) {
             const QImage ref(toResourceUrl(QString::fromLatin1(name)));
             if (ref.isNull())
-                QSKIP("the build found no OpenCL device to render the references");
+                DMX_SKIP_WITHOUT_OPENCL("the build found no OpenCL device to render the references");
             QCOMPARE(ref.size(), QSize(100, 100));
         }
     }
@@ -361,7 +361,7 @@ private slots:
     {
         enableGpuRoad();
         if (!isGpuAvailable())
-            QSKIP("no OpenCL device");
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
         GputestDialog dialog;
         auto* processor = dialog.findChild<FilterProcessor*>();
         QVERIFY(processor);
@@ -392,11 +392,10 @@ private slots:
 
     void fullRunPassesUnderXvfb()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         enableGpuRoad();
         if (!isGpuAvailable())
-            QSKIP("no OpenCL device");
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
         QTemporaryDir dir;
         const QString shot = TestSupport::screenshotPath(QStringLiteral("gputest.png"), dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), shot},
@@ -410,7 +409,7 @@ private slots:
     {
         enableGpuRoad();
         if (!isGpuAvailable())
-            QSKIP("no OpenCL device");
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
         QTemporaryDir dir;
         GputestDialog dialog;
         dialog.setSaveFolder(dir.path());

@@ -442,8 +442,7 @@ void TestPreferences::testingModeShowsKoreanButton()
 
 void TestPreferences::screenshotUnderXvfb()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString output = TestSupport::screenshotPath(QStringLiteral("preferences.png"), dir.path());
     const QString note = dir.filePath(QStringLiteral("link.txt"));

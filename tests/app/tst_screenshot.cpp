@@ -138,8 +138,7 @@ private slots:
 void TestScreenshot::mainWindowUnderXvfb()
 {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
         QSKIP("ImageMagick's import is not installed");
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/duskmeadowx");

@@ -251,8 +251,7 @@ private slots:
 
     void screenshotUnderXvfb()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString wrong = TestSupport::runScreenshotChild(
             ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("explorer.png"), m_dir.path(),
             TestSupport::ShotCheck::CellShowsPicture, m_dir.path() + "/shot");

@@ -480,8 +480,7 @@ void TestFullScreenView::gifEscapeKeepsView()
 
 void TestFullScreenView::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString output = TestSupport::screenshotPath(QStringLiteral("fullscreen.png"), m_dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"),
                                       {QString::fromLatin1(ChildSwitch), output, m_dir.filePath(QStringLiteral("shot"))}));

@@ -490,8 +490,7 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("DMX_SCREENSHOT_OUT"))
             QSKIP("running inside the screenshot process");
         const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb.isEmpty())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
         const QString out = dir.filePath("grid.png");
         QProcess process;

@@ -371,8 +371,7 @@ void TestListFilterDialogs::missingValuesFallBackToFirstItem()
 
 void TestListFilterDialogs::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString output = TestSupport::screenshotPath(QStringLiteral("custom_filter_dialog.png"), m_dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
     const QImage shot(output);

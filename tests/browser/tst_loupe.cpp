@@ -627,8 +627,7 @@ void TestLoupe::gifSpaceStopsGif()
 
 void TestLoupe::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString output = TestSupport::screenshotPath(QStringLiteral("loupe.png"), m_dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
                                       {QString::fromLatin1(ChildSwitch), output, m_dir.filePath(QStringLiteral("shot"))}));

@@ -913,8 +913,7 @@ void TestMetadataEdit::pasteDialogDeletedTarget()
 
 void TestMetadataEdit::screenshots()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     for (const QString& which : {QStringLiteral("edit"), QStringLiteral("paste")}) {
         const QString output = TestSupport::screenshotPath(QStringLiteral("metadata_%1_dialog.png").arg(which), m_dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1200x900x24"),

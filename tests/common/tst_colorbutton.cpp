@@ -955,8 +955,7 @@ private slots:
 
     void screenshots()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString folder = QFileInfo(TestSupport::screenshotPath(QStringLiteral("colortab-preset1.png"), m_dir.path())).path();
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), folder}));
         QFile note(folder + QStringLiteral("/regions.txt"));

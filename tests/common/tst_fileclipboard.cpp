@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <QtTest>
 
 #include "common/platform/FileClipboard.h"
@@ -209,8 +211,7 @@ private slots:
             return;
         }
         const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb.isEmpty())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DMX_CLIPBOARD_CHILD", "1");

@@ -321,8 +321,7 @@ void TestFontButton::longNameElidedWithTooltip()
 
 void TestFontButton::popupScreenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString output = TestSupport::screenshotPath(QStringLiteral("fontpopup.png"), dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));

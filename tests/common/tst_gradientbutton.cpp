@@ -451,8 +451,7 @@ void TestGradientButton::brushButtonUsesIt()
 
 void TestGradientButton::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString output = TestSupport::screenshotPath(QStringLiteral("gradientpopup.png"), dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));

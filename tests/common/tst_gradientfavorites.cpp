@@ -377,8 +377,7 @@ void TestGradientFavorites::heightFollowsCount()
 
 void TestGradientFavorites::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString output = TestSupport::screenshotPath(QStringLiteral("gradientfavorites.png"), dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));

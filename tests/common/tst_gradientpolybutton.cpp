@@ -654,8 +654,7 @@ void TestGradientPolyButton::loadListsChosenFile()
 
 void TestGradientPolyButton::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString output = TestSupport::screenshotPath(QStringLiteral("gradienteditor.png"), m_dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
     const QImage shot(output);

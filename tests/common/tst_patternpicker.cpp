@@ -480,8 +480,7 @@ private slots:
 
     void screenshot()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString wrong = TestSupport::runScreenshotChild(
             ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("pattern-popup.png"), m_dir.path(),
             TestSupport::ShotCheck::CellShowsPicture, m_dir.filePath("shot"));

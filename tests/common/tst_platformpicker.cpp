@@ -184,8 +184,7 @@ private slots:
 
     void pickerReadsTheRealScreen()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(XvfbSwitch)}));
     }
 };

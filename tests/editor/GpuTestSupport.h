@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KernelTestSupport.h"
+#include "TestSupport.h"
 
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerController.h"
@@ -32,12 +33,6 @@ inline bool deviceFound()
     return chooseGpuDevice(GpuDeviceTable::installed()).isValid();
 }
 
-// Skips the running case where no device can be found.
-inline void requireDevice()
-{
-    if (!deviceFound())
-        QSKIP("no OpenCL device");
-}
 
 // Every case starts with the CPU device admitted and no pixel limit (one piece).
 inline void startCase()
@@ -139,3 +134,10 @@ inline DirectRun gpuRequest(const QString& kernel, const QImage& source, const Q
 }
 
 } // namespace GpuTest
+
+// Skips the running case where no device can be found (a macro: the case itself must return).
+#define DMX_REQUIRE_OPENCL_DEVICE()                                              \
+    do {                                                                         \
+        if (!GpuTest::deviceFound())                                             \
+            DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");                         \
+    } while (0)

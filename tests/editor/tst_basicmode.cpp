@@ -746,8 +746,7 @@ void TestBasicMode::rotateShortcutBlockedWhileAPageIsOpen()
 void TestBasicMode::screenshotShowsBarAndSideMenu()
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        if (!hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QVERIFY(runUnderXvfb(QStringLiteral("1200x800x24"), {QStringLiteral("screenshotShowsBarAndSideMenu")}));
         return;
     }

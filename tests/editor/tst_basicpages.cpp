@@ -13,6 +13,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/filter/FilterSharpenWorker.h"
 #include "editor/filter/FilterWhiteBalanceWorker.h"
+#include "editor/filter/WhiteBalanceEngine.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 
 #include <QApplication>
@@ -110,6 +111,8 @@ class TestBasicPages : public QObject {
 private slots:
     void whiteBalanceGain_data();
     void whiteBalanceGain();
+    void whiteBalanceToeGain_data();
+    void whiteBalanceToeGain();
     void whiteBalanceOpensAsAPicker();
     void whiteBalancePicksAndApplies();
     void whiteBalanceSubmitsNothingWithoutAPick();
@@ -159,6 +162,49 @@ void TestBasicPages::whiteBalanceGain()
     }
     // Colour 0 hands the source back.
     QCOMPARE(runWorker(worker, 2, src, {{"color", 0u}}, true), src);
+}
+
+void TestBasicPages::whiteBalanceToeGain_data()
+{
+    // The worker's tone curve has a toe of 0.5 and no black point: at level i the gain is
+    // (1 - 0.5 exp(-(i / 256)^2 / 0.002)) x 255 / 256, about 0.50, 0.76 and 0.996.
+    QTest::addColumn<int>("level");
+    QTest::addColumn<double>("about");
+    QTest::newRow("level 1") << 1 << 0.50;
+    QTest::newRow("level 10") << 10 << 0.76;
+    QTest::newRow("level 30") << 30 << 0.996;
+}
+
+void TestBasicPages::whiteBalanceToeGain()
+{
+    QFETCH(int, level);
+    QFETCH(double, about);
+    const double x = level / 256.0;
+    const double gain = (1.0 - 0.5 * std::exp(-x * x / 0.002)) * 255.0 / 256.0;
+    QVERIFY2(std::abs(gain - about) < 0.006, qPrintable(QString::number(gain)));
+
+    // The engine as the worker prepares it for a picked colour.
+    const QRgb picked = qRgb(100, 120, 160);
+    const WhiteBalanceEstimate estimate = estimateTemperature(picked);
+    WhiteBalanceEngine engine;
+    engine.prepare(0.0, 0.0, estimate.temperature, estimate.green, 0.5, 1.0, 1.0);
+    QVERIFY2(std::abs(engine.develop().gain[level] - gain) < 1e-4,
+             qPrintable(QString("gain %1, expected %2").arg(engine.develop().gain[level]).arg(gain)));
+
+    // A pixel whose only channel is the one of factor 1 sits at that level: the worker writes
+    // the level times its gain, truncated.
+    const WhiteBalanceMultipliers m = engine.develop().multipliers;
+    const float factors[3] = {m.red, m.green, m.blue};
+    const int c = int(std::min_element(factors, factors + 3) - factors);
+    QCOMPARE(factors[c], 1.0f);
+    const QRgb pixel = qRgb(c == 0 ? level : 0, c == 1 ? level : 0, c == 2 ? level : 0);
+    FilterWhiteBalanceWorker worker;
+    const QVariantMap parameters{{"color", uint(picked)}, {"preserve_luminosity", false}};
+    const QRgb out = runWorker(worker, 1, solid(2, 2, pixel), parameters, true).pixel(1, 1);
+    const int got[3] = {qRed(out), qGreen(out), qBlue(out)};
+    QCOMPARE(got[c], int(level * gain));
+    QCOMPARE(got[(c + 1) % 3], 0);
+    QCOMPARE(got[(c + 2) % 3], 0);
 }
 
 void TestBasicPages::whiteBalanceOpensAsAPicker()

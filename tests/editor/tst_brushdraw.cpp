@@ -120,6 +120,26 @@ QTimer* holdTimer(BrushDrawEngine& engine)
     return engine.findChild<QTimer*>();
 }
 
+// The smallest rectangle holding every pixel that differs between a and b.
+QRect changedBounds(const QImage& a, const QImage& b)
+{
+    QRect bounds;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// The union of the rectangles a rectUpdated spy saw.
+QRectF updatedArea(const QSignalSpy& rects)
+{
+    QRectF all;
+    for (const QList<QVariant>& r : rects)
+        all |= r.first().toRectF();
+    return all;
+}
+
 bool drawLive(BrushDrawEngine& engine, const QList<QPoint>& points)
 {
     // A pointer held still keeps painting; a slow draw must not count as holding still, or the
@@ -983,6 +1003,11 @@ void TestBrushDraw::xorFadesBack()
         QVERIFY(drawLive(engine, {QPoint(100, 100)}));
         QVERIFY(rects.count() >= 1);
         QVERIFY(rects.last().first().toRectF().contains(QPointF(100, 100)));
+        // The view is told of every pixel the stroke changed.
+        const QRect changed = changedBounds(src, result);
+        QVERIFY(changed.contains(QPoint(100, 100)));
+        QVERIFY2(updatedArea(rects).contains(QRectF(changed)),
+                 qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
         const QRgb got = result.pixel(100, 100);
         const int channels[3][2] = {{qRed(base), colour.red()}, {qGreen(base), colour.green()},
                                     {qBlue(base), colour.blue()}};
@@ -1014,15 +1039,19 @@ void TestBrushDraw::coverageShowsSource()
     engine.setAmount(100);
     engine.setDrawMode(1);
     QSignalSpy rects(&engine, &BrushDrawEngine::rectUpdated);
+    QImage before(200, 200, QImage::Format_ARGB32_Premultiplied);
+    before.fill(qRgb(255, 0, 0));
     QVERIFY(drawLive(engine, {QPoint(100, 100), QPoint(120, 100)}));
     QCOMPARE(result.pixel(110, 100), qRgb(0, 0, 255));
     QCOMPARE(result.pixel(10, 10), qRgb(255, 0, 0));
-    QVERIFY(rects.count() >= 1);
-    QRectF all;
-    for (const QList<QVariant>& r : rects)
-        all |= r.first().toRectF();
+    const QRectF all = updatedArea(rects);
     QVERIFY(all.contains(QPointF(110, 100)));
     QVERIFY(!all.contains(QPointF(10, 10)));
+    // Every pixel that now shows the source lies in the area the view was told of.
+    const QRect changed = changedBounds(before, result);
+    QVERIFY(changed.contains(QPoint(110, 100)));
+    QVERIFY2(all.contains(QRectF(changed)),
+             qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
 }
 
 void TestBrushDraw::replayAfterUndo()
@@ -1082,6 +1111,7 @@ void TestBrushDraw::renderStrokesProgress()
     QCOMPARE(values, (QList<int>{30, 40, 70, 100}));
     QVERIFY(rects.count() > 0);
     QVERIFY(out != src);
+    QVERIFY(updatedArea(rects).contains(QRectF(changedBounds(src, out))));
     QVERIFY(qRed(out.pixel(100, 200)) > qRed(src.pixel(100, 200)) + 10);
     QVERIFY(qRed(out.pixel(100, 300 - 1)) == qRed(src.pixel(100, 300 - 1)));
     // The engine's own history is not touched.

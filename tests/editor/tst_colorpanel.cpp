@@ -446,8 +446,7 @@ private slots:
     void screenshotShowsThePanel()
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            if (!hasXvfb())
-                QSKIP("xvfb-run is not installed");
+            DMX_REQUIRE_XVFB();
             QVERIFY(runUnderXvfb(QStringLiteral("1200x800x24"), {QStringLiteral("screenshotShowsThePanel")}));
             return;
         }

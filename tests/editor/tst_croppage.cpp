@@ -4,10 +4,12 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/basic/FilterCropWorker.h"
+#include "editor/document/EditorDocument.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/scene/EditorCropRubberBand.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -88,6 +91,28 @@ int runChild(const QString& output)
     if (TestSupport::pixelsNear(shot, corner, red, 40) > 0)
         return 7;
     return shot.save(output, "PNG") ? 0 : 1;
+}
+
+// The texts of the toasts a spy on the toast holder caught.
+// The toast holder, made by a first empty message so that a spy can watch it.
+CoToastHolder* toastHolder()
+{
+    if (!CoToastHolder::holder())
+        CoToastHolder::postMessage(QPoint(), QString());
+    return CoToastHolder::holder();
+}
+
+QStringList toastTexts(const QSignalSpy& spy)
+{
+    QStringList texts;
+    for (const auto& call : spy)
+        texts << call.at(1).toString();
+    return texts;
+}
+
+QString cropText(const char* key)
+{
+    return QCoreApplication::translate("EditorPropertyCrop", key);
 }
 
 } // namespace
@@ -341,6 +366,7 @@ void TestCropPage::cropSaveWritesAndReports()
     PageEditor editor(photo);
     auto page = openCrop(editor);
     page->rubberBand()->setRect(QRect(10, 20, 30, 40));
+    QSignalSpy toasts(toastHolder(), &CoToastHolder::requested);
 
     // The save as the button builds it once the dialog returned.
     ActionProperty save = page->buildActionProperty(true);
@@ -358,18 +384,29 @@ void TestCropPage::cropSaveWritesAndReports()
     QCOMPARE(editor.area->historyManager()->count(), 1);
     QVERIFY(page->isActive());
 
-    // A write into a folder that is a file fails and leaves the old file whole.
+    QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts), QStringList{cropText("msg/saved")}, 10000);
+
+    // A write over that file that fails half-way (the disk full: past the file-size limit, which
+    // binds root too) leaves the old file whole and no temporary beside it.
     const QByteArray old = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(!old.isEmpty());
+    toasts.clear();
     page->rubberBand()->setRect(QRect(0, 0, 50, 50));
     ActionProperty failing = page->buildActionProperty(true);
     failing.setName(QStringLiteral("CropSave"));
-    failing[QStringLiteral("filePath")] = path + QStringLiteral("/inside.png");
+    failing[QStringLiteral("filePath")] = path;
     failing[QStringLiteral("fileFormat")] = QStringLiteral("png");
-    page->processImage(page->sourceImage(), failing);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing() && page->runsInFlight() == 0, 10000);
+    {
+        TestSupport::FileSizeLimit full(16);
+        QVERIFY(full.isActive());
+        page->processImage(page->sourceImage(), failing);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing() && page->runsInFlight() == 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts), QStringList{cropText("msg/failedtosave")}, 10000);
+    }
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo-crop.png"});
     QCOMPARE(editor.area->currentImage(), photo);
     QVERIFY(page->isActive());
 }
@@ -404,14 +441,24 @@ void TestCropPage::cropClipboardCopiesTheCrop()
 {
     const QImage photo = gradientPhoto(120, 80);
     PageEditor editor(photo);
+    auto* document = new EditorDocument(editor.area);
+    document->openImage(QStringLiteral("/photos"), QStringLiteral("photo.png"), IMG::Image(photo));
     auto page = openCrop(editor);
     QGuiApplication::clipboard()->clear();
+    QSignalSpy toasts(toastHolder(), &CoToastHolder::requested);
     page->rubberBand()->setRect(QRect(5, 6, 20, 10));
     page->copyButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->image().isNull(), 10000);
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(20, 10));
     QCOMPARE(copied.pixel(0, 0) & 0xffffff, photo.pixel(5, 6) & 0xffffff);
+    // The copy is offered under the photo's name with "-crop" before the suffix.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(QString::fromUtf8(data->data(QStringLiteral("application/x-duskmeadow-filename"))),
+             QStringLiteral("photo-crop.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(toastTexts(toasts).contains(
+                                 QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete")), 10000);
     QCOMPARE(editor.area->currentImage(), photo);
     QVERIFY(page->isActive());
 }

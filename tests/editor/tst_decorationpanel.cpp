@@ -632,8 +632,7 @@ void TestDecorationPanel::projectWithHugeMarginsOpensWithinRange()
 
 void TestDecorationPanel::screenshots()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QStringList arguments{QString::fromLatin1(ChildSwitch)};
     for (const char* name : {"decoration-frames.png", "decoration-shapes.png", "decoration-borders.png"})
         arguments << TestSupport::screenshotPath(QString::fromLatin1(name), m_dir.path());

@@ -433,8 +433,7 @@ void TestEditorArea::canvasFollowsTheme()
 void TestEditorArea::xvfbScreenshot()
 {
     const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString out = dir.filePath("editor.png");
     QProcess process;

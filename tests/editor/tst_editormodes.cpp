@@ -732,8 +732,7 @@ void TestEditorModes::shareShortcutsActWithTheMenuClosed()
 
 void TestEditorModes::screenshots()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     QTemporaryDir dir;
     const QString first = TestSupport::screenshotPath(QLatin1String(ModeShots[0]), dir.path());
     for (const char* name : ModeShots)

@@ -265,8 +265,7 @@ void TestEmbossKernels::embossOnDevice()
     QFETCH(int, h);
     QFETCH(int, slices);
     QFETCH(QVariantMap, parameters);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : std::max(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);
     const QImage cpu = runKernel(3, "Embossing", src, parameters);
@@ -282,8 +281,7 @@ void TestEmbossKernels::embossOnDevice()
 // and writes nothing, so the framework's CPU rerun decides.
 void TestEmbossKernels::deviceLeavesAnotherSizeToTheCpu()
 {
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage before = solid(5, 4, kUnwritten);
     const GpuTest::DirectRun direct =
         GpuTest::gpuRequest("Embossing", generatedPicture(7, 4, 3), {{"amount", 10}}, before);

@@ -34,8 +34,7 @@ void TestGpuBlurFallback::failedBuildGivesCpuPixels()
 {
     QFETCH(QString, kernel);
     QFETCH(bool, columns);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(13, 9, 4);
     const std::vector<float> weights{0.25f, 0.5f, 0.25f};
     const QVariantMap p{{"kernel", ptr(weights.data())}, {"kernelSize", 3}, {"threshold", 40},

@@ -54,7 +54,7 @@ void TestGpuBlurs::smartBlur()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 3);
     for (float radius : {1.0f, 2.5f, 6.0f}) {
@@ -82,7 +82,7 @@ void TestGpuBlurs::lensBlur()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 5);
     for (int radius : {0, 1, 2, 4, 9}) {
@@ -105,7 +105,7 @@ void TestGpuBlurs::motionBlur()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 7);
     for (int amount : {0, 40, 100, 5000}) {

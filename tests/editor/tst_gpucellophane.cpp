@@ -55,8 +55,7 @@ void TestGpuCellophane::deviceGivesTheCpuPixels()
     QFETCH(QSize, size);
     QFETCH(QVariantMap, params);
     QFETCH(int, slices);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = size.width(), h = size.height();
     GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : qMax(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);

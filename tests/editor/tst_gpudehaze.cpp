@@ -73,7 +73,7 @@ void TestGpuDehaze::colorMatrixEveryClass()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 21);
     ColorMatrix scale;
@@ -112,7 +112,7 @@ void TestGpuDehaze::highlightShadow()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 13);
     const QImage pattern = runKernel(1, "HighlightShadowMask", generatedPicture(w, h, 14), {});
@@ -149,7 +149,7 @@ void TestGpuDehaze::dehazeRestoration()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(w, h, 17);
     const Bytes dark = generatedBytes(w * h, 18);
     const QList<QVariantMap> cases{
@@ -186,7 +186,7 @@ void TestGpuDehaze::dehazeSmoothing()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const Bytes raw = generatedBytes(w * h, 23);
     const QImage frame = solid(w, h, 0);
     for (int cutoff : {0, 70}) {
@@ -205,7 +205,7 @@ void TestGpuDehaze::dehazeSmoothing()
 
 void TestGpuDehaze::dehazeClamp()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 19, h = 11;
     const Bytes raw = generatedBytes(w * h, 31);
     const Bytes smoothed = generatedBytes(w * h, 32);
@@ -238,7 +238,7 @@ void TestGpuDehaze::dehazeAirlightReplaces()
 // with a short last one, the smoothing's margin rows crossing each cut.
 void TestGpuDehaze::dehazeOverSeveralLargePieces()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 4100, h = 2101;
     const Bytes raw = generatedBytes(w * h, 41);
     const QImage frame = solid(w, h, 0);

@@ -142,7 +142,7 @@ void TestGpuDevice::installedDeviceList()
     for (const auto& p : table.platforms)
         devices += p.devices.size();
     if (devices == 0)
-        QSKIP("no OpenCL device");
+        DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
     const QVariantMap list = enumerateGpuDevices();
     QCOMPARE(list.value("num").toUInt(), uint(table.platforms.size()));
     const QVariantList platforms = list.value("platform").toList();
@@ -208,7 +208,7 @@ void TestGpuDevice::admittedCpuDevicesCountAsGpus()
             anyCpu = anyCpu || (d.type & CL_DEVICE_TYPE_CPU);
     }
     if (!anyCpu)
-        QSKIP("no OpenCL CPU device");
+        DMX_SKIP_WITHOUT_OPENCL("no OpenCL CPU device");
     for (bool allow : {false, true}) {
         GpuTest::allowCpuDevice(allow);
         const QVariantList platforms = enumerateGpuDevices().value("platform").toList();

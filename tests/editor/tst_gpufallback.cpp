@@ -46,8 +46,7 @@ void TestGpuFallback::failedLoadGivesCpuPixels()
     QFETCH(QString, kernel);
     QFETCH(QString, mode);
     QFETCH(bool, pattern);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(11, 7, 5);
     const QImage layer = generatedPicture(3, 2, 6);
     const QImage bloom = generatedPicture(11, 7, 7);
@@ -77,8 +76,7 @@ void TestGpuFallback::brokenProgramGivesCpuPixels_data()
 void TestGpuFallback::brokenProgramGivesCpuPixels()
 {
     QFETCH(QString, kernel);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(11, 7, 5);
     const QImage pattern = generatedPicture(11, 7, 9);
     QVector<uchar> dark(11 * 7);
@@ -100,8 +98,7 @@ void TestGpuFallback::brokenProgramGivesCpuPixels()
 // adds each pixel once.
 void TestGpuFallback::failedLoadAddsOnlyCpuCounts()
 {
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(13, 9, 8);
     auto expected = std::make_unique<Histogram>();
     expected->counts[0][16] = 5;

@@ -81,7 +81,7 @@ void TestGpuKernels::blendEveryMode()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 3);
     const QImage pattern = generatedPicture(5, 4, 8);
@@ -111,7 +111,7 @@ void TestGpuKernels::blendBloom()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 5);
     const QImage layer = generatedPicture(w, h, 6);
@@ -139,7 +139,7 @@ void TestGpuKernels::lutTables()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 11);
     const Lut curve = randomLut(4);
@@ -177,7 +177,7 @@ void TestGpuKernels::lutY()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 13);
     const Lut table = randomLut(21);
@@ -193,7 +193,7 @@ void TestGpuKernels::lutY()
 // "Blend" without a pattern hands its GPU request to "Lut", which then runs on the device.
 void TestGpuKernels::selfBlendRunsLutOnDevice()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(19, 11, 17);
     for (const char* mode : {"multiply", "screen", "vividlight"}) {
         const QVariantMap p{{"blendMode", QString::fromLatin1(mode)}, {"alpha", 70}};
@@ -209,7 +209,7 @@ void TestGpuKernels::selfBlendRunsLutOnDevice()
 // (the controller's rerun), unless a real GPU took it.
 void TestGpuKernels::cpuDeviceNeedsTheVariable()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuTest::allowCpuDevice(false);
     GpuKernelRunner runner;
     if (runner.loadProgram(QStringLiteral("blend.cl"), 4, 4)) {
@@ -230,7 +230,7 @@ void TestGpuKernels::cpuDeviceNeedsTheVariable()
 // GPU run silently and the request gives the CPU's pixels.
 void TestGpuKernels::storedChoiceOfAnotherDeviceRunsOnCpu()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const GpuDeviceTable table = GpuDeviceTable::installed();
     const GpuDeviceChoice found = chooseGpuDevice(table);
     const QString name = table.platforms.at(found.platform).devices.at(found.device).name;
@@ -264,7 +264,7 @@ void TestGpuKernels::storedChoiceOfAnotherDeviceRunsOnCpu()
 // program placed there is not compiled, and names that leave the shader folder are refused.
 void TestGpuKernels::externalResourceFolderIsNotRead()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("res/shader")));
@@ -291,7 +291,7 @@ void TestGpuKernels::externalResourceFolderIsNotRead()
 // The second request of a program reuses the build of the first.
 void TestGpuKernels::programsAreBuiltOncePerDevice()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuProgramCache::clear();
     QCOMPARE(GpuProgramCache::size(), 0);
     const QImage src = generatedPicture(5, 4, 50);

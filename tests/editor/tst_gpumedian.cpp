@@ -53,7 +53,7 @@ void TestGpuMedian::threeByThreeOnDevice()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, pieces);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
     const QImage src = generatedPicture(w, h, 13);
     const QVariantMap p{{"radius", 3}, {"isgray", 1}};
@@ -78,7 +78,7 @@ void TestGpuMedian::otherSidesGiveTheCpuResult_data()
 void TestGpuMedian::otherSidesGiveTheCpuResult()
 {
     QFETCH(int, n);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(17, 12, 3);
     const QVariantMap p{{"radius", n}};
     const QImage cpu = runKernel(3, "MedianBlurGray3", src, p);

@@ -66,7 +66,7 @@ void TestGpuMorphology::deviceEqualsCpu()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, slices);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : qMax(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 17);
     const QVariantMap p{{"kernelSize", size}};
@@ -98,7 +98,7 @@ void TestGpuMorphology::smallSizesOnDevice()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariant, size);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(40);
     const QImage src = generatedPicture(11, 9, 4);
     const QVariantMap p{{"kernelSize", size}};

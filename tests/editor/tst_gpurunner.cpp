@@ -171,7 +171,7 @@ void TestGpuRunner::piecesOnDevice()
     QFETCH(int, bottom);
     QFETCH(int, maxPixels);
     QFETCH(int, pieces);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     std::vector<quint32> dst(size_t(w * h), 0xdeadbeefu);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("geometry.cl", w, h));
@@ -203,7 +203,7 @@ void TestGpuRunner::piecesOnDevice()
 // that row gives the same picture in any number of pieces.
 void TestGpuRunner::marginRowsReachTheKernel()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 6, h = 17;
     const QImage src = generatedPicture(w, h, 3);
     for (int limit : {0, 30, 7}) {
@@ -233,7 +233,7 @@ void TestGpuRunner::marginRowsReachTheKernel()
 // More pieces than rows leaves pieces without rows: the run fails instead of running nothing.
 void TestGpuRunner::morePiecesThanRowsFails()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     std::vector<quint32> dst(10, 0);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("geometry.cl", 1, 10));
@@ -252,7 +252,7 @@ void TestGpuRunner::morePiecesThanRowsFails()
 
 void TestGpuRunner::workGroupUnderSixteenFails()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     std::vector<quint32> dst(64, 0);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("smallgroup.cl", 8, 8));
@@ -278,7 +278,7 @@ void TestGpuRunner::workGroupUnderSixteenFails()
 // reads it back; an unchanged request keeps the buffer.
 void TestGpuRunner::readOnlySlotIsRecreatedForWriting()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 4, h = 3;
     std::vector<quint32> data(size_t(w * h), 0);
     GpuKernelRunner runner;
@@ -320,7 +320,7 @@ void TestGpuRunner::readOnlySlotIsRecreatedForWriting()
 // column strips of the destination.
 void TestGpuRunner::rotatedReadBackTransposes()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 5, h = 13;
     const QImage src = generatedPicture(w, h, 9);
     std::vector<quint32> dst(size_t(w * h), 0);
@@ -346,7 +346,7 @@ void TestGpuRunner::rotatedReadBackTransposes()
 // A per-piece buffer holds the piece's own rows; read back, each lands at its piece's rows.
 void TestGpuRunner::perPieceBuffersReadBackInPlace()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     const int w = 3, h = 10;
     std::vector<quint32> data(size_t(w * h), 0);
     GpuKernelRunner runner;
@@ -373,7 +373,7 @@ void TestGpuRunner::perPieceBuffersReadBackInPlace()
 
 void TestGpuRunner::brokenProgramDoesNotLoad()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner runner;
     QVERIFY(!runner.loadProgram("broken.cl", 4, 4));
     QVERIFY(!runner.createKernel("broken", 1));
@@ -399,7 +399,7 @@ void TestGpuRunner::programsTakeInSharedCode()
     QVERIFY(!GpuProgramCache::programSource(":/res/shader/missingcommon.cl", &text));
     QVERIFY(!GpuProgramCache::programSource(":/res/shader/outsidecommon.cl", &text));
 
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("withcommon.cl", 4, 4));
     QVERIFY(runner.createKernel("filled", 1));
@@ -412,7 +412,7 @@ void TestGpuRunner::programsTakeInSharedCode()
 // A program found only in the external resource folder is never compiled.
 void TestGpuRunner::programsComeOnlyFromTheBuiltInTree()
 {
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("res/shader"));

@@ -55,7 +55,7 @@ void TestGpuSobel::edgesOnDevice()
     QFETCH(int, h);
     QFETCH(int, pieces);
     QFETCH(int, amount);
-    GpuTest::requireDevice();
+    DMX_REQUIRE_OPENCL_DEVICE();
     GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);
     const QVariantMap p{{"amount", amount}};

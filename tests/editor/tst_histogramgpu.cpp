@@ -103,8 +103,7 @@ void TestHistogramGpu::deviceCountsAsCpu()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = generatedPicture(w, h, quint32(w * 31 + h));
     verifyCountsAsCpu(src, limit, 1);
 }
@@ -124,8 +123,7 @@ void TestHistogramGpu::failedDeviceRunAddsOnlyCpuCounts()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = solid(w, h, 0xff3080c0u);
     verifyCountsAsCpu(src, limit, 2);
 }
@@ -133,8 +131,7 @@ void TestHistogramGpu::failedDeviceRunAddsOnlyCpuCounts()
 // A row of 65535 equal pixels is the most a row's count holds on the device.
 void TestHistogramGpu::widestRowKeepsItsCounts()
 {
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
+    DMX_REQUIRE_OPENCL_DEVICE();
     const QImage src = solid(65535, 2, 0xffffffffu);
     auto histogram = std::make_unique<Histogram>();
     const GpuTest::Run run =

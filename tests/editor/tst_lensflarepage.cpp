@@ -434,8 +434,7 @@ private slots:
 
     void screenshotOfTheLightPanel()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
         const QString output = TestSupport::screenshotPath(QStringLiteral("lensflare-panel.png"), dir.path());
         const bool ran =

@@ -512,8 +512,7 @@ void TestMacroPanel::decorationPanelAppliesTheFrameItsTabMade()
 
 void TestMacroPanel::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString output = TestSupport::screenshotPath(QStringLiteral("macro-player.png"), m_dir.path());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1100x850x24"),
                                       {QString::fromLatin1(ChildSwitch), m_dir.path(), output}));

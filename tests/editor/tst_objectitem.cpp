@@ -906,7 +906,15 @@ private slots:
         QVERIFY(std::isfinite(bounds.width()) && std::isfinite(bounds.height()));
         QVERIFY(std::isfinite(item.pos().x()) && std::isfinite(item.pos().y()));
         QVERIFY(std::isfinite(item.opacity()));
-        QVERIFY(item.shadow().renderDivisor(item.rect()) >= 1);
+        // A blurred shadow is drawn small enough to allocate: its divisor, a power of two, brings the
+        // box's longer side to 3000 or less.
+        const EditorObjectShadowVar& shadow = item.shadow();
+        const int divisor = shadow.renderDivisor(item.rect());
+        QVERIFY(divisor >= 1 && (divisor & (divisor - 1)) == 0);
+        const bool blurred = (shadow.mode == 1 && shadow.dropRadius > 0) || (shadow.mode == 2 && shadow.outerRadius > 0);
+        const double side = std::max(std::abs(item.rect().width()), std::abs(item.rect().height()));
+        if (blurred)
+            QVERIFY2(side / divisor <= 3000.0, qPrintable(QString("side %1, divisor %2").arg(side).arg(divisor)));
         for (const QPointF& corner : item.distortionQuad())
             QVERIFY(corner.x() >= 0 && corner.x() <= 1 && corner.y() >= 0 && corner.y() <= 1);
         // A map written again reads again the same.

@@ -826,8 +826,7 @@ private slots:
 
     void screenshot()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
         const QString output = TestSupport::screenshotPath(QStringLiteral("object-layer.png"), dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));

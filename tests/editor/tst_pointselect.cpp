@@ -385,8 +385,7 @@ private slots:
 
     void screenshot()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString output = TestSupport::screenshotPath(QStringLiteral("point-select.png"), m_dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
         const QImage shot(output);

@@ -627,6 +627,14 @@ void TestSideMenu::favoriteNumbers_data()
     for (int i = 0; i < keys.size(); ++i)
         twelve << t(keys.at(i).toUtf8().constData()) + (i < 10 ? QStringLiteral("\t&%1").arg((i + 1) % 10) : QString());
     QTest::newRow("twelve") << twelveIds.join(',') << twelve;
+    // No limit on the count: 500 ids (the twelve again and again) give 500 entries.
+    QStringList many;
+    QStringList manyTexts;
+    for (int i = 0; i < 500; ++i) {
+        many << twelveIds.at(i % 12);
+        manyTexts << t(keys.at(i % 12).toUtf8().constData()) + (i < 10 ? QStringLiteral("\t&%1").arg((i + 1) % 10) : QString());
+    }
+    QTest::newRow("500 ids") << many.join(',') << manyTexts;
 }
 
 void TestSideMenu::favoriteNumbers()
@@ -1158,8 +1166,7 @@ void TestSideMenu::quickMenuDragAndChoose()
 
 void TestSideMenu::xvfbScreenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
+    DMX_REQUIRE_XVFB();
     const QString out = TestSupport::screenshotPath(QStringLiteral("side-menu.png"), QDir::tempPath());
     QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QStringLiteral("--screenshot"), out}));
     QImage shot(out);

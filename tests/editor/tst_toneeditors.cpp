@@ -943,8 +943,7 @@ private slots:
     void screenshots()
     {
         QFETCH(QString, action);
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
         const QString output = TestSupport::screenshotPath(action.toLower() + "-page.png", dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1280x800x24"), {QString::fromLatin1(ChildSwitch), action, output}));

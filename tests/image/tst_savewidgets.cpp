@@ -485,8 +485,7 @@ private slots:
 
     void panelsOnScreen()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString output = TestSupport::screenshotPath(QStringLiteral("savepanels.png"), m_home.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
         const QImage shot(output);

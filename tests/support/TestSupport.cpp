@@ -25,7 +25,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -313,6 +316,37 @@ bool setImmutable(const QString& path, bool on)
     }
     ::close(fd);
     return ok;
+}
+
+FileSizeLimit::FileSizeLimit(quint64 bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_oldSoft = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(bytes);
+    // Past the limit the kernel sends SIGXFSZ, which would end the test program.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!m_active)
+        std::signal(SIGXFSZ, m_oldHandler);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (!m_active)
+        return;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_oldSoft);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+
+bool inCi()
+{
+    const QByteArray ci = qgetenv("CI").trimmed().toLower();
+    return ci == "true" || ci == "1";
 }
 
 int storedFlag(const QString& dataFolder, const QString& filePath)

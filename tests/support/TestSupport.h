@@ -141,6 +141,28 @@ void answerMessageBox(QString* text);
 // cannot.
 bool setImmutable(const QString& path, bool on);
 
+// While it lives, a write that makes any file of this process larger than bytes fails (EFBIG),
+// for root as for any user: the file-size limit (RLIMIT_FSIZE) is lowered and SIGXFSZ ignored.
+// Both come back when it goes. isActive() is false where the limit could not be set.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(quint64 bytes);
+    ~FileSizeLimit();
+    bool isActive() const { return m_active; }
+
+private:
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    quint64 m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Whether the tests run in continuous integration (CI=true), where what the install step
+// brings must be there: a missing tool fails the test instead of skipping it.
+bool inCi();
+
 // FLAG of a file as stored in "media.sqlite" of the data folder; -1 when it has no row.
 int storedFlag(const QString& dataFolder, const QString& filePath);
 
@@ -158,9 +180,22 @@ std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer,
             QSKIP("conformance files not present");                              \
     } while (0)
 
-// Skips the current test function when xvfb-run is not installed.
+// Skips the current test function when xvfb-run is not installed; in CI, where the install step
+// brings it, fails it instead.
 #define DMX_REQUIRE_XVFB()                                                       \
     do {                                                                         \
-        if (!TestSupport::hasXvfb())                                             \
+        if (!TestSupport::hasXvfb()) {                                           \
+            if (TestSupport::inCi())                                             \
+                QFAIL("xvfb-run is not installed (CI needs it: scripts/install-deps)"); \
             QSKIP("xvfb-run is not installed");                                  \
+        }                                                                        \
+    } while (0)
+
+// Skips the current test function for want of an OpenCL device, saying why; in CI, where the
+// install step brings pocl's CPU device, fails it instead.
+#define DMX_SKIP_WITHOUT_OPENCL(why)                                             \
+    do {                                                                         \
+        if (TestSupport::inCi())                                                 \
+            QFAIL(why " (CI installs pocl: scripts/install-deps)");              \
+        QSKIP(why);                                                              \
     } while (0)

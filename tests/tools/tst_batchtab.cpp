@@ -728,8 +728,7 @@ private slots:
 
     void screenshot()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         const QString output = TestSupport::screenshotPath(QStringLiteral("batchtab.png"), m_dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1200x800x24"),
                                           {QString::fromLatin1(ChildSwitch), output, m_dir.filePath("shot")}));

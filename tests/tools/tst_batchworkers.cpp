@@ -76,11 +76,6 @@ Reply run(BatchWorker& worker, const QString& src, QVariantMap parameters, SaveL
     return r;
 }
 
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
 } // namespace
 
 class TestBatchWorkers : public QObject {
@@ -163,24 +158,27 @@ private slots:
         const QString src = writeImage(dir.path() + "/a.png", 40, 20, "PNG");
         QDir(dir.path()).mkdir("out");
         const QString old = writeImage(dir.path() + "/out/a.png", 8, 8, "PNG");
-        QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::ExeOwner);
-        // Root passes over permissions: the folder is made immutable instead.
-        const bool immutable = runningAsRoot() && TestSupport::setImmutable(dir.path() + "/out", true);
-        if (runningAsRoot() && !immutable)
-            QSKIP("this file system keeps no immutable flag, and root writes into read-only folders");
+        const QByteArray oldBytes = [&] { QFile f(old); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         SaveLocationConfig location;
         location.type = 1;
         location.subfolder = "out";
         SaveNameConfig name;
         SaveOptionConfig option;
         BatchWorker worker;
-        Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
-        if (immutable)
-            TestSupport::setImmutable(dir.path() + "/out", false);
-        QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Reply r;
+        {
+            // The disk fills half-way through the write: past the file-size limit, which binds
+            // root as it binds any user.
+            TestSupport::FileSizeLimit full(16);
+            QVERIFY(full.isActive());
+            r = run(worker, src, {}, &location, &name, &option, "overwrite");
+        }
         QCOMPARE(r.outcome, 0);
         QCOMPARE(r.kind, 9);
         QCOMPARE(QImage(old).size(), QSize(8, 8));
+        QFile kept(old);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), oldBytes);
         QCOMPARE(filesIn(dir.path() + "/out"), QStringList({"a.png"}));
     }
 

@@ -24,24 +24,6 @@
 
 namespace {
 
-struct OperatorItem {
-    const char* key;
-    const char* name;
-};
-
-constexpr OperatorItem kOperators[] = {
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "none"), ""},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard"), "reinhard05"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard02"), "reinhard02"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "fattal"), "fattal02"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "durand"), "durand"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "drago"), "drago"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "ashikhmin"), "ashikhmin"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "pattanaik"), "pattanaik00"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "mai"), "mai"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "laplacian"), "laplacian"},
-};
-
 QWidget* widgetOf(const QVariantMap& descriptor)
 {
     return qobject_cast<QWidget*>(descriptor.value(QStringLiteral("widget")).value<QObject*>());
@@ -82,8 +64,8 @@ EditorPropertyHDR::EditorPropertyHDR(EditorArea* area, QWidget* parent)
     QList<CoSliderBox*> aligned{m_amount, m_radius, m_vibrance, m_brightness};
     if (isTestingMode()) {
         m_operator = new QComboBox(contentFrame());
-        for (const OperatorItem& item : kOperators)
-            m_operator->addItem(tr(item.key), QString::fromLatin1(item.name));
+        for (const TonemapOperatorMenuEntry* e = tonemapOperatorMenu(); e->key[0] != '\0'; ++e)
+            m_operator->addItem(tr(e->key), QString::fromLatin1(e->type));
         m_operator->setMaxVisibleItems(m_operator->count());
         WheelEventEater::instance()->attachComboBox(m_operator);
         contentLayout()->addWidget(m_operator);

@@ -619,12 +619,13 @@ private slots:
         QCOMPARE(cache.processedQueueLength(), 3);
 
         // An element picture made again for other attributes keeps one place too.
+        LightRenderCache pictures;
         bool fresh = false;
-        cache.elementPicture("$e", {{"type", "x"}, {"size", 0.1}}, QSize(20, 20), {}, &fresh);
-        cache.elementPicture("$e", {{"type", "x"}, {"size", 0.2}}, QSize(20, 20), {}, &fresh);
+        pictures.elementPicture("$e", {{"type", "x"}, {"size", 0.1}}, QSize(20, 20), {}, &fresh);
+        pictures.elementPicture("$e", {{"type", "x"}, {"size", 0.2}}, QSize(20, 20), {}, &fresh);
         QVERIFY(fresh);
-        QCOMPARE(cache.elementPictureCount(), 1);
-        QCOMPARE(cache.elementPictureQueueLength(), 1);
+        QCOMPARE(pictures.elementPictureCount(), 1);
+        QCOMPARE(pictures.elementPictureQueueLength(), 1);
     }
 
     void invalidation_data()

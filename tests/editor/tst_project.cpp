@@ -406,7 +406,10 @@ private slots:
         reader.readFromData(writer.toData());
         QImage image;
         QCOMPARE(reader.readImage("p", image), given);
-        QCOMPARE(image.size(), given ? QSize(16, 16) : QSize());
+        if (given)
+            QCOMPARE(image.size(), QSize(16, 16));
+        else
+            QVERIFY(image.isNull());
         QCOMPARE(reader.pastPixelCap(), !given);
     }
 

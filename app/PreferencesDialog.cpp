@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/PreferencesDialogWorker.h"
+#include "app/RawEngineDialog.h"
 #include "app/ResetDialog.h"
 #include "browser/favorites/DirFavManager.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -93,12 +94,6 @@ void PreferencesDialog::setGpuDeviceCountHook(std::function<int()> hook) { hooks
 QString PreferencesDialog::gpuSettingKey()
 {
     return FilterWorkerControllerHolder::gpuSettingKey();
-}
-
-QString PreferencesDialog::rawEngineName()
-{
-    return CoConfigStore::value(QStringLiteral("System/RawEngineSystem"), true).toBool() ? tr("raw/systemengine")
-                                                                                         : tr("raw/duskmeadowengine");
 }
 
 CoIconButton* PreferencesDialog::addButton(QGridLayout* grid, int row, const QString& caption)
@@ -244,7 +239,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     addLabel(tr("raw/rawengine") + QStringLiteral(" <font size='-1'>(") + tr("raw/rawimage")
                  + QStringLiteral(")</font>:"),
              n + 2);
-    m_rawEngineButton = addButton(grid, n + 2, rawEngineName());
+    m_rawEngineButton = addButton(grid, n + 2, RawEngineDialog::engineName());
     m_rawEngineButton->setObjectName(QStringLiteral("rawEngineButton"));
     addSeparator(grid, n + 3);
 
@@ -411,7 +406,7 @@ void PreferencesDialog::onButtonClicked()
     } else if (button == m_rawEngineButton) {
         // The hook stores the choice when the dialog is accepted.
         if (hooks().rawEngine && hooks().rawEngine(this) == QDialog::Accepted)
-            m_rawEngineButton->setText(rawEngineName());
+            m_rawEngineButton->setText(RawEngineDialog::engineName());
     } else if (button == m_aboutLink) {
         auto* about = new AboutDialog(this);
         about->setAttribute(Qt::WA_DeleteOnClose);

@@ -41,7 +41,6 @@ public:
     static void setGpuDeviceCountHook(std::function<int()> hook);
 
     static QString gpuSettingKey();
-    static QString rawEngineName();
 
     explicit PreferencesDialog(QWidget* parent = nullptr);
 

@@ -4,7 +4,7 @@
 // Prints "ratio bicubic_24mp: R", R = OpenCV's time / ours.
 #include "BenchSupport.h"
 
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 
 #include "editor/kernels/FilterPerspectiveEngine.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

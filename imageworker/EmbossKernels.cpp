@@ -1,35 +1,12 @@
 #include "imageworker/EmbossKernels.h"
 
 #include "common/graphics/HsvColor.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-
-namespace {
-
-int nearestByte(double v)
-{
-    return std::clamp(int(std::lround(v)), 0, 255);
-}
-
-int sampleBilinear(const QImage& map, double x, double y)
-{
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) -> double {
-        if (px < 0 || py < 0 || px >= map.width() || py >= map.height())
-            return 0.0;
-        return map.constScanLine(py)[px];
-    };
-    const double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
-    const double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
-    return nearestByte(top * (1 - fy) + bottom * fy);
-}
-
-} // namespace
 
 void imageKernelEmbossLightApply(const QVariantMap& band)
 {
@@ -52,7 +29,9 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
             const int a = int(c >> 24);
             int h, s, v;
             ColorUtil::rgbToHsv(int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), &h, &s, &v);
-            const int m = row ? row[x] : sampleBilinear(*light, double(x) / k, double(y) / k);
+            const int m = row ? row[x]
+                              : sampleBilinearGray(*light, light->width(), light->height(), float(x) / k,
+                                                   float(y) / k, BorderMode::Fill, 0);
             const int nv = std::clamp(map[v] + m - 128, 0, 255);
             int r, g, b;
             ColorUtil::hsvToRgb(h, s, nv, &r, &g, &b);

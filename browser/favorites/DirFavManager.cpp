@@ -359,19 +359,6 @@ bool DirFavManager::reset()
         return exec(QStringLiteral("DROP TABLE FAVORITES"));
     }
     // A connection may be used only by the thread that opened it: the worker gets its own.
-    const QString name = QStringLiteral("favorites-reset-%1").arg(quintptr(QThread::currentThreadId()));
     m_statements.clear();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath());
-        if (db.open()) {
-            QSqlQuery query(db);
-            ok = query.exec(QStringLiteral("DROP TABLE FAVORITES"));
-            query.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return SqliteStore::execOnOwnConnection(databasePath(), {QStringLiteral("DROP TABLE FAVORITES")});
 }

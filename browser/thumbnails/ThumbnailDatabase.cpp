@@ -694,13 +694,15 @@ bool ThumbnailDatabase::reset()
     QMutexLocker locker(&m_mutex);
     if (!m_db.isOpen())
         return false;
+    // The batch's transaction and the kept statements would hold the file against the drop.
     commitBatch();
+    m_statements.clear();
     m_disabled = true;
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("DROP TABLE CONFIG"));
-    q.exec(QStringLiteral("DROP TABLE PATH3"));
-    q.exec(QStringLiteral("DROP TABLE IMAGES3"));
-    return true;
+    // The reset-all job runs on a worker thread: the tables go through a connection of its own.
+    return SqliteStore::execOnOwnConnection(m_db.databaseName(),
+                                            {QStringLiteral("DROP TABLE IF EXISTS CONFIG"),
+                                             QStringLiteral("DROP TABLE IF EXISTS IMAGES3"),
+                                             QStringLiteral("DROP TABLE IF EXISTS PATH3")});
 }
 
 QString ThumbnailDatabase::thumbnailsFolder() const

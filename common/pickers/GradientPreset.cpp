@@ -13,8 +13,21 @@ namespace CoGradientPolyEngine {
 
 namespace {
 
+// QGradient::stops() answers black to white for a gradient without stops, so emptiness shows
+// only on a copy: one stop added to an empty gradient is its only stop, while a gradient whose
+// one stop sat at that position already answers that stop alone.
+bool hasNoStops(const QGradient& gradient)
+{
+    QGradient probe = gradient;
+    probe.setColorAt(0.5, Qt::black);
+    return probe.stops().size() == 1 && gradient.stops().size() == 2;
+}
+
 int findPreset(const GradientPresetList& presets, const QGradient& gradient, bool opacity)
 {
+    // A gradient without stops stands for the first preset.
+    if (!presets.isEmpty() && hasNoStops(gradient))
+        return 0;
     for (int i = 0; i < presets.size(); ++i) {
         if (sameStops(opacity ? presets.at(i).opacityGradient : presets.at(i).colorGradient, gradient))
             return i;

@@ -227,8 +227,9 @@ bool CoConfigStore::reset()
     QMutexLocker locker(&g_storeMutex);
     if (!store->m_db.isOpen())
         return false;
-    QSqlQuery query(store->m_db);
-    return query.exec(QStringLiteral("DROP TABLE CONFIG"));
+    // The reset-all job calls this from a worker thread; the store's connection belongs to the
+    // thread that made it.
+    return SqliteStore::execOnOwnConnection(store->m_db.databaseName(), {QStringLiteral("DROP TABLE CONFIG")});
 }
 
 void CoConfigStore::flushNow()

@@ -2,6 +2,7 @@
 
 #include "common/shell/AppLog.h"
 
+#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -109,6 +110,29 @@ bool open(QSqlDatabase& db, Damage damage, const QString& source, bool* replaced
         return false;
     }
     return true;
+}
+
+bool execOnOwnConnection(const QString& path, const QStringList& statements)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("own-connection-%1").arg(serial.fetchAndAddOrdered(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            ok = true;
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                ok = query.exec(statement) && ok;
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 } // namespace SqliteStore

@@ -4,6 +4,7 @@
 
 class QSqlDatabase;
 class QSqlError;
+class QStringList;
 
 // Opening the program's SQLite stores so that a damaged file never keeps a store from saving:
 // the file is checked at open, and a damaged one is moved aside (or removed, for a store that
@@ -35,5 +36,11 @@ bool removeFiles(const QString& path);
 // file. *replaced tells whether that happened. False when the connection is not open (a
 // damaged file that cannot be moved leaves it closed).
 bool open(QSqlDatabase& db, Damage damage, const QString& source, bool* replaced = nullptr);
+
+// Runs the statements in order on a connection of the calling thread's own to the file at path
+// (Qt lets a connection be used only by the thread that made it), under a name no other
+// connection has, removed again before it returns. A missing file is not made. False when the
+// file does not open or any statement fails; the later ones still run.
+bool execOnOwnConnection(const QString& path, const QStringList& statements);
 
 } // namespace SqliteStore

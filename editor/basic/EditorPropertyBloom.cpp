@@ -4,7 +4,6 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"
 
 #include <QAction>
@@ -125,32 +124,19 @@ void EditorPropertyBloom::processFinished(const QImage& result, const ActionProp
 
 QList<QAction*> EditorPropertyBloom::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
-        const ActionProperty level = actionPropertyFromAction(action);
-        bool matches = true;
-        for (const CoSliderBox* box : m_sliders)
-            matches = matches && level.value(nameOf(box)).toInt() == int(box->value());
-        action->setCheckable(true);
-        action->setChecked(matches);
-    }
-    return actions;
+    return levelActions(m_worker, parent, keyedSliders());
 }
 
 void EditorPropertyBloom::choosePreset(const QAction* action)
 {
-    if (!action)
-        return;
     // Only the sliders' own keys are taken over; the level's blend mode is not.
-    const ActionProperty level = actionPropertyFromAction(action);
-    for (CoSliderBox* box : m_sliders) {
-        if (!level.contains(nameOf(box)))
-            continue;
-        const bool wasBlocked = box->blockSignals(true);
-        box->setValue(level.value(nameOf(box)).toInt());
-        box->blockSignals(wasBlocked);
-    }
-    refreshPreview();
+    takeLevel(action, keyedSliders());
+}
+
+EditorSliderPresetPage::KeyedBoxes EditorPropertyBloom::keyedSliders() const
+{
+    KeyedBoxes boxes;
+    for (CoSliderBox* box : m_sliders)
+        boxes.append({nameOf(box), box});
+    return boxes;
 }

@@ -35,6 +35,8 @@ private slots:
     void onValueChanged();
 
 private:
+    KeyedBoxes keyedSliders() const;
+
     QList<CoSliderBox*> m_sliders;
     FilterBloomWorker* m_worker = nullptr;
 };

@@ -98,18 +98,8 @@ void EditorPropertySmartBlur::startProcessing(const QImage& source, const Action
 
 void EditorPropertySmartBlur::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_holder->capture();
-        m_resultImage = result;
-        setPreviewImage(result);
-    } else if (filterResult == 1) {
-        // Cancelling the very first preview leaves nothing to show: the page goes.
-        if (m_holder->captureCount() == 0)
-            closePage();
-        m_holder->restore();
-    }
-    if (isProcessing())
-        finishTask();
+    // Cancelling the very first preview leaves nothing to show: the page goes.
+    keepHeldResult(m_holder, result, filterResult, 0);
 }
 
 QList<QAction*> EditorPropertySmartBlur::presetMenuActions(QObject* parent)

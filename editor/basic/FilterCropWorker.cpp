@@ -4,7 +4,7 @@
 #include "common/shell/Resources.h"
 #include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "image/DecodeLimits.h"
 
 #include <QCoreApplication>

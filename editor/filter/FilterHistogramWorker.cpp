@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Histogram.h"
 #include "editor/filter/ImageUtil.h"
+#include "imageworker/ImagePointer.h"
 
 FilterHistogramWorker::FilterHistogramWorker() = default;
 
@@ -11,8 +12,7 @@ FilterHistogramWorker::~FilterHistogramWorker() = default;
 QImage FilterHistogramWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                       int progressTo)
 {
-    const QVariant value = parameters.value(QStringLiteral("histogram"));
-    auto* histogram = static_cast<Histogram*>(qvariant_cast<void*>(value));
+    auto* histogram = variantPointer<Histogram>(parameters.value(QStringLiteral("histogram")));
     if (!histogram)
         return image;
     histogram->clear();

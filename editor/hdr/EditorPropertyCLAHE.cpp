@@ -5,7 +5,6 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/FilterHDRWorker.h"
-#include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"
 
 #include <QAction>
@@ -112,19 +111,8 @@ void EditorPropertyCLAHE::startProcessing(const QImage& source, const ActionProp
 
 void EditorPropertyCLAHE::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 1) {
-        // The load's own preview is the first capture; a later one means the user changed something.
-        const bool unchanged = m_stateHolder->captureCount() <= 1;
-        if (unchanged)
-            closePage();
-        m_stateHolder->restore();
-    } else if (filterResult == 0) {
-        m_stateHolder->capture();
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    // The load's own preview is the first capture; a later one means the user changed something.
+    keepHeldResult(m_stateHolder, result, filterResult, 1);
 }
 
 void EditorPropertyCLAHE::moreButtonToggled(int, bool on)
@@ -135,32 +123,12 @@ void EditorPropertyCLAHE::moreButtonToggled(int, bool on)
 
 QList<QAction*> EditorPropertyCLAHE::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
-    const int amount = int(m_amount->value());
-    const int radius = int(m_radius->value());
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
-        const ActionProperty level = actionPropertyFromAction(action);
-        action->setCheckable(true);
-        action->setChecked(level.value(QStringLiteral("amount")).toInt() == amount &&
-                           level.value(QStringLiteral("radius")).toInt() == radius);
-    }
-    return actions;
+    return levelActions(m_worker, parent, {{QStringLiteral("amount"), m_amount}, {QStringLiteral("radius"), m_radius}});
 }
 
 void EditorPropertyCLAHE::choosePreset(const QAction* action)
 {
-    if (!action)
-        return;
-    const ActionProperty level = actionPropertyFromAction(action);
-    m_amount->blockSignals(true);
-    m_radius->blockSignals(true);
-    m_amount->setValue(level.value(QStringLiteral("amount")).toInt());
-    m_radius->setValue(level.value(QStringLiteral("radius")).toInt());
-    m_amount->blockSignals(false);
-    m_radius->blockSignals(false);
-    onSliderBoxValueChanged();
+    takeLevel(action, {{QStringLiteral("amount"), m_amount}, {QStringLiteral("radius"), m_radius}});
 }
 
 void EditorPropertyCLAHE::onSliderBoxValueChanged()

@@ -10,7 +10,6 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/FilterHDRWorker.h"
 #include "editor/hdr/TonemapCatalogue.h"
-#include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"
 
 #include <QAction>
@@ -23,24 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct OperatorItem {
-    const char* key;
-    const char* name;
-};
-
-constexpr OperatorItem kOperators[] = {
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "none"), ""},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard"), "reinhard05"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard02"), "reinhard02"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "fattal"), "fattal02"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "durand"), "durand"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "drago"), "drago"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "ashikhmin"), "ashikhmin"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "pattanaik"), "pattanaik00"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "mai"), "mai"},
-    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "laplacian"), "laplacian"},
-};
 
 QWidget* widgetOf(const QVariantMap& descriptor)
 {
@@ -82,8 +63,8 @@ EditorPropertyHDR::EditorPropertyHDR(EditorArea* area, QWidget* parent)
     QList<CoSliderBox*> aligned{m_amount, m_radius, m_vibrance, m_brightness};
     if (isTestingMode()) {
         m_operator = new QComboBox(contentFrame());
-        for (const OperatorItem& item : kOperators)
-            m_operator->addItem(tr(item.key), QString::fromLatin1(item.name));
+        for (const TonemapOperatorMenuEntry* e = tonemapOperatorMenu(); e->key[0] != '\0'; ++e)
+            m_operator->addItem(tr(e->key), QString::fromLatin1(e->type));
         m_operator->setMaxVisibleItems(m_operator->count());
         WheelEventEater::instance()->attachComboBox(m_operator);
         contentLayout()->addWidget(m_operator);
@@ -182,19 +163,8 @@ void EditorPropertyHDR::startProcessing(const QImage& source, const ActionProper
 
 void EditorPropertyHDR::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 1) {
-        // The load's own preview is the first capture; a later one means the user changed something.
-        const bool unchanged = m_stateHolder->captureCount() <= 1;
-        if (unchanged)
-            closePage();
-        m_stateHolder->restore();
-    } else if (filterResult == 0) {
-        m_stateHolder->capture();
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    // The load's own preview is the first capture; a later one means the user changed something.
+    keepHeldResult(m_stateHolder, result, filterResult, 1);
 }
 
 void EditorPropertyHDR::moreButtonToggled(int, bool on)
@@ -204,32 +174,12 @@ void EditorPropertyHDR::moreButtonToggled(int, bool on)
 
 QList<QAction*> EditorPropertyHDR::presetMenuActions(QObject* parent)
 {
-    const QList<QAction*> actions = presetActions(m_worker, parent, QString(), QString(), false);
-    const int amount = int(m_amount->value());
-    const int radius = int(m_radius->value());
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            continue;
-        const ActionProperty level = actionPropertyFromAction(action);
-        action->setCheckable(true);
-        action->setChecked(level.value(QStringLiteral("amount")).toInt() == amount &&
-                           level.value(QStringLiteral("radius")).toInt() == radius);
-    }
-    return actions;
+    return levelActions(m_worker, parent, {{QStringLiteral("amount"), m_amount}, {QStringLiteral("radius"), m_radius}});
 }
 
 void EditorPropertyHDR::choosePreset(const QAction* action)
 {
-    if (!action)
-        return;
-    const ActionProperty level = actionPropertyFromAction(action);
-    m_amount->blockSignals(true);
-    m_radius->blockSignals(true);
-    m_amount->setValue(level.value(QStringLiteral("amount")).toInt());
-    m_radius->setValue(level.value(QStringLiteral("radius")).toInt());
-    m_amount->blockSignals(false);
-    m_radius->blockSignals(false);
-    onSliderBoxValueChanged();
+    takeLevel(action, {{QStringLiteral("amount"), m_amount}, {QStringLiteral("radius"), m_radius}});
 }
 
 void EditorPropertyHDR::onSliderBoxValueChanged()

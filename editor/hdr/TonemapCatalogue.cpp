@@ -118,10 +118,19 @@ const TonemapParameterRow kLaplacian[] = {
 
 #undef DMX_TONEMAP_COMMON
 
+// The labels are the HDR page's texts.
 const TonemapOperatorMenuEntry kMenu[] = {
-    {"none", ""},           {"reinhard", "reinhard05"}, {"reinhard02", "reinhard02"}, {"fattal", "fattal02"},
-    {"durand", "durand"},   {"drago", "drago"},         {"ashikhmin", "ashikhmin"},   {"pattanaik", "pattanaik00"},
-    {"mai", "mai"},         {"laplacian", "laplacian"}, {"", ""},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "none"), ""},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard"), "reinhard05"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "reinhard02"), "reinhard02"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "fattal"), "fattal02"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "durand"), "durand"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "drago"), "drago"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "ashikhmin"), "ashikhmin"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "pattanaik"), "pattanaik00"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "mai"), "mai"},
+    {QT_TRANSLATE_NOOP("EditorPropertyHDR", "laplacian"), "laplacian"},
+    {"", ""},
 };
 
 const TonemapParameterRow* tableOf(const QString& type)

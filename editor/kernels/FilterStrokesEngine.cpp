@@ -1,6 +1,6 @@
 #include "editor/kernels/FilterStrokesEngine.h"
 
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QMutexLocker>
 

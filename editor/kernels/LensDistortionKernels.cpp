@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/SmoothScale.h"
 #include "editor/kernels/FilterThreadWorker.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <algorithm>
 #include <cmath>

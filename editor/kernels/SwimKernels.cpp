@@ -1,7 +1,7 @@
 #include "editor/kernels/SwimKernels.h"
 
 #include "editor/kernels/FilterPerlinNoiseEngine.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"
 

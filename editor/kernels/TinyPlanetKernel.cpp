@@ -1,6 +1,6 @@
 #include "editor/kernels/TinyPlanetKernel.h"
 
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"
 

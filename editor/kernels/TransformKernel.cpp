@@ -2,7 +2,7 @@
 
 #include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/FilterTransformEngine.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/kernels/KernelRows.h"
 #include "editor/kernels/SampleCoords.h"
 

@@ -1,14 +1,13 @@
 #include "editor/light/LightRenderCache.h"
 
+#include "common/fs/ContainedPath.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightElementRenderer.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <atomic>
@@ -34,24 +33,10 @@ QImage loadLightBitmap(const QString& file, const QString& rootPath)
 {
     if (file.isEmpty())
         return {};
-    QString path;
-    if (file.startsWith(QLatin1String(":/"))) {
-        path = file;
-    } else {
-        // Any other name is kept inside the preset's folder: no absolute paths, no way out.
-        if (QDir::isAbsolutePath(file) || rootPath.isEmpty())
-            return {};
-        const QString root = QDir::cleanPath(rootPath);
-        path = QDir::cleanPath(root + QLatin1Char('/') + file);
-        if (!path.startsWith(root + QLatin1Char('/')))
-            return {};
-        if (!root.startsWith(QLatin1Char(':'))) {
-            const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (canonicalRoot.isEmpty() || !canonical.startsWith(canonicalRoot + QLatin1Char('/')))
-                return {};
-        }
-    }
+    // A resource path is taken as it is; any other name stays inside the preset's folder.
+    const QString path = file.startsWith(QLatin1String(":/")) ? file : FS::containedPath(rootPath, file);
+    if (path.isEmpty())
+        return {};
     QByteArray bytes;
     if (!readLightFileBytes(path, MaxLightPictureBytes, &bytes))
         return {};
@@ -96,8 +81,6 @@ void LightRenderCache::clear()
     m_numbers.clear();
     m_pictures.clear();
     m_parameters.clear();
-    m_pictureOrder.clear();
-    m_pictureBytes = 0;
     dropTintCaches();
 }
 
@@ -115,8 +98,6 @@ void LightRenderCache::reset()
 void LightRenderCache::dropTintCaches()
 {
     m_processed.clear();
-    m_processedKeys.clear();
-    m_processedBytes = 0;
 }
 
 int LightRenderCache::pictureNumber(const QString& key)
@@ -131,26 +112,18 @@ int LightRenderCache::pictureNumber(const QString& key)
 
 void LightRenderCache::evictPictures(qint64 incoming)
 {
-    while (!m_pictureOrder.empty() && m_pictureBytes + incoming > m_maxPictureBytes) {
-        const QString key = m_pictureOrder.front();
-        m_pictureOrder.pop_front();
-        const auto it = m_pictures.find(key);
-        if (it == m_pictures.end())
-            continue;
-        m_pictureBytes -= bytesOf(it.value());
-        m_pictures.erase(it);
-        m_parameters.remove(key);
-    }
+    while (!m_pictures.isEmpty() && m_pictures.bytes() + incoming > m_maxPictureBytes)
+        m_parameters.remove(m_pictures.removeOldest());
 }
 
 QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& attributes, const QSize& photoSize,
                                         const QString& rootPath, bool* fresh)
 {
     *fresh = false;
-    const auto cached = m_pictures.constFind(key);
+    const QImage* cached = m_pictures.find(key);
     const bool element = key.startsWith(QLatin1Char('$'));
-    if (cached != m_pictures.constEnd() && (!element || m_parameters.value(key) == attributes))
-        return cached.value();
+    if (cached && (!element || m_parameters.value(key) == attributes))
+        return *cached;
     QElapsedTimer timer;
     timer.start();
     QImage picture = element ? renderLightElement(attributes, photoSize) : loadLightBitmap(key, rootPath);
@@ -160,16 +133,14 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
         m_timings.append({key, picture.size(), int(timer.elapsed())});
     ++m_renders;
     *fresh = true;
-    if (cached != m_pictures.constEnd()) {
-        m_pictureBytes -= bytesOf(cached.value());
+    if (cached) {
         m_pictures.remove(key);
+        m_parameters.remove(key);
     }
     const qint64 bytes = bytesOf(picture);
     if (bytes <= m_maxPictureBytes) {
         evictPictures(bytes);
         m_pictures.insert(key, picture);
-        m_pictureBytes += bytes;
-        m_pictureOrder.push_back(key);
         if (element)
             m_parameters.insert(key, attributes);
     }
@@ -178,56 +149,82 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
 
 bool LightRenderCache::lookupProcessed(const QString& copyKey, QImage* image) const
 {
-    const auto it = m_processed.constFind(copyKey + QStringLiteral("_image"));
-    if (it == m_processed.constEnd())
+    const QImage* stored = m_processed.find(copyKey + QStringLiteral("_image"));
+    if (!stored)
         return false;
-    *image = it.value();
+    *image = *stored;
     return true;
-}
-
-void LightRenderCache::removeProcessed(const QString& copyKey)
-{
-    const auto it = m_processed.find(copyKey + QStringLiteral("_image"));
-    if (it == m_processed.end())
-        return;
-    m_processedBytes -= bytesOf(it.value());
-    m_processed.erase(it);
 }
 
 void LightRenderCache::storeProcessed(const QString& copyKey, const QImage& image)
 {
-    const qint64 bytes = bytesOf(image);
-    if (bytes > m_maxProcessedBytes)
+    if (bytesOf(image) > m_maxProcessedBytes)
         return;
-    removeProcessed(copyKey);
     m_processed.insert(copyKey + QStringLiteral("_image"), image);
-    m_processedBytes += bytes;
-    m_processedKeys.push_back(copyKey);
-    if (m_processed.size() > MaxProcessedCopies && !m_processedKeys.empty()) {
-        removeProcessed(m_processedKeys.front());
-        m_processedKeys.pop_front();
-    }
-    while (m_processedBytes > m_maxProcessedBytes && !m_processedKeys.empty()) {
-        removeProcessed(m_processedKeys.front());
-        m_processedKeys.pop_front();
-    }
+    if (m_processed.size() > MaxProcessedCopies)
+        m_processed.removeOldest();
+    while (m_processed.bytes() > m_maxProcessedBytes && !m_processed.isEmpty())
+        m_processed.removeOldest();
 }
 
 void LightRenderCache::dropProcessedCopies(const QString& pictureKey, int number)
 {
     const QString numberPrefix = QString::number(quint32(number), 16) + QLatin1Char(':');
-    for (auto it = m_processed.begin(); it != m_processed.end();) {
-        if (it.key().startsWith(pictureKey) || it.key().startsWith(numberPrefix)) {
-            m_processedBytes -= bytesOf(it.value());
-            it = m_processed.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_processed.removeIf(
+            [&](const QString& key) { return key.startsWith(pictureKey) || key.startsWith(numberPrefix); });
 }
 
 void LightRenderCache::setByteLimits(qint64 pictureBytes, qint64 processedBytes)
 {
     m_maxPictureBytes = pictureBytes;
     m_maxProcessedBytes = processedBytes;
+}
+
+const QImage* LightRenderCache::PictureQueue::find(const QString& key) const
+{
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.constEnd() ? nullptr : &it->image;
+}
+
+void LightRenderCache::PictureQueue::insert(const QString& key, const QImage& image)
+{
+    remove(key);
+    m_order.push_back(key);
+    m_entries.insert(key, {image, std::prev(m_order.end())});
+    m_bytes += bytesOf(image);
+}
+
+void LightRenderCache::PictureQueue::remove(const QString& key)
+{
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    m_bytes -= bytesOf(it->image);
+    m_order.erase(it->place);
+    m_entries.erase(it);
+}
+
+QString LightRenderCache::PictureQueue::removeOldest()
+{
+    if (m_order.empty())
+        return QString();
+    const QString key = m_order.front();
+    remove(key);
+    return key;
+}
+
+void LightRenderCache::PictureQueue::removeIf(const std::function<bool(const QString&)>& match)
+{
+    for (auto place = m_order.begin(); place != m_order.end();) {
+        const QString key = *place++;
+        if (match(key))
+            remove(key);
+    }
+}
+
+void LightRenderCache::PictureQueue::clear()
+{
+    m_entries.clear();
+    m_order.clear();
+    m_bytes = 0;
 }

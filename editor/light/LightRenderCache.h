@@ -7,8 +7,8 @@
 #include <QVariantMap>
 #include <QVector>
 
-#include <deque>
 #include <functional>
+#include <list>
 
 // What a lens-flare worker keeps between renders: picture numbers, element pictures and the
 // attribute maps they were made from, and finished copies. Used from one thread at a time.
@@ -36,7 +36,10 @@ public:
     void dropProcessedCopies(const QString& pictureKey, int number);
 
     int processedCount() const { return m_processed.size(); }
+    // Keys in the copies' eviction queue; one a stored copy.
+    int processedQueueLength() const { return m_processed.queueLength(); }
     int elementPictureCount() const { return m_pictures.size(); }
+    int elementPictureQueueLength() const { return m_pictures.queueLength(); }
     // Pictures made so far (element renders and bitmap loads), for tests and timings.
     int renderCount() const { return m_renders; }
     void setByteLimits(qint64 pictureBytes, qint64 processedBytes);
@@ -55,17 +58,39 @@ public:
     }
 
 private:
+    // Pictures by key in the order they were stored, with their bytes counted: each stored
+    // picture has one place in the queue, which goes when it goes.
+    class PictureQueue {
+    public:
+        int size() const { return m_entries.size(); }
+        int queueLength() const { return int(m_order.size()); }
+        bool isEmpty() const { return m_order.empty(); }
+        qint64 bytes() const { return m_bytes; }
+        const QImage* find(const QString& key) const;
+        // Replaces an entry of that key; the new one is the newest.
+        void insert(const QString& key, const QImage& image);
+        void remove(const QString& key);
+        // Removes the oldest entry and gives its key.
+        QString removeOldest();
+        void removeIf(const std::function<bool(const QString&)>& match);
+        void clear();
+
+    private:
+        struct Entry {
+            QImage image;
+            std::list<QString>::iterator place;
+        };
+        QHash<QString, Entry> m_entries;
+        std::list<QString> m_order;
+        qint64 m_bytes = 0;
+    };
+
     void evictPictures(qint64 incoming);
-    void removeProcessed(const QString& copyKey);
 
     QHash<QString, int> m_numbers;
-    QHash<QString, QImage> m_pictures;
+    PictureQueue m_pictures;
     QHash<QString, QVariantMap> m_parameters;
-    std::deque<QString> m_pictureOrder;
-    QHash<QString, QImage> m_processed;
-    std::deque<QString> m_processedKeys;
-    qint64 m_pictureBytes = 0;
-    qint64 m_processedBytes = 0;
+    PictureQueue m_processed;
     qint64 m_maxPictureBytes;
     qint64 m_maxProcessedBytes;
     int m_renders = 0;

@@ -1,6 +1,7 @@
 #include "editor/mask/FilterMaskWorker.h"
 
 #include "editor/mask/EditorMaskContext.h"
+#include "editor/mask/MaskSource.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "imageworker/ImageAllocation.h"
 #include "imageworker/ImagePointer.h"
@@ -27,6 +28,14 @@ QImage asPremultiplied(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A page hands over its MaskSource record; other callers a picture's address.
+const QImage* sourceOf(const QVariant& value)
+{
+    if (const QImage* source = maskSourceImage(value))
+        return source;
+    return imagePointerValue(value);
+}
+
 } // namespace
 
 FilterMaskWorker::FilterMaskWorker() = default;
@@ -34,7 +43,7 @@ FilterMaskWorker::FilterMaskWorker() = default;
 QImage FilterMaskWorker::process(const QImage& filtered, const QVariantMap& parameters, int progressFrom,
                                  int progressTo)
 {
-    const QImage* source = imagePointerValue(parameters.value(QStringLiteral("sourceImagePtr")));
+    const QImage* source = sourceOf(parameters.value(QStringLiteral("sourceImagePtr")));
     if (!source)
         return filtered;
     const QVariantMap description = parameters.value(QStringLiteral("parameters")).toMap();
@@ -44,7 +53,7 @@ QImage FilterMaskWorker::process(const QImage& filtered, const QVariantMap& para
 QImage FilterMaskWorker::applyMask(const QImage& filtered, const QVariant& maskMap)
 {
     const QVariantMap map = maskMap.toMap();
-    const QImage* source = imagePointerValue(map.value(QStringLiteral("sourceImagePtr")));
+    const QImage* source = sourceOf(map.value(QStringLiteral("sourceImagePtr")));
     if (!source)
         return filtered;
     const QVariantMap description = map.value(QStringLiteral("parameters")).toMap();

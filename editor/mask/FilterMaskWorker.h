@@ -13,7 +13,8 @@ public:
     FilterMaskWorker();
 
     // parameters: "parameters" (the mask description) and "sourceImagePtr" (the unfiltered
-    // source); without a source the filtered image comes back unchanged.
+    // source: a page's MaskSource record as maskSourceVariant makes it, or a picture as
+    // imagePointerVariant makes it); without a source the filtered image comes back unchanged.
     QImage process(const QImage& filtered, const QVariantMap& parameters, int progressFrom, int progressTo) override;
     // The same outside the filter controller, on the image worker pool, without progress.
     QImage applyMask(const QImage& filtered, const QVariant& maskMap);

@@ -5,7 +5,6 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
-#include "image/project/ProjectImage.h"
 
 #include <QMimeData>
 
@@ -41,14 +40,12 @@ bool readMaskClipboardData(const QByteArray& data, QVariantMap* mask)
     if (!mask || data.isEmpty() || data.size() > kMaxDataBytes)
         return false;
     ProjectReader reader;
+    // The cap holds for every picture: checked on the stated size before decoding, and on the
+    // decoded one where a picture states none.
+    reader.setPixelCap(kMaxMaskPixels);
     reader.readFromData(data);
-    for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it) {
-        const QSize stated = IMG::imageSizeFromBytes(it.value());
-        if (stated.isValid() && qint64(stated.width()) * stated.height() > kMaxMaskPixels)
-            return false;
-    }
     QVariantMap json;
-    if (!reader.readJson(kEntry, json))
+    if (!reader.readJson(kEntry, json) || reader.pastPixelCap())
         return false;
     bool ok = false;
     const QVariant version = json.value(QStringLiteral("version"));

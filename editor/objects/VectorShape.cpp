@@ -1,9 +1,9 @@
 #include "editor/objects/VectorShape.h"
 
+#include "common/fs/ContainedPath.h"
 #include "editor/filter/JsonUtil.h"
 #include "editor/objects/SvgShape.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
@@ -36,20 +36,6 @@ QString formatNumber(double v)
 {
     // Adding zero turns a negative zero (from mirroring) into the plain 0 of the stored form.
     return QString::asprintf("%g", v + 0.0);
-}
-
-// A part's file joined to the composite's folder; names that climb out of it (".." steps) or
-// are absolute are refused, so a composite only reads files beside itself.
-QString partPath(const QString& folder, const QString& file)
-{
-    if (file.isEmpty() || QDir::isAbsolutePath(file) || file.startsWith(QLatin1Char('/')))
-        return {};
-    const QString base = QDir::cleanPath(folder);
-    const QString joined = QDir::cleanPath(folder + QLatin1Char('/') + file);
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    if (!joined.startsWith(prefix))
-        return {};
-    return joined;
 }
 
 } // namespace
@@ -96,7 +82,8 @@ void VectorShape::load(const QString& path)
 
 QPainterPath VectorShape::loadPart(const QVariantMap& part, const QString& folder)
 {
-    const QString file = partPath(folder, part.value(QStringLiteral("file")).toString());
+    // Only files beside the composite: no absolute names, no ".." steps or links out of it.
+    const QString file = FS::containedPath(folder, part.value(QStringLiteral("file")).toString());
     if (file.isEmpty())
         return {};
     QPainterPath path = SvgShape::scanFile(file);

@@ -499,7 +499,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
         if (property.contains(MaskKey)) {
             MaskSource* pair = ownMaskPair(property.value(MaskSourcePtrKey));
             QVariantMap parameters{{QStringLiteral("parameters"), property.value(MaskKey)},
-                                   {QStringLiteral("sourceImagePtr"), pointerValue(pair ? pair : m_maskPair)}};
+                                   {QStringLiteral("sourceImagePtr"), maskSourceVariant(pair ? pair : m_maskPair)}};
             runInternal(m_maskWorker, image, ActionProperty(MaskHistoryName, parameters), 100, 100, 100);
         } else {
             hideWaiting();
@@ -739,7 +739,7 @@ void EditorPropertyWidget::commitWithMask(const QImage& image)
         m_maskFrame->deactivate();
     m_area->showCompareItem(false, false);
     const QVariantMap parameters{{QStringLiteral("parameters"), map},
-                                 {QStringLiteral("sourceImagePtr"), pointerValue(m_maskPair)}};
+                                 {QStringLiteral("sourceImagePtr"), maskSourceVariant(m_maskPair)}};
     runInternal(m_maskWorker, image, ActionProperty(MaskFinishName, parameters), 0, 0, 100);
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/WidgetStateHolder.h"
+#include "editor/pagebase/FilterPresetActions.h"
 
 #include <QAction>
 
@@ -47,4 +49,52 @@ void EditorSliderPresetPage::onButtonClicked()
         closePage();
     else if (button == applyButton())
         apply(m_resultImage);
+}
+
+QList<QAction*> EditorSliderPresetPage::levelActions(FilterWorker* worker, QObject* parent,
+                                                    const KeyedBoxes& boxes) const
+{
+    const QList<QAction*> actions = presetActions(worker, parent, QString(), QString(), false);
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        const ActionProperty level = actionPropertyFromAction(action);
+        bool matches = true;
+        for (const auto& box : boxes)
+            matches = matches && level.value(box.first).toInt() == int(box.second->value());
+        action->setCheckable(true);
+        action->setChecked(matches);
+    }
+    return actions;
+}
+
+void EditorSliderPresetPage::takeLevel(const QAction* action, const KeyedBoxes& boxes)
+{
+    if (!action)
+        return;
+    const ActionProperty level = actionPropertyFromAction(action);
+    for (const auto& box : boxes) {
+        if (!level.contains(box.first))
+            continue;
+        const bool wasBlocked = box.second->blockSignals(true);
+        box.second->setValue(level.value(box.first).toInt());
+        box.second->blockSignals(wasBlocked);
+    }
+    refreshPreview();
+}
+
+void EditorSliderPresetPage::keepHeldResult(WidgetStateHolder* holder, const QImage& result, int filterResult,
+                                            int loadCaptures)
+{
+    if (filterResult == 0) {
+        holder->capture();
+        m_resultImage = result;
+        setPreviewImage(result);
+    } else if (filterResult == 1) {
+        if (holder->captureCount() <= loadCaptures)
+            closePage();
+        holder->restore();
+    }
+    if (isProcessing())
+        finishTask();
 }

@@ -59,6 +59,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     m_entries.clear();
     m_decoded.clear();
     m_decodedPixels = 0;
+    m_pastCap = false;
     int openError = 0;
     zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
     if (!archive) {
@@ -122,6 +123,7 @@ void ProjectReader::readFromData(const QByteArray& bytes)
     m_entries.clear();
     m_decoded.clear();
     m_decodedPixels = 0;
+    m_pastCap = false;
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_5_12);
     qint32 magic = 0;
@@ -181,17 +183,19 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
         return true;
     }
     auto fits = [this](const QSize& size) {
-        return qint64(size.width()) * size.height() <= ProjectLimits::MaxProjectPixels - m_decodedPixels;
+        return qint64(size.width()) * size.height() <= m_pixelCap - m_decodedPixels;
     };
     const QSize stated = IMG::imageSizeFromBytes(it.value());
     if (stated.isValid() && !fits(stated)) {
         qDebug() << "project pictures past the pixel cap at" << name;
         image = QImage();
+        m_pastCap = true;
         return false;
     }
     image = IMG::imageFromBytes(it.value());
     if (!fits(image.size())) {
         image = QImage();
+        m_pastCap = true;
         return false;
     }
     m_decodedPixels += qint64(image.width()) * image.height();

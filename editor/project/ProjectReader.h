@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/json/JsonConverter.h"
+#include "editor/project/ProjectLimits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -29,8 +30,15 @@ public:
     bool readJson(const QString& name, QVariantMap& map);
     bool readData(const QString& name, QByteArray& bytes) const;
     // Decodes each member once (a name listed again gives the same picture) and refuses a
-    // picture that would take the project's decoded pixels past ProjectLimits::MaxProjectPixels.
+    // picture that would take the decoded pixels past the cap: before decoding where the
+    // picture's header states its size, after decoding where it does not.
     bool readImage(const QString& name, QImage& image) const;
+    // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
+    // unless a reader of smaller containers sets a lower one.
+    void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }
+    // A picture was refused for the cap since the container was read (the JSON reader then
+    // leaves its value empty).
+    bool pastPixelCap() const { return m_pastCap; }
 
     bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
     bool readResource(const QVariant& reference, const QString& tag, QVariant& value) override;
@@ -45,6 +53,8 @@ private:
     QHash<QString, QByteArray> m_entries;
     mutable QHash<QString, QImage> m_decoded;
     mutable qint64 m_decodedPixels = 0;
+    qint64 m_pixelCap = ProjectLimits::MaxProjectPixels;
+    mutable bool m_pastCap = false;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
 };

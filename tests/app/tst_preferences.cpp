@@ -2,7 +2,10 @@
 #include "app/ModePageFactory.h"
 #include "app/PreferencesDialog.h"
 #include "app/PreferencesDialogWorker.h"
+#include "browser/favorites/DirFavManager.h"
+#include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
+#include "common/fs/PathInfo.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
@@ -403,11 +406,25 @@ void TestPreferences::optionsButtonOpensOneDialog()
 // Runs last of the store tests: the reset drops the settings table for the rest of the run.
 void TestPreferences::resetDropsTheStoresAndRestarts()
 {
-    ThumbnailDatabase::instance();
     CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), false);
     CoConfigStore::flushNow();
     QVERIFY(tableExists(configFile(), QStringLiteral("CONFIG")));
+    QTemporaryDir photos;
+    QVERIFY(DirFavManager::instance()->add(FS::PathInfo::fromPath(photos.path()), DirFavManager::End,
+                                           FS::PathInfo()));
+    QVERIFY(tableExists(DirFavManager::databasePath(), QStringLiteral("FAVORITES")));
+    // A listing's write batch is open: its transaction holds the media file until the reset
+    // commits it, or the job's own connection could not drop the tables.
+    QFile photo(photos.filePath(QStringLiteral("a.jpg")));
+    QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("data") == 4);
+    photo.close();
+    ThumbnailDatabase* media = ThumbnailDatabase::instance();
+    media->beginWriteBatch();
+    FileItem item(photo.fileName());
+    bool valid = false;
+    QVERIFY(media->buildItem(item, &valid) && valid);
     QVERIFY(QDir().mkpath(appDataPath() + QStringLiteral("/thumbnails/0")));
+    const QStringList connections = QSqlDatabase::connectionNames();
 
     PreferencesDialog dialog;
     dialog.show();
@@ -417,9 +434,14 @@ void TestPreferences::resetDropsTheStoresAndRestarts()
     QTRY_COMPARE(restart.count(), 1);
     QCOMPARE(restart.at(0).at(0).toBool(), true);
     QVERIFY(!dialog.isVisible());
+    media->endWriteBatch();
     QVERIFY(!tableExists(configFile(), QStringLiteral("CONFIG")));
-    QVERIFY(!tableExists(appDataPath() + QStringLiteral("/media.sqlite"), QStringLiteral("IMAGES3")));
+    QVERIFY(!tableExists(DirFavManager::databasePath(), QStringLiteral("FAVORITES")));
+    for (const QString& table : {QStringLiteral("IMAGES3"), QStringLiteral("PATH3"), QStringLiteral("CONFIG")})
+        QVERIFY2(!tableExists(appDataPath() + QStringLiteral("/media.sqlite"), table), qPrintable(table));
     QVERIFY(!QFileInfo::exists(appDataPath() + QStringLiteral("/thumbnails")));
+    // The job's connections went with it.
+    QCOMPARE(QSqlDatabase::connectionNames(), connections);
 }
 
 void TestPreferences::testingModeShowsKoreanButton()

@@ -311,6 +311,20 @@ void TestGradientPresetGrid::findPresets()
     other.setColorAt(1.0, QColor(255, 255, 255));
     QCOMPARE(findPresetByColor(m_presets, other), -1);
     QCOMPARE(findPresetByColor(GradientPresetList(), other), -1);
+    // A gradient without stops matches the first preset, colour and opacity alike, even where
+    // no preset has the black-to-white ramp Qt answers for it; that ramp set on purpose does not.
+    const GradientPresetList tail = m_presets.mid(1);
+    const QLinearGradient empty;
+    QCOMPARE(findPresetByColor(tail, empty), 0);
+    QCOMPARE(findPresetByOpacity(m_presets, empty), 0);
+    QCOMPARE(findPresetByOpacity(GradientPresetList(), empty), -1);
+    QLinearGradient ramp;
+    ramp.setColorAt(0.0, Qt::black);
+    ramp.setColorAt(1.0, Qt::white);
+    QCOMPARE(findPresetByColor(tail, ramp), -1);
+    QLinearGradient single;
+    single.setColorAt(0.5, Qt::white);
+    QCOMPARE(findPresetByColor(tail, single), -1);
     GradientPreset found;
     QVERIFY(presetAt(m_presets, 11, &found));
     QCOMPARE(found.name, QStringLiteral("b8"));

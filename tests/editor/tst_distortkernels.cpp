@@ -4,7 +4,7 @@
 #include "editor/kernels/FilterPerlinNoiseEngine.h"
 #include "editor/distort/FilterSwimWorker.h"
 #include "editor/kernels/WarpMeshEngine.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "editor/decor/SymbolSets.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ProgressStepTables.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/lines/LineEffectTypes.h"
 #include "editor/objects/ObjectTables.h"

@@ -275,6 +275,15 @@ void TestHdrPage::testingModeBuildsOperatorControls()
     QVERIFY(combo);
     QCOMPARE(combo->count(), 10);
     QCOMPARE(combo->maxVisibleItems(), 10);
+    QStringList texts, types;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+        types << combo->itemData(i).toString();
+    }
+    QCOMPARE(texts, (QStringList{"None", "Reinhard", "Reinhard 2002", "Fattal", "Durand", "Drago", "Ashikhmin",
+                                 "Pattanaik", "Mai", "Local Laplacian"}));
+    QCOMPARE(types, (QStringList{"", "reinhard05", "reinhard02", "fattal02", "durand", "drago", "ashikhmin",
+                                 "pattanaik00", "mai", "laplacian"}));
     QCOMPARE(page->moreToggles().size(), 1);
     QVERIFY(page->brightnessBox()->isHidden());
     page->moreToggles().first()->toggle();

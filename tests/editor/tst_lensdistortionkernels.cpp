@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 #include "editor/kernels/LensDistortionKernels.h"
 
 #include <QtTest>

@@ -517,6 +517,13 @@ private slots:
         QVERIFY(loadLightBitmap("dot.png", m_dir.filePath("place")).size() == QSize(21, 21));
         QVERIFY(loadLightBitmap("../place/dot.png", m_dir.filePath("inside")).isNull());
         QVERIFY(loadLightBitmap(m_dir.filePath("place/dot.png"), m_dir.filePath("place")).isNull());
+        // A link inside the folder is followed only as far as the folder goes.
+        QVERIFY(QFile::link(m_dir.filePath("place/dot.png"), m_dir.filePath("inside/out.png")));
+        QVERIFY(QFile::link(m_dir.filePath("inside/out.png"), m_dir.filePath("inside/out-again.png")));
+        QVERIFY(QFile::link(m_dir.filePath("place/dot.png"), m_dir.filePath("place/same.png")));
+        QVERIFY(loadLightBitmap("out.png", m_dir.filePath("inside")).isNull());
+        QVERIFY(loadLightBitmap("out-again.png", m_dir.filePath("inside")).isNull());
+        QCOMPARE(loadLightBitmap("same.png", m_dir.filePath("place")).size(), QSize(21, 21));
     }
 
     void copyKeyOfANegativeShift()
@@ -582,6 +589,43 @@ private slots:
             cache.elementPicture(QString("$e%1").arg(i), {{"type", "x"}, {"size", 0.1}}, QSize(100, 100), {}, &fresh);
         QVERIFY(cache.elementPictureCount() <= 2 * 100 * 100 / (96 * 96));
         QVERIFY(cache.elementPictureCount() >= 1);
+    }
+
+    // A copy dropped and stored again, or stored again over itself, is the newest: the byte
+    // limit takes the oldest first, and the queue holds one key a stored copy.
+    void storedAgainIsTheNewest()
+    {
+        LightRenderCache cache;
+        const QImage big = solidImage(100, 100, qRgb(1, 2, 3));
+        cache.setByteLimits(big.sizeInBytes() * 2, big.sizeInBytes() * 3);
+        for (const char* key : {"1:a", "2:b", "3:c"})
+            cache.storeProcessed(key, big);
+        cache.dropProcessedCopies("$none", 2);
+        QCOMPARE(cache.processedCount(), 2);
+        QCOMPARE(cache.processedQueueLength(), 2);
+        cache.storeProcessed("2:b", big);
+        cache.storeProcessed("4:d", big);
+        QImage image;
+        QVERIFY(!cache.lookupProcessed("1:a", &image));
+        for (const char* key : {"2:b", "3:c", "4:d"})
+            QVERIFY2(cache.lookupProcessed(key, &image), key);
+        QCOMPARE(cache.processedQueueLength(), cache.processedCount());
+        cache.storeProcessed("3:c", big);
+        cache.storeProcessed("5:e", big);
+        QVERIFY(!cache.lookupProcessed("2:b", &image));
+        for (const char* key : {"3:c", "4:d", "5:e"})
+            QVERIFY2(cache.lookupProcessed(key, &image), key);
+        QCOMPARE(cache.processedCount(), 3);
+        QCOMPARE(cache.processedQueueLength(), 3);
+
+        // An element picture made again for other attributes keeps one place too.
+        LightRenderCache pictures;
+        bool fresh = false;
+        pictures.elementPicture("$e", {{"type", "x"}, {"size", 0.1}}, QSize(20, 20), {}, &fresh);
+        pictures.elementPicture("$e", {{"type", "x"}, {"size", 0.2}}, QSize(20, 20), {}, &fresh);
+        QVERIFY(fresh);
+        QCOMPARE(pictures.elementPictureCount(), 1);
+        QCOMPARE(pictures.elementPictureQueueLength(), 1);
     }
 
     void invalidation_data()

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -475,6 +476,15 @@ void TestMaskContext::clipboardRefusesMalformed_data()
     QTest::newRow("entry not json") << streamWithEntry("dmxmask.json", "\x01\x02garbage");
     QTest::newRow("version 420") << streamWithEntry("dmxmask.json", R"({"version":{"_t":"int","_v":"420"},"mask":{}})");
     QTest::newRow("mask not a map") << streamWithEntry("dmxmask.json", R"({"version":{"_t":"int","_v":"421"},"mask":3})");
+    {
+        // The bitmap's raw stream says it is 20000 x 20000: refused before it is decoded.
+        QByteArray bytes = good;
+        const int at = bytes.indexOf("DUSKMEADOW-IMAGE");
+        QVERIFY(at >= 0);
+        qToBigEndian(quint32(20000), reinterpret_cast<uchar*>(bytes.data()) + at + 24);
+        qToBigEndian(quint32(20000), reinterpret_cast<uchar*>(bytes.data()) + at + 32);
+        QTest::newRow("bitmap past the pixel cap") << bytes;
+    }
     {
         // A stream whose header declares a huge entry count and an entry of gigabytes.
         QByteArray bytes = good.left(8);

@@ -2,6 +2,7 @@
 
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/FilterMaskWorker.h"
+#include "editor/mask/MaskSource.h"
 #include "editor/filter/FilterProcessor.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -257,12 +258,18 @@ void TestMaskWorker::workerMixesThroughMask()
     if (expectedMask == 255)
         QCOMPARE(expected, filtered);
 
-    const QVariantMap parameters{{"parameters", description}, {"sourceImagePtr", ptr(&source)}};
+    // A page hands over its record, other callers the picture itself.
+    MaskSource record;
+    record.setSource(source);
+    record.allocateMask(source.size());
     FilterWorkerController controller(3);
     FilterMaskWorker worker;
     worker.setController(&controller);
-    QCOMPARE(worker.process(filtered, parameters, 0, 100), expected);
-    QCOMPARE(worker.applyMask(filtered, parameters), expected);
+    for (const QVariant& handOver : {ptr(&source), maskSourceVariant(&record)}) {
+        const QVariantMap parameters{{"parameters", description}, {"sourceImagePtr", handOver}};
+        QCOMPARE(worker.process(filtered, parameters, 0, 100), expected);
+        QCOMPARE(worker.applyMask(filtered, parameters), expected);
+    }
 }
 
 void TestMaskWorker::workerWithoutSourceReturnsInput_data()
@@ -274,6 +281,9 @@ void TestMaskWorker::workerWithoutSourceReturnsInput_data()
     QTest::newRow("address as a number") << QVariant(qulonglong(quintptr(&picture)));
     QTest::newRow("address as an int") << QVariant(int(quintptr(&picture)));
     QTest::newRow("a picture by value") << QVariant(picture);
+    QTest::newRow("a null record") << maskSourceVariant(nullptr);
+    static MaskSource empty;
+    QTest::newRow("a record without a source") << maskSourceVariant(&empty);
 }
 
 void TestMaskWorker::workerWithoutSourceReturnsInput()

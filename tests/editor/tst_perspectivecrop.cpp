@@ -4,7 +4,7 @@
 #include "common/shell/Resources.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/kernels/FilterPerspectiveEngine.h"
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QtTest>
 

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFileSystemWatcher>
+#include <QImageReader>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -370,6 +371,46 @@ private slots:
         QImage again;
         QVERIFY(reader.readImage("0.png", again));
         QVERIFY(!again.isNull());
+    }
+
+    // A caller's lower cap: a PNG states its size and is refused before decoding; an icon
+    // file states none, so its decoded size is held to the cap.
+    void pixelCapHoldsWithAndWithoutAStatedSize_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("stated, past the cap") << QByteArray("png") << qint64(255) << false;
+        QTest::newRow("stated, at the cap") << QByteArray("png") << qint64(256) << true;
+        QTest::newRow("unstated, past the cap") << QByteArray("icns") << qint64(255) << false;
+        QTest::newRow("unstated, at the cap") << QByteArray("icns") << qint64(256) << true;
+    }
+    void pixelCapHoldsWithAndWithoutAStatedSize()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(qint64, cap);
+        QFETCH(bool, given);
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(qRgba(200, 10, 10, 255));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, format.constData()));
+        QBuffer probe(&bytes);
+        probe.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&probe).size().isValid(), format == "png");
+        ProjectWriter writer;
+        writer.addData("p", bytes);
+        ProjectReader reader;
+        reader.setPixelCap(cap);
+        reader.readFromData(writer.toData());
+        QImage image;
+        QCOMPARE(reader.readImage("p", image), given);
+        if (given)
+            QCOMPARE(image.size(), QSize(16, 16));
+        else
+            QVERIFY(image.isNull());
+        QCOMPARE(reader.pastPixelCap(), !given);
     }
 
     void killedWriterLeavesNoPart()

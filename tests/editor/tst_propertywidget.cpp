@@ -8,6 +8,7 @@
 #include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/mask/MaskHistory.h"
+#include "editor/mask/MaskSource.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -509,8 +510,20 @@ void TestPropertyWidget::maskedApplyLimitsTheResult()
     QVERIFY(page.hasMask());
     page.amount->setValue(50);
     QTRY_COMPARE_WITH_TIMEOUT(page.finishes, 2, 10000);
+    QSignalSpy requests(page.processor(), &FilterProcessor::processRequested);
     page.applyButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), 2, 10000);
+    // The mask step gets the page's record as a record, not as an untyped address.
+    int maskRuns = 0;
+    for (const QList<QVariant>& request : requests) {
+        const QVariant handOver = request.at(3).value<ActionProperty>().value("sourceImagePtr");
+        if (!handOver.isValid())
+            continue;
+        ++maskRuns;
+        QCOMPARE(handOver.userType(), qMetaTypeId<const MaskSource*>());
+        QVERIFY(maskSourceImage(handOver));
+    }
+    QCOMPARE(maskRuns, 1);
     const QImage recorded = editor.area->historyManager()->snapshot(1);
     QCOMPARE(recorded.pixel(2, 10), qRgb(90, 90, 90));
     QCOMPARE(recorded.pixel(37, 10), qRgb(40, 40, 40));

@@ -491,6 +491,12 @@ private slots:
         QTest::newRow("absolute part is not read")
                 << QByteArray(R"({"type": "left-right", "left": {"file": "/dev/zero"}, "right": {"file": "p20.svg"}})")
                 << QRectF(0, 0, 10, 20);
+        QTest::newRow("part linked out of the folder is not read")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "out-link.svg"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 10, 20);
+        QTest::newRow("part linked inside the folder is read")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "in-link.svg"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 20, 20);
         QTest::newRow("no JSON") << QByteArray("left-right") << QRectF();
     }
     void compositeParts()
@@ -504,6 +510,8 @@ private slots:
         writeFile(folder + "/p10.svg", "<svg><rect x=\"7\" width=\"10\" height=\"10\"/></svg>");
         writeFile(folder + "/p20.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
         writeFile(folder + "/c.csvg", json);
+        QVERIFY(QFile::link(root.filePath("outside.svg"), folder + "/out-link.svg"));
+        QVERIFY(QFile::link(folder + "/p20.svg", folder + "/in-link.svg"));
         VectorShape shape;
         shape.load(folder + "/c.csvg");
         QCOMPARE(shape.outline.boundingRect(), bounds);

@@ -1,12 +1,14 @@
 // The long-shadow kernels and the emboss light kernel: hand-computed rows, and the same pixels
 // whatever the number of band threads.
 #include "common/pickers/CoGradientData.h"
+#include "imageworker/ImageSamplers.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,6 +183,28 @@ private slots:
         light.fill(168);
         applyLight(light, dst);
         QCOMPARE(qRed(dst.pixel(2, 1)), 140);
+    }
+
+    // A light map half the image's size is read through the shared grey sampler: fixed-point
+    // weights truncate inside (the half-way mix of 41 and 70 is 55), the fill 0 is mixed in past
+    // the last column and row.
+    void smallerLightMapSamplesBilinearGray()
+    {
+        QImage light(4, 3, QImage::Format_Grayscale8);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                light.scanLine(y)[x] = uchar(41 + 29 * x + 17 * y);
+        QImage dst(8, 6, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(qRgba(200, 200, 200, 255));
+        applyLight(light, dst);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int m = sampleBilinearGray(light, 4, 3, x / 2.0f, y / 2.0f, BorderMode::Fill, 0);
+                QCOMPARE(qRed(dst.pixel(x, y)), std::clamp(200 + m - 128, 0, 255));
+            }
+        }
+        QCOMPARE(qRed(dst.pixel(1, 0)), 200 + 55 - 128);
+        QCOMPARE(qRed(dst.pixel(7, 0)), 200 + 64 - 128);
     }
 
     void sameAtEveryThreadCount_data()

@@ -1,6 +1,6 @@
 #include "editor/brush/engines/BrushLiquifyEngine.h"
 
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QMutexLocker>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "editor/kernels/ImageSamplers.h"
+#include "imageworker/ImageSamplers.h"
 
 #include <QImage>
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QStringList>
 
 namespace {
 
@@ -38,13 +39,9 @@ bool installed(const QFontDatabase& database, const QString& family)
     return database.hasFamily(family);
 }
 
-} // namespace
-
-namespace FontSubstitutes {
-
-QStringList installedOfKind(const QString& kind)
+// The installed stand-ins of a kind, best first.
+QStringList installedOfKind(const QFontDatabase& database, const QString& kind)
 {
-    const QFontDatabase database;
     QStringList found;
     for (const Kind& k : kinds()) {
         if (kind != QLatin1String(k.name))
@@ -57,6 +54,10 @@ QStringList installedOfKind(const QString& kind)
     return found;
 }
 
+} // namespace
+
+namespace FontSubstitutes {
+
 void install()
 {
     static bool done = false;
@@ -64,10 +65,11 @@ void install()
         return;
     done = true;
     const QFontDatabase database;
-    // A condensed face that is missing is better drawn upright in a sans than in a dingbat font.
-    const QStringList sans = installedOfKind(QStringLiteral("sans"));
+    // Every kind falls back to a sans last: the font configuration's own choice for a name it
+    // does not know may be a symbol font.
+    const QStringList sans = installedOfKind(database, QStringLiteral("sans"));
     for (const Kind& k : kinds()) {
-        QStringList standIns = installedOfKind(QString::fromLatin1(k.name));
+        QStringList standIns = installedOfKind(database, QString::fromLatin1(k.name));
         for (const QString& family : sans) {
             if (!standIns.contains(family))
                 standIns.append(family);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Families a document may name that the machine lacks (the text object's default "Impact"
 // among them) keep their name and draw with an installed family of the same kind. Qt's
@@ -10,10 +9,6 @@ namespace FontSubstitutes {
 
 // Fills the table for every listed family that is not installed; later calls do nothing.
 void install();
-
-// The installed families of a kind, in order of preference: "condensed", "sans", "serif",
-// "mono". Empty when none of them is installed.
-QStringList installedOfKind(const QString& kind);
 
 // The family a font of this name is drawn with: the name itself when it is installed.
 QString drawnFamily(const QString& family);

@@ -12,6 +12,7 @@
 #include "app/RawEngineDialog.h"
 #include "common/dialogs/LangDialog.h"
 #include "common/dialogs/ThemeDialog.h"
+#include "common/platform/FontSubstitutes.h"
 #include "image/encode/ImageEncoder.h"
 #include "common/fs/RootDir.h"
 #include "common/pickers/GrdParser.h"
@@ -114,6 +115,8 @@ MainApplication::MainApplication(int& argc, char** argv)
     QToolTip::setPalette(tipPalette);
 
     setWheelScrollLines(1);
+    // Before any window or worker resolves a font.
+    FontSubstitutes::install();
     qsrand(uint(QDateTime::currentMSecsSinceEpoch() % 2147483647));
 
     appendLog(QStringLiteral("MainApplication"), QStringLiteral("start"));

@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoFontButtonPrivate.h"
 #include "common/pickers/CoFontNameCache.h"
+#include "common/platform/FontSubstitutes.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -83,7 +84,8 @@ void CoFontButton::paintEvent(QPaintEvent* event)
     const QRect inner = r.adjusted(4, 0, -4, 0);
     painter.save();
     painter.setClipRect(inner);
-    const QString text = CoFontNameCache::displayName(m_name);
+    // A family the machine lacks shows the family it is drawn with; the name itself stays.
+    const QString text = CoFontNameCache::displayName(FontSubstitutes::drawnFamily(m_name));
     painter.setPen((m_hovered && isEnabled()) ? m_hoverColor : palette().color(QPalette::Text));
     painter.setBrush(Qt::NoBrush);
     const QFontMetrics fm = fontMetrics();

@@ -493,7 +493,8 @@ void EditorArea::setImage(const QImage& image, int direction)
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());
-        m_bottomBar->updateInfo(QStringLiteral("size"), image.size());
+        m_bottomBar->updateInfo(QStringLiteral("size"),
+                                m_imageItem->mapRectToScene(m_imageItem->boundingRect()).size().toSize());
         if (sizeChanged)
             updateSceneRect(false, true);
         else
@@ -553,6 +554,8 @@ void EditorArea::applySceneRect(const QRectF& bounds, bool fit, bool updateNav)
     if (updateNav)
         updateNavigator();
     m_gridItem->setRect(bounds);
+    // A frame or shadow grows the picture the save writes: the read-out follows.
+    m_bottomBar->updateInfo(QStringLiteral("size"), bounds.size().toSize());
 }
 
 void EditorArea::updateSceneRect(bool fit, bool updateNav)

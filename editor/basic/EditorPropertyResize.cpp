@@ -233,6 +233,16 @@ void EditorPropertyResize::onSizeChanged(int width, int height)
 {
     m_resultLabel->setText(sizeText(QSize(width, height)));
     updateApply(QSize(width, height));
+    // The ratio shows the share of the source's longer side that the chosen size keeps.
+    const bool landscape = m_sourceSize.width() >= m_sourceSize.height();
+    const int source = landscape ? m_sourceSize.width() : m_sourceSize.height();
+    if (source <= 0)
+        return;
+    const double percent = 100.0 * (landscape ? width : height) / source;
+    if (int(std::floor(percent + 0.5)) != int(std::floor(m_slider->value() + 0.5))) {
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(percent);
+    }
 }
 
 void EditorPropertyResize::onSliderValueChanged(double value)

@@ -142,7 +142,9 @@ void EditorObjectFilterItem::waitUntilRendered()
             loop.quit();
     });
     connect(m_engine, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!runRenderWait(loop))
+        qWarning("Filter object: no picture rendered within %d ms; the last rendered picture is used",
+                 renderWaitLimit());
 }
 
 QRectF EditorObjectFilterItem::contentBounds(const QRectF& rect, int) const
@@ -154,6 +156,8 @@ EditorObjectItem* EditorObjectFilterItem::clone() const
 {
     auto* copy = new EditorObjectFilterItem(m_imageSource);
     copy->loadBaseProperties(saveBaseProperties(0), 0);
+    // Shown until the copy's own render arrives, and kept when it never does.
+    copy->setPicture(picture());
     return copy;
 }
 

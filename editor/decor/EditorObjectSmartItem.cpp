@@ -176,7 +176,9 @@ void EditorObjectSmartItem::waitUntilRendered()
             loop.quit();
     });
     connect(m_engine, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!runRenderWait(loop))
+        qWarning("Smart object: no picture rendered within %d ms; the last rendered picture is used",
+                 renderWaitLimit());
 }
 
 QRectF EditorObjectSmartItem::contentBounds(const QRectF& rect, int) const
@@ -188,6 +190,8 @@ EditorObjectItem* EditorObjectSmartItem::clone() const
 {
     auto* copy = new EditorObjectSmartItem;
     copy->loadBaseProperties(saveBaseProperties(0), 0);
+    // Shown until the copy's own render arrives, and kept when it never does.
+    copy->setPicture(picture());
     return copy;
 }
 

@@ -119,7 +119,7 @@ void EditorDocument::loadObjects(const QVariant& list)
     m_area->historyManager()->reset(modeAction(), m_document.image(), currentState());
 }
 
-void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* scale)
+void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, const QPointF& scale)
 {
     const QVariant decoration = map.value(QStringLiteral("decoration"));
     if (!decoration.isNull()) {
@@ -130,8 +130,7 @@ void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* s
     }
     const QVariant objects = map.value(QStringLiteral("object"));
     if (!objects.isNull()) {
-        const double factor = scale ? *scale : 1.0;
-        m_area->objectItem()->loadObjectList(objects, factor, factor);
+        m_area->objectItem()->loadObjectList(objects, scale.x(), scale.y());
         m_area->objectItem()->clearSelection();
     }
 }

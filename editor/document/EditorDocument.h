@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QPointF>
 #include <QVariantMap>
 
 class EditorArea;
@@ -35,7 +36,9 @@ public:
     void replaceImage(const QImage& image, int direction);
     void refreshImage(bool resetView, int direction);
     QVariantMap currentState() const;
-    void applyDecorationAndObjects(const QVariantMap& map, double* scale);
+    // A played macro's decoration (recorded as a history entry) and objects, the objects' places
+    // scaled by (x, y).
+    void applyDecorationAndObjects(const QVariantMap& map, const QPointF& scale = QPointF(1, 1));
 
     void undo();
     void redo();

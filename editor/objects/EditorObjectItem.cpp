@@ -8,8 +8,10 @@
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/ObjectTables.h"
 
+#include <QEventLoop>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,9 @@ QPointF unitDirection(const QPointF& from, const QPointF& to)
     return length > 0.0 ? d / length : QPointF();
 }
 
+// A render that takes longer than this is given up on the save and apply road.
+int renderWaitMs = 30000;
+
 } // namespace
 
 EditorObjectItem::EditorObjectItem(QGraphicsItem* parent)
@@ -91,6 +96,30 @@ EditorObjectItem::EditorObjectItem(QGraphicsItem* parent)
 }
 
 EditorObjectItem::~EditorObjectItem() = default;
+
+int EditorObjectItem::renderWaitLimit()
+{
+    return renderWaitMs;
+}
+
+void EditorObjectItem::setRenderWaitLimit(int milliseconds)
+{
+    renderWaitMs = std::max(0, milliseconds);
+}
+
+bool EditorObjectItem::runRenderWait(QEventLoop& loop)
+{
+    bool ended = true;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&loop, &ended] {
+        ended = false;
+        loop.quit();
+    });
+    limit.start(renderWaitMs);
+    loop.exec();
+    return ended;
+}
 
 // Painting
 

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class QEventLoop;
+
 // Base of the editor's objects (text, shape, image, magnifier, smart and filter objects): the
 // geometry rectangle in item coordinates (usually centred on the item position; a rectangle
 // whose left is past its right is mirrored), the canvas size its lengths refer to, the
@@ -64,7 +66,11 @@ public:
     virtual bool canFlip() const { return false; }
     virtual void flip(bool horizontal) { Q_UNUSED(horizontal) }
     virtual void resetFlip() {}
+    // Kinds that render asynchronously block here until their picture is ready, at most
+    // renderWaitLimit milliseconds; after that the last rendered picture stands.
     virtual void waitUntilRendered() {}
+    static int renderWaitLimit();
+    static void setRenderWaitLimit(int milliseconds);
     virtual QSizeF strokeMargin() const { return QSizeF(0, 0); }
     virtual QPainterPath backgroundShape(const QSizeF& minimumSize) const;
     virtual QPainterPath shape(const QSizeF& minimumSize) const;
@@ -149,6 +155,9 @@ signals:
     void titleImageChanged();
 
 protected:
+    // Runs the loop until it quits or the render wait limit passes; false when the limit passed.
+    static bool runRenderWait(QEventLoop& loop);
+
     virtual void onRectChanged(const QRectF& rect) { Q_UNUSED(rect) }
     virtual void onRotationChanged(int degrees) { Q_UNUSED(degrees) }
     virtual void onDistortionChanged(bool enabledSwitched) { Q_UNUSED(enabledSwitched) }

@@ -4,6 +4,7 @@
 #include "editor/filter/FilterWorkerPreset.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 QList<QAction*> presetActions(FilterWorker* worker, QObject* parent, const QString& name, const QString& text,
                               bool useLevelText)
@@ -24,7 +25,10 @@ QList<QAction*> presetActions(FilterWorker* worker, QObject* parent, const QStri
         ActionProperty property = worker->presetProperty();
         property.setName(name);
         property.setText(text);
-        auto* action = new QAction(preset->levelName(i, useLevelText), parent);
+        // Level names are translation keys ("option/low"); plain numbers come back as they are.
+        const QString caption = preset->levelName(i, useLevelText);
+        auto* action =
+            new QAction(QCoreApplication::translate("FilterPresetActions", caption.toUtf8().constData()), parent);
         action->setData(QVariant::fromValue(property));
         action->setEnabled(preset->isLevelEnabled(i));
         action->setProperty("_level", i);

@@ -4,6 +4,7 @@
 #include "common/pickers/CoFontButtonPrivate.h"
 #include "common/pickers/CoFontModel.h"
 #include "common/pickers/CoFontNameCache.h"
+#include "common/platform/FontSubstitutes.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 
@@ -120,6 +121,7 @@ private slots:
     void emptySettingGivesNoFavorites_data();
     void emptySettingGivesNoFavorites();
     void longNameElidedWithTooltip();
+    void missingFamilyShowsTheFamilyDrawn();
     void popupScreenshot();
 };
 
@@ -317,6 +319,31 @@ void TestFontButton::longNameElidedWithTooltip()
     (void)button.grab();
     QVERIFY(button.toolTip().isEmpty());
     CoFontNameCache::setNameSource(nullptr);
+}
+
+void TestFontButton::missingFamilyShowsTheFamilyDrawn()
+{
+    FontSubstitutes::install();
+    if (!QFontDatabase().hasFamily(QStringLiteral("DejaVu Sans Condensed")))
+        QSKIP("DejaVu Sans Condensed is not installed");
+    // Two buttons alike, one on the missing default family, one on what draws it.
+    FontWindow missing;
+    FontWindow standIn;
+    for (FontWindow* w : {&missing, &standIn}) {
+        w->window.resize(240, 40);
+        w->button->setGeometry(0, 0, 240, 40);
+    }
+    QVERIFY(missing.show(QStringLiteral("Impact")));
+    QVERIFY(standIn.show(QStringLiteral("DejaVu Sans Condensed")));
+    QCOMPARE(missing.button->fontName(), QStringLiteral("Impact"));
+    const QImage shown = missing.button->grab().toImage();
+    QCOMPARE(shown, standIn.button->grab().toImage());
+    // Not an empty frame: the name is drawn.
+    FontWindow blank;
+    blank.window.resize(240, 40);
+    blank.button->setGeometry(0, 0, 240, 40);
+    QVERIFY(blank.show());
+    QVERIFY(shown != blank.button->grab().toImage());
 }
 
 void TestFontButton::popupScreenshot()

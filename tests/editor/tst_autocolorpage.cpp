@@ -1,9 +1,11 @@
 #include "PropertyPageSupport.h"
 
 #include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyAutoColor.h"
 #include "editor/color/FilterAutocolorWorker.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -85,7 +87,13 @@ QList<ActionProperty> pageRuns(const OpenPage& open)
 class TestAutocolorPage : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        // The program's English texts, so that a caption left as a raw key shows.
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    }
     void init()
     {
         setTestingMode(false);
@@ -131,7 +139,7 @@ void TestAutocolorPage::opensWithTheMiddleStrength()
     QCOMPARE(pageRuns(open).size(), 1);
     // Outside the testing mode the action holds the method and the threshold only.
     const ActionProperty sent = pageRuns(open).at(0);
-    QCOMPARE(sent.text(), QStringLiteral("filter/autocolor"));
+    QCOMPARE(sent.text(), QStringLiteral("Auto Color"));
     QCOMPARE(pageKeys(sent), (QStringList{"mode", "threshold"}));
     QCOMPARE(sent.value("mode").toString(), QStringLiteral("awb"));
     QCOMPARE(int(sent.value("threshold").userType()), int(QMetaType::Double));
@@ -201,9 +209,9 @@ void TestAutocolorPage::presetsMenu()
     QObject owner;
     QList<QAction*> actions = page->presetMenuActions(&owner);
     QCOMPARE(actions.size(), 3);
-    QCOMPARE(actions[0]->text(), QStringLiteral("option/low"));
-    QCOMPARE(actions[1]->text(), QStringLiteral("option/mid"));
-    QCOMPARE(actions[2]->text(), QStringLiteral("option/high"));
+    QCOMPARE(actions[0]->text(), QStringLiteral("Low"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Medium"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("High"));
     // At the opening value 50 the middle strength shows checked.
     for (int i = 0; i < 3; ++i) {
         QVERIFY(actions[i]->isCheckable());
@@ -299,7 +307,7 @@ void TestAutocolorPage::testingModeOffersMethodsAndStretches()
     QVERIFY(page->modeGroup() && page->levelBox() && page->contrastBox());
     bool typeLabel = false;
     for (QLabel* label : page->findChildren<QLabel*>())
-        typeLabel = typeLabel || label->text() == QStringLiteral("type");
+        typeLabel = typeLabel || label->text() == QStringLiteral("Type");
     QVERIFY(typeLabel);
     const QList<QAbstractButton*> buttons = page->modeGroup()->buttons();
     QCOMPARE(buttons.size(), 6);
@@ -309,8 +317,8 @@ void TestAutocolorPage::testingModeOffersMethodsAndStretches()
         QCOMPARE(page->modeGroup()->button(id)->text(), labels[id]);
         QCOMPARE(page->modeGroup()->button(id)->isChecked(), id == 0);
     }
-    QCOMPARE(page->levelBox()->text(), QStringLiteral("filter/autolevel"));
-    QCOMPARE(page->contrastBox()->text(), QStringLiteral("filter/autocontrast"));
+    QCOMPARE(page->levelBox()->text(), QStringLiteral("Auto Level"));
+    QCOMPARE(page->contrastBox()->text(), QStringLiteral("Auto Contrast"));
     QVERIFY(!page->levelBox()->isChecked() && !page->contrastBox()->isChecked());
     QVERIFY(pageSettled(page));
     const ActionProperty opening = pageRuns(open).at(0);

@@ -2,6 +2,7 @@
 // quick-menu choices, the animated quarter turns and flips with their undo, dropped curve and
 // lookup-table files, and the test images.
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/FilterPresetActions.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
@@ -11,12 +12,14 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/pagebase/EditorPanel.h"
+#include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DPanel.h"
@@ -135,6 +138,9 @@ private slots:
     void rotateShortcutBlockedWhileAPageIsOpen();
     void screenshotShowsBarAndSideMenu();
     void trimRunsInOneClick();
+    void sideMenuReturnsWhenARotatePanelCloses_data();
+    void sideMenuReturnsWhenARotatePanelCloses();
+    void sideMenuStaysAfterUndoingAStraighten();
     void resizePresets_data();
     void resizePresets();
 
@@ -785,6 +791,75 @@ void TestBasicMode::trimRunsInOneClick()
     QCOMPARE(f.last().macroId(), QStringLiteral("BASIC_Trim"));
     QCOMPARE(f.photo().size(), QSize(30, 30));
     QCOMPARE(f.photo().pixel(0, 0), qRgb(50, 30, 77));
+}
+
+// The side menu's entry button for an id.
+CoIconButton* sideMenuEntry(EditorSideFrame* side, const QString& id)
+{
+    for (CoIconButton* button : side->findChildren<CoIconButton*>())
+        if (button->property("_id").toString() == id)
+            return button;
+    return nullptr;
+}
+
+void TestBasicMode::sideMenuReturnsWhenARotatePanelCloses_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("rotate, Escape") << "Rotate" << true;
+    QTest::newRow("rotate, Cancel") << "Rotate" << false;
+    QTest::newRow("straighten, Escape") << "Straighten" << true;
+    QTest::newRow("straighten, Cancel") << "Straighten" << false;
+}
+
+void TestBasicMode::sideMenuReturnsWhenARotatePanelCloses()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, escape);
+    Page f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    f.page.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &f.page);
+    EditorSideFrame* side = f.area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    CoIconButton* entry = sideMenuEntry(side, id);
+    QVERIFY(entry);
+    entry->click();
+    EditorPanel* panel = EditorPanel::visiblePanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->property("_id").toString(), id);
+    QVERIFY(!side->isVisible());
+    QPointer<EditorPanel> alive(panel);
+    if (escape) {
+        QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        panel->cancelButton()->click();
+    }
+    QTRY_VERIFY(!alive);
+    QVERIFY(side->isVisible());
+    QVERIFY(f.mode()->editButton()->isChecked());
+    QCOMPARE(f.history()->count(), 1);
+}
+
+void TestBasicMode::sideMenuStaysAfterUndoingAStraighten()
+{
+    Page f(gradient(120, 80));
+    EditorSideFrame* side = f.area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    sideMenuEntry(side, QStringLiteral("Straighten"))->click();
+    auto* panel = qobject_cast<EditorStraightenPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    panel->angleBox()->setValue(5);
+    panel->applyButton()->click();
+    QVERIFY(f.waitForEntries(2));
+    QCOMPARE(f.last().name(), QStringLiteral("Straighten"));
+    QTRY_VERIFY(side->isVisible());
+    f.area()->bottomBar()->undoButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.history()->currentIndex() == 0 && !f.area()->isWaiting(), 10000);
+    QTest::qWait(50);
+    QVERIFY(side->isVisible());
+    QVERIFY(f.mode()->editButton()->isChecked());
 }
 
 void TestBasicMode::resizePresets_data()

@@ -13,7 +13,12 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/page/EditorWidget.h"
+#include "editor/decor/EditorDecorationPanel.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/pagebase/EditorPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +98,7 @@ private slots:
     void readOut_data();
     void readOut();
     void readOutDropsThePositionWhenNarrow();
+    void readOutFollowsABorderAdded();
     void narrowBar_data();
     void narrowBar();
     void undoRedoShortcuts();
@@ -384,6 +390,26 @@ void TestBottomBar::extensionMode()
     p.page.setExtensionMode(false);
     QVERIFY(!p.bar->openButton()->isHidden());
     QVERIFY(!p.bar->moreButton()->isHidden());
+}
+
+void TestBottomBar::readOutFollowsABorderAdded()
+{
+    Page p;
+    QCOMPARE(p.bar->infoLabel()->text(), QStringLiteral("300 x 200"));
+    // FRAME, a border of 10 pixels all round, apply.
+    p.area->topFrame()->basicMode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    panel->previewItem()->applyDecoration(
+        QVariantMap{{"mode", "border"}, {"border", QVariantMap{{"margins", "10,10,10,10"}, {"marginsUnit", "px"}}}},
+        true);
+    panel->applyButton()->click();
+    QTRY_VERIFY(p.area->imageItem()->decorationMode() != 0);
+    // The saved picture grows by the border, and so does the read-out.
+    QTRY_COMPARE(p.bar->infoLabel()->text(), QStringLiteral("320 x 220"));
+    p.bar->undoButton()->click();
+    QTRY_COMPARE(p.area->imageItem()->decorationMode(), 0);
+    QTRY_COMPARE(p.bar->infoLabel()->text(), QStringLiteral("300 x 200"));
 }
 
 void TestBottomBar::sourceEnabled()

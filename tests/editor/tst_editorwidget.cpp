@@ -376,7 +376,7 @@ private slots:
         }
         page.loadImage(path);
         QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
-        page.document()->applyDecorationAndObjects({{"decoration", borderAndShadow()}}, nullptr);
+        page.document()->applyDecorationAndObjects({{"decoration", borderAndShadow()}});
         QVERIFY(page.document()->isModified());
         const QRect bounds = page.area()->imageItem()->boundingRect().toAlignedRect();
 

@@ -1,3 +1,4 @@
+#include "FilterThreadStall.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsScene.h"
@@ -174,6 +175,32 @@ private slots:
             QCOMPARE(corners, 0);
         else
             QVERIFY(corners > 0);
+    }
+
+    void aRenderThatNeverComesLeavesTheLastPicture()
+    {
+        Canvas canvas;
+        EditorObjectFilterItem* item = canvas.add(QStringLiteral("mosaic"));
+        item->waitUntilRendered();
+        const QImage last = item->picture();
+        QCOMPARE(last.size(), QSize(80, 60));
+        canvas.scene.removeItem(item);
+        EditorObjectControlItem layer;
+        layer.setImageHolder(&canvas.holder);
+        layer.addObject(item);
+        const int limit = EditorObjectItem::renderWaitLimit();
+        EditorObjectItem::setRenderWaitLimit(200);
+        QImage out;
+        {
+            FilterThreadStall stall;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no picture rendered within 200 ms"));
+            out = layer.renderObjects(nullptr, -1, nullptr, true, 1, 1, {});
+        }
+        EditorObjectItem::setRenderWaitLimit(limit);
+        // The picture rendered before stands in the output.
+        QCOMPARE(out.size(), QSize(80, 60));
+        QCOMPARE(out.pixel(40, 30), last.pixel(40, 30));
+        QCOMPARE(out.pixel(10, 50), last.pixel(10, 50));
     }
 
     void movedObjectFiltersTheRegionUnderIt()

@@ -21,6 +21,7 @@
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/macro/EditorMacroPanel.h"
 #include "editor/shell/modes/EditorBasicMode.h"
@@ -140,6 +141,8 @@ private slots:
     void macroChosenByFileOpensThePlayer();
     void sharesFollowRecordedTimes();
     void okRunsCheckedStepsAndRecordsEach();
+    void playedMacroIsUndoneAndRedoneThroughTheBar_data();
+    void playedMacroIsUndoneAndRedoneThroughTheBar();
     void threeDStepFindsTheSurfaceMadeOnTheGuiThread();
     void nothingCheckedAcceptsAtOnce();
     void escapeDuringRunRecordsNothing();
@@ -245,6 +248,79 @@ void TestMacroPanel::okRunsCheckedStepsAndRecordsEach()
     QCOMPARE(actions.at(actions.size() - 2).macroId(), QStringLiteral("BASIC_FlipH"));
     // Flipped twice: the photo is back where it was.
     QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::playedMacroIsUndoneAndRedoneThroughTheBar_data()
+{
+    QTest::addColumn<bool>("previewFirst");
+    QTest::addColumn<bool>("withBorder");
+    QTest::newRow("OK runs and applies") << false << false;
+    QTest::newRow("preview, then OK, with a border") << true << true;
+}
+
+void TestMacroPanel::playedMacroIsUndoneAndRedoneThroughTheBar()
+{
+    QFETCH(bool, previewFirst);
+    QFETCH(bool, withBorder);
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    const QImage before = f.photo();
+    // Steps of the basic mode and of a filter page, each recorded by its own owner.
+    const ActionProperty sharpen = step("Sharpen", {{"radius", 3}, {"threshold", 0}, {"amount", 100}}, "Sharpen");
+    QVariantMap macro = macroFile(m_dir.path(), {negative(), sharpen, flip()});
+    if (withBorder)
+        macro.insert("decoration", QVariantMap{{"mode", "border"},
+                                               {"border", QVariantMap{{"margins", "6,6,6,6"}, {"marginsUnit", "px"}}}});
+    EditorMacroPanel* panel = f.play(macro);
+    QVERIFY(panel);
+    QVERIFY(!f.area()->sideFrame()->isVisible());
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    if (previewFirst) {
+        panel->previewButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 10000);
+    }
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    // One entry a step, and one for the border.
+    const int last = withBorder ? 4 : 3;
+    QTRY_COMPARE(f.history()->count(), last + 1);
+    const QImage played = f.photo();
+    QVERIFY(played != before);
+    QCOMPARE(f.area()->imageItem()->decorationMode() != 0, withBorder);
+    // The panel is gone and nothing else is open: the side menu is back.
+    QTRY_VERIFY(f.area()->sideFrame()->isVisible());
+    EditorBottomFrame* bar = f.area()->bottomBar();
+    QTRY_VERIFY(bar->undoButton()->isEnabled());
+    QVERIFY(bar->revertButton()->isEnabled());
+    QVERIFY(!bar->redoButton()->isEnabled());
+    const auto shown = [&f]() { return f.area()->imageItem()->image().convertToFormat(QImage::Format_ARGB32); };
+    const auto settledAt = [&f](int index) {
+        return f.history()->currentIndex() == index && !f.area()->isWaiting();
+    };
+    // Undo, the first time by its key, walks back to the photo as it was before the macro.
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    f.page.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &f.page);
+    QTest::keyClick(&f.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(settledAt(last - 1), 10000);
+    for (int index = last - 2; index >= 0; --index) {
+        bar->undoButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(settledAt(index), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), before.convertToFormat(QImage::Format_ARGB32), 10000);
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 0);
+    QVERIFY(!bar->undoButton()->isEnabled());
+    // Redo replays the steps: the played picture comes back.
+    for (int index = 1; index <= last; ++index) {
+        QTRY_VERIFY(bar->redoButton()->isEnabled());
+        bar->redoButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(settledAt(index), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), played.convertToFormat(QImage::Format_ARGB32), 10000);
+    QCOMPARE(f.area()->imageItem()->decorationMode() != 0, withBorder);
+    // Revert goes back to the opened photo in one click.
+    bar->revertButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), before.convertToFormat(QImage::Format_ARGB32), 10000);
 }
 
 void TestMacroPanel::threeDStepFindsTheSurfaceMadeOnTheGuiThread()

@@ -811,9 +811,8 @@ private slots:
         box.setRefSize(QSizeF(200, 100));
         box.setRect(QRectF(-10, -10, 20, 20));
         box.setPos(40, 0);
-        double scale = 2.0;
         document->applyDecorationAndObjects({{"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}},
-                                            &scale);
+                                            QPointF(2.0, 2.0));
         const QList<EditorObjectItem*> items = area.objectItem()->objectItems(false);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first()->pos(), QPointF(80, 0));

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -43,6 +44,8 @@ private slots:
     void opensAtTheSourceSize();
     void sliderSetsThePercentage_data();
     void sliderSetsThePercentage();
+    void ratioFollowsTypedSizes_data();
+    void ratioFollowsTypedSizes();
     void presetsBelowTheLongerSide();
     void superResolutionLimit();
     void applyScalesObjects();
@@ -90,6 +93,36 @@ void TestResizePage::sliderSetsThePercentage()
     page->onSliderValueChanged(percent);
     QCOMPARE(page->sizeWidget()->pixelSize(), expected);
     QCOMPARE(page->resultLabel()->text(), QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height()));
+    QVERIFY(page->applyButton()->isEnabled());
+}
+
+void TestResizePage::ratioFollowsTypedSizes_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<bool>("typeWidth");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("width of a landscape") << QSize(3000, 2000) << true << "1500" << QSize(1500, 1000) << 50.0;
+    QTest::newRow("height of a portrait") << QSize(2000, 3000) << false << "750" << QSize(500, 750) << 25.0;
+    QTest::newRow("twice the width") << QSize(400, 300) << true << "800" << QSize(800, 600) << 200.0;
+}
+
+void TestResizePage::ratioFollowsTypedSizes()
+{
+    QFETCH(QSize, source);
+    QFETCH(bool, typeWidth);
+    QFETCH(QString, typed);
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    PageEditor editor(grey(source.width(), source.height()));
+    auto page = openResize(editor);
+    QComboBox* box = typeWidth ? page->sizeWidget()->widthBox() : page->sizeWidget()->heightBox();
+    QVERIFY(box->lineEdit());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), typed);
+    QCOMPARE(page->sizeWidget()->pixelSize(), size);
+    QCOMPARE(page->ratioSlider()->value(), ratio);
     QVERIFY(page->applyButton()->isEnabled());
 }
 

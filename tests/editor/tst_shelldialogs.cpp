@@ -77,6 +77,7 @@ private slots:
     void proposedName();
     void savesTheCheckedStepsIntoACreatedFolder();
     void failedSaveShowsTheErrorAndStaysOpen();
+    void nameWithoutSuffixAsksBeforeReplacing();
     void newImageFirstUse();
     void presets_data();
     void presets();
@@ -189,6 +190,69 @@ void TestShellDialogs::failedSaveShowsTheErrorAndStaysOpen()
     QCOMPARE(accepted.count(), 0);
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.isEnabled());
+}
+
+void TestShellDialogs::nameWithoutSuffixAsksBeforeReplacing()
+{
+    Page f;
+    QVERIFY(f.addSteps());
+    const QString existing = m_dir.filePath("a.dmxmcr");
+    const QByteArray kept("not to be lost");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    EditorMacroSaveDialog dialog(f.area(), QStringLiteral("photo.png"));
+    dialog.show();
+    // "a" is typed; the file it becomes exists. No: the chooser comes back and is cancelled.
+    QString question;
+    int choosers = 0;
+    auto refuse = answerModals([&](QWidget* w) {
+        if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            if (++choosers == 1) {
+                acceptFileDialog(files, m_dir.filePath("a"));
+                return true;
+            }
+            files->reject();
+            return false;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+        return true;
+    });
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    saveButton(dialog)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(choosers, 2, 10000);
+    QCOMPARE(question, QCoreApplication::translate("EditorMacroSaveDialog", "fileop/queryoverwrite").arg("a.dmxmcr"));
+    QTest::qWait(50);
+    QCOMPARE(accepted.count(), 0);
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
+    file.close();
+    // Yes replaces it with the macro.
+    refuse.reset();
+    auto replace = answerModals([&](QWidget* w) {
+        if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            acceptFileDialog(files, m_dir.filePath("a"));
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            box->button(QMessageBox::Yes)->click();
+            return false;
+        }
+        return true;
+    });
+    saveButton(dialog)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 10000);
+    ProjectReader reader;
+    QString error;
+    QVERIFY2(reader.readFile(existing, &error), qPrintable(error));
+    QCOMPARE(readMacroMap(&reader).value("filter").toList().size(), 1);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("a")));
 }
 
 void TestShellDialogs::newImageFirstUse()

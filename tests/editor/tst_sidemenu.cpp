@@ -344,6 +344,7 @@ private slots:
     void quickMenuColumns();
     void quickMenuGrid();
     void quickMenuFromSideMenu();
+    void quickMenuShowsTheBasicModesPresetsTranslated();
     void quickMenuPlacement_data();
     void quickMenuPlacement();
     void quickMenuPopupMeetsAnchor();
@@ -1079,6 +1080,36 @@ void TestSideMenu::quickMenuFromSideMenu()
     qobject_cast<CoIconButton*>(grid->itemAt(1)->widget())->click();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QAction*>(), list.at(2).actions.at(1));
+    QTRY_VERIFY(popup.isNull());
+}
+
+void TestSideMenu::quickMenuShowsTheBasicModesPresetsTranslated()
+{
+    // The English texts from here on: a caption left as its key would show as such.
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    EditorArea area(nullptr);
+    area.move(0, 0);
+    QVERIFY(showWithMenu(area, QSize(900, 600)));
+    // The area's own basic mode offers its real sections.
+    area.sideFrame()->quickMenuButton()->click();
+    const QList<EditorQuickMenuPopup*> popups = area.findChildren<EditorQuickMenuPopup*>();
+    QCOMPARE(popups.size(), 1);
+    QPointer<EditorQuickMenuPopup> popup(popups.at(0));
+    QStringList texts;
+    for (CoIconButton* button : popup->menuFrame()->findChildren<CoIconButton*>())
+        texts << button->text();
+    for (QLabel* label : popup->menuFrame()->findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY(texts.size() > 20);
+    const QRegularExpression rawKey(QStringLiteral("^[a-z]+(/[a-z0-9._]+)+"));
+    for (const QString& text : texts)
+        QVERIFY2(!rawKey.match(text).hasMatch(), qPrintable(text));
+    // Auto colour, level and contrast, bloom and vignette each offer the three strengths.
+    for (const char* level : {"Low", "Medium", "High"})
+        QVERIFY2(texts.count(QLatin1String(level)) >= 5, level);
+    QVERIFY(texts.contains(QStringLiteral("Auto Color")));
+    popup->close();
     QTRY_VERIFY(popup.isNull());
 }
 

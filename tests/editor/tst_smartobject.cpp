@@ -1,3 +1,4 @@
+#include "FilterThreadStall.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsScene.h"
@@ -817,6 +818,33 @@ private slots:
                  QStringLiteral("smart"));
         std::unique_ptr<EditorObjectItem> copy(smart->clone());
         QCOMPARE(static_cast<EditorObjectSmartItem*>(copy.get())->parameters().value("sides").toInt(), 6);
+    }
+
+    void aRenderThatNeverComesLeavesTheLastPicture()
+    {
+        IMG::Holder holder;
+        EditorObjectControlItem layer;
+        layer.setImageHolder(&holder);
+        layer.setImageRect(QRectF(0, 0, 100, 100));
+        auto* item = new EditorObjectSmartItem;
+        item->applyParameters({{"name", "singlepoly"}, {"sides", 4}, {"color", QColor(Qt::blue)}});
+        item->setPos(50, 50);
+        item->setRect(QRectF(-20, -20, 40, 40));
+        item->waitUntilRendered();
+        QCOMPARE(item->picture().size(), QSize(40, 40));
+        layer.addObject(item);
+        const int limit = EditorObjectItem::renderWaitLimit();
+        EditorObjectItem::setRenderWaitLimit(200);
+        QImage out;
+        {
+            FilterThreadStall stall;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no picture rendered within 200 ms"));
+            out = layer.renderObjects(nullptr, -1, nullptr, true, 1, 1, {});
+        }
+        EditorObjectItem::setRenderWaitLimit(limit);
+        // The picture rendered before stands in the output.
+        QVERIFY(!out.isNull());
+        QCOMPARE(QColor(out.pixel(out.width() / 2, out.height() / 2)), QColor(Qt::blue));
     }
 
     void deletingWhileRenderingIsSafe()

@@ -1,9 +1,12 @@
+#include "common/graphics/GraphicsScene.h"
+#include "common/platform/FontSubstitutes.h"
 #include "editor/objects/EditorObjectTextItem.h"
 #include "image/Exif.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
@@ -54,6 +57,48 @@ private slots:
     {
         if (!QFontDatabase().families().contains(kFamily))
             QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        // As the program does at start.
+        FontSubstitutes::install();
+    }
+
+    void missingFamilyDrawsWithAnInstalledOneOfItsKind_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("standIn");
+        QTest::newRow("Impact: a condensed sans") << "Impact" << "DejaVu Sans Condensed";
+        QTest::newRow("a family no one has: a sans") << "Nowhere Grotesk 7" << "DejaVu Sans";
+    }
+
+    void missingFamilyDrawsWithAnInstalledOneOfItsKind()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, standIn);
+        QVERIFY(!QFontDatabase().hasFamily(family));
+        QVERIFY(QFontDatabase().hasFamily(standIn));
+        QCOMPARE(FontSubstitutes::drawnFamily(family), standIn);
+        // The same text in the missing family and in its stand-in, each drawn through a scene.
+        const auto draw = [](const QString& name, QString* stored) {
+            GraphicsScene scene;
+            auto* item = new EditorObjectTextItem;
+            scene.addItem(item);
+            item->setFontFamily(name);
+            item->setText(QStringLiteral("Text"));
+            *stored = item->saveBaseProperties(0).value(QStringLiteral("fontFamily")).toString();
+            const QRectF bounds = item->sceneBoundingRect();
+            QImage image(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            scene.render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+            return image;
+        };
+        QString kept;
+        QString other;
+        const QImage missing = draw(family, &kept);
+        const QImage drawn = draw(standIn, &other);
+        // The object and its saved form keep the name it was given.
+        QCOMPARE(kept, family);
+        QVERIFY(!missing.isNull());
+        QCOMPARE(missing, drawn);
     }
 
     void newObjectIsOneBlankLineMeasuredAsA()

@@ -12,6 +12,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorCurveFrame.h"
 #include "editor/color/EditorLevelFrame.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "EditorPageFixture.h"
 #include "editor/color/EditorPropertyCurve.h"
 #include "editor/color/EditorPropertyLevel.h"
 #include "editor/color/FilterCurveWorker.h"
@@ -31,6 +33,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QScreen>
+#include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -635,6 +638,68 @@ private slots:
         frame.reset();
         QCOMPARE(state.last(), QVariantList({0, 0, 0, false}));
         QVERIFY(!frame.isChanged());
+    }
+
+    void levelHandlesFollowTypedValues_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("input");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("black point") << "inputLow" << "100" << true << 100.0f << QColor(Qt::black);
+        QTest::newRow("white point") << "inputHigh" << "60" << true << 60.0f << QColor(Qt::white);
+        QTest::newRow("gamma moves the midtone") << "gamma" << "3.16" << true << 63.75f << QColor(128, 128, 128);
+        QTest::newRow("output black") << "outputLow" << "200" << false << 200.0f << QColor(Qt::black);
+        QTest::newRow("output white") << "outputHigh" << "40" << false << 40.0f << QColor(Qt::white);
+    }
+
+    // Typing into a box of the open levels page moves the handle drawn on its slider.
+    void levelHandlesFollowTypedValues()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, input);
+        QFETCH(float, value);
+        QFETCH(QColor, fill);
+        // The levels page of an editor page, opened from its side menu.
+        EditorPageFixture editor(photo(300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.page));
+        editor.page.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &editor.page);
+        CoIconButton* entry = nullptr;
+        for (CoIconButton* button : editor.area()->sideFrame()->findChildren<CoIconButton*>())
+            if (button->property("_id").toString() == QLatin1String("Level"))
+                entry = button;
+        QVERIFY(entry);
+        entry->click();
+        EditorPropertyBox* pages = editor.area()->propertyBox();
+        QTRY_VERIFY(pages->currentPage() && pages->isVisible());
+        auto* page = qobject_cast<EditorPropertyLevel*>(pages->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*page), 10000);
+        EditorLevelFrame* frame = page->levelFrame();
+        const QMap<QString, QAbstractSpinBox*> boxes{{"inputLow", frame->inputLowBox()},
+                                                     {"inputHigh", frame->inputHighBox()},
+                                                     {"gamma", frame->gammaBox()},
+                                                     {"outputLow", frame->outputLowBox()},
+                                                     {"outputHigh", frame->outputHighBox()}};
+        QAbstractSpinBox* field = boxes.value(box);
+        QVERIFY(field && field->isVisible());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed);
+        QTRY_VERIFY_WITH_TIMEOUT(previewed(*page, "Level"), 10000);
+        EditorLevelFrame_Slider* slider = input ? frame->inputSlider() : frame->outputSlider();
+        const QImage drawn = slider->grab().toImage();
+        // The handle's middle, a little above its base.
+        const QPoint at(int(std::lround(sx(value) * drawn.width() / slider->width())), drawn.height() * 13 / 20);
+        QVERIFY2(QColor(drawn.pixel(at)) == fill, qPrintable(QColor(drawn.pixel(at)).name()));
+        // The histogram's dashed markers stand at the input range.
+        const HistogramFrame_Widget::Data* d = frame->histogramFrame()->histogramWidget()->data();
+        QCOMPARE(d->lowMarker, int(frame->inputLowBox()->value()));
+        QCOMPARE(d->highMarker, int(frame->inputHighBox()->value()));
     }
 
     void levelSpinBoxesEditTheChannel()

@@ -12,6 +12,7 @@
 #include "common/widgets/IconTools.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
@@ -689,12 +690,13 @@ void EditorMacroPanel::applyToEditor()
     }
     if (!steps.isEmpty())
         area->historyManager()->appendSteps(steps, area->stateMap());
-    const QPointF scale = objectScale();
-    if (isChecked(QStringLiteral("object")) && content.contains(QStringLiteral("object")) && area->objectItem()) {
-        area->objectItem()->loadObjectList(content.value(QStringLiteral("object")), scale.x(), scale.y());
-        area->objectItem()->saveState();
+    // The decoration and the objects become history entries of their own, so undo takes them
+    // back as it takes back the steps.
+    QVariantMap extras;
+    for (const QString& key : {QStringLiteral("object"), QStringLiteral("decoration")}) {
+        if (isChecked(key) && content.contains(key))
+            extras.insert(key, content.value(key));
     }
-    if (isChecked(QStringLiteral("decoration")) && content.contains(QStringLiteral("decoration")) &&
-        area->imageItem())
-        area->imageItem()->applyDecoration(content.value(QStringLiteral("decoration")), true);
+    if (!extras.isEmpty() && area->document())
+        area->document()->applyDecorationAndObjects(extras, objectScale());
 }

@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,12 +168,30 @@ void EditorMacroSaveDialog::onButtonClicked()
     const QString folder = macroFolderPath();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString path = QFileDialog::getSaveFileName(this, tr("save/savemacro"),
-                                                      folder + QLatin1Char('/') + proposedFileName(m_name),
-                                                      QStringLiteral("Macro File (*.dmxmcr)"));
-    if (path.isEmpty() || !m_area || !m_area->document())
+    QString start = folder + QLatin1Char('/') + proposedFileName(m_name);
+    QString path;
+    for (;;) {
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, tr("save/savemacro"), start, QStringLiteral("Macro File (*.dmxmcr)"));
+        if (chosen.isEmpty())
+            return;
+        path = withMacroSuffix(chosen);
+        // The file dialog asked about the name as typed; with the suffix it may name a file that exists.
+        if (path == chosen || !QFileInfo::exists(path) || confirmReplace(path))
+            break;
+        start = path;
+    }
+    if (!m_area || !m_area->document())
         return;
-    m_saver->saveMacro(m_area->document(), withMacroSuffix(path), m_selected, options);
+    m_saver->saveMacro(m_area->document(), path, m_selected, options);
+}
+
+bool EditorMacroSaveDialog::confirmReplace(const QString& path)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString(), tr("fileop/queryoverwrite").arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void EditorMacroSaveDialog::onSaveStarted()

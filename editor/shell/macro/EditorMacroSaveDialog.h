@@ -40,6 +40,8 @@ private slots:
 private:
     QList<ActionProperty> macroSteps() const;
     void addRow(QVBoxLayout* layout, const QString& macroId, const QVariant& key, const QString& text, bool checked);
+    // Asks whether an existing file may be replaced.
+    bool confirmReplace(const QString& path);
 
     QDialogButtonBox* m_buttonBox = nullptr;
     EditorArea* m_area = nullptr;

@@ -341,9 +341,10 @@ bool EditorBasicMode::eventFilter(QObject* watched, QEvent* event)
 void EditorBasicMode::mousePressEvent(QMouseEvent* event)
 {
     EditorModeFrame::mousePressEvent(event);
+    // A rejected panel brings the side menu back: reject first, so the press leaves it hidden.
+    EditorPanel::rejectVisiblePanels();
     showSideMenu(false);
     m_editButton->setChecked(false);
-    EditorPanel::rejectVisiblePanels();
     hidePropertyWidget();
     emit expandRequested();
 }
@@ -362,10 +363,9 @@ void EditorBasicMode::showSideMenu(bool show)
 
 void EditorBasicMode::showSideMenuIfNoPanel()
 {
-    for (const QPointer<EditorPanel>& panel : {m_filmPanel, m_lightPanel, m_decorationPanel}) {
-        if (panel && panel->isVisible())
-            return;
-    }
+    // A panel that finishes is hidden by now; any other one still showing keeps the menu away.
+    if (EditorPanel::visiblePanel())
+        return;
     showSideMenu(true);
 }
 
@@ -613,6 +613,7 @@ void EditorBasicMode::onPanelFinished(bool accepted)
             area()->historyManager()->setKeepRedoHistory(false);
         }
         panel->deleteLater();
+        showSideMenuIfNoPanel();
         return;
     }
     if (id == QLatin1String("Macro")) {
@@ -621,6 +622,7 @@ void EditorBasicMode::onPanelFinished(bool accepted)
                 macro->applyToEditor();
         }
         panel->deleteLater();
+        showSideMenuIfNoPanel();
         return;
     }
     if (id == QLatin1String("Film") || id == QLatin1String("Light")) {

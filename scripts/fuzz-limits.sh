@@ -45,6 +45,8 @@ fuzzMaxLen() {
     typed_json) echo 65536 ;;
     userset_store) echo 16384 ;;
     favorites_store) echo 16384 ;;
+    config_store) echo 16384 ;;
+    hald_image) echo 4097 ;;
     thumbnail_store) echo 32768 ;;
     object_map) echo 65536 ;;
     object_list) echo 65536 ;;

@@ -6,7 +6,6 @@
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
 
-#include <QIODevice>
 #include <QImageReader>
 #include <QString>
 
@@ -68,16 +67,6 @@ bool noHandler(const QImageReader& reader, const QByteArray& format)
         && (reader.error() == QImageReader::UnsupportedFormatError || reader.error() == QImageReader::DeviceError);
 }
 
-// Qt's SVG reader builds and draws its tree recursively: a drawing nested deeper than SvgGuard
-// allows would overflow the stack.
-bool svgNestingFits(QIODevice* device)
-{
-    const qint64 left = device->isSequential() ? SvgGuard::MaxBytes + 1 : device->size() - device->pos();
-    if (left > SvgGuard::MaxBytes)
-        return false;
-    return SvgGuard::refusal(SvgGuard::inflated(device->peek(left))).isEmpty();
-}
-
 } // namespace
 
 QByteArray readerFormat(QImageReader& reader)
@@ -98,8 +87,10 @@ bool statedLengthsFit(QImageReader& reader)
         return pngChunksFit(device, true);
     if (format == "ico" || format == "cur")
         return iconEntriesFit(device);
+    // Qt's SVG reader builds and draws its tree recursively: a drawing nested deeper than
+    // SvgGuard allows would overflow the stack.
     if (format == "svg" || format == "svgz")
-        return svgNestingFits(device);
+        return SvgGuard::deviceFits(device);
     return true;
 }
 

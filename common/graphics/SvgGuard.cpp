@@ -3,6 +3,7 @@
 #include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
@@ -83,6 +84,16 @@ QString refusal(const QByteArray& xml)
     }
     // The readers behind stop at the same error; one that read on past it would go unchecked.
     return reader.hasError() ? undecodable() : QString();
+}
+
+bool deviceFits(QIODevice* device)
+{
+    if (!device)
+        return false;
+    const qint64 left = device->isSequential() ? MaxBytes + 1 : device->size() - device->pos();
+    if (left > MaxBytes)
+        return false;
+    return refusal(inflated(device->peek(left))).isEmpty();
 }
 
 bool load(QSvgRenderer& renderer, const QByteArray& bytes, QString* error)

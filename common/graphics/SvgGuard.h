@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class QSvgRenderer;
 
 // Drawings come from users, documents and presets, and Qt's DOM and SVG readers descend once per
@@ -22,6 +23,10 @@ QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
 // Empty when the XML text streams to its end without an error and nests no deeper than
 // MaxNesting; otherwise the error text.
 QString refusal(const QByteArray& xml);
+
+// refusal() for the drawing an image reader is about to read from device, from its position
+// on, which is kept; false too when it holds more than MaxBytes.
+bool deviceFits(QIODevice* device);
 
 // Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or
 // invalid drawing leaves the renderer empty, gives false and, when error is given, its text.

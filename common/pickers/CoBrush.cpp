@@ -370,6 +370,10 @@ QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
         if (file.isEmpty())
             return QImage();
         QImageReader reader(file);
+        // The path may come from a document; a drawing is held to SvgGuard before Qt reads it.
+        const QByteArray format = reader.format();
+        if ((format == "svg" || format == "svgz") && !SvgGuard::deviceFits(reader.device()))
+            return QImage();
         const QSize size = reader.size();
         if (size.isValid() && (size.width() > kMaxTextureSide || size.height() > kMaxTextureSide))
             return QImage();

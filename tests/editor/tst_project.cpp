@@ -131,11 +131,11 @@ Member zeroMember(const QByteArray& name, qint64 n)
     char chunk[64 * 1024];
     uLong crc = crc32(0, nullptr, 0);
     for (qint64 done = 0; done < n;) {
-        const uInt piece = uInt(std::min<qint64>(zeros.size(), n - done));
-        done += piece;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), piece);
+        const uInt part = uInt(std::min<qint64>(zeros.size(), n - done));
+        done += part;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), part);
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        stream.avail_in = piece;
+        stream.avail_in = part;
         const int flush = done < n ? Z_NO_FLUSH : Z_FINISH;
         do {
             stream.next_out = reinterpret_cast<Bytef*>(chunk);

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 64 * 1024)
+    // Room for a drawing of 30,000 nested groups (90 KB) after the selector byte.
+    if (size < 1 || size > 128 * 1024)
         return 0;
     Fuzz::init();
     const QByteArray bytes = Fuzz::bytes(data + 1, size - 1);

@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // Room for the 30,000 nested groups (90 KB) that once overflowed the DOM parser.
+    if (size > 128 * 1024)
         return 0;
     Fuzz::init();
     const QByteArray bytes = Fuzz::bytes(data, size);

@@ -52,10 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Fuzz::useSqlitePool();
     const QString folder = Fuzz::folder() + QStringLiteral("/store");
-    // The store's file and its journals go, the folder stays: nothing else is written there.
+    // The store's file and its journals go, and a damaged one moved aside by an earlier input;
+    // the folder stays: nothing else is written there.
     static const bool made = QDir().mkpath(folder);
     (void)made;
     SqliteStore::removeFiles(folder + QStringLiteral("/media.sqlite"));
+    SqliteStore::removeFiles(SqliteStore::brokenPath(folder + QStringLiteral("/media.sqlite")));
     const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
     const Fuzz::StoreOps ops(data, size);
     // The listed files only matter to the calls made with them.

@@ -1,6 +1,7 @@
 #include "image/Exif.h"
 
 #include "image/ExifPrivate.h"
+#include "image/ReaderSetup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -414,6 +415,9 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
+    // The thumbnail's bytes are the file's: whatever reader they pick is held to its limits.
+    if (!statedLengthsFit(reader))
+        return QImage();
     if (largest.isEmpty())
         return reader.read();
     if (reader.supportsOption(QImageIOHandler::Size) && reader.supportsOption(QImageIOHandler::ScaledSize)) {

@@ -3,6 +3,7 @@
 #include "image/IconDirectory.h"
 #include "image/PngChunks.h"
 
+#include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
 
 #include <QImageReader>
@@ -86,6 +87,10 @@ bool statedLengthsFit(QImageReader& reader)
         return pngChunksFit(device, true);
     if (format == "ico" || format == "cur")
         return iconEntriesFit(device);
+    // Qt's SVG reader builds and draws its tree recursively: a drawing nested deeper than
+    // SvgGuard allows would overflow the stack.
+    if (format == "svg" || format == "svgz")
+        return SvgGuard::deviceFits(device);
     return true;
 }
 

@@ -37,7 +37,7 @@ fuzzMaxLen() {
     raw) echo 8193 ;;
     resource_bundle) echo 65536 ;;
     save_config) echo 4097 ;;
-    shape_file) echo 65536 ;;
+    shape_file) echo 131072 ;;
     shell_items) echo 65536 ;;
     theme_file) echo 65536 ;;
     tn_drop) echo 4096 ;;
@@ -45,13 +45,15 @@ fuzzMaxLen() {
     typed_json) echo 65536 ;;
     userset_store) echo 16384 ;;
     favorites_store) echo 16384 ;;
+    config_store) echo 16384 ;;
+    hald_image) echo 4097 ;;
     thumbnail_store) echo 32768 ;;
     object_map) echo 65536 ;;
     object_list) echo 65536 ;;
     object_paste) echo 65536 ;;
-    svg_shape) echo 65536 ;;
+    svg_shape) echo 131072 ;;
     vector_shape) echo 65536 ;;
-    image_vector) echo 65536 ;;
+    image_vector) echo 131072 ;;
     level_map) echo 65536 ;;
     lut_dat) echo 4096 ;;
     lut_3dl) echo 8192 ;;

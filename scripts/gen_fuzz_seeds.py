@@ -510,6 +510,16 @@ def favorites_file(rows, schema="ID INTEGER NOT NULL,NAME VARCHAR NOT NULL,PATH 
     return sqlite_file(build, selector)
 
 
+def config_file(rows, schema="CATEGORY VARCHAR COLLATE NOCASE NOT NULL,NAME VARCHAR COLLATE NOCASE NOT NULL,"
+                             "VALUE VARCHAR,PRIMARY KEY(CATEGORY, NAME)", selector=0):
+    """A "config.sqlite" with the settings table and (category, name, value) rows."""
+    def build(db):
+        db.execute("PRAGMA page_size = 512")
+        db.execute("CREATE TABLE CONFIG (%s)" % schema)
+        db.executemany("INSERT INTO CONFIG VALUES(?,?,?)", rows)
+    return sqlite_file(build, selector)
+
+
 def media_store(paths, images, selector=0):
     """A "media.sqlite" with the thumbnail store's tables, its folder rows and (path index,
     file name, width, height, flag, rating, taken ms) image rows."""
@@ -641,6 +651,17 @@ def main():
         selector=sel))
     put_store(put, "favorites_store", "loose-schema", 8, lambda sel: favorites_file(
         [("a", ["tmp"], "x"), ("b", [], None)], schema="ID,NAME,PATH,SEQ", selector=sel))
+    # config_store: the settings file, with the values the pages store and some they do not.
+    put_store(put, "config_store", "empty", 6, lambda sel: config_file([], selector=sel))
+    put_store(put, "config_store", "rows", 6, lambda sel: config_file(
+        [("Viewer", "Sort", "3"), ("viewer", "color", "-1"), ("Batch", "Save.SaveName", "mode=1&prefix=a%26b"),
+         ("Editor", "Zoom", "nan"), ("General", "Language", None)], selector=sel))
+    put_store(put, "config_store", "loose-schema", 6, lambda sel: config_file(
+        [("Viewer", "Sort", b"\xff\x00"), (None, None, 7)], schema="CATEGORY,NAME,VALUE", selector=sel))
+    # Damaged files, which go aside whole: later pages overwritten (page 1 intact), and no database.
+    sound = config_file([("Fill", "k%d" % i, "x" * 100) for i in range(20)])
+    put("config_store", "damaged-pages", sound[:512] + bytes((i * 131 + 17) & 0xFF for i in range(512, len(sound))))
+    put("config_store", "garbage", b"g" * 4096)
     # macro_steps: a catalogue index, then the step's parameters over the worker's preset.
     for index in range(0, 256, 3):
         put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")
@@ -1480,6 +1501,17 @@ def main():
     put("lut_csp", "identity-3", b"\0" + csp)
     put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
     put("lut_csp", "no-header", b"\0" + csp[11:])
+    # hald_image: a mode byte (scale, pixel format, a row or column missing), then pixel writes of
+    # three offset bytes and one value.
+    writes = b"".join(struct.pack("<I", (i * 40503) & 0xFFFFFF)[:3] + bytes(((i * 37) & 0xFF,)) for i in range(64))
+    for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-3", 2 | 2 << 2),
+                       ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-2", 1 | 4 << 2), ("grey-1", 5 << 2),
+                       ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
+        put("hald_image", name, bytes((mode,)))
+        put("hald_image", name + "-changed", bytes((mode,)) + writes)
+    put("hald_image", "row-missing", bytes((0x20,)))
+    put("hald_image", "column-missing-2", bytes((0x41,)))
+    put("hald_image", "both-missing", bytes((0x60,)) + writes)
 
     for target, files in seeds.items():
         folder = os.path.join(root, target)

@@ -117,8 +117,8 @@ ThumbnailDatabase::ThumbnailDatabase(const QString& dataFolder) : m_dataFolder(d
             appendLog(QStringLiteral("ThumbnailDatabase"), QStringLiteral("Database corrupt: %1").arg(detail));
         else if (createSchema() == SchemaOk)
             break;
-        m_db.close();
-        if (!SqliteStore::removeFiles(file))
+        // Kept aside, one copy, not deleted: the flags in it can still be recovered by hand.
+        if (!SqliteStore::putAside(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("ThumbnailDatabase")))
             break;
     }
 }

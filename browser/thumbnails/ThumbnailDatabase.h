@@ -21,7 +21,8 @@ class ThumbnailDatabase : public QObject {
 public:
     static ThumbnailDatabase* instance();
 
-    // Opens (or replaces a corrupt) store in the given folder. instance() uses appDataPath().
+    // Opens the store in the given folder; a corrupt one is moved aside to "media.sqlite.broken"
+    // (one kept) and a fresh one made. instance() uses appDataPath().
     explicit ThumbnailDatabase(const QString& dataFolder);
     ~ThumbnailDatabase() override;
 

@@ -1,6 +1,7 @@
 #include "common/pickers/CoBrush.h"
 
 #include "common/pickers/CoBrushColorMatrix.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 #include "common/pickers/SettingsText.h"
 #include "common/shell/Themes.h"
@@ -337,8 +338,8 @@ QImage CoBrush::patternImage(const QString& path, const QSize& tileSize)
         const QString file = patternFile(path);
         if (file.isEmpty() || tileSize.isEmpty())
             return QImage();
-        QSvgRenderer svg(file);
-        if (!svg.isValid() || !usableViewBox(svg.viewBoxF()))
+        QSvgRenderer svg;
+        if (!SvgGuard::loadFile(svg, file) || !usableViewBox(svg.viewBoxF()))
             return QImage();
         const QSize natural(qRound(svg.viewBoxF().width()), qRound(svg.viewBoxF().height()));
         if (natural.isEmpty())
@@ -369,6 +370,10 @@ QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
         if (file.isEmpty())
             return QImage();
         QImageReader reader(file);
+        // The path may come from a document; a drawing is held to SvgGuard before Qt reads it.
+        const QByteArray format = reader.format();
+        if ((format == "svg" || format == "svgz") && !SvgGuard::deviceFits(reader.device()))
+            return QImage();
         const QSize size = reader.size();
         if (size.isValid() && (size.width() > kMaxTextureSide || size.height() > kMaxTextureSide))
             return QImage();

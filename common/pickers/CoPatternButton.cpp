@@ -1,6 +1,7 @@
 #include "common/pickers/CoPatternButton.h"
 
 #include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoPatternButtonPrivate.h"
@@ -51,8 +52,8 @@ void CoPatternButton::updateImage()
     };
     const QSize target(side(width()), side(height()));
     m_faceTile = QImage();
-    QSvgRenderer svg(file);
-    if (svg.isValid() && usableViewBox(svg.viewBoxF()) && !target.isEmpty()) {
+    QSvgRenderer svg;
+    if (SvgGuard::loadFile(svg, file) && usableViewBox(svg.viewBoxF()) && !target.isEmpty()) {
         const QSize tileSize = svg.viewBox().size().scaled(target, Qt::KeepAspectRatio);
         if (!tileSize.isEmpty()) {
             QImage tile(tileSize, QImage::Format_ARGB32_Premultiplied);

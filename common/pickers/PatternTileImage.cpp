@@ -1,5 +1,7 @@
 #include "common/pickers/PatternTileImage.h"
 
+#include "common/graphics/SvgGuard.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -54,7 +56,7 @@ QImage patternTileImage(const QString& path, const QSize& requestedSize)
     if (!QFileInfo(path).isFile() || file.size() > MaxSvgBytes || !file.open(QIODevice::ReadOnly))
         return QImage();
     QSvgRenderer renderer;
-    if (!renderer.load(file.read(MaxSvgBytes)))
+    if (!SvgGuard::load(renderer, file.read(MaxSvgBytes)))
         return QImage();
     const QSizeF box = renderer.viewBoxF().size();
     const double factor = std::min(requestedSize.width(), requestedSize.height()) / 720.0;

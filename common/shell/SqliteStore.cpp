@@ -80,6 +80,23 @@ bool removeFiles(const QString& path)
     return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
+bool putAside(QSqlDatabase& db, Damage damage, const QString& source)
+{
+    const QString path = db.databaseName();
+    const QString name = QFileInfo(path).fileName();
+    db.close();
+    const bool gone = damage == Damage::MoveAside ? moveAside(path) : removeFiles(path);
+    if (!gone) {
+        appendLog(source, QStringLiteral("%1 is damaged and could not be replaced").arg(name));
+        return false;
+    }
+    appendLog(source, damage == Damage::MoveAside
+                          ? QStringLiteral("%1 is damaged: moved to %2, a fresh store is made")
+                                .arg(name, QFileInfo(brokenPath(path)).fileName())
+                          : QStringLiteral("%1 is damaged: removed, a fresh store is made").arg(name));
+    return true;
+}
+
 bool open(QSqlDatabase& db, Damage damage, const QString& source, bool* replaced)
 {
     if (replaced)
@@ -90,19 +107,10 @@ bool open(QSqlDatabase& db, Damage damage, const QString& source, bool* replaced
     }
     if (check(db) != Health::Damaged)
         return true;
-    const QString path = db.databaseName();
-    const QString name = QFileInfo(path).fileName();
-    db.close();
-    const bool gone = damage == Damage::MoveAside ? moveAside(path) : removeFiles(path);
-    if (!gone) {
-        // Left closed: every write then reports its failure instead of seeming to succeed.
-        appendLog(source, QStringLiteral("%1 is damaged and could not be replaced").arg(name));
+    // Left closed when the file stays: every write then reports its failure instead of seeming
+    // to succeed.
+    if (!putAside(db, damage, source))
         return false;
-    }
-    appendLog(source, damage == Damage::MoveAside
-                          ? QStringLiteral("%1 is damaged: moved to %2, a fresh store is made")
-                                .arg(name, QFileInfo(brokenPath(path)).fileName())
-                          : QStringLiteral("%1 is damaged: removed, a fresh store is made").arg(name));
     if (replaced)
         *replaced = true;
     if (!db.open()) {

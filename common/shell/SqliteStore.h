@@ -31,6 +31,10 @@ bool moveAside(const QString& path);
 // Removes the database file and its journal files; false when the file is still there.
 bool removeFiles(const QString& path);
 
+// Closes db and moves its file aside or removes it, as damage says, logged under source; false
+// when the file stays where it is. For damage a store finds after its open.
+bool putAside(QSqlDatabase& db, Damage damage, const QString& source);
+
 // Opens db (its database name already set) and checks it; a damaged file is moved aside or
 // removed as damage says, logged under source, and the connection opened again on a fresh
 // file. *replaced tells whether that happened. False when the connection is not open (a

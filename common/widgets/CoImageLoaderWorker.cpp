@@ -1,6 +1,7 @@
 #include "common/widgets/CoImageLoaderWorker.h"
 
 #include "common/widgets/CoImageLoaderDelegate.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 
 #include <QPainter>
@@ -26,8 +27,8 @@ QImage CoImageLoaderWorker::readImage(const QString& path, const QSize& size, in
     const auto mode = static_cast<Qt::AspectRatioMode>(aspectMode);
     const bool keepAspect = aspectMode == Qt::KeepAspectRatio || aspectMode == Qt::KeepAspectRatioByExpanding;
     if (path.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid())
+        QSvgRenderer renderer;
+        if (!SvgGuard::loadFile(renderer, path))
             return QImage();
         if (keepAspect) {
             if (!usableViewBox(renderer.viewBoxF()))

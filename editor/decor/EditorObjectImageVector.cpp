@@ -1,13 +1,12 @@
 #include "editor/decor/EditorObjectImageVector.h"
 
+#include "common/graphics/SvgGuard.h"
 #include "image/metafile/EmfToSvg.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <zlib.h>
 
 EditorObjectImageVector::EditorObjectImageVector(QObject* parent)
     : QObject(parent)
@@ -51,36 +50,7 @@ QByteArray EditorObjectImageVector::readWmfFile(const QString& path)
 
 QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)
 {
-    if (bytes.size() < 2 || uchar(bytes.at(0)) != 0x1F || uchar(bytes.at(1)) != 0x8B)
-        return bytes.size() > MaxSvgBytes ? QByteArray() : bytes;
-    z_stream stream{};
-    // 16 + MAX_WBITS: a gzip wrapper.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return {};
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    QByteArray out;
-    char chunk[64 * 1024];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
-        const int produced = int(sizeof(chunk) - stream.avail_out);
-        if (out.size() + produced > MaxSvgBytes) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        out.append(chunk, produced);
-        if (produced == 0 && stream.avail_in == 0 && status == Z_OK) {
-            status = Z_DATA_ERROR; // cut off
-            break;
-        }
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
+    return SvgGuard::inflated(bytes, MaxSvgBytes);
 }
 
 QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
@@ -133,7 +103,7 @@ QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
 {
     m_bounds = QRect();
     const QByteArray plain = withoutExternalImages(inflatedSvg(bytes));
-    if (!plain.isEmpty() && m_renderer->load(plain) && m_renderer->isValid()) {
+    if (!plain.isEmpty() && SvgGuard::load(*m_renderer, plain)) {
         m_kind = Svg;
         return m_renderer->viewBoxF().size();
     }
@@ -150,7 +120,7 @@ QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
     if (!bounds.isValid())
         return QSizeF(0, 0);
     const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
-    if (svg.isEmpty() || !m_renderer->load(svg) || !m_renderer->isValid()) {
+    if (svg.isEmpty() || !SvgGuard::load(*m_renderer, svg)) {
         m_renderer->load(QByteArray());
         return QSizeF(0, 0);
     }

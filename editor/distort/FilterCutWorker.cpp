@@ -1,5 +1,6 @@
 #include "editor/distort/FilterCutWorker.h"
 
+#include "common/graphics/SvgGuard.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/ImageUtil.h"
 
@@ -84,8 +85,7 @@ QImage FilterCutWorker::process(const QImage& image, const QVariantMap& paramete
         const double m = std::min(W, H) / 720.0;
         // A stored path may name a device or a folder: only plain files are read.
         QSvgRenderer renderer;
-        if (QFileInfo(path).isFile())
-            renderer.load(path);
+        SvgGuard::loadFile(renderer, path);
         const QRectF viewBox = renderer.viewBoxF();
         const double vw = viewBox.width();
         const double vh = viewBox.height();

@@ -320,7 +320,8 @@ bool readLook(LineReader& in, Staging* t)
             digits = 0;
         }
     }
-    return true;
+    // A table cut short is refused, as in the other formats.
+    return value == values;
 }
 
 bool readM3d(LineReader& in, Staging* t)

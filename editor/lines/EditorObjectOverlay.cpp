@@ -1,6 +1,7 @@
 #include "editor/lines/EditorObjectOverlay.h"
 
 #include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/PatternTileImage.h"
 #include "common/pickers/ResourceCategory.h"
@@ -501,7 +502,7 @@ QImage EditorObjectOverlay::thumbnail(const QSize& size)
     if (p.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QByteArray bytes;
         QSvgRenderer renderer;
-        if (!readLayerFile(p, MaxSvgBytes, &bytes) || !renderer.load(bytes))
+        if (!readLayerFile(p, MaxSvgBytes, &bytes) || !SvgGuard::load(renderer, bytes))
             return QImage();
         const double ratio = std::max(1.0, devicePixelRatio());
         const QSizeF v = renderer.viewBoxF().size().scaled(QSizeF(size) * ratio, Qt::KeepAspectRatio);

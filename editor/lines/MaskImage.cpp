@@ -1,5 +1,6 @@
 #include "editor/lines/MaskImage.h"
 
+#include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 #include "common/shell/Resources.h"
 #include "editor/film/LayerPicture.h"
@@ -45,7 +46,7 @@ QImage renderSvg(const QString& path, const QSize& bounds)
     if (!readLayerFile(path, MaxSvgBytes, &bytes))
         return QImage();
     QSvgRenderer renderer;
-    if (!renderer.load(bytes) || !usableViewBox(renderer.viewBoxF()))
+    if (!SvgGuard::load(renderer, bytes) || !usableViewBox(renderer.viewBoxF()))
         return QImage();
     const QSize size = renderer.viewBoxF().size().toSize().scaled(bounds, Qt::KeepAspectRatio);
     if (size.isEmpty())

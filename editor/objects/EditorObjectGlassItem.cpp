@@ -1,6 +1,7 @@
 #include "editor/objects/EditorObjectGlassItem.h"
 
 #include "common/graphics/HandlePixmap.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "image/Holder.h"
@@ -102,8 +103,8 @@ void EditorObjectGlassItem::loadFrameFiles()
         m_maskRenderer->load(QByteArray());
         return;
     }
-    m_frameRenderer->load(m_shapeFile);
-    m_maskRenderer->load(m_shapeFile.left(m_shapeFile.size() - 4) + QStringLiteral("-m.svg"));
+    SvgGuard::loadFile(*m_frameRenderer, m_shapeFile);
+    SvgGuard::loadFile(*m_maskRenderer, m_shapeFile.left(m_shapeFile.size() - 4) + QStringLiteral("-m.svg"));
 }
 
 QPointF EditorObjectGlassItem::lensCentreInScene() const

@@ -13,6 +13,7 @@
 #include "imageworker/ImagePointer.h"
 
 #include "common/fs/RegularFile.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/pickers/CoGradientData.h"
 
 #include <QFile>
@@ -427,7 +428,8 @@ void EditorObjectImageItem::setShapeFile(const QString& path)
     m_shapeTransform = QTransform();
     // Read through the bounded reader: the renderer would open a FIFO or a device itself.
     const QByteArray bytes = path.isEmpty() ? QByteArray() : SvgShape::readBoundedFile(path);
-    m_stencilRenderer->load(EditorObjectImageVector::withoutExternalImages(EditorObjectImageVector::inflatedSvg(bytes)));
+    SvgGuard::load(*m_stencilRenderer,
+                   EditorObjectImageVector::withoutExternalImages(EditorObjectImageVector::inflatedSvg(bytes)));
     m_shapeViewBox = bytes.isNull() ? QSizeF(-1, -1) : SvgShape::readData(bytes, m_shapeOutline);
     if (bytes.isNull())
         m_shapeOutline = QPainterPath();

@@ -1,9 +1,11 @@
 #include "editor/objects/SvgShape.h"
 
 #include "common/fs/RegularFile.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/widgets/DashPattern.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
 #include <QFile>
@@ -131,27 +133,40 @@ QByteArray SvgShape::readBoundedFile(const QString& path)
     return bytes;
 }
 
-QSizeF SvgShape::readFile(const QString& path, QPainterPath& outline)
+QSizeF SvgShape::readFile(const QString& path, QPainterPath& outline, QString* error)
 {
     const QByteArray bytes = readBoundedFile(path);
     if (bytes.isNull()) {
         outline = QPainterPath();
+        if (error)
+            *error = QCoreApplication::translate("SvgShape", "image/cannotopen");
         return QSizeF(-1, -1);
     }
-    return readData(bytes, outline);
+    return readData(bytes, outline, error);
 }
 
-QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline)
+QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString* error)
 {
     outline = QPainterPath();
-    if (data.size() > MaxFileSize)
+    const auto unreadable = [error](const QString& why) {
+        if (error)
+            *error = why.isEmpty() ? QCoreApplication::translate("SvgShape", "image/decodefailed") : why;
         return QSizeF(-1, -1);
+    };
+    if (data.size() > MaxFileSize)
+        return unreadable(QCoreApplication::translate("SvgShape", "image/toolarge"));
+    // The DOM parser descends once per nested element: the nesting is checked before it runs.
+    const QString refusal = SvgGuard::refusal(data);
+    if (!refusal.isEmpty())
+        return unreadable(refusal);
     QDomDocument document;
     if (!document.setContent(data, false))
-        return QSizeF(-1, -1);
+        return unreadable(QString());
     const QDomElement root = document.firstChildElement(QStringLiteral("svg"));
     if (root.isNull())
-        return QSizeF(-1, -1);
+        return unreadable(QString());
+    if (error)
+        error->clear();
     QRectF viewBox;
     const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(QLatin1Char(' '));
     if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4)

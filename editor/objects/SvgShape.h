@@ -24,9 +24,10 @@ public:
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
 
     // The view-box size; (-1, -1) and an empty outline for an unreadable file, bytes that are
-    // no XML or have no "svg" root; (0, 0) without a usable view box.
-    static QSizeF readFile(const QString& path, QPainterPath& outline);
-    static QSizeF readData(const QByteArray& data, QPainterPath& outline);
+    // no XML, nest too deeply (SvgGuard) or have no "svg" root, with the error text in *error
+    // when it is given; (0, 0) without a usable view box.
+    static QSizeF readFile(const QString& path, QPainterPath& outline, QString* error = nullptr);
+    static QSizeF readData(const QByteArray& data, QPainterPath& outline, QString* error = nullptr);
     // The quick scan: circle, ellipse, rect, polygon and path elements added odd-even.
     static QPainterPath scanFile(const QString& path);
     static QPainterPath scanData(const QByteArray& data);

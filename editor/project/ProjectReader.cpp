@@ -8,6 +8,8 @@
 #include "editor/project/ZipEntry.h"
 
 #include <QDataStream>
+#include <QJsonObject>
+#include <QStringList>
 #include <QJsonDocument>
 #include <QtEndian>
 #include "editor/project/WorkerThreadStop.h"
@@ -34,6 +36,36 @@ qint64 blockEnd(const QByteArray& bytes, qint64 offset)
     if (length == 0xffffffffu)
         return offset + 4;
     return qint64(length) <= bytes.size() - offset - 4 ? offset + 4 + qint64(length) : -1;
+}
+
+// The pictures "dmxproject.json" lists, each name once, stated in their headers, within the
+// pixel cap; true for an archive without that entry. Pictures whose headers state no size are
+// held to the cap when they are decoded.
+bool listedPicturesFit(zip_t* archive, const QHash<QString, qint64>& indexes, const QHash<QString, QByteArray>& heads)
+{
+    const auto project = indexes.constFind(QStringLiteral("dmxproject.json"));
+    if (project == indexes.constEnd())
+        return true;
+    QString name;
+    QByteArray json;
+    if (!readZipEntry(archive, project.value(), name, json))
+        return false;
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    const QVariant listed = JsonConverter::fromJson(object.value(QStringLiteral("imageList")).toObject(), nullptr);
+    QStringList names = listed.toStringList();
+    names.removeDuplicates();
+    qint64 pixels = 0;
+    for (const QString& picture : qAsConst(names)) {
+        const QSize size = IMG::statedPictureSize(heads.value(picture));
+        if (!size.isValid())
+            continue;
+        pixels += qint64(size.width()) * size.height();
+        if (pixels > ProjectLimits::MaxProjectPixels) {
+            qDebug() << "project pictures past the pixel cap at" << picture;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -68,19 +100,29 @@ bool ProjectReader::readFile(const QString& path, QString* error)
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    // Declared sizes are checked for every member before any is read, so a forged archive
-    // costs no memory.
+    // Declared sizes are checked for every member, against the caps and against what its first
+    // bytes allow, and the pictures the project lists against the pixel cap, before any member
+    // is read whole: a forged archive costs no memory.
     bool refused = false;
     qint64 total = 0;
+    QHash<QString, qint64> indexes; // of the member each name reads from: the last
+    QHash<QString, QByteArray> heads;
     for (zip_int64_t i = 0; i < count && !refused; ++i) {
         QString name;
         qint64 size = 0;
+        QByteArray head;
         if (!ZipEntry::statEntry(archive, i, name, size) || !ZipEntry::isAcceptable(archive, i, name)
-            || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total)
+            || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total
+            || !readZipHead(archive, i, IMG::EntryHeadBytes, head) || size > IMG::entryByteBound(head)) {
             refused = true;
-        else
+        } else {
             total += size;
+            indexes.insert(name, i);
+            heads.insert(name, head);
+        }
     }
+    if (!refused && !listedPicturesFit(archive, indexes, heads))
+        refused = true;
     bool ok = !refused;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         QString name;

@@ -3,9 +3,9 @@
 #include "editor/scene/decoration/DropShadowGenerator.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
+#include "common/graphics/SvgGuard.h"
 #include "image/Holder.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
@@ -19,7 +19,6 @@ const QString KeyMain = QStringLiteral("main");
 const QString KeyTexture = QStringLiteral("texture");
 const QString KeyFrame = QStringLiteral("frame");
 const QString KeyOverlay = QStringLiteral("overlay");
-constexpr qint64 MaxSvgBytes = 64ll * 1024 * 1024;
 
 int clampPercent(int v) { return qBound(0, v, 100); }
 
@@ -76,20 +75,6 @@ int cornersFromText(const QString& text)
 }
 
 } // namespace
-
-bool loadSvgFile(QSvgRenderer* renderer, const QString& path)
-{
-    if (path.isEmpty()) {
-        renderer->load(QByteArray());
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || info.size() > MaxSvgBytes) {
-        renderer->load(QByteArray());
-        return false;
-    }
-    return renderer->load(path) && renderer->isValid();
-}
 
 EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
@@ -782,14 +767,14 @@ void EditorImageItem::updateFrame()
 void EditorImageItem::loadFrameBackground()
 {
     if (m_frameBackgroundFile.startsWith(QLatin1String("file://")))
-        loadSvgFile(m_frameBackgroundRenderer, m_frameBackgroundFile.mid(7));
+        SvgGuard::loadFile(*m_frameBackgroundRenderer, m_frameBackgroundFile.mid(7));
     else
         m_frameBackgroundRenderer->load(QByteArray());
 }
 
 void EditorImageItem::loadShapeRenderer()
 {
-    loadSvgFile(m_shapeRenderer, m_shapeFile);
+    SvgGuard::loadFile(*m_shapeRenderer, m_shapeFile);
 }
 
 // ---- overlay ----

@@ -222,7 +222,3 @@ private:
     QTimer* m_shadowTimer = nullptr;
     DropShadowGenerator* m_shadowGenerator = nullptr;
 };
-
-// Loads an SVG file into the renderer only when it names a readable regular file of sane size,
-// so a decoration map cannot point the renderer at a device or a huge file.
-bool loadSvgFile(QSvgRenderer* renderer, const QString& path);

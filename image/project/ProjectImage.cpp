@@ -14,7 +14,10 @@
 
 #include <zip.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace IMG {
 
@@ -206,6 +209,79 @@ QSize imageSizeFromBytes(const QByteArray& bytes)
     QImageReader reader(&buffer, QByteArray());
     reader.setDecideFormatFromContent(true);
     return readerSize(reader);
+}
+
+namespace {
+
+const char PngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int PngHeadSize = 29; // signature, IHDR length and type, the IHDR fields
+// What a PNG holds besides its rows: palette, profile, text and metadata chunks.
+constexpr double PngChunkRoom = 16.0 * 1024 * 1024;
+
+bool isRawHead(const QByteArray& head)
+{
+    return head.size() >= HeaderSize && head.startsWith(QByteArray::fromRawData(RawMagic, MagicSize));
+}
+
+bool isPngHead(const QByteArray& head)
+{
+    return head.size() >= PngHeadSize && head.startsWith(QByteArray::fromRawData(PngSignature, 8))
+           && head.mid(12, 4) == "IHDR";
+}
+
+// Bits a PNG pixel takes by its IHDR's bit depth and colour type; 64 for a pair no PNG has.
+int pngBitsPerPixel(int depth, int colourType)
+{
+    const int channels = colourType == 0 || colourType == 3 ? 1
+                         : colourType == 2                   ? 3
+                         : colourType == 4                   ? 2
+                         : colourType == 6                   ? 4
+                                                             : 0;
+    const bool depthKnown = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    return channels && depthKnown ? channels * depth : 64;
+}
+
+qint64 saturated(double bytes)
+{
+    return bytes >= 9.0e18 ? std::numeric_limits<qint64>::max() : qint64(bytes);
+}
+
+} // namespace
+
+QSize statedPictureSize(const QByteArray& head)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(head.constData());
+    if (isRawHead(head)) {
+        const qint32 width = qint32(qFromBigEndian<quint32>(p + 24));
+        const qint32 height = qint32(qFromBigEndian<quint32>(p + 32));
+        return width > 0 && height > 0 ? QSize(width, height) : QSize();
+    }
+    if (isPngHead(head)) {
+        const quint32 width = qFromBigEndian<quint32>(p + 16);
+        const quint32 height = qFromBigEndian<quint32>(p + 20);
+        const bool fits = width > 0 && height > 0 && width <= quint32(INT_MAX) && height <= quint32(INT_MAX);
+        return fits ? QSize(int(width), int(height)) : QSize();
+    }
+    return QSize();
+}
+
+qint64 entryByteBound(const QByteArray& head)
+{
+    const QSize size = statedPictureSize(head);
+    if (!size.isValid())
+        return MaxPlainEntryBytes;
+    const double width = size.width();
+    const double height = size.height();
+    const uchar* p = reinterpret_cast<const uchar*>(head.constData());
+    if (isRawHead(head)) {
+        const int bytesPerPixel = qFromBigEndian<quint32>(p + 16) == quint32(FormatAlpha8) ? 1 : 4;
+        return saturated(HeaderSize + width * height * bytesPerPixel);
+    }
+    // Rows with their filter bytes; an interlaced picture has up to four more bytes a row.
+    const double bits = pngBitsPerPixel(p[24], p[25]);
+    const double rows = height * (std::ceil(width * bits / 8) + 1 + (p[28] ? 4 : 0));
+    // Stored deflate blocks and IDAT chunks add a few bytes in a thousand.
+    return saturated(rows + rows / 256 + PngChunkRoom);
 }
 
 QByteArray variantMapToJson(const QVariantMap& map)

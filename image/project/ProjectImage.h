@@ -18,6 +18,18 @@ QImage imageFromBytes(const QByteArray& bytes);
 QSize imageSizeFromBytes(const QByteArray& bytes);
 QByteArray variantMapToJson(const QVariantMap& map);
 
+// Project entries are judged by their first bytes before the rest is inflated, so a small
+// archive cannot unpack into gigabytes: a raw image stream may hold what its header states, a PNG
+// no more than its rows unfiltered at up to 64 bits a pixel and room for its other chunks (the
+// writer stores them uncompressed, so that is their real size), and any other entry (JSON,
+// metadata, embedded bytes) at most MaxPlainEntryBytes.
+constexpr int EntryHeadBytes = 48;
+constexpr qint64 MaxPlainEntryBytes = qint64(64) << 20;
+qint64 entryByteBound(const QByteArray& head);
+// The pixel size a raw image stream or a PNG states in its first EntryHeadBytes bytes; invalid
+// for anything else.
+QSize statedPictureSize(const QByteArray& head);
+
 QImage readProjectImage(const QString& path, QByteArray& meta);
 QByteArray readProjectMetadata(const QString& path);
 QSize readProjectSize(const QString& path);

@@ -1,5 +1,7 @@
 #include "image/project/ZipArchive.h"
 
+#include "image/project/ProjectImage.h"
+
 #include <QtDebug>
 
 #include <zip.h>
@@ -78,6 +80,34 @@ bool readZipFileToEnd(zip_t* archive, zip_file_t* file, qint64 statedSize, qint6
     return true;
 }
 
+bool readZipHead(zip_t* archive, qint64 index, int length, QByteArray& head)
+{
+    head.clear();
+    if (!archive || index < 0 || length < 0)
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file)
+        return false;
+    head.resize(length);
+    int got = 0;
+    bool ok = true;
+    while (got < length) {
+        const zip_int64_t n = zip_fread(file, head.data() + got, zip_uint64_t(length - got));
+        if (n < 0) {
+            zip_error_t* e = zip_file_get_error(file);
+            zip_error_set(zip_get_error(archive), zip_error_code_zip(e), zip_error_code_system(e));
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += int(n);
+    }
+    zip_fclose(file);
+    head.resize(ok ? got : 0);
+    return ok;
+}
+
 bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
 {
     out.clear();
@@ -90,12 +120,18 @@ bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
         qDebug() << "zip_stat error";
         return false;
     }
-    if (!(st.valid & ZIP_STAT_SIZE)) {
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) {
         qDebug() << "zip_stat no size";
         return false;
     }
     if (st.size > MaxEntrySize)
         return false;
+    QByteArray head;
+    if (!readZipHead(archive, qint64(st.index), IMG::EntryHeadBytes, head)
+        || qint64(st.size) > IMG::entryByteBound(head)) {
+        qDebug() << "zip member larger than its kind allows" << name << st.size;
+        return false;
+    }
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
     if (!file) {
         qDebug() << "zip_fopen error";

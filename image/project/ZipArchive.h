@@ -13,8 +13,13 @@ typedef struct zip_file zip_file_t;
 zip_t* openZipArchive(const QString& path, int flags, int* error = nullptr);
 
 // Reads one entry by its UTF-8 name into out (cleared first). An entry of size 0 counts as
-// read, with empty bytes.
+// read, with empty bytes. An entry stating more bytes than its first bytes allow
+// (IMG::entryByteBound) is refused before it is inflated.
 bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out);
+
+// The first bytes of member index, at most length of them, the rest left uninflated; false when
+// the member cannot be opened or read.
+bool readZipHead(zip_t* archive, qint64 index, int length, QByteArray& head);
 
 // Reads an opened member to its end in chunks, so that libzip checks its CRC, holding no more
 // than the member's stated size (itself at most cap). False, with out empty, on a read error,

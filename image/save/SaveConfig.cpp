@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 const QString ProgramFolder = QStringLiteral("Duskmeadow X");
@@ -324,7 +326,8 @@ QString SaveNameConfig::fileName(const QString& sourceName, const QString& forma
 
 void SaveNameConfig::nextSerial()
 {
-    if (nameFormat.contains(QLatin1Char('S')))
+    // A stored serial may already be the largest int: the last number is kept from there on.
+    if (nameFormat.contains(QLatin1Char('S')) && serialCounter < std::numeric_limits<int>::max())
         ++serialCounter;
 }
 

@@ -2,6 +2,7 @@
 #include "common/shell/AppLog.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -103,16 +104,23 @@ private slots:
     void garbageFileReplaced()
     {
         QTemporaryDir dir;
-        QFile f(dir.path() + "/media.sqlite");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'g'));
-        f.close();
-        ThumbnailDatabase db(dir.path());
-        QVERIFY(db.isOpen());
-        QVERIFY(logText().contains("ThumbnailDatabase Database corrupt: 26"));
-        bool ok = false;
-        storedItem(db, makeFile(dir.path() + "/a.jpg"), &ok);
-        QVERIFY(ok);
+        // Twice: the second damaged file takes the place of the first one kept aside.
+        for (const char fill : {'g', 'h'}) {
+            const QByteArray garbage(4096, fill);
+            makeFile(dir.path() + "/media.sqlite", garbage);
+            ThumbnailDatabase db(dir.path());
+            QVERIFY(db.isOpen());
+            QVERIFY(logText().contains("ThumbnailDatabase Database corrupt: 26"));
+            QVERIFY(logText().contains("ThumbnailDatabase media.sqlite is damaged: moved to media.sqlite.broken"));
+            QFile kept(dir.path() + "/media.sqlite.broken");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), garbage);
+            bool ok = false;
+            storedItem(db, makeFile(dir.path() + QString("/%1.jpg").arg(fill)), &ok);
+            QVERIFY(ok);
+        }
+        const QStringList stores = QDir(dir.path()).entryList({"media.sqlite*"}, QDir::Files);
+        QCOMPARE(stores, (QStringList{"media.sqlite", "media.sqlite.broken"}));
     }
 
     void damagedPagesRebuilt()
@@ -147,6 +155,10 @@ private slots:
         QVERIFY(f.seek(page));
         QCOMPARE(f.write(noise), qint64(noise.size()));
         f.close();
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        const QByteArray damagedBytes = damaged.readAll();
+        damaged.close();
 
         for (int run = 0; run < 2; ++run) {
             ThumbnailDatabase db(dir.path());
@@ -162,6 +174,10 @@ private slots:
         // Rebuilt once: the row of the first run is still there in the second.
         QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME LIKE 'new%'").toInt(), 2);
         QVERIFY(logText().contains("ThumbnailDatabase Database corrupt:"));
+        // The damaged file, with the row of old.jpg in it, is kept as it was.
+        QFile kept(file + ".broken");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damagedBytes);
     }
 
     void readItemStaleness()

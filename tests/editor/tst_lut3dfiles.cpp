@@ -181,7 +181,8 @@ void TestLut3DFiles::readers_data()
     QTest::newRow("dat size 68 cut short fails") << "a.dat" << QByteArray("3DLUTSIZE 68\n0 0 0\n") << 0;
     QTest::newRow("dat size 1 refused") << "a.dat" << QByteArray("3DLUTSIZE 1\n0 0 0\n") << 0;
     QTest::newRow("look 4") << "a.look" << look(4, {}) << 4;
-    QTest::newRow("look early end succeeds") << "a.look" << look(4, {}).left(200) << 4;
+    QTest::newRow("look cut short fails") << "a.look" << look(4, {}).left(200) << 0;
+    QTest::newRow("look one value short fails") << "a.look" << look(2, {}).replace("0000803F\n", "\n") << 0;
     QTest::newRow("look size 69 fails") << "a.look" << look(2, {}).replace("\"2\"", "\"69\"") << 0;
     QTest::newRow("look NaN hex") << "a.look" << look(2, "0000C07F0000C07F0000C07F") << 2;
     QTest::newRow("m3d 35937 gives 33") << "a.m3d" << m3d(35937, 33) << 33;
@@ -207,7 +208,7 @@ void TestLut3DFiles::readers()
     QCOMPARE(lut.load(path), size != 0);
     QCOMPARE(lut.size(), size);
     if (size && !QByteArray(QTest::currentDataTag()).contains("NaN")) {
-        // Generated as the identity: every entry read back (early ends keep the identity).
+        // Generated as the identity: every entry read back.
         QVERIFY(isIdentity(lut, 2e-4f));
     }
     if (QByteArray(QTest::currentDataTag()).contains("NaN")) {

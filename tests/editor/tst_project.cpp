@@ -1,3 +1,4 @@
+#include "editor/json/JsonConverter.h"
 #include "editor/project/ProjectLimits.h"
 #include "editor/project/ProjectPartJournal.h"
 #include "editor/project/ProjectReader.h"
@@ -10,6 +11,7 @@
 #include <QDataStream>
 #include <QFileSystemWatcher>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <sys/resource.h>
 
 namespace {
@@ -55,6 +58,9 @@ struct Member {
     quint32 unixMode = 0100644;
     quint32 crcFlip = 0;   // xor-ed into the stored CRC
     bool deflated = false; // data is deflated; declaredSize still states the inflated size
+    // Deflated bytes made elsewhere, stored as they are with this CRC in place of data's.
+    QByteArray preDeflated = QByteArray();
+    quint32 preDeflatedCrc = 0;
 };
 
 // Raw deflate of data (zlib's stream without its header and check value).
@@ -69,10 +75,11 @@ QByteArray makeZip(const QList<Member>& members)
     QByteArray out, central;
     for (const Member& m : members) {
         const quint32 offset = quint32(out.size());
-        const QByteArray stored = m.deflated ? deflate(m.data) : m.data;
-        const quint32 crc = crc32Of(m.data) ^ m.crcFlip;
+        const bool pre = !m.preDeflated.isEmpty();
+        const QByteArray stored = pre ? m.preDeflated : m.deflated ? deflate(m.data) : m.data;
+        const quint32 crc = (pre ? m.preDeflatedCrc : crc32Of(m.data)) ^ m.crcFlip;
         const quint32 size = m.declaredSize == 0xffffffffu ? quint32(m.data.size()) : m.declaredSize;
-        const quint32 method = m.deflated ? 8 : 0;
+        const quint32 method = m.deflated || pre ? 8 : 0;
         put32(out, 0x04034b50); put16(out, 20); put16(out, 0); put16(out, method);
         put16(out, 0); put16(out, 0); put32(out, crc); put32(out, quint32(stored.size()));
         put32(out, size); put16(out, quint32(m.name.size())); put16(out, 0);
@@ -109,6 +116,63 @@ QByteArray flatPng()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png");
     return bytes;
+}
+
+// A member of n zero bytes, deflated as it streams (the zeros are never held): about a
+// thousandth of n in the archive.
+Member zeroMember(const QByteArray& name, qint64 n)
+{
+    Member member{name, QByteArray(), quint32(n)};
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    // Raw deflate, as a zip member holds it; runs of one byte are all there is to find.
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_RLE) != Z_OK)
+        return member;
+    QByteArray out;
+    char chunk[64 * 1024];
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 done = 0; done < n;) {
+        const uInt part = uInt(std::min<qint64>(zeros.size(), n - done));
+        done += part;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), part);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = part;
+        const int flush = done < n ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.append(chunk, int(sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    member.preDeflated = out;
+    member.preDeflatedCrc = quint32(crc);
+    return member;
+}
+
+// A project listing count different flat 4096 x 4096 pictures (a palette PNG of a few KB each,
+// its one colour its own), each a member of its own.
+QList<Member> flatProject(int count)
+{
+    QList<Member> members;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QImage image(4096, 4096, QImage::Format_Indexed8);
+        image.setColor(0, qRgb(i * 15, 255 - i * 15, 128));
+        image.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        const QString name = QString("%1.png").arg(i);
+        names << name;
+        members.append({name.toUtf8(), bytes, 0xffffffffu, 0100644, 0, true});
+    }
+    const QVariantMap project{{"version", 1}, {"imageList", names}};
+    members.prepend({"dmxproject.json", QJsonDocument(JsonConverter::toJsonObject(project, nullptr)).toJson(),
+                     0xffffffffu, 0100644, 0, true});
+    return members;
 }
 
 QImage pattern(int w, int h)
@@ -305,6 +369,14 @@ private slots:
         QByteArray cut = makeZip({{"a", QByteArray(400, 'q')}});
         cut.remove(60, 200);
         QTest::newRow("truncated") << cut << "(Code: #";
+        // Within the size caps, but no picture: refused before it is inflated.
+        const QByteArray zeros = makeZip({{"a", "ok"}, zeroMember("0.png", qint64(500) << 20)});
+        QVERIFY(zeros.size() < 600 * 1024);
+        QTest::newRow("500 MiB zero member") << zeros << "(Code: #2.27.21)";
+        // 268 megapixels listed in a file of a few dozen KB: refused before any is decoded.
+        const QByteArray flat = makeZip(flatProject(16));
+        QVERIFY(flat.size() < 64 * 1024);
+        QTest::newRow("16 flat 4096 x 4096 pictures listed") << flat << "(Code: #2.27.21)";
     }
     void badArchives()
     {
@@ -320,6 +392,21 @@ private slots:
         QVERIFY2(error.startsWith(errorStart), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bad.dmxprj"});
+    }
+
+    void listedPicturesWithinTheCapAreRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("fifteen.dmxprj");
+        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        writeBytes(path, makeZip(flatProject(fitting)));
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QCOMPARE(reader.entries().size(), fitting + 1);
+        QImage last;
+        QVERIFY(reader.readImage(QString("%1.png").arg(fitting - 1), last));
+        QCOMPARE(last.size(), QSize(4096, 4096));
     }
 
     void pictureListedAgainIsDecodedOnce()

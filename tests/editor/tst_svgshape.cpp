@@ -147,27 +147,38 @@ private slots:
     void badDocuments_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("no XML") << QByteArray("this is not XML <<<");
-        QTest::newRow("no svg root") << QByteArray("<html><rect width=\"10\" height=\"10\"/></html>");
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QString>("error"); // the text's key; empty for any
+        QTest::newRow("no XML") << QByteArray("this is not XML <<<") << "image/decodefailed";
+        QTest::newRow("no svg root") << QByteArray("<html><rect width=\"10\" height=\"10\"/></html>")
+                                     << "image/decodefailed";
+        QTest::newRow("empty") << QByteArray() << "image/decodefailed";
+        // 30,000 nested groups (90 KB) overflowed the stack inside the DOM parser.
+        QTest::newRow("30000 nested groups") << "<svg>" + QByteArray("<g>").repeated(30000) << "image/svgnesting";
         QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaaaaaaaa\">";
         for (int i = 1; i < 12; ++i)
             bomb += QString("<!ENTITY a%1 \"&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;\">").arg(i).arg(i - 1).toLatin1();
         bomb += "]><svg><path d=\"&a11;\"/></svg>";
-        QTest::newRow("entity bomb") << bomb;
+        QTest::newRow("entity bomb") << bomb << QString();
     }
     void badDocuments()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
         QElapsedTimer timer;
         timer.start();
         QPainterPath outline;
         outline.addRect(0, 0, 1, 1);
-        const QSizeF size = SvgShape::readData(bytes, outline);
+        QString text;
+        const QSizeF size = SvgShape::readData(bytes, outline, &text);
         QVERIFY(outline.isEmpty());
         QVERIFY(size == QSizeF(-1, -1) || size == QSizeF(0, 0));
         if (!bytes.contains("ENTITY"))
             QCOMPARE(size, QSizeF(-1, -1));
+        if (!error.isEmpty())
+            QCOMPARE(text, error);
+        // The file reader gives the same.
+        QCOMPARE(SvgShape::readFile(put(QStringLiteral("bad.svg"), bytes), outline), size);
+        QVERIFY(outline.isEmpty());
     }
 
     void hugePathDataIsRefused()

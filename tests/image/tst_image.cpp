@@ -318,6 +318,10 @@ private slots:
         QTest::newRow("jpeg header cut") << jpeg.left(100);
         QTest::newRow("gif header only") << QByteArray("GIF89a\x10\x00\x10\x00", 10);
         QTest::newRow("bmp header only") << QByteArray("BM\x00\x00\x00\x00", 6);
+        // Qt's SVG reader would build and draw 30,000 nested groups recursively.
+        QTest::newRow("svg nested 30000 deep")
+                << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + QByteArray("<g>").repeated(30000)
+                       + "<rect width='10' height='10'/>" + QByteArray("</g>").repeated(30000) + "</svg>";
     }
 
     void badInput()

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -314,6 +315,53 @@ private slots:
         QVERIFY(!IMG::readProjectSize(p).isValid());
         QVERIFY(!IMG::writeProjectMetadata(p, "x"));
         QVERIFY(IMG::readProjectImage(path("missing.dmxprj"), meta).isNull());
+    }
+
+    // What a member's first bytes allow it to hold, against what the writer stores.
+    void entryBounds_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<qint64>("bound"); // -1: at least the entry's own size
+        QImage noise(300, 200, QImage::Format_ARGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgba(x * 7 ^ y * 13, x * y, y * 31, (x + y) & 0xff));
+        QTest::newRow("stored PNG of noise") << IMG::imageToBytes(noise, false) << qint64(-1);
+        QTest::newRow("stored PNG of one colour") << IMG::imageToBytes(solid(300, 200, 0xff102030), false) << qint64(-1);
+        QTest::newRow("compressed PNG") << png(noise) << qint64(-1);
+        QTest::newRow("raw stream, exactly") << IMG::imageToBytes(noise, true) << qint64(48 + 300 * 200 * 4);
+        QTest::newRow("raw alpha stream, exactly")
+                << IMG::imageToBytes(solid(30, 20, 0, QImage::Format_Alpha8), true) << qint64(48 + 30 * 20);
+        QTest::newRow("JSON") << info() << IMG::MaxPlainEntryBytes;
+        QTest::newRow("zeros") << QByteArray(4096, '\0') << IMG::MaxPlainEntryBytes;
+        QTest::newRow("PNG header stating 0 x 0") << png(noise).replace(16, 8, QByteArray(8, '\0'))
+                                                  << IMG::MaxPlainEntryBytes;
+    }
+    void entryBounds()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(qint64, bound);
+        const qint64 allowed = IMG::entryByteBound(entry.left(IMG::EntryHeadBytes));
+        if (bound < 0)
+            QVERIFY2(allowed >= entry.size(), qPrintable(QString("%1 < %2").arg(allowed).arg(entry.size())));
+        else
+            QCOMPARE(allowed, bound);
+    }
+
+    void entryLargerThanItsKindIsNotRead()
+    {
+        // 65 MiB of zeros named as the picture: a few KB in the container.
+        const QString p = makeProject("zeros.dmxprj", info(), QByteArray(65 << 20, '\0'));
+        QVERIFY(QFileInfo(p).size() < 1 << 20);
+        QByteArray meta;
+        QVERIFY(IMG::readProjectImage(p, meta).isNull());
+        zip_t* z = openZipArchive(p, ZIP_RDONLY);
+        QVERIFY(z);
+        QByteArray out("stale");
+        QVERIFY(!readZipEntryByName(z, "0.png", out));
+        QVERIFY(out.isEmpty());
+        QVERIFY(readZipEntryByName(z, "dmxinfo.json", out));
+        zip_close(z);
     }
 
     void zipEntryReading()

@@ -94,21 +94,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("serialNumber");
         QTest::addColumn<int>("serialDigit");
-        QTest::newRow("digit 7 becomes 2") << "serialDigit=7" << 1 << 2;
-        QTest::newRow("digit 4 stays") << "serialDigit=4" << 1 << 4;
-        QTest::newRow("negative digit pads nothing") << "serialDigit=-3" << 1 << 0;
-        QTest::newRow("number not a number is 1") << "serialNumber=abc&serialDigit=x" << 1 << 0;
-        QTest::newRow("number 12") << "serialNumber=12" << 12 << 0;
+        QTest::addColumn<int>("nextCounter"); // after one file numbered with "S"
+        QTest::newRow("digit 7 becomes 2") << "serialDigit=7" << 1 << 2 << 2;
+        QTest::newRow("digit 4 stays") << "serialDigit=4" << 1 << 4 << 2;
+        QTest::newRow("negative digit pads nothing") << "serialDigit=-3" << 1 << 0 << 2;
+        QTest::newRow("number not a number is 1") << "serialNumber=abc&serialDigit=x" << 1 << 0 << 2;
+        QTest::newRow("number 12") << "serialNumber=12" << 12 << 0 << 13;
+        QTest::newRow("largest int stays there") << "serialNumber=2147483647" << 2147483647 << 0 << 2147483647;
     }
     void storedNumbers()
     {
         QFETCH(QString, text);
         QFETCH(int, serialNumber);
         QFETCH(int, serialDigit);
-        const SaveNameConfig name = loadedName("Test/Numbers", text);
+        QFETCH(int, nextCounter);
+        SaveNameConfig name = loadedName("Test/Numbers", text);
         QCOMPARE(name.serialNumber, serialNumber);
         QCOMPARE(name.serialCounter, serialNumber);
         QCOMPARE(name.serialDigit, serialDigit);
+        name.mode = 1;
+        name.nameFormat = "S";
+        name.nextSerial();
+        QCOMPARE(name.serialCounter, nextCounter);
+        QCOMPARE(name.fileName("a.jpg", "", 1, 0), QString("%1.jpg").arg(nextCounter, serialDigit, 10, QChar('0')));
     }
 
     void blankPartsTakeThePageDefaults()

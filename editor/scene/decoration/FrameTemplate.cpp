@@ -1,9 +1,10 @@
 #include "editor/scene/decoration/FrameTemplate.h"
 
-#include "editor/scene/EditorImageItem.h"
+#include "common/graphics/SvgGuard.h"
 #include "common/shell/Resources.h"
 #include "common/math/Geometry.h"
 #include "image/DecodeLimits.h"
+#include "image/ReaderSetup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -148,7 +149,7 @@ FrameTemplate parseFrameTemplate(const QString& path)
         if (isReadableFile(t.imageFile)) {
             QImageReader reader(t.imageFile);
             reader.setDecideFormatFromContent(true);
-            const QSize size = reader.size();
+            const QSize size = IMG::readerSize(reader);
             // A picture no decoder would open makes no frame.
             if (size.isValid() && !IMG::exceedsDecodeLimit(size.width(), size.height()))
                 t.imageRect = QRect(QPoint(0, 0), size);
@@ -161,7 +162,7 @@ FrameTemplate parseFrameTemplate(const QString& path)
         if (QFileInfo::exists(mask))
             t.maskFile = mask;
         QSvgRenderer renderer;
-        if (loadSvgFile(&renderer, t.imageFile) && usableViewBox(renderer.viewBoxF()))
+        if (SvgGuard::loadFile(renderer, t.imageFile) && usableViewBox(renderer.viewBoxF()))
             t.imageRect = renderer.viewBoxF().toRect();
     }
 
@@ -230,7 +231,7 @@ QImage FrameTemplate::renderImage(int w, int h) const
         QImageReader reader(imageFile);
         reader.setDecideFormatFromContent(true);
         // The file may have changed since it was parsed: its size is checked again.
-        const QSize size = reader.size();
+        const QSize size = IMG::readerSize(reader);
         if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()) ||
             IMG::exceedsDecodeLimit(w, h))
             return QImage();
@@ -246,13 +247,13 @@ QImage FrameTemplate::renderImage(int w, int h) const
         return image;
     image.fill(Qt::transparent);
     QSvgRenderer renderer;
-    if (!loadSvgFile(&renderer, imageFile))
+    if (!SvgGuard::loadFile(renderer, imageFile))
         return image;
     QPainter painter(&image);
     renderer.render(&painter, QRectF(0, 0, w, h));
     if (!maskFile.isEmpty()) {
         QSvgRenderer mask;
-        if (loadSvgFile(&mask, maskFile)) {
+        if (SvgGuard::loadFile(mask, maskFile)) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             mask.render(&painter, QRectF(0, 0, w, h));
         }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class QSvgRenderer;
+
+// Drawings come from users, documents and presets, and Qt's DOM and SVG readers descend once per
+// nested element: tens of thousands of nested groups overflow the stack. Every SVG the program
+// parses itself is streamed through here first, before a DOM or renderer is built.
+namespace SvgGuard {
+
+// Elements nested deeper than this are refused; real drawings nest a few dozen levels.
+constexpr int MaxNesting = 256;
+// Files larger than this are not loaded, and compressed drawings are inflated no further.
+constexpr qint64 MaxBytes = qint64(64) << 20;
+
+// The text of gzip-compressed bytes (".svgz"), other bytes as they are; null when the stream is
+// damaged or the text would pass maxBytes.
+QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
+
+// Empty when the XML text streams to its end without an error and nests no deeper than
+// MaxNesting; otherwise the error text.
+QString refusal(const QByteArray& xml);
+
+// refusal() for the drawing an image reader is about to read from device, from its position
+// on, which is kept; false too when it holds more than MaxBytes.
+bool deviceFits(QIODevice* device);
+
+// Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or
+// invalid drawing leaves the renderer empty, gives false and, when error is given, its text.
+bool load(QSvgRenderer& renderer, const QByteArray& bytes, QString* error = nullptr);
+// The same for a regular, readable file of at most maxBytes; a device or a pipe is never read.
+bool loadFile(QSvgRenderer& renderer, const QString& path, qint64 maxBytes = MaxBytes, QString* error = nullptr);
+
+} // namespace SvgGuard

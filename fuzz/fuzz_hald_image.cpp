@@ -1,0 +1,91 @@
+// HALD pictures read as 3D tables (Lut3D::fromHaldImage), as the colour pages read the picture a
+// filter chain made of the identity HALD or a user's file. The first byte picks the block scale
+// (one, two, three or four pixels an entry), the pixel format and whether a row or a column is
+// missing; every further four bytes set one byte of the picture (three bytes of offset, one of
+// value). A picture that is no HALD gives the identity; any other gives a table of points within
+// 0..1 that maps pixels within their alpha.
+#include "FuzzSupport.h"
+
+#include "editor/filter/Lut3D.h"
+
+#include <QHash>
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const QImage::Format Formats[8] = {QImage::Format_ARGB32,  QImage::Format_RGB32,  QImage::Format_ARGB32_Premultiplied,
+                                   QImage::Format_RGB888,  QImage::Format_RGB16,  QImage::Format_Grayscale8,
+                                   QImage::Format_RGBA64,  QImage::Format_RGBA8888};
+
+// The identity HALD at a scale, in a format, made once a process.
+QImage identity(int scale, QImage::Format format)
+{
+    static QHash<int, QImage> made;
+    const int key = scale * 100 + int(format);
+    auto it = made.find(key);
+    if (it == made.end())
+        it = made.insert(key, Lut3D::identityHaldImage(scale).convertToFormat(format));
+    return it.value();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4097)
+        return 0;
+    Fuzz::init();
+    const uint8_t mode = Fuzz::takeByte(data, size);
+    const int scale = 1 + (mode & 3);
+    const QImage::Format format = Formats[(mode >> 2) & 7];
+    QImage picture = identity(scale, format);
+    if (mode & 0x20)
+        picture = picture.copy(0, 0, picture.width(), picture.height() - 1);
+    if (mode & 0x40)
+        picture = picture.copy(0, 0, picture.width() - 1, picture.height());
+    const bool changed = size >= 4;
+    if (changed) {
+        uchar* bits = picture.bits();
+        const qsizetype bytes = picture.sizeInBytes();
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            const quint32 offset = quint32(data[i]) | quint32(data[i + 1]) << 8 | quint32(data[i + 2]) << 16;
+            bits[qsizetype(offset) * 97 % bytes] = data[i + 3];
+        }
+    }
+
+    Lut3D lut;
+    lut.setIdentity(3);
+    const bool read = lut.fromHaldImage(picture);
+    const bool hald = isHaldImage(picture);
+    if (read && !hald)
+        abort();
+    const int n = lut.size();
+    if (n != 64)
+        abort();
+    float rgb[3];
+    for (int r = 0; r < n; r += 7)
+        for (int g = 0; g < n; g += 7)
+            for (int b = 0; b < n; b += 7) {
+                lut.point(r, g, b, rgb);
+                for (float v : rgb) {
+                    if (!(v >= 0.0f && v <= 1.0f))
+                        abort();
+                }
+            }
+    // The identity picture in a format that holds 8 bits a channel reads back as no change.
+    const bool exact = format == QImage::Format_ARGB32 || format == QImage::Format_RGB32
+                       || format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGBA8888
+                       || format == QImage::Format_RGB888 || format == QImage::Format_RGBA64;
+    if (hald && !changed && exact && read)
+        abort();
+    for (quint32 p : {0xff000000u, 0xffffffffu, 0x80ff4020u, 0x00000000u, 0xff7f8081u}) {
+        const quint32 q = lut.mapPixel(p);
+        const quint32 a = p >> 24;
+        if ((q >> 24) != a || ((q >> 16) & 0xff) > a || ((q >> 8) & 0xff) > a || (q & 0xff) > a)
+            abort();
+    }
+    return 0;
+}

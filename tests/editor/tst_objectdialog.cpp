@@ -10,6 +10,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
+#include "common/shell/UserSetDatabase.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoPopup.h"
@@ -22,6 +23,8 @@
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "editor/objectpanels/UserSetListPopup.h"
+#include "editor/objectpanels/UserSetListView.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
@@ -30,6 +33,12 @@
 #include "image/Holder.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QScreen>
 #include <QApplication>
 #include <QFileDialog>
@@ -184,6 +193,44 @@ bool writeGreenMagnifierFolder(const QString& base)
     QImage thumb(48, 48, QImage::Format_ARGB32);
     thumb.fill(QColor(0, 255, 0));
     return thumb.save(root + "/free/basic-01-t.png") && thumb.save(root + "/free/basic-02-t.png");
+}
+
+// NAME and VALUE of the stored text templates, read from the store's file through a
+// connection of the test's own.
+QList<QPair<QString, QString>> storedTemplates()
+{
+    QList<QPair<QString, QString>> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(UserSetDatabase::databasePath());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT NAME, VALUE FROM USERSET WHERE TYPE = 1 ORDER BY SEQ")))
+                while (q.next())
+                    rows.append({q.value(0).toString(), q.value(1).toString()});
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+// Types name into the next input dialog and accepts it; proposed receives what it offered.
+void answerInputDialog(const QString& name, QString* proposed)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, proposed] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *proposed = dialog->textValue();
+        dialog->setTextValue(name);
+        dialog->accept();
+    });
+    timer->start();
 }
 
 // Sends a text template the way a template list does: the target rides along in "_item".
@@ -690,10 +737,11 @@ private slots:
         const QString head = "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers | bringtofront "
                              "bringforward sendbackward sendtoback | rotateleft rotateright "
                              "[rotate180 fliphorizontal flipvertical | resetrotation] |";
-        QTest::newRow("one text: rows 1 to 16 and no anchor submenu")
-            << "text" << true << false << true << head + " - [texttag] textsymbol |"
+        QTest::newRow("one text: rows 1 to 16, the templates and no anchor submenu")
+            << "text" << true << false << true
+            << head + " - [texttag] textsymbol [savetexttemplate loadtexttemplate] |"
             << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
-               "rotateleft rotateright [rotate180] [texttag] textsymbol";
+               "rotateleft rotateright [rotate180] [texttag] textsymbol [savetexttemplate]";
         QTest::newRow("two objects: no rotation, the align submenu")
             << "shape,shape" << true << false << true << head + " | [align | align]"
             << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
@@ -1057,6 +1105,54 @@ private slots:
         QCOMPARE(outside->text(), QStringLiteral("Outside"));
         delete outside;
         QCOMPARE(rig.layer->objectItems(false).size(), 1);
+    }
+
+    void aTextTemplateIsSavedThenPickedFromTheList()
+    {
+        Rig rig;
+        auto* source = static_cast<EditorObjectTextItem*>(rig.add("text", 300, 200));
+        source->setText(QStringLiteral("Summer 2024\nat the lake"));
+        source->setFontSize(80);
+        rig.select({source});
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({source}, true));
+        QAction* save = findCommand(menu.data(), "savetexttemplate");
+        QVERIFY(save && save->isEnabled());
+        QString proposed;
+        answerInputDialog(QStringLiteral("summer"), &proposed);
+        rig.dialog->runContextCommand(save, {source});
+        QCOMPARE(proposed, QStringLiteral("Summer 2024"));
+        const QList<QPair<QString, QString>> rows = storedTemplates();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first, QStringLiteral("summer"));
+        const QVariantMap root = JsonConverter::fromJsonString(rows.first().second, nullptr);
+        QCOMPARE(root.value("object").toMap().value("text").toString(), source->text());
+        QCOMPARE(root.value("imageSize").toSizeF(), QSizeF(1000, 1000));
+
+        // Picked with text and style on a canvas twice as large: the look scales with it, the
+        // object stays where it is.
+        auto pick = [](Rig& target, double* fontSize) {
+            auto* text = static_cast<EditorObjectTextItem*>(target.add("text", 700, 700));
+            text->setFontSize(30);
+            target.select({text});
+            QScopedPointer<QMenu> menu(target.dialog->buildContextMenu({text}, true));
+            target.dialog->runContextCommand(findCommand(menu.data(), "loadtexttemplate"), {text});
+            QPointer<UserSetListPopup> popup = target.dialog->findChild<UserSetListPopup*>();
+            QVERIFY(popup && popup->isVisible());
+            QCOMPARE(popup->listView()->currentIndex().data().toString(), QStringLiteral("summer"));
+            popup->optionBox(QStringLiteral("position"))->click();
+            popup->applyButton()->click();
+            QTRY_VERIFY(popup.isNull());
+            QCOMPARE(text->text(), QStringLiteral("Summer 2024\nat the lake"));
+            QCOMPARE(text->pos(), QPointF(700, 700));
+            *fontSize = text->fontSize();
+        };
+        double same = 0;
+        pick(rig, &same);
+        QVERIFY(qAbs(same - 80) < 0.01);
+        Rig twice(QSizeF(2000, 2000));
+        double doubled = 0;
+        pick(twice, &doubled);
+        QVERIFY(qAbs(doubled - 2 * same) < 0.01);
     }
 
     void templatesKeepOrTakeTheAnchor_data()

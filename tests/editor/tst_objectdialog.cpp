@@ -11,10 +11,14 @@
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/shell/UserSetDatabase.h"
+#include "common/widgets/ArrowTypeComboBox.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
+#include "common/widgets/LineCapComboBox.h"
+#include "common/widgets/LinePatternComboBox.h"
+#include "common/widgets/LineSegmentTypeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
@@ -35,6 +39,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QInputDialog>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -421,6 +426,90 @@ private slots:
         QCOMPARE(rig.layer->insertType(), QStringLiteral("shape"));
         // In creation mode the command buttons are off.
         QVERIFY(!rig.dialog->deleteButton()->isEnabled());
+    }
+
+    void lineStylePickersFollowTheSelection_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<bool>("arrow");
+        QTest::addColumn<bool>("segment");
+        QTest::addColumn<bool>("type");
+        QTest::newRow("an arrow: every picker") << "arrow" << true << true << true;
+        QTest::newRow("a line: no arrow heads") << "line" << false << true << true;
+        QTest::newRow("an outlined rectangle: pattern and cap") << "rect" << false << false << true;
+        QTest::newRow("an arrow with a rectangle: pattern and cap") << "arrow,rect" << false << false << true;
+        QTest::newRow("a filled rectangle: no line style") << "rect-fill" << false << false << false;
+    }
+
+    void lineStylePickersFollowTheSelection()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(bool, arrow);
+        QFETCH(bool, segment);
+        QFETCH(bool, type);
+        Rig rig;
+        QList<EditorObjectItem*> items;
+        for (const QString& kind : kinds.split(QLatin1Char(',')))
+            items << rig.add(kind, 300 + 200 * items.size(), 300);
+        rig.select(items);
+        QVERIFY(rig.dialog->refresh());
+        auto* frame = qobject_cast<EditorObjectShapePropFrame*>(rig.dialog->visibleFrame());
+        QVERIFY(frame);
+        QCOMPARE(frame->arrowBox()->isVisibleTo(frame), arrow);
+        QCOMPARE(frame->segmentBox()->isVisibleTo(frame), segment);
+        QCOMPARE(frame->typeFrame()->isVisibleTo(frame), type);
+        QCOMPARE(frame->typeLabel()->isVisibleTo(frame), type);
+        QCOMPARE(frame->patternBox()->isVisibleTo(frame), type);
+        QCOMPARE(frame->capBox()->isVisibleTo(frame), type);
+    }
+
+    void lineStylePickersChangeTheShape()
+    {
+        Rig rig;
+        auto* arrow = static_cast<EditorObjectShapeItem*>(rig.add("arrow"));
+        arrow->setStrokeWidth(8);
+        rig.select({arrow});
+        QVERIFY(rig.dialog->refresh());
+        EditorObjectShapePropFrame* frame = rig.dialog->shapeFrame();
+        QCOMPARE(rig.dialog->visibleFrame(), static_cast<QWidget*>(frame));
+        auto picture = [&rig] {
+            QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            rig.scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(400, 400, 200, 200));
+            return image;
+        };
+        const QImage before = picture();
+        QImage empty(200, 200, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        QVERIFY(before != empty);
+
+        auto choose = [](QComboBox* box, const QString& value) {
+            const int index = box->findData(value);
+            QVERIFY(index >= 0);
+            box->setCurrentIndex(index);
+        };
+        choose(frame->arrowBox(), QStringLiteral("o_big"));
+        QCOMPARE(arrow->arrowType(), QStringLiteral("o_big"));
+        const QImage circled = picture();
+        QVERIFY(circled != before);
+        choose(frame->segmentBox(), QStringLiteral("segment3_curve"));
+        QCOMPARE(arrow->lineSegmentCount(), 3);
+        QVERIFY(arrow->lineSegmentCurve());
+        choose(frame->patternBox(), QStringLiteral("4:2"));
+        QCOMPARE(arrow->strokePattern(), QStringLiteral("4:2"));
+        choose(frame->capBox(), QStringLiteral("square"));
+        QCOMPARE(arrow->strokeCap(), QStringLiteral("square"));
+
+        // Shown again, the pickers read the shape's values back.
+        rig.layer->clearSelection();
+        rig.dialog->refresh();
+        rig.select({arrow});
+        QVERIFY(rig.dialog->refresh());
+        QCOMPARE(frame->arrowBox()->currentData().toString(), QStringLiteral("o_big"));
+        QCOMPARE(frame->segmentBox()->currentData().toString(), QStringLiteral("segment3_curve"));
+        QCOMPARE(frame->patternBox()->currentData().toString(), QStringLiteral("4:2"));
+        QCOMPARE(frame->capBox()->currentData().toString(), QStringLiteral("square"));
     }
 
     void escapeClosesAndClosingClearsTheSelection()

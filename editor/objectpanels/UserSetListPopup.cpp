@@ -100,6 +100,12 @@ QCheckBox* UserSetListPopup::optionBox(const QString& word) const
     return nullptr;
 }
 
+void UserSetListPopup::showEvent(QShowEvent* event)
+{
+    CoPopup::showEvent(event);
+    updatePreview();
+}
+
 void UserSetListPopup::selectRow(int row)
 {
     m_list->setCurrentIndex(m_model->index(row));

@@ -52,6 +52,10 @@ public slots:
     void onTextCheckBoxClicked();
     void onButtonClicked();
 
+protected:
+    // The preview fits the view as it is shown, not as it was built.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateOptions();
     void updateButtons();

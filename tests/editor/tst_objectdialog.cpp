@@ -1228,6 +1228,10 @@ private slots:
             QPointer<UserSetListPopup> popup = target.dialog->findChild<UserSetListPopup*>();
             QVERIFY(popup && popup->isVisible());
             QCOMPARE(popup->listView()->currentIndex().data().toString(), QStringLiteral("summer"));
+            // The preview fills the view it is shown in.
+            const QRect preview =
+                popup->previewView()->mapFromScene(popup->previewItem()->sceneBoundingRect()).boundingRect();
+            QVERIFY(preview.width() > popup->previewView()->viewport()->width() / 2);
             popup->optionBox(QStringLiteral("position"))->click();
             popup->applyButton()->click();
             QTRY_VERIFY(popup.isNull());

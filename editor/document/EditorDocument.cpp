@@ -14,6 +14,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "common/shell/CoConfigStore.h"
+#include "editor/shell/bars/EditorTopFrame.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -258,6 +259,9 @@ QVariantMap EditorDocument::readMacro(ProjectReader* reader)
 
 bool EditorDocument::loadProject(ProjectReader* reader)
 {
+    // The history is rebuilt in the basic mode, whose entries the steps become.
+    if (EditorTopFrame* top = m_area->topFrame())
+        top->collapse();
     QVariantMap project;
     if (!reader->readJson(QStringLiteral("dmxproject.json"), project))
         return false;

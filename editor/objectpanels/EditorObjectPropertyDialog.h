@@ -17,10 +17,12 @@ class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectShapePropFrame;
 class EditorObjectSmartPropFrame;
+class EditorObjectTextItem;
 class EditorObjectTextPropFrame;
 class GraphicsView;
 class QAction;
 class QMenu;
+class UserSetListPopup;
 
 // The floating tool dialog of one object layer: command buttons for the selection, the anchor
 // frame and the property frame that fits the selection, plus the entry points through which the
@@ -73,6 +75,10 @@ public:
     QMenu* buildContextMenu(const QList<EditorObjectItem*>& items, bool enabled);
     void runContextCommand(QAction* action, const QList<EditorObjectItem*>& items);
     void saveObjectImage(const QImage& image);
+    // Text templates: the object saved under a name the user types, and the list of saved ones
+    // whose choice is applied to the object (the popup closes itself).
+    void saveTextTemplate(EditorObjectTextItem* item);
+    UserSetListPopup* showTextTemplates(EditorObjectTextItem* item);
 
     // The frames, created on first need and kept.
     EditorObjectTextPropFrame* textFrame();
@@ -151,4 +157,5 @@ private:
     EditorObjectShapePropFrame* m_multiShapeFrame = nullptr;
     EditorObjectImagePropFrame* m_multiImageFrame = nullptr;
     QString m_creationTool;
+    QPointer<UserSetListPopup> m_templatePopup;
 };

@@ -4,11 +4,13 @@
 #include "browser/explorer/ShowInFinderDialog.h"
 #include "common/dialogs/ImageQualityDialog.h"
 #include "common/dialogs/SaveImageFileDialog.h"
+#include "common/shell/UserSetDatabase.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectClipboard.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "editor/objectpanels/UserSetListPopup.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
@@ -17,6 +19,7 @@
 #include "image/encode/ImageEncoder.h"
 #include "common/graphics/GraphicsView.h"
 
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <cmath>
@@ -123,6 +126,10 @@ QMenu* EditorObjectPropertyDialog::buildContextMenu(const QList<EditorObjectItem
         tags->setTitle(QStringLiteral("    ") + tr("metadata/metadata"));
         menu->addMenu(tags)->setEnabled(E);
         addCommand(menu, QStringLiteral("    ") + tr("object/symbols") + QStringLiteral("..."), "textsymbol", E);
+        QMenu* templates = menu->addMenu(QStringLiteral("    ") + tr("object/texttemplate"));
+        templates->menuAction()->setEnabled(E);
+        addCommand(templates, tr("save/saveastemplate") + QStringLiteral("..."), "savetexttemplate", true);
+        addCommand(templates, tr("save/loadtemplate") + QStringLiteral("..."), "loadtexttemplate", true);
         menu->addSeparator();
     } else if (n == 1 && isBitmapImage(first)) {
         menu->addAction(tr("object/image") + QStringLiteral(":"))->setEnabled(false);
@@ -222,6 +229,12 @@ void EditorObjectPropertyDialog::runContextCommand(QAction* action, const QList<
             textFrame()->insertText(nameTemplateTagText(action));
     } else if (command == QLatin1String("textsymbol")) {
         textFrame()->showSymbolDialog();
+    } else if (command == QLatin1String("savetexttemplate")) {
+        if (first->type() == EditorObjectTextItem::Type)
+            saveTextTemplate(static_cast<EditorObjectTextItem*>(first));
+    } else if (command == QLatin1String("loadtexttemplate")) {
+        if (first->type() == EditorObjectTextItem::Type)
+            showTextTemplates(static_cast<EditorObjectTextItem*>(first));
     } else if (command == QLatin1String("scale")) {
         if (first->type() != EditorObjectImageItem::Type)
             return;
@@ -275,6 +288,40 @@ void EditorObjectPropertyDialog::saveObjectImage(const QImage& image)
     QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
     box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();
+}
+
+void EditorObjectPropertyDialog::saveTextTemplate(EditorObjectTextItem* item)
+{
+    if (!m_control)
+        return;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("save/saveastemplate"));
+    dialog.setLabelText(tr("file/newname"));
+    dialog.setTextValue(item->text().section(QLatin1Char('\n'), 0, 0).trimmed());
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setMinimumWidth(320);
+    if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
+        return;
+    if (UserSetListPopup::saveTextItem(item, dialog.textValue(), m_control->imageRect().size()))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
+    box.exec();
+}
+
+UserSetListPopup* EditorObjectPropertyDialog::showTextTemplates(EditorObjectTextItem* item)
+{
+    delete m_templatePopup;
+    // The object itself stands for what an entry leaves out, so the preview shows the result.
+    auto* popup = new UserSetListPopup(UserSetDatabase::TextTemplate,
+                                       {QStringLiteral("text"), QStringLiteral("style"), QStringLiteral("position")},
+                                       item->saveBaseProperties(2), this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setProperty("_item", QVariant::fromValue<QObject*>(item));
+    connect(popup, &UserSetListPopup::selected, this, &EditorObjectPropertyDialog::onTextTemplateSelected);
+    popup->setAnchor(this, Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight, 0);
+    m_templatePopup = popup;
+    popup->show();
+    return popup;
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::itemFromVariant(const QVariant& value) const

@@ -1,13 +1,21 @@
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/WheelEventEater.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/ArrowTypeComboBox.h"
+#include "common/widgets/LineCapComboBox.h"
+#include "common/widgets/LinePatternComboBox.h"
+#include "common/widgets/LineSegmentTypeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
 #include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,6 +25,13 @@ const char* const kPrototypeNames[] = {"arrow",       "line",          "rect",  
 QVariantMap readState(const QString& key)
 {
     return JsonConverter::fromJsonString(CoConfigStore::stringValue(key), nullptr);
+}
+
+// A value the box does not offer shows its first entry.
+void selectValue(QComboBox* box, const QString& value)
+{
+    const int index = box->findData(value);
+    box->setCurrentIndex(index < 0 ? 0 : index);
 }
 } // namespace
 
@@ -28,7 +43,40 @@ EditorObjectShapePropFrame::EditorObjectShapePropFrame(const QString& groupName,
 {
     Q_UNUSED(hostContext)
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
     layout->addStretch();
+
+    m_typeLabel = new QLabel(tr("type"), this);
+    m_typeFrame = new QFrame(this);
+    auto* typeRow = new QHBoxLayout(m_typeFrame);
+    typeRow->setContentsMargins(0, 0, 0, 0);
+    typeRow->setSpacing(3);
+    m_patternBox = new LinePatternComboBox(m_typeFrame);
+    m_segmentBox = new LineSegmentTypeComboBox(m_typeFrame);
+    m_segmentBox->setMinimumWidth(36);
+    m_arrowBox = new ArrowTypeComboBox(m_typeFrame);
+    m_arrowBox->setMinimumWidth(32);
+    m_capBox = new LineCapComboBox(m_typeFrame);
+    m_capBox->setMinimumWidth(32);
+    typeRow->addWidget(m_patternBox, 1);
+    typeRow->addWidget(m_segmentBox);
+    typeRow->addWidget(m_arrowBox);
+    typeRow->addWidget(m_capBox);
+    grid->addWidget(m_typeLabel, 0, 0);
+    grid->addWidget(m_typeFrame, 0, 1, 1, 2);
+    for (QComboBox* box : {static_cast<QComboBox*>(m_patternBox), static_cast<QComboBox*>(m_segmentBox),
+                           static_cast<QComboBox*>(m_arrowBox), static_cast<QComboBox*>(m_capBox)}) {
+        WheelEventEater::instance()->attachComboBox(box);
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &EditorObjectShapePropFrame::onComboBoxChanged);
+    }
+
     if (!m_groupName.isEmpty()) {
         m_fillState = readState(fillStateKey(m_groupName));
         m_strokeState = readState(strokeStateKey(m_groupName));
@@ -134,7 +182,75 @@ EditorObjectShapeItem* EditorObjectShapePropFrame::shapePrototype(const QString&
 void EditorObjectShapePropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
     m_items = guardObjectItems(items);
+    const QList<EditorObjectShapeItem*> list = shapes();
+    if (!list.isEmpty())
+        loadFromItem(list.first());
     updateState();
+}
+
+QList<EditorObjectShapeItem*> EditorObjectShapePropFrame::shapes() const
+{
+    QList<EditorObjectShapeItem*> list;
+    for (EditorObjectItem* item : items())
+        if (item->type() == EditorObjectShapeItem::Type)
+            list.append(static_cast<EditorObjectShapeItem*>(item));
+    return list;
+}
+
+void EditorObjectShapePropFrame::loadFromItem(EditorObjectShapeItem* item)
+{
+    bool allArrows = true;
+    bool allLines = true;
+    bool allStrokes = true;
+    for (EditorObjectShapeItem* shape : shapes()) {
+        allArrows = allArrows && shape->shapeType() == QLatin1String("arrow");
+        allLines = allLines && shape->isLineLike();
+        allStrokes = allStrokes && shape->isStroked();
+    }
+    m_updating = true;
+    const QList<QPair<QWidget*, bool>> rules = {{m_arrowBox, allArrows},
+                                                {m_segmentBox, allLines},
+                                                {m_typeLabel, allStrokes},
+                                                {m_typeFrame, allStrokes},
+                                                {m_capBox, allStrokes}};
+    // Hidden first, then shown, so the row never holds more than it is about to.
+    for (const auto& rule : rules)
+        if (!rule.second)
+            rule.first->hide();
+    for (const auto& rule : rules)
+        if (rule.second)
+            rule.first->show();
+    selectValue(m_patternBox, item->strokePattern());
+    selectValue(m_capBox, item->strokeCap());
+    if (allArrows)
+        selectValue(m_arrowBox, item->arrowType());
+    if (allLines)
+        selectValue(m_segmentBox, item->lineSegmentType());
+    m_updating = false;
+}
+
+void EditorObjectShapePropFrame::onComboBoxChanged(int index)
+{
+    Q_UNUSED(index)
+    if (m_updating)
+        return;
+    auto* box = qobject_cast<QComboBox*>(sender());
+    const QList<EditorObjectShapeItem*> list = shapes();
+    if (!box || list.isEmpty())
+        return;
+    const QString value = box->currentData(Qt::UserRole).toString();
+    for (EditorObjectShapeItem* shape : list) {
+        if (box == m_arrowBox)
+            shape->setArrowType(value);
+        else if (box == m_patternBox)
+            shape->setStrokePattern(value);
+        else if (box == m_capBox)
+            shape->setStrokeCap(value);
+        else if (box == m_segmentBox)
+            shape->setLineSegmentType(value);
+    }
+    updateState();
+    emit requestCommitStateChange();
 }
 
 QList<EditorObjectItem*> EditorObjectShapePropFrame::items() const

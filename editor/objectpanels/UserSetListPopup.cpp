@@ -27,7 +27,7 @@ QVariantMap objectOf(const QString& value)
 
 UserSetListPopup::UserSetListPopup(int type, const QStringList& optionWords, const QVariantMap& defaultProperties,
                                    QWidget* parent, UserSetDatabase* store)
-    : CoPopup(parent)
+    : CoPopup(parent, Qt::Popup)
     , m_defaultProperties(defaultProperties)
 {
     QWidget* content = new QWidget(this);
@@ -98,6 +98,12 @@ QCheckBox* UserSetListPopup::optionBox(const QString& word) const
     if (word == QLatin1String("position"))
         return m_positionBox;
     return nullptr;
+}
+
+void UserSetListPopup::showEvent(QShowEvent* event)
+{
+    CoPopup::showEvent(event);
+    updatePreview();
 }
 
 void UserSetListPopup::selectRow(int row)
@@ -249,41 +255,17 @@ void UserSetListPopup::updatePreview()
     m_previewItem->setVisible(true);
 }
 
-bool UserSetListPopup::saveTextItem(EditorObjectTextItem* item, const QString& name, UserSetDatabase* store)
+bool UserSetListPopup::saveTextItem(EditorObjectTextItem* item, const QString& name, const QSizeF& imageSize,
+                                    UserSetDatabase* store)
 {
     if (!item || name.trimmed().isEmpty())
         return false;
     QVariantMap value;
     value.insert(QStringLiteral("object"), item->saveBaseProperties(2));
+    // Applied on a canvas of another size, the template scales from this one.
+    if (imageSize.width() > 0 && imageSize.height() > 0)
+        value.insert(QStringLiteral("imageSize"), imageSize);
     UserSetDatabase* target = store ? store : UserSetDatabase::instance();
     return target->insert(UserSetDatabase::TextTemplate, name.trimmed(),
                           JsonConverter::toJsonString(value, QJsonDocument::Compact, nullptr));
-}
-
-void UserSetListPopup::applyToTextItem(EditorObjectTextItem* item, const QString& value, const QString& options)
-{
-    if (!item)
-        return;
-    const QVariantMap obj = objectOf(value);
-    if (obj.isEmpty())
-        return;
-    const QStringList words = options.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QPointF pos = item->pos();
-    const double rotation = item->rotation();
-    const QString text = item->text();
-    if (words.contains(QStringLiteral("style"))) {
-        // The look alone: the item keeps its place unless the position is asked for too.
-        QVariantMap look = obj;
-        look.remove(QStringLiteral("rect"));
-        look.insert(QStringLiteral("pos"), pos);
-        look.insert(QStringLiteral("rotation"), rotation);
-        look.insert(QStringLiteral("text"), text);
-        item->loadBaseProperties(look, 2);
-    }
-    if (words.contains(QStringLiteral("text")))
-        item->setText(obj.value(QStringLiteral("text")).toString());
-    if (words.contains(QStringLiteral("position"))) {
-        item->setPos(obj.value(QStringLiteral("pos"), pos).toPointF());
-        item->setRotation(obj.value(QStringLiteral("rotation"), rotation).toDouble());
-    }
 }

@@ -3,6 +3,7 @@
 #include "common/widgets/CoPopup.h"
 
 #include <QModelIndex>
+#include <QSizeF>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -37,12 +38,10 @@ public:
     QPushButton* applyButton() const { return m_applyButton; }
     QVariant options() const { return m_options; }
 
-    // The text object's properties as a new entry (its map under "object"); false when the
-    // store refused it.
-    static bool saveTextItem(EditorObjectTextItem* item, const QString& name, UserSetDatabase* store = nullptr);
-    // Applies a chosen entry's parts to the text object: its text, its style (the look without
-    // geometry) and its position, as the options name them.
-    static void applyToTextItem(EditorObjectTextItem* item, const QString& value, const QString& options);
+    // The text object's properties as a new entry (its map under "object", the canvas it was
+    // made on under "imageSize"); false when the store refused it.
+    static bool saveTextItem(EditorObjectTextItem* item, const QString& name, const QSizeF& imageSize,
+                             UserSetDatabase* store = nullptr);
 
 signals:
     void selected(QString value, QVariant options);
@@ -52,6 +51,10 @@ public slots:
     void onListCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onTextCheckBoxClicked();
     void onButtonClicked();
+
+protected:
+    // The preview fits the view as it is shown, not as it was built.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateOptions();

@@ -8,14 +8,27 @@
 #include "common/pickers/CoBrush.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
+#include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/dialogs/EditorCreateNewDialog.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 
+#include "TestSupport.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,6 +105,52 @@ public:
                                             document->currentState(), 0);
     }
 };
+
+// A picture whose every pixel differs from its neighbours, so flips and colour steps show.
+QImage gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) * 127 / (w + h)));
+    return image;
+}
+
+QImage premultiplied(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Answers the next file dialog with path.
+void answerFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        TestSupport::acceptFileDialog(dialog, path);
+    });
+    timer->start();
+}
+
+// True once the page holds count entries and nothing runs.
+bool settled(EditorWidget& page, int count)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (page.area()->historyManager()->count() == count && !page.isWaiting() &&
+            !page.area()->historyManager()->isReplaying() &&
+            page.area()->topFrame()->basicMode()->animation()->state() != QAbstractAnimation::Running)
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
 
 // Messages logged while it lives.
 struct LogCatcher {
@@ -342,6 +401,78 @@ private slots:
         // Outside a replay the value reaches the bar as it comes.
         page.area()->setWaitingProgress(50);
         QCOMPARE(waiting.findChild<QProgressBar*>()->value(), 50);
+    }
+
+    void reopenedProjectUndoesItsSteps_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("opened in the basic mode") << 0;
+        QTest::newRow("opened in the object mode") << 1;
+        QTest::newRow("opened in the brush mode") << 2;
+    }
+    void reopenedProjectUndoesItsSteps()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("steps.dmxprj");
+        // The photo, then after a blur through its page and two menu steps.
+        QList<QImage> pictures;
+        {
+            EditorWidget page;
+            page.setWaitingWidget(new CoWaitingWidget(&page));
+            page.resize(1100, 800);
+            page.show();
+            page.document()->openImage(dir.path(), "photo.png", IMG::Image(gradient(60, 40)));
+            pictures << premultiplied(page.document()->document().image());
+            emit page.area()->sideFrame()->menuSelected("Blur", ActionProperty("Blur", {{"radius", 7}}), false);
+            QTRY_VERIFY(page.area()->propertyBox()->currentPage());
+            EditorPropertyWidget* blur = page.area()->propertyBox()->currentPage();
+            QTRY_VERIFY(blur->applyButton()->isEnabled() && !blur->isProcessing());
+            blur->applyButton()->click();
+            QVERIFY(settled(page, 2));
+            pictures << premultiplied(page.document()->document().image());
+            for (const char* id : {"Negative", "Sepia"}) {
+                const int entries = page.area()->historyManager()->count();
+                emit page.area()->sideFrame()->menuSelected(QString::fromLatin1(id), QString::fromLatin1(id));
+                QVERIFY(settled(page, entries + 1));
+                pictures << premultiplied(page.document()->document().image());
+            }
+            for (int i = 1; i < pictures.size(); ++i)
+                QVERIFY(pictures.at(i) != pictures.at(i - 1));
+            // The cheap first step kept no snapshot: the save has the blur page run it again.
+            QVERIFY(page.area()->historyManager()->snapshot(1).isNull());
+            QAction* save = nullptr;
+            for (QAction* action : page.area()->bottomBar()->actions())
+                if (action->property("_cmd").toString() == QLatin1String("saveProject"))
+                    save = action;
+            QVERIFY(save);
+            answerFileDialog(path);
+            save->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!page.document()->isModified(), 10000);
+            QCOMPARE(page.document()->fileName(), QStringLiteral("steps.dmxprj"));
+        }
+
+        EditorWidget page;
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.resize(1100, 800);
+        page.show();
+        page.document()->openImage(dir.path(), "other.png", IMG::Image(picture(0xff112233)));
+        page.area()->topFrame()->setCurrentIndex(mode);
+        page.loadImage(path);
+        QVERIFY(settled(page, 4));
+        QCOMPARE(page.area()->topFrame()->currentMode(),
+                 static_cast<EditorModeFrame*>(page.area()->topFrame()->basicMode()));
+        QCOMPARE(premultiplied(page.document()->document().image()), pictures.at(3));
+        QVERIFY(!page.document()->isModified());
+        CoIconButton* undo = page.area()->bottomBar()->undoButton();
+        for (int step = 2; step >= 0; --step) {
+            QVERIFY2(undo->isEnabled(), qPrintable(QString::number(step)));
+            undo->click();
+            QVERIFY(settled(page, 4));
+            QCOMPARE(premultiplied(page.document()->document().image()), pictures.at(step));
+            QCOMPARE(premultiplied(page.area()->imageItem()->image()), pictures.at(step));
+        }
+        QVERIFY(!undo->isEnabled());
     }
 
     void dropHintNewLink()

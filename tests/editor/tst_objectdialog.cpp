@@ -10,10 +10,15 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
+#include "common/shell/UserSetDatabase.h"
+#include "common/widgets/ArrowTypeComboBox.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
+#include "common/widgets/LineCapComboBox.h"
+#include "common/widgets/LinePatternComboBox.h"
+#include "common/widgets/LineSegmentTypeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
@@ -22,6 +27,8 @@
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "editor/objectpanels/UserSetListPopup.h"
+#include "editor/objectpanels/UserSetListView.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
@@ -30,6 +37,13 @@
 #include "image/Holder.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QScreen>
 #include <QApplication>
 #include <QFileDialog>
@@ -184,6 +198,44 @@ bool writeGreenMagnifierFolder(const QString& base)
     QImage thumb(48, 48, QImage::Format_ARGB32);
     thumb.fill(QColor(0, 255, 0));
     return thumb.save(root + "/free/basic-01-t.png") && thumb.save(root + "/free/basic-02-t.png");
+}
+
+// NAME and VALUE of the stored text templates, read from the store's file through a
+// connection of the test's own.
+QList<QPair<QString, QString>> storedTemplates()
+{
+    QList<QPair<QString, QString>> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(UserSetDatabase::databasePath());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT NAME, VALUE FROM USERSET WHERE TYPE = 1 ORDER BY SEQ")))
+                while (q.next())
+                    rows.append({q.value(0).toString(), q.value(1).toString()});
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+// Types name into the next input dialog and accepts it; proposed receives what it offered.
+void answerInputDialog(const QString& name, QString* proposed)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, proposed] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *proposed = dialog->textValue();
+        dialog->setTextValue(name);
+        dialog->accept();
+    });
+    timer->start();
 }
 
 // Sends a text template the way a template list does: the target rides along in "_item".
@@ -374,6 +426,90 @@ private slots:
         QCOMPARE(rig.layer->insertType(), QStringLiteral("shape"));
         // In creation mode the command buttons are off.
         QVERIFY(!rig.dialog->deleteButton()->isEnabled());
+    }
+
+    void lineStylePickersFollowTheSelection_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<bool>("arrow");
+        QTest::addColumn<bool>("segment");
+        QTest::addColumn<bool>("type");
+        QTest::newRow("an arrow: every picker") << "arrow" << true << true << true;
+        QTest::newRow("a line: no arrow heads") << "line" << false << true << true;
+        QTest::newRow("an outlined rectangle: pattern and cap") << "rect" << false << false << true;
+        QTest::newRow("an arrow with a rectangle: pattern and cap") << "arrow,rect" << false << false << true;
+        QTest::newRow("a filled rectangle: no line style") << "rect-fill" << false << false << false;
+    }
+
+    void lineStylePickersFollowTheSelection()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(bool, arrow);
+        QFETCH(bool, segment);
+        QFETCH(bool, type);
+        Rig rig;
+        QList<EditorObjectItem*> items;
+        for (const QString& kind : kinds.split(QLatin1Char(',')))
+            items << rig.add(kind, 300 + 200 * items.size(), 300);
+        rig.select(items);
+        QVERIFY(rig.dialog->refresh());
+        auto* frame = qobject_cast<EditorObjectShapePropFrame*>(rig.dialog->visibleFrame());
+        QVERIFY(frame);
+        QCOMPARE(frame->arrowBox()->isVisibleTo(frame), arrow);
+        QCOMPARE(frame->segmentBox()->isVisibleTo(frame), segment);
+        QCOMPARE(frame->typeFrame()->isVisibleTo(frame), type);
+        QCOMPARE(frame->typeLabel()->isVisibleTo(frame), type);
+        QCOMPARE(frame->patternBox()->isVisibleTo(frame), type);
+        QCOMPARE(frame->capBox()->isVisibleTo(frame), type);
+    }
+
+    void lineStylePickersChangeTheShape()
+    {
+        Rig rig;
+        auto* arrow = static_cast<EditorObjectShapeItem*>(rig.add("arrow"));
+        arrow->setStrokeWidth(8);
+        rig.select({arrow});
+        QVERIFY(rig.dialog->refresh());
+        EditorObjectShapePropFrame* frame = rig.dialog->shapeFrame();
+        QCOMPARE(rig.dialog->visibleFrame(), static_cast<QWidget*>(frame));
+        auto picture = [&rig] {
+            QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            rig.scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(400, 400, 200, 200));
+            return image;
+        };
+        const QImage before = picture();
+        QImage empty(200, 200, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        QVERIFY(before != empty);
+
+        auto choose = [](QComboBox* box, const QString& value) {
+            const int index = box->findData(value);
+            QVERIFY(index >= 0);
+            box->setCurrentIndex(index);
+        };
+        choose(frame->arrowBox(), QStringLiteral("o_big"));
+        QCOMPARE(arrow->arrowType(), QStringLiteral("o_big"));
+        const QImage circled = picture();
+        QVERIFY(circled != before);
+        choose(frame->segmentBox(), QStringLiteral("segment3_curve"));
+        QCOMPARE(arrow->lineSegmentCount(), 3);
+        QVERIFY(arrow->lineSegmentCurve());
+        choose(frame->patternBox(), QStringLiteral("4:2"));
+        QCOMPARE(arrow->strokePattern(), QStringLiteral("4:2"));
+        choose(frame->capBox(), QStringLiteral("square"));
+        QCOMPARE(arrow->strokeCap(), QStringLiteral("square"));
+
+        // Shown again, the pickers read the shape's values back.
+        rig.layer->clearSelection();
+        rig.dialog->refresh();
+        rig.select({arrow});
+        QVERIFY(rig.dialog->refresh());
+        QCOMPARE(frame->arrowBox()->currentData().toString(), QStringLiteral("o_big"));
+        QCOMPARE(frame->segmentBox()->currentData().toString(), QStringLiteral("segment3_curve"));
+        QCOMPARE(frame->patternBox()->currentData().toString(), QStringLiteral("4:2"));
+        QCOMPARE(frame->capBox()->currentData().toString(), QStringLiteral("square"));
     }
 
     void escapeClosesAndClosingClearsTheSelection()
@@ -690,10 +826,11 @@ private slots:
         const QString head = "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers | bringtofront "
                              "bringforward sendbackward sendtoback | rotateleft rotateright "
                              "[rotate180 fliphorizontal flipvertical | resetrotation] |";
-        QTest::newRow("one text: rows 1 to 16 and no anchor submenu")
-            << "text" << true << false << true << head + " - [texttag] textsymbol |"
+        QTest::newRow("one text: rows 1 to 16, the templates and no anchor submenu")
+            << "text" << true << false << true
+            << head + " - [texttag] textsymbol [savetexttemplate loadtexttemplate] |"
             << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
-               "rotateleft rotateright [rotate180] [texttag] textsymbol";
+               "rotateleft rotateright [rotate180] [texttag] textsymbol [savetexttemplate]";
         QTest::newRow("two objects: no rotation, the align submenu")
             << "shape,shape" << true << false << true << head + " | [align | align]"
             << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
@@ -1057,6 +1194,58 @@ private slots:
         QCOMPARE(outside->text(), QStringLiteral("Outside"));
         delete outside;
         QCOMPARE(rig.layer->objectItems(false).size(), 1);
+    }
+
+    void aTextTemplateIsSavedThenPickedFromTheList()
+    {
+        Rig rig;
+        auto* source = static_cast<EditorObjectTextItem*>(rig.add("text", 300, 200));
+        source->setText(QStringLiteral("Summer 2024\nat the lake"));
+        source->setFontSize(80);
+        rig.select({source});
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({source}, true));
+        QAction* save = findCommand(menu.data(), "savetexttemplate");
+        QVERIFY(save && save->isEnabled());
+        QString proposed;
+        answerInputDialog(QStringLiteral("summer"), &proposed);
+        rig.dialog->runContextCommand(save, {source});
+        QCOMPARE(proposed, QStringLiteral("Summer 2024"));
+        const QList<QPair<QString, QString>> rows = storedTemplates();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first, QStringLiteral("summer"));
+        const QVariantMap root = JsonConverter::fromJsonString(rows.first().second, nullptr);
+        QCOMPARE(root.value("object").toMap().value("text").toString(), source->text());
+        QCOMPARE(root.value("imageSize").toSizeF(), QSizeF(1000, 1000));
+
+        // Picked with text and style on a canvas twice as large: the look scales with it, the
+        // object stays where it is.
+        auto pick = [](Rig& target, double* fontSize) {
+            auto* text = static_cast<EditorObjectTextItem*>(target.add("text", 700, 700));
+            text->setFontSize(30);
+            target.select({text});
+            QScopedPointer<QMenu> menu(target.dialog->buildContextMenu({text}, true));
+            target.dialog->runContextCommand(findCommand(menu.data(), "loadtexttemplate"), {text});
+            QPointer<UserSetListPopup> popup = target.dialog->findChild<UserSetListPopup*>();
+            QVERIFY(popup && popup->isVisible());
+            QCOMPARE(popup->listView()->currentIndex().data().toString(), QStringLiteral("summer"));
+            // The preview fills the view it is shown in.
+            const QRect preview =
+                popup->previewView()->mapFromScene(popup->previewItem()->sceneBoundingRect()).boundingRect();
+            QVERIFY(preview.width() > popup->previewView()->viewport()->width() / 2);
+            popup->optionBox(QStringLiteral("position"))->click();
+            popup->applyButton()->click();
+            QTRY_VERIFY(popup.isNull());
+            QCOMPARE(text->text(), QStringLiteral("Summer 2024\nat the lake"));
+            QCOMPARE(text->pos(), QPointF(700, 700));
+            *fontSize = text->fontSize();
+        };
+        double same = 0;
+        pick(rig, &same);
+        QVERIFY(qAbs(same - 80) < 0.01);
+        Rig twice(QSizeF(2000, 2000));
+        double doubled = 0;
+        pick(twice, &doubled);
+        QVERIFY(qAbs(doubled - 2 * same) < 0.01);
     }
 
     void templatesKeepOrTakeTheAnchor_data()

@@ -265,20 +265,20 @@ private slots:
         item.setText(QStringLiteral("Hello [NAME]"));
         item.setFontSize(55);
         item.setPos(12, 34);
-        QVERIFY(UserSetListPopup::saveTextItem(&item, QStringLiteral("greeting"), m_store.get()));
+        QVERIFY(UserSetListPopup::saveTextItem(&item, QStringLiteral("greeting"), QSizeF(800, 600), m_store.get()));
         QCOMPARE(storedRows(m_path), (Rows{{"greeting", 1}}));
 
         const QList<UserSetItem> items = m_store->list(UserSetDatabase::TextTemplate);
         QCOMPARE(items.size(), 1);
-        EditorObjectTextItem target;
-        target.setText(QStringLiteral("old"));
-        target.setPos(1, 2);
-        UserSetListPopup::applyToTextItem(&target, items.first().value, QStringLiteral("text,style"));
-        QCOMPARE(target.text(), QStringLiteral("Hello [NAME]"));
-        QVERIFY(qAbs(target.fontSize() - 55) < 0.01);
-        QCOMPARE(target.pos(), QPointF(1, 2));
-        UserSetListPopup::applyToTextItem(&target, items.first().value, QStringLiteral("position"));
-        QCOMPARE(target.pos(), QPointF(12, 34));
+        const QVariantMap root = JsonConverter::fromJsonString(items.first().value, nullptr);
+        QCOMPARE(root.value("imageSize").toSizeF(), QSizeF(800, 600));
+        const QVariantMap object = root.value("object").toMap();
+        QCOMPARE(object.value("text").toString(), QStringLiteral("Hello [NAME]"));
+        QCOMPARE(object.value("pos").toPointF(), QPointF(12, 34));
+        QVERIFY(qAbs(object.value("fontSize").toDouble() - 55) < 0.01);
+        // A blank name stores nothing.
+        QVERIFY(!UserSetListPopup::saveTextItem(&item, QStringLiteral("  "), QSizeF(800, 600), m_store.get()));
+        QCOMPARE(m_store->list(UserSetDatabase::TextTemplate).size(), 1);
     }
 
     void textObjectExpandsTheLayerTags()

@@ -5,10 +5,14 @@
 #include "editor/core/ActionProperty.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
 
 #include <QImage>
 #include <QSemaphore>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QtTest>
 
 class FilterThreadStall {
 public:
@@ -19,6 +23,22 @@ public:
         m_processor.process(&m_worker, one, ActionProperty(), 0, 0, 100);
         m_worker.entered.acquire();
     }
+    // The layer's objects rendered for a save while the thread is held: each wait gives up after
+    // 200 ms, with its warning, and the last rendered picture stands in.
+    static QImage renderObjects(EditorObjectControlItem& layer)
+    {
+        const int limit = EditorObjectItem::renderWaitLimit();
+        EditorObjectItem::setRenderWaitLimit(200);
+        QImage out;
+        {
+            FilterThreadStall stall;
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no picture rendered within 200 ms"));
+            out = layer.renderObjects(nullptr, -1, nullptr, true, 1, 1, {});
+        }
+        EditorObjectItem::setRenderWaitLimit(limit);
+        return out;
+    }
+
     ~FilterThreadStall()
     {
         m_worker.leave.release();

@@ -121,22 +121,6 @@ QImage premultiplied(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Answers the next file dialog with path.
-void answerFileDialog(const QString& path)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        TestSupport::acceptFileDialog(dialog, path);
-    });
-    timer->start();
-}
-
 // True once the page holds count entries and nothing runs.
 bool settled(EditorWidget& page, int count)
 {
@@ -446,7 +430,7 @@ private slots:
                 if (action->property("_cmd").toString() == QLatin1String("saveProject"))
                     save = action;
             QVERIFY(save);
-            answerFileDialog(path);
+            TestSupport::answerNextFileDialog(path);
             save->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(!page.document()->isModified(), 10000);
             QCOMPARE(page.document()->fileName(), QStringLiteral("steps.dmxprj"));

@@ -188,15 +188,7 @@ private slots:
         EditorObjectControlItem layer;
         layer.setImageHolder(&canvas.holder);
         layer.addObject(item);
-        const int limit = EditorObjectItem::renderWaitLimit();
-        EditorObjectItem::setRenderWaitLimit(200);
-        QImage out;
-        {
-            FilterThreadStall stall;
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no picture rendered within 200 ms"));
-            out = layer.renderObjects(nullptr, -1, nullptr, true, 1, 1, {});
-        }
-        EditorObjectItem::setRenderWaitLimit(limit);
+        const QImage out = FilterThreadStall::renderObjects(layer);
         // The picture rendered before stands in the output.
         QCOMPARE(out.size(), QSize(80, 60));
         QCOMPARE(out.pixel(40, 30), last.pixel(40, 30));

@@ -34,22 +34,6 @@ QImage picture(QRgb colour)
     return image;
 }
 
-// Answers the next file dialog with path, as a user typing it would.
-void answerFileDialog(const QString& path)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        TestSupport::acceptFileDialog(dialog, path);
-    });
-    timer->start();
-}
-
 struct Fixture {
     EditorArea area{nullptr};
     EditorDocument* document = new EditorDocument(&area);
@@ -253,7 +237,7 @@ private slots:
         f.open(dir.path(), "c.png", picture(0xff00ff00), true);
         QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
         const QString target = dir.filePath("renamed.webp");
-        answerFileDialog(target);
+        TestSupport::answerNextFileDialog(target);
         QVERIFY(f.dialog->clickSave(true));
         QVERIFY(saved.wait(5000));
         QCOMPARE(saved.at(0).at(0).toBool(), true);
@@ -268,7 +252,7 @@ private slots:
         f.open(dir.path(), "d.png", picture(0xff884422), true);
         QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
         const QString target = dir.filePath("d.dmxprj");
-        answerFileDialog(target);
+        TestSupport::answerNextFileDialog(target);
         f.dialog->clickSaveProject();
         QVERIFY(saved.wait(5000));
         QCOMPARE(saved.at(0).at(0).toBool(), true);

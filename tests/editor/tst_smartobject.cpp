@@ -833,15 +833,7 @@ private slots:
         item->waitUntilRendered();
         QCOMPARE(item->picture().size(), QSize(40, 40));
         layer.addObject(item);
-        const int limit = EditorObjectItem::renderWaitLimit();
-        EditorObjectItem::setRenderWaitLimit(200);
-        QImage out;
-        {
-            FilterThreadStall stall;
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no picture rendered within 200 ms"));
-            out = layer.renderObjects(nullptr, -1, nullptr, true, 1, 1, {});
-        }
-        EditorObjectItem::setRenderWaitLimit(limit);
+        const QImage out = FilterThreadStall::renderObjects(layer);
         // The picture rendered before stands in the output.
         QVERIFY(!out.isNull());
         QCOMPARE(QColor(out.pixel(out.width() / 2, out.height() / 2)), QColor(Qt::blue));

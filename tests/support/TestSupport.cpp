@@ -250,6 +250,21 @@ void acceptFileDialog(QFileDialog* dialog, const QString& path)
     static_cast<QDialog*>(dialog)->accept();
 }
 
+void answerNextFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        acceptFileDialog(dialog, path);
+    });
+    timer->start();
+}
+
 QByteArray encodeWithQt(const QImage& image, const char* format)
 {
     QByteArray bytes;

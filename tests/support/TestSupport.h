@@ -128,6 +128,9 @@ QString sqliteIntegrity(const QString& path);
 // selectFile: the name field is what accept() reads, so it is set last and accepted at once.
 void acceptFileDialog(QFileDialog* dialog, const QString& path);
 
+// Answers the next file dialog that comes up with `path`, through acceptFileDialog.
+void answerNextFileDialog(const QString& path);
+
 // The picture as Qt's own writer encodes it in the format; empty when it cannot.
 QByteArray encodeWithQt(const QImage& image, const char* format);
 

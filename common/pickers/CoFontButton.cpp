@@ -19,7 +19,14 @@ CoFontButton::CoFontButton(QWidget* parent)
 
 void CoFontButton::setCurrentFont(const QFont& font)
 {
-    m_name = font.family();
+    setName(font.family());
+}
+
+void CoFontButton::setName(const QString& name)
+{
+    m_name = name;
+    // A family the machine lacks shows the family it is drawn with; the name itself stays.
+    m_shownName = CoFontNameCache::displayName(FontSubstitutes::drawnFamily(name));
     update();
 }
 
@@ -67,8 +74,7 @@ void CoFontButton::onButtonClicked()
 
 void CoFontButton::onNameChanged(QString name)
 {
-    m_name = name;
-    update();
+    setName(name);
     emit fontChanged(QFont(name, -1, -1, false));
 }
 
@@ -84,8 +90,7 @@ void CoFontButton::paintEvent(QPaintEvent* event)
     const QRect inner = r.adjusted(4, 0, -4, 0);
     painter.save();
     painter.setClipRect(inner);
-    // A family the machine lacks shows the family it is drawn with; the name itself stays.
-    const QString text = CoFontNameCache::displayName(FontSubstitutes::drawnFamily(m_name));
+    const QString& text = m_shownName;
     painter.setPen((m_hovered && isEnabled()) ? m_hoverColor : palette().color(QPalette::Text));
     painter.setBrush(Qt::NoBrush);
     const QFontMetrics fm = fontMetrics();

@@ -44,7 +44,10 @@ protected:
 private:
     QColor m_borderColor = QColor(128, 128, 128);
     QColor m_hoverColor = QColor(0, 0, 160);
+    void setName(const QString& name);
+
     QString m_name;
+    QString m_shownName;
     bool m_hovered = false;
     int m_visibleRows = 22;
     QPointer<QWidget> m_anchor;

@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct Kind {
@@ -34,22 +36,13 @@ const QList<Kind>& kinds()
     return table;
 }
 
-bool installed(const QFontDatabase& database, const QString& family)
-{
-    return database.hasFamily(family);
-}
-
-// The installed stand-ins of a kind, best first.
-QStringList installedOfKind(const QFontDatabase& database, const QString& kind)
+// The installed ones of the families, in their order.
+QStringList installedOf(const QFontDatabase& database, const QStringList& families)
 {
     QStringList found;
-    for (const Kind& k : kinds()) {
-        if (kind != QLatin1String(k.name))
-            continue;
-        for (const QString& family : k.standIns) {
-            if (installed(database, family))
-                found.append(family);
-        }
+    for (const QString& family : families) {
+        if (database.hasFamily(family))
+            found.append(family);
     }
     return found;
 }
@@ -67,9 +60,12 @@ void install()
     const QFontDatabase database;
     // Every kind falls back to a sans last: the font configuration's own choice for a name it
     // does not know may be a symbol font.
-    const QStringList sans = installedOfKind(database, QStringLiteral("sans"));
-    for (const Kind& k : kinds()) {
-        QStringList standIns = installedOfKind(database, QString::fromLatin1(k.name));
+    const QList<Kind>& table = kinds();
+    const auto sansKind = std::find_if(table.begin(), table.end(),
+                                       [](const Kind& k) { return qstrcmp(k.name, "sans") == 0; });
+    const QStringList sans = sansKind == table.end() ? QStringList() : installedOf(database, sansKind->standIns);
+    for (const Kind& k : table) {
+        QStringList standIns = installedOf(database, k.standIns);
         for (const QString& family : sans) {
             if (!standIns.contains(family))
                 standIns.append(family);
@@ -77,7 +73,7 @@ void install()
         if (standIns.isEmpty())
             continue;
         for (const QString& family : k.named) {
-            if (!installed(database, family))
+            if (!database.hasFamily(family))
                 QFont::insertSubstitutions(family, standIns);
         }
     }

@@ -81,3 +81,31 @@ ActionProperty ActionProperty::base() const
 {
     return ActionProperty(m_baseName, m_baseParameters);
 }
+
+bool ActionProperty::isAddressKey(const QString& key)
+{
+    return key.endsWith(QLatin1String("Ptr")) || key == QLatin1String("engine") ||
+           key.endsWith(QLatin1String("Engine"));
+}
+
+QVariantMap ActionProperty::storableParameters(const QVariantMap& parameters)
+{
+    QVariantMap out;
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
+        if (isAddressKey(it.key()) || it.value().userType() == QMetaType::VoidStar)
+            continue;
+        if (it.value().type() == QVariant::Map)
+            out.insert(it.key(), storableParameters(it.value().toMap()));
+        else
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+ActionProperty ActionProperty::storable() const
+{
+    ActionProperty out(*this);
+    out.m_parameters = storableParameters(m_parameters);
+    out.m_baseParameters = storableParameters(m_baseParameters);
+    return out;
+}

@@ -50,6 +50,14 @@ public:
     void setBase(const ActionProperty& other);
     ActionProperty base() const;
 
+    // A key a worker reads as an address or a live engine object: meaningless once the run
+    // ends, so it never reaches the history or a file.
+    static bool isAddressKey(const QString& key);
+    // The parameters without address keys or raw pointers, nested maps included.
+    static QVariantMap storableParameters(const QVariantMap& parameters);
+    // This action as it may be stored: the same, with both parameter maps made storable.
+    ActionProperty storable() const;
+
 private:
     QString m_name;
     QString m_text;

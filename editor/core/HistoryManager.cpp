@@ -57,7 +57,8 @@ void HistoryManager::add(HistoryAction* action, const ActionProperty& property, 
 {
     auto* entry = new HistoryEntry;
     entry->action = action;
-    entry->property = property;
+    // Addresses of a page's run records die with the run; a stored step never keeps them.
+    entry->property = property.storable();
     entry->cost = cost;
     entry->replayable = replayable;
     entry->properties = properties;
@@ -94,7 +95,7 @@ void HistoryManager::appendSteps(const QList<HistoryStep>& steps, const QVariant
     for (const HistoryStep& step : steps) {
         auto* entry = new HistoryEntry;
         entry->action = step.action;
-        entry->property = step.property;
+        entry->property = step.property.storable();
         entry->cost = step.cost;
         entry->replayable = step.replayable;
         entry->properties = properties;

@@ -157,14 +157,15 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
 {
     if (isWaiting())
         return;
+    // An open request always opens the document; only drops and pastes onto the canvas
+    // become objects while the object mode is current.
     const bool open = mode == QLatin1String("open");
-    Q_UNUSED(open);
     QStringList files;
     QImage image;
     QString name;
     parseMimeData(&mimeData, files, image, name);
-    // While the object mode is current, drops onto the photo become objects.
-    if (EditorTopFrame* top = m_area->topFrame()) {
+    EditorTopFrame* top = open ? nullptr : m_area->topFrame();
+    if (top) {
         if (!files.isEmpty() && top->addObjectFiles(files))
             return;
         if (files.isEmpty() && !image.isNull() && top->addObjectImage(image))

@@ -62,6 +62,10 @@ EditorPropertyWidget* EditorPropertyBox::page(const QString& id)
     m_pages.insert(id, made);
     if (!made)
         return nullptr;
+    // A page records its step under the name it was opened by unless it names its own, so the
+    // step carries a macro id and the macro catalogue can replay it.
+    if (made->actionName().isEmpty())
+        made->setActionName(id);
     m_innerLayout->addWidget(made);
     made->hide();
     made->installEventFilter(this);

@@ -166,6 +166,7 @@ private slots:
     void undoOfMergeBringsObjectsBack();
     void layerListMergesThroughTheMode();
     void droppedFiles();
+    void openRequestOpensInEveryMode();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
@@ -555,6 +556,32 @@ void TestEditorModes::droppedFiles()
     p.top->setCurrentIndex(0);
     QVERIFY(!p.top->addObjectFiles({svg}));
     QCOMPARE(p.layer()->objectItems(false).size(), 2);
+}
+
+// The viewer's Edit and the capture's "Open in the Editor" send an open request: it opens
+// the file as the document in the object mode too; only a drop adds an object there.
+void TestEditorModes::openRequestOpensInEveryMode()
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("other.jpg");
+    QVERIFY(TestSupport::writeJpeg(jpeg));
+    Page p;
+    p.top->setCurrentIndex(1);
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(jpeg)});
+    p.page.processMimeData(drop);
+    QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
+    QCOMPARE(p.page.document()->fileName(), QStringLiteral("photo.png"));
+
+    // The object is a change: the save question comes first, "No" lets the open go on.
+    TestSupport::answerMessageBox(QMessageBox::No);
+    QMimeData open;
+    open.setUrls({QUrl::fromLocalFile(jpeg)});
+    p.page.processMimeData(open, QStringLiteral("open"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.page.document()->fileName(), QStringLiteral("other.jpg"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
+    QCOMPARE(p.layer()->objectItems(false).size(), 0);
 }
 
 void TestEditorModes::brushModeDisabledWithoutImage()

@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QtTest>
 
+using TestSupport::answerMessageBox;
+
 namespace {
 
 QImage picture(QRgb colour, int w = 12, int h = 8)
@@ -42,24 +44,6 @@ QImage picture(QRgb colour, int w = 12, int h = 8)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
-}
-
-// Presses button on the next message box; text receives what it said.
-void answerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-    timer->start();
 }
 
 void modify(EditorWidget& page)

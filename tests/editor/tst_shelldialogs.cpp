@@ -6,6 +6,10 @@
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
+#include "editor/color/EditorLevelFrame.h"
+#include "editor/color/EditorPropertyLevel.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "common/widgets/CoIconButton.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/macro/MacroFile.h"
@@ -76,6 +80,7 @@ private slots:
     void proposedName_data();
     void proposedName();
     void savesTheCheckedStepsIntoACreatedFolder();
+    void maskedPageStepIsListedAndSaved();
     void failedSaveShowsTheErrorAndStaysOpen();
     void nameWithoutSuffixAsksBeforeReplacing();
     void newImageFirstUse();
@@ -160,6 +165,53 @@ void TestShellDialogs::savesTheCheckedStepsIntoACreatedFolder()
     const QVariantList steps = readMacroMap(&reader).value("filter").toList();
     QCOMPARE(steps.size(), 1);
     QCOMPARE(steps.at(0).toMap().value("macroId").toString(), QStringLiteral("BASIC_FlipH"));
+}
+
+// A page with a mask frame hands its run the mask record's address; the recorded step keeps
+// no such key, so the dialog lists it and the file holds it with its settings.
+void TestShellDialogs::maskedPageStepIsListedAndSaved()
+{
+    Page f;
+    const int before = f.history()->count();
+    emit f.area()->sideFrame()->menuSelected(QStringLiteral("Level"), QStringLiteral("Level"));
+    EditorPropertyBox* pages = f.area()->propertyBox();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditorPropertyLevel*>(pages->currentPage()), 10000);
+    auto* page = qobject_cast<EditorPropertyLevel*>(pages->currentPage());
+    QTRY_VERIFY_WITH_TIMEOUT(page->runsInFlight() == 0 && !page->isProcessing(), 10000);
+    page->levelFrame()->inputLowBox()->setValue(80);
+    QTRY_VERIFY_WITH_TIMEOUT(page->applyButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->runsInFlight() == 0 && !page->isProcessing(), 10000);
+    page->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 1, 10000);
+    const ActionProperty step = f.history()->actionList(false).last();
+    QCOMPARE(step.name(), QStringLiteral("Level"));
+    const QVariantMap parameters = step.parameters();
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+        QVERIFY2(!it.key().endsWith(QLatin1String("Ptr")), qPrintable(it.key()));
+
+    EditorMacroSaveDialog dialog(f.area(), QStringLiteral("photo.png"));
+    QVERIFY(dialog.checkBox("0"));
+    QVERIFY(dialog.checkBox("0")->isChecked());
+    dialog.show();
+    const QString chosen = m_dir.filePath("levels.dmxmcr");
+    auto answer = answerModals([&](QWidget* w) {
+        auto* files = qobject_cast<QFileDialog*>(w);
+        if (!files)
+            return true;
+        acceptFileDialog(files, chosen);
+        return false;
+    });
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    saveButton(dialog)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 10000);
+    ProjectReader reader;
+    QString error;
+    QVERIFY2(reader.readFile(chosen, &error), qPrintable(error));
+    const QVariantList steps = readMacroMap(&reader).value("filter").toList();
+    QCOMPARE(steps.size(), 1);
+    const QVariantMap saved = steps.at(0).toMap();
+    QCOMPARE(saved.value("macroId").toString(), QStringLiteral("Level"));
+    QVERIFY(saved.value("parameters").toMap().contains("level"));
 }
 
 void TestShellDialogs::failedSaveShowsTheErrorAndStaysOpen()

@@ -304,16 +304,23 @@ std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer, std::
 
 void answerMessageBox(QString* text)
 {
+    answerMessageBox(QMessageBox::Ok, text);
+}
+
+void answerMessageBox(QMessageBox::StandardButton button, QString* text)
+{
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+    QObject::connect(timer, &QTimer::timeout, [timer, button, text] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         timer->stop();
         timer->deleteLater();
-        *text = box->text();
-        box->button(QMessageBox::Ok)->click();
+        if (text)
+            *text = box->text();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
     });
     timer->start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QImage>
 #include <QSize>
@@ -139,6 +140,8 @@ bool writeJpeg(const QString& path, const QSize& size = QSize(40, 30));
 
 // Presses OK on the next message box; text receives what it said.
 void answerMessageBox(QString* text);
+// Presses button on the next message box; text, when given, receives what it said.
+void answerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr);
 
 // Sets or clears the immutable flag of a file or folder; false where the file system or the user
 // cannot.

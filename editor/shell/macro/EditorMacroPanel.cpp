@@ -42,13 +42,6 @@
 
 namespace {
 
-// A parameter key that a worker reads as an address or a live engine object.
-bool isAddressKey(const QString& key)
-{
-    return key.endsWith(QLatin1String("Ptr")) || key == QLatin1String("engine") ||
-           key.endsWith(QLatin1String("Engine"));
-}
-
 QFrame* transparentFrame(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -200,16 +193,7 @@ bool EditorMacroPanel::isChecked(const QString& key) const
 
 QVariantMap EditorMacroPanel::safeParameters(const QVariantMap& parameters)
 {
-    QVariantMap out;
-    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
-        if (isAddressKey(it.key()))
-            continue;
-        if (it.value().type() == QVariant::Map)
-            out.insert(it.key(), safeParameters(it.value().toMap()));
-        else
-            out.insert(it.key(), it.value());
-    }
-    return out;
+    return ActionProperty::storableParameters(parameters);
 }
 
 void EditorMacroPanel::preparePanel()

@@ -26,6 +26,7 @@
 #include "image/ImageTransform.h"
 #include "common/platform/FileClipboard.h"
 #include "common/platform/FileManager.h"
+#include "common/platform/OpenWith.h"
 #include "common/platform/ShareService.h"
 #include "browser/thumbnails/FileItem.h"
 #include "common/widgets/CoToastHolder.h"
@@ -724,6 +725,14 @@ void ViewerActions::prepareContextMenu(int n, const FileItem& item, bool showFla
 
 void ViewerActions::attachDestinationMenus()
 {
+    // Open with lists the desktop's programs for the file's type, filled when it opens.
+    if (QAction* openWith = m_actions.value(7)) {
+        QMenu* old = openWith->menu();
+        auto* menu = new QMenu(m_parent);
+        connect(menu, &QMenu::aboutToShow, this, &ViewerActions::onAboutToShowOpenWith);
+        openWith->setMenu(menu);
+        delete old;
+    }
     if (QAction* macros = m_actions.value(27)) {
         QMenu* old = macros->menu();
         auto* menu = new QMenu(m_parent);
@@ -747,6 +756,12 @@ void ViewerActions::attachDestinationMenus()
 
 void ViewerActions::detachDestinationMenus()
 {
+    if (QAction* openWith = m_actions.value(7)) {
+        if (QMenu* menu = openWith->menu()) {
+            openWith->setMenu(nullptr);
+            menu->deleteLater();
+        }
+    }
     for (const auto& d : kDestinationMenus) {
         QAction* a = m_actions.value(d.code);
         if (!a || !a->menu())
@@ -898,7 +913,34 @@ void ViewerActions::onBatchFinished()
     emit batchFinished();
 }
 
-void ViewerActions::onAboutToShowOpenWith() {}
+void ViewerActions::onAboutToShowOpenWith()
+{
+    QAction* openWith = m_actions.value(7);
+    QMenu* menu = openWith ? openWith->menu() : nullptr;
+    if (!menu || menu->property("_initialized").toBool())
+        return;
+    menu->setProperty("_initialized", true);
+    const QList<QString> files = m_handler ? m_handler->selectedFiles() : QList<QString>();
+    if (files.size() != 1)
+        return;
+    const QString file = files.first();
+    const QList<FS::DesktopApplication> programs = FS::applicationsFor(file);
+    if (programs.isEmpty()) {
+        menu->addAction(tr("msg/noapplication"))->setEnabled(false);
+        return;
+    }
+    for (const FS::DesktopApplication& program : programs) {
+        QAction* entry = menu->addAction(QIcon::fromTheme(program.iconName), program.name);
+        const QString id = program.id;
+        connect(entry, &QAction::triggered, this, [this, id, file] {
+            QString error;
+            if (!FS::openFileWith(id, file, &error)) {
+                appendLog(QStringLiteral("ViewerActions"), QStringLiteral("open with %1: %2").arg(id, error));
+                CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_parent), tr("msg/failedtostart"), true, 0);
+            }
+        });
+    }
+}
 
 void ViewerActions::onAboutToShowCopyOrMoveTo()
 {

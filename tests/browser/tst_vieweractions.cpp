@@ -4,6 +4,7 @@
 #include "browser/viewer/ViewerActionHandler.h"
 #include "browser/viewer/ViewerActions.h"
 #include "common/fs/AtomicWrite.h"
+#include "common/platform/OpenWith.h"
 
 #include "image/Exif.h"
 #include "browser/thumbnails/FileItem.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -174,6 +177,61 @@ private slots:
         QVERIFY(!settings.isEmpty());
         QVERIFY(share.isEmpty());
         QVERIFY(!set.action(74)->isVisible());
+    }
+
+    // Open with lists the programs the desktop associates with the file's type, its default
+    // first, and starts the chosen one with the file; an unknown program reports a failure.
+    void openWithListsAndStartsTheDesktopsPrograms()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString copied = home.filePath("copied.jpg");
+        QVERIFY(QDir().mkpath(home.filePath("data/applications")));
+        QVERIFY(QDir().mkpath(home.filePath("config")));
+        {
+            QFile entry(home.filePath("data/applications/dmx-test-viewer.desktop"));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write("[Desktop Entry]\nType=Application\nName=Test Viewer\nExec=/bin/cp %f " +
+                        QFile::encodeName(copied) + "\nMimeType=image/jpeg;\n");
+            QFile list(home.filePath("config/mimeapps.list"));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write("[Default Applications]\nimage/jpeg=dmx-test-viewer.desktop\n");
+        }
+        // GIO reads these once, at its first use in the process: this test.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        const QList<FS::DesktopApplication> programs = FS::applicationsFor(m_jpeg);
+        QVERIFY(!programs.isEmpty());
+        QCOMPARE(programs.first().id, QStringLiteral("dmx-test-viewer.desktop"));
+        QCOMPARE(programs.first().name, QStringLiteral("Test Viewer"));
+
+        Page page;
+        page.files = {m_jpeg};
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        QStringList listed;
+        QTimer::singleShot(50, [&]() {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QMenu* sub = set.action(7)->menu();
+            if (sub) {
+                emit sub->aboutToShow();
+                for (QAction* a : sub->actions())
+                    listed << a->text();
+                if (!sub->actions().isEmpty())
+                    sub->actions().first()->trigger();
+            }
+            menu->close();
+        });
+        set.showContextMenu(QPoint(10, 10), 1, itemOf(m_jpeg), true);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed.first(), QStringLiteral("Test Viewer"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(copied).size() == QFileInfo(m_jpeg).size(), 10000);
+
+        QString error;
+        QVERIFY(!FS::openFileWith(QStringLiteral("no-such-program.desktop"), m_jpeg, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void singleFileStates()

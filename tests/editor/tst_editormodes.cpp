@@ -177,6 +177,8 @@ private slots:
     void hiddenPageTakesItsWindowsAlong();
     void informationWindowShowsTheDocument();
     void shareShortcutsActWithTheMenuClosed();
+    void zoomShortcuts_data();
+    void zoomShortcuts();
     void screenshots();
 };
 
@@ -755,6 +757,36 @@ void TestEditorModes::shareShortcutsActWithTheMenuClosed()
     FullScreenPreviewWidget* preview = nullptr;
     QTRY_VERIFY((preview = p.page.findChild<FullScreenPreviewWidget*>()) != nullptr);
     delete preview;
+}
+
+// The bottom bar's zoom keys act on the canvas once a photo is open, one percent a press, in
+// either typed form of each key; the canvas has the keyboard focus so Delete reaches objects
+// without a click.
+void TestEditorModes::zoomShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("ctrl =") << int(Qt::Key_Equal) << int(Qt::ControlModifier) << 1;
+    QTest::newRow("ctrl +") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << 1;
+    QTest::newRow("ctrl -") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << -1;
+}
+
+void TestEditorModes::zoomShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, direction);
+    Page p;
+    QApplication::setActiveWindow(&p.page);
+    QVERIFY(QTest::qWaitForWindowActive(&p.page));
+    GraphicsView* view = p.area->view();
+    QTRY_VERIFY(view->zoom() > 0);
+    QTRY_VERIFY(view->hasFocus());
+    const double before = view->zoom();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY2(qAbs(view->zoom() - (before + 0.01 * direction)) < 1e-6,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(view->zoom())));
 }
 
 void TestEditorModes::screenshots()

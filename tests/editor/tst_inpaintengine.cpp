@@ -88,6 +88,8 @@ private slots:
     void nothingToFillLeavesThePhoto_data();
     void nothingToFillLeavesThePhoto();
     void unknownMethodGivesNoResult();
+    void paintedDiscIsRemoved_data();
+    void paintedDiscIsRemoved();
     void progressCoversTheRange();
 };
 
@@ -386,6 +388,59 @@ void TestInpaintEngine::nothingToFillLeavesThePhoto()
     const QImage photo = picture(30, 30, [](int x, int y) { return qRgb(7 * x, 5 * y, 100); });
     const QImage result = runWorker(photo, maskOf(photo.size(), marked), stroke, type, true, 2);
     QCOMPARE(result, photo);
+}
+
+// A dark disc painted over on a flat grey photo, as a user removes a spot: the covered area
+// takes the surroundings' grey, and nothing of the disc's colour is left.
+void TestInpaintEngine::paintedDiscIsRemoved_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("threads");
+    for (int type : {1, 2, 3})
+        for (int threads : {0, 4})
+            QTest::newRow(qPrintable(QStringLiteral("type %1, %2 threads").arg(type).arg(threads)))
+                << type << threads;
+}
+
+void TestInpaintEngine::paintedDiscIsRemoved()
+{
+    QFETCH(int, type);
+    QFETCH(int, threads);
+    const QSize size(240, 200);
+    const QPoint centre(120, 100);
+    QImage photo = picture(size.width(), size.height(), [](int, int) { return qRgb(128, 128, 128); });
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(centre), 30, 30);
+    painter.end();
+    // The strokes cover the disc with a few pixels to spare, as a brush does.
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    QPainter strokes(&mask);
+    strokes.setRenderHint(QPainter::Antialiasing);
+    strokes.setPen(Qt::NoPen);
+    strokes.setBrush(Qt::white);
+    strokes.drawEllipse(QPointF(centre), 36, 36);
+    strokes.end();
+    const QRect stroke(centre.x() - 37, centre.y() - 37, 75, 75);
+    const QImage result = runWorker(photo, mask, stroke, type, true, threads);
+    QCOMPARE(result.size(), size);
+    double sum = 0;
+    int count = 0, dark = 0;
+    for (int y = stroke.top(); y <= stroke.bottom(); ++y)
+        for (int x = stroke.left(); x <= stroke.right(); ++x) {
+            if (qAlpha(mask.pixel(x, y)) < 255)
+                continue;
+            const int grey = qGreen(result.pixel(x, y));
+            sum += grey;
+            ++count;
+            dark += grey < 64 ? 1 : 0;
+        }
+    QVERIFY(count > 0);
+    QVERIFY2(std::abs(sum / count - 128) <= 8, qPrintable(QString::number(sum / count)));
+    QCOMPARE(dark, 0);
 }
 
 void TestInpaintEngine::unknownMethodGivesNoResult()

@@ -2,6 +2,7 @@
 // into a temporary folder, apply runs the merge in the stacks dialog, which saves the result
 // or hands it to the editor; the viewer's photo-merge command opens the source dialog.
 #include "browser/explorer/ShowInFinderDialog.h"
+#include "image/Exif.h"
 #include "browser/viewer/ViewerActions.h"
 #include "browser/viewer/ViewerBatchRoutes.h"
 #include "common/shell/CoConfigStore.h"
@@ -391,6 +392,42 @@ private slots:
         QCOMPARE(QDir(other).entryList(QDir::Files | QDir::Hidden), QStringList({typed}));
         QCOMPARE(CoConfigStore::stringValue("ImageStacks/SaveFormat"), QString::fromLatin1(written));
         QCOMPARE(CoConfigStore::stringValue("ImageStacks/SavePath"), other);
+    }
+
+    // The saved merge keeps the first frame's metadata, upright and with the result's size.
+    void savedMergeCarriesTheFirstFramesMetadata()
+    {
+        const QString folder = newFolder();
+        const QString firstFrame = folder + "/frame1.jpg";
+        QVERIFY(scene(96, 72, 0.6).save(firstFrame, "JPEG"));
+        {
+            IMG::Exif exif(firstFrame);
+            exif.setValue(1, QStringLiteral("Heron 5"));
+            exif.setValue(22, 6);
+            QVERIFY(exif.save(firstFrame));
+        }
+        CoConfigStore::setValue("ImageStacks/SaveFormat", "jpeg");
+        BatchImageStacksProgressDialog stacks(QString(), QStringLiteral("hdr"));
+        stacks.setParameters({{"usealign", false}, {"path", firstFrame}});
+        const QString out = folder + "/merged.jpg";
+        auto timer = TestSupport::answerModals(
+            [&](QWidget* modal) {
+                if (modal == &stacks)
+                    later([&] { stacks.saveButton()->click(); });
+                else if (auto* files = qobject_cast<QFileDialog*>(modal))
+                    TestSupport::acceptFileDialog(files, out);
+                else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->accept();
+                return true;
+            },
+            [&](QWidget* modal) { return modal != &stacks || stacks.listModel()->rowCount() > 0; });
+        QCOMPARE(stacks.start({scene(96, 72, 0.6), scene(96, 72, 1.4)}), int(QDialog::Accepted));
+        timer->stop();
+        const IMG::Exif saved(out);
+        QCOMPARE(saved.value(1).toString(), QStringLiteral("Heron 5"));
+        QVERIFY(saved.value(22).toInt() <= 1);
+        QCOMPARE(saved.value(23).toString(), QStringLiteral("96"));
+        QCOMPARE(saved.value(24).toString(), QStringLiteral("72"));
     }
 
     void editHandsTheResultToTheEditor()

@@ -1,5 +1,7 @@
 #include "tools/stack/BatchImageStacksProgressDialog.h"
 
+#include "image/Exif.h"
+
 #include "browser/explorer/ShowInFinderDialog.h"
 #include "browser/viewer/ClipboardServices.h"
 #include "common/dialogs/ImageQualityDialog.h"
@@ -242,7 +244,12 @@ void BatchImageStacksProgressDialog::onAccepted()
         return;
     // The writer goes through a temporary file and a rename: a failed save leaves an older
     // file whole.
-    if (!picture.isNull() && IMG::writeImageFile(IMG::Image(picture), path, format, quality)) {
+    // The merge carries the first frame's metadata, as the editor's saves do: the writer resets
+    // the orientation (the pixels are upright) and sets the size tags to the result's.
+    IMG::Image value(picture);
+    if (first.isFile())
+        value.setExif(IMG::Exif(first.absoluteFilePath()));
+    if (!picture.isNull() && IMG::writeImageFile(value, path, format, quality)) {
         auto* notice = new ShowInFinderDialog(path, window());
         notice->exec();
         notice->deleteLater();

@@ -89,7 +89,8 @@ public:
     // The objects' coverage of the photo as a mask for the mask tools; nothing for none.
     void copyObjectsAsMask(const QList<EditorObjectItem*>& items) const;
     // Objects of an "application/x-duskmeadow-object-list" payload, attached and selected; failedCount
-    // counts the known kinds this layer cannot make. Empty for any other payload.
+    // counts the known kinds this layer cannot make or that load with nothing to show. Empty for any
+    // other payload.
     QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount);
     QVariant saveObjectList() const;
     static QVariant objectToVariant(EditorObjectItem* item);

@@ -121,6 +121,11 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
         const int k = topmostOnly ? n - 1 - i : i;
         int type = 0;
         EditorObjectItem* item = createObject(list.at(k), &type);
+        if (item && !item->hasContent()) {
+            // Made, but with nothing to show (a picture that did not load): a failure too.
+            delete item;
+            item = nullptr;
+        }
         if (!item) {
             // A known kind this layer cannot hold counts; an unknown kind is passed over.
             if (type != 0)

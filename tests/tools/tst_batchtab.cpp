@@ -507,6 +507,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("added");
         QTest::newRow("two copied objects: the last one") << "objects" << true << "last";
+        QTest::newRow("the last entry does not load: the one before it") << "objects+broken" << true << "last";
+        QTest::newRow("no entry loads: the message and nothing added") << "broken" << true << "";
         QTest::newRow("a picture: an image object") << "image" << true << "image";
         QTest::newRow("text only: the entry is off") << "text" << false << "";
     }
@@ -530,8 +532,23 @@ private slots:
         last->setPos(200, 150);
         source.addObject(first);
         source.addObject(last);
+        // An image object whose picture did not come along: it loads with nothing to show.
+        QVariantMap broken = EditorObjectControlItem::objectToVariant(last).toMap();
+        broken.insert(QStringLiteral("objectType"), QStringLiteral("image"));
         if (content == QLatin1String("objects")) {
             source.copyObjects({first, last});
+        } else if (content.contains(QLatin1String("broken"))) {
+            QVariantList entries{broken, broken};
+            if (content.startsWith(QLatin1String("objects")))
+                entries = {EditorObjectControlItem::objectToVariant(first), EditorObjectControlItem::objectToVariant(last),
+                           broken};
+            ProjectWriter writer;
+            writer.setOption(3, true);
+            writer.addJson(QStringLiteral("dmxobject.json"),
+                           {{QStringLiteral("version"), 421}, {QStringLiteral("objectList"), entries}});
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), writer.toData());
+            QApplication::clipboard()->setMimeData(mime);
         } else if (content == QLatin1String("image")) {
             QImage picture(24, 16, QImage::Format_ARGB32_Premultiplied);
             picture.fill(QColor(10, 200, 30));
@@ -556,10 +573,21 @@ private slots:
             QVERIFY(!list->item(0));
             return;
         }
+        CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+        QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
         entry->click();
         QList<EditorObjectItem*> now = layer->objectItems(false);
         for (EditorObjectItem* item : before)
             now.removeOne(item);
+        if (added.isEmpty()) {
+            QCOMPARE(toasts.count(), 1);
+            QCOMPARE(toasts.first().at(1).toString(),
+                     QCoreApplication::translate("BatchControlFrame", "error/unsupportedformat"));
+            QVERIFY(now.isEmpty());
+            QVERIFY(!list->item(0));
+            return;
+        }
+        QCOMPARE(toasts.count(), 0);
         QCOMPARE(now.size(), 1);
         EditorObjectItem* object = list->item(0);
         QCOMPARE(object, now.first());

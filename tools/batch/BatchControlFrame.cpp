@@ -1,6 +1,7 @@
 #include "tools/batch/BatchControlFrame.h"
 
 #include "browser/viewer/ClipboardServices.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoPopup.h"
@@ -1214,8 +1215,8 @@ void BatchControlFrame::onObjectAddButtonClicked()
         if (pasted.size() == 1) {
             object = pasted.first();
         } else if (failed > 0) {
-            CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_page ? static_cast<QWidget*>(m_page) : window()),
-                                       tr("error/unsupportedformat"), true, 0);
+            QWidget* over = m_page ? static_cast<QWidget*>(m_page->view()) : window();
+            CoToastHolder::postMessage(CoToastHolder::anchorPoint(over), tr("error/unsupportedformat"), true, 0);
             return;
         } else {
             object = dialog->addClipboardObject();

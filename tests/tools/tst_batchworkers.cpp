@@ -805,6 +805,33 @@ private slots:
         QVERIFY(!near(tall.pixelColor(QPoint(460, 810)), QColor(255, 0, 0)));
     }
 
+    // A step recorded with a mask of another size blends through the mask brought to its size.
+    void stepMaskOfAnotherSizeIsScaled()
+    {
+        QTemporaryDir dir;
+        QImage mask(40, 30, QImage::Format_Alpha8);
+        mask.fill(0);
+        for (int y = 0; y < 30; ++y)
+            memset(mask.scanLine(y), 255, 20);
+        const QVariantMap step{{"action", "Color"}, {"macroId", "BASIC_Negative"},
+                               {"parameters", QVariantMap{{"mode", "Negative"},
+                                                          {"_mask", QVariantMap{{"mode", "brush"}, {"size", QSize(40, 30)},
+                                                                                {"bitmapImage", mask}}}}}};
+        const QString macro = writeMacro(dir.path() + "/masked.dmxmcr", {{"version", 1}, {"filter", QVariantList{step}}});
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(QColor(250, 250, 0));
+        const QString file = dir.path() + "/y.png";
+        QVERIFY(photo.save(file));
+        const QList<Reply> replies = playMacros(dir.path(), {macro}, {file}, {});
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.first().outcome, 1);
+        const QImage out(replies.first().dst);
+        QCOMPARE(out.size(), QSize(20, 15));
+        // Negated where the mask lets the step through (the left half), the photo elsewhere.
+        QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
+        QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
+    }
+
     void fileListModel()
     {
         BatchFilenameListModel model;

@@ -8,7 +8,6 @@
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/json/JsonConverter.h"
-#include "editor/objectpanels/EditorObjectClipboard.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objectpanels/UserSetListPopup.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -197,9 +196,9 @@ void EditorObjectPropertyDialog::runContextCommand(QAction* action, const QList<
     } else if (command == QLatin1String("duplicate")) {
         m_control->duplicateObjects(items);
     } else if (command == QLatin1String("copytoclipboard")) {
-        EditorObjectClipboard::copyItemsToClipboard(m_control, items);
+        m_control->copyObjects(items);
     } else if (command == QLatin1String("copymask")) {
-        EditorObjectClipboard::copyItemsMask(m_control, items);
+        m_control->copyObjectsAsMask(items);
     } else if (command == QLatin1String("mergealllayers")) {
         emit mergeRequested();
     } else if (command == QLatin1String("mergeselectedlayers")) {

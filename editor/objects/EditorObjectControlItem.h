@@ -83,8 +83,14 @@ public:
     EditorObjectItem* createObject(const QVariant& value, int* typeOut = nullptr) const;
     void addObject(EditorObjectItem* item);
     void loadObjectList(const QVariant& list, qreal sx, qreal sy);
+    // The objects as an "application/x-duskmeadow-object-list" payload on the clipboard (and a lone
+    // image object's picture beside it), with the copy toast over the view; nothing for none.
+    void copyObjects(const QList<EditorObjectItem*>& items) const;
+    // The objects' coverage of the photo as a mask for the mask tools; nothing for none.
+    void copyObjectsAsMask(const QList<EditorObjectItem*>& items) const;
     // Objects of an "application/x-duskmeadow-object-list" payload, attached and selected; failedCount
-    // counts the known kinds this layer cannot make. Empty for any other payload.
+    // counts the known kinds this layer cannot make or that load with nothing to show. Empty for any
+    // other payload.
     QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount);
     QVariant saveObjectList() const;
     static QVariant objectToVariant(EditorObjectItem* item);

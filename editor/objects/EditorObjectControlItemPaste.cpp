@@ -1,15 +1,26 @@
-// Pasting objects copied as "application/x-duskmeadow-object-list".
+// Objects on the clipboard as "application/x-duskmeadow-object-list", and their coverage as a mask.
 #include "editor/objects/EditorObjectControlItem.h"
 
+#include "browser/viewer/ClipboardServices.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "editor/mask/MaskClipboard.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/band/EditorObjectRubberBand.h"
 #include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
 
+#include <QGraphicsItemGroup>
 #include <QMimeData>
+#include <QPainter>
+
+#include <memory>
 
 namespace {
 
 const int ObjectListVersion = 421;
+const char* const ObjectListMime = "application/x-duskmeadow-object-list";
 
 // How far a range lying wholly outside [low, high] must move to touch it; 0 otherwise.
 qreal inwardShift(qreal first, qreal last, qreal low, qreal high)
@@ -23,6 +34,65 @@ qreal inwardShift(qreal first, qreal last, qreal low, qreal high)
 
 } // namespace
 
+void EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items) const
+{
+    if (items.isEmpty())
+        return;
+    // Other programs take a lone image object as a picture.
+    QImage image;
+    if (items.size() == 1 && items.first()->type() == EditorObjectImageItem::Type)
+        image = static_cast<EditorObjectImageItem*>(items.first())->sourceImage();
+    QVariantList list;
+    for (EditorObjectItem* item : items)
+        list.append(objectToVariant(item));
+    QByteArray bytes;
+    {
+        // A fresh writer each copy, so the embedded entries count from 0.
+        ProjectWriter writer;
+        writer.setOption(ProjectWriter::CompactJson | ProjectWriter::RawImages, true);
+        writer.addJson(QStringLiteral("dmxobject.json"),
+                       {{QStringLiteral("version"), ObjectListVersion}, {QStringLiteral("objectList"), list}});
+        bytes = writer.toData();
+    }
+    copyMimeToClipboard(m_view, QLatin1String(ObjectListMime), bytes, QString(), image);
+}
+
+void EditorObjectControlItem::copyObjectsAsMask(const QList<EditorObjectItem*>& items) const
+{
+    if (items.isEmpty())
+        return;
+    const QRect r = m_imageRect.toRect();
+    if (r.isEmpty())
+        return;
+    // Clones in a scene of their own: the canvas, its selection and its zoom stay out of the mask.
+    std::unique_ptr<GraphicsScene> scene(new GraphicsScene);
+    scene->setBackgroundBrush(Qt::NoBrush);
+    scene->setSceneRect(viewSceneRect());
+    auto* group = new QGraphicsItemGroup;
+    group->setPos(0, 0);
+    scene->addItem(group);
+    for (EditorObjectItem* item : items) {
+        EditorObjectItem* copy = item->clone();
+        if (!copy)
+            continue;
+        copy->setParentItem(group);
+        copy->waitUntilRendered();
+        copy->show();
+    }
+    QImage image(r.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(-r.topLeft());
+        scene->render(&painter, QRectF(r), QRectF(r), Qt::IgnoreAspectRatio);
+    }
+    scene.reset();
+    copyMaskToClipboard(m_view, image, false);
+}
+
 QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* mime, bool topmostOnly,
                                                                int* failedCount)
 {
@@ -31,7 +101,7 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
         *failedCount = 0;
     if (!mime)
         return result;
-    const QByteArray bytes = mime->data(QStringLiteral("application/x-duskmeadow-object-list"));
+    const QByteArray bytes = mime->data(QLatin1String(ObjectListMime));
     if (bytes.isEmpty())
         return result;
     QVariantMap document;
@@ -51,6 +121,11 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
         const int k = topmostOnly ? n - 1 - i : i;
         int type = 0;
         EditorObjectItem* item = createObject(list.at(k), &type);
+        if (item && !item->hasContent()) {
+            // Made, but with nothing to show (a picture that did not load): a failure too.
+            delete item;
+            item = nullptr;
+        }
         if (!item) {
             // A known kind this layer cannot hold counts; an unknown kind is passed over.
             if (type != 0)

@@ -6,18 +6,25 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/BackgroundPatternButton.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/pickers/CoBrush.h"
 #include "common/widgets/CoPopup.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/ZoomSlider.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/pagebase/EditorPanel.h"
 
 #include <QAction>
@@ -106,6 +113,8 @@ private slots:
     void zoomRefusedWhileBusy();
     void menuFollowsTheClipboard_data();
     void menuFollowsTheClipboard();
+    void pasteAddsCopiedObjects_data();
+    void pasteAddsCopiedObjects();
     void extensionMode();
     void sourceEnabled();
     void shareIsHidden();
@@ -373,6 +382,62 @@ void TestBottomBar::menuFollowsTheClipboard()
     // Afterwards both are on again so their shortcuts work.
     QVERIFY(pasteAction->isEnabled());
     QVERIFY(clipboardAction->isEnabled());
+}
+
+void TestBottomBar::pasteAddsCopiedObjects_data()
+{
+    QTest::addColumn<bool>("objects");
+    QTest::newRow("copied objects land where they were copied from") << true;
+    QTest::newRow("without an object list a picture becomes an image object") << false;
+}
+
+void TestBottomBar::pasteAddsCopiedObjects()
+{
+    QFETCH(bool, objects);
+    Page p;
+    EditorObjectControlItem* layer = p.area->objectItem();
+    QVERIFY(layer);
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    QList<EditorObjectItem*> originals;
+    if (objects) {
+        auto* shape = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        shape->setRefSize(QSizeF(300, 200));
+        shape->setRect(QRectF(-20, -10, 40, 20));
+        shape->setPos(30, 20);
+        shape->setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+        auto* text = new EditorObjectTextItem;
+        text->setText(QStringLiteral("Hi"));
+        text->setPos(-40, 10);
+        originals << shape << text;
+        layer->addObject(shape);
+        layer->addObject(text);
+        layer->copyObjects(originals);
+        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(toasts.at(0).at(1).toString(),
+                 QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete"));
+        QVERIFY(!QApplication::clipboard()->mimeData()->hasImage());
+    } else {
+        QApplication::clipboard()->setImage(solid(20, 10, 0xff00ff00));
+    }
+    const QList<EditorObjectItem*> before = layer->objectItems(false);
+    p.bar->shareHelper()->pasteAction()->trigger();
+    QCOMPARE(p.area->topFrame()->currentMode(), static_cast<EditorModeFrame*>(p.area->topFrame()->objectMode()));
+    QList<EditorObjectItem*> added = layer->objectItems(false);
+    for (EditorObjectItem* item : before)
+        added.removeOne(item);
+    if (objects) {
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(layer->selectedItems(), added);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(added.at(i)->type(), originals.at(i)->type());
+            QCOMPARE(added.at(i)->pos(), originals.at(i)->pos());
+        }
+    } else {
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first()->type(), int(EditorObjectImageItem::Type));
+        QCOMPARE(static_cast<EditorObjectImageItem*>(added.first())->sourceImage().size(), QSize(20, 10));
+    }
 }
 
 void TestBottomBar::extensionMode()

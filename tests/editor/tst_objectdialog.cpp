@@ -6,6 +6,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrush.h"
+#include "common/pickers/CoBrushButton.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
@@ -16,11 +17,13 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/LineCapComboBox.h"
 #include "common/widgets/LinePatternComboBox.h"
 #include "common/widgets/LineSegmentTypeComboBox.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/mask/MaskClipboard.h"
+#include "editor/objectpanels/EditorObjectBrushPopup.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
@@ -34,10 +37,15 @@
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "editor/project/ProjectReader.h"
 #include "image/Holder.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QClipboard>
+#include <QGraphicsRectItem>
+#include <QMimeData>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPointer>
@@ -978,35 +986,188 @@ private slots:
         QVERIFY(canPasteMask());
     }
 
-    void copyToClipboardPutsTheObjectListAndThePicture()
+    void copyToClipboard_data()
     {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("a text and a shape: the list alone") << QStringList{"text", "shape"} << false;
+        QTest::newRow("one image: the list and its picture") << QStringList{"image"} << true;
+        QTest::newRow("two images: the list alone") << QStringList{"image", "image"} << false;
+        QTest::newRow("nothing: nothing copied, no toast") << QStringList{} << false;
+    }
+
+    void copyToClipboard()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, picture);
         Rig rig;
-        EditorObjectItem* image = rig.add("image");
-        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({image}, true));
-        rig.dialog->runContextCommand(findCommand(menu.data(), "copytoclipboard"), {image});
+        QList<EditorObjectItem*> items;
+        for (int i = 0; i < kinds.size(); ++i)
+            items << rig.add(kinds.at(i), 200 + 300 * i, 300 + 100 * i);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+        QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+        if (items.isEmpty()) {
+            rig.layer->copyObjects(items);
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+            QCOMPARE(toasts.count(), 0);
+            return;
+        }
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu(items, true));
+        for (int round = 0; round < 2; ++round) {
+            // A second copy numbers its embedded entries from 0 again.
+            rig.dialog->runContextCommand(findCommand(menu.data(), "copytoclipboard"), items);
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            QVERIFY(data);
+            QVERIFY(!data->hasText());
+            QCOMPARE(data->hasImage(), picture);
+            if (picture) {
+                const QImage source = static_cast<EditorObjectImageItem*>(items.first())->sourceImage();
+                QCOMPARE(qvariant_cast<QImage>(data->imageData()).convertToFormat(source.format()), source);
+            }
+            ProjectReader reader;
+            reader.readFromData(data->data(QStringLiteral("application/x-duskmeadow-object-list")));
+            QStringList names = reader.entries().keys();
+            names.sort();
+            QStringList expected{QStringLiteral("dmxobject.json")};
+            for (int k = 0; k < names.size() - 1; ++k)
+                expected << QStringLiteral("embed%1.bin").arg(k);
+            expected.sort();
+            QCOMPARE(names, expected);
+            QCOMPARE(names.size() - 1 >= kinds.count(QStringLiteral("image")), true);
+            QByteArray json;
+            QVERIFY(reader.readData(QStringLiteral("dmxobject.json"), json));
+            QVERIFY(json.contains(R"("version":{"_t":"int","_v":"421"})"));
+            QVariantMap document;
+            QVERIFY(reader.readJson(QStringLiteral("dmxobject.json"), document));
+            QCOMPARE(document.value("objectList").toList().size(), items.size());
+        }
+        QCOMPARE(toasts.count(), 2);
+        QCOMPARE(toasts.at(0).at(1).toString(), QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete"));
+
+        // Into a fresh canvas the same objects come back.
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        Rig other;
+        int failed = -1;
+        const QList<EditorObjectItem*> copies = other.layer->pasteObjects(data, false, &failed);
+        QCOMPARE(failed, 0);
+        QCOMPARE(copies.size(), items.size());
+        // Loading fills in defaults, so each copy is compared with the original loaded directly.
+        for (int i = 0; i < items.size(); ++i) {
+            std::unique_ptr<EditorObjectItem> direct(
+                other.layer->createObject(EditorObjectControlItem::objectToVariant(items.at(i))));
+            QVERIFY(direct);
+            direct->setAnchor(0);
+            QCOMPARE(EditorObjectControlItem::objectToVariant(copies.at(i)),
+                     EditorObjectControlItem::objectToVariant(direct.get()));
+        }
+
+        // Into the same canvas the copies lie exactly over the originals, selected, in one step.
+        QSignalSpy states(rig.layer, &EditorObjectControlItem::stateChanged);
+        const QList<EditorObjectItem*> pasted = rig.layer->pasteObjects(data, false, nullptr);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(rig.layer->selectedItems(), pasted);
+        QCOMPARE(rig.layer->objectItems(true).size(), 2 * items.size());
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(pasted.at(i)->pos(), items.at(i)->pos());
+            QCOMPARE(pasted.at(i)->rect(), items.at(i)->rect());
+        }
+    }
+
+    void copyMaskCoversThePhotoOnly()
+    {
+        // The view shows more than the photo: the mask still has the photo's size.
+        Rig rig(QSizeF(40, 30));
+        rig.scene.setSceneRect(-20, -20, 80, 70);
+        EditorObjectItem* shape = rig.add("shape", 12, 10);
+        shape->setRect(QRectF(-8, -6, 16, 12));
+        shape->setRotationDegrees(30);
+        EditorObjectItem* edge = rig.add("ellipse-fill", 38, 26);
+        edge->setRect(QRectF(-7, -7, 14, 14));
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({shape, edge}, true));
+        rig.dialog->runContextCommand(findCommand(menu.data(), "copymask"), {shape, edge});
         const QMimeData* data = QApplication::clipboard()->mimeData();
         QVERIFY(data);
-        QVERIFY(data->hasImage());
-        QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), QSize(200, 100));
-        const QStringList formats = data->formats();
-        QString listFormat;
-        for (const QString& f : formats)
-            if (f.contains("objectlist"))
-                listFormat = f;
-        QVERIFY(!listFormat.isEmpty());
-        QDataStream in(data->data(listFormat));
-        in.setVersion(QDataStream::Qt_5_12);
-        QVariant value;
-        in >> value;
-        const QVariantMap map = value.toMap();
-        QCOMPARE(map.value("version").toInt(), 421);
-        const QVariantList list = map.value("objectList").toList();
-        QCOMPARE(list.size(), 1);
-        // The object comes back whole, picture included.
-        EditorObjectItem* copy = rig.layer->createObject(list.first());
-        QVERIFY(copy);
-        QCOMPARE(static_cast<EditorObjectImageItem*>(copy)->image().size(), QSize(200, 100));
-        delete copy;
+        QVariantMap mask;
+        QVERIFY(readMaskClipboardData(data->data(QString::fromLatin1(MimeMask)), &mask));
+        const QImage bitmap = mask.value("bitmapImage").value<QImage>().convertToFormat(QImage::Format_Alpha8);
+        QCOMPARE(bitmap.size(), QSize(40, 30));
+        // The layer rendered over a bare 40 x 30 canvas gives the same coverage, pixel by pixel.
+        auto* canvas = new QGraphicsRectItem(0, 0, 40, 30);
+        canvas->setPen(Qt::NoPen);
+        const QImage rendered =
+            rig.layer->renderObjects(nullptr, -1, canvas, false, 1, 1, {}).convertToFormat(QImage::Format_Alpha8);
+        QCOMPARE(rendered.size(), QSize(40, 30));
+        int covered = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                QCOMPARE(int(bitmap.constScanLine(y)[x]), int(rendered.constScanLine(y)[x]));
+                covered += bitmap.constScanLine(y)[x] == 255;
+            }
+        QVERIFY(covered > 100);
+        QCOMPARE(int(bitmap.constScanLine(29)[39]), 255);
+        QCOMPARE(int(bitmap.constScanLine(0)[39]), 0);
+    }
+
+    void brushPopup_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("ok keeps the change") << "ok" << false;
+        QTest::newRow("a plain close counts as accepted") << "close" << false;
+        QTest::newRow("cancel gives back the brush it opened with") << "cancel" << true;
+        QTest::newRow("escape gives back the brush it opened with") << "escape" << true;
+    }
+
+    void brushPopup()
+    {
+        QFETCH(QString, closing);
+        QFETCH(bool, restored);
+        const CoBrush saved(QColor(10, 20, 30), QString(), 255);
+        auto* popup = new EditorObjectBrushPopup(saved, nullptr);
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<EditorObjectBrushPopup> alive(popup);
+        QCOMPARE(popup->windowType(), Qt::Popup);
+        QVERIFY(!popup->isCloseButtonVisible());
+        QVERIFY(!popup->brushButton()->isOpacityEnabled());
+        QCOMPARE(popup->brushButton()->brush(), saved);
+        auto* separator = popup->findChild<QFrame*>(QStringLiteral("separator"));
+        QVERIFY(separator);
+        QCOMPARE(separator->frameShape(), QFrame::HLine);
+        QCOMPARE(popup->buttonBox()->objectName(), QStringLiteral("bottom"));
+        QAbstractButton* ok = nullptr;
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* button : popup->buttonBox()->buttons()) {
+            if (popup->buttonBox()->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                ok = button;
+            else if (popup->buttonBox()->buttonRole(button) == QDialogButtonBox::RejectRole)
+                cancel = button;
+        }
+        QVERIFY(ok && cancel);
+        QCOMPARE(popup->buttonBox()->buttons().size(), 2);
+        QSignalSpy changes(popup, &EditorObjectBrushPopup::requestBrushChanged);
+        QSignalSpy accepted(popup, &CoPopup::accepted);
+        QSignalSpy rejected(popup, &CoPopup::rejected);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        emit popup->brushButton()->colorButton()->colorChanged(QColor(200, 0, 0));
+        QCOMPARE(changes.count(), 1);
+        const CoBrush changed = changes.last().at(0).value<CoBrush>();
+        QCOMPARE(changed.color(), QColor(200, 0, 0));
+        QCOMPARE(popup->brushButton()->brush(), changed);
+        if (closing == QLatin1String("ok"))
+            ok->click();
+        else if (closing == QLatin1String("cancel"))
+            cancel->click();
+        else if (closing == QLatin1String("escape"))
+            QTest::keyClick(popup, Qt::Key_Escape);
+        else
+            popup->close();
+        QCOMPARE(accepted.count(), restored ? 0 : 1);
+        QCOMPARE(rejected.count(), restored ? 1 : 0);
+        QCOMPARE(changes.count(), restored ? 2 : 1);
+        QCOMPARE(changes.last().at(0).value<CoBrush>(), restored ? saved : changed);
+        QTRY_VERIFY(!alive);
     }
 
     // Image export.

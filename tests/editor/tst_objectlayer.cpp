@@ -21,6 +21,7 @@
 #include "image/Holder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
@@ -292,6 +293,57 @@ private slots:
         // Wholly left of the canvas: moved right until its left edge lies on the canvas's left edge.
         const QRectF r = result.first()->rect().translated(result.first()->pos());
         QCOMPARE(r.left(), 0.0);
+        QCOMPARE(result.first()->y(), 500.0);
+    }
+
+    void unreadablePayloadsPasteNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong container magic") << "magic";
+        QTest::newRow("no dmxobject.json entry") << "entry";
+        QTest::newRow("invalid JSON") << "json";
+    }
+
+    void unreadablePayloadsPasteNothing()
+    {
+        QFETCH(QString, fault);
+        Layer f;
+        std::unique_ptr<EditorObjectShapeItem> item(square(300, 300, 100));
+        ProjectWriter writer;
+        writer.setOption(3, true);
+        const QVariantMap document{{QStringLiteral("version"), 421},
+                                   {QStringLiteral("objectList"),
+                                    QVariantList{EditorObjectControlItem::objectToVariant(item.get())}}};
+        if (fault == QLatin1String("entry"))
+            writer.addJson(QStringLiteral("dmxobjects.json"), document);
+        else if (fault == QLatin1String("json"))
+            writer.addData(QStringLiteral("dmxobject.json"), QByteArray("{\"version\": {\"_t\": \"int\", \"_v\": \"421\""));
+        else
+            writer.addJson(QStringLiteral("dmxobject.json"), document);
+        QByteArray bytes = writer.toData();
+        if (fault == QLatin1String("magic"))
+            bytes[0] = char(bytes.at(0) ^ 0x5a);
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-duskmeadow-object-list"), bytes);
+        QSignalSpy states(f.layer, &EditorObjectControlItem::stateChanged);
+        int failed = -1;
+        QVERIFY(f.layer->pasteObjects(&mime, false, &failed).isEmpty());
+        QCOMPARE(failed, 0);
+        QCOMPARE(states.count(), 0);
+        QVERIFY(!f.layer->hasObjects());
+    }
+
+    void farObjectLandsFlushWithTheNearerEdge()
+    {
+        // Stored at x 5000 to 5100 and pasted onto a 0 to 1000 canvas: it ends at 900 to 1000.
+        Layer f;
+        std::unique_ptr<EditorObjectShapeItem> item(square(5050, 500, 100));
+        f.layer->copyObjects({item.get()});
+        const QList<EditorObjectItem*> result = f.layer->pasteObjects(QApplication::clipboard()->mimeData(), false, nullptr);
+        QCOMPARE(result.size(), 1);
+        const QRectF r = result.first()->rect().translated(result.first()->pos());
+        QCOMPARE(r.left(), 900.0);
+        QCOMPARE(r.right(), 1000.0);
         QCOMPARE(result.first()->y(), 500.0);
     }
 

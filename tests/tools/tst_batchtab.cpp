@@ -7,6 +7,8 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/CoToastHolder.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/scene/EditorImageItem.h"
@@ -16,10 +18,12 @@
 #include "tools/batch/BatchControlGroupFrame.h"
 #include "tools/batch/BatchControlObjectListFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
@@ -493,6 +497,109 @@ private slots:
         layer->removeObject(a);
         QVERIFY(!list->item(1));
         QVERIFY(!list->titleButton(1)->isEnabled());
+    }
+
+    // ---- object slots: the add menu's clipboard entry ----
+
+    void clipboardEntry_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("two copied objects: the last one") << "objects" << true << "last";
+        QTest::newRow("the last entry does not load: the one before it") << "objects+broken" << true << "last";
+        QTest::newRow("no entry loads: the message and nothing added") << "broken" << true << "";
+        QTest::newRow("a picture: an image object") << "image" << true << "image";
+        QTest::newRow("text only: the entry is off") << "text" << false << "";
+    }
+
+    void clipboardEntry()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, enabled);
+        QFETCH(QString, added);
+        freshPage();
+        EditorObjectControlItem* layer = m_page->objectController();
+        BatchControlObjectListFrame* list = panel()->objectList();
+        // Copied in another canvas: two shapes told apart by their size, the last one anchored nowhere.
+        EditorObjectControlItem source;
+        source.setImageRect(QRectF(0, 0, 400, 300));
+        auto* first = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        first->setRect(QRectF(-10, -10, 20, 20));
+        first->setPos(100, 100);
+        auto* last = new EditorObjectShapeItem(QStringLiteral("ellipse-fill"));
+        last->setRect(QRectF(-30, -15, 60, 30));
+        last->setPos(200, 150);
+        source.addObject(first);
+        source.addObject(last);
+        // An image object whose picture did not come along: it loads with nothing to show.
+        QVariantMap broken = EditorObjectControlItem::objectToVariant(last).toMap();
+        broken.insert(QStringLiteral("objectType"), QStringLiteral("image"));
+        if (content == QLatin1String("objects")) {
+            source.copyObjects({first, last});
+        } else if (content.contains(QLatin1String("broken"))) {
+            QVariantList entries{broken, broken};
+            if (content.startsWith(QLatin1String("objects")))
+                entries = {EditorObjectControlItem::objectToVariant(first), EditorObjectControlItem::objectToVariant(last),
+                           broken};
+            ProjectWriter writer;
+            writer.setOption(3, true);
+            writer.addJson(QStringLiteral("dmxobject.json"),
+                           {{QStringLiteral("version"), 421}, {QStringLiteral("objectList"), entries}});
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), writer.toData());
+            QApplication::clipboard()->setMimeData(mime);
+        } else if (content == QLatin1String("image")) {
+            QImage picture(24, 16, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(10, 200, 30));
+            QApplication::clipboard()->setImage(picture);
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("only words"));
+        }
+        const QList<EditorObjectItem*> before = layer->objectItems(false);
+        list->addButton(0)->click();
+        CoIconButton* entry = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
+                continue;
+            for (CoIconButton* b : w->findChildren<CoIconButton*>())
+                if (b->property("_cmd").toString() == QLatin1String("clipboard"))
+                    entry = b;
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->isEnabled(), enabled);
+        if (!enabled) {
+            qobject_cast<CoPopup*>(entry->window())->close();
+            QVERIFY(!list->item(0));
+            return;
+        }
+        CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+        QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+        entry->click();
+        QList<EditorObjectItem*> now = layer->objectItems(false);
+        for (EditorObjectItem* item : before)
+            now.removeOne(item);
+        if (added.isEmpty()) {
+            QCOMPARE(toasts.count(), 1);
+            QCOMPARE(toasts.first().at(1).toString(),
+                     QCoreApplication::translate("BatchControlFrame", "error/unsupportedformat"));
+            QVERIFY(now.isEmpty());
+            QVERIFY(!list->item(0));
+            return;
+        }
+        QCOMPARE(toasts.count(), 0);
+        QCOMPARE(now.size(), 1);
+        EditorObjectItem* object = list->item(0);
+        QCOMPARE(object, now.first());
+        QCOMPARE(object->pos(), QPointF(0, 0));
+        QCOMPARE(object->anchor(), 5);
+        QVERIFY(object->isVisible());
+        if (added == QLatin1String("last")) {
+            QCOMPARE(object->type(), int(EditorObjectShapeItem::Type));
+            QCOMPARE(object->rect(), last->rect());
+        } else {
+            QCOMPARE(object->type(), int(EditorObjectImageItem::Type));
+        }
     }
 
     // ---- settings file ----

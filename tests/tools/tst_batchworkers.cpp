@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QMimeData>
 #include <QOffscreenSurface>
 #include <QProcess>
@@ -74,6 +75,78 @@ Reply run(BatchWorker& worker, const QString& src, QVariantMap parameters, SaveL
     r.outcome = spy.first().at(3).toInt() >> 16;
     r.kind = spy.first().at(3).toInt() & 0xff;
     return r;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString writeMacro(const QString& path, const QVariantMap& macro)
+{
+    ProjectWriter writer;
+    writer.addJson("dmxmacro.json", macro);
+    QString error;
+    return writer.writeFile(path, &error) ? path : QString();
+}
+
+// A border of `margin` pixels filled with blue.
+QVariantMap blueBorder(int margin)
+{
+    const QString m = QString::number(margin);
+    return {{"mode", "border"},
+            {"border", QVariantMap{{"margins", QStringList{m, m, m, m}.join(',')},
+                                   {"marginsUnit", "px"},
+                                   {"backgroundBrush", CoBrush(QColor(0, 0, 255), QString(), 255).toString()}}}};
+}
+
+// The macros played on the files by one worker on a thread of its own, as a run does: resized to
+// 1000 on the longer side (20 for files under 100 pixels), written to "out" beside them.
+QList<Reply> playMacros(const QString& folder, const QStringList& macros, const QStringList& files,
+                        const QVariantMap& extra)
+{
+    QDir(folder).mkdir("out");
+    SaveLocationConfig location;
+    location.type = 1;
+    location.subfolder = "out";
+    SaveNameConfig name;
+    SaveOptionConfig option;
+    BatchMacroWorker worker;
+    FilterProcessor processor;
+    worker.setFilterProcessor(&processor);
+    const int length = QImage(files.first()).width() < 100 ? 20 : 1000;
+    QVariantMap parameters{{"axis", "longer"}, {"length", length},
+                           {"macroList", QVariant::fromValue(QList<QString>(macros))}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        parameters.insert(it.key(), it.value());
+    parameters.insert("locationConfig", QVariant::fromValue(static_cast<void*>(&location)));
+    parameters.insert("nameConfig", QVariant::fromValue(static_cast<void*>(&name)));
+    parameters.insert("optionConfig", QVariant::fromValue(static_cast<void*>(&option)));
+    parameters.insert("overwriteMode", "ask");
+    QThread thread;
+    worker.moveToThread(&thread);
+    thread.start();
+    QSignalSpy spy(&worker, &BatchWorker::processed);
+    QObject::connect(&processor, &FilterProcessor::processFinished, &processor,
+                     [&worker](QImage image, ActionProperty, int result) { worker.filterProcessorFinished(image, result == 1); });
+    QList<Reply> replies;
+    for (const QString& file : files) {
+        const int before = spy.count();
+        QMetaObject::invokeMethod(&worker, "process", Qt::QueuedConnection, Q_ARG(QString, file),
+                                  Q_ARG(QVariantMap, parameters));
+        if (!QTest::qWaitFor([&] { return spy.count() > before; }, 60000))
+            break;
+        Reply r;
+        r.dst = spy.last().at(1).toString();
+        r.message = spy.last().at(2).toString();
+        r.outcome = spy.last().at(3).toInt() >> 16;
+        r.kind = spy.last().at(3).toInt() & 0xff;
+        replies << r;
+    }
+    thread.quit();
+    thread.wait();
+    return replies;
 }
 
 } // namespace
@@ -583,8 +656,12 @@ private slots:
             << QVariantMap{{"version", 1}, {"size", QSize(40, 30)},
                            {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
             << true << QColor(255, 0, 0);
-        QTest::newRow("a decoration cannot be drawn yet")
+        QTest::newRow("a decoration of a mode no picture has fails the file, nothing bare is written")
             << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor();
+        QTest::newRow("a macro file of another version only resizes")
+            << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
+                           {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
+            << true << QColor();
     }
 
     void macroNeedingMissingPartsFailsWithoutWriting()
@@ -641,8 +718,118 @@ private slots:
             }
         } else {
             QVERIFY(spy.first().at(3).toInt() >> 16 != 1);
+            QCOMPARE(spy.first().at(3).toInt() & 0xff, 8);
             QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 0);
         }
+    }
+
+    // A decoration-only macro frames every file; the written picture is the decorated one.
+    void decorationOnlyMacroFramesEveryFile()
+    {
+        QTemporaryDir dir;
+        const QString macro = writeMacro(dir.path() + "/border.dmxmcr", {{"version", 1}, {"decoration", blueBorder(5)}});
+        QStringList files;
+        for (int i = 0; i < 2; ++i) {
+            QImage photo(40, 30, QImage::Format_RGB32);
+            photo.fill(QColor(250, 250, 0));
+            files << dir.path() + QStringLiteral("/d%1.jpg").arg(i);
+            QVERIFY(photo.save(files.last(), "JPG", 95));
+        }
+        const QList<Reply> replies = playMacros(dir.path(), {macro}, files, {{"format", "png"}});
+        QCOMPARE(replies.size(), 2);
+        for (const Reply& r : replies) {
+            QCOMPARE(r.outcome, 1);
+            QVERIFY2(r.dst.endsWith(".png"), qPrintable(r.dst));
+            QImageReader reader(r.dst);
+            QCOMPARE(reader.format(), QByteArray("png"));
+            const QImage out = reader.read();
+            // 20 x 15 after the resize, 5 pixels of border all round.
+            QCOMPARE(out.size(), QSize(30, 25));
+            QVERIFY2(near(out.pixelColor(1, 1), QColor(0, 0, 255)), qPrintable(out.pixelColor(1, 1).name()));
+            QVERIFY2(near(out.pixelColor(28, 23), QColor(0, 0, 255)), qPrintable(out.pixelColor(28, 23).name()));
+            QVERIFY2(near(out.pixelColor(15, 12), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 12).name()));
+        }
+    }
+
+    // Two macros: two filter steps and objects recorded at 2000 x 1000, then a decoration. The
+    // steps run, the decoration is drawn, the objects come at half size; a portrait file after a
+    // landscape one moves the objects by the ratio of the two sizes on each axis.
+    void stepsThenDecorationThenObjects()
+    {
+        QTemporaryDir dir;
+        EditorObjectShapeItem box(QStringLiteral("rect-fill"));
+        box.setRefSize(QSizeF(2000, 1000));
+        box.setRect(QRectF(-200, -100, 400, 200));
+        box.setPos(400, 200);
+        box.setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+        const QVariantList steps{
+            QVariantMap{{"action", "Flip"}, {"macroId", "BASIC_FlipH"}, {"parameters", QVariantMap{{"direction", "x"}}}},
+            QVariantMap{{"action", "Color"}, {"macroId", "BASIC_Negative"}, {"parameters", QVariantMap{{"mode", "Negative"}}}}};
+        const QString first = writeMacro(dir.path() + "/steps.dmxmcr",
+                                         {{"version", 1}, {"size", QSize(2000, 1000)}, {"filter", steps},
+                                          {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}});
+        const QString second = writeMacro(dir.path() + "/frame.dmxmcr", {{"version", 1}, {"decoration", blueBorder(10)}});
+        // Left half red, right half green: flipped and negated the left half is magenta.
+        const auto halves = [](int w, int h) {
+            QImage photo(w, h, QImage::Format_RGB32);
+            photo.fill(QColor(0, 255, 0));
+            QPainter(&photo).fillRect(0, 0, w / 2, h, QColor(255, 0, 0));
+            return photo;
+        };
+        const QString landscape = dir.path() + "/wide.png";
+        const QString portrait = dir.path() + "/tall.png";
+        QVERIFY(halves(1000, 500).save(landscape));
+        QVERIFY(halves(500, 1000).save(portrait));
+        const QList<Reply> replies = playMacros(dir.path(), {first, second}, {landscape, portrait}, {});
+        QCOMPARE(replies.size(), 2);
+        QCOMPARE(replies.at(0).outcome, 1);
+        QCOMPARE(replies.at(1).outcome, 1);
+        const QImage wide(replies.at(0).dst);
+        QCOMPARE(wide.size(), QSize(1020, 520));
+        QVERIFY(near(wide.pixelColor(3, 3), QColor(0, 0, 255)));
+        QVERIFY2(near(wide.pixelColor(100, 100), QColor(255, 0, 255)), qPrintable(wide.pixelColor(100, 100).name()));
+        QVERIFY(near(wide.pixelColor(900, 100), QColor(0, 255, 255)));
+        // The box: 200 x 100 centred at (200, 100) from the photo's centre (510, 260).
+        const QPoint c(710, 360);
+        for (const QPoint& in : {c, c + QPoint(95, 0), c - QPoint(95, 0), c + QPoint(0, 45), c - QPoint(0, 45)})
+            QVERIFY2(near(wide.pixelColor(in), QColor(255, 0, 0)), qPrintable(wide.pixelColor(in).name()));
+        for (const QPoint& out : {c + QPoint(105, 0), c - QPoint(105, 0), c + QPoint(0, 55), c - QPoint(0, 55)})
+            QVERIFY2(!near(wide.pixelColor(out), QColor(255, 0, 0)), qPrintable(wide.pixelColor(out).name()));
+        // 500 x 1000 after 1000 x 500: the offset becomes (100, 200) from the centre (260, 510).
+        const QImage tall(replies.at(1).dst);
+        QCOMPARE(tall.size(), QSize(520, 1020));
+        const QPoint t(360, 710);
+        QVERIFY2(near(tall.pixelColor(t), QColor(255, 0, 0)), qPrintable(tall.pixelColor(t).name()));
+        QVERIFY(near(tall.pixelColor(t + QPoint(95, 0)), QColor(255, 0, 0)));
+        QVERIFY(!near(tall.pixelColor(t + QPoint(0, 55)), QColor(255, 0, 0)));
+        QVERIFY(!near(tall.pixelColor(QPoint(460, 810)), QColor(255, 0, 0)));
+    }
+
+    // A step recorded with a mask of another size blends through the mask brought to its size.
+    void stepMaskOfAnotherSizeIsScaled()
+    {
+        QTemporaryDir dir;
+        QImage mask(40, 30, QImage::Format_Alpha8);
+        mask.fill(0);
+        for (int y = 0; y < 30; ++y)
+            memset(mask.scanLine(y), 255, 20);
+        const QVariantMap step{{"action", "Color"}, {"macroId", "BASIC_Negative"},
+                               {"parameters", QVariantMap{{"mode", "Negative"},
+                                                          {"_mask", QVariantMap{{"mode", "brush"}, {"size", QSize(40, 30)},
+                                                                                {"bitmapImage", mask}}}}}};
+        const QString macro = writeMacro(dir.path() + "/masked.dmxmcr", {{"version", 1}, {"filter", QVariantList{step}}});
+        QImage photo(40, 30, QImage::Format_RGB32);
+        photo.fill(QColor(250, 250, 0));
+        const QString file = dir.path() + "/y.png";
+        QVERIFY(photo.save(file));
+        const QList<Reply> replies = playMacros(dir.path(), {macro}, {file}, {});
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.first().outcome, 1);
+        const QImage out(replies.first().dst);
+        QCOMPARE(out.size(), QSize(20, 15));
+        // Negated where the mask lets the step through (the left half), the photo elsewhere.
+        QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
+        QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
     }
 
     void fileListModel()

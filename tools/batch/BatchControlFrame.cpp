@@ -1,6 +1,7 @@
 #include "tools/batch/BatchControlFrame.h"
 
 #include "browser/viewer/ClipboardServices.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoPopup.h"
@@ -10,6 +11,7 @@
 #include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/StandardPixelSizes.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/decor/EditorDecorationPanel.h"
@@ -1206,7 +1208,19 @@ void BatchControlFrame::onObjectAddButtonClicked()
     } else if (command == QLatin1String("text")) {
         object = dialog->addTextObject();
     } else if (command == QLatin1String("clipboard")) {
-        object = dialog->addClipboardObject();
+        // A slot holds one object: the topmost one of copied objects that can be made here.
+        int failed = 0;
+        const QList<EditorObjectItem*> pasted =
+            objectController()->pasteObjects(clipboardMimeData(), true, &failed);
+        if (pasted.size() == 1) {
+            object = pasted.first();
+        } else if (failed > 0) {
+            QWidget* over = m_page ? static_cast<QWidget*>(m_page->view()) : window();
+            CoToastHolder::postMessage(CoToastHolder::anchorPoint(over), tr("error/unsupportedformat"), true, 0);
+            return;
+        } else {
+            object = dialog->addClipboardObject();
+        }
         if (object) {
             object->setPosXY(0, 0);
             objectController()->refreshSelection();

@@ -61,33 +61,49 @@ int BatchMacroWorker::outputFormat(const QVariantMap& parameters, const QString&
     return NoFailure;
 }
 
-void BatchMacroWorker::loadMacros(const QVariantMap& parameters)
+void BatchMacroWorker::ensureScene()
+{
+    if (m_objectScene)
+        return;
+    m_objectScene = std::make_unique<GraphicsScene>();
+    m_objectScene->setBackgroundBrush(Qt::NoBrush);
+    m_imageItem = new EditorImageItem;
+    m_imageItem->setDecorationVisible(true);
+    m_imageItem->setDecorationMode(EditorImageItem::ModeBorder);
+    m_objectScene->addItem(m_imageItem);
+    m_objectLayer = new EditorObjectControlItem;
+    m_objectLayer->setPos(0, 0);
+    m_objectScene->addItem(m_objectLayer);
+    // Filter and glass objects read the photo through the holder.
+    m_objectLayer->setImageHolder(EditorImageItem::createImageHolder(m_imageItem, m_objectLayer));
+    m_objectLayer->activate();
+    m_objectLayer->setSelectionEnabled(false);
+}
+
+bool BatchMacroWorker::loadMacros(const QVariantMap& parameters)
 {
     const QVariant list = parameters.value(QStringLiteral("macroList"));
     QStringList paths = list.toStringList();
     if (paths.isEmpty() && list.canConvert<QList<QString>>())
         paths = list.value<QList<QString>>();
+    bool ok = true;
     for (const QString& path : paths) {
         ProjectReader reader;
         QString error;
         const QVariantMap macro = reader.readFile(path, &error) ? readMacroMap(&reader) : QVariantMap();
         m_macros.append(macro);
         loadObjects(macro);
+        if (!loadDecoration(macro))
+            ok = false;
     }
     m_loaded = true;
+    return ok;
 }
 
 void BatchMacroWorker::loadObjects(const QVariantMap& macro)
 {
     if (!macro.contains(QStringLiteral("object")))
         return;
-    if (!m_objectScene) {
-        m_objectScene = std::make_unique<GraphicsScene>();
-        m_objectLayer = new EditorObjectControlItem;
-        m_objectScene->addItem(m_objectLayer);
-        m_objectLayer->activate();
-        m_objectLayer->setSelectionEnabled(false);
-    }
     // Objects are placed for the first file's size; the macro was recorded on another.
     qreal sx = 1;
     qreal sy = 1;
@@ -99,16 +115,27 @@ void BatchMacroWorker::loadObjects(const QVariantMap& macro)
     m_objectLayer->loadObjectList(macro.value(QStringLiteral("object")), sx, sy);
 }
 
-QImage BatchMacroWorker::composeObjects(const QImage& image)
+bool BatchMacroWorker::loadDecoration(const QVariantMap& macro)
 {
-    if (!m_objectLayer || !m_objectLayer->hasObjects())
+    if (!macro.contains(QStringLiteral("decoration")))
+        return true;
+    const QVariant decoration = macro.value(QStringLiteral("decoration"));
+    m_imageItem->applyDecoration(decoration, true);
+    m_hasDecoration = true;
+    // A decoration the item cannot take would leave the pictures bare while the run reports them
+    // done.
+    const QString mode = decoration.toMap().value(QStringLiteral("mode")).toString();
+    return mode.isEmpty() || mode == QLatin1String("none") || m_imageItem->decorationMode() != EditorImageItem::ModeNone;
+}
+
+QImage BatchMacroWorker::compose(const QImage& image)
+{
+    if (!m_hasDecoration && !m_objectLayer->hasObjects())
         return image;
-    // The photo centred on the scene origin, as the editor shows it.
-    auto* item = new EditorImageItem;
-    item->setImage(image);
-    m_objectScene->addItem(item);
-    m_objectScene->setSceneRect(item->boundingRect());
-    m_objectLayer->setImageRect(item->imageRect());
+    // The photo centred on the scene origin with its decoration, as the editor shows it.
+    m_imageItem->setImage(image);
+    m_objectScene->setSceneRect(m_imageItem->boundingRect());
+    m_objectLayer->setImageRect(m_imageItem->imageRect());
     qreal sx = 1;
     qreal sy = 1;
     if (image.size() != m_referenceSize && image.size().isValid() && m_referenceSize.isValid() &&
@@ -116,9 +143,8 @@ QImage BatchMacroWorker::composeObjects(const QImage& image)
         sx = qreal(image.width()) / m_referenceSize.width();
         sy = qreal(image.height()) / m_referenceSize.height();
     }
-    EditorImageItem* base = item->clone(true);
-    delete item;
-    return m_objectLayer->renderObjects(nullptr, -1, base, false, sx, sy, {});
+    // The render scene takes the copy and deletes it.
+    return m_objectLayer->renderObjects(nullptr, -1, m_imageItem->clone(true), false, sx, sy, {});
 }
 
 int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& parameters)
@@ -135,9 +161,20 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
     if (current.isNull())
         return OperationFailed;
 
+    ensureScene();
+    // Text objects stamp each file's own name, folder and dates.
+    const QFileInfo info(image.path);
+    m_objectLayer->setTagValues(nameTemplateTagValues(image.exif(), image.path.isEmpty() ? QString() : info.absolutePath(),
+                                                      image.path.isEmpty() ? QString() : info.fileName(),
+                                                      image.path.isEmpty() ? QDateTime() : info.lastModified()));
+    m_imageItem->setImage(current);
     if (!m_loaded) {
         m_referenceSize = current.size().isValid() ? current.size() : QSize(1024, 1024);
-        loadMacros(parameters);
+        m_decorationReady = loadMacros(parameters);
+    }
+    if (!m_decorationReady) {
+        setFailureReason(QStringLiteral("the macro's decoration cannot be drawn"));
+        return OperationFailed;
     }
     // The catalogue's set of this thread: its workers keep state and run on one thread only.
     FilterWorkerSet* set = catalogueWorkerSet();
@@ -145,12 +182,6 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         set = MACRO::MacroFilterContainer::instance()->workers();
     for (const QVariant& m : qAsConst(m_macros)) {
         const QVariantMap macro = m.toMap();
-        // The decoration is not drawn here yet: a macro that needs it fails its files rather
-        // than writing a picture without it.
-        if (macro.contains(QStringLiteral("decoration"))) {
-            setFailureReason(QStringLiteral("the macro's decoration cannot be drawn"));
-            return OperationFailed;
-        }
         const QVariantList steps = macro.value(QStringLiteral("filter")).toList();
         if (!steps.isEmpty() && !set) {
             setFailureReason(QStringLiteral("the macro's filters are not available"));
@@ -196,15 +227,10 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
     }
     if (current.isNull())
         return OperationFailed;
-    if (m_objectLayer) {
-        // Text objects stamp each file's own name, folder and dates.
-        const QFileInfo info(image.path);
-        m_objectLayer->setTagValues(nameTemplateTagValues(image.exif(), image.path.isEmpty() ? QString() : info.absolutePath(),
-                                                          image.path.isEmpty() ? QString() : info.fileName(),
-                                                          image.path.isEmpty() ? QDateTime() : info.lastModified()));
-        current = composeObjects(current);
-        if (current.isNull())
-            return OperationFailed;
+    current = compose(current);
+    if (current.isNull()) {
+        setFailureReason(QStringLiteral("the macro's decoration and objects cannot be drawn"));
+        return OperationFailed;
     }
     image.setImage(current);
     return NoFailure;

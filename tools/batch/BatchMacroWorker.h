@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class EditorImageItem;
 class EditorObjectControlItem;
 class FilterMaskWorker;
 class QGraphicsScene;
@@ -15,7 +16,8 @@ class FilterScaleWorker;
 class FilterWorkerSet;
 
 // Plays recorded editor macros on each file: resizes it, replays the filter steps (with their
-// masks), draws the macros' objects over the result and writes it through the base save road.
+// masks), draws the macros' decoration and objects over the result and writes it through the
+// base save road.
 class BatchMacroWorker : public BatchWorker {
     Q_OBJECT
 public:
@@ -32,16 +34,23 @@ protected:
     int processImage(IMG::Image& image, const QVariantMap& parameters) override;
 
 private:
-    void loadMacros(const QVariantMap& parameters);
+    void ensureScene();
+    bool loadMacros(const QVariantMap& parameters);
     void loadObjects(const QVariantMap& macro);
-    QImage composeObjects(const QImage& image);
+    bool loadDecoration(const QVariantMap& macro);
+    QImage compose(const QImage& image);
 
     FilterScaleWorker* m_scaleWorker = nullptr;
     FilterMaskWorker* m_maskWorker = nullptr;
     QVariantList m_macros;
     QSize m_referenceSize;
     bool m_loaded = false;
-    // The macros' objects, made on the thread that plays the macros and used only there.
+    // False when a macro's decoration could not be set up: every file then fails.
+    bool m_decorationReady = true;
+    bool m_hasDecoration = false;
+    // The photo with the macros' decoration and their objects, made on the thread that plays the
+    // macros and used only there.
     std::unique_ptr<QGraphicsScene> m_objectScene;
+    EditorImageItem* m_imageItem = nullptr;
     EditorObjectControlItem* m_objectLayer = nullptr;
 };

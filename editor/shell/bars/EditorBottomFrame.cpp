@@ -96,12 +96,16 @@ public:
                 m_area->page()->processMimeData(*mimeData, QStringLiteral("open"));
             return;
         }
-        // Onto an open photo a paste adds objects.
+        // Onto an open photo a paste adds objects: copied objects first, else files or a picture.
+        top->setCurrentIndex(1);
+        if (EditorObjectControlItem* layer = m_area->objectItem()) {
+            if (!layer->pasteObjects(mimeData, false, nullptr).isEmpty())
+                return;
+        }
         QStringList files;
         QImage image;
         QString name;
         parseMimeData(mimeData, files, image, name);
-        top->setCurrentIndex(1);
         if (!files.isEmpty())
             top->addObjectFiles(files);
         else if (!image.isNull())

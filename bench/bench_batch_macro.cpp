@@ -1,0 +1,145 @@
+// Macros played on many files beside libvips: forty 12-megapixel JPEGs brought to 2000 pixels on
+// the long side, one filter step (negative) and a 40-pixel blue border, written as JPEG. The peer
+// is vips thumbnail + vips embed on the same files with the same thread count; it runs no filter
+// step, so our side does more. DMX_BENCH_FILES sets the number of photos (default 40).
+#include "BenchSupport.h"
+
+#include "common/pickers/CoBrush.h"
+#include "editor/project/ProjectWriter.h"
+#include "image/save/SaveConfig.h"
+#include "tools/batch/BatchMacroWorker.h"
+#include "tools/batch/BatchProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int LongSide = 2000;
+constexpr int Border = 40;
+QString g_dir;
+QString g_macro;
+QString g_vips;
+QStringList g_ours, g_peer;
+
+bool runPeer(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    // A plain process with an argument list: no shell between us and the tool.
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    return ok;
+}
+
+void macroOurs()
+{
+    const QString out = g_dir + "/played";
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    SaveLocationConfig location;
+    location.type = 2;
+    location.customFolder = out;
+    SaveOptionConfig option;
+    option.jpegQuality = 90;
+    const QVariantMap parameters{{"axis", "longer"}, {"length", LongSide}, {"interpolation", "lanczos"},
+                                 {"macroList", QVariant::fromValue(QList<QString>{g_macro})}};
+    // As from the viewer: the dialog waits to be shown and closes itself when a run ends early.
+    QPointer<BatchProcessor> processor = new BatchProcessor;
+    processor->setShowDelay(3600 * 1000);
+    processor->setup(new BatchMacroWorker, g_ours, QVariantList(), parameters, location, SaveNameConfig(), option);
+    processor->start();
+    while (processor && processor->state() != BatchProcessor::Stopped)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    delete processor.data();
+}
+
+void macroPeer()
+{
+    const QString out = g_dir + "/played-peer";
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VIPS_CONCURRENCY", QString::number(BenchSupport::threads()));
+    for (const QString& f : qAsConst(g_peer)) {
+        const QString small = out + "/" + QFileInfo(f).completeBaseName() + ".v";
+        if (!runPeer(g_vips, {"thumbnail", f, small, QString::number(LongSide)}, env))
+            continue;
+        // The thumbnail of a 4000 x 3000 photo is 2000 x 1500.
+        runPeer(g_vips, {"embed", small, out + "/" + QFileInfo(f).fileName() + "[Q=90]", QString::number(Border),
+                         QString::number(Border), QString::number(LongSide + 2 * Border),
+                         QString::number(LongSide * 3 / 4 + 2 * Border), "--extend", "background", "--background",
+                         "0 0 255"},
+                env);
+        QFile::remove(small);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir(QDir::tempPath() + "/dmx-bench-batchmacro-XXXXXX");
+    g_dir = dir.path();
+    BenchSupport::useScratchFolder(g_dir);
+    QApplication app(argc, argv);
+    g_vips = QStandardPaths::findExecutable("vips");
+    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 40 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 200);
+
+    const QImage photo = BenchSupport::photoPicture(4000, 3000, 5).convertToFormat(QImage::Format_RGB32);
+    const QString first = g_dir + "/photo.jpg";
+    if (!photo.save(first, "JPEG", 92)) {
+        std::fprintf(stderr, "cannot write the test photo\n");
+        return 1;
+    }
+    QDir().mkpath(g_dir + "/ours");
+    QDir().mkpath(g_dir + "/peer");
+    for (int i = 0; i < files; ++i) {
+        g_ours << g_dir + QString("/ours/p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        g_peer << g_dir + QString("/peer/p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        QFile::copy(first, g_ours.last());
+        QFile::copy(first, g_peer.last());
+    }
+    const QString m = QString::number(Border);
+    const QVariantMap macro{
+        {"version", 1},
+        {"filter", QVariantList{QVariantMap{{"action", "Color"}, {"macroId", "BASIC_Negative"},
+                                            {"parameters", QVariantMap{{"mode", "Negative"}}}}}},
+        {"decoration", QVariantMap{{"mode", "border"},
+                                   {"border", QVariantMap{{"margins", QStringList{m, m, m, m}.join(',')},
+                                                          {"marginsUnit", "px"},
+                                                          {"backgroundBrush", CoBrush(QColor(0, 0, 255), QString(), 255).toString()}}}}}};
+    g_macro = g_dir + "/bench.dmxmcr";
+    {
+        ProjectWriter writer;
+        writer.addJson("dmxmacro.json", macro);
+        QString error;
+        if (!writer.writeFile(g_macro, &error)) {
+            std::fprintf(stderr, "cannot write the macro: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    std::printf("%d photos of 4000 x 3000 to %d pixels, a negative step and a %d-pixel border\n", files, LongSide,
+                Border);
+    if (!g_vips.isEmpty())
+        BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer);
+    else
+        std::printf("libvips is not installed: batch_macro skipped\n");
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish();
+    benchmark::Shutdown();
+    return 0;
+}

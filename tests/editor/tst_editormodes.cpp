@@ -167,6 +167,7 @@ private slots:
     void layerListMergesThroughTheMode();
     void droppedFiles();
     void openRequestOpensInEveryMode();
+    void placedTextShowsItsPanel();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
@@ -584,6 +585,27 @@ void TestEditorModes::openRequestOpensInEveryMode()
     QTRY_COMPARE_WITH_TIMEOUT(p.page.document()->fileName(), QStringLiteral("other.jpg"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
     QCOMPARE(p.layer()->objectItems(false).size(), 0);
+}
+
+// INSERT then TEXT places a selected text object, and its panel shows at once, without a
+// further click on the text.
+void TestEditorModes::placedTextShowsItsPanel()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    CoIconButton* text = nullptr;
+    for (CoIconButton* button : p.objects()->expandedButtons())
+        if (button->text() == QCoreApplication::translate("EditorObjectMode", "object/text") ||
+            button->iconName() == QStringLiteral("object_text"))
+            text = button;
+    QVERIFY(text);
+    text->click();
+    QTRY_COMPARE(p.layer()->objectItems(false).size(), 1);
+    QCOMPARE(p.layer()->selectedItems().size(), 1);
+    EditorObjectPropertyDialog* dialog = p.objects()->propertyDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->textFrame()->isVisible(), 5000);
 }
 
 void TestEditorModes::brushModeDisabledWithoutImage()

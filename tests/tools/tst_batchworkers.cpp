@@ -16,6 +16,8 @@
 #include "tools/batch/BatchFilenameListModel.h"
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchMacroWorker.h"
+
+#include "MessageRecorder.h"
 #include "editor/threed/OpenglSurfaceContainer.h"
 #include "tools/batch/BatchRenameWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
@@ -126,6 +128,8 @@ QList<Reply> playMacros(const QString& folder, const QStringList& macros, const 
     parameters.insert("overwriteMode", "ask");
     QThread thread;
     worker.moveToThread(&thread);
+    // As the batch processor does: the worker winds down on its own thread.
+    QObject::connect(&thread, &QThread::finished, &worker, &BatchWorker::finish, Qt::DirectConnection);
     thread.start();
     QSignalSpy spy(&worker, &BatchWorker::processed);
     QObject::connect(&processor, &FilterProcessor::processFinished, &processor,
@@ -780,7 +784,10 @@ private slots:
         const QString portrait = dir.path() + "/tall.png";
         QVERIFY(halves(1000, 500).save(landscape));
         QVERIFY(halves(500, 1000).save(portrait));
+        MessageRecorder messages;
         const QList<Reply> replies = playMacros(dir.path(), {first, second}, {landscape, portrait}, {});
+        // The run's scene went with its thread: no timer was stopped from another one.
+        QCOMPARE(messages.matching(QStringLiteral("Timers cannot be stopped")), QStringList());
         QCOMPARE(replies.size(), 2);
         QCOMPARE(replies.at(0).outcome, 1);
         QCOMPARE(replies.at(1).outcome, 1);

@@ -37,6 +37,20 @@ BatchMacroWorker::~BatchMacroWorker()
     delete m_maskWorker;
 }
 
+void BatchMacroWorker::finish()
+{
+    // The scene and its items keep timers of the thread that made them; deleting them on
+    // another thread would stop those timers from the wrong thread. A later run starts afresh.
+    m_objectScene.reset();
+    m_imageItem = nullptr;
+    m_objectLayer = nullptr;
+    m_macros.clear();
+    m_loaded = false;
+    m_hasDecoration = false;
+    m_decorationReady = true;
+    BatchWorker::finish();
+}
+
 void BatchMacroWorker::setCatalogueWorkerSet(FilterWorkerSet* set)
 {
     g_workerSet.storeRelease(set);

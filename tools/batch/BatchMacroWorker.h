@@ -21,6 +21,8 @@ class FilterWorkerSet;
 class BatchMacroWorker : public BatchWorker {
     Q_OBJECT
 public:
+    // The run's thread ends here: the off-screen scene it made goes with it, on that thread.
+    void finish() override;
     BatchMacroWorker();
     ~BatchMacroWorker() override;
 

@@ -523,8 +523,8 @@ void TestTonemapKernels::singlePrecisionFunctions()
     QVERIFY(std::isinf(fastLog(INFINITY)) && fastLog(INFINITY) > 0);
     QCOMPARE(fastCbrt(-27.0f), -3.0f);
     QCOMPARE(fastCbrt(8.0f), 2.0f);
-    QCOMPARE(addFloats(1.5f, 2.0f), 3.5f);
-    QCOMPARE(subtractFloats(1.5f, 2.0f), -0.5f);
+    QCOMPARE(pyramidAdd(1.5f, 2.0f), 3.5f);
+    QCOMPARE(pyramidSubtract(1.5f, 2.0f), -0.5f);
 }
 
 void TestTonemapKernels::arraysCopyTheirElements()

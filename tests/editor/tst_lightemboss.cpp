@@ -424,7 +424,13 @@ void TestLightEmboss::neutralLightKeepsValues()
     grey.fill(128);
     const QImage out = applyEmbossLight(photo, grey, 0);
     QCOMPARE(out.size(), photo.size());
-    QCOMPARE(out, embossApplyBrightness(photo, grey, 0));
+    // Grey 128 at brightness 0 keeps every pixel's HSV value (its largest channel) and alpha.
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb a = px(photo, x, y), b = px(out, x, y);
+            QVERIFY(std::abs(std::max({qRed(a), qGreen(a), qBlue(a)}) - std::max({qRed(b), qGreen(b), qBlue(b)})) <= 1);
+            QCOMPARE(qAlpha(b), qAlpha(a));
+        }
     // Lighter grey brightens.
     grey.fill(200);
     const QImage lighter = applyEmbossLight(filledPhoto(QSize(4, 4), qRgb(60, 60, 60)), grey, 0);

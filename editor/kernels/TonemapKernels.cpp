@@ -334,18 +334,19 @@ void kernelDragoLevel(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         const qsizetype o = qsizetype(y) * w;
         qsizetype i = o;
 #if defined(__SSE2__)
-        // Four pixels at a time with SLEEF's SSE2 functions (the same on every x86-64 machine);
-        // a row written over the one it reads keeps to one pixel at a time.
+        // Four pixels at a time with SLEEF's SSE2 functions, the same on every x86-64 machine (its
+        // 3.5-ulp logarithm: the 1-ulp one is no faster than the scalar library's); a row written
+        // over the one it reads keeps to one pixel at a time.
         if (!KernelRows::floatRowsOverlap(gray + o, level + o, w)) {
             const __m128 av = _mm_set1_ps(avlum), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
             const __m128 eight = _mm_set1_ps(8.0f), zero = _mm_setzero_ps();
             const __m128 logMax = _mm_set1_ps(logmaxlum), bias = _mm_set1_ps(biasp), div = _mm_set1_ps(divider);
             for (; i + 4 <= o + w; i += 4) {
                 const __m128 yn = _mm_div_ps(_mm_loadu_ps(gray + i), av);
-                const __m128 numerator = Sleef_logf4_u10sse2(_mm_add_ps(yn, one));
-                const __m128 power = Sleef_expf4_u10sse2(_mm_mul_ps(_mm_sub_ps(Sleef_logf4_u10sse2(yn), logMax), bias));
+                const __m128 numerator = Sleef_logf4_u35sse2(_mm_add_ps(yn, one));
+                const __m128 power = Sleef_expf4_u10sse2(_mm_mul_ps(_mm_sub_ps(Sleef_logf4_u35sse2(yn), logMax), bias));
                 const __m128 denominator =
-                    _mm_mul_ps(Sleef_logf4_u10sse2(_mm_add_ps(_mm_mul_ps(power, eight), two)), div);
+                    _mm_mul_ps(Sleef_logf4_u35sse2(_mm_add_ps(_mm_mul_ps(power, eight), two)), div);
                 // Black (and NaN) is 0, as below.
                 const __m128 lit = _mm_cmpgt_ps(yn, zero);
                 _mm_storeu_ps(level + i, _mm_and_ps(_mm_div_ps(numerator, denominator), lit));

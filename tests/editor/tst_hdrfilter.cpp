@@ -92,6 +92,7 @@ private slots:
     void uniformExtremesStayPut_data();
     void uniformExtremesStayPut();
     void radiusZeroSkipsBlurButLooksUp();
+    void effectKernelsAreRegistered();
     void copyKernel_data();
     void copyKernel();
     void copyKernelStopsAfterTheCanceledRow();
@@ -247,6 +248,16 @@ void TestHdrFilter::radiusZeroSkipsBlurButLooksUp()
             expected[i + c] = table[expected[i + c] * 256 + m];
     }
     QVERIFY(buffer == expected);
+}
+
+// All five kernels of the HDR effect are in every band thread's table, on the CPU.
+void TestHdrFilter::effectKernelsAreRegistered()
+{
+    const QHash<QString, bool> flags = FilterThreadWorker(nullptr).gpuFlags();
+    for (const char* name : {"HDRCopy", "HDRMean", "HDRBlur", "HDRLookup", "HDRSaturation"}) {
+        QVERIFY2(flags.contains(name), name);
+        QVERIFY2(!flags.value(name), name);
+    }
 }
 
 void TestHdrFilter::copyKernel_data()

@@ -22,12 +22,7 @@ public:
 // Runs kernel `name` over `count` items on a controller of `threads` band threads.
 void runItems(int threads, const QString& name, const QVariantMap& params, int count)
 {
-    FilterWorkerController controller(threads);
-    HostWorker host;
-    host.setController(&controller);
-    FilterThreadWorkerReq req;
-    req.name = name;
-    host.runKernelN(&req, params, count, 0, 100);
+    runItemKernel(threads, name, params, count);
 }
 
 // Runs an image kernel over the source rows; the destination is rewritten in place.

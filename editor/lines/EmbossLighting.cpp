@@ -61,6 +61,19 @@ void* voidPointer(const void* p)
 
 } // namespace
 
+QSize embossWorkingSize(const QSize& size, int* factor)
+{
+    int c = 1;
+    QSize working = size;
+    while (working.width() > 720 && working.height() > 720) {
+        c *= 2;
+        working = QSize(int(std::ceil(double(size.width()) / c)) + 2, int(std::ceil(double(size.height()) / c)));
+    }
+    if (factor)
+        *factor = c;
+    return working;
+}
+
 QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params)
 {
     const int w = source.width(), h = source.height();
@@ -74,11 +87,7 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
                           ? source
                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int c = 1;
-    QSize working(w, h);
-    while (working.width() > 720 && working.height() > 720) {
-        c *= 2;
-        working = QSize(int(std::ceil(double(w) / c)) + 2, int(std::ceil(double(h) / c)));
-    }
+    const QSize working = embossWorkingSize(QSize(w, h), &c);
     if (working != mask.size()) {
         QImage reduced(working, mask.format());
         reduced.fill(params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));

@@ -27,6 +27,10 @@ EmbossLightParams objectEmbossParams(double depth, double angle, double softness
 // round((255 - c) * i / 255 + c) for c >= 0, round((c + 255) * i / 255) otherwise, within 0..255.
 QVector<int> embossBrightnessTable(int brightness);
 
+// The size the chain works a mask of size at, and its reduction c: halved (the width plus 2)
+// while both sides exceed 720.
+QSize embossWorkingSize(const QSize& size, int* factor);
+
 // The mask's (ARGB32) relief lit by a distant light, as an 8-bit grey image of the mask's size.
 // Masks with both sides above 720 are worked on at 1/2, 1/4, ... of their size.
 QImage buildEmbossLightMap(const QImage& mask, const EmbossLightParams& params);

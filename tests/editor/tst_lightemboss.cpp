@@ -130,6 +130,8 @@ private slots:
     void blurredHeightsKeepAConstantMask();
     void flatReliefGivesOneGrey_data();
     void flatReliefGivesOneGrey();
+    void workingSize_data();
+    void workingSize();
     void largeMaskComesBackAtItsSize();
     void blendStepsByPercent_data();
     void blendStepsByPercent();
@@ -313,6 +315,26 @@ void TestLightEmboss::flatReliefGivesOneGrey()
     QCOMPARE(map.format(), QImage::Format_Grayscale8);
     QCOMPARE(map.size(), QSize(60, 60));
     QVERIFY(allGrey(map, grey));
+}
+
+void TestLightEmboss::workingSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("working");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("2000 x 1500 at a quarter") << QSize(2000, 1500) << QSize(502, 375) << 4;
+    QTest::newRow("1500 x 1000 at a half") << QSize(1500, 1000) << QSize(752, 500) << 2;
+    QTest::newRow("1000 x 700 at full size") << QSize(1000, 700) << QSize(1000, 700) << 1;
+}
+
+void TestLightEmboss::workingSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, working);
+    QFETCH(int, factor);
+    int c = 0;
+    QCOMPARE(embossWorkingSize(size, &c), working);
+    QCOMPARE(c, factor);
 }
 
 void TestLightEmboss::largeMaskComesBackAtItsSize()

@@ -2,6 +2,12 @@
 // same photo as float, the same thread count on both sides, runs interleaved. Ours measures the
 // photo, maps the colour table and applies it; the cache is reset before every run so each run
 // does the whole work. Prints "ratio drago_24mp: R", R = OpenCV's time divided by ours.
+//
+// Then the "DragoLevel" pass alone on a 24-megapixel luminance plane, four pixels at a time
+// with vector logarithms, beside a plain std::log / std::exp loop of the same formula on the same
+// thread count (OpenCV's parallel loop over row stripes). Prints "ratio drago_level_24mp: R",
+// R = the plain loop's time divided by ours; the goal is R >= 2.
+#include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/hdr/FilterTonemapWorker.h"
 
 #include "BenchSupport.h"
@@ -14,7 +20,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -66,9 +74,73 @@ void BM_DragoVsOpenCv(benchmark::State& state)
         });
 }
 
+// World luminance as the operator hands it to the level pass, with a black pixel now and then.
+const std::vector<float>& luminance()
+{
+    static const std::vector<float> plane = [] {
+        std::vector<float> p(size_t(kWidth) * kHeight);
+        quint32 s = 91;
+        for (size_t i = 0; i < p.size(); ++i) {
+            s = s * 1664525u + 1013904223u;
+            p[i] = i % 97 == 0 ? 0.0f : float(s >> 8) / float(1 << 24) * 4.0f;
+        }
+        return p;
+    }();
+    return plane;
+}
+
+class PlaneHost : public FilterWorker {
+public:
+    QImage process(const QImage& image, const QVariantMap&, int, int) override { return image; }
+};
+
+void BM_DragoLevel(benchmark::State& state)
+{
+    const std::vector<float>& gray = luminance();
+    std::vector<float> ours(gray.size()), plain(gray.size());
+    const float avlum = 2.0f, d = 4.0f / avlum;
+    const float biasp = std::log(0.85f) / -0.693147f, divider = std::log10(d + 1.0f), logmaxlum = std::log(d);
+    PlaneHost host;
+    host.setController(&BenchSupport::controller());
+    const QVariantMap parameters{{"gray", QVariant::fromValue(const_cast<void*>(static_cast<const void*>(gray.data())))},
+                                 {"level", QVariant::fromValue(static_cast<void*>(ours.data()))},
+                                 {"width", kWidth},
+                                 {"avlum", avlum},
+                                 {"biasp", biasp},
+                                 {"divider", divider},
+                                 {"logmaxlum", logmaxlum}};
+    BenchSupport::compare(
+        state, "drago_level_24mp",
+        [&] {
+            FilterThreadWorkerReq request;
+            request.name = QStringLiteral("DragoLevel");
+            host.runKernelN(&request, parameters, kHeight, 0, 100);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            cv::setNumThreads(BenchSupport::threads());
+            cv::parallel_for_(cv::Range(0, kHeight), [&](const cv::Range& rows) {
+                for (qsizetype i = qsizetype(rows.start) * kWidth; i < qsizetype(rows.end) * kWidth; ++i) {
+                    const float yn = gray[size_t(i)] / avlum;
+                    plain[size_t(i)] = yn > 0.0f ? std::log(yn + 1.0f) /
+                                                       (std::log(std::exp((std::log(yn) - logmaxlum) * biasp) * 8.0f +
+                                                                 2.0f) *
+                                                        divider)
+                                                 : 0.0f;
+                }
+            }, BenchSupport::threads());
+            benchmark::DoNotOptimize(plain.data());
+        });
+    double worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, double(std::abs(ours[i] - plain[i])));
+    std::printf("drago_level_24mp: largest difference from the plain loop %.3g\n", worst);
+}
+
 } // namespace
 
 BENCHMARK(BM_DragoVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragoLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -43,15 +43,21 @@ bool readTurn(const QVariantMap& band, int height, Turn* turn)
     return true;
 }
 
-// Calls pixel(x, y, sx, sy) with the source point of every destination pixel of the band.
+// Calls pixel(row, x, sx, sy) with the destination row and the source point of every pixel of
+// the band. The destination was detached by the caller, so its rows are taken from constBits:
+// a scanLine() call from every band would detach (and count) the one shared image each time.
 template <typename Pixel>
-void forEachTurnedPixel(const Turn& turn, int width, Pixel pixel)
+void forEachTurnedPixel(const Turn& turn, QImage& dst, Pixel pixel)
 {
+    uchar* bits = const_cast<uchar*>(static_cast<const QImage&>(dst).constBits());
+    const qsizetype stride = dst.bytesPerLine();
+    const int width = dst.width();
     for (int y = turn.start; y < turn.end; ++y) {
+        uchar* row = bits + qsizetype(y) * stride;
         const double dy = y - turn.dst.y();
         for (int x = 0; x < width; ++x) {
             const double dx = x - turn.dst.x();
-            pixel(x, y, turn.src.x() + turn.m11 * dx + turn.m21 * dy, turn.src.y() + turn.m12 * dx + turn.m22 * dy);
+            pixel(row, x, turn.src.x() + turn.m11 * dx + turn.m21 * dy, turn.src.y() + turn.m12 * dx + turn.m22 * dy);
         }
     }
 }
@@ -70,10 +76,24 @@ Neighbours neighboursOf(double sx, double sy)
             (1 - fx) * fy, fx * fy};
 }
 
-bool inside(const QImage& image, long long x, long long y)
-{
-    return x >= 0 && y >= 0 && x < image.width() && y < image.height();
-}
+// A source read through its first byte and pitch: all four neighbours inside takes no checks.
+struct SourceView {
+    const uchar* bits;
+    qsizetype stride;
+    long long width, height;
+    explicit SourceView(const QImage& image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+        , width(image.width())
+        , height(image.height())
+    {
+    }
+    bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    bool squareInside(long long x, long long y) const { return x >= 0 && y >= 0 && x + 1 < width && y + 1 < height; }
+    // Wholly outside: no neighbour can be inside.
+    bool squareOutside(long long x, long long y) const { return x < -1 || y < -1 || x >= width || y >= height; }
+    const uchar* row(long long y) const { return bits + qsizetype(y) * stride; }
+};
 
 } // namespace
 
@@ -81,19 +101,30 @@ void imageKernelRotateImageGray(const QVariantMap& band)
 {
     const auto* src = pointerParam<QImage>(band, "src");
     auto* dst = pointerParam<QImage>(band, "dst");
-    if (!src || !dst || src->isNull() || dst->isNull() || src->depth() != 8 || dst->depth() != 8)
+    // A shared destination would have every band detach it; the caller detaches it first.
+    if (!src || !dst || src->isNull() || dst->isNull() || src->depth() != 8 || dst->depth() != 8 || !dst->isDetached())
         return;
     Turn turn;
     if (!readTurn(band, dst->height(), &turn))
         return;
-    const auto value = [src](long long x, long long y) -> double {
-        return inside(*src, x, y) ? src->constScanLine(int(y))[x] : 0.0;
+    const SourceView view(*src);
+    const auto value = [&view](long long x, long long y) -> double {
+        return view.inside(x, y) ? view.row(y)[x] : 0.0;
     };
-    forEachTurnedPixel(turn, dst->width(), [&](int x, int y, double sx, double sy) {
+    forEachTurnedPixel(turn, *dst, [&](uchar* row, int x, double sx, double sy) {
         const Neighbours n = neighboursOf(sx, sy);
-        const double v = n.w00 * value(n.x0, n.y0) + n.w10 * value(n.x0 + 1, n.y0) + n.w01 * value(n.x0, n.y0 + 1) +
-                         n.w11 * value(n.x0 + 1, n.y0 + 1);
-        dst->scanLine(y)[x] = uchar(std::clamp(std::lround(v), 0L, 255L));
+        double v;
+        if (view.squareInside(n.x0, n.y0)) {
+            const uchar* a = view.row(n.y0) + n.x0;
+            const uchar* b = a + view.stride;
+            v = n.w00 * a[0] + n.w10 * a[1] + n.w01 * b[0] + n.w11 * b[1];
+        } else if (view.squareOutside(n.x0, n.y0)) {
+            v = 0.0;
+        } else {
+            v = n.w00 * value(n.x0, n.y0) + n.w10 * value(n.x0 + 1, n.y0) + n.w01 * value(n.x0, n.y0 + 1) +
+                n.w11 * value(n.x0 + 1, n.y0 + 1);
+        }
+        row[x] = uchar(std::clamp(std::lround(v), 0L, 255L));
     });
 }
 
@@ -101,7 +132,8 @@ void imageKernelRotateImage(const QVariantMap& band)
 {
     const auto* src = pointerParam<QImage>(band, "src");
     auto* dst = pointerParam<QImage>(band, "dst");
-    if (!src || !dst || src->isNull() || dst->isNull() || src->depth() != 32 || dst->depth() != 32)
+    if (!src || !dst || src->isNull() || dst->isNull() || src->depth() != 32 || dst->depth() != 32 ||
+        !dst->isDetached())
         return;
     Turn turn;
     if (!readTurn(band, dst->height(), &turn))
@@ -109,16 +141,17 @@ void imageKernelRotateImage(const QVariantMap& band)
     const bool srcPremultiplied = src->format() == QImage::Format_ARGB32_Premultiplied;
     const bool dstPremultiplied = dst->format() == QImage::Format_ARGB32_Premultiplied;
     const bool srcOpaque = src->format() == QImage::Format_RGB32;
+    const SourceView view(*src);
     // Samples blend in premultiplied form; outside the source is opaque black.
     const auto pixelAt = [&](long long x, long long y) -> QRgb {
-        if (!inside(*src, x, y))
+        if (!view.inside(x, y))
             return 0xff000000u;
-        const QRgb p = reinterpret_cast<const QRgb*>(src->constScanLine(int(y)))[x];
+        const QRgb p = reinterpret_cast<const QRgb*>(view.row(y))[x];
         if (srcOpaque)
             return p | 0xff000000u;
         return srcPremultiplied ? p : qPremultiply(p);
     };
-    forEachTurnedPixel(turn, dst->width(), [&](int x, int y, double sx, double sy) {
+    forEachTurnedPixel(turn, *dst, [&](uchar* row, int x, double sx, double sy) {
         const Neighbours n = neighboursOf(sx, sy);
         const QRgb p00 = pixelAt(n.x0, n.y0), p10 = pixelAt(n.x0 + 1, n.y0), p01 = pixelAt(n.x0, n.y0 + 1),
                    p11 = pixelAt(n.x0 + 1, n.y0 + 1);
@@ -129,7 +162,7 @@ void imageKernelRotateImage(const QVariantMap& band)
                              n.w01 * ((p01 >> shift) & 0xff) + n.w11 * ((p11 >> shift) & 0xff);
             s[c] = int(std::clamp(std::lround(v), 0L, 255L));
         }
-        QRgb* out = reinterpret_cast<QRgb*>(dst->scanLine(y)) + x;
+        QRgb* out = reinterpret_cast<QRgb*>(row) + x;
         const int sa = s[3];
         QRgb result;
         if (sa == 255) {

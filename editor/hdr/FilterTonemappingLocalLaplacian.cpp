@@ -331,7 +331,7 @@ void FilterTonemappingEngine::buildLaplacianPyramid(float** pyramid, int levels,
         const auto down = halves.beginStep("down");
         pyramidDownsample(pyramid[i], pyramid[i + 1], sizes, i + 1, int(down.first), int(down.second));
         const auto up = halves.beginStep("up");
-        pyramidUpsample(pyramid[i + 1], pyramid[i], subtractFloats, sizes, i, int(up.first), int(up.second));
+        pyramidUpsample(pyramid[i + 1], pyramid[i], pyramidSubtract, sizes, i, int(up.first), int(up.second));
     }
 }
 
@@ -479,7 +479,7 @@ void FilterTonemappingEngine::localLaplacian(const QImage& image, QImage& destin
         for (int j = 0; j + 1 < levels; ++j) {
             const int k = levels - 1 - j;
             const auto step = steps.beginStep("level", j);
-            pyramidUpsample(output[k], output[k - 1], addFloats, sizes, k - 1, int(step.first), int(step.second));
+            pyramidUpsample(output[k], output[k - 1], pyramidAdd, sizes, k - 1, int(step.first), int(step.second));
         }
     }
     PlaneHolder luminance(allocatePlane(sizes[0], false));

@@ -47,12 +47,12 @@ void multiplyScalar(const float* in, float x, float* out, int n)
         out[i] = in[i] * x;
 }
 
-float addFloats(float a, float b)
+float pyramidAdd(float a, float b)
 {
     return a + b;
 }
 
-float subtractFloats(float a, float b)
+float pyramidSubtract(float a, float b)
 {
     return a - b;
 }

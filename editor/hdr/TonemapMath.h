@@ -9,8 +9,9 @@ void subtractScaledArray(const float* a, const float* b, float* out, int n, cons
 void addScalar(const float* in, float x, float* out, int n);
 void multiplyScalar(const float* in, float x, float* out, int n);
 
-float addFloats(float a, float b);
-float subtractFloats(float a, float b);
+// The Laplacian pyramid's combiners: the existing value plus or minus the computed one.
+float pyramidAdd(float a, float b);
+float pyramidSubtract(float a, float b);
 
 // e^x, exactly 0 for x <= -104.
 float fastExp(float x);

@@ -10,6 +10,11 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <sleef.h>
+#endif
+
 namespace {
 
 using KernelRows::pointer;
@@ -223,7 +228,16 @@ void kernelExponentiate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const float gamma = floatValue(band, "gamma");
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
-        for (qsizetype i = o; i < o + w; ++i)
+        qsizetype i = o;
+#if defined(__SSE2__)
+        // Four at a time with SLEEF's SSE2 exponential when the rows are apart.
+        if (!KernelRows::floatRowsOverlap(src + o, dst + o, w)) {
+            const __m128 g = _mm_set1_ps(gamma);
+            for (; i + 4 <= o + w; i += 4)
+                _mm_storeu_ps(dst + i, Sleef_expf4_u10sse2(_mm_mul_ps(g, _mm_loadu_ps(src + i))));
+        }
+#endif
+        for (; i < o + w; ++i)
             dst[i] = std::exp(gamma * src[i]);
     });
 }

@@ -36,6 +36,100 @@ void blurLine(uchar* data, qsizetype n, qsizetype stride, quint32 a)
 
 } // namespace
 
+void kernelHDRCopy(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = band.value(QStringLiteral("endN")).toInt();
+    const int width = std::max(0, band.value(QStringLiteral("width")).toInt());
+    const int srcBytes = band.value(QStringLiteral("srcbytes")).toInt();
+    const int dstBytes = band.value(QStringLiteral("dstbytes")).toInt();
+    const auto* src = pointerValue<const uchar>(band, "src");
+    auto* dst = pointerValue<uchar>(band, "dst");
+    if (!src || !dst || srcBytes < 3 || dstBytes < 3)
+        return;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int r = start; r < end; ++r) {
+        const uchar* p = src + qsizetype(r) * width * srcBytes;
+        uchar* q = dst + qsizetype(r) * width * dstBytes;
+        for (int x = 0; x < width; ++x, p += srcBytes, q += dstBytes) {
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+        if (worker->isCanceled())
+            return;
+        worker->stepProgress(1);
+    }
+}
+
+void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = band.value(QStringLiteral("endN")).toInt();
+    auto* image = pointerValue<uchar>(band, "image");
+    const auto* saved = pointerValue<const uchar>(band, "srcimage");
+    if (!image || !saved)
+        return;
+    // Beyond -100..100 the new saturation leaves 0..255 and the bytes below would wrap.
+    const int saturation = std::clamp(band.value(QStringLiteral("saturation")).toInt(), -100, 100);
+    const int L = saturation > 0 ? saturation : saturation + 100;
+    const int D = 100 - L;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int k = start; k < end; ++k) {
+        uchar* p = image + qsizetype(k) * 4;
+        const uchar* o = saved + qsizetype(k) * 3;
+        const unsigned omax = std::max({o[0], o[1], o[2]});
+        const unsigned omin = std::min({o[0], o[1], o[2]});
+        const unsigned so = omax == 0 ? 0u : (omax - omin) * 255u / omax;
+        const int p0 = p[0], p1 = p[1], p2 = p[2];
+        const int v = std::max({p0, p1, p2});
+        const int c = v - std::min({p0, p1, p2});
+        const unsigned s = v == 0 ? 0u : unsigned(c) * 255u / unsigned(v);
+        int h = 0;
+        if (v != 0 && c != 0) {
+            if (v == p0)
+                h = ((p1 - p2) * 4096 / c + 24576) % 24576;
+            else if (v == p1)
+                h = (p2 - p0) * 4096 / c + 8192;
+            else
+                h = (p0 - p1) * 4096 / c + 16384;
+        }
+        double sn;
+        if (saturation > 0) {
+            sn = std::floor((1.0 - v / 255.0) * ((255.0 - s) * 0.5) * L / 100.0 + s + 0.5);
+        } else {
+            sn = std::floor(((100.0 - D) * s + double(so) * D) / 100.0 + 0.5);
+            if (unsigned(v) > omax) {
+                const unsigned scaled = unsigned(sn) * omax / unsigned(v + 1);
+                sn = std::floor((double(scaled) * D + L * sn) / 100.0 + 0.5);
+            }
+        }
+        const int sat = std::clamp(int(sn), 0, 255);
+        if (sat == 0) {
+            // An unsaturated colour is its value in every channel.
+            p[0] = p[1] = p[2] = uchar(v);
+        } else {
+            const int f = (h >> 4) & 255;
+            const int pp = (v * (255 - sat)) >> 8;
+            const int qq = (v * (65535 - f * sat)) >> 16;
+            const int tt = (v * (65535 - (255 - f) * sat)) >> 16;
+            int b0 = v, b1 = tt, b2 = pp;
+            switch ((h >> 12) % 6) {
+            case 0: b0 = v, b1 = tt, b2 = pp; break;
+            case 1: b0 = qq, b1 = v, b2 = pp; break;
+            case 2: b0 = pp, b1 = v, b2 = tt; break;
+            case 3: b0 = pp, b1 = qq, b2 = v; break;
+            case 4: b0 = tt, b1 = pp, b2 = v; break;
+            default: b0 = v, b1 = pp, b2 = qq; break;
+            }
+            p[0] = uchar(b0);
+            p[1] = uchar(b1);
+            p[2] = uchar(b2);
+        }
+        worker->stepProgress(1);
+    }
+}
+
 void kernelHDRMean(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());

@@ -87,6 +87,15 @@ void forEachRowUntilCanceled(const FilterThreadWorkerReq* req, int start, int en
     }
 }
 
+// Whether n floats from a and n floats from b share memory: a vector loop that writes one while
+// it reads the other four at a time is safe only when they do not.
+inline bool floatRowsOverlap(const float* a, const float* b, qsizetype n)
+{
+    const auto x = reinterpret_cast<quintptr>(a), y = reinterpret_cast<quintptr>(b);
+    const auto bytes = quintptr(n) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
 inline int red(quint32 p) { return int((p >> 16) & 0xff); }
 inline int green(quint32 p) { return int((p >> 8) & 0xff); }
 inline int blue(quint32 p) { return int(p & 0xff); }

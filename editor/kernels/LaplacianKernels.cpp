@@ -129,8 +129,8 @@ void kernelDownsample(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     });
 }
 
-// Pass 0, item k: fine row 2k + 1; pass 1, item k: fine row 2(k + 1). The first, the last even
-// and (for an even height) the last row are the caller's.
+// Pass 0, item k: fine row 2k + 1; any other pass, item k: fine row 2(k + 1). The first, the
+// last even and (for an even height) the last row are the caller's.
 void kernelUpsample(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     const float* src = pointer<float>(band, "src");
@@ -139,10 +139,10 @@ void kernelUpsample(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
     const auto algebra = reinterpret_cast<Combine>(band.value(QStringLiteral("algebra")).value<void*>());
     const int w = intValue(band, "width"), h = intValue(band, "height");
     const int sw = intValue(band, "swidth"), sh = intValue(band, "sheight");
-    const int pass = intValue(band, "pass");
+    const int pass = intValue(band, "pass") == 0 ? 0 : 1;
     const int count = pass == 0 ? sh - 1 : sh - 2;
     int start = 0, end = 0;
-    if (!src || !dst || !f || !algebra || (pass != 0 && pass != 1) || !halvedSize(w, sw) || !halvedSize(h, sh) ||
+    if (!src || !dst || !f || !algebra || !halvedSize(w, sw) || !halvedSize(h, sh) ||
         !itemBand(band, count, &start, &end))
         return;
     const int lastEven = 2 * (sw - 1);

@@ -11,6 +11,11 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <sleef.h>
+#endif
+
 namespace {
 
 using KernelRows::pointer;
@@ -327,7 +332,28 @@ void kernelDragoLevel(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const float logmaxlum = band.value(QStringLiteral("logmaxlum")).toFloat();
     forEachPlaneRow(start, end, worker, req, true, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
-        for (qsizetype i = o; i < o + w; ++i) {
+        qsizetype i = o;
+#if defined(__SSE2__)
+        // Four pixels at a time with SLEEF's SSE2 functions, the same on every x86-64 machine (its
+        // 3.5-ulp logarithm: the 1-ulp one is no faster than the scalar library's); a row written
+        // over the one it reads keeps to one pixel at a time.
+        if (!KernelRows::floatRowsOverlap(gray + o, level + o, w)) {
+            const __m128 av = _mm_set1_ps(avlum), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+            const __m128 eight = _mm_set1_ps(8.0f), zero = _mm_setzero_ps();
+            const __m128 logMax = _mm_set1_ps(logmaxlum), bias = _mm_set1_ps(biasp), div = _mm_set1_ps(divider);
+            for (; i + 4 <= o + w; i += 4) {
+                const __m128 yn = _mm_div_ps(_mm_loadu_ps(gray + i), av);
+                const __m128 numerator = Sleef_logf4_u35sse2(_mm_add_ps(yn, one));
+                const __m128 power = Sleef_expf4_u10sse2(_mm_mul_ps(_mm_sub_ps(Sleef_logf4_u35sse2(yn), logMax), bias));
+                const __m128 denominator =
+                    _mm_mul_ps(Sleef_logf4_u35sse2(_mm_add_ps(_mm_mul_ps(power, eight), two)), div);
+                // Black (and NaN) is 0, as below.
+                const __m128 lit = _mm_cmpgt_ps(yn, zero);
+                _mm_storeu_ps(level + i, _mm_and_ps(_mm_div_ps(numerator, denominator), lit));
+            }
+        }
+#endif
+        for (; i < o + w; ++i) {
             const float yn = gray[i] / avlum;
             // Black is the formula's limit 0; computed, ln 0 times a bias power of 0 is NaN.
             if (!(yn > 0.0f)) {

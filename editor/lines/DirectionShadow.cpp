@@ -4,6 +4,7 @@
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/Curve.h"
 #include "common/pickers/Lut.h"
+#include "image/DecodeLimits.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QVariantMap>
@@ -42,11 +43,21 @@ QVariantMap turnParameters(const QImage* source, QImage* destination, const QPoi
             {QStringLiteral("angle"), angle}};
 }
 
-// Steps 1 to 3 of every form: the grey source turned by the angle into a blank canvas.
+// A length the canvas forms draw: a number, not negative and not infinite.
+bool drawableLength(double length)
+{
+    return std::isfinite(length) && length >= 0.0;
+}
+
+// Steps 1 to 3 of every form: the grey source turned by the angle into a blank canvas. A canvas
+// above the decoders' pixel limit is refused before anything is allocated.
 QImage turnedCanvas(const QImage& source, double length, double angle, DirectionShadowGeometry* geometry)
 {
     *geometry = directionShadowGeometry(source.size(), length, angle);
-    QImage canvas(geometry->canvasSize(), QImage::Format_Grayscale8);
+    const QSize size = geometry->canvasSize();
+    if (IMG::exceedsDecodeLimit(size.width(), size.height()))
+        return QImage();
+    QImage canvas(size, QImage::Format_Grayscale8);
     if (canvas.isNull())
         return QImage();
     canvas.fill(0);
@@ -56,16 +67,20 @@ QImage turnedCanvas(const QImage& source, double length, double angle, Direction
     return canvas;
 }
 
-QImage opacityCanvas(const QImage& source, double length, double angle, const QString& curvePath,
+// A curve preset's table; a failed load leaves the default curve, the identity.
+Lut presetLut(const QString& curvePath)
+{
+    Curve curve;
+    curve.loadFile(curvePath);
+    return curve.toLut(1.0);
+}
+
+QImage opacityCanvas(const QImage& source, double length, double angle, const Lut& lut,
                      DirectionShadowGeometry* geometry)
 {
     QImage canvas = turnedCanvas(source, length, angle, geometry);
     if (canvas.isNull())
         return QImage();
-    // A failed load leaves the default curve, the identity.
-    Curve curve;
-    curve.loadFile(curvePath);
-    const Lut lut = curve.toLut(1.0);
     return applyDirectionShadow(canvas, float(length), lut.table(0));
 }
 
@@ -93,8 +108,10 @@ DirectionShadowGeometry directionShadowGeometry(const QSize& source, double leng
 void rotateImage(const QImage& source, QImage& destination, const QPointF& sourcePos, const QPointF& destinationPos,
                  int angle)
 {
-    // The bands read a copy of their own, whatever the caller does with its source meanwhile.
+    // The bands read a copy of their own, whatever the caller does with its source meanwhile,
+    // and write a destination detached once here.
     const QImage copy = source.copy();
+    destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImage"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
                                destination.height());
@@ -104,6 +121,7 @@ void rotateImageGray(const QImage& source, QImage& destination, const QPointF& s
                      const QPointF& destinationPos, int angle)
 {
     const QImage copy = source.copy();
+    destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
                                destination.height());
@@ -141,10 +159,15 @@ QImage applyDirectionGradientShadow(const QImage& source, float length, const QG
 
 QImage directionShadowCanvas(const QImage& source, double length, double angle, const QString& curvePath)
 {
-    if (source.isNull())
+    return directionShadowCanvas(source, length, angle, presetLut(curvePath));
+}
+
+QImage directionShadowCanvas(const QImage& source, double length, double angle, const Lut& lut)
+{
+    if (source.isNull() || !drawableLength(length))
         return QImage();
     DirectionShadowGeometry geometry;
-    return opacityCanvas(source, sanitizedLength(length), sanitizedAngle(angle), curvePath, &geometry);
+    return opacityCanvas(source, sanitizedLength(length), sanitizedAngle(angle), lut, &geometry);
 }
 
 QImage directionShadowImage(const QImage& source, double length, double angle, const QString& curvePath)
@@ -153,7 +176,7 @@ QImage directionShadowImage(const QImage& source, double length, double angle, c
         return QImage();
     const double a = sanitizedAngle(angle);
     DirectionShadowGeometry geometry;
-    const QImage canvas = opacityCanvas(source, sanitizedLength(length), a, curvePath, &geometry);
+    const QImage canvas = opacityCanvas(source, sanitizedLength(length), a, presetLut(curvePath), &geometry);
     QImage result(source.size(), QImage::Format_Grayscale8);
     if (canvas.isNull() || result.isNull())
         return QImage();
@@ -165,7 +188,7 @@ QImage directionShadowImage(const QImage& source, double length, double angle, c
 
 QImage directionGradientShadowCanvas(const QImage& source, double length, double angle, const QGradient& gradient)
 {
-    if (source.isNull())
+    if (source.isNull() || !drawableLength(length))
         return QImage();
     DirectionShadowGeometry geometry;
     return gradientCanvas(source, sanitizedLength(length), sanitizedAngle(angle), gradient, &geometry);

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QString>
 
+class Lut;
+
 // Direction shadows: every non-black pixel of a grey picture trails along one direction over a
 // length, fading with the distance. The picture is turned by the angle into a working canvas
 // (trails then run towards increasing x, into ceil(length) extra columns on the right), the
@@ -14,6 +16,10 @@
 // Grey trails read through the curve preset (an ".acv" path; none or unreadable is identity).
 QImage directionShadowImage(const QImage& source, double length, double angle, const QString& curvePath);
 QImage directionShadowCanvas(const QImage& source, double length, double angle, const QString& curvePath);
+// The same canvas read through a table made elsewhere (the objects' stored point curves).
+QImage directionShadowCanvas(const QImage& source, double length, double angle, const Lut& lut);
+// The canvas forms draw nothing (a null image) for a length that is negative, infinite or no
+// number, and for a canvas above IMG::MaxDecodePixels.
 // Trails coloured along their length by the gradient, their alpha scaled by the casting grey.
 QImage directionGradientShadowImage(const QImage& source, double length, double angle, const QGradient& gradient);
 QImage directionGradientShadowCanvas(const QImage& source, double length, double angle, const QGradient& gradient);

@@ -12,80 +12,29 @@
 #include <cstring>
 #include <limits>
 
-QImage embossLighting(const QPainterPath& path, const QSize& size, const EmbossLightingParameters& parameters)
+EmbossLightParams objectEmbossParams(double depth, double angle, double softness)
 {
-    if (size.isEmpty())
-        return QImage();
-    QImage relief(size, QImage::Format_ARGB32_Premultiplied);
-    relief.fill(Qt::transparent);
-    {
-        QPainter p(&relief);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(size.width() / 2.0, size.height() / 2.0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(path);
-    }
-    // The relief rises over the depth towards the inside of the shape; softness rounds it.
-    const float rise = float(std::max(1.0, parameters.depth));
-    blurImage(relief, rise + float(std::max(0, parameters.softness)));
-    const int w = size.width(), h = size.height();
-    QVector<float> height(w * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(relief.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            height[y * w + x] = qAlpha(row[x]) / 255.0f;
-    }
-    const double a = parameters.angle * M_PI / 180.0;
-    const double e = parameters.elevation * M_PI / 180.0;
-    const double lx = std::cos(a) * std::cos(e), ly = std::sin(a) * std::cos(e), lz = std::sin(e);
-    // The light falls from the given direction: surfaces facing it brighten.
-    const double scale = parameters.depth;
-    QImage lit(size, QImage::Format_Grayscale8);
-    auto at = [&](int x, int y) { return height[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
-    for (int y = 0; y < h; ++y) {
-        uchar* out = lit.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const double gx = (at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) -
-                               2 * at(x - 1, y) - at(x - 1, y + 1)) / 4.0;
-            const double gy = (at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) -
-                               2 * at(x, y - 1) - at(x + 1, y - 1)) / 4.0;
-            double nx = -gx * scale, ny = -gy * scale, nz = 1.0;
-            const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-            nx /= len, ny /= len, nz /= len;
-            const double d = -(nx * lx + ny * ly) + nz * lz;
-            out[x] = uchar(std::clamp(qRound(128.0 + 255.0 * (d - lz)), 0, 255));
-        }
-    }
-    return lit;
+    EmbossLightParams params;
+    params.length = std::isfinite(depth) ? std::max(0.0, depth) : 0.0;
+    params.angle = std::isfinite(angle) ? float(angle) : 0.0f;
+    params.altitude = 30.0f;
+    params.softness = std::isfinite(softness) ? softness : 0.0;
+    params.shadowColor = Qt::black;
+    params.highlightColor = Qt::white;
+    params.transparentOutside = true;
+    params.lightOnly = false;
+    return params;
 }
 
 QVector<int> embossBrightnessTable(int brightness)
 {
-    const int c = qRound(std::clamp(brightness, -100, 100) / 100.0 * 192.0);
+    const int c = int(std::floor(std::clamp(brightness, -1000, 1000) / 100.0 * 192.0 + 0.5));
     QVector<int> table(256);
-    for (int i = 0; i < 256; ++i)
-        table[i] = c < 0 ? qRound((c + 255) * i / 255.0) : qRound((255 - c) * i / 255.0 + c);
+    for (int i = 0; i < 256; ++i) {
+        const double v = c >= 0 ? (255.0 - c) * i / 255.0 + c : (c + 255.0) * i / 255.0;
+        table[i] = std::clamp(int(std::floor(v + 0.5)), 0, 255);
+    }
     return table;
-}
-
-QImage embossApplyBrightness(const QImage& fill, const QImage& lit, int brightness)
-{
-    QImage result = fill.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull() || lit.isNull())
-        return result;
-    // The bands write rows through scanLine(): the image must own its pixels before they start,
-    // or every band would detach a copy of its own.
-    result.bits();
-    QImage light = lit.convertToFormat(QImage::Format_Grayscale8);
-    QVector<int> table = embossBrightnessTable(brightness);
-    QVariantMap parameters;
-    parameters.insert(QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(&light)));
-    parameters.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&result)));
-    parameters.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
-    parameters.insert(QStringLiteral("width"), result.width());
-    ThreadUtil::runImageKernel(QStringLiteral("EmbossLightApply"), parameters, result.height());
-    return result;
 }
 
 namespace {
@@ -112,6 +61,19 @@ void* voidPointer(const void* p)
 
 } // namespace
 
+QSize embossWorkingSize(const QSize& size, int* factor)
+{
+    int c = 1;
+    QSize working = size;
+    while (working.width() > 720 && working.height() > 720) {
+        c *= 2;
+        working = QSize(int(std::ceil(double(size.width()) / c)) + 2, int(std::ceil(double(size.height()) / c)));
+    }
+    if (factor)
+        *factor = c;
+    return working;
+}
+
 QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params)
 {
     const int w = source.width(), h = source.height();
@@ -125,11 +87,7 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
                           ? source
                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int c = 1;
-    QSize working(w, h);
-    while (working.width() > 720 && working.height() > 720) {
-        c *= 2;
-        working = QSize(int(std::ceil(double(w) / c)) + 2, int(std::ceil(double(h) / c)));
-    }
+    const QSize working = embossWorkingSize(QSize(w, h), &c);
     if (working != mask.size()) {
         QImage reduced(working, mask.format());
         reduced.fill(params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
@@ -302,12 +260,7 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
     const QImage light = lightMap.format() == QImage::Format_Grayscale8
                                  ? lightMap
                                  : lightMap.convertToFormat(QImage::Format_Grayscale8);
-    const int c = int(std::floor(std::clamp(brightness, -1000, 1000) / 100.0 * 192.0 + 0.5));
-    QVector<int> table(256);
-    for (int i = 0; i < 256; ++i) {
-        const double v = c >= 0 ? (255.0 - c) * i / 255.0 + c : (c + 255.0) * i / 255.0;
-        table[i] = std::clamp(int(std::floor(v + 0.5)), 0, 255);
-    }
+    QVector<int> table = embossBrightnessTable(brightness);
     QVariantMap request;
     request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(&light)));
     request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&result)));

@@ -7,29 +7,6 @@
 #include <QSize>
 #include <QVector>
 
-// The lighting behind the emboss style of editor objects: a distant light over the relief of a
-// filled path, and the shading of a fill texture by the lit relief.
-struct EmbossLightingParameters {
-    double depth = 1.0;     // bump depth in pixels
-    double angle = 45.0;    // light direction in degrees, clockwise on screen from +x
-    double elevation = 30.0; // light elevation in degrees
-    int softness = 0;       // blur of the relief in pixels
-    QColor highlight = Qt::white;
-    QColor shadow = Qt::black;
-};
-
-// The path filled white into the centre of a transparent image of size, lit by a distant
-// diffuse light: an 8-bit light map where 128 is a surface facing the viewer.
-QImage embossLighting(const QPainterPath& path, const QSize& size, const EmbossLightingParameters& parameters);
-
-// Brightness table for -100..100: c = qRound(b / 100 * 192); entry i is qRound((c + 255) * i / 255)
-// for c < 0 and qRound((255 - c) * i / 255 + c) otherwise.
-QVector<int> embossBrightnessTable(int brightness);
-
-// The premultiplied fill shaded by the light map through the brightness table (kernel
-// "EmbossLightApply"); a null input gives the fill unchanged.
-QImage embossApplyBrightness(const QImage& fill, const QImage& lit, int brightness);
-
 // Settings of the emboss chain that turns a mask's alpha into a lit grey relief.
 struct EmbossLightParams {
     double length = 0;         // blur radius and relief depth, pixels at the mask's resolution
@@ -41,6 +18,18 @@ struct EmbossLightParams {
     bool transparentOutside = false; // outside the mask counts as low (true) or high (false)
     bool lightOnly = false;    // plain grey from the intensity, colours ignored
 };
+
+// The emboss style of editor objects: a bump of depth pixels lit from azimuth angle at 30
+// degrees, softened by softness percent, black to white, the outside low.
+EmbossLightParams objectEmbossParams(double depth, double angle, double softness);
+
+// Brightness table of applyEmbossLight: c = round(b / 100 * 192); entry i is
+// round((255 - c) * i / 255 + c) for c >= 0, round((c + 255) * i / 255) otherwise, within 0..255.
+QVector<int> embossBrightnessTable(int brightness);
+
+// The size the chain works a mask of size at, and its reduction c: halved (the width plus 2)
+// while both sides exceed 720.
+QSize embossWorkingSize(const QSize& size, int* factor);
 
 // The mask's (ARGB32) relief lit by a distant light, as an 8-bit grey image of the mask's size.
 // Masks with both sides above 720 are worked on at 1/2, 1/4, ... of their size.

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "common/pickers/Lut.h"
+
 #include <QGradient>
 #include <QImage>
 #include <QString>
 
-// Long-shadow extrusions of an 8-bit silhouette: the silhouette is turned by -angle into a box
-// padded by 2 pixels and extruded along +x by length, so that drawing the result turned by
-// +angle about the box centre casts the shadow in that direction.
+// The objects' long shadows are the direction-shadow canvases of their silhouette (8-bit grey):
+// turned by the angle into the canvas and trailed along +x by length, so that drawing the canvas
+// turned back by the angle about its centre casts the shadow in that direction.
 
-// Coloured along the extrusion by the gradient (premultiplied ARGB, length + box width wide).
+// The table of a stored long-shadow curve (one channel's point text).
+Lut longShadowCurveLut(const QString& curve);
+// directionGradientShadowCanvas: coloured along the trail by the gradient (ARGB32).
 QImage longShadowGradientExtrusion(const QImage& silhouette, double length, int angleDegrees, const QGradient& gradient);
-// An 8-bit grey mask whose opacity along the extrusion follows the curve's table.
+// directionShadowCanvas through the stored curve: an 8-bit grey mask.
 QImage longShadowOpacityExtrusion(const QImage& silhouette, double length, double angleDegrees, const QString& curve);

@@ -1016,28 +1016,28 @@ void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
     paintEffectImage(painter, r, image, innerShadowOffset(h), 100, d);
 }
 
+EditorObjectItem::EmbossRelief EditorObjectImageItem::embossRelief(const QRectF& r)
+{
+    EmbossRelief relief;
+    const bool divided = m_fillBrushEnabled && m_fillBrush.type() != CoBrush::Pattern;
+    relief.divisor = divided ? std::max(1, emboss().renderDivisor(r)) : 1;
+    const int d = relief.divisor;
+    const double depth = 0.3 * std::min(r.width(), r.height()) * emboss().length / 100.0;
+    relief.size = QSize(innerEffectSide((r.width() + 2 * depth) / d), innerEffectSide((r.height() + 2 * depth) / d));
+    relief.depth = depth / d;
+    // The relief follows the silhouette at the image's scale, centred like the fill.
+    relief.path = QTransform::fromScale(1.0 / d, 1.0 / d).map(contentPath(r, false));
+    return relief;
+}
+
 void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)
 {
-    const bool divided = m_fillBrushEnabled && m_fillBrush.type() != CoBrush::Pattern;
-    const int d = divided ? std::max(1, emboss().renderDivisor(r)) : 1;
-    const double depth = 0.3 * std::min(r.width(), r.height()) * emboss().length / 100.0;
-    const QSize size(innerEffectSide((r.width() + 2 * depth) / d), innerEffectSide((r.height() + 2 * depth) / d));
-    const QImage fill = renderFill(r, size, d);
+    const EmbossRelief relief = embossRelief(r);
+    const QImage fill = renderFill(r, relief.size, relief.divisor);
     if (fill.isNull())
         return;
-    EffectImageCache& cache = emboss().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        EmbossLightingParameters light;
-        light.depth = depth / d;
-        light.angle = emboss().angle;
-        light.elevation = 30.0;
-        light.softness = emboss().softness;
-        // The relief follows the silhouette at the image's scale, centred like the fill.
-        const QPainterPath relief = QTransform::fromScale(1.0 / d, 1.0 / d).map(contentPath(r, false));
-        cache.store(embossLighting(relief, size, light), QSizeF(size));
-    }
-    const QImage result = embossApplyBrightness(fill, cache.image, emboss().brightness);
-    paintEffectImage(painter, r, result, QPointF(0, 0), emboss().opacity, d);
+    const QImage result = applyEmbossLight(fill, embossLightMap(relief), emboss().brightness);
+    paintEffectImage(painter, r, result, QPointF(0, 0), emboss().opacity, relief.divisor);
 }
 
 QPainterPath EditorObjectImageItem::shadowSilhouette(const QRectF& r) const

@@ -25,6 +25,7 @@ class QSvgRenderer;
 class EditorObjectImageItem : public EditorObjectItem {
     Q_OBJECT
 public:
+    EmbossRelief embossRelief(const QRectF& rect) override;
     enum { Type = QGraphicsItem::UserType + 3 };
     enum Mode { Bitmap = 0, Vector = 1 };
     enum ClipType { NoClip = 0, RoundClip = 1, CircleClip = 2, EllipseClip = 3 };

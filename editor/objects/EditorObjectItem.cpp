@@ -4,6 +4,7 @@
 #include "common/pickers/CoGradientData.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
+#include "editor/lines/EmbossLighting.h"
 #include "editor/lines/LongShadowExtrusion.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/ObjectTables.h"
@@ -316,6 +317,16 @@ void EditorObjectItem::paintEffectImage(QPainter* painter, const QRectF& rect, c
     painter->restore();
 }
 
+const QImage& EditorObjectItem::embossLightMap(const EmbossRelief& relief)
+{
+    EffectImageCache& cache = emboss().image;
+    if (cache.needsUpdate(QSizeF(relief.size)))
+        cache.store(embossPathLightMap(relief.path, relief.size,
+                                       objectEmbossParams(relief.depth, emboss().angle, emboss().softness)),
+                    QSizeF(relief.size));
+    return cache.image;
+}
+
 void EditorObjectItem::paintLongShadowImage(QPainter* painter, const QRectF& bounds, const QImage& image, double length)
 {
     if (image.isNull())
@@ -329,7 +340,10 @@ void EditorObjectItem::paintLongShadowImage(QPainter* painter, const QRectF& bou
     // The silhouette was rendered on screen, rotation included: only the shadow's angle turns it.
     t.rotate(90.0 - longShadow().angle);
     t.scale(d, d);
-    t.translate((std::ceil(length / d) - image.width()) / 2.0, -image.height() / 2.0);
+    // The canvas turned the silhouette's centre onto the middle of its first columns, in whole
+    // pixels; the trail columns follow.
+    const int trail = std::isfinite(length / d) ? int(std::ceil(std::clamp(length / d, 0.0, 65536.0))) : 0;
+    t.translate(-double((image.width() - trail) / 2), -double(image.height() / 2));
     painter->setTransform(t);
     const int o = longShadow().brush.opacity();
     if (o < 255)
@@ -443,8 +457,15 @@ void EditorObjectItem::paintSilhouetteLongShadow(QPainter* painter, const QRectF
         if (longShadow().type == 1) {
             CoGradientData gradient = longShadow().gradient;
             image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
+            if (!image.isNull())
+                image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         } else {
             const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
+            // No canvas (a bad length, or one too large to hold) draws no shadow.
+            if (mask.isNull()) {
+                cache.store(QImage(), bounds.size());
+                return;
+            }
             const double sc = horizontalScale(rect, t) / d;
             image = QImage(mask.size(), QImage::Format_ARGB32);
             image.fill(Qt::transparent);

@@ -34,6 +34,22 @@ public:
 
     virtual bool isFastMode() const { return m_fastMode; }
     virtual void setFastMode(bool on) { m_fastMode = on; }
+
+    // What the emboss style lights for a box: the relief path in picture pixels (its origin
+    // the picture's centre), the picture's size, the bump depth there and the picture's divisor
+    // of the box. The emboss cache is embossPathLightMap of path and size with
+    // objectEmbossParams(depth, the style's angle, its softness).
+    struct EmbossRelief {
+        QPainterPath path;
+        QSize size;
+        double depth = 0;
+        int divisor = 1;
+    };
+    virtual EmbossRelief embossRelief(const QRectF& box)
+    {
+        Q_UNUSED(box)
+        return EmbossRelief();
+    }
     // Recomputes the shadow geometry for the current rect, rotation and reference length.
     virtual void updateEffectGeometry() = 0;
     virtual QString title() const = 0;
@@ -191,6 +207,8 @@ protected:
     // onto the fill (never onto the outline), offset in image pixels.
     void paintEffectImage(QPainter* painter, const QRectF& rect, const QImage& image, const QPointF& offset,
                           int opacityPercent, double divisor);
+    // The emboss picture of a relief, from the cache or lit again when stale.
+    const QImage& embossLightMap(const EmbossRelief& relief);
     // A long-shadow image extruded along +x, drawn behind what is painted.
     void paintLongShadowImage(QPainter* painter, const QRectF& bounds, const QImage& image, double length);
     // Fill and outline as a grey silhouette of bounds' size / divisor under transform.

@@ -961,30 +961,34 @@ QImage EditorObjectShapeItem::effectMaskImage(const QSize& size, const QColor& c
     return effectMask(size, colour, place, path, strokeWidth, m_pen.capStyle(), kEffectHints);
 }
 
-void EditorObjectShapeItem::paintEmboss(QPainter* painter, const QRectF& rect)
+EditorObjectItem::EmbossRelief EditorObjectShapeItem::embossRelief(const QRectF& rect)
 {
     const QRectF n = rect.normalized();
     const ShapeGeometry& g = paintGeometry(n);
-    takeRebuildMark();
-    const int e = m_fill.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
+    EmbossRelief relief;
+    relief.divisor = m_fill.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
+    const int e = relief.divisor;
     const QRectF R = g.outlineBounds;
     // Pictures are centred on the box's centre; the figure may lie off it.
     const QPointF c = R.center() - n.center();
-    const QSize size = effectSize(R.width() / e + 2.0 * std::abs(c.x()), R.height() / e + 2.0 * std::abs(c.y()));
+    relief.size = effectSize(R.width() / e + 2.0 * std::abs(c.x()), R.height() / e + 2.0 * std::abs(c.y()));
+    relief.depth = finiteOrZero((isFilled() ? 0.5 : 0.75) * effectReference(n, g) * emboss().length / 100.0 / e);
+    const QTransform toPicture =
+            QTransform::fromTranslate(-n.center().x(), -n.center().y()) * QTransform::fromScale(1.0 / e, 1.0 / e);
+    relief.path = toPicture.map(g.shapePath);
+    return relief;
+}
+
+void EditorObjectShapeItem::paintEmboss(QPainter* painter, const QRectF& rect)
+{
+    const QRectF n = rect.normalized();
+    const EmbossRelief relief = embossRelief(n);
+    takeRebuildMark();
+    const int e = relief.divisor;
+    const QSize size = relief.size;
     if (size.isEmpty())
         return;
-    const double depth = (isFilled() ? 0.5 : 0.75) * effectReference(n, g) * emboss().length / 100.0;
-    EffectImageCache& cache = emboss().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        EmbossLightingParameters light;
-        light.depth = finiteOrZero(depth / e);
-        light.angle = emboss().angle;
-        light.elevation = 30.0;
-        light.softness = emboss().softness;
-        const QTransform toPicture = QTransform::fromTranslate(-n.center().x(), -n.center().y())
-                                     * QTransform::fromScale(1.0 / e, 1.0 / e);
-        cache.store(embossLighting(toPicture.map(g.shapePath), size, light), QSizeF(size));
-    }
+    const QImage& light = embossLightMap(relief);
     QImage surface(size, QImage::Format_ARGB32_Premultiplied);
     if (surface.isNull())
         return;
@@ -1002,7 +1006,7 @@ void EditorObjectShapeItem::paintEmboss(QPainter* painter, const QRectF& rect)
         p.drawRect(QRectF(n.center().x() - size.width() * e / 2.0, n.center().y() - size.height() * e / 2.0,
                           size.width() * e, size.height() * e));
     }
-    const QImage result = embossApplyBrightness(surface, cache.image, emboss().brightness);
+    const QImage result = applyEmbossLight(surface, light, emboss().brightness);
     paintEffectImage(painter, n, result, QPointF(0, 0), emboss().opacity, e);
 }
 

@@ -19,6 +19,7 @@
 class EditorObjectShapeItem : public EditorObjectItem {
     Q_OBJECT
 public:
+    EmbossRelief embossRelief(const QRectF& rect) override;
     enum { Type = QGraphicsItem::UserType + 1 };
 
     explicit EditorObjectShapeItem(const QString& shapeType, QGraphicsItem* parent = nullptr);

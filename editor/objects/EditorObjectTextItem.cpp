@@ -964,24 +964,27 @@ void EditorObjectTextItem::paintContent(QPainter* painter, const QRectF& box, co
         paintOutline(painter, box, false);
 }
 
+EditorObjectItem::EmbossRelief EditorObjectTextItem::embossRelief(const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    EmbossRelief relief;
+    relief.divisor = m_textBrush.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
+    const int d = relief.divisor;
+    relief.size = QSize(std::max(1, int(std::ceil(n.width() / d))), std::max(1, int(std::ceil(n.height() / d))));
+    const QSizeF s = stretchScale(n);
+    relief.path = QTransform::fromTranslate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0).map(letters()) *
+                  QTransform::fromScale(s.width() / d, s.height() / d);
+    relief.depth = 0.075 * m_fontSize * emboss().length / 100.0 / d;
+    return relief;
+}
+
 void EditorObjectTextItem::paintEmboss(QPainter* painter, const QRectF& box)
 {
     const QRectF n = box.normalized();
-    const int d = m_textBrush.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
-    const QSize size(std::max(1, int(std::ceil(n.width() / d))), std::max(1, int(std::ceil(n.height() / d))));
-    EffectImageCache& cache = emboss().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        const QSizeF s = stretchScale(n);
-        const QPainterPath path = QTransform::fromTranslate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0)
-                                          .map(letters())
-                                  * QTransform::fromScale(s.width() / d, s.height() / d);
-        EmbossLightingParameters light;
-        light.depth = 0.075 * m_fontSize * emboss().length / 100.0 / d;
-        light.angle = emboss().angle;
-        light.elevation = 30.0;
-        light.softness = emboss().softness;
-        cache.store(embossLighting(path, size, light), QSizeF(size));
-    }
+    const EmbossRelief relief = embossRelief(n);
+    const int d = relief.divisor;
+    const QSize size = relief.size;
+    const QImage& light = embossLightMap(relief);
     QImage fill(size, QImage::Format_ARGB32_Premultiplied);
     fill.fill(Qt::transparent);
     {
@@ -995,7 +998,7 @@ void EditorObjectTextItem::paintEmboss(QPainter* painter, const QRectF& box)
         p.setBrush(q);
         p.drawRect(QRect(QPoint(0, 0), size));
     }
-    const QImage result = embossApplyBrightness(fill, cache.image, emboss().brightness);
+    const QImage result = applyEmbossLight(fill, light, emboss().brightness);
     paintEffectImage(painter, n, result, QPointF(0, 0), emboss().opacity, d);
 }
 

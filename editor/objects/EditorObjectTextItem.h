@@ -19,6 +19,7 @@
 class EditorObjectTextItem : public EditorObjectItem {
     Q_OBJECT
 public:
+    EmbossRelief embossRelief(const QRectF& box) override;
     enum { Type = QGraphicsItem::UserType + 2 };
     enum { MinSpacing = -50, MaxSpacing = 50, TitleLength = 30 };
 

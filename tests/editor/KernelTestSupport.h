@@ -75,6 +75,18 @@ inline QImage runKernelOnAnyBands(const QString& name, const QImage& source, con
     return one;
 }
 
+// One named kernel over count items ("startN", "endN") on that many band threads; its buffers
+// are the caller's, passed in parameters.
+inline void runItemKernel(int threads, const QString& name, const QVariantMap& parameters, int count)
+{
+    FilterWorkerController controller(threads);
+    KernelWorker worker;
+    worker.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = name;
+    worker.runKernelN(&req, parameters, count, 0, 100);
+}
+
 inline QVariant ptr(const void* p)
 {
     return QVariant::fromValue(const_cast<void*>(p));

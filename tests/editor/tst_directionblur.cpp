@@ -9,12 +9,15 @@
 #include "editor/lines/DirectionShadow.h"
 #include "editor/lines/EditorPropertyDirectionBlur.h"
 #include "editor/lines/FilterDirectionBlurWorker.h"
+#include "editor/lines/LongShadowExtrusion.h"
+#include "common/pickers/Curve.h"
 #include "imageworker/ThreadUtil.h"
 #include "TestSupport.h"
 
 #include <QButtonGroup>
 #include <QLinearGradient>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -60,6 +63,10 @@ private slots:
 
     void canvasGeometry_data();
     void canvasGeometry();
+    void longShadowCanvasOfASilhouette();
+    void badCanvasLengths_data();
+    void badCanvasLengths();
+    void storedCurveAndPresetGiveOneCanvas();
     void canvasAtAngleZero();
     void trailsFollowTheAngle_data();
     void trailsFollowTheAngle();
@@ -106,6 +113,68 @@ void TestDirectionBlur::canvasGeometry()
     QCOMPARE(directionShadowCanvas(photo, length, angle, QString()).size(), QSize(pw + trail, ph));
     QCOMPARE(directionGradientShadowCanvas(photo, length, angle, redToWhite()).size(), QSize(pw + trail, ph));
     QCOMPARE(directionGradientShadowCanvas(photo, length, angle, redToWhite()).format(), QImage::Format_ARGB32);
+}
+
+void TestDirectionBlur::longShadowCanvasOfASilhouette()
+{
+    QImage silhouette(800, 600, QImage::Format_Grayscale8);
+    silhouette.fill(255);
+    QCOMPARE(directionShadowGeometry(silhouette.size(), 300, 45).canvasSize(), QSize(1293, 993));
+    QCOMPARE(longShadowOpacityExtrusion(silhouette, 300, 45, QString()).size(), QSize(1293, 993));
+    const QImage gradient = longShadowGradientExtrusion(silhouette, 300, 45, redToWhite());
+    QCOMPARE(gradient, directionGradientShadowCanvas(silhouette, 300, 45, redToWhite()));
+}
+
+void TestDirectionBlur::badCanvasLengths_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<int>("trail"); // -1: no canvas
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << QSize(8, 6) << std::numeric_limits<double>::quiet_NaN() << -1;
+    QTest::newRow("negative") << QSize(8, 6) << -1.0 << -1;
+    QTest::newRow("minus infinity") << QSize(8, 6) << -inf << -1;
+    QTest::newRow("infinity") << QSize(8, 6) << inf << -1;
+    // Lengths stop at 65536: a small silhouette still gets its canvas ...
+    QTest::newRow("huge on a small silhouette") << QSize(8, 6) << 1e300 << 65536;
+    // ... a large one would need gigabytes and gets none.
+    QTest::newRow("huge on a large silhouette") << QSize(4200, 4200) << 1e300 << -1;
+}
+
+void TestDirectionBlur::badCanvasLengths()
+{
+    QFETCH(QSize, source);
+    QFETCH(double, length);
+    QFETCH(int, trail);
+    QImage silhouette(source, QImage::Format_Grayscale8);
+    silhouette.fill(200);
+    const QImage opacity = directionShadowCanvas(silhouette, length, 30, QString());
+    const QImage gradient = directionGradientShadowCanvas(silhouette, length, 30, redToWhite());
+    QCOMPARE(opacity.isNull(), trail < 0);
+    QCOMPARE(gradient.isNull(), trail < 0);
+    if (trail >= 0) {
+        const int padded = directionShadowGeometry(source, 0, 30).paddedWidth;
+        QCOMPARE(opacity.width(), padded + trail);
+        QCOMPARE(gradient.width(), padded + trail);
+    }
+}
+
+// The objects store their curve as point text, the page names an ".acv" preset: one table,
+// one canvas.
+void TestDirectionBlur::storedCurveAndPresetGiveOneCanvas()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Curve preset;
+    preset.channels[0].points = {{0, 0}, {90, 170}, {255, 255}};
+    const QString path = dir.filePath("soft.acv");
+    QVERIFY(preset.saveFile(path));
+    const QString text = QStringLiteral("0,0,90,170,255,255");
+    const QImage photo = generatedPicture(31, 19, 4);
+    const QImage fromPreset = directionShadowCanvas(photo, 9.0, 44.9, path);
+    QCOMPARE(longShadowOpacityExtrusion(photo, 9.0, 44.9, text), fromPreset);
+    QCOMPARE(directionShadowCanvas(photo, 9.0, 44.9, longShadowCurveLut(text)), fromPreset);
+    QVERIFY(fromPreset != directionShadowCanvas(photo, 9.0, 44.9, QString()));
 }
 
 void TestDirectionBlur::canvasAtAngleZero()

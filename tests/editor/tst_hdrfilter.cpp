@@ -1,3 +1,4 @@
+#include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
 #include "editor/color/FilterHistogramEqualizationWorker.h"
@@ -53,6 +54,24 @@ struct RecordedRun {
     QStringList kernels;
 };
 
+using Bytes = QVector<int>;
+
+std::vector<uchar> bytesOf(const Bytes& values)
+{
+    return std::vector<uchar>(values.begin(), values.end());
+}
+
+// The saturation kernel over one picture of 4-byte pixels against its 3-byte saved copy.
+std::vector<uchar> saturated(int threads, const Bytes& working, const Bytes& saved, int saturation)
+{
+    std::vector<uchar> image = bytesOf(working);
+    const std::vector<uchar> copy = bytesOf(saved);
+    runItemKernel(threads, QStringLiteral("HDRSaturation"),
+                  {{"image", ptr(image.data())}, {"srcimage", ptr(copy.data())}, {"saturation", saturation}},
+                  int(image.size() / 4));
+    return image;
+}
+
 QVariantMap hdrMap(int amount, int radius, int vibrance, int brightness)
 {
     return {{"type", 1}, {"amount", amount}, {"radius", radius}, {"vibrance", vibrance}, {"skintones", true},
@@ -73,6 +92,15 @@ private slots:
     void uniformExtremesStayPut_data();
     void uniformExtremesStayPut();
     void radiusZeroSkipsBlurButLooksUp();
+    void effectKernelsAreRegistered();
+    void copyKernel_data();
+    void copyKernel();
+    void copyKernelStopsAfterTheCanceledRow();
+    void saturationKernel_data();
+    void saturationKernel();
+    void saturationIsLimited_data();
+    void saturationIsLimited();
+    void saturationKernelRunsThroughACancel();
     void meanKernelHandValues();
     void blurKernelHandValues();
     void blurDecay();
@@ -220,6 +248,143 @@ void TestHdrFilter::radiusZeroSkipsBlurButLooksUp()
             expected[i + c] = table[expected[i + c] * 256 + m];
     }
     QVERIFY(buffer == expected);
+}
+
+// All five kernels of the HDR effect are in every band thread's table, on the CPU.
+void TestHdrFilter::effectKernelsAreRegistered()
+{
+    const QHash<QString, bool> flags = FilterThreadWorker(nullptr).gpuFlags();
+    for (const char* name : {"HDRCopy", "HDRMean", "HDRBlur", "HDRLookup", "HDRSaturation"}) {
+        QVERIFY2(flags.contains(name), name);
+        QVERIFY2(!flags.value(name), name);
+    }
+}
+
+void TestHdrFilter::copyKernel_data()
+{
+    QTest::addColumn<int>("srcBytes");
+    QTest::addColumn<int>("dstBytes");
+    QTest::addColumn<Bytes>("expected");
+    // 2 x 2 pixels; the source bytes count up from 0, the destination starts at 238.
+    QTest::newRow("3 to 3") << 3 << 3 << Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("4 to 3: the saved copy is packed") << 4 << 3 << Bytes{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+    QTest::newRow("3 to 4: every fourth byte untouched")
+        << 3 << 4 << Bytes{0, 1, 2, 238, 3, 4, 5, 238, 6, 7, 8, 238, 9, 10, 11, 238};
+}
+
+void TestHdrFilter::copyKernel()
+{
+    QFETCH(int, srcBytes);
+    QFETCH(int, dstBytes);
+    QFETCH(Bytes, expected);
+    std::vector<uchar> src(size_t(4 * srcBytes));
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uchar(i);
+    for (int threads : {1, 3, 16}) {
+        std::vector<uchar> dst(size_t(4 * dstBytes), 238);
+        runItemKernel(threads, QStringLiteral("HDRCopy"),
+                      {{"width", 2}, {"src", ptr(src.data())}, {"srcbytes", srcBytes}, {"dst", ptr(dst.data())},
+                       {"dstbytes", dstBytes}},
+                      2);
+        QVERIFY2(dst == bytesOf(expected), qPrintable(QString::number(threads)));
+    }
+}
+
+// The copy polls after each row, so a canceled run copies its first row and stops.
+void TestHdrFilter::copyKernelStopsAfterTheCanceledRow()
+{
+    std::vector<uchar> src(24, 9);
+    std::vector<uchar> dst(18, 0);
+    QImage unused = solid(1, 1, 0);
+    QVERIFY(runCanceled([&](FilterThreadWorker* worker) {
+        QVERIFY(worker->isCanceled());
+        runSingleBand(worker, QStringLiteral("HDRCopy"), unused, unused,
+                      {{"width", 2}, {"src", ptr(src.data())}, {"srcbytes", 4}, {"dst", ptr(dst.data())},
+                       {"dstbytes", 3}},
+                      "startN", "endN", 3);
+    }));
+    QVERIFY(std::all_of(dst.begin(), dst.begin() + 6, [](uchar b) { return b == 9; }));
+    QVERIFY(std::all_of(dst.begin() + 6, dst.end(), [](uchar b) { return b == 0; }));
+}
+
+void TestHdrFilter::saturationKernel_data()
+{
+    QTest::addColumn<Bytes>("working");
+    QTest::addColumn<Bytes>("saved");
+    QTest::addColumn<int>("saturation");
+    QTest::addColumn<Bytes>("expected");
+    const Bytes greys{100, 100, 100, 7, 0, 0, 0, 9, 255, 255, 255, 1, 37, 37, 37, 200};
+    const Bytes savedGreys{50, 50, 50, 0, 0, 0, 200, 200, 200, 37, 37, 37};
+    QTest::newRow("grey on grey keeps its value") << greys << savedGreys << -40 << greys;
+    // Hue 0: byte 0 stays V, bytes 1 and 2 become t and p of sector 0.
+    QTest::newRow("positive saturation tints grey")
+        << greys << savedGreys << 50 << Bytes{100, 84, 84, 7, 0, 0, 0, 9, 255, 255, 255, 1, 37, 29, 28, 200};
+    // The first three have V <= Omax and take So with their own hue and value; the last has
+    // V > Omax and takes So scaled by Omax / (V + 1).
+    QTest::newRow("-100 restores the saved saturation")
+        << Bytes{200, 100, 50, 33, 60, 200, 90, 255, 30, 40, 120, 0, 250, 10, 10, 17}
+        << Bytes{10, 240, 120, 200, 210, 100, 130, 0, 60, 100, 90, 80} << -100
+        << Bytes{200, 73, 8, 33, 95, 200, 118, 255, 0, 14, 120, 0, 250, 230, 229, 17};
+    QTest::newRow("hue ties take the first channel's rule")
+        << Bytes{180, 180, 60, 5, 180, 60, 180, 6, 60, 180, 180, 7, 90, 90, 90, 8}
+        << Bytes{180, 180, 60, 180, 60, 180, 60, 180, 180, 90, 90, 90} << 0
+        << Bytes{179, 180, 59, 5, 180, 59, 179, 6, 59, 179, 180, 7, 90, 90, 90, 8};
+}
+
+void TestHdrFilter::saturationKernel()
+{
+    QFETCH(Bytes, working);
+    QFETCH(Bytes, saved);
+    QFETCH(int, saturation);
+    QFETCH(Bytes, expected);
+    for (int threads : {1, 3, 16})
+        QVERIFY2(saturated(threads, working, saved, saturation) == bytesOf(expected),
+                 qPrintable(QString::number(threads)));
+}
+
+void TestHdrFilter::saturationIsLimited_data()
+{
+    QTest::addColumn<int>("saturation");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("-300") << -300 << -100;
+    QTest::newRow("-100") << -100 << -100;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("300") << 300 << 100;
+}
+
+// Unlimited, 300 lifts the dark pixel's saturation past 255 and -300 the restored one, and p
+// wraps; limited, every pixel keeps its value as its largest byte and its byte 3.
+void TestHdrFilter::saturationIsLimited()
+{
+    QFETCH(int, saturation);
+    QFETCH(int, limit);
+    const Bytes working{20, 15, 10, 40, 100, 90, 80, 250, 12, 200, 7, 3, 128, 128, 0, 128};
+    const Bytes saved{20, 15, 10, 200, 0, 0, 0, 255, 0, 90, 10, 10};
+    const std::vector<uchar> out = saturated(3, working, saved, saturation);
+    QVERIFY(out == saturated(1, working, saved, limit));
+    for (int k = 0; k < 4; ++k) {
+        const int v = std::max({working[4 * k], working[4 * k + 1], working[4 * k + 2]});
+        QCOMPARE(int(std::max({out[size_t(4 * k)], out[size_t(4 * k + 1)], out[size_t(4 * k + 2)]})), v);
+        QCOMPARE(int(out[size_t(4 * k + 3)]), working[4 * k + 3]);
+    }
+}
+
+// The saturation pass does not poll: a canceled run still corrects every pixel of its band.
+void TestHdrFilter::saturationKernelRunsThroughACancel()
+{
+    const Bytes working{200, 100, 50, 33, 60, 200, 90, 255, 30, 40, 120, 0, 250, 10, 10, 17};
+    const Bytes saved{10, 240, 120, 200, 210, 100, 130, 0, 60, 100, 90, 80};
+    std::vector<uchar> image = bytesOf(working);
+    const std::vector<uchar> copy = bytesOf(saved);
+    QImage unused = solid(1, 1, 0);
+    QVERIFY(runCanceled([&](FilterThreadWorker* worker) {
+        runSingleBand(worker, QStringLiteral("HDRSaturation"), unused, unused,
+                      {{"image", ptr(image.data())}, {"srcimage", ptr(copy.data())}, {"saturation", -100}}, "startN",
+                      "endN", 4);
+    }));
+    QVERIFY(image == saturated(1, working, saved, -100));
+    QVERIFY(image != bytesOf(working));
 }
 
 void TestHdrFilter::meanKernelHandValues()

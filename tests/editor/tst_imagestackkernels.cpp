@@ -2,6 +2,7 @@
 #include "KernelTestSupport.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QtTest>
 
@@ -11,25 +12,55 @@
 
 namespace {
 
-// Runs one named kernel over a count of items ("startN"/"endN") on a controller of a chosen size.
-class ItemKernelWorker : public FilterWorker {
-public:
-    QImage process(const QImage&, const QVariantMap&, int, int) override { return QImage(); }
-    void run(const QString& name, const QVariantMap& parameters, int count)
-    {
-        FilterThreadWorkerReq request;
-        request.name = name;
-        runKernelN(&request, parameters, count, 0, 100);
-    }
-};
-
 void runItems(int threads, const QString& name, const QVariantMap& parameters, int count)
 {
-    FilterWorkerController controller(threads);
-    ItemKernelWorker worker;
-    worker.setController(&controller);
-    worker.run(name, parameters, count);
-    worker.setController(nullptr);
+    runItemKernel(threads, name, parameters, count);
+}
+
+// The caller's side of "HDRPyramidDown": a destination of the given size and the three index
+// tables over the reflect-101 border.
+cv::Mat pyramidDown(int threads, const cv::Mat& src, cv::Size size)
+{
+    cv::Mat dst(size, src.type(), cv::Scalar::all(-1));
+    const int cn = src.channels(), width0 = std::min((src.cols - 3) / 2 + 1, dst.cols);
+    std::vector<int> tabL(size_t(7 * cn)), tabR(size_t(7 * cn)), tabM(size_t(dst.cols * cn));
+    for (int x = 0; x < 7; ++x)
+        for (int k = 0; k < cn; ++k) {
+            tabL[size_t(x * cn + k)] = cv::borderInterpolate(x - 2, src.cols, cv::BORDER_REFLECT_101) * cn + k;
+            tabR[size_t(x * cn + k)] =
+                cv::borderInterpolate(x + 2 * width0 - 2, src.cols, cv::BORDER_REFLECT_101) * cn + k;
+        }
+    for (int i = 0; i < dst.cols * cn; ++i)
+        tabM[size_t(i)] = 2 * i - i % cn;
+    runItems(threads, "HDRPyramidDown",
+             {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"tabL", ptr(tabL.data())}, {"tabM", ptr(tabM.data())},
+              {"tabR", ptr(tabR.data())}},
+             dst.rows);
+    return dst;
+}
+
+cv::Mat pyramidUp(int threads, const cv::Mat& src, cv::Size size)
+{
+    cv::Mat dst(size, src.type(), cv::Scalar::all(-1));
+    std::vector<int> dtab(size_t(src.cols * src.channels()));
+    for (int i = 0; i < int(dtab.size()); ++i)
+        dtab[size_t(i)] = 2 * i - i % src.channels();
+    runItems(threads, "HDRPyramidUp", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"dtab", ptr(dtab.data())}}, src.rows);
+    return dst;
+}
+
+bool sameMatrix(const cv::Mat& a, const cv::Mat& b, double tolerance = 0)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) <= tolerance;
+}
+
+cv::Mat countingMatrix(int rows, int cols, int type)
+{
+    cv::Mat m(rows, cols, type);
+    float* p = m.ptr<float>();
+    for (size_t i = 0; i < m.total() * size_t(m.channels()); ++i)
+        p[i] = float((i * 37) % 101) * 0.5f;
+    return m;
 }
 
 QVariantMap operatorMap(const QString& type, float* dst, const float* src, int width)
@@ -67,6 +98,11 @@ private slots:
     void convolutionReadsMirroredNeighbours();
     void expandAndReduceTouchEveryOtherPixel();
     void bilinearResizeRoundsAndClamps();
+    void pyramidDownHalves_data();
+    void pyramidDownHalves();
+    void pyramidUpEdgeRule();
+    void pyramidUpDoubles();
+    void psnrSumsMirroredDifferences();
     void zeroClearsOnlyItsRows();
     void loopBodyRunsEveryIndexOnce_data();
     void loopBodyRunsEveryIndexOnce();
@@ -196,6 +232,74 @@ void TestImageStackKernels::expandAndReduceTouchEveryOtherPixel()
     cv::Mat down = cv::Mat::zeros(3, 3, CV_32FC3);
     runItems(16, "ImageStacksReduce", {{"src", ptr(&five)}, {"dst", ptr(&down)}}, 3);
     QCOMPARE(down.at<cv::Vec3f>(2, 1), cv::Vec3f(4, 2, 0));
+}
+
+void TestImageStackKernels::pyramidDownHalves_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("type");
+    QTest::newRow("5 x 5 gives 3 x 3") << 5 << 5 << CV_32FC1;
+    QTest::newRow("1 x 1 stays itself") << 1 << 1 << CV_32FC3;
+    QTest::newRow("colour 23 x 18") << 23 << 18 << CV_32FC3;
+}
+
+// The same filter, borders and edge rules as OpenCV's pyramid, on any band count.
+void TestImageStackKernels::pyramidDownHalves()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, type);
+    const cv::Mat src = countingMatrix(rows, cols, type);
+    const cv::Size size((cols + 1) / 2, (rows + 1) / 2);
+    const cv::Mat one = pyramidDown(1, src, size);
+    QVERIFY(sameMatrix(pyramidDown(16, src, size), one));
+    cv::Mat reference;
+    cv::pyrDown(src, reference, size);
+    QVERIFY(sameMatrix(one, reference, 1e-4));
+    if (rows == 1 && cols == 1)
+        QVERIFY(sameMatrix(one, src));
+    const cv::Mat flat(rows, cols, type, cv::Scalar::all(0.75));
+    QVERIFY(sameMatrix(pyramidDown(3, flat, size), cv::Mat(size, type, cv::Scalar::all(0.75)), 1e-6));
+}
+
+// 2 x 2 to 3 x 3: the last row and column take the 7 : 1 edge rule, and row 2 is d0 of row 1.
+void TestImageStackKernels::pyramidUpEdgeRule()
+{
+    const cv::Mat src = (cv::Mat_<float>(2, 2) << 1, 2, 3, 4);
+    const cv::Mat expected = (cv::Mat_<float>(3, 3) << 1.75f, 2.0f, 2.375f, 2.25f, 2.5f, 2.875f, 3.0f, 3.25f, 3.625f);
+    for (int threads : {1, 3, 16})
+        QVERIFY(sameMatrix(pyramidUp(threads, src, cv::Size(3, 3)), expected));
+}
+
+void TestImageStackKernels::pyramidUpDoubles()
+{
+    const cv::Mat src = countingMatrix(9, 12, CV_32FC3);
+    for (const cv::Size size : {cv::Size(24, 18), cv::Size(23, 17)}) {
+        const cv::Mat one = pyramidUp(1, src, size);
+        QVERIFY(sameMatrix(pyramidUp(16, src, size), one));
+        cv::Mat reference;
+        cv::pyrUp(src, reference, size);
+        QVERIFY(sameMatrix(one, reference, 1e-4));
+    }
+    const cv::Mat flat(4, 3, CV_32FC3, cv::Scalar::all(2.5));
+    QVERIFY(sameMatrix(pyramidUp(3, flat, cv::Size(6, 8)), cv::Mat(8, 6, CV_32FC3, cv::Scalar::all(2.5)), 1e-6));
+}
+
+// Image B repeats mirrored over image A; alpha plays no part; bands add into one total.
+void TestImageStackKernels::psnrSumsMirroredDifferences()
+{
+    const QImage a = solid(4, 3, grey(10));
+    const QImage b = row({grey(10, 40), grey(40, 200)});
+    for (int threads : {1, 3, 16}) {
+        double total = 0;
+        runKernel(threads, "ImageStacksPSNR", a, {{"image", ptr(&b)}, {"value", ptr(&total)}});
+        // Columns 0, 1, 2, 3 of A meet columns 0, 1, 1, 0 of B: 0, 900, 900, 0 on each of 3 rows.
+        QCOMPARE(total, 5400.0);
+    }
+    double same = 0;
+    runKernel(3, "ImageStacksPSNR", a, {{"image", ptr(&a)}, {"value", ptr(&same)}});
+    QCOMPARE(same, 0.0);
 }
 
 void TestImageStackKernels::bilinearResizeRoundsAndClamps()

@@ -130,6 +130,8 @@ private slots:
     void blurredHeightsKeepAConstantMask();
     void flatReliefGivesOneGrey_data();
     void flatReliefGivesOneGrey();
+    void workingSize_data();
+    void workingSize();
     void largeMaskComesBackAtItsSize();
     void blendStepsByPercent_data();
     void blendStepsByPercent();
@@ -315,6 +317,26 @@ void TestLightEmboss::flatReliefGivesOneGrey()
     QVERIFY(allGrey(map, grey));
 }
 
+void TestLightEmboss::workingSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("working");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("2000 x 1500 at a quarter") << QSize(2000, 1500) << QSize(502, 375) << 4;
+    QTest::newRow("1500 x 1000 at a half") << QSize(1500, 1000) << QSize(752, 500) << 2;
+    QTest::newRow("1000 x 700 at full size") << QSize(1000, 700) << QSize(1000, 700) << 1;
+}
+
+void TestLightEmboss::workingSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, working);
+    QFETCH(int, factor);
+    int c = 0;
+    QCOMPARE(embossWorkingSize(size, &c), working);
+    QCOMPARE(c, factor);
+}
+
 void TestLightEmboss::largeMaskComesBackAtItsSize()
 {
     EmbossLightParams params;
@@ -424,7 +446,13 @@ void TestLightEmboss::neutralLightKeepsValues()
     grey.fill(128);
     const QImage out = applyEmbossLight(photo, grey, 0);
     QCOMPARE(out.size(), photo.size());
-    QCOMPARE(out, embossApplyBrightness(photo, grey, 0));
+    // Grey 128 at brightness 0 keeps every pixel's HSV value (its largest channel) and alpha.
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb a = px(photo, x, y), b = px(out, x, y);
+            QVERIFY(std::abs(std::max({qRed(a), qGreen(a), qBlue(a)}) - std::max({qRed(b), qGreen(b), qBlue(b)})) <= 1);
+            QCOMPARE(qAlpha(b), qAlpha(a));
+        }
     // Lighter grey brightens.
     grey.fill(200);
     const QImage lighter = applyEmbossLight(filledPhoto(QSize(4, 4), qRgb(60, 60, 60)), grey, 0);

@@ -232,6 +232,28 @@ double largestDifference(const std::vector<float>& a, const Plane& b)
     return worst;
 }
 
+const float kTable[25] = {0.0025f, 0.0125f, 0.02f, 0.0125f, 0.0025f, 0.0125f, 0.0625f, 0.1f,   0.0625f,
+                          0.0125f, 0.02f,   0.1f,   0.16f, 0.1f,    0.02f,   0.0125f, 0.0625f, 0.1f,
+                          0.0625f, 0.0125f, 0.0025f, 0.0125f, 0.02f, 0.0125f, 0.0025f};
+
+// "LaplacianUpsample" alone, one dispatch with that "pass", onto a copy of fine.
+std::vector<float> upsampledByKernel(const std::vector<float>& coarse, std::vector<float> fine, LevelSize c,
+                                     LevelSize f, int pass, int count)
+{
+    runItemKernel(3, QStringLiteral("LaplacianUpsample"),
+                  {{"src", ptr(coarse.data())},
+                   {"dst", ptr(fine.data())},
+                   {"filter", ptr(kTable)},
+                   {"algebra", ptr(reinterpret_cast<void*>(pyramidAdd))},
+                   {"width", f.width},
+                   {"height", f.height},
+                   {"swidth", c.width},
+                   {"sheight", c.height},
+                   {"pass", pass}},
+                  count);
+    return fine;
+}
+
 struct Request {
     QString name;
     int from;
@@ -265,6 +287,9 @@ private slots:
     void downsample();
     void upsample_data();
     void upsample();
+    void upsamplePassOtherThanZeroIsOne_data();
+    void upsamplePassOtherThanZeroIsOne();
+    void subtractingTheExpandedConstantLeavesZero();
     void laplacianPyramidCollapsesToItsPicture();
     void remapCurve_data();
     void remapCurve();
@@ -363,13 +388,56 @@ void TestLocalLaplacian::upsample()
     for (int threads : {1, 3, 16}) {
         withEngine(threads, [&](FilterTonemappingEngine& engine) {
             std::vector<float> out = fine;
-            engine.pyramidUpsample(coarse.data(), out.data(), add ? addFloats : subtractFloats, sizes, 0, 0, 100);
+            engine.pyramidUpsample(coarse.data(), out.data(), add ? pyramidAdd : pyramidSubtract, sizes, 0, 0, 100);
             QVERIFY(largestDifference(out, expected) < 1e-5);
             const std::vector<float> flat(coarse.size(), -0.5f);
             std::vector<float> zero(fine.size(), 0.0f);
-            engine.pyramidUpsample(flat.data(), zero.data(), addFloats, sizes, 0, 0, 100);
+            engine.pyramidUpsample(flat.data(), zero.data(), pyramidAdd, sizes, 0, 0, 100);
             for (float v : zero)
                 QVERIFY(std::abs(v + 0.5f) < 1e-6f);
+        });
+    }
+}
+
+void TestLocalLaplacian::upsamplePassOtherThanZeroIsOne_data()
+{
+    QTest::addColumn<int>("pass");
+    QTest::newRow("pass 2") << 2;
+    QTest::newRow("pass -1") << -1;
+}
+
+// Any pass but 0 writes the even interior rows, exactly as pass 1 does.
+void TestLocalLaplacian::upsamplePassOtherThanZeroIsOne()
+{
+    QFETCH(int, pass);
+    const LevelSize f{9, 9}, c{5, 5};
+    const std::vector<float> coarse = randomPlane(c, 3);
+    const std::vector<float> fine = randomPlane(f, 4);
+    const std::vector<float> one = upsampledByKernel(coarse, fine, c, f, 1, c.height - 2);
+    for (int y = 0; y < f.height; ++y) {
+        const bool written = y % 2 == 0 && y > 0 && y < f.height - 1;
+        for (int x = 0; x < f.width; ++x) {
+            const size_t i = size_t(y * f.width + x);
+            QVERIFY2(written == (one[i] != fine[i]), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(upsampledByKernel(coarse, fine, c, f, pass, c.height - 2) == one);
+}
+
+// A constant reduced and expanded again is the constant, so its Laplacian level is 0.
+void TestLocalLaplacian::subtractingTheExpandedConstantLeavesZero()
+{
+    for (const LevelSize fine : {LevelSize{7, 5}, LevelSize{8, 6}, LevelSize{12, 9}}) {
+        const LevelSize sizes[2] = {fine, {(fine.width + 1) / 2, (fine.height + 1) / 2}};
+        withEngine(3, [&](FilterTonemappingEngine& engine) {
+            std::vector<float> level(size_t(fine.width) * size_t(fine.height), 0.625f);
+            std::vector<float> coarse(size_t(sizes[1].width) * size_t(sizes[1].height), 0.0f);
+            engine.pyramidDownsample(level.data(), coarse.data(), sizes, 1, 0, 100);
+            for (float v : coarse)
+                QVERIFY(std::abs(v - 0.625f) < 1e-6f);
+            engine.pyramidUpsample(coarse.data(), level.data(), pyramidSubtract, sizes, 0, 0, 100);
+            for (float v : level)
+                QVERIFY(std::abs(v) < 1e-6f);
         });
     }
 }
@@ -399,7 +467,7 @@ void TestLocalLaplacian::laplacianPyramidCollapsesToItsPicture()
             detail = std::max(detail, std::abs(double(planes[0][i])));
         QVERIFY(detail > 0.1);
         for (int k = levels - 1; k > 0; --k)
-            engine.pyramidUpsample(pointers[size_t(k)], pointers[size_t(k - 1)], addFloats, sizes, k - 1, 0, 100);
+            engine.pyramidUpsample(pointers[size_t(k)], pointers[size_t(k - 1)], pyramidAdd, sizes, k - 1, 0, 100);
         QVERIFY(largestDifference(planes[0], planeOf(picture, sizes[0])) < 1e-5);
     });
 }

@@ -544,7 +544,7 @@ private slots:
         fill.fill(qRgb(index, index, index));
         QImage light(3, 3, QImage::Format_Grayscale8);
         light.fill(128);
-        const QImage out = embossApplyBrightness(fill, light, brightness);
+        const QImage out = applyEmbossLight(fill, light, brightness);
         QCOMPARE(qRed(out.pixel(1, 1)), entry);
         QCOMPARE(qAlpha(out.pixel(1, 1)), 255);
     }

@@ -80,6 +80,7 @@ private slots:
     void imageKernelsAnyBands_data();
     void imageKernelsAnyBands();
     void dragoLevelBiasOne();
+    void dragoLevelFourAtATimeKeepsTheFormula();
     void identityTable();
     void dragoWithoutStatisticsMeasuresTable();
     void dragoMatchesReference_data();
@@ -355,6 +356,40 @@ void TestTonemapKernels::dragoLevelBiasOne()
         QVERIFY(std::abs(level.data[i] - std::log10(gray.data[i] / lav + 1) / std::log10(m + 1)) < 1e-6);
 }
 
+// Rows of every length take the four-pixel road and the single pixels after it; a level plane
+// that is the gray plane itself takes the single-pixel road. Both give the formula.
+void TestTonemapKernels::dragoLevelFourAtATimeKeepsTheFormula()
+{
+    const float lav = 0.4f, m = 3.0f / lav, bias = 0.85f;
+    const float biasp = std::log(bias) / -0.693147f, divider = std::log10(m + 1), logmax = std::log(m);
+    for (int w : {1, 4, 7, 13}) {
+        std::vector<float> gray(size_t(w) * 3);
+        for (size_t i = 0; i < gray.size(); ++i)
+            gray[i] = i % 5 == 0 ? 0.0f : 3.0f * float((i * 29) % 97) / 96.0f;
+        std::vector<float> level(gray.size(), -1.0f), inPlace = gray;
+        const QVariantMap common{{"width", w}, {"avlum", lav}, {"biasp", biasp}, {"divider", divider},
+                                 {"logmaxlum", logmax}};
+        for (auto [planeIn, planeOut] : {std::pair{gray.data(), level.data()}, std::pair{inPlace.data(), inPlace.data()}}) {
+            QVariantMap params = common;
+            params.insert("gray", ptr(planeIn));
+            params.insert("level", ptr(planeOut));
+            FilterWorkerController controller(3);
+            HostWorker host;
+            host.setController(&controller);
+            FilterThreadWorkerReq req;
+            req.name = "DragoLevel";
+            host.runKernelN(&req, params, 3, 0, 100);
+        }
+        for (size_t i = 0; i < gray.size(); ++i) {
+            const double x = double(gray[i]) / lav;
+            const double expected =
+                x > 0 ? std::log(x + 1) / (std::log(std::pow(x / m, double(biasp)) * 8 + 2) * divider) : 0.0;
+            QVERIFY2(std::abs(level[i] - expected) <= 1e-5 * std::max(1.0, expected), qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(inPlace[i] - expected) <= 1e-5 * std::max(1.0, expected), qPrintable(QString::number(i)));
+        }
+    }
+}
+
 void TestTonemapKernels::identityTable()
 {
     const QImage table = Lut3D::identityImage(1);
@@ -523,8 +558,8 @@ void TestTonemapKernels::singlePrecisionFunctions()
     QVERIFY(std::isinf(fastLog(INFINITY)) && fastLog(INFINITY) > 0);
     QCOMPARE(fastCbrt(-27.0f), -3.0f);
     QCOMPARE(fastCbrt(8.0f), 2.0f);
-    QCOMPARE(addFloats(1.5f, 2.0f), 3.5f);
-    QCOMPARE(subtractFloats(1.5f, 2.0f), -0.5f);
+    QCOMPARE(pyramidAdd(1.5f, 2.0f), 3.5f);
+    QCOMPARE(pyramidSubtract(1.5f, 2.0f), -0.5f);
 }
 
 void TestTonemapKernels::arraysCopyTheirElements()

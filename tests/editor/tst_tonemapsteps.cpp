@@ -22,12 +22,7 @@ public:
 // Runs kernel `name` over `count` items on a controller of `threads` band threads.
 void runItems(int threads, const QString& name, const QVariantMap& params, int count)
 {
-    FilterWorkerController controller(threads);
-    HostWorker host;
-    host.setController(&controller);
-    FilterThreadWorkerReq req;
-    req.name = name;
-    host.runKernelN(&req, params, count, 0, 100);
+    runItemKernel(threads, name, params, count);
 }
 
 // Runs an image kernel over the source rows; the destination is rewritten in place.
@@ -119,6 +114,11 @@ private slots:
     void reinhardScaleAndCurve();
     void maiTableCodes();
     void pattanaikKernel();
+    void ashikhminSimpleRoundsIntoTheTable();
+    void ashikhminScaleByLevelOverGray();
+    void fattalGradientOfARamp();
+    void fattalDivergenceOfAConstantField();
+    void fattalExponentiate();
 };
 
 void TestTonemapSteps::statisticsOfConstantPlane_data()
@@ -655,6 +655,109 @@ void TestTonemapSteps::pattanaikKernel()
     runItems(1, "PattanaikTonemap", high, 1);
     const double held = std::pow(0.9999999f / (1 - 0.9999999f), 1.369863) * 0.2;
     QVERIFY(std::isfinite(oneR[0]) && near(oneR[0], held, 1e-3));
+}
+
+void TestTonemapSteps::ashikhminSimpleRoundsIntoTheTable()
+{
+    const Plane src{0.0f, 1.0f, 0.5f / 255.0f, 0.3f};
+    Plane table(256);
+    for (int i = 0; i < 256; ++i)
+        table[size_t(i)] = float(i) * 10.0f;
+    for (int threads : {1, 3, 16}) {
+        Plane dst(4, -1.0f);
+        runItems(threads, "AshikhminSimple", {{"width", 2}, {"src", ptr(src.data())}, {"dst", ptr(dst.data())},
+                                              {"tmbuf", ptr(table.data())}},
+                 2);
+        QCOMPARE(dst, (Plane{0.0f, 2550.0f, 10.0f, 770.0f}));
+    }
+}
+
+// Level over gray, each raised to 1e-5 first; "green" may be the gray plane itself.
+void TestTonemapSteps::ashikhminScaleByLevelOverGray()
+{
+    const Plane gray{0.0f, 0.2f, 1e-6f, 0.5f};
+    const Plane level{0.5f, 0.4f, 1e-6f, 0.25f};
+    const Plane ratio{50000.0f, 2.0f, 1.0f, 0.5f};
+    for (int threads : {1, 3, 16}) {
+        Plane red{1, 2, 3, 4}, green = gray, blue{-1, 0.5f, 7, 8};
+        runItems(threads, "AshikhminScale",
+                 {{"width", 2}, {"gray", ptr(gray.data())}, {"level", ptr(level.data())}, {"red", ptr(red.data())},
+                  {"green", ptr(green.data())}, {"blue", ptr(blue.data())}},
+                 2);
+        Plane shared = gray, sharedRed{1, 2, 3, 4}, sharedBlue{-1, 0.5f, 7, 8};
+        runItems(threads, "AshikhminScale",
+                 {{"width", 2}, {"gray", ptr(shared.data())}, {"level", ptr(level.data())},
+                  {"red", ptr(sharedRed.data())}, {"green", ptr(shared.data())}, {"blue", ptr(sharedBlue.data())}},
+                 2);
+        const Plane r0{1, 2, 3, 4}, b0{-1, 0.5f, 7, 8};
+        for (size_t i = 0; i < 4; ++i) {
+            QVERIFY(near(red[i], r0[i] * ratio[i], 1e-6));
+            QVERIFY(near(blue[i], b0[i] * ratio[i], 1e-6));
+            QVERIFY(near(green[i], gray[i] * ratio[i], 1e-6));
+        }
+        QCOMPARE(sharedRed, red);
+        QCOMPARE(shared, green);
+        QCOMPARE(sharedBlue, blue);
+    }
+}
+
+// src = x with divider 2: the central difference is 1 inside, the one-sided one 0.5 at the edges.
+void TestTonemapSteps::fattalGradientOfARamp()
+{
+    const int w = 5, h = 3;
+    Plane src(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        src[size_t(i)] = float(i % w);
+    for (int threads : {1, 3, 16}) {
+        Plane dst(src.size(), -1.0f);
+        double grad = 0;
+        runItems(threads, "FattalGradients",
+                 {{"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(dst.data())},
+                  {"grad", ptr(&grad)}, {"divider", 2.0f}},
+                 h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(dst[size_t(y * w + x)], x == 0 || x == w - 1 ? 0.5f : 1.0f);
+        QCOMPARE(grad, 12.0);
+    }
+}
+
+void TestTonemapSteps::fattalDivergenceOfAConstantField()
+{
+    const int w = 4, h = 3;
+    const float a = 0.5f, b = 0.25f;
+    const Plane srcx(size_t(w * h), a), srcy(size_t(w * h), b);
+    for (int threads : {1, 3, 16}) {
+        Plane dst(srcx.size(), -7.0f);
+        runItems(threads, "FattalDivergence",
+                 {{"width", w}, {"height", h}, {"srcx", ptr(srcx.data())}, {"srcy", ptr(srcy.data())},
+                  {"dst", ptr(dst.data())}},
+                 h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float expected = (x == 0 ? 2 * a : 0.0f) + (y == 0 ? 2 * b : 0.0f);
+                QCOMPARE(dst[size_t(y * w + x)], expected);
+            }
+    }
+}
+
+// Rows of every length cover the four-at-a-time path and the single pixels after it.
+void TestTonemapSteps::fattalExponentiate()
+{
+    for (int w : {1, 4, 7, 13}) {
+        const Plane src = randomPlane(w * 3, quint32(w), -6.0f, 6.0f);
+        for (int threads : {1, 3, 16}) {
+            Plane one(src.size(), -1.0f), plain(src.size(), -1.0f);
+            runItems(threads, "FattalExponentiate",
+                     {{"width", w}, {"src", ptr(src.data())}, {"dst", ptr(one.data())}, {"gamma", 0.0f}}, 3);
+            runItems(threads, "FattalExponentiate",
+                     {{"width", w}, {"src", ptr(src.data())}, {"dst", ptr(plain.data())}, {"gamma", 1.0f}}, 3);
+            for (size_t i = 0; i < src.size(); ++i) {
+                QCOMPARE(one[i], 1.0f);
+                QVERIFY2(near(plain[i], std::exp(double(src[i])), 1e-6), qPrintable(QString::number(i)));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTonemapSteps)

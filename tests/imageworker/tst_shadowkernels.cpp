@@ -72,12 +72,78 @@ void applyLight(const QImage& light, QImage& dst)
                                dst.height());
 }
 
+// A 37 x 23 picture turned into a canvas by one of the turning kernels.
+QImage turned(const QString& kernel, const QImage& src, int angle)
+{
+    QImage dst(60, 50, src.format());
+    dst.fill(kernel == "RotateImage" ? 0x80204060u : 0u);
+    ThreadUtil::runImageKernel(kernel,
+                               {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"srcPos", QPointF(18.5, 11.5)},
+                                {"dstPos", QPointF(30, 25)}, {"angle", angle}},
+                               dst.height());
+    return dst;
+}
+
+QImage turningSource(bool grey)
+{
+    QImage img(37, 23, grey ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = (x * 29 + y * 53) % 256;
+            if (grey)
+                img.scanLine(y)[x] = uchar(v);
+            else
+                img.setPixel(x, y, qRgba(v * 3 / 4, v / 2, v / 4, std::max(v, 200) * 3 / 4));
+        }
+    return img;
+}
+
 } // namespace
 
 class TestShadowKernels : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { ThreadUtil::setImageWorkerThreadCount(0); }
+
+    void turningSameAtEveryBandCount_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("angle");
+        for (const char* kernel : {"RotateImageGray", "RotateImage"})
+            for (int angle : {0, 44, 90, 315})
+                QTest::addRow("%s %d", kernel, angle) << QString::fromLatin1(kernel) << angle;
+    }
+
+    void turningSameAtEveryBandCount()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, angle);
+        const QImage src = turningSource(kernel == "RotateImageGray");
+        ThreadUtil::setImageWorkerThreadCount(1);
+        const QImage whole = turned(kernel, src, angle);
+        QImage blank(whole.size(), whole.format());
+        blank.fill(kernel == "RotateImage" ? 0x80204060u : 0u);
+        QVERIFY(whole != blank);
+        for (int threads : {3, 16}) {
+            ThreadUtil::setImageWorkerThreadCount(threads);
+            QCOMPARE(turned(kernel, src, angle), whole);
+        }
+    }
+
+    // The bands never detach: a destination someone else shares is left as it is.
+    void turningLeavesASharedDestination()
+    {
+        const QImage src = turningSource(true);
+        QImage dst(60, 50, QImage::Format_Grayscale8);
+        dst.fill(9);
+        const QImage other = dst;
+        ThreadUtil::runImageKernel("RotateImageGray",
+                                   {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"srcPos", QPointF(18.5, 11.5)},
+                                    {"dstPos", QPointF(30, 25)}, {"angle", 44}},
+                                   dst.height());
+        QCOMPARE(dst, other);
+        QCOMPARE(int(other.constScanLine(25)[30]), 9);
+    }
 
     void singleCasterFades()
     {

@@ -1478,12 +1478,22 @@ def main():
     put("lut_cube", "identity-3", b"\0" + cube)
     put("lut_cube", "identity-file", b"\3" + cube)
     put("lut_cube", "domain-2-indented", b"\0LUT_3D_SIZE 2\nDOMAIN_MAX 2 2 2\n 0 0 0\n-1 0 0\n" + lut_lines(2, True))
+    put("lut_cube", "negative-entry", b"\0LUT_3D_SIZE 2\n-0.25 -0.5 -1e-3\n   1 0 0\n" + b"\n".join(lut_lines(2, True).split(b"\n")[2:]))
+    put("lut_cube", "shaper-1d", b"\1LUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0 2\nLUT_3D_SIZE 2\n"
+        b"0 0 0\n0.25 0.5 nan\n1 1 1\n" + lut_lines(2, True))
+    put("lut_cube", "shaper-1d-only", b"\0LUT_1D_SIZE 2\n0 0 0\n1 1 1\n")
+    put("lut_cube", "shaper-1d-short", b"\0LUT_1D_SIZE 5\nLUT_3D_SIZE 2\n0 0 0\n" + lut_lines(2, True))
+    put("lut_cube", "domain-0-2-before", b"\0DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 inf\nLUT_3D_SIZE 2\n" + lut_lines(2, True, 2.0))
+    put("lut_cube", "input-range-3d", b"\1LUT_3D_INPUT_RANGE -1 1\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
     put("lut_cube", "size-2-31", b"\0LUT_3D_SIZE 2147483648\n0 0 0\n")
     put("lut_cube", "truncated", b"\0" + cube[:60])
     put("lut_cube", "long-line", b"\1# " + b"x" * 700 + b"\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
     put("lut_3dl", "identity-17", b"\0" + " ".join(str(i * 1023 // 16) for i in range(17)).encode() + b"\n"
         + lut_lines(17, False, 4095, True))
     put("lut_3dl", "shaper-16383", b"\1# c\n0 16383\n" + lut_lines(2, False, 16383, True))
+    put("lut_3dl", "out-16-bit", b"\0" + b"0 1023\n" + lut_lines(2, False, 65535, True))
+    put("lut_3dl", "out-10-bit", b"\1" + b"0 1023\n" + lut_lines(2, False, 1023, True))
+    put("lut_3dl", "own-dark", b"\0# Created by DuskmeadowX\n0 1023\n" + lut_lines(2, False, 800, True))
     put("lut_3dl", "one-value", b"\0" + b"1023\n0 0 0\n")
     put("lut_dat", "no-size-33", b"\0" + lut_lines(33, False))
     put("lut_dat", "size-4-huge", b"\1" + b"3DLUTSIZE 4\n1e39 -1e39 nan\ninf\n" + lut_lines(4, False))
@@ -1499,6 +1509,12 @@ def main():
     csp = (b"CSPLUTV100\n3D\n\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n\n3 3 3\n"
            + lut_lines(3, True))
     put("lut_csp", "identity-3", b"\0" + csp)
+    put("lut_csp", "prelut-metadata", b"\1" + csp.replace(b"3D\n\n2\n0.0 1.0\n0.0 1.0\n",
+        b"3D\nBEGIN METADATA\nx\nEND METADATA\n3\n0.0 0.5 2.0\n0.0 0.25 1.0\n", 1))
+    put("lut_csp", "prelut-decreasing", b"\0" + csp.replace(b"3D\n\n2\n0.0 1.0\n", b"3D\n\n2\n1.0 0.0\n", 1))
+    put("lut_csp", "prelut-long", b"\0" + csp.replace(b"3D\n\n2\n0.0 1.0\n0.0 1.0\n",
+        b"3D\n\n400\n" + " ".join("%.6f" % (i / 399) for i in range(400)).encode() + b"\n"
+        + " ".join("%.6f" % ((i / 399) ** 2) for i in range(400)).encode() + b"\n", 1))
     put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
     put("lut_csp", "no-header", b"\0" + csp[11:])
     # hald_image: a mode byte (scale, pixel format, a row or column missing), then pixel writes of
@@ -1509,6 +1525,10 @@ def main():
                        ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
         put("hald_image", name, bytes((mode,)))
         put("hald_image", name + "-changed", bytes((mode,)) + writes)
+    put("hald_image", "standard-level-3", bytes((0x80,)))
+    put("hald_image", "standard-level-6-changed", bytes((0x83,)) + writes)
+    put("hald_image", "standard-level-4-rgb888", bytes((0x81 | 3 << 2,)) + writes)
+    put("hald_image", "standard-level-5-row-missing", bytes((0xA2,)))
     put("hald_image", "row-missing", bytes((0x20,)))
     put("hald_image", "column-missing-2", bytes((0x41,)))
     put("hald_image", "both-missing", bytes((0x60,)) + writes)

@@ -1185,6 +1185,12 @@ def main():
         b'<polygon points="0,0 10,0 5 5"/></g><rect width="10" height="10" opacity="0.99"/></svg>')
     put("svg_shape", "arc-nan", b'<svg><path d="M0 0 A1e400 1 1e308 1 1 1e308 -1e308 A nan 1 0 0 1 5 5"/>'
         b'<rect width="5" height="5" transform="scale(1e400 1e300)"/></svg>')
+    put("svg_shape", "fill-rules", b'<svg viewBox="0,0 , 300  100"><g fill-rule="evenodd" transform="scale(2) translate(4)">'
+        b'<path d="M0 0H100V100H0z M25 25H75V75H25z"/><path style="fill-rule: nonzero" d="M0 0H9V9H0z M2 2H7V7H2z"/>'
+        b'</g><path fill-rule="inherit" d="M0 0 a25,25 0 10-25,25 a5 5 0 0 1 1 1 2 2 0 1 0 3 3"/></svg>')
+    put("svg_shape", "bad-flags", b'<svg><path d="M0 0 a25,25 0 2 0 5 5"/><path d="M0 0 a1 1 0 0"/>'
+        b'<rect width="5" height="5" transform="translate(1) wobble(2) scale(3"/><g><g transform="rotate(9 1 1)">'
+        b'<circle r="3"/></g></g></g></svg>')
     put("svg_shape", "entities", b'<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa">'
         b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>'
         b'<svg><path d="&c;"/></svg>')

@@ -1,8 +1,11 @@
 #include "editor/light/LightElementRenderer.h"
 
+#include "editor/light/LightGlowPainters.h"
 #include "editor/light/LightIesPainter.h"
 #include "editor/light/LightPreset.h"
+#include "editor/light/LightRasterHelpers.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 
@@ -30,12 +33,32 @@ int sideOf(double value, int limit)
     return int(qMin(double(limit), value));
 }
 
-// Painters by element type land here one family at a time; a type without one draws nothing.
+using ElementPainter = void (*)(QPainter*, const QVariantMap&, const QSize&, const QPointF&);
+
+// The glow element has no painter of its own: three soft discs, the two small ones brightening
+// the core under the Screen mode.
+void paintGlowDiscs(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre)
+{
+    const double e = qMin(base.width() / 2.0, base.height() / 2.0);
+    const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
+    drawSoftDisc(painter, centre, e, color, lightAttrReal(QStringLiteral("curve"), attributes, 0.5));
+    drawSoftDisc(painter, centre, e / 20, color, 0.5);
+    drawSoftDisc(painter, centre, e / 40, color, 0.5);
+}
+
+// The painter of each element type; a type without one draws nothing.
 void paintElement(QPainter* painter, const QString& type, const QVariantMap& attributes, const QSize& base,
                   const QPointF& centre)
 {
-    if (type == QLatin1String("ies"))
-        paintIes(painter, attributes, base, centre);
+    static const QHash<QString, ElementPainter> painters{
+            {QStringLiteral("glow"), paintGlowDiscs},     {QStringLiteral("glowball"), paintGlowball},
+            {QStringLiteral("glowring"), paintGlowring},  {QStringLiteral("disc"), paintDisc},
+            {QStringLiteral("fadering"), paintFadering},  {QStringLiteral("ring"), paintRing},
+            {QStringLiteral("ies"), paintIes},
+    };
+    const ElementPainter paint = painters.value(type, nullptr);
+    if (paint)
+        paint(painter, attributes, base, centre);
 }
 
 } // namespace

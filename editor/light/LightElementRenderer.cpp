@@ -2,6 +2,8 @@
 
 #include "editor/light/LightGlowPainters.h"
 #include "editor/light/LightIesPainter.h"
+#include "editor/light/LightObjectState.h"
+#include "editor/light/LightRayPainters.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRasterHelpers.h"
 
@@ -48,12 +50,19 @@ void paintGlowDiscs(QPainter* painter, const QVariantMap& attributes, const QSiz
 
 // The painter of each element type; a type without one draws nothing.
 void paintElement(QPainter* painter, const QString& type, const QVariantMap& attributes, const QSize& base,
-                  const QPointF& centre)
+                  const QPointF& centre, LightRandom& random)
 {
+    if (type == QLatin1String("spikeball"))
+        return paintSpikeball(painter, attributes, base, centre, random);
+    if (type == QLatin1String("randomfan"))
+        return paintRandomfan(painter, attributes, base, centre, random);
+    if (type == QLatin1String("sparkle"))
+        return paintSparkle(painter, attributes, base, centre, random);
     static const QHash<QString, ElementPainter> painters{
             {QStringLiteral("glow"), paintGlowDiscs},     {QStringLiteral("glowball"), paintGlowball},
             {QStringLiteral("glowring"), paintGlowring},  {QStringLiteral("disc"), paintDisc},
             {QStringLiteral("fadering"), paintFadering},  {QStringLiteral("ring"), paintRing},
+            {QStringLiteral("starfilter"), paintStarfilter}, {QStringLiteral("stripe"), paintStripe},
             {QStringLiteral("ies"), paintIes},
     };
     const ElementPainter paint = painters.value(type, nullptr);
@@ -238,8 +247,10 @@ QRect opaqueBounds(const QImage& image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage renderLightElement(const QVariantMap& element, const QSize& photoSize)
+QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random)
 {
+    LightRandom own;
+    LightRandom& generator = random ? *random : own;
     const QString type = element.value(QStringLiteral("type")).toString();
     const int limit = lightCanvasSideLimit(photoSize);
     const double imageScale = lightElementImageScale(element, photoSize);
@@ -268,7 +279,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize)
             t.translate(-centre.x(), -centre.y());
             painter.setTransform(t);
         }
-        paintElement(&painter, type, attributes, base, centre);
+        paintElement(&painter, type, attributes, base, centre, generator);
     }
     if (type == QLatin1String("singlepoly"))
         return canvas;

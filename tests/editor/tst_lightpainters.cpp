@@ -1,11 +1,15 @@
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightGlowPainters.h"
+#include "editor/light/LightObjectState.h"
 #include "editor/light/LightRasterHelpers.h"
+#include "editor/light/LightRayPainters.h"
 
 #include <QPainter>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -32,6 +36,69 @@ Painter painterOf(const QString& name)
                                                   {"disc", paintDisc},         {"fadering", paintFadering},
                                                   {"ring", paintRing}};
     return painters.value(name);
+}
+
+// The same for a painter that draws from the render's generator, seeded 7 first.
+using RandomPainter = void (*)(QPainter*, const QVariantMap&, const QSize&, const QPointF&, LightRandom&);
+QImage paintRandomOn(RandomPainter paint, const QVariantMap& attributes, QPainter::CompositionMode mode,
+                     LightRandom* random = nullptr)
+{
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0xff000000u);
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(mode);
+    LightRandom own;
+    own.seed(7);
+    paint(&painter, attributes, QSize(64, 64), QPointF(32, 32), random ? *random : own);
+    painter.end();
+    return canvas;
+}
+
+// The lines a painter draws, kept by a paint engine that takes every feature, so QPainter
+// hands each line over as it is.
+QVector<QLineF> drawnLines(const std::function<void(QPainter*)>& draw)
+{
+    struct Counter : QPaintEngine {
+        Counter() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        QVector<QLineF> lines;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawLines(const QLineF* l, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                lines.append(l[i]);
+        }
+        void drawLines(const QLine* l, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                lines.append(QLineF(l[i]));
+        }
+        Type type() const override { return User; }
+    };
+    struct Device : QPaintDevice {
+        mutable Counter engine;
+        QPaintEngine* paintEngine() const override { return &engine; }
+        int metric(PaintDeviceMetric m) const override
+        {
+            if (m == PdmDepth)
+                return 32;
+            if (m == PdmDpiX || m == PdmDpiY || m == PdmPhysicalDpiX || m == PdmPhysicalDpiY)
+                return 96;
+            return m == PdmDevicePixelRatio ? 1 : (m == PdmDevicePixelRatioScaled ? int(devicePixelRatioFScale()) : 64);
+        }
+    } device;
+    QPainter painter(&device);
+    draw(&painter);
+    painter.end();
+    return device.engine.lines;
+}
+
+int strokes(const std::function<void(QPainter*)>& draw)
+{
+    return drawnLines(draw).size();
 }
 
 bool allBlack(const QImage& image)
@@ -221,11 +288,139 @@ private slots:
         QCOMPARE(picture.pixel(picture.width() - 1, picture.height() - 1), 0xff000000u);
     }
 
+    void rays_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariantMap>("attributes");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("spikeball count 0") << "spikeball" << QVariantMap{{"count", 0}} << 0;
+        QTest::newRow("spikeball count 1: 4 spikes") << "spikeball" << QVariantMap() << 4;
+        QTest::newRow("spikeball count 2: 8 spikes") << "spikeball" << QVariantMap{{"count", 2}} << 8;
+        QTest::newRow("spikeball count 1e9 capped") << "spikeball" << QVariantMap{{"count", 1e9}} << 4 * MaxSpikePasses;
+        QTest::newRow("starfilter 6 arms") << "starfilter" << QVariantMap{{"count", 6}} << 6;
+        QTest::newRow("starfilter 6 arms of 3") << "starfilter" << QVariantMap{{"count", 6}, {"width", 3}} << 18;
+        QTest::newRow("starfilter count 0") << "starfilter" << QVariantMap{{"count", 0}} << 0;
+        QTest::newRow("stripe: eight times one streak") << "stripe" << QVariantMap() << 8;
+    }
+    void rays()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariantMap, attributes);
+        QFETCH(int, lines);
+        LightRandom random;
+        const QVector<QLineF> drawn = drawnLines([&](QPainter* painter) {
+            if (type == "spikeball")
+                paintSpikeball(painter, attributes, QSize(64, 64), QPointF(32, 32), random);
+            else if (type == "starfilter")
+                paintStarfilter(painter, attributes, QSize(64, 64), QPointF(32, 32));
+            else
+                paintStripe(painter, attributes, QSize(64, 64), QPointF(32, 32));
+        });
+        QCOMPARE(drawn.size(), lines);
+        // Spikes cross the centre; star lines end at it.
+        for (const QLineF& line : drawn) {
+            if (type == "spikeball")
+                QVERIFY(QLineF(line.center(), QPointF(32, 32)).length() < 1e-6);
+            else if (type == "starfilter")
+                QVERIFY(QLineF(line.p2(), QPointF(32, 32)).length() < 1e-6);
+        }
+    }
+
+    void starArmsAreBundles()
+    {
+        // Width 3: each arm is three lines 1.153125 degrees apart; count 6 puts arms 60 apart.
+        const QVector<QLineF> drawn = drawnLines([](QPainter* painter) {
+            paintStarfilter(painter, {{"count", 6}, {"width", 3}}, QSize(64, 64), QPointF(32, 32));
+        });
+        QCOMPARE(drawn.size(), 18);
+        const auto angle = [](const QLineF& l) { return QLineF(l.p2(), l.p1()).angle(); };
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 1; j < 3; ++j) {
+                double step = angle(drawn.at(3 * i + j - 1)) - angle(drawn.at(3 * i + j));
+                step = std::fmod(step + 360, 360);
+                QVERIFY2(std::abs(step - 1.153125) < 1e-6, qPrintable(QString::number(step)));
+            }
+            if (i) {
+                const double arm = std::fmod(angle(drawn.at(3 * i - 3)) - angle(drawn.at(3 * i)) + 360, 360);
+                QVERIFY(std::abs(arm - 60) < 1e-6);
+            }
+        }
+        // On the canvas only the quarter next to the centre shows.
+        const QImage one = paintOn(paintStarfilter, {{"brightness", 5}});
+        QVERIFY(qGray(one.pixel(32, 34)) > 100);
+        QCOMPARE(qGray(one.pixel(32, 50)), 0);
+    }
+
+    void stripeWithoutSoftnessIsTheStreak()
+    {
+        const QImage streak = paintOn(paintStripe, {{"softness", 0}});
+        QVERIFY(qGray(streak.pixel(32, 32)) > 0);
+        for (int y : {20, 28, 36, 44})
+            QCOMPARE(qGray(streak.pixel(32, y)), 0);
+        // A softness of 375 makes the glow half as high as it is wide.
+        QVERIFY(qGray(paintOn(paintStripe, {{"softness", 375}}).pixel(32, 24)) > 0);
+    }
+
+    void fanRayCounts_data()
+    {
+        QTest::addColumn<double>("density");
+        QTest::addColumn<int>("rays");
+        QTest::newRow("density 0") << 0.0 << 20;
+        QTest::newRow("density 0.5") << 0.5 << 50;
+        QTest::newRow("density 0.51") << 0.51 << 50;
+        QTest::newRow("density 2 past the 80 draws") << 2.0 << 140;
+        QTest::newRow("density 1e9 capped") << 1e9 << MaxFanRays;
+    }
+    void fanRayCounts()
+    {
+        QFETCH(double, density);
+        QFETCH(int, rays);
+        // Each ray is one gradient stroke.
+        LightRandom random;
+        QCOMPARE(strokes([&](QPainter* painter) {
+                     paintRandomfan(painter, {{"density", density}, {"random", 3}}, QSize(64, 64), QPointF(32, 32), random);
+                 }),
+                 rays);
+    }
+
+    void sparkles()
+    {
+        LightRandom random;
+        QCOMPARE(strokes([&](QPainter* painter) {
+                     paintSparkle(painter, {{"count", 2}, {"random", 11}}, QSize(64, 64), QPointF(32, 32), random);
+                 }),
+                 160);
+        // "random" fixes the picture whatever the generator held.
+        LightRandom a, b;
+        a.seed(1);
+        b.seed(99);
+        QCOMPARE(paintRandomOn(paintSparkle, {{"random", 5}}, QPainter::CompositionMode_Screen, &a),
+                 paintRandomOn(paintSparkle, {{"random", 5}}, QPainter::CompositionMode_Screen, &b));
+    }
+
+    void seededOnTwoThreads()
+    {
+        // One seed, two threads at once: the same pixels.
+        const QVariantMap fan{{"type", "randomfan"}, {"size", 0.1}, {"random", 42}, {"count", 3}};
+        QFuture<QImage> first = QtConcurrent::run([fan]() { return renderLightElement(fan, QSize(960, 960)); });
+        QFuture<QImage> second = QtConcurrent::run([fan]() { return renderLightElement(fan, QSize(960, 960)); });
+        QCOMPARE(first.result(), second.result());
+        QVERIFY(first.result() != renderLightElement({{"type", "randomfan"}, {"size", 0.1}, {"random", 43}, {"count", 3}},
+                                                     QSize(960, 960)));
+        // Without "random" the spikes follow the generator the scene seeded.
+        LightRandom a, b;
+        a.seed(5);
+        b.seed(5);
+        const QVariantMap spikes{{"type", "spikeball"}, {"size", 0.1}};
+        QCOMPARE(renderLightElement(spikes, QSize(960, 960), &a), renderLightElement(spikes, QSize(960, 960), &b));
+    }
+
     void badValuesStayBounded_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QVariant>("value");
-        for (const char* type : {"glowball", "glowring", "disc", "fadering", "ring"}) {
+        for (const char* type : {"glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
+                                 "randomfan", "sparkle"}) {
             QTest::newRow(qPrintable(QString("%1 NaN").arg(type))) << type << QVariant("nan");
             QTest::newRow(qPrintable(QString("%1 1e9").arg(type))) << type << QVariant(1e9);
             QTest::newRow(qPrintable(QString("%1 -1e9").arg(type))) << type << QVariant(-1e9);
@@ -239,10 +434,12 @@ private slots:
         QVariantMap attributes;
         for (const char* key : {"ramp", "rampscale", "glowscale", "curve", "ringtaper", "ring", "ringcolor",
                                 "centeroffset", "insideramp", "middleramp", "outside", "thickness", "inside", "arc",
-                                "padding"})
+                                "padding", "count", "density", "width", "length", "softness", "spread", "brightness"})
             attributes.insert(key, value);
-        const QImage canvas = paintOn(painterOf(type), attributes);
-        QCOMPARE(canvas.size(), QSize(64, 64));
+        if (painterOf(type)) {
+            const QImage canvas = paintOn(painterOf(type), attributes);
+            QCOMPARE(canvas.size(), QSize(64, 64));
+        }
         // Through the renderer as well, with the canvas enlargements these values ask for.
         attributes.insert("type", type);
         attributes.insert("size", 0.1);

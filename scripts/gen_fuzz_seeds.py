@@ -1370,6 +1370,19 @@ def main():
                      {"name": "k", "control": "constant", "valuetype": "int", "default": 2}]
                     + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
         "objects": []}).encode())
+    painted = ["glow", "glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
+               "randomfan", "sparkle"]
+    put("light_preset", "painted-elements", json.dumps({
+        "resources": dict([(t, {"type": t, "scaletype": "scale", "size": 2, "random": 9}) for t in painted]
+                          + [("ring-gap", {"type": "ring", "scaletype": "scale", "arc": 0.5, "padding": -0.5,
+                                           "gradient": True, "reverse": True}),
+                             ("fan-dense", {"type": "randomfan", "scaletype": "scale", "density": 2.5, "count": 3})]),
+        "objects": [{"file": "$" + t} for t in painted + ["ring-gap", "fan-dense"]]}).encode())
+    put("light_preset", "painted-bad-values", json.dumps({
+        "resources": dict((t, {"type": t, "scaletype": "scale", "count": 1e9, "density": 1e9, "width": "nan",
+                               "ringcolor": 1e9, "ringtaper": -5, "outside": 3, "curve": "inf", "length": -1e9})
+                          for t in painted),
+        "objects": [{"file": "$" + t} for t in painted]}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")
     put("light_preset", "panel", b"{\"controls\": [{\"name\": \"on\", \"control\": \"checkbox\"},"
         b"{\"name\": \"c\", \"control\": \"color\", \"default\": \"1,2,3\", \"pos\": \"right\"},"

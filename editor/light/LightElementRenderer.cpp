@@ -1,5 +1,6 @@
 #include "editor/light/LightElementRenderer.h"
 
+#include "editor/light/LightChromaticPainters.h"
 #include "editor/light/LightGlowPainters.h"
 #include "editor/light/LightIesPainter.h"
 #include "editor/light/LightObjectState.h"
@@ -58,6 +59,14 @@ void paintElement(QPainter* painter, const QString& type, const QVariantMap& att
         return paintRandomfan(painter, attributes, base, centre, random);
     if (type == QLatin1String("sparkle"))
         return paintSparkle(painter, attributes, base, centre, random);
+    if (type == QLatin1String("chromafan"))
+        return paintChromafan(painter, attributes, base, centre, random);
+    if (type == QLatin1String("chromahoop"))
+        return paintChromahoop(painter, attributes, base, centre, random);
+    if (type == QLatin1String("shimmer"))
+        return paintShimmer(painter, attributes, base, centre, random);
+    if (type == QLatin1String("sunray"))
+        return paintSunray(painter, attributes, base, centre, random);
     static const QHash<QString, ElementPainter> painters{
             {QStringLiteral("glow"), paintGlowDiscs},     {QStringLiteral("glowball"), paintGlowball},
             {QStringLiteral("glowring"), paintGlowring},  {QStringLiteral("disc"), paintDisc},

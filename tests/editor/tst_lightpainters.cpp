@@ -1,3 +1,4 @@
+#include "editor/light/LightChromaticPainters.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightGlowPainters.h"
 #include "editor/light/LightObjectState.h"
@@ -57,19 +58,22 @@ QImage paintRandomOn(RandomPainter paint, const QVariantMap& attributes, QPainte
 
 // The lines a painter draws, kept by a paint engine that takes every feature, so QPainter
 // hands each line over as it is.
-QVector<QLineF> drawnLines(const std::function<void(QPainter*)>& draw)
+QVector<QLineF> drawnLines(const std::function<void(QPainter*)>& draw, QVector<QPen>* pens = nullptr)
 {
     struct Counter : QPaintEngine {
         Counter() : QPaintEngine(QPaintEngine::AllFeatures) {}
         QVector<QLineF> lines;
+        QVector<QPen> pens;
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawLines(const QLineF* l, int count) override
         {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 lines.append(l[i]);
+                pens.append(state->pen());
+            }
         }
         void drawLines(const QLine* l, int count) override
         {
@@ -93,7 +97,19 @@ QVector<QLineF> drawnLines(const std::function<void(QPainter*)>& draw)
     QPainter painter(&device);
     draw(&painter);
     painter.end();
+    if (pens)
+        *pens = device.engine.pens;
     return device.engine.lines;
+}
+
+// The largest stop alpha of a line's gradient pen.
+int penAlpha(const QPen& pen)
+{
+    int most = 0;
+    if (const QGradient* g = pen.brush().gradient())
+        for (const QGradientStop& s : g->stops())
+            most = std::max(most, s.second.alpha());
+    return most;
 }
 
 int strokes(const std::function<void(QPainter*)>& draw)
@@ -415,12 +431,110 @@ private slots:
         QCOMPARE(renderLightElement(spikes, QSize(960, 960), &a), renderLightElement(spikes, QSize(960, 960), &b));
     }
 
+    void chromaticFans()
+    {
+        LightRandom random;
+        const auto fan = [&](const QVariantMap& attributes, QVector<QPen>* pens) {
+            return drawnLines(
+                    [&](QPainter* painter) { paintChromafan(painter, attributes, QSize(64, 64), QPointF(32, 32), random); },
+                    pens);
+        };
+        // Defaults: 56 rays over 90 degrees, each with its mirrored twin below the centre.
+        const QVector<QLineF> both = fan({}, nullptr);
+        QCOMPARE(both.size(), 112);
+        int up = 0;
+        for (const QLineF& l : both)
+            up += l.p2().y() < 32;
+        QCOMPARE(up, 56);
+        // Arc 0.5: only the upward rays, spread over 180 degrees.
+        const QVector<QLineF> arc = fan({{"arc", 0.5}, {"noise", 0}}, nullptr);
+        QCOMPARE(arc.size(), 56);
+        double least = 360, most = -360;
+        for (const QLineF& l : arc) {
+            QVERIFY(l.p2().y() <= 32 + 1e-9);
+            const double a = QLineF(QPointF(32, 32), l.p2()).angle();
+            least = std::min(least, a), most = std::max(most, a);
+        }
+        QVERIFY2(most - least > 170 && most - least <= 180, qPrintable(QString::number(most - least)));
+        // Three cycles: three pieces a ray at 3/4, 2/4 and 1/4 of its alpha.
+        QVector<QPen> pens;
+        QCOMPARE(fan({{"cycles", 3}, {"arc", 0.25}}, &pens).size(), 3 * 56);
+        QCOMPARE(penAlpha(pens.at(0)), 255 * 3 / 4);
+        QCOMPARE(penAlpha(pens.at(1)), 255 * 2 / 4);
+        QCOMPARE(penAlpha(pens.at(2)), 255 * 1 / 4);
+        // Counts stay bounded.
+        QCOMPARE(fan({{"density", 1e9}, {"cycles", 1e9}, {"arc", 1}}, nullptr).size(), MaxChromaRays * MaxChromaCycles);
+    }
+
+    void chromaticHoop()
+    {
+        LightRandom random;
+        QVector<QPen> pens;
+        const QVector<QLineF> dashes = drawnLines(
+                [&](QPainter* painter) {
+                    paintChromahoop(painter, {{"noise", 0}}, QSize(64, 64), QPointF(32, 32), random);
+                },
+                &pens);
+        QCOMPARE(dashes.size(), 60);
+        for (int i = 0; i < dashes.size(); ++i) {
+            // On the circle of radius W/5 about the centre (softness 1.01 moves it up a little).
+            const QPointF p = dashes.at(i).p1();
+            const double r = QLineF(QPointF(32, 32 - 0.01 * 0.5 * 64 / 5), p).length();
+            QVERIFY2(std::abs(r - 64 / 5.0) < 1e-6, qPrintable(QString::number(r)));
+            // None within 30 degrees of straight up.
+            const double fromUp = std::abs(QLineF(QPointF(32, 32 - 0.064), p).angle() - 90);
+            if (fromUp < 29.9)
+                QCOMPARE(penAlpha(pens.at(i)), 0);
+        }
+    }
+
+    void rayMasks_data()
+    {
+        QTest::addColumn<double>("complexity");
+        QTest::addColumn<int>("angles");
+        QTest::newRow("complexity 0") << 0.0 << 8;
+        QTest::newRow("complexity 1") << 1.0 << 488;
+        QTest::newRow("complexity 1e9 capped") << 1e9 << 488;
+        QTest::newRow("complexity NaN reads the default") << std::nan("") << 8 * 31;
+    }
+    void rayMasks()
+    {
+        QFETCH(double, complexity);
+        QFETCH(int, angles);
+        LightRandom random;
+        const QVector<double> list = lightRayMaskAngles(complexity, random);
+        QCOMPARE(list.size(), angles);
+        QVERIFY(std::is_sorted(list.begin(), list.end()));
+        QVERIFY(*std::min_element(list.begin(), list.end()) >= 0 && *std::max_element(list.begin(), list.end()) <= 360);
+    }
+
+    void shimmerAndSunray()
+    {
+        for (const char* type : {"shimmer", "sunray"}) {
+            // The same "random", the same rays; the centre stays lit and the corners black.
+            LightRandom a, b;
+            b.seed(77);
+            const QVariantMap element{{"type", type}, {"size", 0.1}, {"random", 12}};
+            const QImage first = renderLightElement(element, QSize(960, 960), &a);
+            QCOMPARE(renderLightElement(element, QSize(960, 960), &b), first);
+            const QPoint c(first.width() / 2, first.height() / 2);
+            QVERIFY(qGray(first.pixel(c)) > 60);
+            QCOMPARE(first.pixel(0, 0), 0xff000000u);
+            // Arc 1 with padding 0 covers the whole disc with black.
+            QVariantMap covered = element;
+            covered.insert("arc", 1);
+            covered.insert("padding", 0);
+            const QImage black = renderLightElement(covered, QSize(960, 960));
+            QVERIFY(qGray(black.pixel(black.width() / 2, black.height() / 2)) <= 2);
+        }
+    }
+
     void badValuesStayBounded_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QVariant>("value");
         for (const char* type : {"glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
-                                 "randomfan", "sparkle"}) {
+                                 "randomfan", "sparkle", "chromafan", "chromahoop", "shimmer", "sunray"}) {
             QTest::newRow(qPrintable(QString("%1 NaN").arg(type))) << type << QVariant("nan");
             QTest::newRow(qPrintable(QString("%1 1e9").arg(type))) << type << QVariant(1e9);
             QTest::newRow(qPrintable(QString("%1 -1e9").arg(type))) << type << QVariant(-1e9);
@@ -434,7 +548,8 @@ private slots:
         QVariantMap attributes;
         for (const char* key : {"ramp", "rampscale", "glowscale", "curve", "ringtaper", "ring", "ringcolor",
                                 "centeroffset", "insideramp", "middleramp", "outside", "thickness", "inside", "arc",
-                                "padding", "count", "density", "width", "length", "softness", "spread", "brightness"})
+                                "padding", "count", "density", "width", "length", "softness", "spread", "brightness",
+                                "cycles", "chroma", "noise", "offset", "apogee", "complexity", "detail"})
             attributes.insert(key, value);
         if (painterOf(type)) {
             const QImage canvas = paintOn(painterOf(type), attributes);

@@ -1,9 +1,9 @@
 // HALD pictures read as 3D tables (Lut3D::fromHaldImage), as the colour pages read the picture a
 // filter chain made of the identity HALD or a user's file. The first byte picks the block scale
-// (one, two, three or four pixels an entry), the pixel format and whether a row or a column is
-// missing; every further four bytes set one byte of the picture (three bytes of offset, one of
-// value). A picture that is no HALD gives the identity; any other gives a table of points within
-// 0..1 that maps pixels within their alpha.
+// (one, two, three or four pixels an entry; with the top bit a standard HALD of level 3 to 6), the
+// pixel format and whether a row or a column is missing; every further four bytes set one byte
+// of the picture (three bytes of offset, one of value). A picture that is no HALD gives the
+// identity; any other gives a table of points within 0..1 that maps pixels within their alpha.
 #include "FuzzSupport.h"
 
 #include "editor/filter/Lut3D.h"
@@ -20,14 +20,28 @@ const QImage::Format Formats[8] = {QImage::Format_ARGB32,  QImage::Format_RGB32,
                                    QImage::Format_RGB888,  QImage::Format_RGB16,  QImage::Format_Grayscale8,
                                    QImage::Format_RGBA64,  QImage::Format_RGBA8888};
 
-// The identity HALD at a scale, in a format, made once a process.
-QImage identity(int scale, QImage::Format format)
+// The identity standard HALD of a level: side level^3, one pixel an entry, red fastest.
+QImage standardIdentity(int level)
+{
+    const int levels = level * level, side = levels * level;
+    QImage image(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int n = y * side + x;
+            const auto v = [levels](int i) { return (i * 255 * 2 + levels - 1) / (2 * (levels - 1)); };
+            image.setPixel(x, y, qRgb(v(n % levels), v(n / levels % levels), v(n / (levels * levels))));
+        }
+    return image;
+}
+
+// The identity HALD at a scale (or a standard one of a level), in a format, made once a process.
+QImage identity(int scale, bool standard, QImage::Format format)
 {
     static QHash<int, QImage> made;
-    const int key = scale * 100 + int(format);
+    const int key = scale * 100 + int(format) + (standard ? 10000 : 0);
     auto it = made.find(key);
     if (it == made.end())
-        it = made.insert(key, Lut3D::identityHaldImage(scale).convertToFormat(format));
+        it = made.insert(key, (standard ? standardIdentity(scale) : Lut3D::identityHaldImage(scale)).convertToFormat(format));
     return it.value();
 }
 
@@ -39,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Fuzz::init();
     const uint8_t mode = Fuzz::takeByte(data, size);
-    const int scale = 1 + (mode & 3);
+    const bool standard = mode & 0x80;
+    const int scale = (standard ? 3 : 1) + (mode & 3);
     const QImage::Format format = Formats[(mode >> 2) & 7];
-    QImage picture = identity(scale, format);
+    QImage picture = identity(scale, standard, format);
     if (mode & 0x20)
         picture = picture.copy(0, 0, picture.width(), picture.height() - 1);
     if (mode & 0x40)
@@ -63,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read && !hald)
         abort();
     const int n = lut.size();
-    if (n != 64)
+    const bool whole = !(mode & 0x60);
+    if (n != (standard && whole ? scale * scale : 64))
         abort();
     float rgb[3];
     for (int r = 0; r < n; r += 7)

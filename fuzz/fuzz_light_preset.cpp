@@ -28,6 +28,9 @@ namespace {
 // limit still reaches it (through constants, which make none).
 constexpr int MaxBuiltWidgets = 16;
 
+// Element pictures up to this side are painted; larger ones only sized, so a run stays quick.
+constexpr int MaxPaintedSide = 160;
+
 bool affordablePanel(const QVariantList& controls)
 {
     int widgets = 0;
@@ -130,6 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                         lightCanvasSideLimit(photo));
             if (canvas.width() > 16384 || canvas.height() > 16384 || canvas.width() < 1 || canvas.height() < 1)
                 abort();
+            // Small pictures are painted, by the painter of whatever type the element names, from
+            // the generator the object's copies left.
+            if (canvas.width() <= MaxPaintedSide && canvas.height() <= MaxPaintedSide) {
+                const QImage painted = renderLightElement(element, photo, &random);
+                if (painted.width() > 16384 || painted.height() > 16384)
+                    abort();
+            }
         }
     }
     return 0;

@@ -1185,6 +1185,12 @@ def main():
         b'<polygon points="0,0 10,0 5 5"/></g><rect width="10" height="10" opacity="0.99"/></svg>')
     put("svg_shape", "arc-nan", b'<svg><path d="M0 0 A1e400 1 1e308 1 1 1e308 -1e308 A nan 1 0 0 1 5 5"/>'
         b'<rect width="5" height="5" transform="scale(1e400 1e300)"/></svg>')
+    put("svg_shape", "fill-rules", b'<svg viewBox="0,0 , 300  100"><g fill-rule="evenodd" transform="scale(2) translate(4)">'
+        b'<path d="M0 0H100V100H0z M25 25H75V75H25z"/><path style="fill-rule: nonzero" d="M0 0H9V9H0z M2 2H7V7H2z"/>'
+        b'</g><path fill-rule="inherit" d="M0 0 a25,25 0 10-25,25 a5 5 0 0 1 1 1 2 2 0 1 0 3 3"/></svg>')
+    put("svg_shape", "bad-flags", b'<svg><path d="M0 0 a25,25 0 2 0 5 5"/><path d="M0 0 a1 1 0 0"/>'
+        b'<rect width="5" height="5" transform="translate(1) wobble(2) scale(3"/><g><g transform="rotate(9 1 1)">'
+        b'<circle r="3"/></g></g></g></svg>')
     put("svg_shape", "entities", b'<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa">'
         b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>'
         b'<svg><path d="&c;"/></svg>')
@@ -1364,6 +1370,19 @@ def main():
                      {"name": "k", "control": "constant", "valuetype": "int", "default": 2}]
                     + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
         "objects": []}).encode())
+    painted = ["glow", "glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
+               "randomfan", "sparkle"]
+    put("light_preset", "painted-elements", json.dumps({
+        "resources": dict([(t, {"type": t, "scaletype": "scale", "size": 2, "random": 9}) for t in painted]
+                          + [("ring-gap", {"type": "ring", "scaletype": "scale", "arc": 0.5, "padding": -0.5,
+                                           "gradient": True, "reverse": True}),
+                             ("fan-dense", {"type": "randomfan", "scaletype": "scale", "density": 2.5, "count": 3})]),
+        "objects": [{"file": "$" + t} for t in painted + ["ring-gap", "fan-dense"]]}).encode())
+    put("light_preset", "painted-bad-values", json.dumps({
+        "resources": dict((t, {"type": t, "scaletype": "scale", "count": 1e9, "density": 1e9, "width": "nan",
+                               "ringcolor": 1e9, "ringtaper": -5, "outside": 3, "curve": "inf", "length": -1e9})
+                          for t in painted),
+        "objects": [{"file": "$" + t} for t in painted]}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")
     put("light_preset", "panel", b"{\"controls\": [{\"name\": \"on\", \"control\": \"checkbox\"},"
         b"{\"name\": \"c\", \"control\": \"color\", \"default\": \"1,2,3\", \"pos\": \"right\"},"
@@ -1478,12 +1497,22 @@ def main():
     put("lut_cube", "identity-3", b"\0" + cube)
     put("lut_cube", "identity-file", b"\3" + cube)
     put("lut_cube", "domain-2-indented", b"\0LUT_3D_SIZE 2\nDOMAIN_MAX 2 2 2\n 0 0 0\n-1 0 0\n" + lut_lines(2, True))
+    put("lut_cube", "negative-entry", b"\0LUT_3D_SIZE 2\n-0.25 -0.5 -1e-3\n   1 0 0\n" + b"\n".join(lut_lines(2, True).split(b"\n")[2:]))
+    put("lut_cube", "shaper-1d", b"\1LUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0 2\nLUT_3D_SIZE 2\n"
+        b"0 0 0\n0.25 0.5 nan\n1 1 1\n" + lut_lines(2, True))
+    put("lut_cube", "shaper-1d-only", b"\0LUT_1D_SIZE 2\n0 0 0\n1 1 1\n")
+    put("lut_cube", "shaper-1d-short", b"\0LUT_1D_SIZE 5\nLUT_3D_SIZE 2\n0 0 0\n" + lut_lines(2, True))
+    put("lut_cube", "domain-0-2-before", b"\0DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 inf\nLUT_3D_SIZE 2\n" + lut_lines(2, True, 2.0))
+    put("lut_cube", "input-range-3d", b"\1LUT_3D_INPUT_RANGE -1 1\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
     put("lut_cube", "size-2-31", b"\0LUT_3D_SIZE 2147483648\n0 0 0\n")
     put("lut_cube", "truncated", b"\0" + cube[:60])
     put("lut_cube", "long-line", b"\1# " + b"x" * 700 + b"\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
     put("lut_3dl", "identity-17", b"\0" + " ".join(str(i * 1023 // 16) for i in range(17)).encode() + b"\n"
         + lut_lines(17, False, 4095, True))
     put("lut_3dl", "shaper-16383", b"\1# c\n0 16383\n" + lut_lines(2, False, 16383, True))
+    put("lut_3dl", "out-16-bit", b"\0" + b"0 1023\n" + lut_lines(2, False, 65535, True))
+    put("lut_3dl", "out-10-bit", b"\1" + b"0 1023\n" + lut_lines(2, False, 1023, True))
+    put("lut_3dl", "own-dark", b"\0# Created by DuskmeadowX\n0 1023\n" + lut_lines(2, False, 800, True))
     put("lut_3dl", "one-value", b"\0" + b"1023\n0 0 0\n")
     put("lut_dat", "no-size-33", b"\0" + lut_lines(33, False))
     put("lut_dat", "size-4-huge", b"\1" + b"3DLUTSIZE 4\n1e39 -1e39 nan\ninf\n" + lut_lines(4, False))
@@ -1499,6 +1528,12 @@ def main():
     csp = (b"CSPLUTV100\n3D\n\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n\n3 3 3\n"
            + lut_lines(3, True))
     put("lut_csp", "identity-3", b"\0" + csp)
+    put("lut_csp", "prelut-metadata", b"\1" + csp.replace(b"3D\n\n2\n0.0 1.0\n0.0 1.0\n",
+        b"3D\nBEGIN METADATA\nx\nEND METADATA\n3\n0.0 0.5 2.0\n0.0 0.25 1.0\n", 1))
+    put("lut_csp", "prelut-decreasing", b"\0" + csp.replace(b"3D\n\n2\n0.0 1.0\n", b"3D\n\n2\n1.0 0.0\n", 1))
+    put("lut_csp", "prelut-long", b"\0" + csp.replace(b"3D\n\n2\n0.0 1.0\n0.0 1.0\n",
+        b"3D\n\n400\n" + " ".join("%.6f" % (i / 399) for i in range(400)).encode() + b"\n"
+        + " ".join("%.6f" % ((i / 399) ** 2) for i in range(400)).encode() + b"\n", 1))
     put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
     put("lut_csp", "no-header", b"\0" + csp[11:])
     # hald_image: a mode byte (scale, pixel format, a row or column missing), then pixel writes of
@@ -1509,6 +1544,10 @@ def main():
                        ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
         put("hald_image", name, bytes((mode,)))
         put("hald_image", name + "-changed", bytes((mode,)) + writes)
+    put("hald_image", "standard-level-3", bytes((0x80,)))
+    put("hald_image", "standard-level-6-changed", bytes((0x83,)) + writes)
+    put("hald_image", "standard-level-4-rgb888", bytes((0x81 | 3 << 2,)) + writes)
+    put("hald_image", "standard-level-5-row-missing", bytes((0xA2,)))
     put("hald_image", "row-missing", bytes((0x20,)))
     put("hald_image", "column-missing-2", bytes((0x41,)))
     put("hald_image", "both-missing", bytes((0x60,)) + writes)

@@ -28,20 +28,27 @@ QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parame
 
     Lut3D lut;
     const auto found = parameters.constFind(QStringLiteral("lutimage"));
+    bool read = false;
     if (found != parameters.constEnd()) {
+        // A picture that is neither a chart nor a HALD is refused, not read as the identity.
         const QImage table = found.value().value<QImage>();
-        if (isLutChart(table))
+        if (isLutChart(table)) {
             lut.fromLutChart(table);
-        else
+            read = true;
+        } else if (isHaldImage(table)) {
             lut.fromHaldImage(table);
+            read = true;
+        }
     } else if (QFileInfo(path).isFile() && lut.load(path)) {
         // Table paths come from layers, macros and settings: a FIFO or a device would block the
         // reader, so only regular files are opened.
         const auto strength = parameters.constFind(QStringLiteral("strength"));
         if (strength != parameters.constEnd())
             lut.setStrength(strength.value().toFloat());
-    } else {
-        if (!path.isEmpty() && qGuiApp) {
+        read = true;
+    }
+    if (!read) {
+        if ((!path.isEmpty() || found != parameters.constEnd()) && qGuiApp) {
             // At the centre of the active window, asked for on the thread that owns the windows.
             QMetaObject::invokeMethod(qGuiApp, []() {
                 const QWindow* window = QGuiApplication::focusWindow();

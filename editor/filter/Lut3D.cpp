@@ -1,7 +1,9 @@
 #include "editor/filter/Lut3D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include <QPoint>
 #include <type_traits>
@@ -42,17 +44,56 @@ bool Lut3D::setSize(int n)
     // As large as the table: every caller writes all its points, so anything more would only be
     // zero-filled and never read. A smaller size keeps the memory for the next reading.
     m_data.resize(4 * n * n * n);
+    const Shaper none[3];
+    setShapers(none);
+    return true;
+}
+
+float Lut3D::shaperValue(const Shaper& curve, float input)
+{
+    if (!(input > curve.front().input))
+        return curve.front().output;
+    if (!(input < curve.back().input))
+        return curve.back().output;
+    // The first point at or above the input; inputs are in increasing order.
+    const auto above = std::lower_bound(curve.begin(), curve.end(), input,
+                                        [](const ShaperPoint& p, float v) { return p.input < v; });
+    const ShaperPoint& b = *above;
+    const ShaperPoint& a = *(above - 1);
+    const float span = b.input - a.input;
+    return span > 0 ? a.output + (b.output - a.output) * ((input - a.input) / span) : b.output;
+}
+
+float Lut3D::gridCoordinate(int channel, float input) const
+{
+    if (m_size < 2)
+        return 0.0f;
+    const Shaper& curve = m_shapers[std::clamp(channel, 0, 2)];
+    const float unit = curve.empty() ? input : shaperValue(curve, input);
+    // NaN goes to 0 with the values below it.
+    const float v = unit > 1.0f ? 1.0f : (unit >= 0.0f ? unit : 0.0f);
+    return v * float(m_size - 1);
+}
+
+void Lut3D::setShapers(const Shaper* curves)
+{
+    m_shaped = false;
+    for (int c = 0; c < 3; ++c) {
+        m_shapers[c] = curves[c];
+        m_shaped |= !m_shapers[c].empty();
+    }
+    const int n = m_size;
     const int strides[3] = {4, 4 * n, 4 * n * n};
     for (int v = 0; v < 256; ++v) {
-        const float x = float(v) * m_scale;
-        const int i = std::min(int(x), n - 1);
         for (int axis = 0; axis < 3; ++axis) {
+            // Without a shaper the product the pixel loops compute, so every road agrees.
+            const float x = m_shapers[axis].empty() ? float(v) * m_scale : gridCoordinate(axis, float(v) / 255.0f);
+            const int i = std::min(int(x), n - 1);
             m_axes[axis][v].base = i * strides[axis];
             m_axes[axis][v].step = (std::min(i + 1, n - 1) - i) * strides[axis];
             m_axes[axis][v].fraction = x - float(i);
         }
     }
-    return true;
 }
 
 void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
@@ -96,6 +137,25 @@ void Lut3D::point(int r, int g, int b, float* rgb) const
     rgb[2] = p[0];
 }
 
+namespace {
+
+// The first input a shaper maps to output (its ends beyond the outputs it reaches).
+float shaperInput(const Lut3D::Shaper& curve, float output)
+{
+    for (size_t i = 1; i < curve.size(); ++i) {
+        const Lut3D::ShaperPoint& a = curve[i - 1];
+        const Lut3D::ShaperPoint& b = curve[i];
+        const float low = std::min(a.output, b.output), high = std::max(a.output, b.output);
+        if (output >= low && output <= high) {
+            const float span = b.output - a.output;
+            return span != 0 ? a.input + (b.input - a.input) * ((output - a.output) / span) : a.input;
+        }
+    }
+    return output < curve.front().output ? curve.front().input : curve.back().input;
+}
+
+} // namespace
+
 void Lut3D::setStrength(float strength)
 {
     const int n = m_size;
@@ -106,13 +166,21 @@ void Lut3D::setStrength(float strength)
         // NaN (from a NaN strength) goes to 0 with the values below 0.
         return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f);
     };
+    // The colour that lands on each grid point: behind a shaper, the input it maps there.
+    std::vector<float> identity[3];
+    for (int c = 0; c < 3; ++c) {
+        identity[c].resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            identity[c][size_t(i)] = m_shapers[c].empty() ? float(i) / float(n - 1)
+                                                          : shaperInput(m_shapers[c], float(i) / float(n - 1));
+    }
     float* p = m_data.data();
     for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
             for (int r = 0; r < n; ++r, p += 4) {
-                p[0] = blend(p[0], float(b) / float(n - 1));
-                p[1] = blend(p[1], float(g) / float(n - 1));
-                p[2] = blend(p[2], float(r) / float(n - 1));
+                p[0] = blend(p[0], identity[2][size_t(b)]);
+                p[1] = blend(p[1], identity[1][size_t(g)]);
+                p[2] = blend(p[2], identity[0][size_t(r)]);
             }
 }
 
@@ -342,6 +410,12 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
         return;
     }
     int x = 0;
+    // The pixel loops place levels on the grid evenly; a shaper goes through the axis tables.
+    if (m_shaped) {
+        for (; x < count; ++x)
+            out[x] = interpolate(in[x]);
+        return;
+    }
 #if defined(DMX_LUT3D_AVX2)
     if (hasAvx2())
         x = mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count);
@@ -437,6 +511,45 @@ inline int haldLevel(int i)
     return (i * 255 * 2 + 63) / (2 * 63);
 }
 
+// The level L of a standard HALD whose side is L^3 (L in 2..16), else 0.
+int standardHaldLevel(int side)
+{
+    for (int level = 2; level <= 16; ++level) {
+        if (level * level * level == side)
+            return level;
+    }
+    return 0;
+}
+
+// Whether most blocks of scale x scale pixels hold one colour in their centres (the part of a
+// block the reader takes), as the program's layout does and a standard HALD does not.
+bool uniformBlocks(const QImage& hald, int scale)
+{
+    if (scale < 2)
+        return true;
+    const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
+    const int inner = scale - 2 * margin;
+    const int blocks = hald.width() / scale;
+    qint64 mixed = 0;
+    for (int by = 0; by < blocks; ++by) {
+        for (int bx = 0; bx < blocks; ++bx) {
+            const quint32 first =
+                    reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin))[bx * scale + margin];
+            bool same = true;
+            for (int y = 0; y < inner && same; ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) +
+                                  bx * scale + margin;
+                for (int x = 0; x < inner && same; ++x) {
+                    for (int shift = 0; shift < 24; shift += 8)
+                        same &= std::abs(int((row[x] >> shift) & 0xff) - int((first >> shift) & 0xff)) <= 2;
+                }
+            }
+            mixed += same ? 0 : 1;
+        }
+    }
+    return 2 * mixed <= qint64(blocks) * blocks;
+}
+
 } // namespace
 
 QImage Lut3D::identityHaldImage(int scale)
@@ -466,6 +579,15 @@ bool Lut3D::fromHaldImage(const QImage& image)
         resize(kHaldLevels);
         return false;
     }
+    const QImage hald = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    const int side = hald.width();
+    const int level = standardHaldLevel(side);
+    // 512 is level 8 and the program's layout at once: the two readings are the same. 4096 is
+    // level 16 or blocks of 8: blocks that are not uniform are no block layout.
+    if (level && (side % kHaldSide != 0 || !uniformBlocks(hald, side / kHaldSide)))
+        return fromStandardHald(hald, level);
     // Every point is read from the image, so the identity is not written first.
     setSize(kHaldLevels);
     int levels[kHaldLevels];
@@ -474,11 +596,7 @@ bool Lut3D::fromHaldImage(const QImage& image)
     float unit[256];
     for (int i = 0; i < 256; ++i)
         unit[i] = i / 255.0f;
-    const int side = image.width();
     const int scale = side / kHaldSide;
-    const QImage hald = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
     // Larger HALDs hold each entry as a block; its central 2 x 2 or 3 x 3 pixels stand for it,
     // averaged as a root mean square, so a filter that softened the block edges does not count.
     const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
@@ -522,6 +640,72 @@ bool Lut3D::fromHaldImage(const QImage& image)
     return changed;
 }
 
+bool Lut3D::fromStandardHald(const QImage& hald, int level)
+{
+    const int levels = level * level;
+    // Above 68 levels a side the table takes every s-th level when some s gives at least 33
+    // points, else 64 points between the levels.
+    int n = levels;
+    if (n > MaxSize) {
+        n = 0;
+        for (int step = 2; step < levels && !n; ++step) {
+            if ((levels - 1) % step == 0 && (levels - 1) / step + 1 <= MaxSize)
+                n = (levels - 1) / step + 1;
+        }
+        if (n < 33)
+            n = kHaldLevels;
+    }
+    setSize(n);
+    const int side = hald.width();
+    const auto identityLevel = [levels](int i) { return (i * 255 * 2 + levels - 1) / (2 * (levels - 1)); };
+    bool changed = false;
+    // Entry (r, g, b) of the picture, red fastest, one pixel each.
+    const auto entry = [&](int r, int g, int b) {
+        const qint64 index = r + qint64(levels) * (g + qint64(levels) * b);
+        const quint32 p = reinterpret_cast<const quint32*>(hald.constScanLine(int(index / side)))[index % side];
+        const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+        changed |= pr != identityLevel(r) || pg != identityLevel(g) || pb != identityLevel(b);
+        return std::array<float, 3>{pr / 255.0f, pg / 255.0f, pb / 255.0f};
+    };
+    struct Place {
+        int low, high;
+        float fraction;
+    };
+    std::vector<Place> places(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double at = double(i) * (levels - 1) / (n - 1);
+        const int low = std::min(int(at), levels - 1);
+        places[size_t(i)] = {low, std::min(low + 1, levels - 1), float(at - low)};
+    }
+    float* point = m_data.data();
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r, point += 4) {
+                const Place& R = places[size_t(r)];
+                const Place& G = places[size_t(g)];
+                const Place& B = places[size_t(b)];
+                float rgb[3] = {0, 0, 0};
+                // Only the corners with a weight are read, so a level on the grid reads one pixel.
+                for (int corner = 0; corner < 8; ++corner) {
+                    const float wr = corner & 1 ? R.fraction : 1 - R.fraction;
+                    const float wg = corner & 2 ? G.fraction : 1 - G.fraction;
+                    const float wb = corner & 4 ? B.fraction : 1 - B.fraction;
+                    const float w = wr * wg * wb;
+                    if (w == 0)
+                        continue;
+                    const auto v = entry(corner & 1 ? R.high : R.low, corner & 2 ? G.high : G.low,
+                                         corner & 4 ? B.high : B.low);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += w * v[size_t(c)];
+                }
+                point[0] = storable(rgb[2]);
+                point[1] = storable(rgb[1]);
+                point[2] = storable(rgb[0]);
+                point[3] = 0.0f;
+            }
+    return changed;
+}
+
 bool Lut3D::fromLutChart(const QImage& image)
 {
     if (!isLutChart(image)) {
@@ -552,7 +736,8 @@ QImage Lut3D::toHaldImage() const
 
 bool isHaldImage(const QImage& image)
 {
-    return !image.isNull() && image.width() == image.height() && image.width() % kHaldSide == 0;
+    return !image.isNull() && image.width() == image.height() &&
+           (image.width() % kHaldSide == 0 || standardHaldLevel(image.width()) != 0);
 }
 
 bool isLutChart(const QImage& image)

@@ -5,6 +5,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <vector>
+
 class QIODevice;
 
 // A 3D colour table of N points per axis (N at most 68), RGB floats in 0..1 per grid point,
@@ -43,7 +45,9 @@ public:
     static QImage identityHaldImage(int scale);
     // The same picture under the tone-map route's name: side 512 x level.
     static QImage identityImage(int level) { return identityHaldImage(level); }
-    // Reads a 64-level table from a square HALD of side 512 * k; true when it differs from the
+    // Reads a table from a HALD picture (isHaldImage): the program's own 64 levels in blocks of
+    // k x k pixels on a side of 512 k, or a standard HALD of level L (side L^3, L^2 levels, one
+    // pixel an entry, red fastest), at most 68 points a side; true when it differs from the
     // identity. Any other image leaves the identity table of 64 levels and gives false.
     bool fromHaldImage(const QImage& image);
     bool loadHald(const QImage& image) { return fromHaldImage(image); }
@@ -52,14 +56,25 @@ public:
     // The 512 x 512 HALD of this table (the identity while the table is empty).
     QImage toHaldImage() const;
 
-    // Reads a table file chosen by the extension (.cube, .3dl, .dat, .m3d, .mga, .look, .csp).
-    // On failure the table stays as it was.
+    // Reads a table file chosen by the extension (.cube, .3dl, .dat, .m3d, .mga, .look, .csp),
+    // with the file's input range or 1D shaper. On failure the table stays as it was.
     bool load(const QString& path);
     bool load(QIODevice* device, const QString& extension);
-    // Writes the table resampled to size points per axis; false when the file cannot be written
-    // or the table is empty.
+    // Writes the table (through its shaper) resampled to size points per axis, size limited to
+    // 2..MaxSize; false when the file cannot be written or the table is empty.
     bool saveCube(const QString& path, int size) const;
     bool save3dl(const QString& path, int size) const;
+
+    // A per-channel input curve before the table: (input, grid coordinate in 0..1) points with
+    // inputs in increasing order, linear between them and level beyond them.
+    struct ShaperPoint {
+        float input;
+        float output;
+    };
+    using Shaper = std::vector<ShaperPoint>;
+    bool hasShaper() const { return m_shaped; }
+    // Where an input in 0..1 of one channel lands on the grid, in grid units (0..size - 1).
+    float gridCoordinate(int channel, float input) const;
 
 private:
     // Where an input level lies on one axis: the offset (in floats) of its lower grid point, the
@@ -80,8 +95,16 @@ private:
     {
         return m_data.constData() + 4 * ((b * m_size + g) * m_size + r);
     }
-    // Size, scale and axis tables of n points per axis; the points are left as they are.
+    // Size, scale and axis tables of n points per axis, without a shaper; the points are left as
+    // they are.
     bool setSize(int n);
+    // Sets the channels' shapers (empty ones read as the identity) and rebuilds the axis tables.
+    void setShapers(const Shaper* curves);
+    // A standard HALD of this level, already in 32-bit pixels.
+    bool fromStandardHald(const QImage& hald, int level);
+    static float shaperValue(const Shaper& curve, float input);
+    // The grid coordinate of written point index of size along one channel.
+    float writtenCoordinate(int channel, int index, int size) const;
 
     int m_size = 0;
     float m_scale = 0;
@@ -89,9 +112,12 @@ private:
     // interpolated at once and come out in the byte order of a pixel; size^3 points.
     QVector<float> m_data;
     Axis m_axes[3][256];
+    Shaper m_shapers[3];
+    bool m_shaped = false;
 };
 
-// True for a square picture whose side is a positive multiple of 512.
+// True for a square picture whose side is a positive multiple of 512 (the program's own
+// layout) or a cube L^3 for a standard HALD of level L in 2..16.
 bool isHaldImage(const QImage& image);
 // True for a picture of width 512 k + 32 (k >= 1) and height width + 224.
 bool isLutChart(const QImage& image);

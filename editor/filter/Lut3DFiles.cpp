@@ -129,6 +129,8 @@ bool allDigits(const QByteArray& s)
 struct Staging {
     int n = 0;
     std::unique_ptr<float[]> rgb;
+    // The file's input curves, none for the identity.
+    Lut3D::Shaper shapers[3];
 
     // Room for n points per axis, none set: for a reader that sets every entry in turn.
     void allocate(int size)
@@ -153,54 +155,152 @@ struct Staging {
     int count() const { return n * n * n; }
 };
 
+// Shaper points in a file: at most this many a channel.
+constexpr int MaxShaperPoints = 65536;
+
+const char* skipBlanks(const char* s)
+{
+    while (*s && std::isspace(uchar(*s)))
+        ++s;
+    return s;
+}
+
+// The shaper that maps the input range low..high of each channel onto the whole grid, none for
+// 0..1; false for a range that is not finite or empty.
+bool rangeShapers(const float* low, const float* high, Lut3D::Shaper* shapers)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (!std::isfinite(low[c]) || !std::isfinite(high[c]) || !(high[c] > low[c]))
+            return false;
+        if (low[c] != 0.0f || high[c] != 1.0f)
+            shapers[c] = {{low[c], 0.0f}, {high[c], 1.0f}};
+    }
+    return true;
+}
+
 bool readCube(LineReader& in, Staging* t)
 {
-    while (true) {
-        if (!in.next())
-            return false;
-        if (startsWith(in.line, "LUT_3D_SIZE "))
-            break;
-    }
-    const int n = toInt(in.line + 12, 0);
-    if (n < 2 || n > Lut3D::MaxSize)
-        return false;
-    t->start(n);
+    // Keywords may come in any order before the data: a 1D table (the shaper) comes first, then
+    // the 3D one. DOMAIN_MIN / DOMAIN_MAX and LUT_3D_INPUT_RANGE give the 3D table's input
+    // range, LUT_1D_INPUT_RANGE the shaper's.
     float minimum[3] = {0, 0, 0}, maximum[3] = {1, 1, 1};
-    for (int i = 0; i < t->count(); ++i) {
-        while (true) {
-            if (!in.next())
-                return false;
-            if (startsWith(in.line, "DOMAIN_")) {
-                const char* rest = in.line + 7;
+    float low1 = 0, high1 = 1;
+    bool range1 = false;
+    int size1 = 0, size3 = 0;
+    std::vector<float> shaper;
+    int entries = 0;
+    while (in.next()) {
+        const char* line = skipBlanks(in.line);
+        if (*line == 0 || *line == '#')
+            continue;
+        const char c0 = *line;
+        if (!((c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+' || c0 == '.')) {
+            if (startsWith(line, "DOMAIN_")) {
+                const char* rest = line + 7;
                 float* target = startsWith(rest, "MIN ") ? minimum : (startsWith(rest, "MAX ") ? maximum : nullptr);
                 if (!target)
                     return false;
                 float v[3];
                 const int k = scanFloats(rest + 4, v, 3);
                 std::copy(v, v + k, target);
-                continue;
+            } else if (startsWith(line, "LUT_3D_INPUT_RANGE ") || startsWith(line, "LUT_1D_INPUT_RANGE ")) {
+                float v[2];
+                if (scanFloats(line + 19, v, 2) != 2)
+                    return false;
+                if (line[4] == '3') {
+                    std::fill(minimum, minimum + 3, v[0]);
+                    std::fill(maximum, maximum + 3, v[1]);
+                } else {
+                    low1 = v[0], high1 = v[1], range1 = true;
+                }
+            } else if (startsWith(line, "LUT_3D_SIZE ") || startsWith(line, "LUT_1D_SIZE ")) {
+                // A size once the data has begun would change what the lines read so far meant.
+                if (entries || !shaper.empty())
+                    return false;
             }
-            if (LineReader::isComment(in.line))
-                continue;
-            if (in.line[0] >= '0' && in.line[0] <= '9')
-                break;
+            if (startsWith(line, "LUT_3D_SIZE ")) {
+                size3 = toInt(line + 12, 10);
+                if (size3 < 2 || size3 > Lut3D::MaxSize)
+                    return false;
+            } else if (startsWith(line, "LUT_1D_SIZE ")) {
+                size1 = toInt(line + 12, 10);
+                if (size1 < 2 || size1 > MaxShaperPoints)
+                    return false;
+            }
+            // Other keywords (TITLE, video range flags) do not change the table.
+            continue;
         }
         float v[3];
-        if (scanFloats(in.line, v, 3) != 3)
+        if (scanFloats(line, v, 3) != 3)
             return false;
-        float* e = t->at(i % n, (i / n) % n, i / (n * n));
-        for (int c = 0; c < 3; ++c)
-            e[c] = v[c] * (maximum[c] - minimum[c]);
+        if (int(shaper.size()) < 3 * size1) {
+            shaper.insert(shaper.end(), v, v + 3);
+            continue;
+        }
+        // Data before any 3D size, or more lines than the table holds, is no table.
+        if (size3 == 0 || entries >= size3 * size3 * size3)
+            return false;
+        if (t->n == 0)
+            t->start(size3);
+        const int n = size3;
+        float* e = t->at(entries % n, (entries / n) % n, entries / (n * n));
+        std::copy(v, v + 3, e);
+        ++entries;
+    }
+    // A 1D-only file, or one cut short, gives no 3D table.
+    if (size3 == 0 || entries != size3 * size3 * size3)
+        return false;
+    if (size1 == 0)
+        return rangeShapers(minimum, maximum, t->shapers);
+    if (!range1) {
+        low1 = minimum[0], high1 = maximum[0];
+        if (minimum[1] != low1 || minimum[2] != low1 || maximum[1] != high1 || maximum[2] != high1) {
+            low1 = 0;
+            high1 = 1;
+        } else {
+            std::fill(minimum, minimum + 3, 0.0f);
+            std::fill(maximum, maximum + 3, 1.0f);
+        }
+    }
+    if (!std::isfinite(low1) || !std::isfinite(high1) || !(high1 > low1))
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        if (!std::isfinite(minimum[c]) || !std::isfinite(maximum[c]) || !(maximum[c] > minimum[c]))
+            return false;
+        Lut3D::Shaper& curve = t->shapers[c];
+        curve.resize(size_t(size1));
+        bool identity = low1 == 0.0f && high1 == 1.0f;
+        for (int i = 0; i < size1; ++i) {
+            const float input = low1 + (high1 - low1) * float(i) / float(size1 - 1);
+            const float value = shaper[size_t(3 * i + c)];
+            // The 1D values are inputs of the 3D table, in its input range.
+            const float output = std::isfinite(value) ? (value - minimum[c]) / (maximum[c] - minimum[c]) : 0.0f;
+            curve[size_t(i)] = {input, output};
+            identity &= std::fabs(output - input) < 1e-6f;
+        }
+        if (identity)
+            curve.clear();
     }
     return true;
+}
+
+// Whether a comment line is the first line the program writes in its own files.
+bool ownHeader(const char* line)
+{
+    return startsWith(line, "# Created by DuskmeadowX");
 }
 
 bool read3dl(LineReader& in, Staging* t)
 {
     QList<QByteArray> parts;
+    bool own = false;
     while (true) {
-        if (!in.nextData())
+        if (!in.next())
             return false;
+        if (LineReader::isComment(in.line)) {
+            own |= ownHeader(in.line);
+            continue;
+        }
         parts = splitParts(in.line);
         if (!parts.isEmpty() && allDigits(parts.first()))
             break;
@@ -208,16 +308,32 @@ bool read3dl(LineReader& in, Staging* t)
     const int n = parts.size();
     if (n < 2 || n > Lut3D::MaxSize)
         return false;
-    const double divisor = std::max(4095.0, double(toInt(parts.last().constData(), 10)));
     t->start(n);
+    int largest = 0;
     for (int i = 0; i < t->count(); ++i) {
         int v[3];
         if (!in.nextData() || scanInts(in.line, v, 3) != 3)
             return false;
         float* e = t->at(i / (n * n), (i / n) % n, i % n);
-        for (int c = 0; c < 3; ++c)
-            e[c] = float(v[c] / divisor);
+        for (int c = 0; c < 3; ++c) {
+            e[c] = float(v[c]);
+            largest = std::max(largest, v[c]);
+        }
     }
+    // The output depth is that of the data: 10, 12, 14 or 16 bits, whatever the input shaper
+    // says. The program's own files hold 12 bits whatever their largest value.
+    double divisor = 65535.0;
+    for (int bits : {10, 12, 14}) {
+        if (largest <= (1 << bits) - 1) {
+            divisor = (1 << bits) - 1;
+            break;
+        }
+    }
+    if (own)
+        divisor = 4095.0;
+    float* p = t->rgb.get();
+    for (int i = 0; i < 3 * t->count(); ++i)
+        p[i] = float(p[i] / divisor);
     return true;
 }
 
@@ -251,13 +367,6 @@ bool readDat(LineReader& in, Staging* t)
         std::copy(v, v + k, p);
     }
     return true;
-}
-
-const char* skipBlanks(const char* s)
-{
-    while (*s && std::isspace(uchar(*s)))
-        ++s;
-    return s;
 }
 
 int hexValue(char c)
@@ -371,23 +480,99 @@ bool readM3d(LineReader& in, Staging* t)
     return true;
 }
 
+// One whole line however long, up to limit bytes; false at the end or past the limit.
+bool wholeLine(LineReader& in, QByteArray* text, int limit)
+{
+    text->clear();
+    while (in.next()) {
+        const int length = int(std::strlen(in.line));
+        if (text->size() + length > limit)
+            return false;
+        text->append(in.line, length);
+        if (length > 0 && in.line[length - 1] == '\n')
+            return true;
+    }
+    return !text->isEmpty();
+}
+
+// The next whole line that is not blank.
+bool wholeDataLine(LineReader& in, QByteArray* text, int limit)
+{
+    while (wholeLine(in, text, limit)) {
+        if (!LineReader::isComment(text->constData()))
+            return true;
+    }
+    return false;
+}
+
+// Every number of a line, at most max of them; false for text that is no number or too many.
+bool lineFloats(const QByteArray& text, std::vector<float>* out, int max)
+{
+    out->clear();
+    const char* s = text.constData();
+    while (true) {
+        s = skipBlanks(s);
+        if (*s == 0)
+            return true;
+        char* end = nullptr;
+        const float v = std::strtof(s, &end);
+        if (end == s || int(out->size()) >= max)
+            return false;
+        out->push_back(v);
+        s = end;
+    }
+}
+
 bool readCsp(LineReader& in, Staging* t)
 {
     if (!in.nextData() || !startsWith(in.line, "CSPLUTV100"))
         return false;
     if (!in.nextData() || !startsWith(in.line, "3D"))
         return false;
-    int n = 0;
-    while (true) {
-        // Ending before the size line leaves no data to read.
-        if (!in.next())
+    // A line of the prelut holds up to MaxShaperPoints numbers.
+    constexpr int limit = MaxShaperPoints * 32;
+    QByteArray text;
+    if (!wholeDataLine(in, &text, limit))
+        return false;
+    if (startsWith(skipBlanks(text.constData()), "BEGIN METADATA")) {
+        do {
+            if (!wholeLine(in, &text, limit))
+                return false;
+        } while (!startsWith(skipBlanks(text.constData()), "END METADATA"));
+        if (!wholeDataLine(in, &text, limit))
             return false;
-        const QList<QByteArray> parts = splitParts(in.line);
-        if (parts.size() == 3 && std::all_of(parts.begin(), parts.end(), allDigits)) {
-            n = toInt(parts.first().constData(), 10);
-            break;
-        }
     }
+    // The prelut: per channel a count, its inputs and the grid coordinates (0..1) they go to.
+    for (int c = 0; c < 3; ++c) {
+        const QList<QByteArray> parts = splitParts(text.constData());
+        if (parts.size() != 1 || !allDigits(parts.first()))
+            return false;
+        const int count = toInt(parts.first().constData(), 10);
+        if (count < 2 || count > MaxShaperPoints)
+            return false;
+        std::vector<float> inputs, outputs;
+        if (!wholeDataLine(in, &text, limit) || !lineFloats(text, &inputs, count) || int(inputs.size()) != count)
+            return false;
+        if (!wholeDataLine(in, &text, limit) || !lineFloats(text, &outputs, count) || int(outputs.size()) != count)
+            return false;
+        Lut3D::Shaper& curve = t->shapers[c];
+        bool identity = true;
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(inputs[size_t(i)]) || (i && !(inputs[size_t(i)] >= inputs[size_t(i - 1)])))
+                return false;
+            const float output = std::isfinite(outputs[size_t(i)]) ? outputs[size_t(i)] : 0.0f;
+            curve.push_back({inputs[size_t(i)], output});
+            identity &= inputs[size_t(i)] == output;
+        }
+        if (identity && curve.front().input <= 0.0f && curve.back().input >= 1.0f)
+            curve.clear();
+        if (!wholeDataLine(in, &text, limit))
+            return false;
+    }
+    const QList<QByteArray> parts = splitParts(text.constData());
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), allDigits))
+        return false;
+    const int n = toInt(parts.first().constData(), 10);
     if (n < 2 || n > Lut3D::MaxSize)
         return false;
     t->start(n);
@@ -436,8 +621,10 @@ bool Lut3D::load(QIODevice* device, const QString& extension)
     else if (ext == QLatin1String("csp"))
         ok = readCsp(in, &table);
     // Only a complete read replaces the table.
-    if (ok)
+    if (ok) {
         assign(table.n, table.rgb.get());
+        setShapers(table.shapers);
+    }
     return ok;
 }
 
@@ -473,18 +660,25 @@ bool writeTableText(const QString& path, int size, QByteArray header, const Line
 
 } // namespace
 
+float Lut3D::writtenCoordinate(int channel, int index, int size) const
+{
+    // Without a shaper the written points are the grid's own, as the program always wrote them.
+    if (!m_shaped)
+        return float(index) * (float(m_size - 1) / float(size - 1));
+    return gridCoordinate(channel, float(index) / float(size - 1));
+}
+
 bool Lut3D::saveCube(const QString& path, int size) const
 {
     if (m_size < 2)
         return false;
-    size = std::clamp(size, 2, 256);
+    size = std::clamp(size, 2, int(MaxSize));
     const QByteArray header = "# Created by DuskmeadowX\nDOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE " +
                               QByteArray::number(size) + '\n';
-    const float t = float(m_size - 1) / float(size - 1);
     // Red runs fastest in a cube file.
     return writeTableText(path, size, header, [&](int i, int j, int k) -> QByteArray {
         float rgb[3];
-        lookupTrilinear(float(k) * t, float(j) * t, float(i) * t, rgb);
+        lookupTrilinear(writtenCoordinate(0, k, size), writtenCoordinate(1, j, size), writtenCoordinate(2, i, size), rgb);
         return QByteArray::number(double(rgb[0]), 'g', 6) + ' ' + QByteArray::number(double(rgb[1]), 'g', 6) + ' ' +
                QByteArray::number(double(rgb[2]), 'g', 6) + '\n';
     });
@@ -494,7 +688,7 @@ bool Lut3D::save3dl(const QString& path, int size) const
 {
     if (m_size < 2)
         return false;
-    size = std::clamp(size, 2, 256);
+    size = std::clamp(size, 2, int(MaxSize));
     QByteArray header = "# Created by DuskmeadowX\n";
     for (int i = 0; i < size; ++i) {
         if (i)
@@ -502,10 +696,9 @@ bool Lut3D::save3dl(const QString& path, int size) const
         header += QByteArray::number(roundedLevel(i * 1023.0 / (size - 1)));
     }
     header += '\n';
-    const float t = float(m_size - 1) / float(size - 1);
     return writeTableText(path, size, header, [&](int i, int j, int k) -> QByteArray {
         float rgb[3];
-        lookupTrilinear(float(i) * t, float(j) * t, float(k) * t, rgb);
+        lookupTrilinear(writtenCoordinate(0, i, size), writtenCoordinate(1, j, size), writtenCoordinate(2, k, size), rgb);
         return QByteArray::number(roundedLevel(rgb[0] * 4095.0)) + ' ' + QByteArray::number(roundedLevel(rgb[1] * 4095.0)) +
                ' ' + QByteArray::number(roundedLevel(rgb[2] * 4095.0)) + '\n';
     });

@@ -1,8 +1,14 @@
 #include "editor/light/LightElementRenderer.h"
 
+#include "editor/light/LightChromaticPainters.h"
+#include "editor/light/LightGlowPainters.h"
 #include "editor/light/LightIesPainter.h"
+#include "editor/light/LightObjectState.h"
+#include "editor/light/LightRayPainters.h"
 #include "editor/light/LightPreset.h"
+#include "editor/light/LightRasterHelpers.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 
@@ -30,12 +36,47 @@ int sideOf(double value, int limit)
     return int(qMin(double(limit), value));
 }
 
-// Painters by element type land here one family at a time; a type without one draws nothing.
-void paintElement(QPainter* painter, const QString& type, const QVariantMap& attributes, const QSize& base,
-                  const QPointF& centre)
+using ElementPainter = void (*)(QPainter*, const QVariantMap&, const QSize&, const QPointF&);
+
+// The glow element has no painter of its own: three soft discs, the two small ones brightening
+// the core under the Screen mode.
+void paintGlowDiscs(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre)
 {
-    if (type == QLatin1String("ies"))
-        paintIes(painter, attributes, base, centre);
+    const double e = qMin(base.width() / 2.0, base.height() / 2.0);
+    const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
+    drawSoftDisc(painter, centre, e, color, lightAttrReal(QStringLiteral("curve"), attributes, 0.5));
+    drawSoftDisc(painter, centre, e / 20, color, 0.5);
+    drawSoftDisc(painter, centre, e / 40, color, 0.5);
+}
+
+// The painter of each element type; a type without one draws nothing.
+void paintElement(QPainter* painter, const QString& type, const QVariantMap& attributes, const QSize& base,
+                  const QPointF& centre, LightRandom& random)
+{
+    if (type == QLatin1String("spikeball"))
+        return paintSpikeball(painter, attributes, base, centre, random);
+    if (type == QLatin1String("randomfan"))
+        return paintRandomfan(painter, attributes, base, centre, random);
+    if (type == QLatin1String("sparkle"))
+        return paintSparkle(painter, attributes, base, centre, random);
+    if (type == QLatin1String("chromafan"))
+        return paintChromafan(painter, attributes, base, centre, random);
+    if (type == QLatin1String("chromahoop"))
+        return paintChromahoop(painter, attributes, base, centre, random);
+    if (type == QLatin1String("shimmer"))
+        return paintShimmer(painter, attributes, base, centre, random);
+    if (type == QLatin1String("sunray"))
+        return paintSunray(painter, attributes, base, centre, random);
+    static const QHash<QString, ElementPainter> painters{
+            {QStringLiteral("glow"), paintGlowDiscs},     {QStringLiteral("glowball"), paintGlowball},
+            {QStringLiteral("glowring"), paintGlowring},  {QStringLiteral("disc"), paintDisc},
+            {QStringLiteral("fadering"), paintFadering},  {QStringLiteral("ring"), paintRing},
+            {QStringLiteral("starfilter"), paintStarfilter}, {QStringLiteral("stripe"), paintStripe},
+            {QStringLiteral("ies"), paintIes},
+    };
+    const ElementPainter paint = painters.value(type, nullptr);
+    if (paint)
+        paint(painter, attributes, base, centre);
 }
 
 } // namespace
@@ -215,8 +256,10 @@ QRect opaqueBounds(const QImage& image)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage renderLightElement(const QVariantMap& element, const QSize& photoSize)
+QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random)
 {
+    LightRandom own;
+    LightRandom& generator = random ? *random : own;
     const QString type = element.value(QStringLiteral("type")).toString();
     const int limit = lightCanvasSideLimit(photoSize);
     const double imageScale = lightElementImageScale(element, photoSize);
@@ -245,7 +288,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize)
             t.translate(-centre.x(), -centre.y());
             painter.setTransform(t);
         }
-        paintElement(&painter, type, attributes, base, centre);
+        paintElement(&painter, type, attributes, base, centre, generator);
     }
     if (type == QLatin1String("singlepoly"))
         return canvas;

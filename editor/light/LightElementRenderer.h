@@ -17,7 +17,10 @@ QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int 
 // The longest canvas side a photo of this size allows: twice its longer side, at least 2048,
 // at most 16384.
 int lightCanvasSideLimit(const QSize& photoSize);
-QImage renderLightElement(const QVariantMap& element, const QSize& photoSize);
+class LightRandom;
+// Draws with the render's generator as the scene loop seeded it for the object (a fresh one
+// seeded 1 when none is given).
+QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random = nullptr);
 QRect opaqueBounds(const QImage& image);
 
 // Readers for the element painters.

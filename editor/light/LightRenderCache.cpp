@@ -117,7 +117,7 @@ void LightRenderCache::evictPictures(qint64 incoming)
 }
 
 QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& attributes, const QSize& photoSize,
-                                        const QString& rootPath, bool* fresh)
+                                        const QString& rootPath, bool* fresh, LightRandom* random)
 {
     *fresh = false;
     const QImage* cached = m_pictures.find(key);
@@ -126,7 +126,7 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
         return *cached;
     QElapsedTimer timer;
     timer.start();
-    QImage picture = element ? renderLightElement(attributes, photoSize) : loadLightBitmap(key, rootPath);
+    QImage picture = element ? renderLightElement(attributes, photoSize, random) : loadLightBitmap(key, rootPath);
     if (element && m_finisher && !picture.isNull())
         picture = m_finisher(picture, attributes);
     if (element)

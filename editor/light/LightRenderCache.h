@@ -10,6 +10,8 @@
 #include <functional>
 #include <list>
 
+class LightRandom;
+
 // What a lens-flare worker keeps between renders: picture numbers, element pictures and the
 // attribute maps they were made from, and finished copies. Used from one thread at a time.
 // Both picture caches are bounded in bytes besides the copy count, so a preset of many large
@@ -29,8 +31,9 @@ public:
 
     int pictureNumber(const QString& key);
     // The element or bitmap picture of an object's "file"; fresh when made now.
+    // random: the render's generator, as the scene loop seeded it for the object.
     QImage elementPicture(const QString& key, const QVariantMap& attributes, const QSize& photoSize,
-                          const QString& rootPath, bool* fresh);
+                          const QString& rootPath, bool* fresh, LightRandom* random = nullptr);
     bool lookupProcessed(const QString& copyKey, QImage* image) const;
     void storeProcessed(const QString& copyKey, const QImage& image);
     void dropProcessedCopies(const QString& pictureKey, int number);

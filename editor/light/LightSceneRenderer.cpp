@@ -102,7 +102,7 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
         painter.setCompositionMode(mode);
 
         bool fresh = false;
-        const QImage picture = missing ? QImage() : cache->elementPicture(key, attributes, size, rootPath, &fresh);
+        const QImage picture = missing ? QImage() : cache->elementPicture(key, attributes, size, rootPath, &fresh, &random);
         if (fresh)
             cache->dropProcessedCopies(key, state.pictureNumber);
         state.pictureSize = picture.size();

@@ -76,12 +76,6 @@ double numberAttribute(const SvgShape::Attributes& attributes, const QString& na
     return SvgShape::toNumber(p, p + value.size());
 }
 
-// A flag of the arc: truncated toward zero without leaving int's range.
-int arcFlag(double v)
-{
-    return int(std::clamp(v, -1e9, 1e9));
-}
-
 bool finiteTransform(const QTransform& t)
 {
     return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m13()) && std::isfinite(t.m21())
@@ -114,7 +108,40 @@ QStringList splitList(const QString& text)
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
+// Skips blanks, at most one comma and the blanks after it.
+void skipSeparator(const QChar*& p, const QChar* end)
+{
+    skipSpaces(p, end);
+    if (p < end && *p == QLatin1Char(','))
+        ++p;
+    skipSpaces(p, end);
+}
+
+bool startsNumber(const QChar* p, const QChar* end)
+{
+    return p < end && (isDigit(p, end) || *p == QLatin1Char('-') || *p == QLatin1Char('+') || *p == QLatin1Char('.'));
+}
+
 } // namespace
+
+Qt::FillRule SvgShape::fillRuleOf(const Attributes& attributes, Qt::FillRule inherited)
+{
+    QString value = attributes.value(QStringLiteral("fill-rule"));
+    if (!attributes.contains(QStringLiteral("fill-rule")) && attributes.contains(QStringLiteral("style"))) {
+        const QMap<QString, QString> style = parseStyle(attributes.value(QStringLiteral("style")));
+        for (auto it = style.constBegin(); it != style.constEnd(); ++it) {
+            if (it.key().trimmed() == QLatin1String("fill-rule"))
+                value = it.value();
+        }
+    }
+    value = value.trimmed();
+    if (value == QLatin1String("evenodd"))
+        return Qt::OddEvenFill;
+    if (value == QLatin1String("nonzero"))
+        return Qt::WindingFill;
+    // "inherit", nothing or anything else: the parent's.
+    return inherited;
+}
 
 QByteArray SvgShape::readBoundedFile(const QString& path)
 {
@@ -168,19 +195,22 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
     if (error)
         error->clear();
     QRectF viewBox;
-    const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(QLatin1Char(' '));
+    // Numbers apart by blanks, a comma, or both.
+    static const QRegularExpression boxSeparators(QStringLiteral("[\\s,]+"));
+    const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(boxSeparators, Qt::SkipEmptyParts);
     if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4)
         viewBox = QRectF(wholeNumber(parts.at(0)), wholeNumber(parts.at(1)), wholeNumber(parts.at(2)),
                          wholeNumber(parts.at(3)));
     int budget = MaxShapeElements;
-    QPainterPath result = readElements(root.childNodes(), 0, budget);
+    const Attributes rootAttributes = attributeMap(root);
+    QPainterPath result = readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill));
+    // Each element was united under its own fill rule; the union keeps the rule it came with.
     result.translate(-viewBox.x(), -viewBox.y());
-    result.setFillRule(Qt::WindingFill);
     outline = result;
     return viewBox.size();
 }
 
-QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget)
+QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited)
 {
     QPainterPath result;
     if (depth > MaxGroupDepth)
@@ -194,6 +224,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
             break;
         const Attributes attributes = attributeMap(node);
         const QString name = node.nodeName().toLower();
+        const Qt::FillRule fillRule = fillRuleOf(attributes, inherited);
         QPainterPath geometry;
         if (name == QLatin1String("path"))
             geometry = pathElementPath(attributes);
@@ -208,7 +239,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         else if (name == QLatin1String("polygon") || name == QLatin1String("polyline"))
             geometry = polygonPath(attributes);
         else if (name == QLatin1String("g") || name == QLatin1String("switch"))
-            geometry = readElements(node.childNodes(), depth + 1, budget);
+            geometry = readElements(node.childNodes(), depth + 1, budget, fillRule);
         else if (name == QLatin1String("lineargradient") || name == QLatin1String("radialgradient")) {
             const QGradient gradient = name == QLatin1String("lineargradient") ? linearGradient(node)
                                                                                 : radialGradient(node);
@@ -225,7 +256,10 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
 
         if (!withinReach(geometry))
             continue;
-        geometry.setFillRule(Qt::WindingFill);
+        // A group's outline is a union already, under the rule the union gave it.
+        const bool group = name == QLatin1String("g") || name == QLatin1String("switch");
+        if (!group)
+            geometry.setFillRule(fillRule);
         geometry.closeSubpath();
         QPainterPath fillArea = geometry;
         if (!fill.isEmpty()) {
@@ -262,15 +296,12 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
             element.closeSubpath();
             if (attributes.contains(QStringLiteral("transform")))
                 element = parseTransform(attributes.value(QStringLiteral("transform"))).map(element);
-            element.setFillRule(Qt::WindingFill);
             if (withinReach(element))
                 result += element;
         }
     }
-    if (!result.isEmpty()) {
-        result.setFillRule(Qt::WindingFill);
+    if (!result.isEmpty())
         result.closeSubpath();
-    }
     return result;
 }
 
@@ -490,6 +521,44 @@ bool SvgShape::parsePathData(const QStringRef& data, QPainterPath& path)
             break;
         char command = p->unicode() < 128 ? char(p->unicode()) : '?';
         ++p;
+        if (command == 'A' || command == 'a') {
+            // Flags are one character each, so "10-25,25" is two flags and a point. An arc
+            // cut short adds nothing, as other commands cut short do; a flag that is neither 0
+            // nor 1 makes the path invalid.
+            skipSpaces(p, end);
+            bool complete = true;
+            while (complete && startsNumber(p, end)) {
+                double v[7];
+                for (int k = 0; k < 7 && complete; ++k) {
+                    if (k == 3 || k == 4) {
+                        if (p < end && (*p == QLatin1Char('0') || *p == QLatin1Char('1'))) {
+                            v[k] = *p == QLatin1Char('1') ? 1 : 0;
+                            ++p;
+                        } else if (startsNumber(p, end)) {
+                            return false;
+                        } else {
+                            complete = false;
+                        }
+                    } else if (startsNumber(p, end)) {
+                        v[k] = toNumber(p, end);
+                    } else {
+                        complete = false;
+                    }
+                    if (complete)
+                        skipSeparator(p, end);
+                }
+                if (!complete)
+                    break;
+                const bool relative = command == 'a';
+                const double ex = v[5] + (relative ? x : 0);
+                const double ey = v[6] + (relative ? y : 0);
+                arcTo(path, v[0], v[1], v[2], int(v[3]), int(v[4]), ex, ey, x, y);
+                x = ex;
+                y = ey;
+            }
+            last = command;
+            continue;
+        }
         QVector<double> numbers = toNumbers(p, end);
         if (command == 'z' || command == 'Z')
             numbers.append(0);
@@ -595,20 +664,6 @@ bool SvgShape::parsePathData(const QStringRef& data, QPainterPath& path)
                 i += 2;
                 break;
             }
-            case 'A':
-            case 'a': {
-                if (left < 7) {
-                    i = count;
-                    continue;
-                }
-                const double ex = v[5] + ox;
-                const double ey = v[6] + oy;
-                arcTo(path, v[0], v[1], v[2], arcFlag(v[3]), arcFlag(v[4]), ex, ey, x, y);
-                x = ex;
-                y = ey;
-                i += 7;
-                break;
-            }
             case 'Z':
             case 'z':
                 path.closeSubpath();
@@ -703,36 +758,51 @@ QPainterPath SvgShape::linePath(const Attributes& attributes)
 
 QTransform SvgShape::parseTransform(const QString& value)
 {
+    // A list of functions, blanks or commas between them, each applied to what the ones after it
+    // give: QTransform's own operations, taken in the order written, compose that way.
     QTransform t;
-    if (value.isEmpty())
-        return t;
-    const QString text = value.left(value.size() - 1);
-    const int open = text.indexOf(QLatin1Char('('));
-    const QString name = (open < 0 ? text : text.left(open)).trimmed();
-    QVector<double> a;
-    if (open >= 0) {
-        for (const QString& part : splitList(text.mid(open + 1)))
+    const auto angle = [](double degrees) { return std::fmod(degrees, 360.0); };
+    int at = 0;
+    const int size = value.size();
+    while (true) {
+        while (at < size && (value.at(at).isSpace() || value.at(at) == QLatin1Char(',')))
+            ++at;
+        if (at >= size)
+            break;
+        const int open = value.indexOf(QLatin1Char('('), at);
+        const int close = open < 0 ? -1 : value.indexOf(QLatin1Char(')'), open + 1);
+        // A list that does not read to its end maps nothing, as a single bad function did.
+        if (close < 0)
+            return QTransform();
+        const QString name = value.mid(at, open - at).trimmed();
+        QVector<double> a;
+        for (const QString& part : splitList(value.mid(open + 1, close - open - 1)))
             a.append(wholeNumber(part));
+        at = close + 1;
+        const int n = a.size();
+        if (name == QLatin1String("matrix") && n == 6)
+            t = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]) * t;
+        else if (name == QLatin1String("translate") && (n == 1 || n == 2))
+            t.translate(a[0], n == 2 ? a[1] : 0.0);
+        else if (name == QLatin1String("scale") && (n == 1 || n == 2))
+            t.scale(a[0], n == 2 ? a[1] : a[0]);
+        else if (name == QLatin1String("rotate") && n == 1)
+            t.rotate(angle(a[0]));
+        else if (name == QLatin1String("rotate") && n == 3) {
+            t.translate(a[1], a[2]);
+            t.rotate(angle(a[0]));
+            t.translate(-a[1], -a[2]);
+        } else if (name == QLatin1String("skewX") && n == 1)
+            t.shear(std::tan(angle(a[0]) * M_PI / 180.0), 0);
+        else if (name == QLatin1String("skewY") && n == 1)
+            t.shear(0, std::tan(angle(a[0]) * M_PI / 180.0));
+        else
+            return QTransform();
+        // Products of huge factors overflow; such a transform maps nothing.
+        if (!finiteTransform(t))
+            return QTransform();
     }
-    auto angle = [](double degrees) { return std::fmod(degrees, 360.0); };
-    if (name == QLatin1String("matrix") && a.size() >= 6)
-        t = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]);
-    else if (name == QLatin1String("translate") && a.size() >= 2)
-        t.translate(a[0], a[1]);
-    else if (name == QLatin1String("scale") && a.size() >= 2)
-        t.scale(a[0], a[1]);
-    else if (name == QLatin1String("rotate") && a.size() == 1)
-        t.rotate(angle(a[0]));
-    else if (name == QLatin1String("rotate") && a.size() >= 3) {
-        t.translate(a[1], a[2]);
-        t.rotate(angle(a[0]));
-        t.translate(-a[1], -a[2]);
-    } else if (name == QLatin1String("skewX") && !a.isEmpty())
-        t.shear(std::tan(angle(a[0]) * M_PI / 180.0), 0);
-    else if (name == QLatin1String("skewY") && !a.isEmpty())
-        t.shear(0, std::tan(angle(a[0]) * M_PI / 180.0));
-    // Products of huge factors overflow; such a transform maps nothing.
-    return finiteTransform(t) ? t : QTransform();
+    return t;
 }
 
 SvgShape::Attributes SvgShape::scanAttributes(const QString& text)
@@ -780,8 +850,15 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
     if (data.size() > MaxFileSize)
         return result;
     const QString text = QString::fromUtf8(data);
+    // The open groups' transforms (each with its parents') and fill rules.
+    struct Group {
+        QTransform transform;
+        Qt::FillRule fillRule;
+    };
+    QVector<Group> groups{{QTransform(), Qt::WindingFill}};
+    int budget = MaxShapeElements;
     int i = 0;
-    while (true) {
+    while (budget > 0) {
         const int open = text.indexOf(QLatin1Char('<'), i);
         if (open < 0)
             break;
@@ -789,20 +866,39 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
         if (close < 0)
             break;
         int stop = close;
-        if (stop > open + 1 && text.at(stop - 1) == QLatin1Char('/'))
+        const bool selfClosing = stop > open + 1 && text.at(stop - 1) == QLatin1Char('/');
+        if (selfClosing)
             --stop;
         const QString element = text.mid(open + 1, stop - open - 1);
         i = close + 1;
         int space = 0;
         while (space < element.size() && !element.at(space).isSpace())
             ++space;
-        if (space >= element.size())
-            continue;
         const QString name = element.left(space).toLower();
+        if (name == QLatin1String("/g")) {
+            if (groups.size() > 1)
+                groups.removeLast();
+            continue;
+        }
+        const Attributes attributes = scanAttributes(element.mid(space + 1));
+        const Group& parent = groups.constLast();
+        const Qt::FillRule fillRule = fillRuleOf(attributes, parent.fillRule);
+        const QTransform transform = attributes.contains(QStringLiteral("transform"))
+                                             ? parseTransform(attributes.value(QStringLiteral("transform"))) *
+                                                       parent.transform
+                                             : parent.transform;
+        if (name == QLatin1String("g") || name == QLatin1String("svg")) {
+            if (!selfClosing && groups.size() <= MaxGroupDepth)
+                groups.append({transform, fillRule});
+            continue;
+        }
+        if (name == QLatin1String("/svg")) {
+            groups.resize(1);
+            continue;
+        }
         if (name != QLatin1String("circle") && name != QLatin1String("ellipse") && name != QLatin1String("rect")
             && name != QLatin1String("polygon") && name != QLatin1String("path"))
             continue;
-        const Attributes attributes = scanAttributes(element.mid(space + 1));
         QPainterPath geometry;
         if (name == QLatin1String("circle"))
             geometry = circlePath(attributes);
@@ -814,8 +910,17 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
             geometry = polygonPath(attributes);
         else
             geometry = pathElementPath(attributes);
-        if (!geometry.isEmpty())
-            result.addPath(geometry);
+        if (geometry.isEmpty())
+            continue;
+        geometry.closeSubpath();
+        geometry.setFillRule(fillRule);
+        if (!transform.isIdentity())
+            geometry = transform.map(geometry);
+        if (!withinReach(geometry))
+            continue;
+        --budget;
+        // United, so each element keeps its own fill rule and overlaps stay filled.
+        result = result.isEmpty() ? geometry : result.united(geometry);
     }
     return result;
 }

@@ -28,7 +28,8 @@ public:
     // when it is given; (0, 0) without a usable view box.
     static QSizeF readFile(const QString& path, QPainterPath& outline, QString* error = nullptr);
     static QSizeF readData(const QByteArray& data, QPainterPath& outline, QString* error = nullptr);
-    // The quick scan: circle, ellipse, rect, polygon and path elements added odd-even.
+    // The quick scan: circle, ellipse, rect, polygon and path elements united, each under its
+    // fill rule and transforms (its own and its groups').
     static QPainterPath scanFile(const QString& path);
     static QPainterPath scanData(const QByteArray& data);
 
@@ -47,7 +48,10 @@ public:
     static QPainterPath rectPath(const Attributes& attributes);
     static QPainterPath polygonPath(const Attributes& attributes);
     static QPainterPath linePath(const Attributes& attributes);
+    // A transform list ("scale(2) translate(40,20)"); the identity for one that does not read.
     static QTransform parseTransform(const QString& value);
+    // The element's "fill-rule" (attribute or style), else the inherited one.
+    static Qt::FillRule fillRuleOf(const Attributes& attributes, Qt::FillRule inherited);
 
     static QMap<QString, QString> parseStyle(const QString& style);
     static bool hasVisibleStroke(const Attributes& attributes);
@@ -55,7 +59,7 @@ public:
     static Attributes scanAttributes(const QString& text);
 
 private:
-    static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget);
+    static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited);
     static QGradientStops gradientStops(const QDomNodeList& nodes);
     static QGradient linearGradient(const QDomNode& node);
     static QGradient radialGradient(const QDomNode& node);

@@ -130,10 +130,15 @@ class TestLut3DFiles : public QObject {
 private slots:
     void readers_data();
     void readers();
-    void cubeDomainScales_data();
-    void cubeDomainScales();
+    void producerFiles_data();
+    void producerFiles();
+    void refusedCubes_data();
+    void refusedCubes();
     void threeDlDivisor_data();
     void threeDlDivisor();
+    void ownDark3dlReadsAsWritten();
+    void standardHalds_data();
+    void standardHalds();
     void lookValues_data();
     void lookValues();
     void m3dColumns();
@@ -217,27 +222,95 @@ void TestLut3DFiles::readers()
     }
 }
 
-void TestLut3DFiles::cubeDomainScales_data()
+void TestLut3DFiles::producerFiles_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<float>("top");
-    QTest::newRow("DOMAIN_MAX 2 after the size doubles") << cube(2, {}, "DOMAIN_MAX 2 2 2\n") << 2.0f;
-    QTest::newRow("DOMAIN_MAX 2 before the size changes nothing") << cube(2, "DOMAIN_MAX 2 2 2\n") << 1.0f;
-    QByteArray indented = cube(2);
-    indented.replace("\n1 1 1\n", "\n 0.5 0.5 0.5\n-1 -1 -1\n1 1 1\n");
-    QTest::newRow("indented and signed lines are skipped") << indented << 1.0f;
+    QTest::addColumn<quint32>("input");
+    QTest::addColumn<quint32>("expected");
+
+    // Black at -0.25, white at 1: grey 0.4 lies 0.6 on black, 0.4 on white, so 0.25 (64).
+    QByteArray negative = cube(2);
+    negative.replace("\n0 0 0\n", "\n-0.25 -0.25 -0.25\n").replace("\n1 0 0\n", "\n   1 0 0\n");
+    QTest::newRow("cube negative entry, indented line") << "n.cube" << negative << 0xff666666u << 0xff404040u;
+    // A 1D shaper 0, 0.25, 1 before an identity: 0.4 goes to 0.2 (51) and 0.6 to 0.4 (102).
+    const QByteArray shaped = "TITLE \"s\"\nLUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0.0 1.0\nLUT_3D_SIZE 2\n"
+                              "0 0 0\n0.25 0.25 0.25\n1 1 1\n" +
+                              identityLines(2, "rgb", 1.0, false);
+    QTest::newRow("cube 1D shaper 0.4") << "s.cube" << shaped << 0xff669900u << 0xff336600u;
+    // The identity over 0..2: every colour comes back.
+    QTest::newRow("cube DOMAIN 0..2 after the size")
+            << "d.cube" << "LUT_3D_SIZE 2\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n" + identityLines(2, "rgb", 2.0, false)
+            << 0xff6633ccu << 0xff6633ccu;
+    QTest::newRow("cube DOMAIN 0..2 before the size")
+            << "d.cube" << "DOMAIN_MAX 2.0 2.0 2.0\nLUT_3D_SIZE 2\n" + identityLines(2, "rgb", 2.0, false) << 0xffffffffu
+            << 0xffffffffu;
+    // A range 0..2 of the 3D table with an identity over 0..1: 0.4 reads the table at 0.2.
+    QTest::newRow("cube LUT_3D_INPUT_RANGE 0 2")
+            << "r.cube" << "LUT_3D_INPUT_RANGE 0 2\nLUT_3D_SIZE 2\n" + identityLines(2, "rgb", 1.0, false) << 0xff666666u
+            << 0xff333333u;
+    // Prelut: red's 0..2 and green's 0..1 -> 0..0.5 both halve; blue's identity keeps it.
+    const QByteArray prelut = "CSPLUTV100\n3D\n\nBEGIN METADATA\nproducer\nEND METADATA\n\n2\n0.0 2.0\n0.0 1.0\n"
+                              "2\n0.0 1.0\n0.0 0.5\n2\n0.0 1.0\n0.0 1.0\n\n2 2 2\n" +
+                              identityLines(2, "rgb", 1.0, false);
+    QTest::newRow("csp two-point prelut") << "p.csp" << prelut << 0xff66cc66u << 0xff336666u;
+    // 16-bit output behind a 10-bit shaper: 65535 is white, not sixteen times it.
+    QTest::newRow("3dl 16-bit output") << "o.3dl" << shaper(2, 1023) + identityLines(2, "bgr", 65535, true)
+                                       << 0xff663399u << 0xff663399u;
+    QTest::newRow("3dl 10-bit output") << "t.3dl" << shaper(2, 1023) + identityLines(2, "bgr", 1023, true)
+                                       << 0xff663399u << 0xff663399u;
+    QTest::newRow("3dl 14-bit output") << "f.3dl" << shaper(3, 16383) + identityLines(3, "bgr", 16383, true)
+                                       << 0xff663399u << 0xff663399u;
 }
 
-void TestLut3DFiles::cubeDomainScales()
+void TestLut3DFiles::producerFiles()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, data);
-    QFETCH(float, top);
+    QFETCH(quint32, input);
+    QFETCH(quint32, expected);
     QTemporaryDir dir;
     Lut3D lut;
-    QVERIFY(lut.load(writeFile(dir, "d.cube", data)));
-    QCOMPARE(component(lut, 1, 1, 1, 0), top);
-    QCOMPARE(component(lut, 1, 0, 0, 0), top);
-    QCOMPARE(component(lut, 1, 0, 0, 1), 0.0f);
+    QVERIFY(lut.load(writeFile(dir, name, data)));
+    QCOMPARE(QString::number(lut.mapPixel(input), 16), QString::number(expected, 16));
+    quint32 row[9] = {input, input, input, input, input, input, input, input, input};
+    lut.mapRow(row, row, 9);
+    QCOMPARE(QString::number(row[8], 16), QString::number(expected, 16));
+    // What the program writes from it reads back as the same mapping (these tables are linear
+    // between the written points, except the one with a bent black).
+    if (name == QLatin1String("n.cube"))
+        return;
+    const QString written = dir.filePath("back.cube");
+    QVERIFY(lut.saveCube(written, 35));
+    Lut3D back;
+    QVERIFY(back.load(written));
+    const quint32 again = back.mapPixel(input);
+    for (int shift = 0; shift < 24; shift += 8)
+        QVERIFY(std::abs(int((again >> shift) & 0xff) - int((expected >> shift) & 0xff)) <= 1);
+}
+
+void TestLut3DFiles::refusedCubes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("1D only") << QByteArray("LUT_1D_SIZE 3\n0 0 0\n0.5 0.5 0.5\n1 1 1\n");
+    QTest::newRow("1D lines short of the 3D table")
+            << "LUT_1D_SIZE 4\nLUT_3D_SIZE 2\n0 0 0\n1 1 1\n" + identityLines(2, "rgb", 1.0, false);
+    QTest::newRow("empty domain") << "DOMAIN_MIN 1 1 1\nDOMAIN_MAX 1 1 1\n" + cube(2);
+    QTest::newRow("domain not finite") << "DOMAIN_MAX inf 1 1\n" + cube(2);
+    QTest::newRow("size after the data") << cube(2) + "LUT_3D_SIZE 3\n";
+    QTest::newRow("1D size over 65536") << "LUT_1D_SIZE 65537\n" + cube(2);
+    QTest::newRow("data before any size") << "0 0 0\n" + cube(2);
+}
+
+void TestLut3DFiles::refusedCubes()
+{
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    Lut3D lut;
+    lut.setIdentity(3);
+    QVERIFY(!lut.load(writeFile(dir, "x.cube", data)));
+    QCOMPARE(lut.size(), 3);
+    QVERIFY(!lut.hasShaper());
 }
 
 void TestLut3DFiles::threeDlDivisor_data()
@@ -247,7 +320,9 @@ void TestLut3DFiles::threeDlDivisor_data()
     QTest::addColumn<float>("expected");
     QTest::newRow("shaper 1023, 12-bit data over 4095") << 1023 << 4095 << 1.0f;
     QTest::newRow("shaper 16383 over 16383") << 16383 << 16383 << 1.0f;
-    QTest::newRow("shaper 16383, 4095 is a quarter") << 16383 << 4095 << float(4095.0 / 16383.0);
+    QTest::newRow("shaper 16383, data 4095 is 12 bits") << 16383 << 4095 << 1.0f;
+    QTest::newRow("shaper 1023, data 1000 is 10 bits") << 1023 << 1000 << float(1000.0 / 1023.0);
+    QTest::newRow("shaper 1023, data 40000 is 16 bits") << 1023 << 40000 << float(40000.0 / 65535.0);
 }
 
 void TestLut3DFiles::threeDlDivisor()
@@ -267,6 +342,62 @@ void TestLut3DFiles::threeDlDivisor()
     QCOMPARE(component(lut, 0, 0, 1, 2), expected);
     QCOMPARE(component(lut, 0, 0, 1, 0), 0.0f);
     QCOMPARE(component(lut, 1, 0, 0, 0), expected);
+}
+
+void TestLut3DFiles::ownDark3dlReadsAsWritten()
+{
+    // Every value of the program's own file under 1024 is still 12 bits.
+    Lut3D lut;
+    lut.setIdentity(2);
+    for (int i = 0; i < 8; ++i)
+        lut.setPoint(i & 1, (i >> 1) & 1, i >> 2, 0.2f, 0.1f, 0.05f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dark.3dl");
+    QVERIFY(lut.save3dl(path, 2));
+    Lut3D back;
+    QVERIFY(back.load(path));
+    QCOMPARE(component(back, 1, 1, 1, 0), float(819 / 4095.0));
+}
+
+void TestLut3DFiles::standardHalds_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<quint32>("input");
+    QTest::addColumn<quint32>("expected");
+    // Red inverted, blue halved (rounded down), green kept.
+    QTest::newRow("level 4 (64 x 64)") << 4 << 16 << 0xff2244ffu << 0xffdd447fu;
+    QTest::newRow("level 16 (4096 x 4096)") << 16 << 52 << 0xff0a141eu << 0xfff5140fu;
+}
+
+void TestLut3DFiles::standardHalds()
+{
+    QFETCH(int, level);
+    QFETCH(int, size);
+    QFETCH(quint32, input);
+    QFETCH(quint32, expected);
+    const int levels = level * level, side = level * level * level;
+    QImage hald(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<quint32*>(hald.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const qint64 n = qint64(y) * side + x;
+            const int r = int(n % levels) * 255 / (levels - 1), g = int(n / levels % levels) * 255 / (levels - 1),
+                      b = int(n / (levels * levels)) * 255 / (levels - 1);
+            row[x] = qRgb(255 - r, g, b / 2);
+        }
+    }
+    QVERIFY(isHaldImage(hald));
+    Lut3D lut;
+    QVERIFY(lut.fromHaldImage(hald));
+    QCOMPARE(lut.size(), size);
+    QCOMPARE(QString::number(lut.mapPixel(input), 16), QString::number(expected, 16));
+    // The program's own layout at the same side still reads as its blocks.
+    if (side % 512 == 0) {
+        Lut3D own;
+        QVERIFY(!own.fromHaldImage(makeHaldImage(side / 512)));
+        QCOMPARE(own.size(), 64);
+    }
 }
 
 void TestLut3DFiles::lookValues_data()
@@ -529,6 +660,13 @@ void TestLut3DFiles::workerAppliesTables()
     QCOMPARE(chart.size(), QSize(1056, 1280));
     QCOMPARE(worker.process(source, {{"lutimage", chart}}, 0, 100), source);
     QCOMPARE(worker.process(source, {{"lutimage", makeHaldImage(1)}}, 0, 100), source);
+    // A picture that is no table is refused and said so, not taken for the identity.
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    QImage notTable(300, 200, QImage::Format_ARGB32);
+    notTable.fill(0xff102030u);
+    QCOMPARE(worker.process(source, {{"lutimage", notTable}}, 0, 100), source);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts.count(), 1, 5000);
+    QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("load/failed"));
 }
 
 QTEST_MAIN(TestLut3DFiles)

@@ -320,10 +320,11 @@ private slots:
 
     void droppedPictures_data()
     {
-        QTest::addColumn<int>("kind"); // 0 HALD, 1 chart, 2 other picture
+        QTest::addColumn<int>("kind"); // 0 HALD, 1 chart, 2 other picture, 3 standard HALD of level 4
         QTest::newRow("HALD picture") << 0;
         QTest::newRow("LUT chart") << 1;
         QTest::newRow("picture of another shape") << 2;
+        QTest::newRow("standard HALD of level 4 (64 x 64)") << 3;
     }
 
     void droppedPictures()
@@ -331,7 +332,14 @@ private slots:
         QFETCH(int, kind);
         QTemporaryDir dir;
         QImage table = kind == 0 ? makeHaldImage(1) : (kind == 1 ? makeLutChart(1) : opaquePicture(64, 48, 3));
-        if (kind < 2)
+        if (kind == 3) {
+            // One pixel an entry of 16 levels, red fastest.
+            table = QImage(64, 64, QImage::Format_RGB32);
+            for (int n = 0; n < 4096; ++n)
+                table.setPixel(n % 64, n / 64, qRgb(n % 16 * 17, n / 16 % 16 * 17, n / 256 * 17));
+        }
+        const bool isTable = kind != 2;
+        if (isTable)
             table.invertPixels();
         const QString file = dir.filePath("table.png");
         QVERIFY(table.save(file, "PNG"));
@@ -344,8 +352,8 @@ private slots:
         QVERIFY(drop(page.get(), {QUrl::fromLocalFile(file)}));
         QVERIFY(pageSettled(page.get()));
         QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("lutpath").toString(), file, 10000);
-        QCOMPARE(page->lastProperty().contains("lutimage"), kind < 2);
-        if (kind < 2) {
+        QCOMPARE(page->lastProperty().contains("lutimage"), isTable);
+        if (isTable) {
             QTRY_VERIFY_WITH_TIMEOUT(page->resultImage() != photo, 10000);
             QVERIFY(largestChannelDifference(row({px(page->resultImage(), 4, 4)}), row({inverted(px(photo, 4, 4))})) <=
                     2);

@@ -115,7 +115,6 @@ private slots:
             QVERIFY(outline.isEmpty());
             return;
         }
-        QCOMPARE(outline.fillRule(), Qt::WindingFill);
         const QRectF b = outline.boundingRect();
         QVERIFY2(near(b.left(), bounds.left(), 0.01) && near(b.top(), bounds.top(), 0.01)
                          && near(b.width(), bounds.width(), 0.01) && near(b.height(), bounds.height(), 0.01),
@@ -129,9 +128,11 @@ private slots:
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<QPointF>("topLeft");
         QTest::newRow("blanks") << QByteArray("viewBox=\"10 20 100 50\"") << QSizeF(100, 50) << QPointF(-10, -20);
-        QTest::newRow("commas give the empty box") << QByteArray("viewBox=\"0,0,100,50\"") << QSizeF(0, 0) << QPointF(0, 0);
-        QTest::newRow("runs of blanks count empty parts as 0")
-                << QByteArray("viewBox=\"10  20 100\"") << QSizeF(20, 100) << QPointF(-10, 0);
+        QTest::newRow("commas") << QByteArray("viewBox=\"0,0,100,50\"") << QSizeF(100, 50) << QPointF(0, 0);
+        QTest::newRow("commas and blanks") << QByteArray("viewBox=\" 5, 6 ,100\t 50 \"") << QSizeF(100, 50)
+                                           << QPointF(-5, -6);
+        QTest::newRow("runs of blanks") << QByteArray("viewBox=\"10  20   100 50\"") << QSizeF(100, 50) << QPointF(-10, -20);
+        QTest::newRow("three numbers give no box") << QByteArray("viewBox=\"10  20 100\"") << QSizeF(0, 0) << QPointF(0, 0);
         QTest::newRow("no view box") << QByteArray() << QSizeF(0, 0) << QPointF(0, 0);
     }
     void viewBoxes()
@@ -216,7 +217,15 @@ private slots:
         QTest::newRow("H and V") << "M0 0H10V5h-5v5" << true << QRectF(0, 0, 10, 10) << QPointF(5, 10);
         QTest::newRow("overflowing radius reads as 0") << "M0 0 A1e400 10 0 0 1 20 0" << true << QRectF() << QPointF(0, 0);
         QTest::newRow("overflowing rotation reads as 0") << "M0 0 A10 10 1e400 0 1 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
-        QTest::newRow("huge flags are truncated safely") << "M0 0 A10 10 0 1e300 -1e300 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("huge flags make the path invalid") << "M0 0 A10 10 0 1e300 -1e300 20 0" << false << QRectF() << QPointF();
+        QTest::newRow("flag 2 makes the path invalid") << "M0 0 A10 10 0 0 2 20 0" << false << QRectF() << QPointF();
+        QTest::newRow("compact flags") << "M0 0 a10,10 0 0120,0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("compact flags with a signed point")
+                << "M25 0 a25,25 0 10-25,25" << true << QRectF(-25, -25, 50, 50) << QPointF(0, 25);
+        QTest::newRow("two compact arcs in a row")
+                << "M0 0 a10 10 0 0 1 20 0 10 10 0 0 1 20 0" << true << QRectF(0, -10, 40, 10) << QPointF(40, 0);
+        QTest::newRow("arc cut short adds nothing") << "M0 0 A10 10 0 0 1 20 L5 5" << true << QRectF(0, 0, 5, 5)
+                                                   << QPointF(5, 5);
     }
     void pathData()
     {
@@ -343,8 +352,7 @@ private slots:
         QTest::addColumn<QPointF>("mapped");
         QTest::newRow("translate with blank") << "translate(10 20)" << QPointF(11, 21);
         QTest::newRow("translate with comma") << "translate(10,20)" << QPointF(11, 21);
-        QTest::newRow("translate one argument") << "translate(10)" << QPointF(1, 1);
-        QTest::newRow("trailing blank") << "translate(10,20) " << QPointF(11, 1);
+        QTest::newRow("trailing blank") << "translate(10,20) " << QPointF(11, 21);
         QTest::newRow("rotate about a point") << "rotate(90 50 50)" << QPointF(99, 1);
         QTest::newRow("skewX 45") << "skewX(45)" << QPointF(2, 1);
         QTest::newRow("matrix") << "matrix(2 0 0 3 5 6)" << QPointF(7, 9);
@@ -353,6 +361,89 @@ private slots:
         QTest::newRow("overflow reads as 0") << "translate(1e400,2)" << QPointF(1, 3);
         QTest::newRow("NaN reads as 0") << "scale(nan 2)" << QPointF(0, 2);
     }
+    // Transform lists against the QTransform they stand for.
+    void transformLists_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QTransform>("expected");
+        QTest::newRow("scale one argument") << "scale(2)" << QTransform::fromScale(2, 2);
+        QTest::newRow("translate one argument") << "translate(10)" << QTransform::fromTranslate(10, 0);
+        // The translation first, then the scale: (1, 1) goes to (82, 42).
+        QTest::newRow("scale then translate") << "scale(2) translate(40,20)" << QTransform(2, 0, 0, 2, 80, 40);
+        QTest::newRow("commas between") << "translate(40,20),scale(2)" << QTransform(2, 0, 0, 2, 40, 20);
+        QTest::newRow("no separator") << "translate(5)scale(3 2)" << QTransform(3, 0, 0, 2, 5, 0);
+        QTest::newRow("matrix then translate") << "matrix(1 0 0 1 5 6) translate(1 1)" << QTransform(1, 0, 0, 1, 6, 7);
+        QTest::newRow("rotate about a point then scale")
+                << "rotate(90 10 0) scale(2)" << QTransform(0, 2, -2, 0, 10, -10);
+        QTest::newRow("one bad function maps nothing") << "scale(2) wobble(1)" << QTransform();
+        QTest::newRow("too many arguments map nothing") << "translate(1 2 3)" << QTransform();
+        QTest::newRow("unclosed maps nothing") << "scale(2) translate(4" << QTransform();
+        QTest::newRow("overflow maps nothing") << "scale(1e300) scale(1e300)" << QTransform();
+    }
+    void transformLists()
+    {
+        QFETCH(QString, value);
+        QFETCH(QTransform, expected);
+        const QTransform t = SvgShape::parseTransform(value);
+        QVERIFY2(qFuzzyCompare(t, expected), qPrintable(QString("%1 %2 %3 %4 %5 %6")
+                                                                .arg(t.m11()).arg(t.m12()).arg(t.m21())
+                                                                .arg(t.m22()).arg(t.dx()).arg(t.dy())));
+    }
+
+    // Small files read by both readers: a point that must be filled and one that must not.
+    void geometryInBothReaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QPointF>("body");
+        QTest::addColumn<QPointF>("hole");
+        const QByteArray ring = "M0 0H100V100H0z M25 25H75V75H25z";
+        QTest::newRow("evenodd ring attribute")
+                << svg("<path fill-rule=\"evenodd\" d=\"" + ring + "\"/>") << QPointF(10, 50) << QPointF(50, 50);
+        QTest::newRow("evenodd ring in style")
+                << svg("<path style=\"fill: #000; fill-rule: evenodd\" d=\"" + ring + "\"/>") << QPointF(10, 50)
+                << QPointF(50, 50);
+        QTest::newRow("evenodd from the group")
+                << svg("<g fill-rule=\"evenodd\"><path d=\"" + ring + "\"/></g>") << QPointF(10, 50) << QPointF(50, 50);
+        // The same direction under nonzero fills the middle; the hole probe lies outside.
+        QTest::newRow("nonzero same-direction ring")
+                << svg("<path fill-rule=\"nonzero\" d=\"" + ring + "\"/>") << QPointF(50, 50) << QPointF(150, 50);
+        QTest::newRow("nonzero ring beside an evenodd one")
+                << svg("<path d=\"" + ring + "\"/><path fill-rule=\"evenodd\" transform=\"translate(200)\" d=\"" + ring +
+                       "\"/>")
+                << QPointF(50, 50) << QPointF(250, 50);
+        QTest::newRow("compact arc flags")
+                << svg("<path d=\"M25 0 a25,25 0 10-25,25 L25 25z\"/>") << QPointF(10, 10) << QPointF(40, 40);
+        QTest::newRow("comma view box")
+                << svg("<rect x=\"10\" y=\"10\" width=\"10\" height=\"10\"/>", "viewBox=\"10,10,50,50\"")
+                << QPointF(5, 5) << QPointF(15, 15);
+        // Translated first, then doubled: the square 0..10 lands on 80..100 x 40..60.
+        QTest::newRow("transformed path")
+                << svg("<path transform=\"scale(2) translate(40,20)\" d=\"M0 0H10V10H0z\"/>") << QPointF(90, 50)
+                << QPointF(5, 5);
+        QTest::newRow("transformed group")
+                << svg("<g transform=\"translate(100)\"><rect transform=\"scale(2)\" width=\"10\" height=\"10\"/></g>")
+                << QPointF(115, 15) << QPointF(5, 5);
+        QTest::newRow("overlapping elements stay filled")
+                << svg("<rect width=\"10\" height=\"10\"/><rect x=\"5\" width=\"10\" height=\"10\"/>")
+                << QPointF(7, 5) << QPointF(20, 5);
+    }
+    void geometryInBothReaders()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QPointF, body);
+        QFETCH(QPointF, hole);
+        QPainterPath full;
+        QVERIFY(SvgShape::readData(bytes, full).width() >= 0);
+        QVERIFY(full.contains(body));
+        QVERIFY(!full.contains(hole));
+        QPainterPath scanned = SvgShape::scanData(bytes);
+        // The quick scan has no view box: compare in the file's own coordinates.
+        if (QByteArray(QTest::currentDataTag()) == "comma view box")
+            scanned.translate(-10, -10);
+        QVERIFY(scanned.contains(body));
+        QVERIFY(!scanned.contains(hole));
+    }
+
     void transforms()
     {
         QFETCH(QString, value);
@@ -370,12 +461,12 @@ private slots:
         QTest::newRow("two paths on one line")
                 << QByteArray("<svg><path d=\"M0 0H10V10H0z\"/><path d=\"M20 0H30V10H20z\"/></svg>") << 200.0
                 << QRectF(0, 0, 30, 10);
-        QTest::newRow("overlap is a hole")
+        QTest::newRow("overlap is filled")
                 << QByteArray("<svg><rect width=\"10\" height=\"10\"/><rect x=\"5\" width=\"10\" height=\"10\"/></svg>")
-                << 100.0 << QRectF(0, 0, 15, 10);
-        QTest::newRow("transform and fill none ignored")
+                << 150.0 << QRectF(0, 0, 15, 10);
+        QTest::newRow("transform applied, fill none ignored")
                 << QByteArray("<svg><rect width=\"10\" height=\"10\" fill=\"none\" transform=\"translate(50,0)\"/></svg>")
-                << 100.0 << QRectF(0, 0, 10, 10);
+                << 100.0 << QRectF(50, 0, 10, 10);
         QTest::newRow("lines and single quotes give nothing")
                 << QByteArray("<svg><line x1=\"0\" x2=\"5\"/><rect width='10' height='10'/></svg>") << 0.0 << QRectF();
     }
@@ -385,7 +476,6 @@ private slots:
         QFETCH(double, expectedArea);
         QFETCH(QRectF, bounds);
         const QPainterPath outline = SvgShape::scanFile(put(QStringLiteral("scan.svg"), bytes));
-        QCOMPARE(outline.fillRule(), Qt::OddEvenFill);
         QCOMPARE(outline.boundingRect(), bounds);
         QVERIFY(near(area(outline), expectedArea, 1));
     }

@@ -1,0 +1,318 @@
+#include "editor/light/LightChromaticPainters.h"
+
+#include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightObjectState.h"
+#include "editor/light/LightRasterHelpers.h"
+
+#include <QConicalGradient>
+#include <QEasingCurve>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double real(const QVariantMap& map, const char* key, double defaultValue)
+{
+    const double v = lightAttrReal(QLatin1String(key), map, defaultValue);
+    return std::isfinite(v) ? v : defaultValue;
+}
+
+double imageScale(const QVariantMap& map)
+{
+    const double s = real(map, "imageScale", 1);
+    return s > 0 ? std::min(s, 1e3) : 1.0;
+}
+
+bool flag(const QVariantMap& map, const char* key)
+{
+    const QVariant value = map.value(QLatin1String(key));
+    if (value.type() == QVariant::String)
+        return value.toString().trimmed() == QLatin1String("true") || value.toString().trimmed().toInt() != 0;
+    return value.toBool();
+}
+
+void reseed(const QVariantMap& map, LightRandom& random)
+{
+    if (map.contains(QStringLiteral("random")))
+        random.seed(quint32(lightAttrInt(QStringLiteral("random"), map, 0)));
+}
+
+QPointF rotated(double degrees, const QPointF& v)
+{
+    const double a = degrees * M_PI / 180;
+    return QPointF(v.x() * std::cos(a) - v.y() * std::sin(a), v.x() * std::sin(a) + v.y() * std::cos(a));
+}
+
+QPen gradientStroke(const QGradient& gradient, double width)
+{
+    return QPen(QBrush(gradient), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QGradientStops withAlpha(const QGradientStops& stops, double alpha)
+{
+    QGradientStops out = stops;
+    for (QGradientStop& s : out)
+        s.second = withLightAlpha(s.second, alpha);
+    return out;
+}
+
+// One piece of a fan ray: the fringe along it at the piece's alpha.
+void drawPiece(QPainter* painter, const QPointF& from, const QPointF& to, const QGradientStops& stops, double width)
+{
+    QLinearGradient gradient(from, to);
+    gradient.setStops(stops);
+    painter->setPen(gradientStroke(gradient, width));
+    painter->drawLine(from, to);
+}
+
+void drawFanRay(QPainter* painter, const QPointF& s, const QPointF& t, int cycles, const QGradientStops& stops,
+                double e, double width)
+{
+    for (int j = 0; j < cycles; ++j) {
+        const QPointF p0 = s + (t - s) * (double(j) / cycles);
+        const QPointF p1 = s + (t - s) * (double(j + 1) / cycles);
+        const QPointF from = j > 0 ? p0 - (p1 - p0) * 0.25 : p0;
+        const QPointF to = j < cycles - 1 ? p0 + (p1 - p0) * 1.25 : p1;
+        // Three cycles: 3/4, 2/4 and 1/4 of the ray's alpha, the first piece brightest.
+        drawPiece(painter, from, to, withAlpha(stops, int((cycles - j) * e / (cycles + 1))), width);
+    }
+}
+
+double fraction(int v)
+{
+    return v / 32767.0;
+}
+
+// The cover of the arc: black over the conical span about the left.
+void coverArc(QPainter* painter, const QPointF& centre, double radius, double arc, double padding)
+{
+    if (arc == 0 || !std::isfinite(arc) || !(lightLength(radius) > 0))
+        return;
+    QConicalGradient cover(centre, 0);
+    const double b = arc / 2, c1 = 0.5 + b;
+    if (padding != 0 && std::isfinite(padding)) {
+        const double o = b * padding;
+        const QEasingCurve in(QEasingCurve::InQuad), out(QEasingCurve::OutQuad);
+        for (int j = 0; j <= 50; ++j)
+            setLightStop(&cover, j * o / 50 + (0.5 - b), QColor(0, 0, 0, int(in.valueForProgress(j / 50.0) * 255)));
+        for (int j = 0; j <= 50; ++j)
+            setLightStop(&cover, c1 - o + j * o / 50, QColor(0, 0, 0, int((1 - out.valueForProgress(j / 50.0)) * 255)));
+    } else {
+        setLightStop(&cover, 0.5 - b - 0.0001, QColor(0, 0, 0, 0));
+        setLightStop(&cover, 0.5 - b, QColor(0, 0, 0, 255));
+        setLightStop(&cover, c1, QColor(0, 0, 0, 255));
+        setLightStop(&cover, c1 + 0.0001, QColor(0, 0, 0, 0));
+    }
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(cover);
+    painter->drawEllipse(centre, radius, radius);
+}
+
+// The ray mask over the glow: dark wedges between the rays, clear at the centre.
+void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                 LightRandom& random)
+{
+    const double radius = std::min(base.width(), base.height()) / 2.0;
+    if (!(radius > 0))
+        return;
+    reseed(attributes, random);
+    const QVector<double> angles = lightRayMaskAngles(real(attributes, "complexity", 0.5), random);
+    QEasingCurve easing(QEasingCurve::BezierSpline);
+    easing.addCubicBezierSegment(QPointF(0, 0), QPointF(0.4, 1), QPointF(1, 1));
+    reseed(attributes, random);
+    const QPointF middle(base.width() / 2.0, base.height() / 2.0);
+    QConicalGradient mask(middle, 0);
+    const double detail = real(attributes, "detail", 0.5) * 0.3;
+    const auto position = [](double x) {
+        double p = x / 360;
+        if (p > 1)
+            p -= 1;
+        if (p < 0)
+            p += 1;
+        return p;
+    };
+    for (int j = 0; j < angles.size(); ++j) {
+        const double before = angles.at(j == 0 ? angles.size() - 1 : j - 1), at = angles.at(j);
+        const double r0 = random.next() * detail / 32767, r1 = random.next() * detail / 32767;
+        const double r2 = random.next() * detail / 32767 + (r0 + r1) / 2 + 0.07;
+        double gap = at - before;
+        if (gap < 0)
+            gap += 360;
+        gap /= 2;
+        for (int k = 0; k < 20; ++k) {
+            const double x = before + 2.5 * k;
+            if (!(x < before + gap))
+                break;
+            const double alpha = std::min(255.0, std::trunc((easing.valueForProgress(k / 9.0) * (r2 - r0) + r0) * 255));
+            setLightStop(&mask, position(x), QColor(0, 0, 0, int(std::max(0.0, alpha))));
+        }
+        for (int k = 0; k < 20; ++k) {
+            const double x = at - 2.5 * k;
+            if (!(x >= at - gap))
+                break;
+            const double alpha = std::min(255.0, std::trunc((easing.valueForProgress(k / 9.0) * (r2 - r1) + r1) * 255));
+            setLightStop(&mask, position(x), QColor(0, 0, 0, int(std::max(0.0, alpha))));
+        }
+    }
+    QImage layer(base, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(0);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mask);
+        p.drawEllipse(middle, radius, radius);
+    }
+    // Clear at the centre, full strength from half the radius.
+    const QEasingCurve out(QEasingCurve::OutQuint);
+    for (int y = 0; y < layer.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0)
+                continue;
+            const double d = std::hypot(x + 0.5 - middle.x(), y + 0.5 - middle.y()) / radius;
+            const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
+            row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
+        }
+    }
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(centre - middle, layer);
+}
+
+void fillCore(QPainter* painter, const QPointF& centre, double radius, const QColor& color, QEasingCurve::Type type,
+              double peak)
+{
+    if (!(lightLength(radius) > 0))
+        return;
+    const QEasingCurve easing(type);
+    QRadialGradient gradient(centre, radius);
+    for (int e = 0; e <= 50; ++e)
+        gradient.setColorAt(e / 50.0, withLightAlpha(color, int((1 - easing.valueForProgress(e / 50.0)) * peak)));
+    painter->setCompositionMode(QPainter::CompositionMode_Plus);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(gradient);
+    painter->drawEllipse(centre, radius, radius);
+}
+
+} // namespace
+
+QVector<double> lightRayMaskAngles(double complexity, LightRandom& random)
+{
+    const double c = std::isfinite(complexity) ? std::clamp(complexity, 0.0, 1.0) : 0.5;
+    const int n = int(c * 60 + 1);
+    QVector<double> angles;
+    angles.reserve(8 * n);
+    const auto draw = [&random]() { return 45 + (fraction(random.next()) - 0.5) * 45; };
+    for (int i = 0; i < n; ++i) {
+        const double s1 = draw();
+        const double s2 = draw();
+        const double b = draw();
+        for (double a : {b, b + s1, b + 90, b + 90 + s2, b + 180, b + 180 + s1, b + 270, b + 270 + s2})
+            angles.append(a > 360 ? a - 360 : a);
+    }
+    std::sort(angles.begin(), angles.end());
+    return angles;
+}
+
+void paintChromafan(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                    LightRandom& random)
+{
+    reseed(attributes, random);
+    painter->setCompositionMode(QPainter::CompositionMode_Plus);
+    const double arc = real(attributes, "arc", 0);
+    const double g = arc != 0 ? arc * 360 : real(attributes, "spread", 0.5) * 180;
+    const double density = std::clamp(real(attributes, "density", 0), -1.0, 100.0);
+    const int n = std::clamp(int((density * 16 + 2) * 28), 0, MaxChromaRays);
+    const int cycles = std::clamp(lightAttrInt(QStringLiteral("cycles"), attributes, 1), 1, MaxChromaCycles);
+    const QGradientStops stops = chromaticStops(real(attributes, "chroma", 0.5));
+    const double a = std::min(base.width(), base.height()) / 2.0;
+    const double k = (real(attributes, "offset", 0.75) - 0.25) * 0.5 * a;
+    const double noise = real(attributes, "noise", 0.5);
+    const bool taper = flag(attributes, "taper");
+    const double width = imageScale(attributes);
+    for (int i = 0; i < n; ++i) {
+        const double phi = random.next() * (g / n * 3 * noise) / 32767 + (i * g / n - g / 2);
+        double e = 255;
+        if (taper)
+            e = i <= n / 2 ? int(i * 255 / (n / 2.0)) : int((n - i) * 255 / (n / 2.0));
+        drawFanRay(painter, centre + rotated(phi, QPointF(0, -k)), centre + rotated(phi, QPointF(0, -k - a / 2)), cycles,
+                   stops, e, width);
+        if (arc == 0)
+            drawFanRay(painter, centre + rotated(phi, QPointF(0, k)), centre + rotated(phi, QPointF(0, k + a / 2)),
+                       cycles, stops, e, width);
+    }
+}
+
+void paintChromahoop(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                     LightRandom& random)
+{
+    int n = 60;
+    if (attributes.contains(QStringLiteral("density")))
+        n = std::clamp(60 - int(std::trunc(std::clamp(-840 * real(attributes, "density", 0), -1e6, 1e6))), 0,
+                       MaxChromaRays);
+    painter->setCompositionMode(QPainter::CompositionMode_Plus);
+    const QGradientStops stops = chromaticStops(real(attributes, "chroma", 0.5));
+    const double u = (1 - real(attributes, "arc", 0)) * 360;
+    const double w = base.width();
+    double softness = real(attributes, "softness", 1.01);
+    if (softness == 1)
+        softness = 1.01;
+    const double apogee = real(attributes, "apogee", 0);
+    const double noise = real(attributes, "noise", 0.5);
+    const double d1 = (1 - apogee) * (w / 5) * (1 - softness);
+    double s = apogee * 0.75 * w / 5;
+    if (softness > 1)
+        s += (apogee + softness - 1) * 0.5 * w / 5;
+    const double width = imageScale(attributes);
+    for (int i = 0; i < n; ++i) {
+        double theta = random.next() * (u / n * 3 * noise) / 32767 + i * u / n;
+        if (i >= n / 2)
+            theta += (180 - u / 2) * 2;
+        const double a = std::cos(theta * M_PI / 180) * apogee + 1;
+        const QPointF p = centre + rotated(theta, QPointF(0, a * w / 5)) - QPointF(0, s);
+        const QPointF q = centre + rotated(theta, QPointF(0, a * softness * w / 5)) - QPointF(0, s + d1);
+        double h = 255;
+        if (theta > 90 && theta <= 180)
+            h = theta < 150 ? (150 - theta) * 255 / 60 : 0;
+        else if (theta > 180 && theta < 270)
+            h = theta > 210 ? (theta - 210) * 255 / 60 : 0;
+        h = std::trunc(h);
+        const double f = i < n / 2 ? 1 - i / (n / 2.0) : (i - n / 2.0) / (n / 2.0);
+        QLinearGradient gradient(p, q);
+        gradient.setStops(withAlpha(stops, int(f * h)));
+        painter->setPen(gradientStroke(gradient, width));
+        painter->drawLine(p, p + (q - p) * 1.4);
+    }
+}
+
+void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                  LightRandom& random)
+{
+    const double r = std::min(base.width(), base.height()) / 2.0;
+    const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
+    painter->setCompositionMode(QPainter::CompositionMode_Screen);
+    drawSoftDisc(painter, centre, r, color, real(attributes, "curve", 0.5));
+    fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuint, 164);
+    drawRayMask(painter, attributes, base, centre, random);
+    coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
+}
+
+void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                 LightRandom& random)
+{
+    const double r = std::min(base.width(), base.height()) / 2.0;
+    const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
+    fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuad, 128);
+    drawRayMask(painter, attributes, base, centre, random);
+    coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointF>
+#include <QSize>
+#include <QVariantMap>
+#include <QVector>
+
+class LightRandom;
+class QPainter;
+
+// Light elements coloured by fringes or cut into rays: the chromatic fan and hoop, and the
+// shimmer and sunray glows with their random ray mask. Random draws come from the render's
+// generator; "random" reseeds it where the element reads one.
+void paintChromafan(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                    LightRandom& random);
+void paintChromahoop(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                     LightRandom& random);
+void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                  LightRandom& random);
+void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                 LightRandom& random);
+
+// The ray mask's 8 n angles in degrees (n = int(complexity 60 + 1), complexity limited to 0..1),
+// sorted, drawn from the generator.
+QVector<double> lightRayMaskAngles(double complexity, LightRandom& random);
+
+// The most rays a fan or hoop draws and the most pieces a fan ray is split into.
+constexpr int MaxChromaRays = 1000;
+constexpr int MaxChromaCycles = 16;

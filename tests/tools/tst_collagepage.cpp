@@ -390,21 +390,24 @@ void TestCollagePage::projectFileBesidePhotoGoesThePhotoWay()
 
 void TestCollagePage::unusableProjectShowsFailedToLoad_data()
 {
-    QTest::addColumn<bool>("withEntry");
-    QTest::newRow("a container without dmxcol.json") << false;
-    QTest::newRow("a dmxcol.json whose template the collage cannot take") << true;
+    QTest::addColumn<int>("entry");
+    QTest::newRow("a container without dmxcol.json") << 0;
+    QTest::newRow("a dmxcol.json whose template the collage cannot take") << 1;
+    QTest::newRow("a dmxcol.json that is not JSON") << 2;
 }
 
 void TestCollagePage::unusableProjectShowsFailedToLoad()
 {
-    QFETCH(bool, withEntry);
+    QFETCH(int, entry);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
-    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(withEntry));
+    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(entry));
     {
         ProjectWriter writer;
-        if (withEntry)
+        if (entry == 1)
             writer.addJson(QStringLiteral("dmxcol.json"), {{QStringLiteral("template"), QVariantMap{{"nodes", 3}}}});
+        else if (entry == 2)
+            writer.addData(QStringLiteral("dmxcol.json"), QByteArrayLiteral("{\"template\": {\"_t\": \"map\", "));
         else
             writer.addJson(QStringLiteral("other.json"), {{QStringLiteral("x"), 1}});
         QString error;

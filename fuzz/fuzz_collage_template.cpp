@@ -1,10 +1,17 @@
 // Collage templates: a ".cgt" file (or, with the top switch bit, a project's template map given as
 // JSON with "rect" as [x, y, w, h]) read, laid out with every look switch, turned, mirrored and
-// drawn as a thumbnail. Input: one byte of switches, then the template text.
+// drawn as a thumbnail. Input: one byte of switches, then the template text. A whole collage
+// project instead (a container, zip or stream form, after the switch byte) is opened on an
+// offscreen Collage page as the page opens it: its "dmxcol.json" map through the property frame.
 #include "FuzzSupport.h"
+#include "ProjectInput.h"
 
+#include "tools/collage/CollageControlFrame.h"
+#include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollagePropFrame.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateFile.h"
+#include "tools/collage/CollageWidget.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -13,11 +20,58 @@
 
 #include <cmath>
 
+namespace {
+
+void openProject(const QByteArray& bytes)
+{
+    ProjectReader reader;
+    Fuzz::readProject(reader, bytes, QStringLiteral("p.dmxcol"));
+    if (!Fuzz::picturesFit(reader))
+        return;
+    QVariantMap project;
+    if (!reader.readJson(QStringLiteral("dmxcol.json"), project))
+        return;
+    static Fuzz::KeptWidget<CollageWidget> page;
+    CollageWidget* w = page.get([] {
+        auto* p = new CollageWidget;
+        p->resize(800, 600);
+        return p;
+    });
+    const QSize before = w->item()->canvasSize();
+    QVariant objects;
+    const bool opened = w->controlFrame()->propFrame()->loadProject(project, objects);
+    // Whatever the file says, the canvas keeps a size the property frame could give.
+    const QSize size = w->item()->canvasSize();
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > CollageGraphicsItem::MaxCanvasSide
+        || size.height() > CollageGraphicsItem::MaxCanvasSide)
+        abort();
+    if (!opened && size != before)
+        abort();
+    if (opened) {
+        CollageTemplate* t = w->item()->collageTemplate();
+        if (!t || t->regions().isEmpty())
+            abort();
+        QImage thumbnail(40, 30, QImage::Format_ARGB32_Premultiplied);
+        thumbnail.fill(0);
+        QPainter p(&thumbnail);
+        t->paintThumbnail(&p, thumbnail.rect(), Qt::black);
+    }
+    if (page.lastRun())
+        page.drop();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024 + 1)
         return 0;
     const uint8_t switches = Fuzz::takeByte(data, size);
+    const QByteArray input = Fuzz::bytes(data, size);
+    if (input.startsWith("PK\x03\x04") || Fuzz::isProjectStream(input)) {
+        openProject(input);
+        return 0;
+    }
     CollageTemplate t;
     if (switches & 0x80) {
         QVariantMap map = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object().toVariantMap();

@@ -1174,6 +1174,29 @@ def main():
         "node": ["-50,-40:", "50,-40:move=1", "50,40:", "-50,40:", "nan,1:", "1e308,0:"],
         "line": ["0,1:", "1,2:move=1", "0,9:"], "region": ["0,1", "0,1,2,3", "x,-1"],
         "regionData": [{"zoom": 150}, {"zoom": 900, "angle": 45, "sourceRect": "junk"}]}).encode())
+    # A whole collage project: the container with its project map and one region photo.
+    collage_project = {
+        "template": typed("map", {
+            "name": typed("string", "two"), "rect": typed("rectf", "-50,-40,100,80"),
+            "node": typed("stringlist", ["-50,-40:", "50,-40:move=1", "50,40:", "-50,40:", "0,-40:", "0,40:"]),
+            "line": typed("stringlist", ["0,4,1:", "3,5,2:", "4,5:move=1"]),
+            "region": typed("stringlist", ["0,4,5,3", "4,1,2,5"]),
+            "regionData": typed("list", [typed("map", {"image": typed("image", typed("string", "embed0.png")),
+                                                       "zoom": typed("int", "150"),
+                                                       "angle": typed("int", "90"),
+                                                       "flipX": typed("bool", "true"),
+                                                       "sourceRect": typed("rectf", "1,1,4,3"),
+                                                       "sourceRectOffset": typed("pointf", "0.5,-0.5")}),
+                                         typed("map", {})])}),
+        "object": typed("list", []),
+        "size": typed("size", "30000,0"),
+        "round": typed("int", "250"),
+        "spacing": typed("int", "80"), "spacingUnit": typed("string", "px"),
+        "margin": typed("int", "12"), "marginUnit": typed("string", "%"),
+        "background": typed("string", "color=4294901760"),
+    }
+    put("collage_template", "project-container", b"\x00" + project_zip(
+        {"dmxcol.json": json.dumps(collage_project).encode(), "embed0.png": png_bytes(W, H, pixels())}))
     put("shape_file", "heart", svg(1))
     put("shape_file", "gradient", svg(0))
 

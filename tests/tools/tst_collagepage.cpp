@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "common/shell/AppLog.h"
+#include "common/pickers/CoGradientData.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
 #include "common/graphics/GraphicsView.h"
@@ -23,6 +24,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
+#include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "tools/collage/CollageBottomFrame.h"
 #include "tools/collage/CollageControlFrame.h"
@@ -234,6 +236,14 @@ private slots:
     void proposedNameFollowsTheFormat();
     void saveRoundTrip();
     void failedSaveKeepsTheOlderFileAndTheSettings();
+    void projectRoundTrip_data();
+    void projectRoundTrip();
+    void projectValuesAreHeldToTheControls_data();
+    void projectValuesAreHeldToTheControls();
+    void projectWithoutUsableSizeKeepsTheCanvas_data();
+    void projectWithoutUsableSizeKeepsTheCanvas();
+    void truncatedProjectChangesNothing();
+    void failedProjectSaveKeepsTheOlderProject();
 
     void indexButtonsFollowTheTemplateGroups();
     void pressOnATemplateCellLaysItKeepingPhotos();
@@ -380,21 +390,24 @@ void TestCollagePage::projectFileBesidePhotoGoesThePhotoWay()
 
 void TestCollagePage::unusableProjectShowsFailedToLoad_data()
 {
-    QTest::addColumn<bool>("withEntry");
-    QTest::newRow("a container without dmxcol.json") << false;
-    QTest::newRow("a dmxcol.json whose template the collage cannot take") << true;
+    QTest::addColumn<int>("entry");
+    QTest::newRow("a container without dmxcol.json") << 0;
+    QTest::newRow("a dmxcol.json whose template the collage cannot take") << 1;
+    QTest::newRow("a dmxcol.json that is not JSON") << 2;
 }
 
 void TestCollagePage::unusableProjectShowsFailedToLoad()
 {
-    QFETCH(bool, withEntry);
+    QFETCH(int, entry);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
-    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(withEntry));
+    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(entry));
     {
         ProjectWriter writer;
-        if (withEntry)
+        if (entry == 1)
             writer.addJson(QStringLiteral("dmxcol.json"), {{QStringLiteral("template"), QVariantMap{{"nodes", 3}}}});
+        else if (entry == 2)
+            writer.addData(QStringLiteral("dmxcol.json"), QByteArrayLiteral("{\"template\": {\"_t\": \"map\", "));
         else
             writer.addJson(QStringLiteral("other.json"), {{QStringLiteral("x"), 1}});
         QString error;
@@ -1076,6 +1089,358 @@ void TestCollagePage::pressOnATemplateCellLaysItKeepingPhotos()
     QCOMPARE(list->currentIndex(), 1);
     QCOMPARE(page.item()->collageTemplate()->name(), second->collageTemplate->name());
     QVERIFY(near(regionPhoto(page, 0), Red));
+}
+
+// ---- projects ----
+
+namespace {
+
+// A photo with a different colour in every corner, so a turn, a flip or a pan shows.
+QString writeCornerPhoto(const QString& folder, const QString& name, const QColor& base)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor((base.red() + x) % 256, (base.green() + y) % 256, base.blue()));
+    const QString path = QDir(folder).filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+CoBrush gradientBrush()
+{
+    CoGradientData gradient;
+    gradient.setType(0);
+    gradient.setDuoColor0(Red);
+    gradient.setDuoColor1(Blue);
+    gradient.setAngle(30);
+    gradient.setEnabled(true);
+    CoBrush brush;
+    brush.setType(CoBrush::Gradient);
+    brush.setGradient(gradient);
+    // As a stored brush reads: an empty curve becomes the default one.
+    CoBrush stored;
+    stored.fromString(brush.toString());
+    return stored;
+}
+
+// A shown page on the first shipped template with three regions; -1 when there is none.
+int layThreeRegionTemplate(CollageWidget& page)
+{
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    CollageTemplateListFrame* list = page.controlFrame()->listFrame();
+    for (int i = 0; i < list->items().size(); ++i) {
+        if (list->items()[i]->collageTemplate->regions().size() == 3) {
+            list->selectIndex(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Saves through the more menu's command with the file dialog answered; the texts of the message
+// boxes that came up go to boxes.
+bool saveProjectThroughTheMenu(CollageWidget& page, const QString& path, QStringList* boxes = nullptr)
+{
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            QTimer::singleShot(0, dialog, [dialog, path] { TestSupport::acceptFileDialog(dialog, path); });
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                QTimer::singleShot(0, yes, &QAbstractButton::click);
+                return true;
+            }
+            if (boxes)
+                boxes->append(box->text());
+        }
+        w->close();
+        return true;
+    });
+    page.bottomFrame()->saveProjectAction()->trigger();
+    const QList<ProjectWriter*> writers = page.findChildren<ProjectWriter*>();
+    if (writers.isEmpty())
+        return false;
+    QSignalSpy done(writers.last(), &ProjectWriter::finished);
+    // The page's own slot runs first: any message box is answered by the time the spy sees it.
+    return done.wait(20000);
+}
+
+// Opens a project and answers the box a failure shows; its text goes to box.
+bool openProjectAndWait(CollageWidget& page, const QString& path, QString* box)
+{
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* b = qobject_cast<QMessageBox*>(w))
+            *box = b->text();
+        w->close();
+        return true;
+    });
+    page.openProject(path);
+    const QList<ProjectReader*> readers = page.findChildren<ProjectReader*>();
+    if (readers.isEmpty())
+        return false;
+    QSignalSpy done(readers.last(), &ProjectReader::finished);
+    return done.wait(20000);
+}
+
+// The largest channel difference between two pictures of one size; changed counts the pixels
+// that differ at all.
+int largestDifference(const QImage& a, const QImage& b, int* changed)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    *changed = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            if (p[col] == q[col])
+                continue;
+            ++*changed;
+            worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                              std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+        }
+    }
+    return worst;
+}
+
+bool writeProjectMap(const QString& path, const QVariantMap& map)
+{
+    ProjectWriter writer;
+    writer.addJson(QStringLiteral("dmxcol.json"), map);
+    QString error;
+    return writer.writeFile(path, &error);
+}
+
+} // namespace
+
+void TestCollagePage::projectRoundTrip_data()
+{
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("withText");
+    QTest::newRow("three photos, percent, a text object") << 3 << "%" << true;
+    QTest::newRow("three photos in pixels") << 3 << "px" << false;
+    QTest::newRow("empty regions") << 1 << "%" << false;
+    QTest::newRow("no photo, a text object") << 0 << "px" << true;
+}
+
+void TestCollagePage::projectRoundTrip()
+{
+    QFETCH(int, photos);
+    QFETCH(QString, unit);
+    QFETCH(bool, withText);
+
+    CollageWidget saved;
+    const int index = layThreeRegionTemplate(saved);
+    QVERIFY2(index >= 0, "no three-region template in the resource bundle");
+    CollageGraphicsItem* item = saved.item();
+    item->setCanvasSize(QSize(1000, 800));
+    item->setInnerRound(30);
+    item->setSpacing(25, unit);
+    item->setMargin(12, QStringLiteral("px"));
+    item->setBackground(gradientBrush());
+    const QColor bases[] = {Red, Green, Blue};
+    QStringList files;
+    for (int i = 0; i < photos; ++i)
+        files << writeCornerPhoto(m_dir.path(), QStringLiteral("p%1.png").arg(i), bases[i]);
+    if (!files.isEmpty())
+        saved.loadFiles(files);
+    for (int i = 0; i < photos; ++i) {
+        item->setRegionZoom(i, 150);
+        item->setRegionAngle(i, 90);
+        item->flipRegionPhoto(i, true);
+        item->panRegionPhoto(i, 6, -4);
+    }
+    item->finishAnimations();
+    if (withText)
+        QVERIFY(saved.controlFrame()->objectDialog()->addTextObject());
+    const QString path = m_dir.filePath(QStringLiteral("round%1%2.dmxcol").arg(photos).arg(withText));
+    QStringList boxes;
+    QVERIFY(saveProjectThroughTheMenu(saved, path, &boxes));
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
+    QVERIFY(QFileInfo::exists(path));
+
+    CollageWidget opened;
+    opened.resize(1000, 700);
+    opened.show();
+    opened.created();
+    QString box;
+    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+    CollageGraphicsItem* back = opened.item();
+    QCOMPARE(back->canvasSize(), QSize(1000, 800));
+    QCOMPARE(back->innerRound(), 30);
+    QCOMPARE(back->spacing(), 25);
+    QCOMPARE(back->spacingUnit(), unit);
+    QCOMPARE(back->margin(), 12);
+    QCOMPARE(back->marginUnit(), QStringLiteral("px"));
+    QCOMPARE(back->background().type(), int(CoBrush::Gradient));
+    QCOMPARE(back->background().toString(), gradientBrush().toString());
+    QCOMPARE(opened.controlFrame()->listFrame()->currentIndex(), index);
+    QCOMPARE(back->collageTemplate()->name(), item->collageTemplate()->name());
+    const QList<CollageTemplateRegion*>& a = item->collageTemplate()->regions();
+    const QList<CollageTemplateRegion*>& b = back->collageTemplate()->regions();
+    QCOMPARE(b.size(), a.size());
+    for (int i = 0; i < a.size(); ++i) {
+        const CollageTemplateImageHolder& x = a[i]->holder;
+        const CollageTemplateImageHolder& y = b[i]->holder;
+        QCOMPARE(y.hasPhoto(), i < photos);
+        QCOMPARE(y.hasPhoto(), x.hasPhoto());
+        if (!x.hasPhoto())
+            continue;
+        QCOMPARE(y.zoom(), 150);
+        QCOMPARE(y.angle(), x.angle());
+        QCOMPARE(y.flipX(), true);
+        QCOMPARE(y.flipY(), x.flipY());
+        // The project keeps reals to six significant digits.
+        const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::max(1.0, std::abs(a)); };
+        const QRectF r = y.sourceRect(), q = x.sourceRect();
+        QVERIFY2(close(r.x(), q.x()) && close(r.y(), q.y()) && close(r.width(), q.width())
+                     && close(r.height(), q.height()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        QVERIFY(close(y.sourceRectOffset().x(), x.sourceRectOffset().x()));
+        QVERIFY(close(y.sourceRectOffset().y(), x.sourceRectOffset().y()));
+        QCOMPARE(y.image().convertToFormat(QImage::Format_RGB32), x.image().convertToFormat(QImage::Format_RGB32));
+    }
+    QCOMPARE(opened.objectLayer()->allObjects().size(), withText ? 1 : 0);
+    const QImage before = saved.controlFrame()->renderCollage();
+    const QImage after = opened.controlFrame()->renderCollage();
+    QVERIFY(!before.isNull());
+    QCOMPARE(after.size(), before.size());
+    // Six-digit reals may move a photo by a ten-thousandth of a pixel: an edge pixel's byte may
+    // change by one or two, nothing more.
+    int changed = 0;
+    const int worst = largestDifference(before, after, &changed);
+    QVERIFY2(worst <= 2 && changed <= before.width() * before.height() / 1000,
+             qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(changed).arg(worst)));
+}
+
+// Hand-made values go through the controls' ranges.
+void TestCollagePage::projectValuesAreHeldToTheControls_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("round");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("round 250 opens as 100") << "round" << QVariant(250) << 100 << 10;
+    QTest::newRow("round -300 opens as -100") << "round" << QVariant(-300) << -100 << 10;
+    // 5 percent of the shorter side, 800.
+    QTest::newRow("spacing 80 px opens as 40") << "spacing" << QVariant(80) << 0 << 40;
+}
+
+void TestCollagePage::projectValuesAreHeldToTheControls()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(int, round);
+    QFETCH(int, spacing);
+    CollageWidget page;
+    QVERIFY(layThreeRegionTemplate(page) >= 0);
+    page.item()->setCanvasSize(QSize(1000, 800));
+    page.item()->setInnerRound(0);
+    page.item()->setSpacing(10, QStringLiteral("px"));
+    QVariantMap map = page.controlFrame()->projectMap();
+    map.insert(key, value);
+    const QString path = m_dir.filePath(QStringLiteral("held-%1.dmxcol").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(writeProjectMap(path, map));
+    QString box;
+    QVERIFY(openProjectAndWait(page, path, &box));
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+    QCOMPARE(page.item()->innerRound(), round);
+    QCOMPARE(page.item()->spacing(), spacing);
+    QCOMPARE(page.item()->spacingUnit(), QStringLiteral("px"));
+}
+
+void TestCollagePage::projectWithoutUsableSizeKeepsTheCanvas_data()
+{
+    QTest::addColumn<QVariant>("size");
+    QTest::newRow("missing") << QVariant();
+    QTest::newRow("zero") << QVariant(QSize(0, 0));
+    QTest::newRow("negative") << QVariant(QSize(-600, 400));
+    QTest::newRow("wider than the property frame offers") << QVariant(QSize(20001, 400));
+    QTest::newRow("taller than the property frame offers") << QVariant(QSize(600, 50000));
+}
+
+void TestCollagePage::projectWithoutUsableSizeKeepsTheCanvas()
+{
+    QFETCH(QVariant, size);
+    CollageWidget page;
+    QVERIFY(layThreeRegionTemplate(page) >= 0);
+    page.item()->setCanvasSize(QSize(600, 400));
+    QVariantMap map = page.controlFrame()->projectMap();
+    map.insert(QStringLiteral("round"), 40);
+    if (size.isValid())
+        map.insert(QStringLiteral("size"), size);
+    else
+        map.remove(QStringLiteral("size"));
+    const QString path = m_dir.filePath(QStringLiteral("size-%1.dmxcol").arg(QString(QTest::currentDataTag()).replace(' ', '_')));
+    QVERIFY(writeProjectMap(path, map));
+    QString box;
+    QVERIFY(openProjectAndWait(page, path, &box));
+    // The rest of the project opens; the canvas and the stored default keep their size.
+    QCOMPARE(page.item()->innerRound(), 40);
+    QCOMPARE(page.item()->canvasSize(), QSize(600, 400));
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/Width")).toInt(), 600);
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/Height")).toInt(), 400);
+    // A later collage starts from the kept default.
+    CollageGraphicsItem later;
+    QCOMPARE(later.canvasSize(), QSize(600, 400));
+}
+
+void TestCollagePage::truncatedProjectChangesNothing()
+{
+    CollageWidget saved;
+    QVERIFY(layThreeRegionTemplate(saved) >= 0);
+    saved.loadFiles({writeCornerPhoto(m_dir.path(), "t.png", Green)});
+    const QString path = m_dir.filePath("whole.dmxcol");
+    QVERIFY(saveProjectThroughTheMenu(saved, path));
+    QFile whole(path);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = m_dir.filePath("cut.dmxcol");
+    {
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QString box;
+    QVERIFY(openProjectAndWait(p.page, cut, &box));
+    QVERIFY2(box.startsWith(QCoreApplication::translate("CollageWidget", "msg/failedtoload")), qPrintable(box));
+    QCOMPARE(p.page.item()->collageTemplate()->regions().size(), 2);
+    QCOMPARE(p.page.item()->canvasSize(), QSize(200, 100));
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+// The writer's part file goes over the older project only once whole: a write that fails on
+// the way leaves the older file as it was and says why.
+void TestCollagePage::failedProjectSaveKeepsTheOlderProject()
+{
+    CollageWidget page;
+    QVERIFY(layThreeRegionTemplate(page) >= 0);
+    const QString path = m_dir.filePath("older.dmxcol");
+    QVERIFY(saveProjectThroughTheMenu(page, path));
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    const QByteArray olderBytes = older.readAll();
+    older.close();
+    page.loadFiles({writeCornerPhoto(m_dir.path(), "big.png", Blue)});
+    QStringList boxes;
+    {
+        TestSupport::FileSizeLimit limit(quint64(olderBytes.size()) + 64);
+        QVERIFY(limit.isActive());
+        QVERIFY(saveProjectThroughTheMenu(page, path, &boxes));
+    }
+    QCOMPARE(boxes.size(), 1);
+    const QString failed = QCoreApplication::translate("CollageWidget", "msg/failedtosave");
+    QVERIFY2(boxes.first().startsWith(failed) && boxes.first().size() > failed.size(), qPrintable(boxes.first()));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), olderBytes);
 }
 
 // ---- objects ----

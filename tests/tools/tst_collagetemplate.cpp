@@ -69,6 +69,30 @@ QList<QPointF> nodeDisplayPositions(const CollageTemplate& t)
     return list;
 }
 
+// A project's template map as a hand would write it: a 100 x 100 rectangle at the origin.
+QVariantMap templateMap(const QStringList& nodes, const QStringList& lines, const QStringList& regions,
+                        const QVariantList& regionData = {})
+{
+    return {{"name", "hand"},        {"rect", QRectF(0, 0, 100, 100)}, {"node", nodes},
+            {"line", lines},         {"region", regions},              {"regionData", regionData}};
+}
+
+QString movableFlags(const QList<CollageTemplateNode*>& nodes)
+{
+    QString flags;
+    for (const CollageTemplateNode* n : nodes)
+        flags += n->move ? QLatin1Char('1') : QLatin1Char('0');
+    return flags;
+}
+
+QString corners(const CollageTemplateRegion* r)
+{
+    QStringList list;
+    for (const CollageTemplateNode* n : r->nodes)
+        list << QStringLiteral("%1,%2").arg(n->pos.x()).arg(n->pos.y());
+    return list.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestCollageTemplate : public QObject {
@@ -96,6 +120,9 @@ private slots:
     void layoutWithoutSizeStaysFinite();
     void capitalExtensionIsNotListed();
     void shippedTemplatesReadValid();
+    void projectMapReadsAndWritesBack_data();
+    void projectMapReadsAndWritesBack();
+    void writtenMapKeepsSidesAndPhotos();
 
     void holderFit_data();
     void holderFit();
@@ -1020,6 +1047,92 @@ void TestCollageTemplate::percentPointsOfShippedOutlines()
     }
     qDeleteAll(list);
     QVERIFY(outlines > 50);
+}
+
+// Each hand-made map reads as the project rules say, and what the writer makes of the read
+// template reads back the same.
+void TestCollageTemplate::projectMapReadsAndWritesBack_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QString>("corners");
+    QTest::addColumn<QString>("movable");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("zoom");
+
+    const QStringList square{"0,0:", "100,0:move=1", "100,100:", "0,100:"};
+    QTest::newRow("square with a movable second corner")
+        << templateMap(square, {}, {"0,1,2,3"}) << "0,0 100,0 100,100 0,100" << "0100" << 0 << 100;
+    QTest::newRow("a node without colon is skipped")
+        << templateMap({"0,0:", "50,50", "100,0:", "100,100:", "0,100:"}, {}, {"0,1,2,3"})
+        << "0,0 100,0 100,100 0,100" << "0000" << 0 << 100;
+    QTest::newRow("a line with one valid index is dropped")
+        << templateMap(square, {"0,7:move=false", "0,1:move=1"}, {"0,1,2,3"}) << "0,0 100,0 100,100 0,100"
+        << "0100" << 1 << 100;
+    QVariantMap a{{"image", solid(8, 8, Qt::red)}, {"zoom", 120}};
+    QVariantMap b{{"image", solid(8, 8, Qt::blue)}, {"zoom", 150}};
+    QTest::newRow("a dropped region keeps its data's place")
+        << templateMap(square, {}, {"0,1", "0,1,2"}, {a, b}) << "0,0 100,0 100,100" << "010" << 0 << 150;
+    QTest::newRow("move=no counts as movable")
+        << templateMap({"0,0:move=no", "100,0:move=FALSE", "100,100:move=0", "0,100:move="}, {}, {"0,1,2,3"})
+        << "0,0 100,0 100,100 0,100" << "1000" << 0 << 100;
+}
+
+void TestCollageTemplate::projectMapReadsAndWritesBack()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QString, corners);
+    QFETCH(QString, movable);
+    QFETCH(int, lines);
+    QFETCH(int, zoom);
+
+    CollageTemplate read;
+    QVERIFY(readCollageTemplateMap(&read, map));
+    read.applyRegionData();
+    const QVariantMap written = writeCollageTemplateMap(&read);
+    QCOMPARE(written.value("name").toString(), QStringLiteral("hand"));
+    QCOMPARE(written.value("rect").toRectF(), QRectF(0, 0, 100, 100));
+    CollageTemplate reread;
+    QVERIFY(readCollageTemplateMap(&reread, written));
+    reread.applyRegionData();
+    for (CollageTemplate* t : {&read, &reread}) {
+        QCOMPARE(t->regions().size(), 1);
+        QCOMPARE(::corners(t->region(0)), corners);
+        QCOMPARE(movableFlags(t->region(0)->nodes), movable);
+        QCOMPARE(t->lines().size(), lines);
+        if (lines > 0)
+            QVERIFY(t->line(0)->move);
+        QCOMPARE(t->region(0)->holder.zoom(), zoom);
+    }
+}
+
+// Two T-junctions on opposite sides of the middle line get opposite sides, as from a ".cgt"
+// file; photos and their framing go into the map by region.
+void TestCollageTemplate::writtenMapKeepsSidesAndPhotos()
+{
+    CollageTemplate fromFile;
+    QVERIFY(readText(&fromFile, m_dir.path(),
+                     "size=100,80\n"
+                     "node=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\n"
+                     "node=0,40:\nnode=100,40:\nnode=30,0:move=1\nnode=30,40:move=1\nnode=70,40:move=1\nnode=70,80:move=1\n"
+                     "line=0,6,1:\nline=3,9,2:\nline=0,4,3:\nline=1,5,2:\nline=4,7,8,5:move=1\n"
+                     "line=6,7:move=1\nline=8,9:move=1\n"
+                     "region=0,6,7,4\nregion=6,1,5,8,7\nregion=4,8,9,3\nregion=8,5,2,9\n"));
+    fromFile.setRegionImage(1, solid(40, 30, Qt::green));
+    const QVariantMap written = writeCollageTemplateMap(&fromFile);
+    const QVariantList data = written.value("regionData").toList();
+    QCOMPARE(data.size(), 4);
+    QVERIFY(data[0].toMap().isEmpty());
+    QCOMPARE(data[1].toMap().value("image").value<QImage>().pixelColor(0, 0), QColor(Qt::green));
+    CollageTemplate opened;
+    QVERIFY(readCollageTemplateMap(&opened, written));
+    QCOMPARE(opened.nodes().size(), fromFile.nodes().size());
+    for (int i = 0; i < opened.nodes().size(); ++i) {
+        QCOMPARE(opened.node(i)->pos, fromFile.node(i)->pos);
+        QCOMPARE(opened.node(i)->side, fromFile.node(i)->side);
+    }
+    // The junction above the middle line and the one below it.
+    QVERIFY(opened.node(7)->side != 0 && opened.node(8)->side != 0);
+    QVERIFY((opened.node(7)->side > 0) != (opened.node(8)->side > 0));
 }
 
 QTEST_MAIN(TestCollageTemplate)

@@ -395,6 +395,13 @@ void CollageControlFrame::saveCollage()
 
 // ---- projects ----
 
+QVariantMap CollageControlFrame::projectMap() const
+{
+    QVariantMap map = m_propFrame->projectMap();
+    map.insert(QStringLiteral("object"), m_objectLayer ? m_objectLayer->saveObjectList() : QVariant(QVariantList()));
+    return map;
+}
+
 bool CollageControlFrame::applyProject(const QVariantMap& project)
 {
     QVariant objects;

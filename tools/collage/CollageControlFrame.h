@@ -30,6 +30,8 @@ public:
     ~CollageControlFrame() override;
 
     bool applyProject(const QVariantMap& project);
+    // The project map applyProject reads: the property frame's part and the objects over it.
+    QVariantMap projectMap() const;
     // The whole collage with its objects, empty regions left transparent.
     QImage renderCollage();
     // One region's picture without objects; null when there is no such region.

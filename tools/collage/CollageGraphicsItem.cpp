@@ -77,7 +77,8 @@ void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 
 void CollageGraphicsItem::setCanvasSize(const QSize& size)
 {
-    if (size == look().size)
+    if (size == look().size || size.width() <= 0 || size.height() <= 0 || size.width() > MaxCanvasSide
+        || size.height() > MaxCanvasSide)
         return;
     prepareGeometryChange();
     m_template->setSize(size);

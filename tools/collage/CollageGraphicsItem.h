@@ -26,7 +26,12 @@ public:
     QRectF boundingRect() const override;
     void draw(QPainter* painter, const QRectF& exposedRect) override;
 
+    // The largest canvas side the property frame offers.
+    static constexpr int MaxCanvasSide = 20000;
+
     QSize canvasSize() const { return look().size; }
+    // Refuses a size that is not positive or beyond MaxCanvasSide: the size becomes the default
+    // of every later collage.
     void setCanvasSize(const QSize& size);
     int margin() const { return look().margin; }
     QString marginUnit() const { return look().marginUnit; }

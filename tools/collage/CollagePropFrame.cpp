@@ -13,6 +13,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateFile.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -180,7 +181,7 @@ void CollagePropFrame::showSizePopup()
     group->setFlat(true);
     auto* groupLayout = new QVBoxLayout(group);
     auto* sizeWidget = new ImageSizeWidget(group);
-    sizeWidget->setMaximumPixelSize(20000, 20000);
+    sizeWidget->setMaximumPixelSize(CollageGraphicsItem::MaxCanvasSide, CollageGraphicsItem::MaxCanvasSide);
     sizeWidget->setDpi(m_lastUsedDpi);
     sizeWidget->setPixelSize(m_item->canvasSize().width(), m_item->canvasSize().height());
     sizeWidget->setUnit(m_lastUsedType);
@@ -309,6 +310,22 @@ void CollagePropFrame::onToggleNoisyPath()
 {
     if (m_item)
         m_item->setNoisyPath(!m_item->noisyPath());
+}
+
+QVariantMap CollagePropFrame::projectMap() const
+{
+    QVariantMap map;
+    if (!m_item)
+        return map;
+    map.insert(QStringLiteral("template"), writeCollageTemplateMap(m_item->collageTemplate()));
+    map.insert(QStringLiteral("size"), m_item->canvasSize());
+    map.insert(QStringLiteral("round"), m_item->innerRound());
+    map.insert(QStringLiteral("spacing"), m_item->spacing());
+    map.insert(QStringLiteral("spacingUnit"), m_item->spacingUnit());
+    map.insert(QStringLiteral("margin"), m_item->margin());
+    map.insert(QStringLiteral("marginUnit"), m_item->marginUnit());
+    map.insert(QStringLiteral("background"), m_item->background().toString());
+    return map;
 }
 
 bool CollagePropFrame::loadProject(const QVariantMap& project, QVariant& objects)

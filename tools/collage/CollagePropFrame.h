@@ -27,6 +27,8 @@ public:
     void setObjectLayer(EditorObjectControlItem* layer) { m_objectLayer = layer; }
 
     bool loadProject(const QVariantMap& project, QVariant& objects);
+    // What loadProject reads back: the template with its photos and the canvas settings.
+    QVariantMap projectMap() const;
     void applyCanvasSize(const QSize& size);
     void updateSizeButton();
     void applyUnit();

@@ -41,6 +41,21 @@ int truncatedSide(double value)
     return int(std::clamp(value, double(-INT_MAX), double(INT_MAX)));
 }
 
+// The side of the line b through node on which the single line ending at node lies: T-junctions
+// on opposite sides of b may slide past each other.
+void setNodeSide(const CollageTemplate* t, CollageTemplateNode* node, const CollageTemplateLine* b)
+{
+    const QList<CollageTemplateLine*> ends = t->linesAt(node, CollageTemplate::EndLines);
+    if (ends.size() != 1)
+        return;
+    const CollageTemplateLine* m = ends.first();
+    const QPointF f = m->nodes.first() == node ? m->nodes.last()->pos : m->nodes.first()->pos;
+    const QPointF bf = b->nodes.first()->pos;
+    const QPointF bl = b->nodes.last()->pos;
+    const double cross = (node->pos.y() - f.y()) * (bf.x() - bl.x()) - (node->pos.x() - f.x()) * (bf.y() - bl.y());
+    node->side = truncatedSide(cross);
+}
+
 // "x,y:options" entries, offset by the template's corner; unusable ones are skipped.
 void appendNodes(const QStringList& entries, const QPointF& offset, QList<CollageTemplateNode*>* nodes)
 {
@@ -179,16 +194,7 @@ bool readCollageTemplate(CollageTemplate* t, const QString& path)
                 node->pos = foot;
                 node->dragStart = node->undoPos = foot;
             }
-            const QList<CollageTemplateLine*> ends = t->linesAt(node, CollageTemplate::EndLines);
-            if (ends.size() == 1) {
-                const CollageTemplateLine* m = ends.first();
-                const QPointF f = m->nodes.first() == node ? m->nodes.last()->pos : m->nodes.first()->pos;
-                const QPointF bf = b->nodes.first()->pos;
-                const QPointF bl = b->nodes.last()->pos;
-                const double cross
-                    = (node->pos.y() - f.y()) * (bf.x() - bl.x()) - (node->pos.x() - f.x()) * (bf.y() - bl.y());
-                node->side = truncatedSide(cross);
-            }
+            setNodeSide(t, node, b);
             continue;
         }
         if (inside.size() > 2 || node->move)
@@ -271,6 +277,13 @@ bool readCollageTemplateMap(CollageTemplate* t, const QVariantMap& map)
     QList<CollageTemplateNode*>& nodes = t->nodes();
     appendNodes(nodeEntries, QPointF(), &nodes);
     appendLines(lineEntries, nodes, &t->lines());
+    // Sides as the template files give them, so T-junctions still slide past each other; the
+    // nodes stay where the project put them.
+    for (CollageTemplateNode* node : qAsConst(nodes)) {
+        const QList<CollageTemplateLine*> inside = t->linesAt(node, CollageTemplate::InteriorLines);
+        if (inside.size() == 1)
+            setNodeSide(t, node, inside.first());
+    }
 
     const QVariantList regionData = map.value(QStringLiteral("regionData")).toList();
     QList<CollageTemplateRegion*>& regions = t->regions();
@@ -298,6 +311,56 @@ bool readCollageTemplateMap(CollageTemplate* t, const QVariantMap& map)
     t->setCanvasRect(rect);
     t->updateLayout();
     return true;
+}
+
+namespace {
+
+QString number(double value)
+{
+    // Shortest text that reads back to the same double.
+    return QLocale::c().toString(value, 'g', 17);
+}
+
+QString indexList(const QList<CollageTemplateNode*>& list, const QHash<const CollageTemplateNode*, int>& index)
+{
+    QStringList parts;
+    for (const CollageTemplateNode* n : list)
+        parts.append(QString::number(index.value(n, -1)));
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QVariantMap writeCollageTemplateMap(const CollageTemplate* t)
+{
+    QVariantMap map;
+    if (!t)
+        return map;
+    QHash<const CollageTemplateNode*, int> index;
+    QStringList nodes;
+    for (int i = 0; i < t->nodes().size(); ++i) {
+        const CollageTemplateNode* n = t->nodes()[i];
+        index.insert(n, i);
+        nodes.append(number(n->pos.x()) + QLatin1Char(',') + number(n->pos.y()) + QLatin1Char(':')
+                     + (n->move ? QStringLiteral("move=1") : QString()));
+    }
+    QStringList lines;
+    for (const CollageTemplateLine* l : t->lines())
+        lines.append(indexList(l->nodes, index) + QLatin1Char(':') + (l->move ? QStringLiteral("move=1") : QString()));
+    QStringList regions;
+    QVariantList regionData;
+    for (const CollageTemplateRegion* r : t->regions()) {
+        regions.append(indexList(r->nodes, index));
+        // An empty region keeps its place with an empty map: no picture entry for it.
+        regionData.append(r->holder.hasPhoto() ? r->holder.toVariantMap() : QVariantMap());
+    }
+    map.insert(QStringLiteral("name"), t->name());
+    map.insert(QStringLiteral("rect"), t->rect());
+    map.insert(QStringLiteral("node"), nodes);
+    map.insert(QStringLiteral("line"), lines);
+    map.insert(QStringLiteral("region"), regions);
+    map.insert(QStringLiteral("regionData"), regionData);
+    return map;
 }
 
 void scanTemplateFolder(const QString& folder, QList<CollageTemplate*>* list)

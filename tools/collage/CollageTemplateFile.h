@@ -29,3 +29,6 @@ QHash<QString, QVariant> parseTemplateOptions(const QString& text);
 // The "template" map of a collage project: "name", "rect", "node", "line", "region" and
 // "regionData" (kept unread with each region). False when no region remains.
 bool readCollageTemplateMap(CollageTemplate* collageTemplate, const QVariantMap& map);
+// The "template" map of a collage project as readCollageTemplateMap reads it back: node positions,
+// lines and regions by node index, and each region's photo and framing by position.
+QVariantMap writeCollageTemplateMap(const CollageTemplate* collageTemplate);

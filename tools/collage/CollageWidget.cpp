@@ -22,6 +22,7 @@
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -128,6 +129,7 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
     connect(m_bottomFrame, &CollageBottomFrame::clearRequested, this, &CollageWidget::clear);
     connect(m_bottomFrame, &CollageBottomFrame::loadFilesRequested, this, &CollageWidget::loadFiles);
     connect(m_bottomFrame, &CollageBottomFrame::loadProjectRequested, this, &CollageWidget::chooseProject);
+    connect(m_bottomFrame, &CollageBottomFrame::saveProjectRequested, this, &CollageWidget::saveProject);
     connect(m_bottomFrame, &CollageBottomFrame::hideControlRequested, this, &CollageWidget::hideRegionControls);
 
     m_objectLayer->activate();
@@ -230,6 +232,31 @@ void CollageWidget::chooseProject()
         return;
     CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
     openProject(path);
+}
+
+void CollageWidget::saveProject()
+{
+    const QString key = QStringLiteral("Collage/ProjectPath");
+    const QString folder = CoConfigStore::value(key, picturesPath()).toString();
+    QString path = QFileDialog::getSaveFileName(this, QString(), QDir(folder).filePath(QStringLiteral("collage.dmxcol")),
+                                                QStringLiteral("Collage Project (*.dmxcol)"));
+    if (path.isEmpty())
+        return;
+    // Only a ".dmxcol" file opens as a project again, by drop or by the open dialog.
+    if (QFileInfo(path).suffix() != QLatin1String("dmxcol"))
+        path += QStringLiteral(".dmxcol");
+    CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
+    writeProject(path);
+}
+
+void CollageWidget::writeProject(const QString& path)
+{
+    auto* writer = new ProjectWriter(this);
+    connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
+    // The photos of the map become the writer's picture entries.
+    writer->addJson(QStringLiteral("dmxcol.json"), m_controlFrame->projectMap());
+    showWaiting(false, 500);
+    writer->writeAsync(path);
 }
 
 void CollageWidget::openProject(const QString& path)

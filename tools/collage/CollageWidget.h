@@ -55,6 +55,10 @@ public:
     void openProject(const QString& path);
     // Asks for a collage project and opens it.
     void chooseProject();
+    // Asks where to save the collage as a project and writes it there on the writer's thread;
+    // onProjectWriterFinished reports the outcome.
+    void saveProject();
+    void writeProject(const QString& path);
     void hideRegionControls();
 
     // GraphicsEvent

@@ -8,6 +8,7 @@
 #include "common/widgets/IconTools.h"
 #include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/decor/SymbolSelectDialog.h"
+#include "editor/decor/SymbolViewFrame.h"
 #include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
@@ -538,16 +539,14 @@ void TestTextPropFrame::symbolDialogInsertsTheChosenSymbols()
         auto* dialog = qobject_cast<SymbolSelectDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        const QList<QToolButton*> cells = dialog->findChildren<QToolButton*>();
-        if (cells.size() < 2)
-            return;
-        cells.at(0)->click();
-        cells.at(1)->click();
+        SymbolViewFrame* grid = dialog->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(0, 0)).center());
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(1, 0)).center());
         dialog->onAccepted();
     });
     frame.showSymbolDialog();
-    const QList<QStringList> rows = SymbolSelectDialog::symbolRows();
-    QCOMPARE(s.first->text(), QStringLiteral("one") + rows.at(0).at(0) + rows.at(0).at(1));
+    const QStringList cells = symbolGroups().first().symbols.split(QLatin1Char(' '));
+    QCOMPARE(s.first->text(), QStringLiteral("one") + cells.at(0) + cells.at(1));
 }
 
 void TestTextPropFrame::styleIconsDrawnAndDistinct()

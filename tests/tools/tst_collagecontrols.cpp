@@ -62,7 +62,7 @@ struct Canvas {
         QGraphicsSceneMouseEvent event(type);
         event.setScenePos(pos);
         event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-        return band->mouseEvent(&event, false);
+        return band->handleMouseEvent(&event, false);
     }
     QColor photoColour(int region) const
     {
@@ -89,6 +89,7 @@ private slots:
     void pressOnEmptyCanvasStillReports();
     void escapeAsksToHideControls();
     void consumedEventDropsHover();
+    void hoverRequestsTheCursorOfWhatIsUnder();
     void snapDistanceFollowsZoom_data();
     void snapDistanceFollowsZoom();
     void swapHandleExchangesPhotos();
@@ -189,11 +190,11 @@ void TestCollageControls::escapeAsksToHideControls()
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QVERIFY(!canvas.band->keyEvent(&escape, true));
-    QVERIFY(!canvas.band->keyEvent(&other, false));
-    QVERIFY(!canvas.band->keyEvent(&escapeUp, false));
+    QVERIFY(!canvas.band->handleKeyEvent(&escape, true));
+    QVERIFY(!canvas.band->handleKeyEvent(&other, false));
+    QVERIFY(!canvas.band->handleKeyEvent(&escapeUp, false));
     QCOMPARE(hide.count(), 0);
-    QVERIFY(canvas.band->keyEvent(&escape, false));
+    QVERIFY(canvas.band->handleKeyEvent(&escape, false));
     QCOMPARE(hide.count(), 1);
 }
 
@@ -205,9 +206,24 @@ void TestCollageControls::consumedEventDropsHover()
     QVERIFY(canvas.band->swapHandle()->isVisible());
     QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseMove);
     event.setScenePos(canvas.centre(1));
-    QVERIFY(!canvas.band->mouseEvent(&event, true));
+    QVERIFY(!canvas.band->handleMouseEvent(&event, true));
     QCOMPARE(canvas.band->hoveredRegion(), -1);
     QVERIFY(!canvas.band->swapHandle()->isVisible());
+}
+
+void TestCollageControls::hoverRequestsTheCursorOfWhatIsUnder()
+{
+    Canvas canvas(m_two);
+    const QRectF area = canvas.item->boundingRect();
+    const auto requested = [&](const QPointF& itemPos) {
+        canvas.band->clearCursorRequest();
+        canvas.mouse(QEvent::GraphicsSceneMouseMove, canvas.item->mapToScene(itemPos));
+        return canvas.band->isCursorRequested() ? canvas.band->requestedCursorShape() : -1;
+    };
+    // A photo cell, the movable border down the middle, and nothing at all.
+    QCOMPARE(requested(canvas.item->mapFromScene(canvas.centre(0))), int(Qt::PointingHandCursor));
+    QCOMPARE(requested(QPointF(0, area.top() + area.height() * 0.85)), int(Qt::SizeAllCursor));
+    QCOMPARE(requested(area.bottomRight() + QPointF(40, 40)), int(Qt::ArrowCursor));
 }
 
 void TestCollageControls::snapDistanceFollowsZoom_data()

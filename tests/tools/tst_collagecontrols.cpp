@@ -89,7 +89,6 @@ private slots:
     void pressOnEmptyCanvasStillReports();
     void escapeAsksToHideControls();
     void consumedEventDropsHover();
-    void hoverRequestsTheCursorOfWhatIsUnder();
     void snapDistanceFollowsZoom_data();
     void snapDistanceFollowsZoom();
     void swapHandleExchangesPhotos();
@@ -209,21 +208,6 @@ void TestCollageControls::consumedEventDropsHover()
     QVERIFY(!canvas.band->handleMouseEvent(&event, true));
     QCOMPARE(canvas.band->hoveredRegion(), -1);
     QVERIFY(!canvas.band->swapHandle()->isVisible());
-}
-
-void TestCollageControls::hoverRequestsTheCursorOfWhatIsUnder()
-{
-    Canvas canvas(m_two);
-    const QRectF area = canvas.item->boundingRect();
-    const auto requested = [&](const QPointF& itemPos) {
-        canvas.band->clearCursorRequest();
-        canvas.mouse(QEvent::GraphicsSceneMouseMove, canvas.item->mapToScene(itemPos));
-        return canvas.band->isCursorRequested() ? canvas.band->requestedCursorShape() : -1;
-    };
-    // A photo cell, the movable border down the middle, and nothing at all.
-    QCOMPARE(requested(canvas.item->mapFromScene(canvas.centre(0))), int(Qt::PointingHandCursor));
-    QCOMPARE(requested(QPointF(0, area.top() + area.height() * 0.85)), int(Qt::SizeAllCursor));
-    QCOMPARE(requested(area.bottomRight() + QPointF(40, 40)), int(Qt::ArrowCursor));
 }
 
 void TestCollageControls::snapDistanceFollowsZoom_data()

@@ -28,7 +28,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
 #include <QJsonObject>
 #include <QTextEdit>
 #include <QSignalSpy>
@@ -107,6 +106,8 @@ private slots:
     void backgroundPopupMarginFloor_data();
     void backgroundPopupMarginFloor();
     void symbolDialogInsertsTheChosenSymbols();
+    void symbolDialogLeftWithoutSymbolsInsertsNothing_data();
+    void symbolDialogLeftWithoutSymbolsInsertsNothing();
     void styleIconsDrawnAndDistinct();
     void newObjectTakesTheLastStyle();
     void tagMenuInsertsTheChosenTag();
@@ -547,6 +548,36 @@ void TestTextPropFrame::symbolDialogInsertsTheChosenSymbols()
     frame.showSymbolDialog();
     const QStringList cells = symbolGroups().first().symbols.split(QLatin1Char(' '));
     QCOMPARE(s.first->text(), QStringLiteral("one") + cells.at(0) + cells.at(1));
+}
+
+void TestTextPropFrame::symbolDialogLeftWithoutSymbolsInsertsNothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("a chosen symbol, then Escape") << true;
+    QTest::newRow("OK with an empty line") << false;
+}
+
+void TestTextPropFrame::symbolDialogLeftWithoutSymbolsInsertsNothing()
+{
+    QFETCH(bool, escape);
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    frame.textEdit()->moveCursor(QTextCursor::End);
+    QTimer::singleShot(0, [escape] {
+        auto* dialog = qobject_cast<SymbolSelectDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (escape) {
+            SymbolViewFrame* grid = dialog->grid();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(0, 0)).center());
+            QTest::keyClick(grid, Qt::Key_Escape);
+        } else {
+            dialog->onAccepted();
+        }
+    });
+    frame.showSymbolDialog();
+    QCOMPARE(s.first->text(), QStringLiteral("one"));
 }
 
 void TestTextPropFrame::styleIconsDrawnAndDistinct()

@@ -1,9 +1,11 @@
-// Vector content of image objects: the first byte picks enhanced-metafile bytes (header checks,
-// conversion to SVG) or SVG bytes (plain or gzip-compressed); the content is then drawn small.
+// Vector content of image objects: the first byte picks SVG bytes (plain or gzip-compressed, bit
+// 0), placeable Windows metafile bytes (bit 1: header and record checks, conversion to SVG) or
+// enhanced-metafile bytes (header checks, conversion to SVG); the content is then drawn small.
 #include "FuzzSupport.h"
 
 #include "editor/decor/EditorObjectImageVector.h"
 #include "image/metafile/EmfToSvg.h"
+#include "image/metafile/WmfToSvg.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSizeF natural;
     if (data[0] & 1) {
         natural = vector.loadSvg(bytes);
+    } else if (data[0] & 2) {
+        IMG::WmfToSvg::checkedBounds(bytes);
+        natural = vector.loadSvg(IMG::WmfToSvg::convert(bytes));
     } else {
         IMG::EmfToSvg::checkedBounds(bytes);
         natural = vector.loadEmf(bytes);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes tiny enhanced metafiles for the metafile tests: a sound one and copies whose
-header or record sizes lie.
+header or record sizes lie; and placeable Windows metafiles the same way (".wmf").
 
 usage: gen_emf_fixtures.py OUTDIR
 """
@@ -74,6 +74,42 @@ def text_and_image_metafile():
     return bytearray(header(bounds, HEADER_SIZE + len(body), 10, handles=3) + body)
 
 
+WMF_KEY = 0x9AC6CDD7
+META_EOF = 0x0000
+META_SETWINDOWORG = 0x020B
+META_SETWINDOWEXT = 0x020C
+META_CREATEBRUSHINDIRECT = 0x02FC
+META_CREATEPENINDIRECT = 0x02FA
+META_SELECTOBJECT = 0x012D
+META_RECTANGLE = 0x041B
+
+
+def wmf_record(function, payload):
+    return struct.pack('<IH', 3 + len(payload) // 2, function) + payload
+
+
+def placeable(box=(0, 0, 100, 50), inch=96, shape=None):
+    """A placeable Windows metafile: a red rectangle without outline over shape (the whole box
+    unless given), its box in units of 1/inch inch."""
+    left, top, right, bottom = box
+    sl, st, sr, sb = shape or box
+    records = wmf_record(META_SETWINDOWORG, struct.pack('<hh', top, left))
+    records += wmf_record(META_SETWINDOWEXT, struct.pack('<hh', bottom - top, right - left))
+    records += wmf_record(META_CREATEBRUSHINDIRECT, struct.pack('<HIH', 0, 0x000000FF, 0))
+    records += wmf_record(META_SELECTOBJECT, struct.pack('<H', 0))
+    records += wmf_record(META_CREATEPENINDIRECT, struct.pack('<HhhI', 5, 0, 0, 0))
+    records += wmf_record(META_SELECTOBJECT, struct.pack('<H', 1))
+    records += wmf_record(META_RECTANGLE, struct.pack('<hhhh', sb, sr, st, sl))
+    records += wmf_record(META_EOF, b'')
+    words = (18 + len(records)) // 2
+    header = struct.pack('<HHHIHIH', 1, 9, 0x300, words, 2, 8, 0)
+    head = struct.pack('<IHhhhhHI', WMF_KEY, 0, left, top, right, bottom, inch, 0)
+    checksum = 0
+    for (w,) in struct.iter_unpack('<H', head):
+        checksum ^= w
+    return bytearray(head + struct.pack('<H', checksum) + header + records)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -98,6 +134,17 @@ def main():
     no_end = no_end[:-20]
     struct.pack_into('<I', no_end, 48, len(no_end))
     files['no-end.emf'] = no_end
+    files['rect.wmf'] = placeable()
+    files['short.wmf'] = placeable()[:40]
+    lying_words = placeable()
+    struct.pack_into('<I', lying_words, 28, len(lying_words))  # twice the bytes there are
+    files['lying-words.wmf'] = lying_words
+    files['no-units.wmf'] = placeable(inch=0)
+    files['empty-box.wmf'] = placeable(box=(10, 10, 10, 60))
+    record_lie_wmf = placeable()
+    struct.pack_into('<I', record_lie_wmf, 22 + 18, 0x7FFFFFFF)  # first record size
+    files['record-too-large.wmf'] = record_lie_wmf
+    files['inch-box.wmf'] = placeable(box=(0, 0, 1440, 720), inch=1440, shape=(0, 0, 720, 720))
     for name, data in files.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(bytes(data))

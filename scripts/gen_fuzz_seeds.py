@@ -27,6 +27,7 @@ from dngwrite import dng_bytes  # noqa: E402
 from gen_raw_testfiles import broken_files, mono_dng, patches_dng  # noqa: E402
 from gen_emf_fixtures import metafile as emf_metafile  # noqa: E402
 from gen_emf_fixtures import text_and_image_metafile as emf_text_and_image  # noqa: E402
+from gen_emf_fixtures import placeable as wmf_placeable  # noqa: E402
 
 W, H = 12, 8
 
@@ -1229,6 +1230,12 @@ def main():
     put("image_vector", "emf-lying-total", b"\x00" + bytes(lying))
     put("image_vector", "emf-huge-bounds", b"\x00" + bytes(emf_metafile(bounds=(0, 0, 2000000000, 9))))
     put("image_vector", "emf-text-bitmap", b"\x00" + bytes(emf_text_and_image()))
+    put("image_vector", "wmf-rect", b"\x02" + bytes(wmf_placeable()))
+    put("image_vector", "wmf-inch-box", b"\x02" + bytes(wmf_placeable(box=(0, 0, 1440, 720), inch=1440,
+                                                                        shape=(0, 0, 720, 720))))
+    lying_wmf = wmf_placeable()
+    struct.pack_into("<I", lying_wmf, 28, len(lying_wmf))
+    put("image_vector", "wmf-lying-words", b"\x02" + bytes(lying_wmf))
     put("image_vector", "svg", b"\x01" + svg(0))
     put("image_vector", "svgz", b"\x01" + gzip.compress(svg(1)))
     put("image_vector", "svg-huge", b'\x01<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')

@@ -36,8 +36,7 @@ int availableHeight(QWidget* widget)
 QList<CoImageListCategory> groupPatterns(const PatternCatalogue& catalogue, QList<CoImageListItem> items,
                                          QList<int>* shownCategories)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+    std::stable_sort(items.begin(), items.end());
     QVector<QList<CoImageListItem>> groups(catalogue.categories.size());
     QList<CoImageListItem> ungrouped;
     for (const CoImageListItem& item : qAsConst(items)) {

@@ -84,8 +84,7 @@ void Popup::loadTextures(const QString& folder)
     folders << QStringLiteral("test");
     for (const QString& sub : qAsConst(folders))
         scanTextureFolder(folder + QLatin1Char('/') + sub, &items);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+    std::stable_sort(items.begin(), items.end());
     m_categories = {CoImageListCategory{QString(), items}};
     m_list->setItems(m_categories);
 }

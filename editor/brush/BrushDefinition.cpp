@@ -168,8 +168,7 @@ QList<CoImageListCategory> brushListCategories(const QString& folder, bool testi
         }
     }
     for (auto it = byKey.begin(); it != byKey.end(); ++it) {
-        std::stable_sort(it->begin(), it->end(),
-                         [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+        std::stable_sort(it->begin(), it->end());
     }
 
     QList<CoImageListCategory> out;

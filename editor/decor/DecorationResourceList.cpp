@@ -33,8 +33,7 @@ void scanFolder(const QString& folder, const QString& pattern, Groups* groups, Q
 
 void sortByName(QList<CoImageListItem>* items)
 {
-    std::stable_sort(items->begin(), items->end(),
-                     [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+    std::stable_sort(items->begin(), items->end());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/graphics/SvgGuard.h"
 #include "image/metafile/EmfToSvg.h"
+#include "image/metafile/WmfToSvg.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,8 +45,10 @@ QByteArray EditorObjectImageVector::readEmfFile(const QString& path)
 
 QByteArray EditorObjectImageVector::readWmfFile(const QString& path)
 {
-    Q_UNUSED(path)
-    return {};
+    // The file's checks (its length, the key, the word count against the size) come first;
+    // only a sound metafile is converted.
+    const QByteArray wmf = IMG::WmfToSvg::readFile(path);
+    return wmf.isEmpty() ? QByteArray() : IMG::WmfToSvg::convert(wmf);
 }
 
 QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)

@@ -12,7 +12,8 @@ class QSvgRenderer;
 
 // The vector content of an image object: nothing, an SVG document or an enhanced metafile.
 // Metafiles are converted to SVG on load (IMG::EmfToSvg) and drawn by the same renderer; their
-// natural size is the header's bounds rectangle.
+// natural size is the header's bounds rectangle. Placeable Windows metafiles arrive already
+// converted to SVG (readWmfFile) and load as SVG.
 class EditorObjectImageVector : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +28,8 @@ public:
     static bool isWmfData(const QByteArray& bytes);
     static bool isEmfData(const QByteArray& bytes);
     static QByteArray readEmfFile(const QString& path);
-    // Placeable Windows metafiles have no converter on this platform: always empty.
+    // A placeable Windows metafile converted to an SVG document (IMG::WmfToSvg); empty when
+    // the file is no sound placeable metafile.
     static QByteArray readWmfFile(const QString& path);
     // The plain SVG text of possibly gzip-compressed bytes; empty when inflating fails or the
     // document would pass MaxSvgBytes.

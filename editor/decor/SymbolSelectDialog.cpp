@@ -1,41 +1,23 @@
 #include "editor/decor/SymbolSelectDialog.h"
 
-#include "editor/decor/SymbolSets.h"
+#include "common/widgets/CoScrollArea.h"
+#include "editor/decor/SymbolViewFrame.h"
 
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScreen>
-#include <QScrollArea>
-#include <QToolButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-
-const int kCellsPerRow = 10;
-const int kCellSize = 34;
-
-} // namespace
-
-QList<QStringList> SymbolSelectDialog::symbolRows()
-{
-    QList<QStringList> rows;
-    for (const SymbolSets::Category& category : SymbolSets::categories()) {
-        for (const QStringList& cells : SymbolSets::groups(category.glyphs)) {
-            for (int at = 0; at < cells.size(); at += kCellsPerRow)
-                rows.append(cells.mid(at, kCellsPerRow));
-        }
-    }
-    return rows;
-}
 
 SymbolSelectDialog::SymbolSelectDialog(QWidget* parent)
     : CoDialog(parent)
 {
     setWindowTitle(tr("object/symbols"));
     setFixedSize(364, 500);
+    if (parent)
+        placeNearParent(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -50,41 +32,31 @@ SymbolSelectDialog::SymbolSelectDialog(QWidget* parent)
     connect(box, &QDialogButtonBox::accepted, this, &SymbolSelectDialog::onAccepted);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    m_area = new QScrollArea(this);
-    m_area->setObjectName(QStringLiteral("middle"));
-    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid = new QWidget;
+    auto* area = new CoScrollArea(Qt::Vertical, this);
+    area->setObjectName(QStringLiteral("middle"));
+    m_area = area;
+    m_grid = new SymbolViewFrame(m_area);
     m_grid->setMinimumWidth(1);
+    for (const SymbolGroup& group : symbolGroups())
+        m_grid->addGroup(group.symbols);
+    m_grid->setFixedSize(m_grid->sizeHint());
     QFont font = m_grid->font();
     font.setPointSize(19);
     m_grid->setFont(font);
-    auto* cells = new QGridLayout(m_grid);
-    cells->setContentsMargins(12, 4, 12, 4);
-    cells->setSpacing(0);
-    int row = 0;
-    QToolButton* current = nullptr;
-    for (const QStringList& symbols : symbolRows()) {
-        for (int column = 0; column < symbols.size(); ++column) {
-            const QString symbol = symbols.at(column);
-            if (symbol.isEmpty())
-                continue;
-            auto* cell = new QToolButton(m_grid);
-            cell->setText(symbol);
-            cell->setAutoRaise(true);
-            cell->setFixedSize(kCellSize, kCellSize);
-            cells->addWidget(cell, row, column);
-            connect(cell, &QToolButton::clicked, this, [this, symbol] { onSelectChar(symbol); });
-            if (!current && !SymbolSets::lastSymbol().isEmpty() && symbol == SymbolSets::lastSymbol())
-                current = cell;
-        }
-        ++row;
-    }
-    m_area->setWidget(m_grid);
+    area->setWidget(m_grid);
     layout->addWidget(m_area, 1);
-    if (current)
-        m_area->ensureWidgetVisible(current);
-    if (parent)
-        placeNearParent(parent);
+
+    const QString last = lastSymbol();
+    if (!last.isEmpty()) {
+        const QPoint cell = m_grid->find(last);
+        if (cell.x() >= 0) {
+            m_grid->setSelected(cell);
+            m_grid->setFocused(cell);
+        }
+    }
+    connect(m_grid, &SymbolViewFrame::selectChar, this, &SymbolSelectDialog::onSelectChar);
+    connect(m_grid, &SymbolViewFrame::accepted, this, &SymbolSelectDialog::onAccepted);
+    m_grid->setFocus();
 }
 
 SymbolSelectDialog::~SymbolSelectDialog() = default;
@@ -101,8 +73,13 @@ void SymbolSelectDialog::onAccepted()
 
 void SymbolSelectDialog::onSelectChar(const QString& symbol)
 {
-    SymbolSets::setLastSymbol(symbol);
     m_edit->setText(m_edit->text() + symbol);
+}
+
+void SymbolSelectDialog::showEvent(QShowEvent* event)
+{
+    CoDialog::showEvent(event);
+    m_area->verticalScrollBar()->setValue(m_grid->rowTop(m_grid->selected().y()));
 }
 
 void SymbolSelectDialog::placeNearParent(QWidget* parent)

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class SymbolViewFrame;
 
 // Composes a short string of special characters from a scrolled grid of symbols; the caller
 // runs it modally and reads text().
@@ -15,17 +16,20 @@ public:
 
     QString text() const;
     QLineEdit* lineEdit() const { return m_edit; }
-    // The symbol cells in table order, rows of at most ten.
-    static QList<QStringList> symbolRows();
+    SymbolViewFrame* grid() const { return m_grid; }
+    QScrollArea* scrollArea() const { return m_area; }
 
 public slots:
     void onAccepted();
     void onSelectChar(const QString& symbol);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void placeNearParent(QWidget* parent);
 
-    QWidget* m_grid = nullptr;
+    SymbolViewFrame* m_grid = nullptr;
     QScrollArea* m_area = nullptr;
     QLineEdit* m_edit = nullptr;
 };

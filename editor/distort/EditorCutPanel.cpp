@@ -213,8 +213,7 @@ void EditorCutPanel::loadData()
         CoImageListCategory entry;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> group = groups.value(prefix);
-            std::sort(group.begin(), group.end(),
-                      [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::sort(group.begin(), group.end());
             entry.items.append(group);
         }
         for (CoImageListItem& item : entry.items)

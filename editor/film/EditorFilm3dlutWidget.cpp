@@ -90,15 +90,15 @@ void EditorFilm3dlutWidget::loadData()
     int group = 1;
     for (const ResourceCategory& category : listing.categories()) {
         for (const QString& prefix : category.prefixes) {
-            const QList<FilmResourceItem> files = listing.items(prefix);
+            const QList<CoImageListItem> files = listing.items(prefix);
             if (files.isEmpty())
                 continue;
-            for (const FilmResourceItem& file : files) {
+            for (const CoImageListItem& file : files) {
                 auto* look = new FilmCurveItem;
                 look->group = prefix;
                 look->name = file.name;
                 look->title = file.title;
-                look->path = file.path;
+                look->path = file.filePath;
                 look->color = groupColor(group);
                 m_looks.append(look);
             }

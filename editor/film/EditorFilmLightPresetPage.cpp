@@ -5,6 +5,7 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/film/FilmAssetListing.h"
 #include "editor/film/FilterFilmWorker.h"
 
 #include <QCheckBox>
@@ -76,12 +77,8 @@ void EditorFilmLightPresetPage::setPresetList(QList<CoImageListCategory> categor
         for (CoImageListItem& item : categories[i].items)
             item.color = color;
     }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
+    if (!categories.isEmpty())
+        categories[0].items.prepend(FilmAssetListing::noneEntry(tr("none")));
     m_list->setItems(categories);
 }
 

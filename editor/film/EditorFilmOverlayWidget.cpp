@@ -11,6 +11,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/film/FilmPageControls.h"
 #include "editor/film/FilmPictureSliders.h"
+#include "editor/film/FilmAssetListing.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
@@ -145,8 +146,7 @@ void EditorFilmOverlayWidget::loadData()
             if (it == byPrefix.end())
                 continue;
             QList<CoImageListItem> items = it.value();
-            std::stable_sort(items.begin(), items.end(),
-                             [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::stable_sort(items.begin(), items.end());
             list.items.append(items);
         }
         // A category that lists nothing still takes its colour, so colours stay tied to positions.
@@ -155,13 +155,10 @@ void EditorFilmOverlayWidget::loadData()
         ++colour;
         lists.append(list);
     }
-    CoImageListItem none;
-    none.title = tr("none");
-    none.color = groupColor(0);
     // Without a category list there is still the none entry to choose.
     if (lists.isEmpty())
         lists.append(CoImageListCategory());
-    lists.first().items.prepend(none);
+    lists.first().items.prepend(FilmAssetListing::noneEntry(tr("none")));
 
     m_categories = lists;
     m_list->setItems(m_categories);

@@ -5,6 +5,7 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
+#include "editor/film/FilmAssetListing.h"
 #include "editor/film/FilmResourceListing.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/ColorUtil.h"
@@ -131,11 +132,7 @@ void EditorFilmPictureWidget::loadData()
         const QColor color = groupColor(group);
         const QVariant data = itemData(category.properties);
         for (const QString& prefix : category.prefixes) {
-            for (const FilmResourceItem& file : listing.items(prefix)) {
-                CoImageListItem item;
-                item.name = file.name;
-                item.title = file.title;
-                item.filePath = file.path;
+            for (CoImageListItem item : listing.items(prefix)) {
                 item.color = color;
                 item.data = data;
                 listed.items.append(item);
@@ -145,12 +142,8 @@ void EditorFilmPictureWidget::loadData()
         // Empty categories take their colour too, so the colours follow the file's sections.
         ++group;
     }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories.first().items.prepend(none);
-    }
+    if (!categories.isEmpty())
+        categories.first().items.prepend(FilmAssetListing::noneEntry(tr("none")));
     m_list->setItems(categories);
 }
 

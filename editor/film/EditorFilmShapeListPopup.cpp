@@ -90,8 +90,7 @@ QList<CoImageListCategory> EditorFilmShapeListPopup::loadShapeList(const QString
         CoImageListCategory group;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> list = items.value(prefix);
-            std::sort(list.begin(), list.end(),
-                      [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::sort(list.begin(), list.end());
             group.items << list;
         }
         groups.append(group);

@@ -241,8 +241,7 @@ void EditorObjectOverlayListWidget::addCategory(const QString& folder, const QSt
         list.name = category.title;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> group = itemsByGroup.value(prefix);
-            std::stable_sort(group.begin(), group.end(),
-                             [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::stable_sort(group.begin(), group.end());
             for (CoImageListItem& item : group) {
                 item.color = colour;
                 list.items.append(item);
@@ -253,7 +252,7 @@ void EditorObjectOverlayListWidget::addCategory(const QString& folder, const QSt
     // Without a category of its own the list still offers "none".
     if (lists.isEmpty())
         lists.append(CoImageListCategory());
-    lists.first().items.prepend(FilmAssetListing::noneEntry(tr("none"), QVariant()));
+    lists.first().items.prepend(FilmAssetListing::noneEntry(tr("none")));
 
     const int index = m_categories.size();
     m_categories.append(lists);

@@ -33,11 +33,7 @@ void listFolder(const QString& folder, const QStringList& nameFilters, const Tit
 
 CoImageListItem noneEntry(const QString& title, const QVariant& data)
 {
-    CoImageListItem none;
-    none.title = title;
-    none.color = EditorFilmWidget::groupColor(0);
-    none.data = data;
-    return none;
+    return CoImageListItem(QString(), title, QString(), EditorFilmWidget::groupColor(0), data);
 }
 
 QList<CoImageListCategory> listAssets(const QString& assetFolder, const FolderLister& lister,
@@ -57,8 +53,7 @@ QList<CoImageListCategory> listAssets(const QString& assetFolder, const FolderLi
         CoImageListCategory list;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> group = itemsByGroup.value(prefix);
-            std::stable_sort(group.begin(), group.end(),
-                             [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::stable_sort(group.begin(), group.end());
             for (CoImageListItem& item : group) {
                 item.color = colour;
                 list.items.append(item);

@@ -29,8 +29,9 @@ QString groupKey(const QString& name);
 void listFolder(const QString& folder, const QStringList& nameFilters, const TitleRule& title,
                 const QVariant& data, ItemsByGroup* itemsByGroup);
 
-// The none entry: no name and no file, the "none" title, the first group colour.
-CoImageListItem noneEntry(const QString& title, const QVariant& data);
+// The none entry that leads the first category of a resource list: no name and no file, the
+// list's "none" title, the first group colour and, unless the list's delegate needs one, no data.
+CoImageListItem noneEntry(const QString& title, const QVariant& data = QVariant());
 
 // One list category per category of the folder's "category.ini" (the folder passed through
 // the external resource redirection first), in file order, each holding the entries of its

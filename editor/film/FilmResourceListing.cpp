@@ -18,20 +18,16 @@ FilmResourceListing::FilmResourceListing(const QString& root, const QStringList&
     for (const QString& sub : {QStringLiteral("/free"), QStringLiteral("/zud")}) {
         const QFileInfoList files = QDir(resolved + sub).entryInfoList(filters, QDir::Files, QDir::NoSort);
         for (const QFileInfo& file : files) {
-            FilmResourceItem item;
-            item.name = lowerCaseNames ? file.completeBaseName().toLower() : file.completeBaseName();
-            item.title = titleFor(item.name);
-            item.path = file.filePath();
-            m_byPrefix[prefixFor(item.name)].append(item);
+            const QString name = lowerCaseNames ? file.completeBaseName().toLower() : file.completeBaseName();
+            m_byPrefix[prefixFor(name)].append(CoImageListItem(name, titleFor(name), file.filePath(), QColor(), QVariant()));
         }
     }
 }
 
-QList<FilmResourceItem> FilmResourceListing::items(const QString& prefix) const
+QList<CoImageListItem> FilmResourceListing::items(const QString& prefix) const
 {
-    QList<FilmResourceItem> list = m_byPrefix.value(prefix);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const FilmResourceItem& a, const FilmResourceItem& b) { return a.name < b.name; });
+    QList<CoImageListItem> list = m_byPrefix.value(prefix);
+    std::stable_sort(list.begin(), list.end());
     return list;
 }
 

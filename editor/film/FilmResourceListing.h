@@ -1,18 +1,12 @@
 #pragma once
 
 #include "common/pickers/ResourceCategory.h"
+#include "common/widgets/CoImageListItem.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// One asset file of a listed film resource folder.
-struct FilmResourceItem {
-    QString name;
-    QString title;
-    QString path;
-};
 
 // The categorised asset folders of the film pages: a root with "category.ini" and the
 // sub-folders "/free" and "/zud", whose files are grouped by the part of their name before
@@ -23,8 +17,9 @@ public:
     FilmResourceListing(const QString& root, const QStringList& filters, bool lowerCaseNames);
 
     const QList<ResourceCategory>& categories() const { return m_categories; }
-    // The files of a prefix sorted by name; empty when the prefix has none.
-    QList<FilmResourceItem> items(const QString& prefix) const;
+    // The files of a prefix sorted by name (name, title and file path set); empty when the
+    // prefix has none.
+    QList<CoImageListItem> items(const QString& prefix) const;
 
     // The name's first character in upper case, every "-" a space.
     static QString titleFor(const QString& name);
@@ -33,5 +28,5 @@ public:
 
 private:
     QList<ResourceCategory> m_categories;
-    QHash<QString, QList<FilmResourceItem>> m_byPrefix;
+    QHash<QString, QList<CoImageListItem>> m_byPrefix;
 };

@@ -98,8 +98,7 @@ QList<CoImageListCategory> EditorPropertyLightleak::loadPresets()
         CoImageListCategory group;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> items = hash.value(prefix);
-            std::stable_sort(items.begin(), items.end(),
-                             [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+            std::stable_sort(items.begin(), items.end());
             group.items << items;
         }
         for (CoImageListItem& item : group.items)

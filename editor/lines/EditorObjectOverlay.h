@@ -24,6 +24,17 @@ public:
     // Only a transparent-background cut-out, for the style layers drawn behind the object.
     void paintCutOut(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const;
     QImage thumbnail(const QSize& size);
+    // The same three under the names the object's overlay set draws them by: the preview, the
+    // layer over the object's content and the cut-out applied to the style layers behind it.
+    QImage previewImage(const QSize& size) { return thumbnail(size); }
+    void paintForeground(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
+    {
+        paint(painter, referenceSize, rect);
+    }
+    void paintBackground(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
+    {
+        paintCutOut(painter, referenceSize, rect);
+    }
     QVariantMap defaultParams(const QString& newType) const;
     void reloadImages();
     void setParams(const QVariantMap& params) { m_params = params; }

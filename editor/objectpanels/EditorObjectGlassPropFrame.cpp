@@ -24,11 +24,6 @@
 
 namespace {
 
-bool byName(const CoImageListItem& a, const CoImageListItem& b)
-{
-    return a.name < b.name;
-}
-
 int shownAngle(double angle)
 {
     return int(EditorObjectItem::normalizeAngle(angle));
@@ -161,7 +156,7 @@ void EditorObjectGlassPropFrame::loadShapeList()
             QList<CoImageListItem> entries = byPrefix.value(prefix);
             if (entries.isEmpty())
                 continue;
-            std::sort(entries.begin(), entries.end(), byName);
+            std::sort(entries.begin(), entries.end());
             all.items.append(entries);
         }
     }

@@ -4,7 +4,7 @@
 #include "common/widgets/IconTools.h"
 #include "editor/decor/EditorObjectDistortionDialog.h"
 #include "editor/lines/EditorObjectOverlayPopup.h"
-#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QButtonGroup>
@@ -89,7 +89,7 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& t
             for (int n = 1; n <= 3; ++n) {
                 auto* button = new CoIconButton(m_overlayRow);
                 button->setFixedSize(60, 60);
-                button->setProperty("function", overlaySlotName(n));
+                button->setProperty("function", EditorObjectOverlaySet::overlayKey(n));
                 // The slots follow the overlay switch, greyed while it is off.
                 button->setEnabled(false);
                 connect(box, &QCheckBox::toggled, button, &QWidget::setEnabled);
@@ -275,7 +275,7 @@ void EditorObjectParamFrame::onUpdateOveerlayButtons()
     if (!item)
         return;
     for (CoIconButton* button : m_overlayButtons) {
-        const QImage image = overlayThumbnail(item->overlay(), button->property("function").toString(), QSize(50, 52));
+        const QImage image = item->overlay().buttonImage(button->property("function").toString(), QSize(50, 52));
         QImage disabled = image.convertToFormat(QImage::Format_Grayscale8);
         if (!disabled.isNull()) {
             QImage alpha(disabled.size(), QImage::Format_Grayscale8);

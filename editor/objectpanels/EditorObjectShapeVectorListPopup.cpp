@@ -63,11 +63,6 @@ private:
     QPixmap m_background;
 };
 
-bool byName(const CoImageListItem& a, const CoImageListItem& b)
-{
-    return a.name < b.name;
-}
-
 } // namespace
 
 EditorObjectShapeVectorListPopup::ListItemDelegate::ListItemDelegate(QObject* parent)
@@ -249,7 +244,7 @@ void EditorObjectShapeVectorListPopup::load()
         CoImageListCategory list;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> entries = byPrefix.value(prefix);
-            std::sort(entries.begin(), entries.end(), byName);
+            std::sort(entries.begin(), entries.end());
             list.items.append(entries);
         }
         lists.append(list);

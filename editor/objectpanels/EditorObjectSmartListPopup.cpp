@@ -15,15 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool byName(const CoImageListItem& a, const CoImageListItem& b)
-{
-    return a.name < b.name;
-}
-
-} // namespace
-
 EditorObjectSmartListPopup::EditorObjectSmartListPopup(QWidget* parent)
     : CoPopup(parent, Qt::Popup)
 {
@@ -117,7 +108,7 @@ void EditorObjectSmartListPopup::load()
         CoImageListCategory list;
         for (const QString& prefix : category.prefixes) {
             QList<CoImageListItem> items = table.value(prefix);
-            std::sort(items.begin(), items.end(), byName);
+            std::sort(items.begin(), items.end());
             list.items.append(items);
         }
         lists.append(list);

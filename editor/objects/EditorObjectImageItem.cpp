@@ -145,8 +145,9 @@ QSize EditorObjectImageItem::setImageFile(const QString& path)
             return QSize(0, 0);
         return setSvgData(bytes);
     }
+    // No enhanced metafile can be made from a Windows one here; its SVG form is kept instead.
     if (EditorObjectImageVector::isWmfData(head))
-        return setEmfData(EditorObjectImageVector::readWmfFile(path));
+        return setSvgData(EditorObjectImageVector::readWmfFile(path));
     if (EditorObjectImageVector::isEmfData(head))
         return setEmfData(EditorObjectImageVector::readEmfFile(path));
     return setImage(loadBitmap(path));

@@ -163,7 +163,7 @@ void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)
     QPaintDevice* device = painter->device();
     const bool confined = type != 0 && (hasOutline() || shadowMode() == LongShadow);
     if (!confined || !device || device->devType() != QInternal::Image) {
-        m_overlay.paint(painter, m_refSize, target);
+        m_overlay.drawForeground(painter, m_refSize, target);
         return;
     }
     // The overlay changes only the masked body (type 1) or only what lies outside it (type 2).
@@ -189,7 +189,7 @@ void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)
         p.drawImage(0, 0, *deviceImage);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setTransform(painter->transform());
-        m_overlay.paint(&p, m_refSize, target);
+        m_overlay.drawForeground(&p, m_refSize, target);
     }
     {
         QPainter p(&content);
@@ -254,8 +254,10 @@ void EditorObjectItem::paintOuterShadow(QPainter* painter)
             paintShadowShape(&p, r);
             p.restore();
             if (m_overlay.isEnabled()) {
+                // The overlays' background layers go behind the silhouette already drawn.
                 p.translate(local.center() - r.center());
-                m_overlay.paintInto(&p, m_refSize, contentBounds(r, 255));
+                p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+                m_overlay.drawBackground(&p, m_refSize, contentBounds(r, 255));
             }
         }
         if (blur > 0.0)
@@ -1127,7 +1129,7 @@ QVariantMap EditorObjectItem::saveBaseProperties(int mode) const
             map.insert(QStringLiteral("anchorRefRect"), m_anchorRefRect);
         map.insert(QStringLiteral("compositionMode"), ColorUtil::compositionModeName(m_compositionMode));
         map.insert(QStringLiteral("distortion"), m_distortion.save());
-        map.insert(QStringLiteral("overlay"), m_overlay.save());
+        map.insert(QStringLiteral("overlay"), m_overlay.toVariant());
     }
     saveProperties(map, mode);
     return map;
@@ -1156,7 +1158,7 @@ void EditorObjectItem::loadBaseProperties(const QVariantMap& map, int mode)
     onDistortionChanged(false);
     prepareGeometryChange();
     emit distortionChanged();
-    m_overlay.load(map.value(QStringLiteral("overlay")));
+    m_overlay.fromVariant(map.value(QStringLiteral("overlay")));
     if (anchor != m_anchor || !samePoint(offset, m_anchorOffset)) {
         m_anchor = anchor;
         applyAnchor(offset);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/decor/EditorObjectDistortion.h"
-#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectVariables.h"
 #include "editor/scene/GraphicsObject.h"
 
@@ -130,9 +130,9 @@ public:
 
     EditorObjectDistortion& distortion() { return m_distortion; }
     const EditorObjectDistortion& distortion() const { return m_distortion; }
-    EditorObjectOverlayStack& overlay() { return m_overlay; }
-    const EditorObjectOverlayStack& overlay() const { return m_overlay; }
-    EditorObjectOverlayStack& overlayStack() { return m_overlay; }
+    EditorObjectOverlaySet& overlay() { return m_overlay; }
+    const EditorObjectOverlaySet& overlay() const { return m_overlay; }
+    EditorObjectOverlaySet& overlayStack() { return m_overlay; }
     bool isDistortionEnabled() const { return m_distortion.isEnabled(); }
     bool isDistorted() const { return m_distortion.hasPerspective(); }
     QPolygonF distortionQuad() const { return m_distortion.quad(); }
@@ -257,5 +257,5 @@ private:
     int m_startRotation = 0;
     bool m_fastMode = false;
     EditorObjectDistortion m_distortion;
-    EditorObjectOverlayStack m_overlay;
+    EditorObjectOverlaySet m_overlay;
 };

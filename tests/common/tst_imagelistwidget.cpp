@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using CoImageListWidgetPrivate::ListWidget;
 
 namespace {
@@ -73,6 +75,9 @@ private slots:
     void animationHoldsBackScrollSignal();
     void delegatePaintsTilesAndAdoptsColours();
     void suffixDelegateDrawsNothingWithoutCompanion();
+    void itemsOrderByNameAlone_data();
+    void itemsOrderByNameAlone();
+    void itemKeepsEveryField();
 };
 
 void TestImageListWidget::rowsFollowCategories()
@@ -348,6 +353,52 @@ void TestImageListWidget::suffixDelegateDrawsNothingWithoutCompanion()
     const QImage shot = w.listWidget()->grab().toImage();
     QVERIFY(QColor(shot.pixel(centreOf(w, 0))) != QColor(Qt::red));
     QCOMPARE(loaded.at(0).at(0).toString(), dir.filePath("b-t.png"));
+}
+
+void TestImageListWidget::itemsOrderByNameAlone_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("empty first") << "" << "a" << -1;
+    QTest::newRow("capital Z before small a") << "Z" << "a" << -1;
+    QTest::newRow("small a after capital Z") << "a" << "Z" << 1;
+    QTest::newRow("equal names whatever the titles") << "same" << "same" << 0;
+}
+
+void TestImageListWidget::itemsOrderByNameAlone()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    // The titles, paths, colours and data run against the names, so only the name can decide.
+    const CoImageListItem first(a, "zz", "/z", Qt::white, 9);
+    const CoImageListItem second(b, "aa", "/a", Qt::black, 1);
+    QCOMPARE(first < second, order < 0);
+    QCOMPARE(second < first, order > 0);
+    QList<CoImageListItem> list{CoImageListItem("b", "", "", QColor(), QVariant()), second, first,
+                                CoImageListItem("", "none", "", QColor(), QVariant())};
+    std::stable_sort(list.begin(), list.end());
+    QStringList names;
+    for (const CoImageListItem& item : list)
+        names << item.name;
+    QStringList expected{"", a, b, "b"};
+    std::stable_sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
+}
+
+void TestImageListWidget::itemKeepsEveryField()
+{
+    int payload = 0;
+    const CoImageListItem item("n", "Title", "/p/n.png", QColor(1, 2, 3), QVariant::fromValue(static_cast<void*>(&payload)));
+    QList<CoImageListItem> other;
+    other << item;
+    const CoImageListItem copy = other.first();
+    QCOMPARE(copy.name, QStringLiteral("n"));
+    QCOMPARE(copy.title, QStringLiteral("Title"));
+    QCOMPARE(copy.filePath, QStringLiteral("/p/n.png"));
+    QCOMPARE(copy.color, QColor(1, 2, 3));
+    QCOMPARE(copy.data.value<void*>(), static_cast<void*>(&payload));
 }
 
 QTEST_MAIN(TestImageListWidget)

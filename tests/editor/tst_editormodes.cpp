@@ -20,6 +20,7 @@
 #include "editor/objectpanels/EditorObjectMergeDialog.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/page/EditorWidget.h"
 #include "browser/viewer/ImageInfoDialog.h"
@@ -545,20 +546,29 @@ void TestEditorModes::droppedFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xff\xd8\xff\xe0 not a picture at all");
     }
+    const QString wmf = QStringLiteral(DMX_EMF_FIXTURES "/rect.wmf");
+    QVERIFY(QFileInfo::exists(wmf));
     Page p;
     p.top->setCurrentIndex(1);
-    QVERIFY(p.top->addObjectFiles({svg, jpeg, damaged}));
-    // The vector file goes in at once; the JPEG follows from the loader.
-    QCOMPARE(p.layer()->objectItems(false).size(), 1);
+    QVERIFY(p.top->addObjectFiles({svg, wmf, jpeg, damaged}));
+    // The vector files go in at once; the JPEG follows from the loader.
+    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+    int metafiles = 0;
+    for (EditorObjectItem* item : p.layer()->objectItems(false)) {
+        auto* image = qobject_cast<EditorObjectImageItem*>(item);
+        if (image && image->svgData().contains("fill:red"))
+            ++metafiles;
+    }
+    QCOMPARE(metafiles, 1);
     QVERIFY(p.page.isWaiting());
-    QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 3, 10000);
     // The damaged file adds nothing, and the busy overlay goes.
     QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
-    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+    QCOMPARE(p.layer()->objectItems(false).size(), 3);
     // Not the object mode: the caller handles them.
     p.top->setCurrentIndex(0);
     QVERIFY(!p.top->addObjectFiles({svg}));
-    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+    QCOMPARE(p.layer()->objectItems(false).size(), 3);
 }
 
 // The viewer's Edit and the capture's "Open in the Editor" send an open request: it opens

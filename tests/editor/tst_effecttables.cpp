@@ -1,5 +1,5 @@
 #include "editor/color/ColorBalancePresets.h"
-#include "editor/decor/SymbolSets.h"
+#include "editor/decor/SymbolViewFrame.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ProgressStepTables.h"
 #include "imageworker/ImageSamplers.h"
@@ -233,26 +233,35 @@ void TestEffectTables::lineEffectTypes()
 
 void TestEffectTables::symbolSets()
 {
-    const auto& sets = SymbolSets::categories();
+    const auto& sets = symbolGroups();
     QStringList names;
     for (const auto& c : sets)
         names << c.name;
     QCOMPARE(names, QStringList({"NUMBER", "ALPAHBET", "MATH", "CHARACTER", "PUNCTUATIONS", "Keyboard", "ARROWS", "ETC"}));
-    const QVector<QStringList> etc = SymbolSets::groups(sets.last().glyphs);
+    // The grid's rows of a group: its parts split at blanks, ten cells a row.
+    const auto rowsOf = [](const QString& symbols) {
+        QList<SymbolRow> rows;
+        for (const QString& part : symbols.split(QLatin1Char(','))) {
+            const QStringList cells = part.split(QLatin1Char(' '));
+            for (int at = 0; at < cells.size(); at += SymbolViewFrame::Columns)
+                rows.append(SymbolRow{SymbolRow::Symbols, cells.mid(at, SymbolViewFrame::Columns)});
+        }
+        return rows;
+    };
+    const QList<SymbolRow> etc = rowsOf(sets.last().symbols);
     QCOMPARE(etc.size(), 9);
-    QCOMPARE(etc.first(), QStringList({QStringLiteral("♠"), QStringLiteral("♣"), QStringLiteral("♥"), QStringLiteral("♦"),
-                                       QStringLiteral("♤"), QStringLiteral("♧"), QStringLiteral("♡"), QStringLiteral("♢"),
-                                       QString()}));
-    const QVector<QStringList> punctuation = SymbolSets::groups(sets.at(4).glyphs);
-    QCOMPARE(punctuation.size(), 2);
-    QVERIFY(punctuation.first().contains(QStringLiteral("\\")));
-    QCOMPARE(punctuation.last().last(), QString());
-    QCOMPARE(punctuation.last().first(), QStringLiteral("‹"));
-    const QVector<QStringList> numbers = SymbolSets::groups(sets.first().glyphs);
-    QCOMPARE(numbers.size(), 9);
-    QCOMPARE(numbers.first().size(), 20);
-    QCOMPARE(numbers.last(), QStringList({QStringLiteral("⓪"), QStringLiteral("⓿"), QStringLiteral("🄀")}));
-    QVERIFY(SymbolSets::lastSymbol().isEmpty());
+    QCOMPARE(etc.first().cells, QStringList({QStringLiteral("♠"), QStringLiteral("♣"), QStringLiteral("♥"), QStringLiteral("♦"),
+                                             QStringLiteral("♤"), QStringLiteral("♧"), QStringLiteral("♡"), QStringLiteral("♢"),
+                                             QString()}));
+    const QList<SymbolRow> punctuation = rowsOf(sets.at(4).symbols);
+    QVERIFY(punctuation.at(2).cells.contains(QStringLiteral("\\")));
+    QCOMPARE(punctuation.last().cells.last(), QString());
+    QCOMPARE(punctuation.at(3).cells.first(), QStringLiteral("‹"));
+    const QList<SymbolRow> numbers = rowsOf(sets.first().symbols);
+    QCOMPARE(numbers.size(), 13);
+    QCOMPARE(numbers.first().cells.size(), 10);
+    QCOMPARE(numbers.last().cells, QStringList({QStringLiteral("⓪"), QStringLiteral("⓿"), QStringLiteral("🄀")}));
+    QVERIFY(lastSymbol().isEmpty());
 }
 
 void TestEffectTables::lanczosWeights_data()

@@ -153,6 +153,12 @@ private slots:
         QCOMPARE(entries[1].data.toInt(), 2);
         QCOMPARE(entries[3].data.toInt(), 1);
         QVERIFY(!entries[0].data.isValid());
+        // The empty path is the none entry's.
+        list->setCurrentFilePath(m_nature + "/free/sky-blue.png");
+        QCOMPARE(list->currentIndex(), 2);
+        list->setCurrentFilePath(QString());
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->currentFilePath(), QString());
         QTRY_VERIFY(!page.isBusy());
     }
 

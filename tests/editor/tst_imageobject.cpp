@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -149,6 +150,9 @@ private slots:
     void fillGradientLoadsDisabled();
     void deletedWhileFilterRuns();
     void svgNamingFifoNeverHangs();
+    void windowsMetafiles_data();
+    void windowsMetafiles();
+    void windowsMetafileCoversItsTarget();
 };
 
 void TestImageObject::initTestCase()
@@ -180,7 +184,7 @@ void TestImageObject::recognition_data()
     if (emfFile.open(QIODevice::ReadOnly))
         emf = emfFile.readAll();
     QTest::newRow("enhanced metafile: its bounds") << emf << 1 << "emfData" << QSize(100, 50);
-    QTest::newRow("placeable metafile: no converter, empty")
+    QTest::newRow("placeable header without a metafile: refused")
             << QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(60, '\0') << 1 << "none" << QSize(0, 0);
     QTest::newRow("PNG: a bitmap") << pngBytes(discImage(40, 10)) << 0 << "image" << QSize(40, 40);
     // The image loader draws it as a picture of its own.
@@ -822,6 +826,66 @@ void TestImageObject::svgNamingFifoNeverHangs()
     stencilled.setShapeFile(path);
     const QImage out = drawn(stencilled);
     QCOMPARE(QColor(out.pixel(10, 10)), QColor(Qt::blue));
+}
+
+void TestImageObject::windowsMetafiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("splitAt");
+    // A red rectangle over the whole box at 96 units per inch.
+    QTest::newRow("sound rectangle") << "rect.wmf" << QSize(100, 50) << 100;
+    // 1440 units per inch, the rectangle over the left half of the box.
+    QTest::newRow("sized by its units per inch") << "inch-box.wmf" << QSize(96, 48) << 48;
+    QTest::newRow("40 bytes") << "short.wmf" << QSize(0, 0) << 0;
+    QTest::newRow("word count past the file") << "lying-words.wmf" << QSize(0, 0) << 0;
+    QTest::newRow("no units per inch") << "no-units.wmf" << QSize(0, 0) << 0;
+    QTest::newRow("empty box") << "empty-box.wmf" << QSize(0, 0) << 0;
+    QTest::newRow("record past the metafile") << "record-too-large.wmf" << QSize(0, 0) << 0;
+}
+
+void TestImageObject::windowsMetafiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(int, splitAt);
+    const QString path = QStringLiteral(DMX_EMF_FIXTURES "/") + file;
+    QVERIFY(QFileInfo::exists(path));
+    EditorObjectImageItem item;
+    QCOMPARE(item.setImageFile(path), size);
+    QVERIFY(item.emfData().isEmpty());
+    if (size.isEmpty()) {
+        QVERIFY(item.svgData().isEmpty());
+        return;
+    }
+    QCOMPARE(item.mode(), 1);
+    // Kept as its SVG form.
+    QVERIFY(EditorObjectImageVector::isSvgData(item.svgData()));
+    QCOMPARE(item.saveBaseProperties(0).value(QStringLiteral("svgData")).toByteArray(), item.svgData());
+    item.setRect(centred(size.width(), size.height()));
+    const QImage out = drawn(item);
+    QCOMPARE(out.size(), size);
+    const int y = size.height() / 2;
+    QCOMPARE(QColor(out.pixel(1, y)), QColor(Qt::red));
+    QCOMPARE(QColor(out.pixel(splitAt - 2, y)), QColor(Qt::red));
+    if (splitAt < size.width())
+        QCOMPARE(qAlpha(out.pixel(splitAt + 2, y)), 0);
+}
+
+void TestImageObject::windowsMetafileCoversItsTarget()
+{
+    const QByteArray svg = EditorObjectImageVector::readWmfFile(QStringLiteral(DMX_EMF_FIXTURES "/rect.wmf"));
+    EditorObjectImageVector vector;
+    QCOMPARE(vector.loadSvg(svg), QSizeF(100, 50));
+    QImage out(160, 100, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    vector.render(&painter, QRectF(20, 30, 100, 50));
+    painter.end();
+    for (const QPoint& inside : {QPoint(20, 30), QPoint(119, 30), QPoint(20, 79), QPoint(119, 79), QPoint(70, 55)})
+        QCOMPARE(out.pixel(inside), qRgb(255, 0, 0));
+    for (const QPoint& outside : {QPoint(19, 30), QPoint(120, 79), QPoint(20, 29), QPoint(119, 80), QPoint(5, 5)})
+        QCOMPARE(qAlpha(out.pixel(outside)), 0);
 }
 
 QTEST_MAIN(TestImageObject)

@@ -48,23 +48,27 @@ EditorObjectShapeItem* square(double x, double y, double side)
 // A page handler that takes every event offered to it and counts what it saw.
 class Handler : public EditorObjectEventHandler {
 public:
-    bool keyEvent(QKeyEvent*, bool consumed) override
+    bool handleKeyEvent(QKeyEvent*, bool consumed) override
     {
         (consumed ? told : offered)++;
         return !consumed;
     }
-    bool mouseEvent(QGraphicsSceneMouseEvent*, bool consumed) override
+    bool handleMouseEvent(QGraphicsSceneMouseEvent*, bool consumed) override
     {
         (consumed ? told : offered)++;
-        if (!consumed && wantCursor) {
-            cursorRequested = 1;
-            cursorShape = Qt::WaitCursor;
-        }
+        requestedBefore << isCursorRequested();
+        const bool want = requests.isEmpty() ? wantCursor : requests.takeFirst();
+        if (!consumed && want)
+            requestCursor(Qt::WaitCursor);
         return !consumed;
     }
     int offered = 0;
     int told = 0;
     bool wantCursor = false;
+    // Per offered mouse event, whether to ask for the cursor (then wantCursor).
+    QList<bool> requests;
+    // Whether a request was pending when each mouse event came.
+    QList<bool> requestedBefore;
 };
 
 // An object layer on a 1000 x 1000 canvas centred on the scene origin, active in select mode.
@@ -646,6 +650,26 @@ private slots:
         QCOMPARE(handler.told, 1);
         QCOMPARE(rig.cursor(), Qt::OpenHandCursor);
         Q_UNUSED(item)
+    }
+
+    void cursorRequestLastsOneEvent()
+    {
+        Rig rig;
+        Handler handler;
+        handler.requests = {false, true, false};
+        rig.layer->setEventHandler(&handler);
+        rig.add(square(200, 150, 100));
+        rig.layer->clearSelection();
+        QVERIFY(rig.hover(QPointF(-300, -300)));
+        const Qt::CursorShape own = rig.cursor();
+        QVERIFY(rig.hover(QPointF(-310, -300)));
+        QCOMPARE(rig.cursor(), Qt::WaitCursor);
+        // The next event asks for nothing: the request was cleared before it and the band's own
+        // cursor comes back.
+        QVERIFY(rig.hover(QPointF(-320, -300)));
+        QCOMPARE(handler.requestedBefore, QList<bool>({false, false, false}));
+        QCOMPARE(rig.cursor(), own);
+        QVERIFY(own != Qt::WaitCursor);
     }
 
     void groupMoveAndAspectKeepingResize()

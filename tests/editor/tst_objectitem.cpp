@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(loaded.distortion().warpName(), QStringLiteral("Flag"));
         QCOMPARE(loaded.distortion().orientation(), 2);
         QCOMPARE(loaded.overlay().type(), 2);
-        QCOMPARE(loaded.overlay().save(), item.overlay().save());
+        QCOMPARE(loaded.overlay().toVariant(), item.overlay().toVariant());
         QCOMPARE(loaded.outline().brush, item.outline().brush);
         QCOMPARE(loaded.longShadow().gradient, item.longShadow().gradient);
         QCOMPARE(loaded.shadow().dropColor, QColor(1, 2, 3, 100));
@@ -839,20 +839,20 @@ private slots:
 
     void disabledOverlayPaintsNothing()
     {
-        EditorObjectOverlayStack overlay;
-        overlay.load(QVariantMap{{"enabled", false},
-                                 {"type", 1},
-                                 {"items", QVariantMap{{"overlay1", QVariantMap{{"type", "mask"}}}}}});
+        EditorObjectOverlaySet overlay;
+        overlay.fromVariant(QVariantMap{{"enabled", false},
+                                       {"type", 1},
+                                       {"items", QVariantMap{{"overlay1", QVariantMap{{"type", "mask"}}}}}});
         QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::green);
         const QImage before = image;
         QPainter painter(&image);
-        overlay.paint(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
+        overlay.drawForeground(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
         painter.end();
         QCOMPARE(image, before);
-        EditorObjectOverlayStack copy;
-        copy.load(overlay.save());
-        QCOMPARE(copy.save(), overlay.save());
+        EditorObjectOverlaySet copy;
+        copy.fromVariant(overlay.toVariant());
+        QCOMPARE(copy.toVariant(), overlay.toVariant());
         QCOMPARE(copy.type(), 1);
         QVERIFY(!copy.isEnabled());
     }

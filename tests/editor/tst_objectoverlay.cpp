@@ -1,12 +1,15 @@
 // Object overlays: the variant form, the defaults per type, the fitting of pictures, mask and
-// pattern cut-outs, textures, dirt thumbnails, the stack through a project file, and overlays
-// painted by real text, shape and image objects.
+// pattern cut-outs, textures, dirt thumbnails, the overlay set (stored form, both drawing passes,
+// button images, through a project file), and overlays painted by real text, shape and image
+// objects.
 #include "common/pickers/CoBrush.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "editor/area/EditorArea.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
 #include "editor/lines/EditorObjectOverlay.h"
-#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
@@ -106,6 +109,30 @@ QImage renderObject(EditorObjectItem* item, const QSize& size)
     item->paint(&painter, &option, nullptr);
     painter.end();
     return image;
+}
+
+// A picture overlay in the stored form: the picture laid over the object as it is.
+QVariantMap pictureEntry(const QString& path)
+{
+    return {{"type", "overlay"}, {"path", path}, {"params", QVariantMap{{"blend", "normal"}, {"fit", 2}}}};
+}
+
+// The colour letter of each column of the picture's middle row: w white, r, g, b.
+QString columnLetters(const QImage& image)
+{
+    QString letters;
+    const int y = image.height() / 2;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        const QString known = "wrgb";
+        const QRgb colours[] = {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+        QChar letter('?');
+        for (int i = 0; i < 4; ++i)
+            if (c == colours[i])
+                letter = known.at(i);
+        letters += letter;
+    }
+    return letters;
 }
 
 } // namespace
@@ -560,7 +587,7 @@ private slots:
             QVariantMap{{"type", "dirt"}, {"path", ""}, {"params", QVariantMap{{"shadow", true}}}});
         shape->setOverlayEnabled(true);
         area.objectItem()->addObject(shape);
-        const QVariant saved = shape->overlay().save();
+        const QVariant saved = shape->overlay().toVariant();
 
         const QString path = dir.filePath("overlay.dmxprj");
         EditorSaver saver;
@@ -576,10 +603,177 @@ private slots:
         QVERIFY(reopened->loadProject(&reader));
         const QList<EditorObjectItem*> items = other.objectItem()->objectItems(false);
         QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first()->overlay().save(), saved);
+        QCOMPARE(items.first()->overlay().toVariant(), saved);
         QVERIFY(items.first()->overlay().isEnabled());
         QCOMPARE(items.first()->overlay().items().keys(), QStringList({"overlay1", "overlay2"}));
         QVERIFY(!items.first()->overlay().items().value("overlay2").image(0).isNull());
+    }
+
+    // Three pictures for the set: red over all six columns, green over columns 2 to 5, blue over 4
+    // and 5; painted in key order 1, 2, 3 they leave "rrggbb".
+    void overlaySet_data()
+    {
+        const auto partial = [this](const QString& name, QRgb colour, int from) {
+            QImage picture = solid(QSize(6, 6), qRgba(0, 0, 0, 0));
+            QPainter p(&picture);
+            p.fillRect(QRect(from, 0, 6 - from, 6), colour);
+            p.end();
+            return savePng(m_dir, name, picture);
+        };
+        const QString red = partial("set-red.png", qRgb(255, 0, 0), 0);
+        const QString green = partial("set-green.png", qRgb(0, 255, 0), 2);
+        const QString blue = partial("set-blue.png", qRgb(0, 0, 255), 4);
+        const QVariantMap three{{"overlay1", pictureEntry(red)},
+                                {"overlay2", pictureEntry(green)},
+                                {"overlay3", pictureEntry(blue)}};
+        const QVariantMap emptyEntry{{"type", "overlay"}, {"path", ""}, {"params", QVariantMap()}};
+
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariantMap>("items");
+        QTest::addColumn<QString>("columns");
+        const QRectF box(0, 0, 6, 6);
+        QTest::newRow("empty variant") << QVariant() << QVariant() << box << false << 0 << QVariantMap()
+                                       << "wwwwww";
+        QTest::newRow("loading replaces every item")
+            << QVariant(QVariantMap{{"enabled", true}, {"items", three}})
+            << QVariant(QVariantMap{{"enabled", true}, {"type", 2}, {"items", QVariantMap{{"overlay3", pictureEntry(blue)}}}})
+            << box << true << 2 << QVariantMap{{"overlay3", pictureEntry(blue)}} << "wwwwbb";
+        QTest::newRow("an empty stored entry is kept with its defaults")
+            << QVariant() << QVariant(QVariantMap{{"enabled", true}, {"items", QVariantMap{{"overlay2", QVariantMap()}}}})
+            << box << true << 0 << QVariantMap{{"overlay2", emptyEntry}} << "wwwwww";
+        QTest::newRow("a mirrored object keeps its overlays")
+            << QVariant() << QVariant(QVariantMap{{"enabled", true}, {"items", QVariantMap{{"overlay1", pictureEntry(red)}}}})
+            << QRectF(6, 6, -6, -6) << true << 0 << QVariantMap{{"overlay1", pictureEntry(red)}} << "rrrrrr";
+        QTest::newRow("a disabled set paints nothing")
+            << QVariant() << QVariant(QVariantMap{{"enabled", false}, {"type", 1}, {"items", three}}) << box << false
+            << 1 << three << "wwwwww";
+        QTest::newRow("overlays paint in key order")
+            << QVariant() << QVariant(QVariantMap{{"enabled", true}, {"items", three}}) << box << true << 0 << three
+            << "rrggbb";
+    }
+
+    void overlaySet()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, stored);
+        QFETCH(QRectF, rect);
+        QFETCH(bool, enabled);
+        QFETCH(int, type);
+        QFETCH(QVariantMap, items);
+        QFETCH(QString, columns);
+        EditorObjectOverlaySet set;
+        set.fromVariant(before);
+        set.fromVariant(stored);
+        QCOMPARE(set.isEnabled(), enabled);
+        QCOMPARE(set.type(), type);
+        QCOMPARE(set.items().keys(), items.keys());
+        const QVariantMap saved = set.toVariant().toMap();
+        QCOMPARE(saved.keys(), QStringList({"enabled", "items", "type"}));
+        QCOMPARE(saved.value("items").toMap(), items);
+
+        QImage device = solid(QSize(6, 6), qRgb(255, 255, 255));
+        QPainter painter(&device);
+        set.drawForeground(&painter, QSizeF(6, 6), rect);
+        painter.end();
+        QCOMPARE(columnLetters(device), columns);
+
+        // The stored form gives back an equal set, its pictures loaded again.
+        EditorObjectOverlaySet copy;
+        copy.fromVariant(set.toVariant());
+        QCOMPARE(copy.toVariant(), set.toVariant());
+        QImage again = solid(QSize(6, 6), qRgb(255, 255, 255));
+        QPainter other(&again);
+        copy.drawForeground(&other, QSizeF(6, 6), rect);
+        other.end();
+        QCOMPARE(again, device);
+    }
+
+    // The background layer is the cut-out, laid with the rect as given: a mirrored rect mirrors it.
+    void overlaySetBackground_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QString>("alpha");
+        QTest::newRow("cut where the mask is black") << true << QRectF(0, 0, 6, 6) << "000111";
+        QTest::newRow("the rect stays mirrored") << true << QRectF(6, 0, -6, 6) << "111000";
+        QTest::newRow("off") << false << QRectF(0, 0, 6, 6) << "111111";
+    }
+
+    void overlaySetBackground()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QRectF, rect);
+        QFETCH(QString, alpha);
+        EditorObjectOverlaySet set;
+        set.fromVariant(QVariantMap{
+            {"enabled", enabled},
+            {"items", QVariantMap{{"overlay1", QVariantMap{{"type", "mask"},
+                                                           {"path", maskFile(m_dir, halves(QSize(6, 6)))},
+                                                           {"params", QVariantMap{{"fit", 2}}}}}}}});
+        QImage silhouette = solid(QSize(6, 6), qRgb(255, 0, 0));
+        QPainter painter(&silhouette);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        set.drawBackground(&painter, QSizeF(6, 6), rect);
+        painter.end();
+        QString got;
+        for (int x = 0; x < 6; ++x)
+            got += qAlpha(silhouette.pixel(x, 3)) > 128 ? '1' : '0';
+        QCOMPARE(got, alpha);
+    }
+
+    // The object's drop shadow takes the cut-out too: with the left half masked away, neither the
+    // body nor its shadow shows on that side.
+    void shadowTakesTheBackgroundLayer()
+    {
+        EditorObjectShapeItem shape(QStringLiteral("rect-fill"));
+        shape.setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+        shape.setRefSize(QSizeF(200, 100));
+        shape.setRect(QRectF(-40, -20, 80, 40));
+        shape.setShadowMode(EditorObjectVariables::DropShadow);
+        shape.setDropShadowRadius(0);
+        shape.overlayStack().item("overlay1").fromVariant(QVariantMap{
+            {"type", "mask"}, {"path", maskFile(m_dir, halves(QSize(80, 40)))}, {"params", QVariantMap{{"fit", 2}}}});
+        shape.setOverlayEnabled(true);
+        const QImage out = renderObject(&shape, QSize(200, 100));
+        const auto alphaIn = [&out](const QRect& r) {
+            int sum = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    sum += qAlpha(out.pixel(x, y));
+            return sum;
+        };
+        // The kept half and its shadow.
+        QVERIFY(alphaIn(QRect(102, 0, 98, 100)) > 0);
+        QCOMPARE(alphaIn(QRect(0, 0, 90, 100)), 0);
+    }
+
+    void buttonImageOfAMissingKeyIsTheThemesNonePicture()
+    {
+        QTemporaryDir resources;
+        QVERIFY(QDir(resources.path()).mkpath("res/themes/basic"));
+        QImage none = solid(QSize(4, 2), qRgb(0, 255, 0));
+        none.setPixel(3, 1, qRgb(0, 0, 255));
+        const QString path = resources.path() + "/res/themes/basic/overlay_none.png";
+        QVERIFY(none.save(path, "PNG"));
+        setExternalResourcePath(resources.path());
+        QCOMPARE(themeImagePath("overlay_none.png"), path);
+        EditorObjectOverlaySet set;
+        set.item(EditorObjectOverlaySet::overlayKey(1)).fromVariant(pictureEntry(savePng(m_dir, "button.png", halves(QSize(8, 8)))));
+        QCOMPARE(EditorObjectOverlaySet::overlayKey(3), QStringLiteral("overlay3"));
+        const QImage image = set.buttonImage("overlay2", QSize(48, 48));
+        const QImage shown = set.buttonImage("overlay1", QSize(48, 48));
+        setExternalResourcePath(QString());
+        QCOMPARE(image.size(), QSize(48, 48));
+        QCOMPARE(image, QImage(path).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QCOMPARE(shown.size(), QSize(48, 48));
+        QVERIFY(shown != image);
+        // item() of an absent key inserts a default overlay.
+        QCOMPARE(set.item("overlay4").type(), QStringLiteral("mask"));
+        QCOMPARE(set.items().keys(), QStringList({"overlay1", "overlay4"}));
     }
 
 private:

@@ -12,7 +12,7 @@
 #include "editor/film/EditorObjectOverlayListWidget.h"
 #include "editor/lines/EditorObjectOverlay.h"
 #include "editor/lines/EditorObjectOverlayPopup.h"
-#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(commits.count(), 1);
         QCOMPARE(entryOf(text).value("path").toString(), mask);
         // The slot shows the mask's picture now, no longer the empty-slot image.
-        const QImage none = overlayThumbnail(EditorObjectOverlayStack(), kKey, QSize(50, 52));
-        const QImage shown = overlayThumbnail(text->overlay(), kKey, QSize(50, 52));
+        const QImage none = EditorObjectOverlaySet().buttonImage(kKey, QSize(50, 52));
+        const QImage shown = text->overlay().buttonImage(kKey, QSize(50, 52));
         QVERIFY(!shown.isNull());
         QVERIFY(shown.convertToFormat(QImage::Format_ARGB32) != none.convertToFormat(QImage::Format_ARGB32));
     }

@@ -8,6 +8,7 @@
 #include "common/widgets/IconTools.h"
 #include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/decor/SymbolSelectDialog.h"
+#include "editor/decor/SymbolViewFrame.h"
 #include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
 #include <QJsonObject>
 #include <QTextEdit>
 #include <QSignalSpy>
@@ -106,6 +106,8 @@ private slots:
     void backgroundPopupMarginFloor_data();
     void backgroundPopupMarginFloor();
     void symbolDialogInsertsTheChosenSymbols();
+    void symbolDialogLeftWithoutSymbolsInsertsNothing_data();
+    void symbolDialogLeftWithoutSymbolsInsertsNothing();
     void styleIconsDrawnAndDistinct();
     void newObjectTakesTheLastStyle();
     void tagMenuInsertsTheChosenTag();
@@ -538,16 +540,44 @@ void TestTextPropFrame::symbolDialogInsertsTheChosenSymbols()
         auto* dialog = qobject_cast<SymbolSelectDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        const QList<QToolButton*> cells = dialog->findChildren<QToolButton*>();
-        if (cells.size() < 2)
-            return;
-        cells.at(0)->click();
-        cells.at(1)->click();
+        SymbolViewFrame* grid = dialog->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(0, 0)).center());
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(1, 0)).center());
         dialog->onAccepted();
     });
     frame.showSymbolDialog();
-    const QList<QStringList> rows = SymbolSelectDialog::symbolRows();
-    QCOMPARE(s.first->text(), QStringLiteral("one") + rows.at(0).at(0) + rows.at(0).at(1));
+    const QStringList cells = symbolGroups().first().symbols.split(QLatin1Char(' '));
+    QCOMPARE(s.first->text(), QStringLiteral("one") + cells.at(0) + cells.at(1));
+}
+
+void TestTextPropFrame::symbolDialogLeftWithoutSymbolsInsertsNothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("a chosen symbol, then Escape") << true;
+    QTest::newRow("OK with an empty line") << false;
+}
+
+void TestTextPropFrame::symbolDialogLeftWithoutSymbolsInsertsNothing()
+{
+    QFETCH(bool, escape);
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    frame.textEdit()->moveCursor(QTextCursor::End);
+    QTimer::singleShot(0, [escape] {
+        auto* dialog = qobject_cast<SymbolSelectDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (escape) {
+            SymbolViewFrame* grid = dialog->grid();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(QPoint(0, 0)).center());
+            QTest::keyClick(grid, Qt::Key_Escape);
+        } else {
+            dialog->onAccepted();
+        }
+    });
+    frame.showSymbolDialog();
+    QCOMPARE(s.first->text(), QStringLiteral("one"));
 }
 
 void TestTextPropFrame::styleIconsDrawnAndDistinct()

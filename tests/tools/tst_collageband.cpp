@@ -718,7 +718,10 @@ void TestCollageBand::dragTable()
     QCOMPARE(band->hoveredNode(), node);
     QCOMPARE(band->hoveredLine(), line);
     QCOMPARE(band->hoveredRegion(), region);
-    QCOMPARE(band->cursorShape, cursor);
+    QVERIFY(band->isCursorRequested());
+    QCOMPARE(band->requestedCursorShape(), cursor);
+    // The object layer's band shows it on the view.
+    QCOMPARE(int(view->viewport()->cursor().shape()), cursor);
     const QRectF sourceBefore = p.collage()->region(0)->holder.sourceRect();
 
     QSignalSpy movementStarted(band, &CollageRubberBand::frameMovementStarted);

@@ -62,7 +62,7 @@ struct Canvas {
         QGraphicsSceneMouseEvent event(type);
         event.setScenePos(pos);
         event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-        return band->mouseEvent(&event, false);
+        return band->handleMouseEvent(&event, false);
     }
     QColor photoColour(int region) const
     {
@@ -189,11 +189,11 @@ void TestCollageControls::escapeAsksToHideControls()
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QVERIFY(!canvas.band->keyEvent(&escape, true));
-    QVERIFY(!canvas.band->keyEvent(&other, false));
-    QVERIFY(!canvas.band->keyEvent(&escapeUp, false));
+    QVERIFY(!canvas.band->handleKeyEvent(&escape, true));
+    QVERIFY(!canvas.band->handleKeyEvent(&other, false));
+    QVERIFY(!canvas.band->handleKeyEvent(&escapeUp, false));
     QCOMPARE(hide.count(), 0);
-    QVERIFY(canvas.band->keyEvent(&escape, false));
+    QVERIFY(canvas.band->handleKeyEvent(&escape, false));
     QCOMPARE(hide.count(), 1);
 }
 
@@ -205,7 +205,7 @@ void TestCollageControls::consumedEventDropsHover()
     QVERIFY(canvas.band->swapHandle()->isVisible());
     QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseMove);
     event.setScenePos(canvas.centre(1));
-    QVERIFY(!canvas.band->mouseEvent(&event, true));
+    QVERIFY(!canvas.band->handleMouseEvent(&event, true));
     QCOMPARE(canvas.band->hoveredRegion(), -1);
     QVERIFY(!canvas.band->swapHandle()->isVisible());
 }

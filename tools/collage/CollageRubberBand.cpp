@@ -207,7 +207,7 @@ bool CollageRubberBand::pressOnHandle(const QPointF& pos) const
     return m_swapHandle->isVisible() && m_swapHandle->shape().contains(m_swapHandle->mapFromParent(pos));
 }
 
-bool CollageRubberBand::keyEvent(QKeyEvent* event, bool consumed)
+bool CollageRubberBand::handleKeyEvent(QKeyEvent* event, bool consumed)
 {
     if (!consumed && event && event->type() == QEvent::KeyPress && event->key() == Qt::Key_Escape) {
         emit controlHideRequested();
@@ -216,7 +216,7 @@ bool CollageRubberBand::keyEvent(QKeyEvent* event, bool consumed)
     return false;
 }
 
-bool CollageRubberBand::mouseEvent(QGraphicsSceneMouseEvent* event, bool consumed)
+bool CollageRubberBand::handleMouseEvent(QGraphicsSceneMouseEvent* event, bool consumed)
 {
     if (!event)
         return false;
@@ -254,10 +254,9 @@ void CollageRubberBand::handleHover(const QPointF& pos)
     int region = -1;
     hoverAt(pos, &node, &line, &region);
     if (node >= 0 || line >= 0)
-        cursorShape = int(Qt::SizeAllCursor);
+        requestCursor(int(Qt::SizeAllCursor));
     else
-        cursorShape = region >= 0 ? int(Qt::PointingHandCursor) : int(Qt::ArrowCursor);
-    cursorRequested = 1;
+        requestCursor(region >= 0 ? int(Qt::PointingHandCursor) : int(Qt::ArrowCursor));
     if (node != m_hoveredNode || line != m_hoveredLine) {
         m_hoveredNode = node;
         m_hoveredLine = line;

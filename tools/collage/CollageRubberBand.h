@@ -54,8 +54,8 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    bool keyEvent(QKeyEvent* event, bool consumed) override;
-    bool mouseEvent(QGraphicsSceneMouseEvent* event, bool consumed) override;
+    bool handleKeyEvent(QKeyEvent* event, bool consumed) override;
+    bool handleMouseEvent(QGraphicsSceneMouseEvent* event, bool consumed) override;
 
     void setZoom(double zoom);
     void setHoveredRegion(int region);

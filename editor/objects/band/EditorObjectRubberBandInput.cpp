@@ -83,27 +83,27 @@ bool EditorObjectRubberBand::offerMouse(QGraphicsSceneMouseEvent* event)
     if (!m_handler)
         return false;
     m_handler->clearCursorRequest();
-    const bool taken = m_handler->mouseEvent(event, false);
-    if (taken && m_handler->cursorRequested)
-        setStandardCursor(m_handler->cursorShape);
+    const bool taken = m_handler->handleMouseEvent(event, false);
+    if (taken && m_handler->isCursorRequested())
+        setStandardCursor(m_handler->requestedCursorShape());
     return taken;
 }
 
 void EditorObjectRubberBand::tellMouse(QGraphicsSceneMouseEvent* event)
 {
     if (m_handler)
-        m_handler->mouseEvent(event, true);
+        m_handler->handleMouseEvent(event, true);
 }
 
 bool EditorObjectRubberBand::offerKey(QKeyEvent* event)
 {
-    return m_handler && m_handler->keyEvent(event, false);
+    return m_handler && m_handler->handleKeyEvent(event, false);
 }
 
 void EditorObjectRubberBand::tellKey(QKeyEvent* event)
 {
     if (m_handler)
-        m_handler->keyEvent(event, true);
+        m_handler->handleKeyEvent(event, true);
 }
 
 // ---- mouse ----
@@ -294,9 +294,9 @@ bool EditorObjectRubberBand::hover(QGraphicsSceneMouseEvent* event)
     if (code == HitNone) {
         if (m_handler) {
             m_handler->clearCursorRequest();
-            if (m_handler->mouseEvent(event, false)) {
-                if (m_handler->cursorRequested)
-                    setStandardCursor(m_handler->cursorShape);
+            if (m_handler->handleMouseEvent(event, false)) {
+                if (m_handler->isCursorRequested())
+                    setStandardCursor(m_handler->requestedCursorShape());
                 else
                     updateCursor(HitNone, false);
                 return true;

@@ -7,6 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/area/EditorArea.h"
+#include "editor/decor/EditorObjectImageVector.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/objectpanels/EditorObjectLayerFrame.h"
@@ -49,11 +50,8 @@ constexpr int PickerAlignment = Qt::AlignTop | Qt::AlignHCenter;
 // Vector files go in at once; anything else is decoded on the loader's thread first.
 bool isVectorHeader(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\x1f\x8b") || bytes.contains("<?xml") || bytes.contains("<svg"))
-        return true;
-    if (bytes.startsWith(QByteArray::fromHex("d7cdc69a")))
-        return true;
-    return bytes.size() >= 4 && bytes.startsWith(QByteArray::fromHex("01000000"));
+    return EditorObjectImageVector::isSvgData(bytes) || EditorObjectImageVector::isWmfData(bytes)
+           || EditorObjectImageVector::isEmfData(bytes);
 }
 
 } // namespace

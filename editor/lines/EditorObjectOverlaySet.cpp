@@ -1,28 +1,31 @@
-#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
 
 #include "common/shell/Themes.h"
 
 #include <QHash>
 #include <QPainter>
 
-EditorObjectOverlayStack::EditorObjectOverlayStack() = default;
+EditorObjectOverlaySet::EditorObjectOverlaySet() = default;
 
-void EditorObjectOverlayStack::load(const QVariant& value)
+QString EditorObjectOverlaySet::overlayKey(int n)
+{
+    return QStringLiteral("overlay") + QString::number(n);
+}
+
+void EditorObjectOverlaySet::fromVariant(const QVariant& value)
 {
     const QVariantMap map = value.toMap();
     m_enabled = map.value(QStringLiteral("enabled")).toBool();
     m_type = map.value(QStringLiteral("type")).toInt();
     m_items.clear();
     const QVariantMap items = map.value(QStringLiteral("items")).toMap();
-    for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
-        // Only entries in their stored form are kept; anything else could not be drawn.
-        if (!it.value().canConvert<QVariantMap>() || it.value().toMap().isEmpty())
-            continue;
+    // An entry stored empty still becomes an overlay with its defaults: the key was saved, so
+    // the slot was in use.
+    for (auto it = items.constBegin(); it != items.constEnd(); ++it)
         m_items[it.key()].fromVariant(it.value());
-    }
 }
 
-QVariant EditorObjectOverlayStack::save() const
+QVariant EditorObjectOverlaySet::toVariant() const
 {
     QVariantMap items;
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
@@ -34,26 +37,28 @@ QVariant EditorObjectOverlayStack::save() const
     return map;
 }
 
-void EditorObjectOverlayStack::paint(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
+void EditorObjectOverlaySet::drawForeground(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
 {
-    if (!m_enabled || !painter || !rect.isValid())
+    if (!m_enabled || !painter)
         return;
+    // A mirrored object hands its rectangle as stored; the overlays fill the box it covers.
+    const QRectF target = rect.normalized();
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-        it.value().paint(painter, referenceSize, rect);
+        it.value().paintForeground(painter, referenceSize, target);
 }
 
-void EditorObjectOverlayStack::paintInto(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
+void EditorObjectOverlaySet::drawBackground(QPainter* painter, const QSizeF& referenceSize, const QRectF& rect) const
 {
-    if (!m_enabled || !painter || !rect.isValid())
+    if (!m_enabled || !painter)
         return;
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-        it.value().paintCutOut(painter, referenceSize, rect);
+        it.value().paintBackground(painter, referenceSize, rect);
 }
 
 namespace {
 
-// Every empty slot of every panel shows the theme's same picture at the same few sizes.
-QImage noneThumbnail(const QSize& size)
+// Every empty button of every panel shows the theme's same picture at the same few sizes.
+QImage noneButtonImage(const QSize& size)
 {
     using Key = QPair<QString, QPair<int, int>>;
     static QHash<Key, QImage> scaled;
@@ -71,20 +76,16 @@ QImage noneThumbnail(const QSize& size)
 
 } // namespace
 
-QString overlaySlotName(int n)
-{
-    return QStringLiteral("overlay") + QString::number(n);
-}
-
-QImage overlayThumbnail(const EditorObjectOverlayStack& stack, const QString& slotName, const QSize& size)
+QImage EditorObjectOverlaySet::buttonImage(const QString& key, const QSize& size) const
 {
     QImage image;
-    const auto found = stack.items().constFind(slotName);
-    if (found != stack.items().constEnd()) {
+    const auto found = m_items.constFind(key);
+    if (found != m_items.constEnd()) {
+        // The preview fills the overlay's scale cache, so it is asked of a copy.
         EditorObjectOverlay overlay = found.value();
-        image = overlay.thumbnail(size);
+        image = overlay.previewImage(size);
     }
     if (image.isNull())
-        image = noneThumbnail(size);
+        image = noneButtonImage(size);
     return image;
 }

@@ -1,5 +1,7 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 
+#include "common/fs/RegularFile.h"
+
 #include "image/Loader.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -528,15 +530,13 @@ void EditorObjectMode::takeNextFile()
 {
     while (!m_pendingFiles.isEmpty()) {
         const QString path = m_pendingFiles.takeFirst();
-        QFile file(path);
-        QByteArray head;
-        if (file.open(QIODevice::ReadOnly)) {
-            head = file.peek(8);
-            file.close();
-            if (isVectorHeader(head)) {
-                ensurePropertyDialog()->addImageObjectFromFile(path);
-                continue;
-            }
+        // Only a regular file is looked into: a dropped FIFO or device would block the open.
+        const QByteArray head = RegularFile::read(path, 8, true);
+        if (head.isNull())
+            continue;
+        if (isVectorHeader(head)) {
+            ensurePropertyDialog()->addImageObjectFromFile(path);
+            continue;
         }
         m_loading = true;
         m_loader->load(path, QSize(), 0, 0);

@@ -38,6 +38,8 @@
 #include "editor/pagebase/EditorPanel.h"
 
 #include <QApplication>
+
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
@@ -548,9 +550,12 @@ void TestEditorModes::droppedFiles()
     }
     const QString wmf = QStringLiteral(DMX_EMF_FIXTURES "/rect.wmf");
     QVERIFY(QFileInfo::exists(wmf));
+    // A FIFO among the drops is passed over: opening it would block until a writer came.
+    const QString fifo = dir.filePath("pipe.svg");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     Page p;
     p.top->setCurrentIndex(1);
-    QVERIFY(p.top->addObjectFiles({svg, wmf, jpeg, damaged}));
+    QVERIFY(p.top->addObjectFiles({fifo, svg, wmf, jpeg, damaged}));
     // The vector files go in at once; the JPEG follows from the loader.
     QCOMPARE(p.layer()->objectItems(false).size(), 2);
     int metafiles = 0;

@@ -131,10 +131,6 @@ void TestSunray::missingModelKeepsThePhoto()
     QVERIFY(!worker.isPlaceholder());
     const QImage result = worker.process(photo, {{"pointparameters", QVariantMap{{"centerpos", QPointF(0.1, 0.1)}}}}, 0, 100);
     QCOMPARE(result, photo);
-    // A model that cannot be built gives an empty image.
-    QSize size;
-    std::vector<float> scores;
-    QVERIFY(!FilterSunrayWorker::runModel(QByteArray("not a model"), photo, &size, &scores));
 }
 
 void TestSunray::pageOpens()

@@ -54,7 +54,8 @@ QImage matteFromOutput(const float* values, const QSize& size, const QSize& targ
             row[x] = qRgb(g, g, g);
         }
     }
-    return matte.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Smooth scaling hands back premultiplied pixels; the matte is opaque, so nothing is lost.
+    return matte.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage alphaMatte(const QImage& source)

@@ -80,7 +80,7 @@ QStringList expectedCatalogue(bool tests)
         list << "#Tests";
         list << QString("Paper LensFlare Lightleak Overlaytest 3Dlut CompareImage Bilateral Leveltest Chromakey "
                         "ColorReplacement Crayon HistEqualization LocalLevelEnhancement CLAHE SuperResolution Film "
-                        "Light Sunray Matting LightEmboss DirectionBlur ColorPanel AlphaTest GrayTest")
+                        "Light Sunray Matting ArtisticST LightEmboss DirectionBlur ColorPanel AlphaTest GrayTest")
                     .split(' ');
     }
     return list;

@@ -112,6 +112,7 @@ private slots:
     void initTestCase() { ActionProperty::registerMetaType(); }
 
     void listing();
+    void bundledStyles();
     void listWidget();
     void opensWithoutStyle();
     void unknownStyleStays();
@@ -153,6 +154,22 @@ void TestArtisticSTPanel::listing()
     QCOMPARE(waves.color, QColor("#A5ACB2"));
     // Only the first and the last "-" matter.
     QCOMPARE(categories.at(0).items.at(2).title, QStringLiteral("two"));
+}
+
+void TestArtisticSTPanel::bundledStyles()
+{
+    // Without an external folder the bundle's own styles are listed, each with its picture.
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    const QList<CoImageListCategory> categories = EditorArtisticSTPanel::styleCategories();
+    QCOMPARE(categories.size(), 2);
+    QStringList names;
+    for (const CoImageListCategory& category : categories)
+        for (const CoImageListItem& item : category.items) {
+            names << item.name;
+            QVERIFY(item.name.isEmpty() || QFile::exists(item.filePath));
+        }
+    QCOMPARE(names, (QStringList{"", "free-ink-swirls", "free-warm-stripes", "zud-oil-waves", "zud-pastel-dots"}));
+    QCOMPARE(FilterArtisticSTWorker::styleTileCount(categories.at(1).items.at(0).filePath), 3);
 }
 
 void TestArtisticSTPanel::listWidget()

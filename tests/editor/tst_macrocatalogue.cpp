@@ -272,9 +272,9 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
-    // 121 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 242);
-    QCOMPARE(catalogue->titleKeys().size(), 246);
+    // 122 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 244);
+    QCOMPARE(catalogue->titleKeys().size(), 248);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

@@ -380,7 +380,7 @@ void TestSideMenu::catalogueOrder()
     int filters = 0;
     for (const SideMenuEntry& e : entries)
         filters += e.isHeader ? 0 : 1;
-    QCOMPARE(filters, testing ? 128 : 104);
+    QCOMPARE(filters, testing ? 129 : 104);
     // Every filter but "Color" has exactly one button; "Color" has none.
     QVERIFY(!filterButton(area.sideFrame(), "Color"));
     for (const SideMenuEntry& e : entries) {

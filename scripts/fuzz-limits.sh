@@ -64,6 +64,7 @@ fuzzMaxLen() {
     brush_records) echo 16384 ;;
     mask_clipboard) echo 65536 ;;
     mask_image) echo 65536 ;;
+    tflite_model) echo 1048576 ;;
     *) echo 65536 ;;
   esac
 }

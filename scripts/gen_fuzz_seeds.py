@@ -679,6 +679,20 @@ def main():
     put("obj_model", "material-and-groups", b"mtllib /dev/zero\nusemtl x\ng a\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
         b"f 1 2 3\ng b\nv 5 5 5\nf 2 3 4\n")
     put("obj_model", "no-shape", b"v 1 2 3\nvt 1 1\n# nothing else\n")
+    # tflite_model: whole model files, small enough to run (python3-flatbuffers; skipped without it).
+    try:
+        import gen_tiny_tflite as tiny
+    except ImportError:
+        tiny = None
+    if tiny:
+        put("tflite_model", "style-8", tiny.style_model(8, 0.5, 0.5).write())
+        put("tflite_model", "x4-16", tiny.x4_model(16, 4).write())
+        put("tflite_model", "conv-segment", tiny.conv_model([1, 4, 4, 3], 21, [1, 0, 0, 0, 0, 1], [0, 0], -1,
+                                                              tiny.FLOAT32).write())
+        put("tflite_model", "conv-matte", tiny.conv_model([1, 8, 8, 4], 1, [], [0.5], 0, tiny.FLOAT32).write())
+        put("tflite_model", "conv-uint8", tiny.conv_model([1, 4, 4, 3], 1, [], [], 0, tiny.UINT8).write())
+        put("tflite_model", "unsupported", tiny.unsupported_model().write())
+        put("tflite_model", "mismatched", tiny.mismatched_model().write())
     # page_meshes: a byte for the photo's shape, then a page step's parameters.
     for mode in range(10, 17):
         put("page_meshes", "mode-%d" % mode, bytes((mode,)) + json.dumps({"mode": mode, "amount": 50, "amplitude": 50,

@@ -6,12 +6,12 @@
 #include "editor/filter/TensorInterpreter.h"
 #include "editor/filter/WeightedStepPlan.h"
 
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -96,19 +96,18 @@ QImage runSuperResolutionTile(const QImage& source)
                             ? source
                             : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 
-    QFile file(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> model =
+        TensorInterpreter::readModelFile(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
+    if (!model)
         return tile;
-    const QByteArray model = file.readAll();
-    file.close();
-    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(model);
+    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(*model);
     if (!interpreter)
         return QImage();
     interpreter->setUseNnapi(false);
     if (!interpreter->allocateTensors())
         return QImage();
-    const std::vector<int> inputShape = interpreter->inputShape();
-    float* input = interpreter->inputData();
+    const std::vector<int> inputShape = interpreter->inputShape(0);
+    float* input = interpreter->inputData(0);
     // The model's input is its own fixed 128 x 128 x 3; any other is outside the design.
     if (!input || inputShape != std::vector<int>{1, Side, Side, 3})
         return QImage();
@@ -124,17 +123,17 @@ QImage runSuperResolutionTile(const QImage& source)
     interpreter->setThreadCount(QThread::idealThreadCount());
     if (!interpreter->invoke())
         return QImage();
-    const std::vector<int> shape = interpreter->outputShape();
-    if (shape.size() < 3)
+    const std::vector<int> shape = interpreter->outputShape(0);
+    if (shape.size() != 4 || shape[3] != 3)
         return QImage();
     const int width = shape[1], height = shape[2];
     if (width <= 0 || height <= 0 || width > MaximumOutputSide || height > MaximumOutputSide ||
-        !interpreter->outputData() || interpreter->outputCount() < qint64(width) * height * 3)
+        !interpreter->outputData(0) || interpreter->outputCount(0) < qint64(width) * height * 3)
         return QImage();
     QImage result(width, height, QImage::Format_ARGB32);
     if (result.isNull())
         return QImage();
-    tensorToImage(interpreter->outputData(), result.bits(), width, height, result.bytesPerLine());
+    tensorToImage(interpreter->outputData(0), result.bits(), width, height, result.bytesPerLine());
     return result;
 }
 
@@ -185,6 +184,8 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
             const int start = int(range.first), end = int(range.second);
             progress->start(start, end, expected);
             QImage enlarged = runSuperResolutionTile(tile);
+            // The timer could otherwise report a value below end after it.
+            progress->stop();
             setProgress(end);
             // Without the model a tile comes back at its own size: a smooth enlargement keeps
             // the result whole rather than leaving holes between unenlarged tiles.

@@ -33,6 +33,11 @@ void FilterWorkerProgressHelper::stopThread()
     m_timer = nullptr;
 }
 
+void FilterWorkerProgressHelper::stop()
+{
+    stopThread();
+}
+
 void FilterWorkerProgressHelper::start(int from, int to, int expected)
 {
     stopThread();

@@ -19,6 +19,8 @@ public:
 
     // Stops the previous timed run and starts one from `from` to `to` over `expected` ms.
     void start(int from, int to, int expected);
+    // Ends the timed run, so no tick follows the value the worker sets when its call returns.
+    void stop();
 
     // The value a timed run reports after `elapsed` ms.
     static int valueAt(int from, int to, qint64 elapsed, int expected);

@@ -3,11 +3,12 @@
 #include "common/shell/Resources.h"
 #include "editor/filter/TensorInterpreter.h"
 
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,27 +54,27 @@ QImage matteFromOutput(const float* values, const QSize& size, const QSize& targ
             row[x] = qRgb(g, g, g);
         }
     }
-    return matte.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Smooth scaling hands back premultiplied pixels; the matte is opaque, so nothing is lost.
+    return matte.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage alphaMatte(const QImage& source)
 {
-    QFile file(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/deep_image_matting.tflite")));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> model =
+        TensorInterpreter::readModelFile(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/deep_image_matting.tflite")));
+    if (!model)
         return source.copy();
-    const QByteArray model = file.readAll();
-    file.close();
-    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(model);
+    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(*model);
     if (!interpreter)
         return QImage();
     if (!interpreter->resizeInputTensor(0, {1, ModelSide, ModelSide, 4}) || !interpreter->allocateTensors())
         return QImage();
-    const std::vector<int> shape = interpreter->inputShape();
-    if (shape.size() < 3 || shape[1] <= 0 || shape[2] <= 0 || shape[1] > 4096 || shape[2] > 4096)
+    const std::vector<int> shape = interpreter->inputShape(0);
+    if (shape.size() != 4 || shape[3] != 4 || shape[1] <= 0 || shape[2] <= 0 || shape[1] > 4096 || shape[2] > 4096)
         return QImage();
     const QSize modelSize(shape[2], shape[1]);
     const std::vector<float> input = mattingInput(source, modelSize);
-    float* tensor = interpreter->inputData();
+    float* tensor = interpreter->inputData(0);
     if (!tensor || input.empty())
         return QImage();
     std::copy(input.begin(), input.end(), tensor);
@@ -81,7 +82,7 @@ QImage alphaMatte(const QImage& source)
     if (!interpreter->invoke())
         return QImage();
     // A model whose output is not one value per input pixel is outside the design.
-    if (!interpreter->outputData() || interpreter->outputCount() != qint64(modelSize.width()) * modelSize.height())
+    if (!interpreter->outputData(0) || interpreter->outputCount(0) != qint64(modelSize.width()) * modelSize.height())
         return QImage();
-    return matteFromOutput(interpreter->outputData(), modelSize, source.size());
+    return matteFromOutput(interpreter->outputData(0), modelSize, source.size());
 }

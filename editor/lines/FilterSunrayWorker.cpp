@@ -1,10 +1,13 @@
 #include "editor/lines/FilterSunrayWorker.h"
 
 #include "common/shell/Resources.h"
+#include "editor/filter/TensorInterpreter.h"
 
-#include <QFile>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 const char* const FilterSunrayWorker::ModelPath = ":/res/filter/tensorflow/deeplabv3_257_mv_gpu.tflite";
 
@@ -17,16 +20,36 @@ QImage FilterSunrayWorker::process(const QImage& image, const QVariantMap&, int,
 
 QImage FilterSunrayWorker::segmentationMask(const QImage& source)
 {
-    QFile file(toResourceUrl(QString::fromLatin1(ModelPath)));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> model = TensorInterpreter::readModelFile(toResourceUrl(QString::fromLatin1(ModelPath)));
+    if (!model)
         return source.copy();
-    const QByteArray model = file.readAll();
-    file.close();
-    QSize inputSize;
-    std::vector<float> scores;
-    if (!runModel(model, source, &inputSize, &scores))
+    // Built again on every run: two pages running at once share nothing.
+    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(*model);
+    if (!interpreter)
         return QImage();
-    return backgroundMask(scores.data(), inputSize.width(), inputSize.height(), source.size());
+    interpreter->setUseNnapi(false);
+    if (!interpreter->allocateTensors())
+        return QImage();
+    const std::vector<int> in = interpreter->inputShape(0);
+    const std::vector<int> out = interpreter->outputShape(0);
+    // Float [1, H, W, 3] in, float [1, H, W, 21] out; the scores are read only when all of them are there.
+    if (in.size() != 4 || in[0] != 1 || in[3] != 3 || in[1] < 1 || in[2] < 1 || in[1] > 4096 || in[2] > 4096)
+        return QImage();
+    const int height = in[1], width = in[2];
+    if (out != std::vector<int>{1, height, width, ClassCount} ||
+        interpreter->outputCount(0) != qint64(width) * height * ClassCount)
+        return QImage();
+    float* tensor = interpreter->inputData(0);
+    if (!tensor || !interpreter->outputData(0))
+        return QImage();
+    const std::vector<float> input = modelInput(source, width, height);
+    if (input.size() != size_t(width) * size_t(height) * 3)
+        return QImage();
+    std::copy(input.begin(), input.end(), tensor);
+    interpreter->setThreadCount(QThread::idealThreadCount());
+    if (!interpreter->invoke())
+        return QImage();
+    return backgroundMask(interpreter->outputData(0), width, height, source.size());
 }
 
 std::vector<float> FilterSunrayWorker::modelInput(const QImage& source, int width, int height)
@@ -71,12 +94,4 @@ QImage FilterSunrayWorker::backgroundMask(const float* scores, int width, int he
         }
     }
     return mask.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
-bool FilterSunrayWorker::runModel(const QByteArray& model, const QImage&, QSize*, std::vector<float>*)
-{
-    // No TensorFlow Lite runtime is packaged for this platform, so no interpreter can be built
-    // from the model: the caller answers with an empty image, as for any unbuildable model.
-    Q_UNUSED(model)
-    return false;
 }

@@ -2,7 +2,6 @@
 
 #include "editor/filter/FilterWorker.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -18,7 +17,8 @@ public:
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
 
     // A copy of the source when the model file cannot be opened; an empty image when the model
-    // cannot be built or run.
+    // cannot be built or run, or its input is not float [1, H, W, 3] or its output not float
+    // [1, H, W, 21].
     static QImage segmentationMask(const QImage& source);
 
     static constexpr int ClassCount = 21;
@@ -32,7 +32,4 @@ public:
     // lower class winning a tie.
     static QImage backgroundMask(const float* scores, int width, int height, const QSize& sourceSize);
 
-    // Builds the model from its bytes and runs it once on the input; false when no interpreter
-    // results, its tensors cannot be had, or the run fails. Fills the input size and the scores.
-    static bool runModel(const QByteArray& model, const QImage& source, QSize* inputSize, std::vector<float>* scores);
 };

@@ -676,7 +676,8 @@ QSize EditorPropertyWidget::sourceImageSize() const
 
 void EditorPropertyWidget::keepFinishedResult(const QImage& result, int filterResult, QImage& kept)
 {
-    if (filterResult == 0) {
+    // An empty result is a failed run: the preview and the kept result stay as they were.
+    if (filterResult == 0 && !result.isNull()) {
         kept = result;
         setPreviewImage(result);
     }
@@ -746,7 +747,8 @@ void EditorPropertyWidget::commitWithMask(const QImage& image)
 void EditorPropertyWidget::commit(const QImage& image)
 {
     m_applying = false;
-    if (!m_area)
+    // A failed run records nothing and leaves the photo as it was.
+    if (!m_area || image.isNull())
         return;
     const QString name = actionName();
     m_lastProperty.setId(name);

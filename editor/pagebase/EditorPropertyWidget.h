@@ -99,7 +99,8 @@ public:
     void setDefinedProperty(const ActionProperty& property) { m_definedProperty = property; }
     ActionProperty lastProperty() const { return m_lastProperty; }
     void setPreviewImage(const QImage& image);
-    // The usual end of a run: a result without error is kept and shown; the task ends either way.
+    // The usual end of a run: a non-empty result without error is kept and shown; the task ends
+    // either way.
     void keepFinishedResult(const QImage& result, int filterResult, QImage& kept);
     // Cancel closes the page and Apply applies the result; false for any other sender.
     bool closeOrApply(const QObject* sender, const QImage& result);

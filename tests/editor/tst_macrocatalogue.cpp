@@ -224,6 +224,7 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("GeometricCollage") << QStringLiteral("GeometricCollage") << QStringLiteral("filter/geometriccollage") << true << QStringLiteral("FilterGeometricCollageWorker") << QStringLiteral("");
     QTest::newRow("LightEmboss") << QStringLiteral("LightEmboss") << QStringLiteral("filter/lightemboss") << true << QStringLiteral("FilterLightEmbossWorker") << QStringLiteral("");
     QTest::newRow("Matting") << QStringLiteral("Matting") << QStringLiteral("filter/matting") << true << QStringLiteral("FilterMattingWorker") << QStringLiteral("");
+    QTest::newRow("ArtisticST") << QStringLiteral("ArtisticST") << QStringLiteral("filter/artisticst") << true << QStringLiteral("FilterArtisticSTWorker") << QStringLiteral("");
     QTest::newRow("Sunray") << QStringLiteral("Sunray") << QStringLiteral("filter/sunrays") << true << QStringLiteral("FilterSunrayWorker") << QStringLiteral("");
     QTest::newRow("DirectionBlur") << QStringLiteral("DirectionBlur") << QStringLiteral("filter/directionblur") << true << QStringLiteral("FilterDirectionBlurWorker") << QStringLiteral("");
     QTest::newRow("TypeMask") << QStringLiteral("TypeMask") << QStringLiteral("filter/typemask") << true << QStringLiteral("FilterTypemaskWorker") << QStringLiteral("");
@@ -271,9 +272,9 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
-    // 121 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 242);
-    QCOMPARE(catalogue->titleKeys().size(), 246);
+    // 122 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 244);
+    QCOMPARE(catalogue->titleKeys().size(), 248);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

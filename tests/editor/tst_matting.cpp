@@ -1,5 +1,6 @@
 #include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
+#include "TinyModels.h"
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
@@ -25,6 +26,20 @@ private slots:
     void pageShowsMatteAndKeepsAmount();
     void pageRestoresStoredAmount_data();
     void pageRestoresStoredAmount();
+
+    void constantModelMattes_data();
+    void constantModelMattes();
+    void unfitModelsGiveThePhoto_data();
+    void unfitModelsGiveThePhoto();
+    void pageRunsTheModel();
+
+private:
+    // One 1 x 1 convolution, 4 -> 1, whose bias is its every output.
+    static QStringList constantModel(double value, const QString& shape = QStringLiteral("1,384,384,4"), int outputs = 1)
+    {
+        return {"conv", "--input-shape", shape, "--output-channels", QString::number(outputs), "--bias-rest",
+                QString::number(value)};
+    }
 };
 
 void TestMatting::outputBecomesOpaqueGrey_data()
@@ -154,6 +169,73 @@ void TestMatting::pageRestoresStoredAmount()
     QCOMPARE(page->amountBox()->value(), shown);
     QCOMPARE(page->buildActionProperty(true).value("amount").toDouble(), shown);
     page->deactivate();
+}
+
+void TestMatting::constantModelMattes_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("0.5 is grey 128") << 0.5 << 128;
+    QTest::newRow("1.2 is white") << 1.2 << 255;
+    QTest::newRow("-0.3 is black") << -0.3 << 0;
+}
+
+void TestMatting::constantModelMattes()
+{
+    QFETCH(double, value);
+    QFETCH(int, grey);
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::MattingModel, constantModel(value)).isEmpty(), "model not written");
+    FilterMattingWorker worker;
+    const QImage matte = worker.process(generatedPicture(300, 100, 4), {{"amount", 10.0}}, 0, 100);
+    QCOMPARE(matte.size(), QSize(300, 100));
+    QCOMPARE(matte.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < matte.height(); ++y)
+        for (int x = 0; x < matte.width(); ++x)
+            QCOMPARE(matte.pixel(x, y), qRgb(grey, grey, grey));
+}
+
+void TestMatting::unfitModelsGiveThePhoto_data()
+{
+    QTest::addColumn<QStringList>("model");
+    QTest::newRow("another input size") << constantModel(0.5, "1,256,256,4");
+    QTest::newRow("non-float input") << (constantModel(0.5) << "--input-type" << "uint8");
+    QTest::newRow("two values a pixel") << constantModel(0.5, "1,384,384,4", 2);
+    QTest::newRow("three input channels") << constantModel(0.5, "1,384,384,3");
+}
+
+void TestMatting::unfitModelsGiveThePhoto()
+{
+    QFETCH(QStringList, model);
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::MattingModel, model).isEmpty(), "model not written");
+    const QImage photo = generatedPicture(50, 30, 8);
+    QVERIFY(alphaMatte(photo).isNull());
+    FilterMattingWorker worker;
+    QCOMPARE(worker.process(photo, {{"amount", 10.0}}, 0, 100), photo);
+}
+
+void TestMatting::pageRunsTheModel()
+{
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::MattingModel, constantModel(0.5)).isEmpty(), "model not written");
+    const QImage photo = generatedPicture(60, 40, 3);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyMatting>(editor, "Matting");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->resultImage().size(), photo.size());
+    QCOMPARE(page->resultImage().pixel(30, 20), qRgb(128, 128, 128));
+    QSignalSpy runs(page->processor(), &FilterProcessor::processRequested);
+    page->amountBox()->setValue(4);
+    QVERIFY(pageSettled(page.get()));
+    QVERIFY(!runs.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    QCOMPARE(page->resultImage().pixel(0, 0), qRgb(128, 128, 128));
+    page->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), 2, 10000);
+    QCOMPARE(editor.area->historyManager()->actionList(false).at(1).name(), QStringLiteral("Matting"));
+    QCOMPARE(editor.area->currentImage().pixel(10, 10) | 0xff000000u, qRgb(128, 128, 128));
 }
 
 QTEST_MAIN(TestMatting)

@@ -217,6 +217,7 @@ private slots:
         row("Lines");
         row("GeometricCollage");
         row("Matting");
+        row("ArtisticST");
         row("LightEmboss");
         row("DirectionBlur");
         row("TypeMask", "EditorPropertyTypemask");

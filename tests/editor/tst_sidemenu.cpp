@@ -80,7 +80,7 @@ QStringList expectedCatalogue(bool tests)
         list << "#Tests";
         list << QString("Paper LensFlare Lightleak Overlaytest 3Dlut CompareImage Bilateral Leveltest Chromakey "
                         "ColorReplacement Crayon HistEqualization LocalLevelEnhancement CLAHE SuperResolution Film "
-                        "Light Sunray Matting LightEmboss DirectionBlur ColorPanel AlphaTest GrayTest")
+                        "Light Sunray Matting ArtisticST LightEmboss DirectionBlur ColorPanel AlphaTest GrayTest")
                     .split(' ');
     }
     return list;
@@ -380,7 +380,7 @@ void TestSideMenu::catalogueOrder()
     int filters = 0;
     for (const SideMenuEntry& e : entries)
         filters += e.isHeader ? 0 : 1;
-    QCOMPARE(filters, testing ? 128 : 104);
+    QCOMPARE(filters, testing ? 129 : 104);
     // Every filter but "Color" has exactly one button; "Color" has none.
     QVERIFY(!filterButton(area.sideFrame(), "Color"));
     for (const SideMenuEntry& e : entries) {

@@ -1,4 +1,5 @@
 #include "PropertyPageSupport.h"
+#include "TinyModels.h"
 
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/Resources.h"
@@ -6,6 +7,7 @@
 #include "editor/lines/EditorPropertySunray.h"
 #include "editor/lines/FilterSunrayWorker.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
+#include "editor/scene/GraphicsImageCompareItem.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -52,6 +54,19 @@ private slots:
     void controlsMarkModified();
     void resetDrawsNewSeed();
     void pageApplies();
+
+    void modelMasksTheBackground();
+    void modelShapesChecked_data();
+    void modelShapesChecked();
+    void failedRunLeavesThePhoto();
+
+private:
+    // Class 0 follows the blue input, class 1 the red one, the other nineteen score -1.
+    static QStringList segmentationModel(const QString& shape = QStringLiteral("1,4,4,3"), int classes = 21)
+    {
+        return {"conv", "--input-shape", shape, "--output-channels", QString::number(classes),
+                "--weights", "1,0,0,0,0,1", "--bias", "0,0", "--bias-rest", "-1"};
+    }
 };
 
 void TestSunray::maskClasses_data()
@@ -131,10 +146,6 @@ void TestSunray::missingModelKeepsThePhoto()
     QVERIFY(!worker.isPlaceholder());
     const QImage result = worker.process(photo, {{"pointparameters", QVariantMap{{"centerpos", QPointF(0.1, 0.1)}}}}, 0, 100);
     QCOMPARE(result, photo);
-    // A model that cannot be built gives an empty image.
-    QSize size;
-    std::vector<float> scores;
-    QVERIFY(!FilterSunrayWorker::runModel(QByteArray("not a model"), photo, &size, &scores));
 }
 
 void TestSunray::pageOpens()
@@ -287,6 +298,96 @@ void TestSunray::pageApplies()
     // The ray settings travel in the action unchanged.
     QCOMPARE(recorded.value("arc").toDouble(), 30.0);
     QCOMPARE(recorded.value("seed").toInt(), page->seed());
+}
+
+void TestSunray::modelMasksTheBackground()
+{
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SegmentationModel, segmentationModel()).isEmpty(), "model not written");
+    QImage photo = filledPhoto(QSize(40, 20), qRgb(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            photo.setPixel(x, y, qRgb(0, 0, 255));
+    auto checkMask = [](const QImage& mask) {
+        QCOMPARE(mask.size(), QSize(40, 20));
+        QCOMPARE(mask.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                QCOMPARE(mask.pixel(x, y), x < 20 ? 0xffffffffu : 0xff000000u);
+    };
+    checkMask(FilterSunrayWorker::segmentationMask(photo));
+    if (QTest::currentTestFailed())
+        return;
+
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertySunray>(editor, "Sunray");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    checkMask(page->resultImage());
+    QCOMPARE(editor.area->compareItem()->result(), page->resultImage());
+    // The rays ride along: moving a slider marks the page and gives the same mask.
+    QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
+    page->sliderBox("brightness")->setValue(30);
+    QVERIFY(page->isModified());
+    QTRY_VERIFY_WITH_TIMEOUT(requests.count() >= 1, 10000);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    checkMask(page->resultImage());
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
+    QCOMPARE(history->actionList(false).at(1).name(), QStringLiteral("Sunray"));
+    checkMask(editor.area->currentImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestSunray::modelShapesChecked_data()
+{
+    QTest::addColumn<QStringList>("model");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("uint8 input") << (segmentationModel() << "--input-type" << "uint8") << QString();
+    QTest::newRow("four input channels") << segmentationModel("1,4,4,4") << QString();
+    QTest::newRow("twenty classes") << segmentationModel("1,4,4,3", 20) << QString();
+    QTest::newRow("two in a batch") << segmentationModel("2,4,4,3") << QString();
+    QTest::newRow("height above 4096") << segmentationModel("1,4097,1,3") << QString();
+    QTest::newRow("truncated") << segmentationModel() << "truncate";
+    QTest::newRow("empty file") << segmentationModel() << "empty";
+}
+
+void TestSunray::modelShapesChecked()
+{
+    QFETCH(QStringList, model);
+    QFETCH(QString, damage);
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SegmentationModel, model).isEmpty(), "model not written");
+    QFile file(resources.file(TinyModels::SegmentationModel));
+    if (!damage.isEmpty()) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(damage == "empty" ? 0 : file.size() * 2 / 3));
+        file.close();
+    }
+    QVERIFY(FilterSunrayWorker::segmentationMask(filledPhoto(QSize(12, 8), qRgb(0, 0, 255))).isNull());
+}
+
+void TestSunray::failedRunLeavesThePhoto()
+{
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SegmentationModel, segmentationModel("1,4,4,3", 20)).isEmpty(),
+             "model not written");
+    const QImage photo = filledPhoto(QSize(30, 20), qRgb(20, 40, 60));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertySunray>(editor, "Sunray");
+    QSignalSpy finished(page->processor(), &FilterProcessor::processFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 10000);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    QVERIFY(page->resultImage().isNull());
+    QVERIFY(editor.area->compareItem()->result().isNull() || editor.area->compareItem()->result() == photo);
+    page->applyButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 2, 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.area->historyManager()->count(), 1);
+    QCOMPARE(editor.area->currentImage(), photo);
 }
 
 QTEST_MAIN(TestSunray)

@@ -1,7 +1,8 @@
 // The four-times enlargement worker (tiling, mirrored edge tiles, stitching, transparency) and
-// the timed progress it reports while a tile runs. This build has no model, so every tile comes
-// back at its own size and is enlarged smoothly.
+// the timed progress it reports while a tile runs. No model is shipped: without one every tile
+// comes back at its own size and is enlarged smoothly; tiny generated models stand in for it.
 #include "KernelTestSupport.h"
+#include "TinyModels.h"
 
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/filter/FilterProcessor.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -51,6 +53,44 @@ public:
     }
 };
 
+// A timed run stopped when its call returns, as the worker does after each tile.
+class StoppedRunWorker : public FilterWorker {
+public:
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        FilterWorkerProgressHelper helper(this);
+        helper.start(10, 20, 400);
+        QThread::msleep(60);
+        helper.stop();
+        setProgress(20);
+        // Ticks at 100 and 150 ms would report 12 and 13 here.
+        QThread::msleep(120);
+        return image;
+    }
+};
+
+QImage solidPremultiplied(const QSize& size, QRgb colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Every pixel within one of the colour.
+bool allNear(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            if (std::abs(qRed(p) - qRed(colour)) > 1 || std::abs(qGreen(p) - qGreen(colour)) > 1 ||
+                std::abs(qBlue(p) - qBlue(colour)) > 1 || qAlpha(p) != qAlpha(colour))
+                return false;
+        }
+    }
+    return true;
+}
+
 QList<int> progressValues(const QSignalSpy& spy)
 {
     QList<int> values;
@@ -79,6 +119,13 @@ private slots:
     void timedValues();
     void timedRunRisesToItsEnd();
     void workerReportsItsWholeRange();
+    void stoppedRunReportsNothingAfterItsEnd();
+
+    void modelEnlargesATile();
+    void modelEnlargesThePhoto_data();
+    void modelEnlargesThePhoto();
+    void modelKeepsTransparency();
+    void failingTilesStayTransparent();
 };
 
 void TestSuperResolution::tilesAndOutputSize_data()
@@ -279,6 +326,78 @@ void TestSuperResolution::workerReportsItsWholeRange()
     QVERIFY(values.contains(80));
     for (int value : values)
         QVERIFY(value >= 20 && value <= 80);
+}
+
+void TestSuperResolution::stoppedRunReportsNothingAfterItsEnd()
+{
+    FilterProcessor processor;
+    QSignalSpy progress(&processor, &FilterProcessor::progressChanged);
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    StoppedRunWorker worker;
+    processor.process(&worker, generatedPicture(4, 4), ActionProperty("P", {}), 0, 0, 100);
+    QVERIFY(finished.wait(5000));
+    QCoreApplication::processEvents();
+    const QList<int> values = progressValues(progress);
+    QVERIFY(values.contains(20));
+    QCOMPARE(values.last(), 20);
+}
+
+void TestSuperResolution::modelEnlargesATile()
+{
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SuperResolutionModel, {"x4"}).isEmpty(), "model not written");
+    const QImage tile = solidPremultiplied(QSize(128, 128), qRgba(30, 140, 220, 255));
+    const QImage out = runSuperResolutionTile(tile);
+    QCOMPARE(out.size(), QSize(512, 512));
+    QVERIFY(allNear(out, qRgba(30, 140, 220, 255)));
+}
+
+void TestSuperResolution::modelEnlargesThePhoto_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024 x 768: 63 tiles") << QSize(1024, 768);
+    QTest::newRow("129 x 128: two tiles, the second mirrored") << QSize(129, 128);
+    QTest::newRow("8 wide") << QSize(8, 20);
+}
+
+void TestSuperResolution::modelEnlargesThePhoto()
+{
+    QFETCH(QSize, size);
+    // Halving after the enlargement tells the model's pixels from the smooth fallback's.
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SuperResolutionModel, {"x4", "--gain", "0.5"}).isEmpty(), "model not written");
+    FilterSuperResolutionWorker worker;
+    const QImage out = runWorker(worker, 1, solidPremultiplied(size, qRgba(200, 100, 60, 255)), {}, true);
+    QCOMPARE(out.size(), size * 4);
+    QVERIFY(allNear(out, qRgba(100, 50, 30, 255)));
+}
+
+void TestSuperResolution::modelKeepsTransparency()
+{
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SuperResolutionModel, {"x4"}).isEmpty(), "model not written");
+    QImage source = solidPremultiplied(QSize(60, 20), qRgba(200, 150, 100, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            source.setPixel(x, y, 0u);
+    FilterSuperResolutionWorker worker;
+    const QImage out = runWorker(worker, 1, source, {}, true);
+    QCOMPARE(out.size(), QSize(240, 80));
+    QCOMPARE(out.pixel(10, 40), 0u);
+    QVERIFY(std::abs(qRed(out.pixel(200, 40)) - 200) <= 1);
+    QCOMPARE(qAlpha(out.pixel(200, 40)), 255);
+}
+
+void TestSuperResolution::failingTilesStayTransparent()
+{
+    // A model with another input size fails every tile.
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SuperResolutionModel, {"x4", "--side", "64"}).isEmpty(), "model not written");
+    QVERIFY(runSuperResolutionTile(solidPremultiplied(QSize(128, 128), qRgba(9, 9, 9, 255))).isNull());
+    FilterSuperResolutionWorker worker;
+    const QImage out = runWorker(worker, 1, solidPremultiplied(QSize(130, 40), qRgba(200, 100, 60, 255)), {}, true);
+    QCOMPARE(out.size(), QSize(520, 160));
+    QVERIFY(allNear(out, 0u));
 }
 
 QTEST_MAIN(TestSuperResolution)

@@ -85,6 +85,7 @@
 #include "editor/lines/FilterGeometricCollageWorker.h"
 #include "editor/lines/FilterLightEmbossWorker.h"
 #include "editor/lines/FilterMattingWorker.h"
+#include "editor/artistic/FilterArtisticSTWorker.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
 #include "editor/lines/FilterLinesWorker.h"
 #include "editor/lines/FilterRadialSpeedLinesWorker.h"
@@ -241,6 +242,7 @@ const Entry Entries[] = {
         {"GeometricCollage", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/geometriccollage"), []() -> FilterWorker* { return new FilterGeometricCollageWorker; }},
         {"LightEmboss", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lightemboss"), []() -> FilterWorker* { return new FilterLightEmbossWorker; }},
         {"Matting", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/matting"), []() -> FilterWorker* { return new FilterMattingWorker; }},
+        {"ArtisticST", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/artisticst"), []() -> FilterWorker* { return new FilterArtisticSTWorker; }},
         {"Sunray", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/sunrays"), []() -> FilterWorker* { return new FilterSunrayWorker; }},
         {"DirectionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/directionblur"), []() -> FilterWorker* { return new FilterDirectionBlurWorker; }},
         {"TypeMask", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/typemask"), []() -> FilterWorker* { return new FilterTypemaskWorker; }},

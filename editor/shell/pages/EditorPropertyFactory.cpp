@@ -105,6 +105,7 @@
 #include "editor/lines/EditorPropertyLightEmboss.h"
 #include "editor/lines/EditorPropertyLines.h"
 #include "editor/lines/EditorPropertyMatting.h"
+#include "editor/artistic/EditorPropertyArtisticST.h"
 #include "editor/lines/EditorPropertyRadialSpeedLines.h"
 #include "editor/lines/EditorPropertySunray.h"
 #include "editor/shell/pages/EditorPropertyCrop.h"
@@ -237,6 +238,7 @@ const PageRow Rows[] = {
     {"Lines", &make<EditorPropertyLines>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/lines"), ""},
     {"GeometricCollage", &make<EditorPropertyGeometricCollage>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/geometriccollage"), ""},
     {"Matting", &make<EditorPropertyMatting>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/matting"), ""},
+    {"ArtisticST", &make<EditorPropertyArtisticST>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/artisticst"), ""},
     {"LightEmboss", &make<EditorPropertyLightEmboss>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/lightemboss"), ""},
     {"DirectionBlur", &make<EditorPropertyDirectionBlur>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/directionblur"), ""},
     {"TypeMask", &make<EditorPropertyTypemask>, QT_TRANSLATE_NOOP("EditorPropertyFactory", "filter/typemask"), ""},

@@ -135,7 +135,7 @@ const QStringList TransformationIds = {
 const QStringList TestIds = {
     "Paper", "LensFlare", "Lightleak", "Overlaytest", "3Dlut", "CompareImage", "Bilateral", "Leveltest",
     "Chromakey", "ColorReplacement", "Crayon", "HistEqualization", "LocalLevelEnhancement", "CLAHE",
-    "SuperResolution", "Film", "Light", "Sunray", "Matting", "LightEmboss", "DirectionBlur",
+    "SuperResolution", "Film", "Light", "Sunray", "Matting", "ArtisticST", "LightEmboss", "DirectionBlur",
     "ColorPanel", "AlphaTest", "GrayTest"};
 
 // Filters of the "Tests" group draw the placeholder glyph unless they have one of their own.

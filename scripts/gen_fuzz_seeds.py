@@ -13,6 +13,7 @@ import gzip
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -361,6 +362,21 @@ def qbytes(b):
     return struct.pack(">I", len(b)) + b
 
 
+WARP_KEYS = ("warptopleft", "warptopright", "warpbottomright", "warpbottomleft", "warpleft1", "warpleft2",
+             "warpright1", "warpright2", "warptop1", "warptop2", "warpbottom1", "warpbottom2")
+
+
+# The index of a macro step id among the catalogue's sorted ids (each entry's id and its
+# "BASIC_" twin), as the macro-steps target picks it from its first byte.
+def macro_step_index(step_id):
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editor", "shell", "macro",
+                          "MacroFilterContainer.cpp")
+    with open(source, encoding="utf-8") as f:
+        ids = re.findall(r'\{"([^"]+)", QT_TRANSLATE_NOOP\("MACRO::MacroFilterContainer"', f.read())
+    keys = sorted(set(ids) | {"BASIC_" + i for i in ids})
+    return keys.index(step_id) % 256
+
+
 def typed(tag, value):
     return {"_t": tag, "_v": value}
 
@@ -670,6 +686,20 @@ def main():
     put("macro_steps", "3d-object-wild", bytes((0,)) + b'{"mode": 2, "cubetype": 3, "roundness": 1e9, '
         b'"offsetX": -1e300, "rotateX": 1e12, "distance": -5, "lights": {"brightness": 1e9}, "path": "/dev/zero"}')
     put("macro_steps", "3d-plane-fold", bytes((1,)) + b'{"mode": 15, "amount": 100, "number": 0}')
+    # Stored warp maps (band type 3) through the transform worker: a fair one, then no size,
+    # offsets that are no numbers and offsets far beyond any picture.
+    warp_index = macro_step_index("BASIC_Warp")
+    for name, org, offset in (("warp-mode3", "0,0,60,40", "-3,-2"), ("warp-zero-rect", "0,0,0,0", "-3,-2"),
+                              ("warp-nan", "0,0,60,40", "nan,nan"), ("warp-far", "0,0,60,40", "2e6,-3e6")):
+        band = {"mode": typed("int", "3"), "rect": typed("rectf", "-30,-20,60,40"),
+                "topLeft": typed("pointf", "-30,-20"), "topRight": typed("pointf", "30,-20"),
+                "bottomRight": typed("pointf", "30,20"), "bottomLeft": typed("pointf", "-30,20"),
+                "center": typed("pointf", "30,20")}
+        for key in WARP_KEYS:
+            band[key] = typed("pointf", offset if key == "warptopleft" else "0,0")
+        put("macro_steps", name, bytes((warp_index,)) + json.dumps({
+            "mode": typed("string", "Transfrom"), "angle": typed("int", "0"), "orgRect": typed("rect", org),
+            "keepOriginal": typed("bool", "true"), "transformParameters": typed("map", band)}).encode())
     # obj_model: the whole file.
     put("obj_model", "quad", b"o quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
         b"vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3 4/4/4\n")

@@ -691,7 +691,8 @@ def main():
     warp_index = macro_step_index("BASIC_Warp")
     for name, org, offset in (("warp-mode3", "0,0,60,40", "-3,-2"), ("warp-zero-rect", "0,0,0,0", "-3,-2"),
                               ("warp-nan", "0,0,60,40", "nan,nan"), ("warp-far", "0,0,60,40", "2e6,-3e6")):
-        band = {"mode": typed("int", "3"), "rect": typed("rectf", "-30,-20,60,40"),
+        band = {"mode": typed("int", "3"), "canTransform": typed("bool", "true"),
+                "rect": typed("rectf", "-30,-20,60,40"),
                 "topLeft": typed("pointf", "-30,-20"), "topRight": typed("pointf", "30,-20"),
                 "bottomRight": typed("pointf", "30,20"), "bottomLeft": typed("pointf", "-30,20"),
                 "center": typed("pointf", "30,20")}

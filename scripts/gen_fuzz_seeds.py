@@ -701,6 +701,27 @@ def main():
         put("macro_steps", name, bytes((warp_index,)) + json.dumps({
             "mode": typed("string", "Transfrom"), "angle": typed("int", "0"), "orgRect": typed("rect", org),
             "keepOriginal": typed("bool", "true"), "transformParameters": typed("map", band)}).encode())
+    # makernote: the MakerNote entry's bytes, an Olympus directory with a sub-directory.
+    def makernote(big, sub_offset=None, count=None):
+        e = ">" if big else "<"
+        note = b"OLYMPUS\0" + (b"MM" if big else b"II") + struct.pack(e + "H", 3)
+        entries = [(0x0202, 3, 1, struct.pack(e + "H", 1) + b"\0\0"), (0x2010, 13, 1, None)]
+        main = len(note)
+        sub = main + 2 + 12 * len(entries) + 4
+        body = struct.pack(e + "H", len(entries) if count is None else count)
+        for tag, kind, n, value in entries:
+            value = struct.pack(e + "I", sub if sub_offset is None else sub_offset) if value is None else value
+            body += struct.pack(e + "HHI", tag, kind, n) + value
+        body += b"\0\0\0\0"
+        lens = struct.pack(e + "HHI", 0x0201, 1, 4) + bytes((0, 0xFF, 1, 0x10))
+        body += struct.pack(e + "H", 1) + lens + b"\0\0\0\0"
+        return note + body
+    put("makernote", "olympus-le", makernote(False))
+    put("makernote", "olympus-be", makernote(True))
+    put("makernote", "loop", makernote(False, sub_offset=12))
+    put("makernote", "far-sub", makernote(False, sub_offset=0x7FFFFFF0))
+    put("makernote", "overrunning-count", makernote(False, count=4000))
+    put("makernote", "truncated", makernote(False)[:21])
     # obj_model: the whole file.
     put("obj_model", "quad", b"o quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
         b"vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3 4/4/4\n")

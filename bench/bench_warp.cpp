@@ -3,6 +3,9 @@
 // with the same number of threads. The maps are made once before the runs; our pass includes
 // its field, fold-free core, splats and normalising. Both sides write a fresh output each run and
 // let the last one go. Prints "ratio warp_24mp: R".
+// The warp panel's drag-end run (the whole "Transform" action with "fullSize" on its
+// 1620 x 1080 copy, twelve points moved as much relative to the picture) beside the same remap
+// at that size. Prints "ratio warp_preview: R".
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
@@ -47,28 +50,47 @@ public:
     }
 };
 
-void BM_Warp(benchmark::State& state)
+// Runs our side and OpenCV's on a width x height picture with the offsets scaled to it; with
+// `preview` ours is the panel's whole drag-end action, else the warp pass alone.
+void runWarp(benchmark::State& state, int width, int height, const char* name, bool preview)
 {
-    const QImage src = BenchSupport::photoPicture(kWidth, kHeight, 777);
-    QVariantMap geometry{{"mode", 3}, {"canTransform", true}};
+    const QImage src = BenchSupport::photoPicture(width, height, 777);
+    const double scale = double(width) / kWidth;
+    QPointF offsets[12];
     for (int i = 0; i < 12; ++i)
-        geometry.insert(kKeys[i], kOffsets[i]);
-    const QVariantMap parameters{{"transformParameters", geometry}};
+        offsets[i] = kOffsets[i] * scale;
+    const QRectF band(-width / 2, -height / 2, width, height);
+    QVariantMap geometry{{"mode", 3},
+                         {"canTransform", true},
+                         {"rect", band},
+                         {"topLeft", band.topLeft()},
+                         {"topRight", band.topRight()},
+                         {"bottomRight", band.bottomRight()},
+                         {"bottomLeft", band.bottomLeft()},
+                         {"center", -band.topLeft()}};
+    for (int i = 0; i < 12; ++i)
+        geometry.insert(kKeys[i], offsets[i]);
+    const QVariantMap parameters{{"mode", "Transfrom"},
+                                 {"angle", 0},
+                                 {"orgRect", QRect(0, 0, width, height)},
+                                 {"keepOriginal", false},
+                                 {"fullSize", true},
+                                 {"transformParameters", geometry}};
 
     WarpMeshEngine mesh;
     mesh.setImageSize(src.size());
-    mesh.setCorners(kOffsets[0], kOffsets[1], kOffsets[2], kOffsets[3]);
-    mesh.setEdgeHandles(kOffsets + 4);
+    mesh.setCorners(offsets[0], offsets[1], offsets[2], offsets[3]);
+    mesh.setEdgeHandles(offsets + 4);
     mesh.prepare();
     FieldWorker field;
     field.setController(&controller());
     field.process(src, {{"engine", QVariant::fromValue(static_cast<void*>(&mesh))}, {"func", "calc"}}, 0, 100);
-    cv::Mat mapX(kHeight, kWidth, CV_32FC1), mapY(kHeight, kWidth, CV_32FC1);
-    for (int y = 0; y < kHeight; ++y) {
+    cv::Mat mapX(height, width, CV_32FC1), mapY(height, width, CV_32FC1);
+    for (int y = 0; y < height; ++y) {
         float* mx = mapX.ptr<float>(y);
         float* my = mapY.ptr<float>(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const qsizetype i = qsizetype(y) * kWidth + x;
+        for (int x = 0; x < width; ++x) {
+            const qsizetype i = qsizetype(y) * width + x;
             mx[x] = float(x - mesh.dx()[i]);
             my[x] = float(y - mesh.dy()[i]);
         }
@@ -81,10 +103,14 @@ void BM_Warp(benchmark::State& state)
     worker.setController(&controller());
     QImage ours;
     BenchSupport::compare(
-        state, "warp_24mp",
+        state, name,
         [&] {
-            QPoint offset(0, 0);
-            ours = worker.warpImage(src, parameters, 0, 100, offset);
+            if (preview) {
+                ours = worker.process(src, parameters, 0, 100);
+            } else {
+                QPoint offset(0, 0);
+                ours = worker.warpImage(src, parameters, 0, 100, offset);
+            }
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
@@ -95,14 +121,25 @@ void BM_Warp(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Speed work must keep our pixels: their hash is printed for comparison between builds.
-    std::printf("warp output hash %016llx\n", BenchSupport::imageHash(ours));
-    if (ours.width() < kWidth || ours.height() < kHeight)
+    std::printf("%s output hash %016llx\n", name, BenchSupport::imageHash(ours));
+    if (ours.width() < width || ours.height() < height)
         state.SkipWithError("the warp gave no picture");
+}
+
+void BM_Warp(benchmark::State& state)
+{
+    runWarp(state, kWidth, kHeight, "warp_24mp", false);
+}
+
+void BM_WarpPreview(benchmark::State& state)
+{
+    runWarp(state, 1620, 1080, "warp_preview", true);
 }
 
 } // namespace
 
 BENCHMARK(BM_Warp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarpPreview)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

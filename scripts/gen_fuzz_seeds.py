@@ -13,6 +13,7 @@ import gzip
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -362,6 +363,21 @@ def qbytes(b):
     return struct.pack(">I", len(b)) + b
 
 
+WARP_KEYS = ("warptopleft", "warptopright", "warpbottomright", "warpbottomleft", "warpleft1", "warpleft2",
+             "warpright1", "warpright2", "warptop1", "warptop2", "warpbottom1", "warpbottom2")
+
+
+# The index of a macro step id among the catalogue's sorted ids (each entry's id and its
+# "BASIC_" twin), as the macro-steps target picks it from its first byte.
+def macro_step_index(step_id):
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editor", "shell", "macro",
+                          "MacroFilterContainer.cpp")
+    with open(source, encoding="utf-8") as f:
+        ids = re.findall(r'\{"([^"]+)", QT_TRANSLATE_NOOP\("MACRO::MacroFilterContainer"', f.read())
+    keys = sorted(set(ids) | {"BASIC_" + i for i in ids})
+    return keys.index(step_id) % 256
+
+
 def typed(tag, value):
     return {"_t": tag, "_v": value}
 
@@ -671,6 +687,42 @@ def main():
     put("macro_steps", "3d-object-wild", bytes((0,)) + b'{"mode": 2, "cubetype": 3, "roundness": 1e9, '
         b'"offsetX": -1e300, "rotateX": 1e12, "distance": -5, "lights": {"brightness": 1e9}, "path": "/dev/zero"}')
     put("macro_steps", "3d-plane-fold", bytes((1,)) + b'{"mode": 15, "amount": 100, "number": 0}')
+    # Stored warp maps (band type 3) through the transform worker: a fair one, then no size,
+    # offsets that are no numbers and offsets far beyond any picture.
+    warp_index = macro_step_index("BASIC_Warp")
+    for name, org, offset in (("warp-mode3", "0,0,60,40", "-3,-2"), ("warp-zero-rect", "0,0,0,0", "-3,-2"),
+                              ("warp-nan", "0,0,60,40", "nan,nan"), ("warp-far", "0,0,60,40", "2e6,-3e6")):
+        band = {"mode": typed("int", "3"), "canTransform": typed("bool", "true"),
+                "rect": typed("rectf", "-30,-20,60,40"),
+                "topLeft": typed("pointf", "-30,-20"), "topRight": typed("pointf", "30,-20"),
+                "bottomRight": typed("pointf", "30,20"), "bottomLeft": typed("pointf", "-30,20"),
+                "center": typed("pointf", "30,20")}
+        for key in WARP_KEYS:
+            band[key] = typed("pointf", offset if key == "warptopleft" else "0,0")
+        put("macro_steps", name, bytes((warp_index,)) + json.dumps({
+            "mode": typed("string", "Transfrom"), "angle": typed("int", "0"), "orgRect": typed("rect", org),
+            "keepOriginal": typed("bool", "true"), "transformParameters": typed("map", band)}).encode())
+    # makernote: the MakerNote entry's bytes, an Olympus directory with a sub-directory.
+    def makernote(big, sub_offset=None, count=None):
+        e = ">" if big else "<"
+        note = b"OLYMPUS\0" + (b"MM" if big else b"II") + struct.pack(e + "H", 3)
+        entries = [(0x0202, 3, 1, struct.pack(e + "H", 1) + b"\0\0"), (0x2010, 13, 1, None)]
+        main = len(note)
+        sub = main + 2 + 12 * len(entries) + 4
+        body = struct.pack(e + "H", len(entries) if count is None else count)
+        for tag, kind, n, value in entries:
+            value = struct.pack(e + "I", sub if sub_offset is None else sub_offset) if value is None else value
+            body += struct.pack(e + "HHI", tag, kind, n) + value
+        body += b"\0\0\0\0"
+        lens = struct.pack(e + "HHI", 0x0201, 1, 4) + bytes((0, 0xFF, 1, 0x10))
+        body += struct.pack(e + "H", 1) + lens + b"\0\0\0\0"
+        return note + body
+    put("makernote", "olympus-le", makernote(False))
+    put("makernote", "olympus-be", makernote(True))
+    put("makernote", "loop", makernote(False, sub_offset=12))
+    put("makernote", "far-sub", makernote(False, sub_offset=0x7FFFFFF0))
+    put("makernote", "overrunning-count", makernote(False, count=4000))
+    put("makernote", "truncated", makernote(False)[:21])
     # obj_model: the whole file.
     put("obj_model", "quad", b"o quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
         b"vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3 4/4/4\n")

@@ -1,5 +1,7 @@
 #include "browser/viewer/ImageInfoFrame.h"
 
+#include "raw/exif/MakernoteReader.h"
+
 #include "browser/viewer/ClipboardServices.h"
 #include "browser/viewer/ImageInfoFrame_Delegate.h"
 #include "browser/viewer/ImageInfoFrame_Model.h"
@@ -17,6 +19,36 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
+
+namespace {
+
+// The maker's own values of the makernote that have a text of their own (Olympus), read from
+// the MakerNote entry's bytes as the metadata layer gives them: decimal byte values.
+QList<QPair<QString, QString>> makernoteRows(const IMG::Exif& exif)
+{
+    QList<QPair<QString, QString>> rows;
+    const QString text = exif.keyText("Exif.Photo.MakerNote");
+    if (text.isEmpty() || text.size() > int(MakernoteReader::MaxNoteSize) * 4)
+        return rows;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(text.size() / 3));
+    for (const QStringRef& part : text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || value > 255)
+            return rows;
+        bytes.push_back(uint8_t(value));
+    }
+    MakernoteReader reader;
+    if (!reader.read(bytes.data(), bytes.size()))
+        return rows;
+    for (const auto& t : reader.interpretedTexts())
+        rows << qMakePair(QString::fromStdString(t.first), QString::fromStdString(t.second));
+    return rows;
+}
+
+} // namespace
+
 
 ImageInfoFrame::ImageInfoFrame(QWidget* parent) : QFrame(parent)
 {
@@ -123,6 +155,8 @@ void ImageInfoFrame::setImageInfo(const IMG::ImageInfo& info)
         addEmptyRow(group(1));
     } else {
         for (const auto& r : rows.metadataRows)
+            addRow(group(1), r.first, r.second, QVariant());
+        for (const auto& r : makernoteRows(info.exif()))
             addRow(group(1), r.first, r.second, QVariant());
         if (!rows.thumbnail.isNull())
             addRow(group(1), tr("viewer/thumbnail"),

@@ -1,29 +1,26 @@
 #include "editor/distort/EditorWarpPanel.h"
 
-#include "common/widgets/CoIconButton.h"
+#include "common/pickers/BackgroundBrushButton.h"
+#include "editor/distort/EditorTransformPreviewWidget.h"
+#include "editor/distort/EditorTransformRubberBand.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
+#include <QVBoxLayout>
 
 EditorWarpPanel::EditorWarpPanel(QWidget* host, const QMargins& margins)
-    : EditorPanel(host, margins, Float)
+    : EditorTransformPanelBase(host, margins, tr("filter/warp"))
 {
-    setTitle(tr("filter/warp"));
-    addCancelButton();
-    addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorWarpPanel::onAccepted);
+    QVBoxLayout* controls = controlLayout();
+    controls->addStretch();
+    controls->addWidget(keepOriginalBox());
+    controls->addWidget(backgroundButton());
+    controls->addStretch();
 }
 
-void EditorWarpPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(image);
-    Q_UNUSED(actionProperty);
-    Q_UNUSED(filterResult);
-    finishProcess();
-}
+EditorWarpPanel::~EditorWarpPanel() = default;
 
-void EditorWarpPanel::onAccepted()
+void EditorWarpPanel::bandShown(bool)
 {
-    setActionProperty(ActionProperty(QStringLiteral("Transform"), initialActionProperty().parameters()));
-    accept();
+    // A recorded map may carry another type; this panel only ever warps.
+    preview()->setType(EditorTransformRubberBand::Warp);
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "editor/pagebase/EditorPanel.h"
+#include "editor/distort/EditorTransformPanelBase.h"
 
-// Least form of the Transform panel: a title, cancel and apply; apply hands back a "Transform" action
-// with the settings it was opened with.
-class EditorWarpPanel : public EditorPanel {
+// The transform panel held to the warp type: the twelve control points on the border of the
+// screen-sized copy bend the photo; the action is the same "Transform" with "mode" 3.
+class EditorWarpPanel : public EditorTransformPanelBase {
     Q_OBJECT
 public:
     EditorWarpPanel(QWidget* host, const QMargins& margins);
-
-public slots:
-    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
-    void onAccepted();
+    ~EditorWarpPanel() override;
 
 protected:
-    void preparePanel() override {}
+    // The corners never move in this type, so the quadrilateral is always the image rectangle.
+    bool applyAllowed() const override { return true; }
+    void bandShown(bool loaded) override;
 };

@@ -173,9 +173,8 @@ void FilterStainedGlassEngine::generate(int width, int height)
             }
             for (const BasePoint& p : points) {
                 const float nx = float((c + 1000 + p.x) * 271), ny = float((r + 1000 + p.y) * 271);
-                // Two-dimensional gradient noise: the plane z = 0 of the engine's noise.
-                cell[2 * p.k] = noise.noise(nx, ny, 0.0f) * a;
-                cell[2 * p.k + 1] = noise.noise(nx + 89, ny + 137, 0.0f) * a;
+                cell[2 * p.k] = noise.noise2(nx, ny) * a;
+                cell[2 * p.k + 1] = noise.noise2(nx + 89, ny + 137) * a;
             }
         }
     }

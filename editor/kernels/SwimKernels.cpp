@@ -12,7 +12,7 @@ using namespace KernelRows;
 void kernelSwim(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     // Without its noise tables there is nothing to displace by: the destination stays as it is.
-    const auto* engine = SampleCoords::pointer<const FilterPerlinNoiseEngine>(band, "engine");
+    auto* engine = SampleCoords::pointer<FilterPerlinNoiseEngine>(band, "engine");
     int start = 0, end = 0;
     if (!engine || !rowBand(req, band, &start, &end))
         return;

@@ -1,14 +1,17 @@
 #include "editor/objectpanels/EditorObjectAnchorPropFrame.h"
 
-#include "common/widgets/CoIconButton.h"
+#include "common/pickers/WheelEventEater.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+
+#include <cmath>
 
 namespace {
 const char* const kAnchorKeys[9] = {
@@ -29,34 +32,41 @@ EditorObjectAnchorPropFrame::EditorObjectAnchorPropFrame(QWidget* parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(1);
+    layout->setSpacing(8);
+    auto* points = new QFrame(this);
+    points->setObjectName(QStringLiteral("anchorFrame"));
+    auto* grid = new QGridLayout(points);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
     for (int i = 0; i < 9; ++i) {
-        auto* button = new CoIconButton(this);
+        auto* button = new QRadioButton(points);
         button->setCheckable(true);
-        button->setText(QStringLiteral("\u2022"));
-        button->setToolTip(tr(kAnchorKeys[i]));
+        button->setToolTip(tr("object/anchorpoint") + QStringLiteral(" (") + tr(kAnchorKeys[i]) + QLatin1Char(')'));
         grid->addWidget(button, i / 3, i % 3);
         m_group->addButton(button, i + 1);
     }
-    layout->addLayout(grid);
+    layout->addWidget(points);
     auto* offsets = new QGridLayout;
+    offsets->setContentsMargins(0, 0, 0, 0);
+    offsets->setSpacing(8);
     m_x = new QSpinBox(this);
     m_y = new QSpinBox(this);
-    for (QSpinBox* box : {m_x, m_y})
+    for (QSpinBox* box : {m_x, m_y}) {
         box->setRange(-10000, 10000);
-    offsets->addWidget(new QLabel(QStringLiteral("X"), this), 0, 0);
-    offsets->addWidget(m_x, 0, 1);
-    offsets->addWidget(new QLabel(QStringLiteral("Y"), this), 1, 0);
-    offsets->addWidget(m_y, 1, 1);
-    layout->addLayout(offsets, 1);
-    connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
-            &EditorObjectAnchorPropFrame::onAnchorButtonClicked);
-    connect(m_x, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditorObjectAnchorPropFrame::onOffsetChanged);
-    connect(m_y, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditorObjectAnchorPropFrame::onOffsetChanged);
+        WheelEventEater::instance()->attachWidget(box);
+    }
+    offsets->addWidget(new QLabel(tr("object/anchorpoint"), this), 0, 0, 1, 3);
+    offsets->addWidget(new QLabel(QStringLiteral("X:"), this), 1, 0);
+    offsets->addWidget(m_x, 1, 1);
+    offsets->addWidget(new QLabel(QStringLiteral("Y:"), this), 2, 0);
+    offsets->addWidget(m_y, 2, 1);
+    layout->addLayout(offsets);
+    layout->addStretch();
+    connect(m_group, &QButtonGroup::idClicked, this, &EditorObjectAnchorPropFrame::onAnchorButtonClicked);
+    connect(m_x, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditorObjectAnchorPropFrame::onSpinBoxChanged);
+    connect(m_y, QOverload<int>::of(&QSpinBox::valueChanged), this, &EditorObjectAnchorPropFrame::onSpinBoxChanged);
     hide();
 }
 
@@ -72,28 +82,31 @@ void EditorObjectAnchorPropFrame::refresh()
         hide();
         return;
     }
+    show();
+    if (QAbstractButton* button = m_group->button(m_item->anchor()))
+        button->click();
     const QSignalBlocker bx(m_x);
     const QSignalBlocker by(m_y);
-    if (QAbstractButton* button = m_group->button(m_item->anchor()))
-        button->setChecked(true);
-    m_x->setValue(qRound(m_item->anchorOffset().x()));
-    m_y->setValue(qRound(m_item->anchorOffset().y()));
-    show();
+    // Whole pixels toward zero: -12.7 shows as -12.
+    m_x->setValue(int(std::trunc(m_item->anchorOffset().x())));
+    m_y->setValue(int(std::trunc(m_item->anchorOffset().y())));
 }
 
 void EditorObjectAnchorPropFrame::onAnchorButtonClicked(int id)
 {
-    if (!m_item || id < 1 || id > 9)
+    if (!m_item || id < 1 || id > 9 || id == m_item->anchor())
         return;
+    // A new anchor starts at no offset; the object's anchor report refreshes the boxes.
     m_item->setAnchor(id);
     refresh();
     emit requestCommitStateChange();
 }
 
-void EditorObjectAnchorPropFrame::onOffsetChanged()
+void EditorObjectAnchorPropFrame::onSpinBoxChanged(int value)
 {
     if (!m_item || m_item->anchor() == 0)
         return;
-    m_item->applyAnchor(QPointF(m_x->value(), m_y->value()));
+    const QPointF present = m_item->anchorOffset();
+    m_item->applyAnchor(sender() == m_x ? QPointF(value, present.y()) : QPointF(present.x(), value));
     emit requestCommitStateChange();
 }

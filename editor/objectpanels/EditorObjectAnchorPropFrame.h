@@ -3,12 +3,12 @@
 #include <QFrame>
 #include <QPointer>
 
-class CoIconButton;
 class EditorObjectItem;
 class QButtonGroup;
 class QSpinBox;
 
-// The anchor of one object: nine anchor buttons and the offset from that anchor.
+// The anchor of one object: nine anchor points of the canvas as radio buttons, and the offset
+// from that anchor in canvas pixels.
 class EditorObjectAnchorPropFrame : public QFrame {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ signals:
 
 private slots:
     void onAnchorButtonClicked(int id);
-    void onOffsetChanged();
+    void onSpinBoxChanged(int value);
 
 private:
     QPointer<EditorObjectItem> m_item;

@@ -3,24 +3,35 @@
 #include "editor/objectpanels/EditorObjectPropFrame.h"
 #include "editor/objectpanels/ObjectItemGuards.h"
 
+#include "common/pickers/CoBrush.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
+class CoIconButton;
+class CoSlider;
+class CoTabWidget;
+class CompositionModeComboBox;
 class EditorObjectControlItem;
 class EditorObjectImageItem;
 class EditorObjectItem;
+class EditorObjectParamFrame;
 class EditorObjectStickerListPopup;
-class QEventLoop;
-class CoIconButton;
 class EditorPanel;
 class EditorShapeListWidget;
+class QButtonGroup;
 class QCheckBox;
-class QLabel;
+class QEventLoop;
+class QSpinBox;
 
-// The property frame of image objects (one, or several with the multi flag) and the ways new
-// image objects come in: files, a picture, the clipboard.
+// The property frame of image objects (one, or several with the multi flag: opacity, blend mode
+// and the style groups only) and the ways new image objects come in: files, a picture, the
+// clipboard, a sticker. New objects take the style of the object shown last.
 class EditorObjectImagePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
@@ -50,6 +61,34 @@ public:
     CoIconButton* filterColorButton() const { return m_filterColorButton; }
     QCheckBox* maskBox() const { return m_maskBox; }
     CoIconButton* maskButton() const { return m_maskButton; }
+    // The rows of the single-object frame (null in the multi-object frame unless stated).
+    QCheckBox* keepAspectBox() const { return m_keepAspectBox; }
+    CoIconButton* scaleButton() const { return m_scaleButton; }
+    QCheckBox* antiAliasBox() const { return m_antiAliasBox; }
+    QCheckBox* backgroundBox() const { return m_backgroundBox; }
+    CoIconButton* backgroundButton() const { return m_backgroundButton; }
+    QCheckBox* fillBox() const { return m_fillBox; }
+    CoIconButton* fillButton() const { return m_fillButton; }
+    QSpinBox* angleBox() const { return m_angleBox; }
+    // Both frames.
+    QSpinBox* opacityBox() const { return m_opacityBox; }
+    CoSlider* opacitySlider() const { return m_opacitySlider; }
+    CompositionModeComboBox* blendBox() const { return m_blendBox; }
+    EditorObjectParamFrame* paramFrame() const { return m_paramFrame; }
+    // The decoration: tabs 0 clip, 1 shape; clip ids 0 rectangle, 1 round, 2 circle, 3 ellipse.
+    QFrame* decorationFrame() const { return m_decorationFrame; }
+    CoTabWidget* decorationTabs() const { return m_decorationTabs; }
+    QButtonGroup* clipGroup() const { return m_clipGroup; }
+    QSpinBox* roundBox() const { return m_roundBox; }
+    QWidget* basicPage() const { return m_basicPage; }
+    QWidget* shapesPage() const { return m_shapesPage; }
+    QList<CoIconButton*> shapeButtons() const { return m_shapeButtons; }
+    CoSlider* marginSlider() const { return m_marginSlider; }
+    QVariantMap lastState() const { return m_lastState; }
+    // Scales the current bitmap to its picture size times scale, as the scale menu does.
+    void applyScale(double scale);
+    // The size a new object of naturalSize gets in a view showing visible.
+    static QSize initialObjectSize(const QSizeF& naturalSize, bool vector, const QRectF& visible);
     // The widget the colour and mask panels open over; null without a host context.
     QWidget* panelHost() const;
     static QString lastStateKey(const QString& groupName);
@@ -57,8 +96,26 @@ public:
 
 public slots:
     void updateState();
+    void updateBitmapOptionWidgets();
     void onAngleChanged(qreal angle);
+    void onItemDestroyed();
+    void onRectChanged();
+    void onScaleButtonClicked();
+    void onDecorationChanged(int tab);
+    void onClipButtonClicked();
+    void onSpinBoxValueChanged(int value);
+    void onSliderValueChanged(int value);
+    void onCheckBoxClicked();
+    void onShapeButtonClicked();
     void onShapeFileSelected(QString shapeFile, bool doubleClick);
+    void onCompositionModeChanged(int index);
+    void onParameterChanged(int type, QVariant value);
+    void onUpdateBackground();
+    void onUpdateBackgroundBrushLive(const CoBrush& brush);
+    void onBackgroundButtonClicked();
+    void onUpdateFillBrush();
+    void onUpdateFillBrushLive(const CoBrush& brush);
+    void onFillBrushButtonClicked();
     void onFilterColorButtonClicked();
     void onFilterColorUse();
     void onMaskButtonClicked();
@@ -66,13 +123,21 @@ public slots:
     void onPanelFinished(bool accepted);
 
 private:
+    void buildDecorationFrame();
+    void loadFromItem(EditorObjectImageItem* item);
+    void updateScaleButton();
+    void redrawBrushButton(CoIconButton* button, const CoBrush& brush);
+    EditorObjectImageItem* newImageItem(EditorObjectControlItem* control) const;
     EditorObjectImageItem* place(EditorObjectControlItem* control, EditorObjectImageItem* item);
     QString startFolder() const;
+    // The item the controls show: the first live selected image object, else the template.
     EditorObjectImageItem* currentImageItem() const;
+    // The selected image objects still in a scene; a deleted one waits detached for undo and
+    // takes no more changes.
+    QList<EditorObjectImageItem*> liveImages() const;
     void openPanel(EditorPanel* panel, const QVariantMap& stored, const QImage& picture);
     // The property dialog around the frame, hidden while a panel is open.
     QWidget* dialogWindow() const;
-    void updateFilterRows();
     void storeFolder(const QString& filePath);
 
     QString m_groupName;
@@ -80,9 +145,36 @@ private:
     bool m_multi = false;
     ObjectItemGuards m_items;
     QVariantMap m_lastState;
-    QLabel* m_info = nullptr;
+    std::unique_ptr<EditorObjectImageItem> m_template;
+    QPointer<EditorObjectImageItem> m_current;
+    bool m_updating = false;
+    // Set once the frame showed an object: a frame that never did keeps the stored style.
+    bool m_showedObject = false;
+    QCheckBox* m_keepAspectBox = nullptr;
+    CoIconButton* m_scaleButton = nullptr;
+    QCheckBox* m_antiAliasBox = nullptr;
+    QCheckBox* m_backgroundBox = nullptr;
+    CoIconButton* m_backgroundButton = nullptr;
+    QCheckBox* m_fillBox = nullptr;
+    CoIconButton* m_fillButton = nullptr;
+    CoSlider* m_angleSlider = nullptr;
+    QSpinBox* m_angleBox = nullptr;
+    CoSlider* m_opacitySlider = nullptr;
+    QSpinBox* m_opacityBox = nullptr;
+    CompositionModeComboBox* m_blendBox = nullptr;
+    QFrame* m_decorationFrame = nullptr;
+    CoTabWidget* m_decorationTabs = nullptr;
+    QWidget* m_basicPage = nullptr;
+    QWidget* m_shapesPage = nullptr;
+    QButtonGroup* m_clipGroup = nullptr;
+    CoSlider* m_roundSlider = nullptr;
+    QSpinBox* m_roundBox = nullptr;
+    QButtonGroup* m_stretchGroup = nullptr;
+    QList<CoIconButton*> m_shapeButtons;
+    CoSlider* m_marginSlider = nullptr;
+    QSpinBox* m_marginBox = nullptr;
+    EditorObjectParamFrame* m_paramFrame = nullptr;
     EditorShapeListWidget* m_shapeList = nullptr;
-    qreal m_angle = 0;
     EditorObjectStickerListPopup* m_stickerPopup = nullptr;
     QEventLoop* m_stickerLoop = nullptr;
     QCheckBox* m_filterColorBox = nullptr;

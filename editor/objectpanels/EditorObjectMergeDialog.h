@@ -13,7 +13,8 @@ class EditorObjectMergeDialog : public CoDialog {
 public:
     explicit EditorObjectMergeDialog(QWidget* parent = nullptr);
 
-    bool expand() const { return m_expand; }
+    // Read after an accepted dialog: true to enlarge the canvas, false to clip to the photo.
+    bool isExpand() const { return m_expand; }
     CoIconButton* clipButton() const { return m_clipButton; }
     CoIconButton* expandButton() const { return m_expandButton; }
 
@@ -23,5 +24,5 @@ private slots:
 private:
     CoIconButton* m_clipButton = nullptr;
     CoIconButton* m_expandButton = nullptr;
-    bool m_expand = false;
+    bool m_expand = true;
 };

@@ -288,7 +288,7 @@ bool EditorObjectPropertyDialog::updateContent()
         const QString prefix = QStringLiteral("shape:");
         if (!m_creationTool.startsWith(prefix))
             return false;
-        EditorObjectShapeItem* prototype = shapeFrame()->shapePrototype(m_creationTool.mid(prefix.size()));
+        EditorObjectShapeItem* prototype = shapeFrame()->templateItem(m_creationTool.mid(prefix.size()));
         m_control->setInsertTemplate(QStringLiteral("shape"), prototype);
         if (!prototype)
             return false;

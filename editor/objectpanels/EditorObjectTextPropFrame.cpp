@@ -15,6 +15,7 @@
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
+#include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
@@ -562,97 +563,18 @@ void EditorObjectTextPropFrame::onParameterChanged(int type, QVariant value)
     if (m_updating)
         return;
     for (EditorObjectTextItem* text : liveTexts()) {
-        auto dropTransparent = [text] {
-            if (text->useBackground() && text->isTransparentText())
-                text->setTransparentText(false);
-        };
-        switch (type) {
-        case 0: text->setOutlineEnabled(value.toBool()); break;
-        case 2: text->setOutlineType(value.toInt()); break;
-        case 3:
-            text->setOutlineBrush(CoBrush(value.toString()));
-            dropTransparent();
-            break;
-        case 4: text->setOutlineWidth(qMax(1, value.toInt())); break;
-        case 10:
-        case 20:
-        case 60:
-            if (value.toBool()) {
-                text->setShadowMode(type == 10 ? EditorObjectVariables::DropShadow
-                                               : type == 20 ? EditorObjectVariables::OuterShadow
-                                                            : EditorObjectVariables::LongShadow);
-                dropTransparent();
-            } else {
-                text->setShadowMode(EditorObjectVariables::NoShadow);
-            }
-            break;
-        case 12: text->setDropShadowColor(value.value<QColor>()); break;
-        case 13: text->setDropShadowLength(value.toInt()); break;
-        case 14: text->setDropShadowRadius(value.toInt()); break;
-        case 15: text->setDropShadowAngle(value.toInt()); break;
-        case 22: text->setOuterShadowColor(value.value<QColor>()); break;
-        case 23: text->setOuterShadowLength(value.toInt()); break;
-        case 24: text->setOuterShadowRadius(value.toInt()); break;
-        case 40:
+        if (type == 2) {
+            text->setOutlineType(value.toInt());
+        } else if (type == 40) {
             m_keepAspectBox->setChecked(text->keepAspectRatio());
             m_keepAspectBox->setEnabled(!value.toBool());
-            break;
-        case 50:
-            text->setOverlayEnabled(value.toBool());
-            text->update();
-            break;
-        case 51:
-            text->overlay().setType(value.toInt());
-            text->update();
-            break;
-        case 62: text->setLongShadowType(value.toInt()); break;
-        case 63: text->setLongShadowBrush(CoBrush(value.toString())); break;
-        case 64: text->setLongShadowLength(value.toInt()); break;
-        case 65: text->setLongShadowAngle(value.toInt()); break;
-        case 66: text->setLongShadowPerspective(value.toInt()); break;
-        case 67: {
-            CoGradientData gradient;
-            gradient.fromString(value.toString());
-            text->setLongShadowGradient(gradient);
-            break;
+        } else {
+            ObjectStyleRows::applyStyleParameter(text, type, value);
         }
-        case 68: text->setLongShadowOpacityBrush(CoBrush(value.toString())); break;
-        case 69: text->setLongShadowOpacityCurve(value.toString()); break;
-        case 80:
-            if (value.toBool()) {
-                text->setEmbossEnabled(false);
-                text->setInnerShadowEnabled(false);
-            }
-            text->setInnerGlowEnabled(value.toBool());
-            break;
-        case 82: text->setInnerGlowColor(value.value<QColor>()); break;
-        case 83: text->setInnerGlowLength(value.toInt()); break;
-        case 84: text->setInnerGlowRadius(value.toInt()); break;
-        case 90:
-            if (value.toBool()) {
-                text->setEmbossEnabled(false);
-                text->setInnerGlowEnabled(false);
-            }
-            text->setInnerShadowEnabled(value.toBool());
-            break;
-        case 92: text->setInnerShadowColor(value.value<QColor>()); break;
-        case 93: text->setInnerShadowRadius(value.toInt()); break;
-        case 94: text->setInnerShadowAngle(value.toInt()); break;
-        case 95: text->setInnerShadowOffset(value.toInt()); break;
-        case 100:
-            if (value.toBool()) {
-                text->setInnerGlowEnabled(false);
-                text->setInnerShadowEnabled(false);
-            }
-            text->setEmbossEnabled(value.toBool());
-            break;
-        case 102: text->setEmbossLength(value.toInt()); break;
-        case 103: text->setEmbossAngle(value.toInt()); break;
-        case 104: text->setEmbossOpacity(value.toInt()); break;
-        case 105: text->setEmbossSoftness(value.toInt()); break;
-        case 106: text->setEmbossBrightness(value.toInt()); break;
-        default: break;
-        }
+        // An outline brush or a shadow cannot go with letters cut out of the background.
+        const bool opaques = type == 3 || ((type == 10 || type == 20 || type == 60) && value.toBool());
+        if (opaques && text->useBackground() && text->isTransparentText())
+            text->setTransparentText(false);
     }
     updateState();
     emit requestCommitStateChange();

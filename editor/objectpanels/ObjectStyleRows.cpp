@@ -1,6 +1,8 @@
 #include "editor/objectpanels/ObjectStyleRows.h"
 
+#include "common/pickers/CoBrush.h"
 #include "common/pickers/WheelEventEater.h"
+#include "common/pickers/CoGradientData.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoSlider.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
@@ -106,6 +108,86 @@ bool applyDropShadow(EditorObjectVariables* item, int type, const QVariant& valu
     case 15: item->setDropShadowAngle(value.toInt()); return true;
     default: return false;
     }
+}
+
+bool applyStyleParameter(EditorObjectItem* item, int type, const QVariant& value)
+{
+    switch (type) {
+    case 0: item->setOutlineEnabled(value.toBool()); break;
+    case 3: item->setOutlineBrush(CoBrush(value.toString())); break;
+    case 4: item->setOutlineWidth(qMax(1, value.toInt())); break;
+    case 10:
+    case 20:
+    case 60:
+        item->setShadowMode(!value.toBool() ? EditorObjectVariables::NoShadow
+                            : type == 10    ? EditorObjectVariables::DropShadow
+                            : type == 20    ? EditorObjectVariables::OuterShadow
+                                            : EditorObjectVariables::LongShadow);
+        break;
+    case 12: item->setDropShadowColor(value.value<QColor>()); break;
+    case 13: item->setDropShadowLength(value.toInt()); break;
+    case 14: item->setDropShadowRadius(value.toInt()); break;
+    case 15: item->setDropShadowAngle(value.toInt()); break;
+    case 22: item->setOuterShadowColor(value.value<QColor>()); break;
+    case 23: item->setOuterShadowLength(value.toInt()); break;
+    case 24: item->setOuterShadowRadius(value.toInt()); break;
+    case 50:
+        item->setOverlayEnabled(value.toBool());
+        item->update();
+        break;
+    case 51:
+        item->overlay().setType(value.toInt());
+        item->update();
+        break;
+    case 62: item->setLongShadowType(value.toInt()); break;
+    case 63: item->setLongShadowBrush(CoBrush(value.toString())); break;
+    case 64: item->setLongShadowLength(value.toInt()); break;
+    case 65: item->setLongShadowAngle(value.toInt()); break;
+    case 66: item->setLongShadowPerspective(value.toInt()); break;
+    case 67: {
+        CoGradientData gradient;
+        gradient.fromString(value.toString());
+        item->setLongShadowGradient(gradient);
+        break;
+    }
+    case 68: item->setLongShadowOpacityBrush(CoBrush(value.toString())); break;
+    case 69: item->setLongShadowOpacityCurve(value.toString()); break;
+    case 80:
+        if (value.toBool()) {
+            item->setEmbossEnabled(false);
+            item->setInnerShadowEnabled(false);
+        }
+        item->setInnerGlowEnabled(value.toBool());
+        break;
+    case 82: item->setInnerGlowColor(value.value<QColor>()); break;
+    case 83: item->setInnerGlowLength(value.toInt()); break;
+    case 84: item->setInnerGlowRadius(value.toInt()); break;
+    case 90:
+        if (value.toBool()) {
+            item->setEmbossEnabled(false);
+            item->setInnerGlowEnabled(false);
+        }
+        item->setInnerShadowEnabled(value.toBool());
+        break;
+    case 92: item->setInnerShadowColor(value.value<QColor>()); break;
+    case 93: item->setInnerShadowRadius(value.toInt()); break;
+    case 94: item->setInnerShadowAngle(value.toInt()); break;
+    case 95: item->setInnerShadowOffset(value.toInt()); break;
+    case 100:
+        if (value.toBool()) {
+            item->setInnerGlowEnabled(false);
+            item->setInnerShadowEnabled(false);
+        }
+        item->setEmbossEnabled(value.toBool());
+        break;
+    case 102: item->setEmbossLength(value.toInt()); break;
+    case 103: item->setEmbossAngle(value.toInt()); break;
+    case 104: item->setEmbossOpacity(value.toInt()); break;
+    case 105: item->setEmbossSoftness(value.toInt()); break;
+    case 106: item->setEmbossBrightness(value.toInt()); break;
+    default: return false;
+    }
+    return true;
 }
 
 QVariantMap readLastState(const QString& key)

@@ -6,6 +6,7 @@
 
 class CoSlider;
 class CompositionModeComboBox;
+class EditorObjectItem;
 class EditorObjectParamFrame;
 class EditorObjectPropFrame;
 class EditorObjectVariables;
@@ -39,6 +40,12 @@ void relayRequests(EditorObjectParamFrame* paramFrame, EditorObjectPropFrame* fr
 // Applies a drop shadow parameter of the parameter frame (10 on/off, 12 colour, 13 length,
 // 14 radius, 15 angle); false for any other type.
 bool applyDropShadow(EditorObjectVariables* item, int type, const QVariant& value);
+
+// Applies a style parameter of the parameter frame that every object kind takes alike: 0, 3
+// (the brush only), 4, 10 / 20 / 60 (the shadow kind), 12-15, 22-24, 50, 51, 62-69, 80-84,
+// 90-95, 100-106; turning one of inner glow, inner shadow and emboss on turns the other two
+// off. False for any other code (2 and 40 are each frame's own).
+bool applyStyleParameter(EditorObjectItem* item, int type, const QVariant& value);
 
 // The style a frame kept under key, or an empty map; and storing it.
 QVariantMap readLastState(const QString& key);

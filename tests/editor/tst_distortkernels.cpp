@@ -6,6 +6,7 @@
 #include "editor/kernels/WarpMeshEngine.h"
 #include "imageworker/ImageSamplers.h"
 
+#include <QVector3D>
 #include <QtTest>
 
 #include <algorithm>
@@ -181,6 +182,52 @@ struct WarpRoads {
     const bool taken;
 };
 
+// The engine's tables recomputed from the seeded sequence: per index g1, g2 (two draws), g3
+// (three draws), then the shuffle from 255 down to 0, then the copies.
+struct NoiseTables {
+    int p[514];
+    float g2[514][2];
+    float g3[514][3];
+    // The first index whose g2 was drawn as (0, 0), or -1.
+    int zeroG2 = -1;
+};
+
+NoiseTables seededTables(uint seed)
+{
+    NoiseTables t;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(seed);
+    auto draw = []() { return float((qrand() & 0x1FF) - 256) / 256.0f; };
+    for (int i = 0; i < 256; ++i) {
+        t.p[i] = i;
+        draw();
+        float len2 = 0, len3 = 0;
+        for (float& c : t.g2[i])
+            len2 += (c = draw()) * c;
+        for (float& c : t.g3[i])
+            len3 += (c = draw()) * c;
+        if (len2 == 0 && t.zeroG2 < 0)
+            t.zeroG2 = i;
+        for (float& c : t.g2[i])
+            c = len2 > 0 ? c / std::sqrt(len2) : 0.0f;
+        for (float& c : t.g3[i])
+            c = len3 > 0 ? c / std::sqrt(len3) : 0.0f;
+    }
+    for (int i = 255; i >= 0; --i)
+        std::swap(t.p[i], t.p[qrand() & 0xFF]);
+    QT_WARNING_POP
+    for (int k = 0; k < 258; ++k) {
+        t.p[256 + k] = t.p[k];
+        std::copy(t.g2[k], t.g2[k] + 2, t.g2[256 + k]);
+        std::copy(t.g3[k], t.g3[k] + 3, t.g3[256 + k]);
+    }
+    return t;
+}
+
+// The slope of the noise at a lattice point is 1.5 times the gradient there.
+constexpr float kStep = 1.0f / 1024.0f;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -195,6 +242,14 @@ private slots:
     void samplesAtPositions_data();
     void samplesAtPositions();
     void swirlOnTinyImages();
+    void noiseFollowsTheSeededTables();
+    void noiseZeroAtLattice_data();
+    void noiseZeroAtLattice();
+    void noiseNegativeLikePositive_data();
+    void noiseNegativeLikePositive();
+    void noiseRepeatsUntilInitAgain();
+    void noiseZeroGradientStaysZero();
+    void turbulenceOctaves();
     void swimRepeatsAndAmountZeroKeepsImage();
     void swimWithoutEngineLeavesDestination_data();
     void swimWithoutEngineLeavesDestination();
@@ -349,6 +404,142 @@ void TestDistortKernels::swirlOnTinyImages()
         QVERIFY(!result.isNull());
         QVERIFY(channelsWithinAlpha(result));
     }
+}
+
+void TestDistortKernels::noiseFollowsTheSeededTables()
+{
+    const NoiseTables t = seededTables(345);
+    // No init: the first noise builds the tables from the sequence as it stands.
+    FilterPerlinNoiseEngine lazy;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(345);
+    QT_WARNING_POP
+    lazy.noise2(0.5f, 0.5f);
+    for (int X : {0, 1, 2, 255})
+        for (int Y : {0, 3, 250, 255})
+            for (int Z : {0, 7, 255}) {
+                const int b00 = t.p[t.p[X] + Y];
+                const float x = float(X), y = float(Y), z = float(Z);
+                const QString at = QStringLiteral("lattice %1 %2 %3").arg(X).arg(Y).arg(Z);
+                auto near = [&](float slope, float expected) {
+                    QVERIFY2(std::fabs(slope / (1.5f * kStep) - expected) < 0.01f, qPrintable(at));
+                };
+                near(lazy.noise2(x + kStep, y), t.g2[b00][0]);
+                near(lazy.noise2(x, y + kStep), t.g2[b00][1]);
+                near(lazy.noise3(x + kStep, y, z), t.g3[b00 + Z][0]);
+                near(lazy.noise3(x, y + kStep, z), t.g3[b00 + Z][1]);
+                near(lazy.noise3(x, y, z + kStep), t.g3[b00 + Z][2]);
+            }
+}
+
+void TestDistortKernels::noiseZeroAtLattice_data()
+{
+    QTest::addColumn<QVector3D>("point");
+    for (const QVector3D& p : {QVector3D(0, 0, 0), QVector3D(1, 2, 3), QVector3D(255, 256, 511), QVector3D(-7, -1, 4),
+                               QVector3D(-4096, -4096, -4096), QVector3D(1000, 17, -300)})
+        QTest::addRow("%g %g %g", p.x(), p.y(), p.z()) << p;
+}
+
+void TestDistortKernels::noiseZeroAtLattice()
+{
+    QFETCH(QVector3D, point);
+    FilterPerlinNoiseEngine engine;
+    engine.init();
+    QCOMPARE(engine.noise2(point.x(), point.y()), 0.0f);
+    QCOMPARE(engine.noise3(point.x(), point.y(), point.z()), 0.0f);
+    // Half way between lattice points there is something to see.
+    QVERIFY(engine.noise2(point.x() + 0.3f, point.y() + 0.6f) != 0.0f);
+}
+
+void TestDistortKernels::noiseNegativeLikePositive_data()
+{
+    // Each negative point and a positive one a whole number of 256-cells away: same cell, same offsets.
+    QTest::addColumn<QVector3D>("negative");
+    QTest::addColumn<QVector3D>("positive");
+    QTest::newRow("near -4096") << QVector3D(-4095.75f, -3.5f, -4000.25f) << QVector3D(0.25f, 252.5f, 95.75f);
+    QTest::newRow("just below 0") << QVector3D(-1.25f, -0.5f, -0.125f) << QVector3D(254.75f, 255.5f, 255.875f);
+    QTest::newRow("at -4096") << QVector3D(-4096.0f, -4095.5f, -2048.5f) << QVector3D(0.0f, 0.5f, 255.5f);
+}
+
+void TestDistortKernels::noiseNegativeLikePositive()
+{
+    QFETCH(QVector3D, negative);
+    QFETCH(QVector3D, positive);
+    FilterPerlinNoiseEngine engine;
+    engine.init();
+    const float n2 = engine.noise2(negative.x(), negative.y());
+    const float n3 = engine.noise3(negative.x(), negative.y(), negative.z());
+    QVERIFY(n2 != 0.0f && n3 != 0.0f);
+    QCOMPARE(n2, engine.noise2(positive.x(), positive.y()));
+    QCOMPARE(n3, engine.noise3(positive.x(), positive.y(), positive.z()));
+}
+
+void TestDistortKernels::noiseRepeatsUntilInitAgain()
+{
+    FilterPerlinNoiseEngine a, b;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(345);
+    a.init();
+    qsrand(345);
+    b.init();
+    QT_WARNING_POP
+    const QVector<QVector3D> points{{0.3f, 0.7f, 0.1f}, {12.5f, 3.25f, 8.8f}, {200.1f, 90.9f, 40.4f}};
+    for (const QVector3D& p : points) {
+        QCOMPARE(a.noise2(p.x(), p.y()), b.noise2(p.x(), p.y()));
+        QCOMPARE(a.noise3(p.x(), p.y(), p.z()), b.noise3(p.x(), p.y(), p.z()));
+    }
+    b.init();
+    int changed2 = 0, changed3 = 0;
+    for (const QVector3D& p : points) {
+        changed2 += a.noise2(p.x(), p.y()) != b.noise2(p.x(), p.y());
+        changed3 += a.noise3(p.x(), p.y(), p.z()) != b.noise3(p.x(), p.y(), p.z());
+    }
+    QVERIFY(changed2 > 0);
+    QVERIFY(changed3 > 0);
+}
+
+// A gradient drawn as (0, 0) has no direction: it stays zero (a choice of ours), so the noise
+// stays finite and flat at its lattice points.
+void TestDistortKernels::noiseZeroGradientStaysZero()
+{
+    uint seed = 1;
+    NoiseTables t = seededTables(seed);
+    while (t.zeroG2 < 0 && seed < 50000)
+        t = seededTables(++seed);
+    QVERIFY2(t.zeroG2 >= 0, "no seed draws a zero gradient");
+    int X = -1, Y = -1;
+    for (int x = 0; x < 256 && X < 0; ++x)
+        for (int y = 0; y < 256; ++y)
+            if (t.p[t.p[x] + y] == t.zeroG2) {
+                X = x;
+                Y = y;
+                break;
+            }
+    QVERIFY(X >= 0);
+    FilterPerlinNoiseEngine engine;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(seed);
+    QT_WARNING_POP
+    engine.init();
+    QVERIFY(std::isfinite(engine.noise2(X + 0.5f, Y + 0.5f)));
+    QVERIFY(std::fabs(engine.noise2(X + kStep, Y) / (1.5f * kStep)) < 0.01f);
+    QVERIFY(std::fabs(engine.noise2(X, Y + kStep) / (1.5f * kStep)) < 0.01f);
+}
+
+void TestDistortKernels::turbulenceOctaves()
+{
+    FilterPerlinNoiseEngine engine;
+    engine.init();
+    const float x = 0.37f, y = 0.61f, z = 1.3f;
+    float four = 0;
+    for (float f : {1.0f, 2.0f, 4.0f, 8.0f})
+        four += std::fabs(engine.noise3(f * x, f * y, f * z)) / f;
+    QCOMPARE(engine.turbulence(x, y, z, 8), four);
+    QVERIFY(engine.turbulence(x, y, z, 7.9f) != four);
+    QCOMPARE(engine.turbulence(x, y, z, 0.5f), 0.0f);
 }
 
 void TestDistortKernels::swimRepeatsAndAmountZeroKeepsImage()

@@ -154,6 +154,8 @@ private slots:
         QVariantMap jittered = fixed;
         jittered["random"] = true;
         const QImage plain = runGlass(source, fixed);
+        // Without jitter the cells are the fixed grid: the same picture every run.
+        QCOMPARE(runGlass(source, fixed), plain);
         const QImage first = runGlass(source, jittered);
         QVERIFY(first != plain);
         QThread::msleep(2);

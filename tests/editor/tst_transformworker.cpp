@@ -298,6 +298,16 @@ void TestTransformWorker::badStoredValues_data()
     g = freshGeometry(100, 60);
     g.insert("bottomRight", QPointF(3.0e4, 3.0e4));
     QTest::newRow("corner whose canvas passes the decode limit") << action(QSize(100, 60), g, false);
+    // Stored warp maps (band type 3) as a recorded or fuzzed warp gives them.
+    QVariantMap warpZero = action(QSize(100, 60), freshGeometry(100, 60, 3), true, true);
+    warpZero.insert("orgRect", QRect(0, 0, 0, 0));
+    QTest::newRow("warp with a zero orgRect") << warpZero;
+    g = freshGeometry(100, 60, 3);
+    g.insert("warptopleft", QPointF(nan, nan));
+    QTest::newRow("NaN warp offset") << action(QSize(100, 60), g, true, true);
+    g = freshGeometry(100, 60, 3);
+    g.insert("warpbottom2", QPointF(2.0e6, -3.0e6));
+    QTest::newRow("warp offset beyond a million pixels") << action(QSize(100, 60), g, false, true);
     QVariantMap tiny = action(QSize(1, 1), freshGeometry(1, 1), false);
     tiny.insert("transformParameters", shrunk(freshGeometry(100, 60), 400));
     QTest::newRow("one-pixel orgRect scaling far corners") << tiny;

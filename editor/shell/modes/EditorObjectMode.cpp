@@ -461,7 +461,7 @@ void EditorObjectMode::merge(bool selectedOnly)
             EditorObjectMergeDialog dialog(window());
             if (dialog.exec() != QDialog::Accepted)
                 return;
-            expand = dialog.expand();
+            expand = dialog.isExpand();
         }
     }
     showWaiting(false, 500);

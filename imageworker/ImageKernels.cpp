@@ -1,5 +1,6 @@
 #include "imageworker/ImageKernels.h"
 
+#include "imageworker/AlphaBlurKernels.h"
 #include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
 #include "imageworker/MaskKernels.h"
@@ -74,8 +75,29 @@ void textureOtherKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Im
     imageKernelTextureOther(*band);
 }
 
+void blurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelBlurAlpha8(*band);
+}
+
+void boxblurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelBoxblurAlpha8(*band);
+}
+
+void sobelEdgeGrayKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelSobelEdgeGray(*band);
+}
+
 ImageKernel builtInKernel(const QString& name)
 {
+    if (name == QLatin1String("BlurAlpha8"))
+        return blurAlpha8Kernel;
+    if (name == QLatin1String("BoxblurAlpha8"))
+        return boxblurAlpha8Kernel;
+    if (name == QLatin1String("SobelEdgeGray"))
+        return sobelEdgeGrayKernel;
     if (name == QLatin1String("MaskBlend"))
         return maskBlendKernel;
     if (name == QLatin1String("RotateImage"))

@@ -231,24 +231,6 @@ void cameraToWorking(const float (&rgbCam)[3][3], const QString& workingProfile,
     }
 }
 
-// Each channel c of the camera picture taken as (v - black[c]) * mul[c] and clipped at white,
-// so blown highlights stay neutral through the matrix.
-void levelPlanes(Imagefloat& image, const float* black, const float* mul)
-{
-    const int width = image.width;
-    ThreadUtil::runBands(image.height, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            float* planes[3] = {image.r[row], image.g[row], image.b[row]};
-            for (int k = 0; k < 3; ++k) {
-                float* p = planes[k];
-                const float b = black[k], m = mul[k];
-                for (int col = 0; col < width; ++col)
-                    p[col] = std::min((p[col] - b) * m, kWhite);
-            }
-        }
-    });
-}
-
 // The levelled camera picture to 8-bit sRGB: the camera matrix to the working space
 // ("ColorspaceConvolveMatrix"), the colour processing to Lab ("RgbProc", neutral but for the
 // engine's tone curve when `settings` ask for it), Lab to sRGB ("Lab2Rgb") and the opaque
@@ -719,9 +701,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     };
 
     if (reduce >= 2 && !xtrans && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
-        // Quick road for small pictures: every reduce-th green of the odd rows with its
-        // neighbours' red and blue ("LoadRawBayer"; "LoadRawOnecolor" for monochrome
-        // sensors), scaled while converting.
+        // Quick road for small pictures: the work image levelled in place ("ScaleRawBayer";
+        // "ScaleRawExtra" for monochrome sensors, whose pattern word is 0), then every
+        // reduce-th green of the odd rows with its neighbours' red and blue ("LoadRawBayer";
+        // "LoadRawOnecolor" for monochrome sensors).
         std::vector<quint16> work;
         try {
             work.assign(size_t(W) * size_t(H) * 4, 0);
@@ -740,6 +723,15 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
                 }
             }
         });
+        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+        QVariantMap scale;
+        scale.insert(QStringLiteral("width"), W);
+        scale.insert(QStringLiteral("height"), H);
+        scale.insert(QStringLiteral("filters"), int(filters));
+        scale.insert(QStringLiteral("cblack"), voidPointer(lv.black));
+        scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+        scale.insert(QStringLiteral("image"), voidPointer(&pixels));
+        RawKernels::run(filters ? QStringLiteral("ScaleRawBayer") : QStringLiteral("ScaleRawExtra"), scale, H);
         const int tmpw = (W - 2) / reduce, tmph = (H - 2) / reduce;
         Imagefloat small(tmpw, tmph);
         if (small.isNull())
@@ -747,7 +739,6 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
         int firstGreen = 1;
         while (!mono && firstGreen < 3 && RawKernelArgs::fc(filters, 1, firstGreen) != 1)
             ++firstGreen;
-        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
         QVariantMap load;
         load.insert(QStringLiteral("width"), W);
         load.insert(QStringLiteral("height"), H);
@@ -760,8 +751,6 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
         load.insert(QStringLiteral("image"), voidPointer(&pixels));
         load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
         RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
-        // Sampled rows are odd: their greens take slot 1.
-        levelPlanes(small, lv.black, lv.mul);
         if (diamond) {
             Imagefloat turned;
             return uprightFuji(small, (fujiWidth - 1) / reduce, turned)

@@ -7,6 +7,7 @@
 #include "raw/kernels/LoadRawKernels.h"
 #include "raw/kernels/PixelDefectKernels.h"
 #include "raw/kernels/ScaleColorKernels.h"
+#include "raw/kernels/ScaleRawKernels.h"
 
 #include <mutex>
 
@@ -64,6 +65,10 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("LoadRawXtrans", loadRawXtrans),
         DMX_RAW_KERNEL("LoadRawExtra", loadRawExtra),
         DMX_RAW_KERNEL("LoadRawFuji", loadRawFuji),
+        DMX_RAW_KERNEL("ScaleRawBayer", scaleRawBayer),
+        DMX_RAW_KERNEL("ScaleRawXtrans", scaleRawXtrans),
+        DMX_RAW_KERNEL("ScaleRawFloat", scaleRawFloat),
+        DMX_RAW_KERNEL("ScaleRawExtra", scaleRawExtra),
 };
 
 #undef DMX_RAW_KERNEL

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,13 @@ QByteArray planesOf(const Imagefloat& image)
         for (int y = 0; y < image.height; ++y)
             out += bytesOf((*p)[y], size_t(image.width) * 4);
     return out;
+}
+
+// The levelling rule written out: (v - black) * mul, 65535 at most, 0 unless above 0.
+quint16 levelled(float v, float black, float mul)
+{
+    const float s = std::min((v - black) * mul, 65535.f);
+    return s > 0.f ? quint16(s) : quint16(0);
 }
 
 } // namespace
@@ -845,6 +853,104 @@ private slots:
         QVERIFY(qAbs(out.r(1, 1) - want(1, 1)) < 1e-3f);
         // Its source lies above the reduced image: the pixel keeps what it had.
         QCOMPARE(out.g(0, 3), -1.f);
+    }
+
+    // Every "ScaleRaw" kernel on small generated work images, against the rule per photosite:
+    // the channel of its colour (all four for "ScaleRawExtra") changes, the others stay.
+    void scaleRawPerPhotosite_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("isFloat");
+        QTest::newRow("Bayer 5 x 4") << "ScaleRawBayer" << 5 << 4 << false;
+        QTest::newRow("Bayer width 1") << "ScaleRawBayer" << 1 << 5 << false;
+        QTest::newRow("Bayer from floats") << "ScaleRawBayer" << 6 << 3 << true;
+        QTest::newRow("X-Trans 6 x 6") << "ScaleRawXtrans" << 6 << 6 << false;
+        QTest::newRow("X-Trans width 5") << "ScaleRawXtrans" << 5 << 7 << false;
+        QTest::newRow("X-Trans 13 x 6 from floats") << "ScaleRawXtrans" << 13 << 6 << true;
+        QTest::newRow("float three colours") << "ScaleRawFloat" << 5 << 4 << true;
+        QTest::newRow("extra") << "ScaleRawExtra" << 5 << 4 << false;
+    }
+    void scaleRawPerPhotosite()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, isFloat);
+        const int top = 1, left = 2, rawWidth = width + 6;
+        std::vector<float> raw = sensorData(rawWidth, height + 2, 11);
+        raw[size_t(top) * rawWidth + left] = std::nanf("");
+        raw[size_t(top + 1) * rawWidth + left + 1] = -5.f;
+        const float black[4] = {200.f, 256.f, 300.f, 150.f};
+        const float mul[4] = {2.5f, 1.25f, 3.0f, 40.f};
+        WorkImage before(width, height);
+        before.randomise(3);
+        for (int threads : {1, 3, 16}) {
+            WorkImage work = before;
+            work.pixels = reinterpret_cast<Pixel*>(work.data.data());
+            const QVariantMap p = {{"width", width},          {"height", height},
+                                   {"top_margin", top},       {"left_margin", left},
+                                   {"raw_width", rawWidth},   {"isFloat", isFloat},
+                                   {"colors", 3},             {"filters", kRggb},
+                                   {"xtrans", ptr(kXtrans)},  {"float_raw_image", ptr(raw.data())},
+                                   {"cblack", ptr(black)},    {"scale_mul", ptr(mul)},
+                                   {"image", ptr(&work.pixels)}};
+            runRawKernel(kernel, p, height, threads);
+            for (int r = 0; r < height; ++r) {
+                for (int c = 0; c < width; ++c) {
+                    const float* f = raw.data() + size_t(r + top) * rawWidth + c + left;
+                    for (int k = 0; k < 4; ++k) {
+                        const quint16 old = before.pixels[r * width + c][k];
+                        quint16 want = old;
+                        if (kernel == "ScaleRawExtra") {
+                            want = levelled(float(old), black[k], mul[k]);
+                        } else if (kernel == "ScaleRawFloat") {
+                            if (k < 3)
+                                want = levelled(f[k], black[k], mul[k]);
+                        } else {
+                            const int colour = kernel == "ScaleRawBayer" ? fcOf(kRggb, r, c) : kXtrans[(r % 6) * 6 + c % 6];
+                            if (k == colour)
+                                want = levelled(isFloat ? f[0] : float(old), black[k], mul[k]);
+                        }
+                        QCOMPARE(work.pixels[r * width + c][k], want);
+                    }
+                }
+            }
+        }
+    }
+
+    void scaleRawEdgeValues_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("below black") << 99.f << 0;
+        QTest::newRow("at black") << 100.f << 0;
+        QTest::newRow("fraction dropped") << 100.75f << 1;
+        QTest::newRow("in range") << 1100.f << 2000;
+        QTest::newRow("past 65535") << 40000.f << 65535;
+        QTest::newRow("not a number") << std::nanf("") << 0;
+        QTest::newRow("infinite") << float(INFINITY) << 65535;
+    }
+    void scaleRawEdgeValues()
+    {
+        QFETCH(float, value);
+        QFETCH(int, expected);
+        // Channel 3 through "ScaleRawExtra", channel 1 of the float array through "ScaleRawFloat".
+        const float black[4] = {0.f, 100.f, 0.f, 100.f};
+        const float mul[4] = {1.f, 2.f, 1.f, 2.f};
+        std::vector<quint16> pixel(4, 0);
+        pixel[3] = quint16(std::isfinite(value) && value < 65536.f ? value : 0.f);
+        Pixel* pixels = reinterpret_cast<Pixel*>(pixel.data());
+        const float floats[2] = {0.f, value};
+        QVariantMap p = {{"width", 1}, {"height", 1}, {"raw_width", 2}, {"colors", 2}, {"cblack", ptr(black)},
+                         {"scale_mul", ptr(mul)}, {"float_raw_image", ptr(floats)}, {"image", ptr(&pixels)}};
+        runRawKernel("ScaleRawFloat", p, 1, 1);
+        QCOMPARE(int(pixel[1]), expected);
+        if (std::isfinite(value) && value < 65536.f && value == std::floor(value)) {
+            runRawKernel("ScaleRawExtra", p, 1, 1);
+            QCOMPARE(int(pixel[3]), expected);
+        }
     }
 
     void floatRowTableAndBadPixelMap()

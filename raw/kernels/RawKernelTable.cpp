@@ -8,6 +8,7 @@
 #include "raw/kernels/PixelDefectKernels.h"
 #include "raw/kernels/ScaleColorKernels.h"
 #include "raw/kernels/ScaleRawKernels.h"
+#include "raw/kernels/TranslineKernels.h"
 
 #include <mutex>
 
@@ -69,6 +70,8 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("ScaleRawXtrans", scaleRawXtrans),
         DMX_RAW_KERNEL("ScaleRawFloat", scaleRawFloat),
         DMX_RAW_KERNEL("ScaleRawExtra", scaleRawExtra),
+        DMX_RAW_KERNEL("TranslineOneColor", translineOneColor),
+        DMX_RAW_KERNEL("TranslineThreeColor", translineThreeColor),
 };
 
 #undef DMX_RAW_KERNEL

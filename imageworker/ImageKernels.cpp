@@ -3,6 +3,7 @@
 #include "imageworker/AlphaBlurKernels.h"
 #include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
+#include "imageworker/LensKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
 #include "imageworker/RotateKernels.h"
@@ -90,8 +91,36 @@ void sobelEdgeGrayKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::I
     imageKernelSobelEdgeGray(*band);
 }
 
+void lensfunImage16ColorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunImage16Color(*band);
+}
+
+void lensfunImage16GeometryKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunImage16Geometry(*band);
+}
+
+void lensfunOnecolorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunOnecolor(*band);
+}
+
+void lensfunThreecolorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunThreecolor(*band);
+}
+
 ImageKernel builtInKernel(const QString& name)
 {
+    if (name == QLatin1String("LensfunImage16Color"))
+        return lensfunImage16ColorKernel;
+    if (name == QLatin1String("LensfunImage16Geometry"))
+        return lensfunImage16GeometryKernel;
+    if (name == QLatin1String("LensfunOnecolor"))
+        return lensfunOnecolorKernel;
+    if (name == QLatin1String("LensfunThreecolor"))
+        return lensfunThreecolorKernel;
     if (name == QLatin1String("BlurAlpha8"))
         return blurAlpha8Kernel;
     if (name == QLatin1String("BoxblurAlpha8"))

@@ -3,6 +3,7 @@
 #include "imageworker/AlphaBlurKernels.h"
 #include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
+#include "imageworker/EmbossMaskKernels.h"
 #include "imageworker/LensKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
@@ -111,8 +112,22 @@ void lensfunThreecolorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUti
     imageKernelLensfunThreecolor(*band);
 }
 
+void embossMaskKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossMask(*band);
+}
+
+void embossMaskFillKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossMaskFill(*band);
+}
+
 ImageKernel builtInKernel(const QString& name)
 {
+    if (name == QLatin1String("EmbossMask"))
+        return embossMaskKernel;
+    if (name == QLatin1String("EmbossMaskFill"))
+        return embossMaskFillKernel;
     if (name == QLatin1String("LensfunImage16Color"))
         return lensfunImage16ColorKernel;
     if (name == QLatin1String("LensfunImage16Geometry"))

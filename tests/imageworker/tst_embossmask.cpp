@@ -62,6 +62,32 @@ private slots:
         }
     }
 
+    // Nearest to the end of a curve, outside every path: no colour, the pixel is marked for the fill.
+    void pastACurvesEndIsMarked()
+    {
+        QPainterPath arc(QPointF(10, 10));
+        arc.cubicTo(15, 5, 25, 5, 30, 10);
+        const QList<QPainterPath> paths{arc};
+        const QList<QRectF> bounds{QRectF(0, 0, 40, 40)};
+        const QList<QList<bool>> orients{{false}};
+        const Lut curve;
+        QImage src(40, 40, QImage::Format_ARGB32_Premultiplied);
+        src.fill(0xff010101u);
+        QImage mask(40, 40, QImage::Format_Alpha8);
+        mask.fill(0);
+        ThreadUtil::runImageKernel("EmbossMask",
+                                   {{"src", ptr(&src)}, {"mask", ptr(&mask)}, {"width", 40}, {"length", 5.0},
+                                    {"angle", 0.0}, {"highlightColor", 0xffffffffu}, {"shadowColor", 0xff000000u},
+                                    {"paths", ptr(&paths)}, {"bounds", ptr(&bounds)}, {"orients", ptr(&orients)},
+                                    {"curve", ptr(&curve)}},
+                                   40);
+        QCOMPARE(src.pixel(35, 12), 0u);
+        QCOMPARE(int(mask.constScanLine(12)[35]), 255);
+        // Beside the curve's middle it is coloured, not marked.
+        QCOMPARE(int(mask.constScanLine(8)[20]), 0);
+        QVERIFY(src.pixel(20, 8) != 0u);
+    }
+
     void fillTakesTheNeighboursRootMeanSquare()
     {
         for (int threads : {1, 3, 16}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/Exif.h"
+#include "image/LensText.h"
 
 #include <QSize>
 

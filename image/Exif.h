@@ -147,11 +147,6 @@ private:
     ExifPrivate* d;
 };
 
-// The display text of a lens's focal and aperture range from four rationals ("24/1 70/1 28/10 28/10").
-QString lensSpecificationText(const QString& printed);
-// The lens name of a picture, through the lens-profile matching when one is registered.
-QString lensModelFromExif(const Exif& exif);
-
 } // namespace IMG
 
 Q_DECLARE_METATYPE(IMG::ExifGpsTag)

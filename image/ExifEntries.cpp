@@ -2,6 +2,7 @@
 #include "image/Exif.h"
 
 #include "image/ExifPrivate.h"
+#include "image/LensText.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -797,7 +798,7 @@ void Exif::rebuildRowFrom(int row, const ExifIndex* index)
             else if (info.id == 25 && !text.isEmpty())
                 text = exposureText(text);
             else if (info.id == 39 && !text.isEmpty())
-                text = lensSpecificationText(text);
+                text = formatLensInfo(text);
             e.text = text;
             if (info.kind == ExifTagInfo::Text && text.isEmpty())
                 e.valid = false;

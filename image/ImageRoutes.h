@@ -32,10 +32,6 @@ struct ImageRoutes {
     // The system imaging engine: container format name of a file, and decoding with it.
     QString (*systemImageFormat)(const QString& path) = nullptr;
     QImage (*systemReadImage)(const QString& path, QString* format) = nullptr;
-
-    // The lens-profile matching's lens name for a metadata value; a built-in reading is used
-    // when none is registered.
-    QString (*lensModelFromExif)(const Exif& exif) = nullptr;
 };
 
 // The process-wide routes. Set them on the GUI thread before the first picture is decoded.

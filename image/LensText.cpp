@@ -1,13 +1,198 @@
-// Lens texts that the metadata entries need. The full lens identification with the makers' lens
-// tables belongs to the lens-profile matching, which registers itself in the image routes; the
-// reading here covers what the metadata itself names.
+// Lens names from a photo's metadata. The maker tables hold the rows this program was built
+// with; a Pentax, Sony, Minolta or Olympus id they lack is asked of exiv2's own lens tables for
+// the same maker-note tag (exiv2 prints Canon and Nikon ids only with the whole maker note).
+#include "image/LensText.h"
+
 #include "image/Exif.h"
 
-#include "image/ImageRoutes.h"
+#include <exiv2/exiv2.hpp>
+
+#include <QByteArray>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 
 namespace IMG {
 
 namespace {
+
+struct IdLens {
+    int id;
+    const char* name;
+};
+
+struct KeyLens {
+    const char* key;
+    const char* name;
+};
+
+const KeyLens kNikonLenses[] = {
+        {"00 00 00 00 00 00 00 01", "Manual Lens No CPU"},
+        {"00 00 00 00 00 00 F1 0C",
+         "TC-14E [II] or Sigma APO Tele Converter 1.4x EX DG or Kenko Teleplus ZUD 300 DG 1.4x"},
+        {"FF 40 2D 80 2C 40 4B 06", "Sigma 18-200mm f/3.5-6.3 DC"},
+};
+
+const IdLens kCanonLenses[] = {
+        {1, "Canon EF 50mm f/1.8"},
+        {2, "Canon EF 28mm f/2.8"},
+        {2, "Sigma 24mm f/2.8 Super Wide II"},
+        {137, "Canon EF 85mm f/1.2L"},
+        {137, "Sigma 18-50mm f/2.8-4.5 DC OS HSM"},
+        {137, "Sigma 24-70mm f/2.8 IF EX DG HSM"},
+};
+
+const IdLens kPentaxLenses[] = {
+        {0, "M-42 or No Lens"},
+        {256, "K or M Lens"},
+        {791, "smc PENTAX-F 100-300mm f/4.5-5.6"},
+        {791, "Sigma AF 28-300mm f/3.5-5.6 DL IF"},
+        {791, "Sigma AF 28-300mm f/3.5-6.3 DG IF Macro"},
+        {791, "Tokina 80-200mm f/2.8 ATX-Raz"},
+};
+
+const KeyLens kOlympusLenses[] = {
+        {"00 01 00", "Olympus Zuiko Digital ED 50mm f/2.0 Macro"},
+        {"00 01 10", "Olympus M.Zuiko Digital ED 14-42mm f/3.5-5.6"},
+        {"24 01 10", "Venus Optics Laowa 50mm f/2.8 2x Macro"},
+};
+
+const IdLens kSonyLenses[] = {
+        {0, "Minolta AF 28-85mm f/3.5-4.5 New"},
+        {44, "Sony 50mm f/1.4 (SAL50F14)"},
+        {65535, "Helios 44-2 58mm f/2.0"},
+};
+
+const IdLens kSamsungLenses[] = {
+        {0, "Built-in or Manual Lens"},
+        {1, "Samsung NX 30mm f/2 Pancake"},
+        {2, "Samsung NX 18-55mm f/3.5-5.6 OIS"},
+        {3, "Samsung NX 50-200mm f/4-5.6 ED OIS"},
+        {4, "Samsung NX 20-50mm f/3.5-5.6 ED"},
+        {5, "Samsung NX 20mm f/2.8 Pancake"},
+        {6, "Samsung NX 18-200mm f/3.5-6.3 ED OIS"},
+        {7, "Samsung NX 60mm f/2.8 Macro ED OIS SSA"},
+        {8, "Samsung NX 16mm f/2.4 Pancake"},
+        {9, "Samsung NX 85mm f/1.4 ED SSA"},
+        {10, "Samsung NX 45mm f/1.8"},
+        {11, "Samsung NX 45mm f/1.8 2D/3D"},
+        {12, "Samsung NX 12-24mm f/4-5.6 ED"},
+        {13, "Samsung NX 16-50mm f/2-2.8 S ED OIS"},
+        {14, "Samsung NX 10mm f/3.5 Fisheye"},
+        {15, "Samsung NX 16-50mm f/3.5-5.6 Power Zoom ED OIS"},
+        {20, "Samsung NX 50-150mm f/2.8 S ED OIS"},
+        {21, "Samsung NX 300mm f/2.8 ED OIS"},
+};
+
+const char* const kMakers[] = {"CANON", "NIKON", "EPSON", "KODAK", "OLYMPUS", "PENTAX", "RICOH", "MINOLTA", "KONICA",
+                               "CASIO", "SINAR", "PHASE ONE", "SAMSUNG", "MAMIYA", "MOTOROLA", "LEAF", "PANASONIC"};
+
+template <size_t N>
+QStringList namesOf(const IdLens (&table)[N], int id)
+{
+    QStringList names;
+    for (const IdLens& row : table)
+        if (row.id == id)
+            names.append(QString::fromLatin1(row.name));
+    return names;
+}
+
+template <size_t N>
+QString nameOf(const KeyLens (&table)[N], const QString& key)
+{
+    for (const KeyLens& row : table)
+        if (key == QLatin1String(row.key))
+            return QString::fromLatin1(row.name);
+    return QString();
+}
+
+bool has(const Exif& exif, const char* name)
+{
+    return exif.hasEntry(Exif::tagId(QLatin1String(name)));
+}
+
+QString textOf(const Exif& exif, const char* name)
+{
+    return exif.value(Exif::tagId(QLatin1String(name))).toString();
+}
+
+QVariantMap makerNotes(const Exif& exif)
+{
+    return exif.value(Exif::tagId(QStringLiteral("lensmodelraw"))).toMap();
+}
+
+QString note(const QVariantMap& map, const char* key)
+{
+    return map.value(QLatin1String(key)).toString();
+}
+
+QStringList blanks(const QString& text)
+{
+    return text.split(QLatin1Char(' '));
+}
+
+// What exiv2's table prints for a maker-note tag holding `value`: a lens name, or empty when
+// exiv2 knows no name either (it then prints the number itself, in brackets or bare).
+QString exiv2LensName(const char* key, const QString& value)
+{
+    try {
+        Exiv2::ExifData data;
+        Exiv2::Exifdatum& datum = data[key];
+        if (datum.setValue(value.toStdString()) != 0)
+            return QString();
+        std::ostringstream out;
+        datum.write(out, &data);
+        const QString name = QString::fromStdString(out.str()).trimmed();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('(')) || name == value.trimmed()
+            || name.startsWith(QLatin1String("Unknown")))
+            return QString();
+        bool number = false;
+        name.toDouble(&number);
+        return number ? QString() : name;
+    } catch (...) {
+        return QString();
+    }
+}
+
+// "A or B" names the first of several lenses sharing an id.
+QString orCut(const QString& name)
+{
+    const int at = name.indexOf(QLatin1String(" or "));
+    return at > 0 ? name.left(at) : name;
+}
+
+// "%lf-%lf" at the start of `text`: the numbers read, 0 for those missing.
+void readRange(const QByteArray& text, double* a, double* b)
+{
+    *a = *b = 0;
+    std::sscanf(text.constData(), "%lf-%lf", a, b);
+}
+
+struct ParsedLens {
+    double fMin = 0, fMax = 0, apMin = 0, apMax = 0;
+};
+
+bool parseLensName(const QString& name, ParsedLens* p)
+{
+    const QByteArray text = name.left(1023).toUtf8();
+    const int f = text.indexOf("f/");
+    if (f < 0)
+        return false;
+    readRange(text.mid(f + 2), &p->apMin, &p->apMax);
+    if (p->apMin > 0 && p->apMax == 0)
+        p->apMax = p->apMin;
+    int at = f - 3;
+    while (at > 0 && text.at(at) != 'm' && text.at(at + 1) != 'm')
+        --at;
+    if (at < 0 || at + 1 >= text.size() || text.at(at) != 'm' || text.at(at + 1) != 'm')
+        return false;
+    const int blank = text.lastIndexOf(' ', at);
+    readRange(text.mid(blank < 0 ? 0 : blank + 1), &p->fMin, &p->fMax);
+    if (p->fMax == 0)
+        p->fMax = p->fMin;
+    return true;
+}
 
 QString valueText(const QString& part)
 {
@@ -23,82 +208,213 @@ QString valueText(const QString& part)
     return QString::asprintf("%d", n / d);
 }
 
-QString entryText(const Exif& exif, const QString& name)
+double rational(const QString& text)
 {
-    return exif.value(Exif::tagId(name)).toString();
-}
-
-bool entryExists(const Exif& exif, const QString& name)
-{
-    return exif.hasEntry(Exif::tagId(name));
-}
-
-const char* const kMakers[] = {"CANON", "NIKON", "EPSON", "KODAK", "OLYMPUS", "PENTAX", "RICOH", "MINOLTA", "KONICA",
-                               "CASIO", "SINAR", "PHASE ONE", "SAMSUNG", "MAMIYA", "MOTOROLA", "LEAF", "PANASONIC"};
-
-// Lens names that need no maker lens table.
-QString builtInLensModel(const Exif& exif)
-{
-    QString maker;
-    if (entryExists(exif, QStringLiteral("make"))) {
-        maker = entryText(exif, QStringLiteral("make"));
-        for (const char* m : kMakers) {
-            if (maker.contains(QLatin1String(m))) {
-                maker = QString::fromLatin1(m);
-                break;
-            }
-        }
-    }
-    maker = maker.trimmed();
-    if (maker.isEmpty())
-        return QString();
-    maker = maker.toUpper();
-
-    const bool hasLensModel = entryExists(exif, QStringLiteral("lensmodel"));
-    QString r;
-    if (maker == QLatin1String("FUJIFILM") && hasLensModel)
-        r = entryText(exif, QStringLiteral("lensmodel"));
-    if (!r.isEmpty())
-        return r;
-    if (entryExists(exif, QStringLiteral("lensmodelraw"))) {
-        const QVariantMap map = exif.value(Exif::tagId(QStringLiteral("lensmodelraw"))).toMap();
-        if (maker == QLatin1String("NIKON")) {
-            if (hasLensModel)
-                r = entryText(exif, QStringLiteral("lensmodel"));
-            if (r.isEmpty() && map.contains(QStringLiteral("Nikon.Lens"))) {
-                const QString s = lensSpecificationText(map.value(QStringLiteral("Nikon.Lens")).toString());
-                if (map.contains(QStringLiteral("Nikon.LensType"))) {
-                    const int type = map.value(QStringLiteral("Nikon.LensType")).toString().toInt();
-                    r = ((type & 1) ? QStringLiteral("MF") : QStringLiteral("AF")) + s;
-                }
-            }
-        } else if (maker == QLatin1String("CANON")) {
-            const QString type = map.value(QStringLiteral("Canon.LensType")).toString();
-            if (type.size() > 1)
-                r = QStringLiteral("Canon ") + type;
-        } else if (maker == QLatin1String("PANASONIC")) {
-            if (map.contains(QStringLiteral("Panasonic.LensType")))
-                r = map.value(QStringLiteral("Panasonic.LensType")).toString();
-        }
-        if (r.isEmpty() && map.contains(QStringLiteral("DNG.LensInfo")))
-            r = lensSpecificationText(map.value(QStringLiteral("DNG.LensInfo")).toString());
-    }
-    if (r.isEmpty()) {
-        if (hasLensModel)
-            r = entryText(exif, QStringLiteral("lensmodel"));
-        else if (entryExists(exif, QStringLiteral("lensspecification")))
-            r = lensSpecificationText(entryText(exif, QStringLiteral("lensspecification")));
-    }
-    return r;
+    const QStringList pieces = text.split(QLatin1Char('/'));
+    if (pieces.size() < 2)
+        return text.toDouble();
+    const double d = pieces[1].toDouble();
+    return d != 0 ? pieces[0].toDouble() / d : text.toDouble();
 }
 
 } // namespace
 
-QString lensSpecificationText(const QString& printed)
+QString nikonLensFromId(const Exif& exif)
 {
-    const QStringList parts = printed.split(QLatin1Char(' '));
+    const QVariantMap map = makerNotes(exif);
+    QStringList bytes;
+    for (const char* key : {"Nikon.LensIDNumber", "Nikon.LensFStops", "Nikon.MinFocalLength", "Nikon.MaxFocalLength",
+                            "Nikon.MaxApertureAtMinFocal", "Nikon.MaxApertureAtMaxFocal", "Nikon.MCUVersion",
+                            "Nikon.LensType"}) {
+        if (!map.contains(QLatin1String(key)))
+            return QString();
+        bytes.append(QString::asprintf("%02X", unsigned(note(map, key).toInt())));
+    }
+    return nameOf(kNikonLenses, bytes.join(QLatin1Char(' ')));
+}
+
+QString canonLensFromId(const QString& idText, const Exif& exif)
+{
+    const QStringList candidates = namesOf(kCanonLenses, idText.toInt());
+    if (candidates.isEmpty())
+        return QString();
+    QString r = candidates.first();
+    const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
+    if (lens.size() > 2) {
+        const int unit = lens[2].toInt();
+        if (unit > 0) {
+            const int longest = lens[0].toInt() / unit, shortest = lens[1].toInt() / unit;
+            const QString focal = longest == shortest ? QString::asprintf("%dmm", shortest)
+                                                      : QString::asprintf("%d-%dmm", shortest, longest);
+            for (const QString& c : candidates) {
+                if (c.contains(focal)) {
+                    r = c;
+                    break;
+                }
+            }
+        }
+    }
+    return orCut(r);
+}
+
+QVariantMap pentaxLensOptions(const Exif& exif)
+{
+    QVariantMap out;
+    const QVariantMap map = makerNotes(exif);
+    if (!map.contains(QStringLiteral("Pentax.LensInfo")))
+        return out;
+    const QString make = textOf(exif, "make"), model = textOf(exif, "model");
+    const auto any = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (model.contains(QLatin1String(n)))
+                return true;
+        return false;
+    };
+    int base;
+    if (any({"*ist", "GX-1", "K200D", "K110D", "645Z"})
+        || (model.contains(QLatin1String("K100D")) && !model.contains(QLatin1String("K100D Super"))))
+        base = 3;
+    else if (any({"645D"}))
+        base = 13;
+    else if (any({"K-01", "K-30", "K-50"}))
+        base = 15;
+    else if (any({"K-5", "K-r"}))
+        base = 12;
+    else
+        base = make.contains(QLatin1String("RICOH")) ? 15 : 4;
+    const QStringList bytes = blanks(note(map, "Pentax.LensInfo"));
+    if (bytes.size() > base + 14) {
+        const int v = bytes[base + 14].toInt() & 0x7f;
+        if (v > 1)
+            out.insert(QStringLiteral("maxAperture"), std::pow(2.0, double(v - 1) / 32.0));
+    }
+    return out;
+}
+
+QString pentaxLensFromType(const QString& typeText, const Exif& exif)
+{
+    const QStringList parts = blanks(typeText);
+    if (parts.size() < 2)
+        return QString();
+    const int first = parts[0].toInt(), second = parts[1].toInt();
+    QStringList candidates = namesOf(kPentaxLenses, first * 256 + second);
+    if (candidates.isEmpty()) {
+        const QString name = exiv2LensName("Exif.Pentax.LensType", QString::asprintf("%d %d", first, second));
+        if (name.isEmpty())
+            return QString();
+        candidates.append(name);
+    }
+    QString r = candidates.first();
+    const double focal = has(exif, "focallength") ? rational(textOf(exif, "focallength")) : 0.0;
+    const double maxAperture = pentaxLensOptions(exif).value(QStringLiteral("maxAperture"), 0.0).toDouble();
+    const QString c = chooseLensCandidate(candidates, focal, maxAperture, std::nullopt);
+    if (!c.isEmpty())
+        r = c;
+    return orCut(r);
+}
+
+QString sonyLensFromId(const QString& idText, const Exif& exif)
+{
+    const int id = idText.toInt();
+    QStringList candidates = namesOf(kSonyLenses, id);
+    if (candidates.isEmpty()) {
+        const QString name = exiv2LensName("Exif.Minolta.LensID", QString::number(id));
+        if (name.isEmpty())
+            return QString();
+        candidates.append(name);
+    }
+    QString r = candidates.first();
+    const double maxAperture = has(exif, "maxaperture") ? rational(textOf(exif, "maxaperture")) : 0.0;
+    const double focal = has(exif, "focallength") ? rational(textOf(exif, "focallength")) : 0.0;
+    LensSpecification spec{0, 0, 0, 0};
+    if (has(exif, "lensspecification")) {
+        const QStringList parts = blanks(textOf(exif, "lensspecification"));
+        if (parts.size() >= 4)
+            for (int i = 0; i < 4; ++i)
+                spec[size_t(i)] = rational(parts[i]);
+    }
+    const QString c = chooseLensCandidate(candidates, focal, maxAperture, spec);
+    if (!c.isEmpty())
+        r = c;
+    return orCut(r);
+}
+
+QString olympusLensFromType(const QString& typeText, const Exif& exif)
+{
+    const QStringList parts = blanks(typeText);
+    if (parts.size() <= 3)
+        return QString();
+    const QString key =
+            QString::asprintf("%02x %02x %02x", unsigned(parts[0].toInt()), unsigned(parts[2].toInt()),
+                              unsigned(parts[3].toInt()))
+                    .toUpper();
+    QString r = nameOf(kOlympusLenses, key);
+    if (r.isEmpty()) {
+        // exiv2 reads the six bytes of the tag; anything else names no lens of its table.
+        QStringList six;
+        bool bytes = true;
+        for (int i = 0; i < 6; ++i) {
+            const int v = i < parts.size() ? parts[i].toInt() : 0;
+            bytes = bytes && v >= 0 && v <= 255;
+            six.append(QString::number(v));
+        }
+        if (bytes)
+            r = exiv2LensName("Exif.OlympusEq.LensType", six.join(QLatin1Char(' ')));
+    }
+    const QVariantMap map = makerNotes(exif);
+    if (r.isEmpty() && map.contains(QStringLiteral("Olympus.Equipment.LensModel")))
+        r = note(map, "Olympus.Equipment.LensModel");
+    return r;
+}
+
+QString samsungLensFromType(const QString& typeText)
+{
+    const QStringList names = namesOf(kSamsungLenses, typeText.toInt());
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QString chooseLensCandidate(const QStringList& candidates, double focal, double maxAperture,
+                            const std::optional<LensSpecification>& spec)
+{
+    if (spec && (*spec)[0] != 0) {
+        for (const QString& c : candidates) {
+            ParsedLens p;
+            if (parseLensName(c, &p) && p.fMin == (*spec)[0] && p.fMax == (*spec)[1] && p.apMin == (*spec)[2]
+                && p.apMax == (*spec)[3])
+                return c;
+        }
+        return QString();
+    }
+    QString best;
+    double bestDiff = 1000;
+    for (const QString& c : candidates) {
+        ParsedLens p;
+        if (!parseLensName(c, &p) || p.fMin == 0 || p.apMin == 0 || p.fMin - 0.5 > focal || focal > p.fMax + 0.5)
+            continue;
+        double diff = 0;
+        if (maxAperture > 0.1) {
+            if (maxAperture < p.apMin - 0.15 || maxAperture > p.apMax + 0.15)
+                continue;
+            double expected = p.apMin;
+            if (p.apMin != p.apMax && p.fMin != p.fMax)
+                expected = std::exp(std::log(p.apMin) + (std::log(p.apMax) - std::log(p.apMin))
+                                                                 / (std::log(p.fMax) - std::log(p.fMin))
+                                                                 * (std::log(focal) - std::log(p.fMin)));
+            diff = std::abs(expected - maxAperture);
+        }
+        if (diff < bestDiff) {
+            best = c;
+            bestDiff = diff;
+        }
+    }
+    return best;
+}
+
+QString formatLensInfo(const QString& text)
+{
+    const QStringList parts = blanks(text);
     if (parts.size() < 4)
-        return printed;
+        return text;
     const QString first = valueText(parts[0]);
     const QString second = valueText(parts[1]);
     const QString third = valueText(parts[2]);
@@ -112,9 +428,76 @@ QString lensSpecificationText(const QString& printed)
 
 QString lensModelFromExif(const Exif& exif)
 {
-    if (routes().lensModelFromExif)
-        return routes().lensModelFromExif(exif);
-    return builtInLensModel(exif);
+    QString maker;
+    if (has(exif, "make")) {
+        maker = textOf(exif, "make");
+        for (const char* m : kMakers) {
+            if (maker.contains(QLatin1String(m))) {
+                maker = QString::fromLatin1(m);
+                break;
+            }
+        }
+    }
+    maker = maker.trimmed();
+    if (maker.isEmpty())
+        return QString();
+    maker = maker.toUpper();
+
+    const bool hasLensModel = has(exif, "lensmodel");
+    QString r;
+    if (maker == QLatin1String("FUJIFILM") && hasLensModel)
+        r = textOf(exif, "lensmodel");
+    if (!r.isEmpty())
+        return r;
+    if (has(exif, "lensmodelraw")) {
+        const QVariantMap map = makerNotes(exif);
+        const auto contains = [&](const char* key) { return map.contains(QLatin1String(key)); };
+        if (maker == QLatin1String("NIKON")) {
+            if (contains("Nikon.LensType"))
+                r = nikonLensFromId(exif);
+            if (r.isEmpty() && hasLensModel)
+                r = textOf(exif, "lensmodel");
+            if (r.isEmpty() && contains("Nikon.Lens")) {
+                const QString s = formatLensInfo(note(map, "Nikon.Lens"));
+                if (contains("Nikon.LensType"))
+                    r = ((note(map, "Nikon.LensType").toInt() & 1) ? QStringLiteral("MF") : QStringLiteral("AF")) + s;
+            }
+        } else if (maker == QLatin1String("CANON")) {
+            if (contains("Canon.LensID") && !note(map, "Canon.LensID").isEmpty())
+                r = canonLensFromId(note(map, "Canon.LensID"), exif);
+            if (r.isEmpty() && contains("Canon.LensType") && note(map, "Canon.LensType").size() > 1)
+                r = QStringLiteral("Canon ") + note(map, "Canon.LensType");
+        } else if (maker == QLatin1String("PENTAX") || maker == QLatin1String("RICOH")) {
+            if (contains("Pentax.LensType"))
+                r = pentaxLensFromType(note(map, "Pentax.LensType"), exif);
+        } else if (maker == QLatin1String("SONY")) {
+            if (contains("Sony.LensID"))
+                r = sonyLensFromId(note(map, "Sony.LensID"), exif);
+            if (r.startsWith(QLatin1String("Sony ")))
+                r = r.mid(5);
+        } else if (maker == QLatin1String("KONICA") || maker == QLatin1String("MINOLTA")) {
+            if (contains("Minolta.LensID"))
+                r = sonyLensFromId(note(map, "Minolta.LensID"), exif);
+        } else if (maker == QLatin1String("OLYMPUS")) {
+            if (contains("Olympus.Equipment.LensType"))
+                r = olympusLensFromType(note(map, "Olympus.Equipment.LensType"), exif);
+        } else if (maker == QLatin1String("PANASONIC")) {
+            if (contains("Panasonic.LensType"))
+                r = note(map, "Panasonic.LensType");
+        } else if (maker == QLatin1String("SAMSUNG")) {
+            if (contains("Samsung.LensType"))
+                r = samsungLensFromType(note(map, "Samsung.LensType"));
+        }
+        if (r.isEmpty() && contains("DNG.LensInfo"))
+            r = formatLensInfo(note(map, "DNG.LensInfo"));
+    }
+    if (r.isEmpty()) {
+        if (hasLensModel)
+            r = textOf(exif, "lensmodel");
+        else if (has(exif, "lensspecification"))
+            r = formatLensInfo(textOf(exif, "lensspecification"));
+    }
+    return r;
 }
 
 } // namespace IMG

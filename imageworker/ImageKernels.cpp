@@ -1,7 +1,10 @@
 #include "imageworker/ImageKernels.h"
 
+#include "imageworker/AlphaBlurKernels.h"
 #include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
+#include "imageworker/EmbossMaskKernels.h"
+#include "imageworker/LensKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
 #include "imageworker/RotateKernels.h"
@@ -74,8 +77,71 @@ void textureOtherKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Im
     imageKernelTextureOther(*band);
 }
 
+void blurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelBlurAlpha8(*band);
+}
+
+void boxblurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelBoxblurAlpha8(*band);
+}
+
+void sobelEdgeGrayKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelSobelEdgeGray(*band);
+}
+
+void lensfunImage16ColorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunImage16Color(*band);
+}
+
+void lensfunImage16GeometryKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunImage16Geometry(*band);
+}
+
+void lensfunOnecolorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunOnecolor(*band);
+}
+
+void lensfunThreecolorKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelLensfunThreecolor(*band);
+}
+
+void embossMaskKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossMask(*band);
+}
+
+void embossMaskFillKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossMaskFill(*band);
+}
+
 ImageKernel builtInKernel(const QString& name)
 {
+    if (name == QLatin1String("EmbossMask"))
+        return embossMaskKernel;
+    if (name == QLatin1String("EmbossMaskFill"))
+        return embossMaskFillKernel;
+    if (name == QLatin1String("LensfunImage16Color"))
+        return lensfunImage16ColorKernel;
+    if (name == QLatin1String("LensfunImage16Geometry"))
+        return lensfunImage16GeometryKernel;
+    if (name == QLatin1String("LensfunOnecolor"))
+        return lensfunOnecolorKernel;
+    if (name == QLatin1String("LensfunThreecolor"))
+        return lensfunThreecolorKernel;
+    if (name == QLatin1String("BlurAlpha8"))
+        return blurAlpha8Kernel;
+    if (name == QLatin1String("BoxblurAlpha8"))
+        return boxblurAlpha8Kernel;
+    if (name == QLatin1String("SobelEdgeGray"))
+        return sobelEdgeGrayKernel;
     if (name == QLatin1String("MaskBlend"))
         return maskBlendKernel;
     if (name == QLatin1String("RotateImage"))

@@ -2,16 +2,21 @@
 
 #include "common/shell/Resources.h"
 #include "common/text/NaturalCompare.h"
+#include "imageworker/LanczosSampling.h"
 #include "image/Exif.h"
 
 #include <lensfun.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QTextStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
-#include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace LensProfiles {
@@ -27,35 +32,6 @@ using LensList = std::unique_ptr<const lfLens*[], ListDeleter>;
 QString text(const char* s)
 {
     return s ? QString::fromUtf8(s) : QString();
-}
-
-// Sorted as people count, without repeats or empty names.
-QStringList naturalUnique(const QStringList& names)
-{
-    QStringList out;
-    QSet<QString> seen;
-    for (const QString& n : names) {
-        if (n.isEmpty() || seen.contains(n))
-            continue;
-        seen.insert(n);
-        out.append(n);
-    }
-    std::sort(out.begin(), out.end(),
-              [](const QString& a, const QString& b) { return naturalCompare(a, b, 0) < 0; });
-    return out;
-}
-
-CameraList findCameras(const QString& maker, const QString& model)
-{
-    const QByteArray mk = maker.toUtf8(), md = model.toUtf8();
-    return CameraList(lensDatabase()->FindCameras(maker.isNull() ? nullptr : mk.constData(),
-                                                  model.isNull() ? nullptr : md.constData()));
-}
-
-LensList findLenses(const QString& model)
-{
-    const QByteArray md = model.toUtf8();
-    return LensList(lensDatabase()->FindLenses(nullptr, nullptr, md.constData()));
 }
 
 bool listHas(char* const* list, const char* name)
@@ -74,10 +50,42 @@ bool hasEntries(T* const* list)
     return list && *list;
 }
 
-// The f-numbers the aperture list is made of.
-constexpr double kApertures[] = {1.0, 1.1, 1.2, 1.4, 1.6, 1.7, 1.8, 2.0, 2.2, 2.4, 2.5, 2.8, 3.2, 3.3, 3.5, 4.0, 4.5,
-                                 4.8, 5.0, 5.6, 6.3, 6.7, 7.1, 8.0, 9.0, 9.5, 10,  11,  13,  14,  16,  18,  19,
-                                 20,  22,  25,  27,  29,  32,  36,  38,  40,  45,  51,  54,  57,  64,  72,  76,  80, 90};
+QMutex g_mutex;
+std::unique_ptr<lfDatabase> g_database;
+
+// The stops offered for a lens, as 32-bit floats: a double 1.6 against a lens's float 1.6
+// would drop the widest stop of lenses at 1.1, 1.6, 1.7, 2.2, 2.4, 3.2, 4.8 or 6.3.
+constexpr float kApertures[] = {1.0f,  1.1f,  1.2f,  1.4f,  1.6f,  1.7f,  1.8f,  2.0f,  2.2f,  2.4f,  2.5f,
+                                2.8f,  3.2f,  3.3f,  3.5f,  4.0f,  4.5f,  4.8f,  5.0f,  5.6f,  6.3f,  6.7f,
+                                7.1f,  8.0f,  9.0f,  9.5f,  10.0f, 11.0f, 13.0f, 14.0f, 16.0f, 18.0f, 19.0f,
+                                20.0f, 22.0f, 25.0f, 27.0f, 29.0f, 32.0f, 36.0f, 38.0f, 40.0f, 45.0f, 51.0f,
+                                54.0f, 57.0f, 64.0f, 72.0f, 76.0f, 80.0f, 90.0f};
+
+void loadLensDatabase(lfDatabase* database)
+{
+    QDirIterator it(toResourceUrl(QStringLiteral(":/res/filter/lensfun")), {QStringLiteral("*.xml")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QTextStream in(&file);
+        in.setCodec("UTF-8");
+        const QByteArray xml = in.readAll().toUtf8();
+        file.close();
+        // A broken file is passed over; lensfun keeps what the others gave.
+        const QByteArray context = QFileInfo(path).fileName().toUtf8();
+        database->Load(context.constData(), xml.constData(), size_t(xml.size()));
+    }
+    buildLanczosTable();
+}
+
+// Natural order, digit runs by value, letters without case.
+void naturalSort(QStringList& names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return naturalCompare(a, b, 0) < 0; });
+}
 
 QString entryText(const IMG::Exif& exif, const char* name)
 {
@@ -93,70 +101,105 @@ QString makerNote(const IMG::Exif& exif, const char* key)
 
 lfDatabase* lensDatabase()
 {
-    static QMutex mutex;
-    static std::unique_ptr<lfDatabase> database;
-    QMutexLocker lock(&mutex);
-    if (!database) {
-        database = std::make_unique<lfDatabase>();
-        const QDir folder(toResourceUrl(QStringLiteral(":/res/filter/lensfun")));
-        for (const QString& name : folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray xml = QString::fromUtf8(file.readAll()).toUtf8();
-            const QByteArray context = name.toUtf8();
-            // A broken file is passed over; lensfun keeps what the others gave.
-            database->Load(context.constData(), xml.constData(), size_t(xml.size()));
-        }
+    QMutexLocker lock(&g_mutex);
+    if (!g_database) {
+        // In the holder before any file is read.
+        g_database = std::make_unique<lfDatabase>();
+        loadLensDatabase(g_database.get());
+        std::atexit(releaseLensDatabase);
     }
-    return database.get();
+    return g_database.get();
+}
+
+QMutex& lensDatabaseMutex()
+{
+    return g_mutex;
+}
+
+void releaseLensDatabase()
+{
+    QMutexLocker lock(&g_mutex);
+    g_database.reset();
 }
 
 QStringList lensCameraMakers()
 {
-    QStringList makers;
-    if (const lfCamera* const* cameras = lensDatabase()->GetCameras())
-        for (; *cameras; ++cameras)
-            makers.append(text((*cameras)->Maker));
-    return naturalUnique(makers);
+    lfDatabase* db = lensDatabase();
+    QMap<QString, bool> makers;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (const lfCamera* const* cameras = db->GetCameras())
+            for (; *cameras; ++cameras)
+                if (const QString m = text((*cameras)->Maker); !m.isEmpty())
+                    makers.insert(m, true);
+    }
+    QStringList out = makers.keys();
+    naturalSort(out);
+    return out;
 }
 
 QStringList lensCameraModels(const QString& maker)
 {
-    QStringList models;
-    if (const CameraList cameras = findCameras(maker, QString()))
-        for (const lfCamera* const* c = cameras.get(); *c; ++c)
-            models.append(text((*c)->Model));
-    return naturalUnique(models);
+    lfDatabase* db = lensDatabase();
+    const QByteArray mk = maker.toUtf8();
+    QMap<QString, bool> models;
+    {
+        QMutexLocker lock(&g_mutex);
+        const CameraList cameras(db->FindCameras(maker.isEmpty() ? nullptr : mk.constData(), nullptr));
+        for (const lfCamera* const* c = cameras.get(); c && *c; ++c)
+            if (const QString m = text((*c)->Model); !m.isEmpty())
+                models.insert(m, true);
+    }
+    QStringList out = models.keys();
+    naturalSort(out);
+    return out;
 }
 
-QStringList lensModelsForCamera(const QString& maker, const QString& model)
+QStringList lensesForMount(const QString& mount)
 {
-    const CameraList cameras = findCameras(maker, model);
-    if (!cameras || !cameras[0])
-        return {};
-    const char* mount = cameras[0]->Mount;
-    const lfMount* mountInfo = mount ? lensDatabase()->FindMount(mount) : nullptr;
+    lfDatabase* db = lensDatabase();
+    const QByteArray name = mount.toUtf8();
+    QMap<QString, bool> lenses;
+    QMutexLocker lock(&g_mutex);
+    const lfMount* mountInfo = db->FindMount(name.constData());
     char* const* compatible = mountInfo ? mountInfo->Compat : nullptr;
-    QStringList lenses;
-    if (const lfLens* const* all = lensDatabase()->GetLenses())
+    if (const lfLens* const* all = db->GetLenses()) {
         for (; *all; ++all) {
             char* const* mounts = (*all)->Mounts;
-            bool fits = listHas(mounts, mount);
+            bool fits = listHas(mounts, name.constData());
             for (char* const* c = compatible; !fits && c && *c; ++c)
                 fits = listHas(mounts, *c);
-            if (fits)
-                lenses.append(text((*all)->Model));
+            if (const QString m = text((*all)->Model); fits && !m.isEmpty())
+                lenses.insert(m, true);
         }
-    return naturalUnique(lenses);
+    }
+    return lenses.keys();
 }
 
-bool lensFindCamera(QString& maker, QString& model)
+QStringList lensesForCamera(const QString& maker, const QString& model)
 {
-    // lensfun's plain search is a sorted lookup that needs the maker; without one only the
-    // extended search looks at every camera.
+    lfDatabase* db = lensDatabase();
+    const QByteArray mk = maker.toUtf8(), md = model.toUtf8();
+    QString mount;
+    {
+        QMutexLocker lock(&g_mutex);
+        const CameraList cameras(db->FindCameras(maker.isEmpty() ? nullptr : mk.constData(),
+                                                 model.isEmpty() ? nullptr : md.constData()));
+        if (!cameras || !cameras[0])
+            return {};
+        mount = text(cameras[0]->Mount);
+    }
+    QStringList out = lensesForMount(mount);
+    naturalSort(out);
+    return out;
+}
+
+bool matchCameraByModel(QString& maker, QString& model)
+{
+    lfDatabase* db = lensDatabase();
     const QByteArray md = model.toUtf8();
-    const CameraList cameras(lensDatabase()->FindCamerasExt(nullptr, md.constData()));
+    QMutexLocker lock(&g_mutex);
+    const CameraList cameras(db->FindCamerasExt(nullptr, md.constData(), 0));
     if (!cameras || !cameras[0])
         return false;
     maker = text(cameras[0]->Maker);
@@ -164,47 +207,55 @@ bool lensFindCamera(QString& maker, QString& model)
     return true;
 }
 
-bool lensFindLens(QString& lens)
+bool matchLensByName(QString& lens)
 {
-    const LensList lenses = findLenses(lens);
+    lfDatabase* db = lensDatabase();
+    const QByteArray md = lens.toUtf8();
+    QMutexLocker lock(&g_mutex);
+    const LensList lenses(db->FindLenses(nullptr, nullptr, md.constData(), 0));
     if (!lenses || !lenses[0])
         return false;
     lens = text(lenses[0]->Model);
     return true;
 }
 
-QVariantMap lensInfo(const QString& lensModel)
+QVariantMap lensOptions(const QString& lensName)
 {
-    const LensList lenses = findLenses(lensModel);
+    lfDatabase* db = lensDatabase();
+    const QByteArray md = lensName.toUtf8();
+    QVariantMap options;
+    QMutexLocker lock(&g_mutex);
+    const LensList lenses(db->FindLenses(nullptr, nullptr, md.constData(), 0));
     if (!lenses || !lenses[0])
-        return {};
+        return options;
     const lfLens* lens = lenses[0];
+    // lensfun 0.3 keeps the calibration by kind; together they are the lens's one set.
     const bool vignetting = hasEntries(lens->CalibVignetting);
     const bool tca = hasEntries(lens->CalibTCA);
-    const bool calibrated = vignetting || tca || hasEntries(lens->CalibDistortion);
+    if (vignetting || tca || hasEntries(lens->CalibDistortion) || hasEntries(lens->CalibCrop)
+        || hasEntries(lens->CalibFov)) {
+        if (vignetting)
+            options.insert(QStringLiteral("useVignetting"), true);
+        if (tca)
+            options.insert(QStringLiteral("useTCA"), true);
+        options.insert(QStringLiteral("useDistortion"), true);
+    }
     QStringList apertures;
-    double minAperture = 90, maxAperture = 0;
-    const double low = lens->MinAperture, high = std::max(lens->MinAperture, lens->MaxAperture);
-    for (const double f : kApertures) {
+    float minAperture = 90.0f, maxAperture = 0.0f;
+    const float low = lens->MinAperture, high = std::max(lens->MinAperture, lens->MaxAperture);
+    for (const float f : kApertures) {
         if (f < low || f > high)
             continue;
-        apertures.append(QString::asprintf("%s%.1f", aperturePrefix().toUtf8().constData(), f));
+        apertures.append(apertureTextPrefix() + QString::asprintf("%.1f", double(f)));
         minAperture = std::min(minAperture, f);
         maxAperture = std::max(maxAperture, f);
     }
-    return {{QStringLiteral("useVignetting"), vignetting},
-            {QStringLiteral("useTCA"), tca},
-            {QStringLiteral("useDistortion"), calibrated},
-            {QStringLiteral("apertureList"), apertures},
-            {QStringLiteral("minAperture"), minAperture},
-            {QStringLiteral("maxAperture"), maxAperture},
-            {QStringLiteral("minFocal"), double(lens->MinFocal)},
-            {QStringLiteral("maxFocal"), double(lens->MaxFocal)}};
-}
-
-QString lensModelFromExif(const IMG::Exif& exif)
-{
-    return IMG::lensModelFromExif(exif);
+    options.insert(QStringLiteral("apertureList"), apertures);
+    options.insert(QStringLiteral("minAperture"), minAperture);
+    options.insert(QStringLiteral("maxAperture"), maxAperture);
+    options.insert(QStringLiteral("minFocal"), lens->MinFocal);
+    options.insert(QStringLiteral("maxFocal"), lens->MaxFocal);
+    return options;
 }
 
 QString makeFromExif(const IMG::Exif& exif)
@@ -219,23 +270,23 @@ QString modelFromExif(const IMG::Exif& exif)
     return model.isEmpty() ? makerNote(exif, "Panasonic.Model") : model;
 }
 
-QString apertureTextFromExif(const IMG::Exif& exif)
+QString apertureFromExif(const IMG::Exif& exif)
 {
     const QString fstop = entryText(exif, "fstop");
     return fstop.isEmpty() ? entryText(exif, "aperture") : fstop;
 }
 
-QString focalLengthTextFromExif(const IMG::Exif& exif)
+QString focalLengthFromExif(const IMG::Exif& exif)
 {
     return entryText(exif, "focallength");
 }
 
-QString aperturePrefix()
+QString apertureTextPrefix()
 {
     return QStringLiteral("\u0192/");
 }
 
-double rationalToDouble(const QString& text)
+double parseRational(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('/'));
     if (parts.size() >= 2) {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 struct lfDatabase;
+class QMutex;
 
 namespace IMG {
 class Exif;
@@ -15,30 +16,35 @@ class Exif;
 // camera and lens facts read from a photo's metadata.
 namespace LensProfiles {
 
-// Created on first use under a mutex; released at exit. Never null.
+// Created and loaded on first use under the lens database mutex; released at exit. Never null.
 lfDatabase* lensDatabase();
+// Held around every lensfun query on the database (never while calling lensDatabase()).
+QMutex& lensDatabaseMutex();
+// Destroys the database; the next lensDatabase() loads it anew.
+void releaseLensDatabase();
 
 QStringList lensCameraMakers();
 QStringList lensCameraModels(const QString& maker);
-// The lenses whose mounts take the first matching camera's mount or one compatible with it.
-QStringList lensModelsForCamera(const QString& maker, const QString& model);
-// By model alone; on success maker and model become the database's texts.
-bool lensFindCamera(QString& maker, QString& model);
-// On success the text becomes the database's lens model.
-bool lensFindLens(QString& lens);
-// "useVignetting", "useTCA", "useDistortion", "apertureList", "minAperture", "maxAperture",
-// "minFocal", "maxFocal" of the first lens of that model; empty when there is none.
-QVariantMap lensInfo(const QString& lensModel);
+// The lenses that fit the mount of the first camera of that maker and model.
+QStringList lensesForCamera(const QString& maker, const QString& model);
+// The lenses with the mount, or a mount the database records as compatible with it.
+QStringList lensesForMount(const QString& mount);
+// By model alone; on success maker and model become the best hit's texts.
+bool matchCameraByModel(QString& maker, QString& model);
+// On success the text becomes the best hit's lens model.
+bool matchLensByName(QString& lens);
+// "useVignetting" and "useTCA" (present only when true), "useDistortion", "apertureList",
+// "minAperture", "maxAperture", "minFocal", "maxFocal" of the best hit; empty when none.
+QVariantMap lensOptions(const QString& lensName);
 
-QString lensModelFromExif(const IMG::Exif& exif);
 QString makeFromExif(const IMG::Exif& exif);
 QString modelFromExif(const IMG::Exif& exif);
-QString apertureTextFromExif(const IMG::Exif& exif);
-QString focalLengthTextFromExif(const IMG::Exif& exif);
+QString apertureFromExif(const IMG::Exif& exif);
+QString focalLengthFromExif(const IMG::Exif& exif);
 
 // "ƒ/"
-QString aperturePrefix();
+QString apertureTextPrefix();
 // "28/10" -> 2.8; a plain number as it reads; 0 for anything else.
-double rationalToDouble(const QString& text);
+double parseRational(const QString& text);
 
 } // namespace LensProfiles

@@ -23,7 +23,6 @@
 #include <libraw/libraw.h>
 
 #include <QMutex>
-#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -134,16 +133,6 @@ bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, bool mono, 
     return true;
 }
 
-QImage upright(const QImage& image, int flip)
-{
-    switch (flip) {
-    case 3: return image.transformed(QTransform().rotate(180));
-    case 5: return image.transformed(QTransform().rotate(270));
-    case 6: return image.transformed(QTransform().rotate(90));
-    default: return image;
-    }
-}
-
 // The colour tables of a neutral development: no highlight compression, no shadows, no curve.
 struct NeutralCurves {
     NeutralCurves()
@@ -229,24 +218,6 @@ void cameraToWorking(const float (&rgbCam)[3][3], const QString& workingProfile,
             out[3 * i + j] = v;
         }
     }
-}
-
-// Each channel c of the camera picture taken as (v - black[c]) * mul[c] and clipped at white,
-// so blown highlights stay neutral through the matrix.
-void levelPlanes(Imagefloat& image, const float* black, const float* mul)
-{
-    const int width = image.width;
-    ThreadUtil::runBands(image.height, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            float* planes[3] = {image.r[row], image.g[row], image.b[row]};
-            for (int k = 0; k < 3; ++k) {
-                float* p = planes[k];
-                const float b = black[k], m = mul[k];
-                for (int col = 0; col < width; ++col)
-                    p[col] = std::min((p[col] - b) * m, kWhite);
-            }
-        }
-    });
 }
 
 // The levelled camera picture to 8-bit sRGB: the camera matrix to the working space
@@ -544,6 +515,53 @@ void demosaicFrame(const FloatRowTable& frame, unsigned filters, bool mono, Imag
     }
 }
 
+// The camera picture placed upright for LibRaw's orientation (3 a half turn, 5 a quarter turn
+// anticlockwise, 6 one clockwise) and, on sensors whose pixels are twice as tall as wide,
+// with its rows doubled ("TranslineOneColor", which also blends the blown highlights), then
+// developed. `reuse` as for developToSrgb; a doubled picture is larger than it, so it is freed.
+QImage developPlaced(Imagefloat& picture, int flip, bool d1x, const float (&m)[3][3], bool clipWhite,
+                     const RAW::KernelDevelopmentSettings& settings, float* reuse = nullptr)
+{
+    const int tran = flip == 6 ? 1 : flip == 3 ? 2 : flip == 5 ? 3 : 0;
+    const int W = picture.width, H = picture.height;
+    // The doubled-row placement interpolates from three lines back.
+    d1x = d1x && H >= 3;
+    const int along = d1x ? 2 * H : H;
+    Imagefloat placed;
+    if (d1x && reuse) {
+        std::free(reuse);
+        reuse = nullptr;
+    }
+    if (!placed.allocate(tran & 1 ? along : W, tran & 1 ? W : along, Imagefloat::Uninitialised)) {
+        std::free(reuse);
+        return QImage();
+    }
+    const float clip[3] = {kWhite, kWhite, kWhite};
+    QVariantMap line;
+    line.insert(QStringLiteral("imwidth"), W);
+    line.insert(QStringLiteral("imheight"), H);
+    // Each plane's rows lie back to back.
+    line.insert(QStringLiteral("red"), voidPointer(picture.r[0]));
+    line.insert(QStringLiteral("green"), voidPointer(picture.g[0]));
+    line.insert(QStringLiteral("blue"), voidPointer(picture.b[0]));
+    line.insert(QStringLiteral("width"), W);
+    line.insert(QStringLiteral("height"), H);
+    line.insert(QStringLiteral("image"), voidPointer(&placed));
+    line.insert(QStringLiteral("skip"), 1);
+    line.insert(QStringLiteral("maxx"), W);
+    line.insert(QStringLiteral("maxy"), H);
+    line.insert(QStringLiteral("rm"), 1.f);
+    line.insert(QStringLiteral("gm"), 1.f);
+    line.insert(QStringLiteral("bm"), 1.f);
+    line.insert(QStringLiteral("hlmax"), voidPointer(clip));
+    line.insert(QStringLiteral("tran"), tran);
+    line.insert(QStringLiteral("d1x"), d1x);
+    // Doubled rows read rows written before them: one band, in ascending order.
+    RawKernels::run(QStringLiteral("TranslineOneColor"), line, d1x ? 1 : H);
+    picture.allocate(0, 0);
+    return developToSrgb(placed, m, clipWhite, settings, reuse);
+}
+
 // A scaled frame of a 6 x 6 pattern (`table`, six rows of six colour indices) to the picture:
 // every reduce-th photosite of every reduce-th row with the colours it lacks from its 3 x 3
 // neighbourhood ("LoadRawXtrans"). The kernel samples its work image from the second row and
@@ -595,7 +613,7 @@ QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const f
     work = std::vector<quint16>();
     // At full size the picture has the frame's pixel count: its block becomes the picture.
     float* reuse = reduce == 1 ? frame.release() : nullptr;
-    return upright(developToSrgb(picture, m, false, settings, reuse), flip);
+    return developPlaced(picture, flip, false, m, false, settings, reuse);
 }
 
 // A picture of a sensor on a 45° grid, as the frame `diamond` holds it, turned upright into
@@ -661,6 +679,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     if (fujiWidth && ((unsigned(fujiWidth) << (fujiLayout ? 0 : 1)) + s.left_margin > s.raw_width
                       || 2u * s.top_margin > s.raw_height))
         return QImage();
+    // Pixels twice as tall as wide: the picture's rows are doubled.
+    const bool d1x = std::abs(s.pixel_aspect - 0.5) < 1e-3;
     bool evenGreenIsFourth = false;
     // Monochrome data reads as colour 0 everywhere; 6 x 6 patterns have a table instead.
     const unsigned filters = mono || xtrans ? 0u : bayerWord(id, &evenGreenIsFourth);
@@ -719,9 +739,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     };
 
     if (reduce >= 2 && !xtrans && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
-        // Quick road for small pictures: every reduce-th green of the odd rows with its
-        // neighbours' red and blue ("LoadRawBayer"; "LoadRawOnecolor" for monochrome
-        // sensors), scaled while converting.
+        // Quick road for small pictures: the work image levelled in place ("ScaleRawBayer";
+        // "ScaleRawExtra" for monochrome sensors, whose pattern word is 0), then every
+        // reduce-th green of the odd rows with its neighbours' red and blue ("LoadRawBayer";
+        // "LoadRawOnecolor" for monochrome sensors).
         std::vector<quint16> work;
         try {
             work.assign(size_t(W) * size_t(H) * 4, 0);
@@ -740,6 +761,15 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
                 }
             }
         });
+        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+        QVariantMap scale;
+        scale.insert(QStringLiteral("width"), W);
+        scale.insert(QStringLiteral("height"), H);
+        scale.insert(QStringLiteral("filters"), int(filters));
+        scale.insert(QStringLiteral("cblack"), voidPointer(lv.black));
+        scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+        scale.insert(QStringLiteral("image"), voidPointer(&pixels));
+        RawKernels::run(filters ? QStringLiteral("ScaleRawBayer") : QStringLiteral("ScaleRawExtra"), scale, H);
         const int tmpw = (W - 2) / reduce, tmph = (H - 2) / reduce;
         Imagefloat small(tmpw, tmph);
         if (small.isNull())
@@ -747,7 +777,6 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
         int firstGreen = 1;
         while (!mono && firstGreen < 3 && RawKernelArgs::fc(filters, 1, firstGreen) != 1)
             ++firstGreen;
-        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
         QVariantMap load;
         load.insert(QStringLiteral("width"), W);
         load.insert(QStringLiteral("height"), H);
@@ -760,15 +789,13 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
         load.insert(QStringLiteral("image"), voidPointer(&pixels));
         load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
         RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
-        // Sampled rows are odd: their greens take slot 1.
-        levelPlanes(small, lv.black, lv.mul);
         if (diamond) {
             Imagefloat turned;
             return uprightFuji(small, (fujiWidth - 1) / reduce, turned)
-                           ? upright(developToSrgb(turned, m, false, settings), s.flip)
+                           ? developPlaced(turned, s.flip, d1x, m, false, settings)
                            : QImage();
         }
-        return upright(developToSrgb(small, m, false, settings), s.flip);
+        return developPlaced(small, s.flip, d1x, m, false, settings);
     }
 
     // Every sample of the frame is written below.
@@ -798,10 +825,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     demosaicFrame(frame, filters, mono, camera);
     if (diamond) {
         Imagefloat turned;
-        return uprightFuji(camera, fujiWidth - 1, turned) ? upright(developToSrgb(turned, m, true, settings), s.flip)
+        return uprightFuji(camera, fujiWidth - 1, turned) ? developPlaced(turned, s.flip, d1x, m, true, settings)
                                                           : QImage();
     }
-    return upright(developToSrgb(camera, m, true, settings, frame.release()), s.flip);
+    return developPlaced(camera, s.flip, d1x, m, true, settings, d1x ? nullptr : frame.release());
 }
 
 } // namespace RAW

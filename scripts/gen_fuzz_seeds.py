@@ -1510,6 +1510,19 @@ def main():
     put("color_text", "two-hashes", b"\0##ff0000")
     put("color_text", "preset", b"\1# title\nff0000, word, 00ff00\n; 123456\n 1ffeedd , ,abc\n")
 
+    # Lens identification: metadata entries and maker-note keys as "name=value" lines.
+    put("lens_identification", "nikon", b"make=NIKON CORPORATION\nNikon.LensIDNumber=0\nNikon.LensFStops=0\n"
+        b"Nikon.MinFocalLength=0\nNikon.MaxFocalLength=0\nNikon.MaxApertureAtMinFocal=0\n"
+        b"Nikon.MaxApertureAtMaxFocal=0\nNikon.MCUVersion=0\nNikon.LensType=1\nNikon.Lens=500/10 500/10 14/10 14/10")
+    put("lens_identification", "canon", b"make=Canon\nCanon.LensID=137\nCanon.Lens=70 24 0\nCanon.LensType=EF")
+    put("lens_identification", "pentax", b"make=PENTAX\nmodel=K-5 II\nfocallength=50/0\nPentax.LensType=3 23\n"
+        b"Pentax.LensInfo=" + b" ".join(b"%d" % (i * 13 % 256) for i in range(40)))
+    put("lens_identification", "sony", b"make=SONY\nSony.LensID=44\nmaxaperture=14/10\nlensspecification=50/1 50/1 14/10 14/10")
+    put("lens_identification", "olympus", b"make=OLYMPUS\nOlympus.Equipment.LensType=0 0 1 16 0 0\n"
+        b"Olympus.Equipment.LensModel=x")
+    put("lens_identification", "odd", b"make=SAMSUNG\nSamsung.LensType=zz\nDNG.LensInfo=1/0 2/0 3/0 4/0\n"
+        b"lensmodel=A 18-200mm f/3.5-6.3\nx=mm f/\ny=f/-1e308-nan")
+
     # Locations as text: the program's own form, letters and marks, decimal pairs, bad texts.
     put("gps_text", "own-form", "37°33′35.9″N, 126°58′40.7″E".encode())
     put("gps_text", "letters", b"37d33m35,9sS/126g58m40.7sW")

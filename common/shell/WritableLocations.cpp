@@ -44,7 +44,12 @@ QString picturesPath()
     return location(QStandardPaths::PicturesLocation);
 }
 
+QString userFolderPath()
+{
+    return picturesPath() + QStringLiteral("/Duskmeadow X");
+}
+
 QString macroFolderPath()
 {
-    return appDataPath() + QStringLiteral("/macros");
+    return userFolderPath() + QStringLiteral("/macros");
 }

@@ -9,5 +9,7 @@ QString documentsPath();
 QString downloadsPath();
 QString homePath();
 QString picturesPath();
-// Saved editing macros (".dmxmcr"), shared by the editor and the viewer.
+// The product's own folder in Pictures, "Duskmeadow X".
+QString userFolderPath();
+// Saved editing macros (".dmxmcr") in the product folder, shared by the editor and the viewer.
 QString macroFolderPath();

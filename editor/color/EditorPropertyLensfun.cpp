@@ -10,6 +10,7 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/filter/FilterProcessor.h"
 #include "image/Image.h"
+#include "image/LensText.h"
 #include "imageworker/LensDatabase.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ namespace {
 
 QString apertureText(double value)
 {
-    return QString::asprintf("%s%.1f", aperturePrefix().toUtf8().constData(), value);
+    return QString::asprintf("%s%.1f", apertureTextPrefix().toUtf8().constData(), value);
 }
 
 // Stored numbers are outside input: what is not a finite number reads as 0.
@@ -148,7 +149,7 @@ ActionProperty EditorPropertyLensfun::buildActionProperty(bool)
                      {QStringLiteral("focallength"), m_focalLength->value()},
                      {QStringLiteral("distance"), m_distance->value()}};
     const QString aperture = m_aperture->currentText();
-    if (aperture.size() > aperturePrefix().size())
+    if (aperture.size() > apertureTextPrefix().size())
         info.insert(QStringLiteral("aperture"), double(aperture.mid(2).toFloat()));
     property[QStringLiteral("lensinfo")] = info;
     property[QStringLiteral("vignetting")] = m_vignetting->isChecked();
@@ -227,7 +228,7 @@ void EditorPropertyLensfun::fillLenses()
     m_lens->clear();
     QStringList lenses;
     if (m_maker->currentIndex() > 0 && m_model->currentIndex() > 0)
-        lenses = lensModelsForCamera(m_maker->currentText(), m_model->currentText());
+        lenses = lensesForCamera(m_maker->currentText(), m_model->currentText());
     m_lens->addItem(QStringLiteral("<") + tr("metadata/lensmodel") + QStringLiteral(">"));
     m_lens->addItems(lenses);
     if (lenses.size() == 1 || lenses.size() == 2)
@@ -246,15 +247,15 @@ void EditorPropertyLensfun::detectProfile(bool showLabel)
     QString model = modelFromExif(exif);
     const QString exifMaker = maker;
     bool matched = false;
-    if (!maker.isEmpty() && !model.isEmpty() && lensFindCamera(maker, model)) {
+    if (!maker.isEmpty() && !model.isEmpty() && matchCameraByModel(maker, model)) {
         m_maker->setCurrentText(maker);
         m_detected.insert(QStringLiteral("maker"), m_maker->currentText());
         fillCameraModels();
         m_model->setCurrentText(model);
         m_detected.insert(QStringLiteral("model"), m_model->currentText());
         fillLenses();
-        QString lens = LensProfiles::lensModelFromExif(exif);
-        if (!lens.isEmpty() && lensFindLens(lens)) {
+        QString lens = IMG::lensModelFromExif(exif);
+        if (!lens.isEmpty() && matchLensByName(lens)) {
             m_lens->setCurrentText(lens);
             m_detected.insert(QStringLiteral("lens"), m_lens->currentText());
             matched = true;
@@ -290,7 +291,7 @@ void EditorPropertyLensfun::refreshLensControls(bool record)
     double minAperture = 0, maxAperture = 0;
 
     if (m_lens->currentIndex() >= 1) {
-        const QVariantMap info = lensInfo(m_lens->currentText());
+        const QVariantMap info = lensOptions(m_lens->currentText());
         m_hasVignetting = info.value(QStringLiteral("useVignetting")).toBool();
         m_hasTca = info.value(QStringLiteral("useTCA")).toBool();
         m_hasDistortion = info.value(QStringLiteral("useDistortion")).toBool();
@@ -306,9 +307,9 @@ void EditorPropertyLensfun::refreshLensControls(bool record)
     const IMG::Exif exif = photoExif();
     if (m_aperture->count() > 0) {
         m_aperture->setEnabled(true);
-        const QString text = apertureTextFromExif(exif);
+        const QString text = apertureFromExif(exif);
         if (!text.isEmpty()) {
-            const double value = std::clamp(rationalToDouble(text), minAperture, std::max(minAperture, maxAperture));
+            const double value = std::clamp(parseRational(text), minAperture, std::max(minAperture, maxAperture));
             m_aperture->setCurrentText(apertureText(value));
         }
         if (record)
@@ -318,9 +319,9 @@ void EditorPropertyLensfun::refreshLensControls(bool record)
         m_aperture->setEnabled(false);
     }
 
-    const QString focal = focalLengthTextFromExif(exif);
+    const QString focal = focalLengthFromExif(exif);
     if (!focal.isEmpty()) {
-        const double value = rationalToDouble(focal);
+        const double value = parseRational(focal);
         m_focalLength->setValue(std::isfinite(value) ? value : 0.0);
         if (record)
             m_detected.insert(QStringLiteral("focallength"), m_focalLength->value());

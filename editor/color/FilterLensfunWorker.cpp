@@ -5,6 +5,8 @@
 
 #include <lensfun.h>
 
+#include <QMutex>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -71,13 +73,14 @@ QImage FilterLensfunWorker::correct(const QImage& source, const QVariantMap& par
     const bool scale = parameters.value(QStringLiteral("scale")).toBool();
 
     const lfDatabase* database = LensProfiles::lensDatabase();
-    const std::unique_ptr<const lfCamera*[], ListDeleter> cameras(
-        database->FindCameras(maker.constData(), model.constData()));
-    if (!cameras || !cameras[0])
-        return result;
-    const std::unique_ptr<const lfLens*[], ListDeleter> lenses(
-        database->FindLenses(nullptr, nullptr, lensModel.constData()));
-    if (!lenses || !lenses[0])
+    std::unique_ptr<const lfCamera*[], ListDeleter> cameras;
+    std::unique_ptr<const lfLens*[], ListDeleter> lenses;
+    {
+        QMutexLocker lock(&LensProfiles::lensDatabaseMutex());
+        cameras.reset(database->FindCameras(maker.constData(), model.constData()));
+        lenses.reset(database->FindLenses(nullptr, nullptr, lensModel.constData()));
+    }
+    if (!cameras || !cameras[0] || !lenses || !lenses[0])
         return result;
     const lfLens* lens = lenses[0];
     lfModifier modifier(lens, cameras[0]->CropFactor, working.width(), working.height());

@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
-#include "imageworker/ImageSamplers.h"
+#include "imageworker/LanczosSampling.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <lensfun.h>
@@ -64,10 +64,10 @@ void kernelLensfun(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
             for (int x = 0; x < columns; ++x) {
                 const float* c = coords.data() + size_t(x) * 6;
                 const float bx = tame(c[4]), by = tame(c[5]);
-                const int r = sampleLanczosChannel(srcBytes, w, h, 4, tame(c[0]), tame(c[1]), 2);
-                const int g = sampleLanczosChannel(srcBytes, w, h, 4, tame(c[2]), tame(c[3]), 1);
-                const int b = sampleLanczosChannel(srcBytes, w, h, 4, bx, by, 0);
-                const int a = sampleLanczosChannel(srcBytes, w, h, 4, bx, by, 3);
+                const int r = sampleLanczos8(srcBytes, w, h, 4, tame(c[0]), tame(c[1]), 2);
+                const int g = sampleLanczos8(srcBytes, w, h, 4, tame(c[2]), tame(c[3]), 1);
+                const int b = sampleLanczos8(srcBytes, w, h, 4, bx, by, 0);
+                const int a = sampleLanczos8(srcBytes, w, h, 4, bx, by, 3);
                 // The channels come from different places, so a colour may pass the alpha.
                 out[x] = KernelRows::argbLimited(a, r, g, b);
             }
@@ -77,7 +77,7 @@ void kernelLensfun(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
                 break;
             for (int x = 0; x < columns; ++x) {
                 const float* c = coords.data() + size_t(x) * 2;
-                out[x] = KernelRows::clampToAlpha(sampleLanczos(src, w, h, tame(c[0]), tame(c[1])));
+                out[x] = KernelRows::clampToAlpha(sampleLanczosArgb(src, w, h, tame(c[0]), tame(c[1])));
             }
             break;
         case Stage::None:

@@ -4,6 +4,7 @@
 #include "editor/filter/SmoothScale.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "imageworker/ImageSamplers.h"
+#include "imageworker/LanczosSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,7 @@ void kernelScale(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
             switch (sampler) {
             case Nearest: p = sampleNearest(src, sw, sh, sx, sy, 1, 0); break;
             case Bicubic: p = sampleBicubic(src, sw, sh, sx, sy, 1, 0); break;
-            case Lanczos: p = sampleLanczos(src, sw, sh, sx, sy); break;
+            case Lanczos: p = sampleLanczosArgb(src, sw, sh, sx, sy); break;
             default: p = sampleBilinear(src, sw, sh, sx, sy, 1, 0); break;
             }
             out[x] = limitToAlpha(p);

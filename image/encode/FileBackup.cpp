@@ -67,7 +67,7 @@ QString freeName(const QString& folder, const QString& fileName)
 
 QString backupFolderPath()
 {
-    return picturesPath() + QStringLiteral("/Duskmeadow X");
+    return userFolderPath();
 }
 
 QString backupFolder()

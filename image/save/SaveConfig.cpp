@@ -402,7 +402,7 @@ void setSaveQuality(const QString& format, int quality)
 
 QString userPicturesPath()
 {
-    return picturesPath() + QLatin1Char('/') + ProgramFolder;
+    return userFolderPath();
 }
 
 QString userPicturesDisplayPath()

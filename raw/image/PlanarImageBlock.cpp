@@ -7,7 +7,7 @@
 #include <new>
 
 bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable, PlanarRows* planes[3], int width,
-                         int height, bool clear, int heldRows)
+                         int height, bool clear, int heldRows, bool packed)
 {
     for (int p = 0; p < 3; ++p)
         planes[p]->rows = nullptr;
@@ -18,10 +18,13 @@ bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable
         return false;
     }
     const int held = heldRows >= 1 && heldRows < height ? heldRows : height;
-    // Each plane starts on a 16-byte boundary of the block.
-    const std::size_t plane = (std::size_t(width) * std::size_t(held) + 3) & ~std::size_t(3);
-    if (!block.resize(plane * 3, sizeof(float)))
+    // Each plane starts on a 16-byte boundary of the block, or right behind the one before.
+    const std::size_t samples = std::size_t(width) * std::size_t(held);
+    const std::size_t plane = packed ? samples : (samples + 3) & ~std::size_t(3);
+    if (!block.resize(plane * 3, sizeof(float))) {
+        block.release();
         return false;
+    }
     try {
         rowTable.resize(std::size_t(height) * 3);
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include "raw/kernels/LoadRawKernels.h"
 #include "raw/kernels/PixelDefectKernels.h"
 #include "raw/kernels/ScaleColorKernels.h"
+#include "raw/kernels/ScaleRawKernels.h"
+#include "raw/kernels/TranslineKernels.h"
 
 #include <mutex>
 
@@ -64,6 +66,12 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("LoadRawXtrans", loadRawXtrans),
         DMX_RAW_KERNEL("LoadRawExtra", loadRawExtra),
         DMX_RAW_KERNEL("LoadRawFuji", loadRawFuji),
+        DMX_RAW_KERNEL("ScaleRawBayer", scaleRawBayer),
+        DMX_RAW_KERNEL("ScaleRawXtrans", scaleRawXtrans),
+        DMX_RAW_KERNEL("ScaleRawFloat", scaleRawFloat),
+        DMX_RAW_KERNEL("ScaleRawExtra", scaleRawExtra),
+        DMX_RAW_KERNEL("TranslineOneColor", translineOneColor),
+        DMX_RAW_KERNEL("TranslineThreeColor", translineThreeColor),
 };
 
 #undef DMX_RAW_KERNEL

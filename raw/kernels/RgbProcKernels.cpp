@@ -322,8 +322,8 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
     if (!in.working || !in.lab || !hasTable(in.hltonecurve) || !hasTable(in.shtonecurve) || !hasTable(in.tonecurve)
         || !in.params)
         return;
-    const int width = std::min({in.width, in.working->width, in.lab->W});
-    const int height = std::min({in.height, in.working->height, in.lab->H});
+    const int width = std::min({in.width, in.working->width, in.lab->width});
+    const int height = std::min({in.height, in.working->height, in.lab->height});
     const int startN = std::max(0, band->value(QStringLiteral("startN")).toInt());
     const int endN = std::min(band->value(QStringLiteral("endN")).toInt(), height);
     const int firstTileRow = (startN + kTile - 1) / kTile * kTile;

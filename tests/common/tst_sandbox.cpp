@@ -27,6 +27,7 @@ private slots:
     void locationsUseSlashesWithoutTrailing();
     void appDataPathFollowsDataHome_data();
     void appDataPathFollowsDataHome();
+    void macroFolderFollowsPictures();
 };
 
 void TestSandbox::initTestCase()
@@ -178,6 +179,30 @@ void TestSandbox::appDataPathFollowsDataHome()
     QCOMPARE(path, dir.path() + QStringLiteral("/DuskmeadowX"));
     // Naming a location creates nothing.
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// The Pictures folder named by the user's XDG folder list: the product folder and its macro
+// folder sit inside it, rebuilt on every call and created by none.
+void TestSandbox::macroFolderFollowsPictures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto picturesAt = [&](const QString& pictures) {
+        QFile dirs(dir.filePath("user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n");
+    };
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    picturesAt("/home/u/Pictures");
+    const QString user = userFolderPath(), macros = macroFolderPath(), again = macroFolderPath();
+    picturesAt("/srv/elsewhere/Pics");
+    const QString moved = macroFolderPath();
+    qputenv("XDG_CONFIG_HOME", old);
+    QCOMPARE(user, QStringLiteral("/home/u/Pictures/Duskmeadow X"));
+    QCOMPARE(macros, QStringLiteral("/home/u/Pictures/Duskmeadow X/macros"));
+    QCOMPARE(again, macros);
+    QCOMPARE(moved, QStringLiteral("/srv/elsewhere/Pics/Duskmeadow X/macros"));
 }
 
 QTEST_GUILESS_MAIN(TestSandbox)

@@ -2,7 +2,7 @@
 #include "editor/decor/SymbolViewFrame.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ProgressStepTables.h"
-#include "imageworker/ImageSamplers.h"
+#include "imageworker/LanczosSampling.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/lines/LineEffectTypes.h"
 #include "editor/objects/ObjectTables.h"
@@ -280,7 +280,7 @@ void TestEffectTables::lanczosWeights()
 {
     QFETCH(int, index);
     QFETCH(double, weight);
-    QVERIFY(qAbs(double(lanczosWeightTable()[index]) - weight) < 1e-5);
+    QVERIFY(qAbs(double(lanczosTable()[index]) - weight) < 1e-5);
 }
 
 void TestEffectTables::colorConversionTables()

@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "imageworker/ImageSamplers.h"
+#include "imageworker/LanczosSampling.h"
 
 #include <lensfun.h>
 
@@ -74,16 +74,16 @@ QImage expected(const QString& func, const lfModifier& m, const QImage& src)
                 continue;
             for (int x = 0; x < src.width(); ++x) {
                 const float* p = &c[size_t(x) * 6];
-                row[x] = limited(sampleLanczosChannel(bytes, src.width(), src.height(), 4, p[4], p[5], 3),
-                                 sampleLanczosChannel(bytes, src.width(), src.height(), 4, p[0], p[1], 2),
-                                 sampleLanczosChannel(bytes, src.width(), src.height(), 4, p[2], p[3], 1),
-                                 sampleLanczosChannel(bytes, src.width(), src.height(), 4, p[4], p[5], 0));
+                row[x] = limited(sampleLanczos8(bytes, src.width(), src.height(), 4, p[4], p[5], 3),
+                                 sampleLanczos8(bytes, src.width(), src.height(), 4, p[0], p[1], 2),
+                                 sampleLanczos8(bytes, src.width(), src.height(), 4, p[2], p[3], 1),
+                                 sampleLanczos8(bytes, src.width(), src.height(), 4, p[4], p[5], 0));
             }
         } else {
             if (!m.ApplyGeometryDistortion(0, float(y), src.width(), 1, c.data()))
                 continue;
             for (int x = 0; x < src.width(); ++x)
-                row[x] = limited(sampleLanczos(bits, src.width(), src.height(), c[size_t(x) * 2], c[size_t(x) * 2 + 1]));
+                row[x] = limited(sampleLanczosArgb(bits, src.width(), src.height(), c[size_t(x) * 2], c[size_t(x) * 2 + 1]));
         }
     }
     return out;

@@ -100,50 +100,51 @@ void TestLensfunWorker::databaseLists()
     QCOMPARE(LensProfiles::lensCameraModels("Quillfield"), (QStringList{"QF 2", "QF 10"}));
     QCOMPARE(LensProfiles::lensCameraModels("Nobody"), QStringList());
     // The prime fits through the mount the camera's mount lists as compatible.
-    QCOMPARE(LensProfiles::lensModelsForCamera("Quillfield", "QF 10"), (QStringList{kPrime, kZoom}));
-    QCOMPARE(LensProfiles::lensModelsForCamera("Brackwater", "Solo Z"), (QStringList{kFisheye}));
-    QCOMPARE(LensProfiles::lensModelsForCamera("Brackwater", "QF 10"), QStringList());
+    QCOMPARE(LensProfiles::lensesForCamera("Quillfield", "QF 10"), (QStringList{kPrime, kZoom}));
+    QCOMPARE(LensProfiles::lensesForCamera("Brackwater", "Solo Z"), (QStringList{kFisheye}));
+    QCOMPARE(LensProfiles::lensesForCamera("Brackwater", "QF 10"), QStringList());
 
     QString maker = "QUILLFIELD CORP.", model = "qf 10";
-    QVERIFY(LensProfiles::lensFindCamera(maker, model));
+    QVERIFY(LensProfiles::matchCameraByModel(maker, model));
     QCOMPARE(maker, QStringLiteral("Quillfield"));
     QCOMPARE(model, QStringLiteral("QF 10"));
     QString unknownMaker = "X", unknownModel = "Nothing 3000";
-    QVERIFY(!LensProfiles::lensFindCamera(unknownMaker, unknownModel));
+    QVERIFY(!LensProfiles::matchCameraByModel(unknownMaker, unknownModel));
     QCOMPARE(unknownModel, QStringLiteral("Nothing 3000"));
 
     QString lens = "Hollin Prime 50mm f/1.8";
-    QVERIFY(LensProfiles::lensFindLens(lens));
+    QVERIFY(LensProfiles::matchLensByName(lens));
     QCOMPARE(lens, QString(kPrime));
 }
 
 void TestLensfunWorker::databaseLensInfo()
 {
-    const QVariantMap zoom = LensProfiles::lensInfo(kZoom);
+    const QVariantMap zoom = LensProfiles::lensOptions(kZoom);
     QCOMPARE(zoom.value("useVignetting").toBool(), true);
     QCOMPARE(zoom.value("useTCA").toBool(), true);
     QCOMPARE(zoom.value("useDistortion").toBool(), true);
     QCOMPARE(zoom.value("minFocal").toDouble(), 24.0);
     QCOMPARE(zoom.value("maxFocal").toDouble(), 70.0);
-    QCOMPARE(zoom.value("minAperture").toDouble(), 2.8);
-    QCOMPARE(zoom.value("maxAperture").toDouble(), 22.0);
+    // Stops are 32-bit floats.
+    QCOMPARE(zoom.value("minAperture").toFloat(), 2.8f);
+    QCOMPARE(zoom.value("maxAperture").toFloat(), 22.0f);
     const QStringList list = zoom.value("apertureList").toStringList();
     QCOMPARE(list.first(), QStringLiteral("\u0192/2.8"));
     QCOMPARE(list.last(), QStringLiteral("\u0192/22.0"));
     QCOMPARE(list.size(), 24);
 
     // Any calibration counts as distortion data for the page.
-    const QVariantMap prime = LensProfiles::lensInfo(kPrime);
+    const QVariantMap prime = LensProfiles::lensOptions(kPrime);
     QCOMPARE(prime.value("useVignetting").toBool(), true);
-    QCOMPARE(prime.value("useTCA").toBool(), false);
+    QVERIFY(!prime.contains("useTCA"));
     QCOMPARE(prime.value("useDistortion").toBool(), true);
 
-    const QVariantMap fisheye = LensProfiles::lensInfo(kFisheye);
+    const QVariantMap fisheye = LensProfiles::lensOptions(kFisheye);
     QCOMPARE(fisheye.value("useDistortion").toBool(), false);
     QCOMPARE(fisheye.value("apertureList").toStringList(), QStringList{"\u0192/3.5"});
     QCOMPARE(fisheye.value("minFocal").toDouble(), 8.0);
 
-    QVERIFY(LensProfiles::lensInfo("Nothing like it 3000").isEmpty());
+    QVERIFY(LensProfiles::lensOptions("Nothing like it 3000").isEmpty());
 }
 
 void TestLensfunWorker::metadataNumbers_data()
@@ -161,8 +162,8 @@ void TestLensfunWorker::metadataNumbers()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(LensProfiles::rationalToDouble(text), value);
-    QCOMPARE(LensProfiles::aperturePrefix(), QStringLiteral("\u0192/"));
+    QCOMPARE(LensProfiles::parseRational(text), value);
+    QCOMPARE(LensProfiles::apertureTextPrefix(), QStringLiteral("\u0192/"));
 }
 
 void TestLensfunWorker::unchangedPicture_data()

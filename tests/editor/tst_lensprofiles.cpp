@@ -20,10 +20,10 @@ private slots:
         QVERIFY(makers.contains("Canon"));
         QVERIFY(makers.contains("Nikon Corporation") || makers.contains("Nikon"));
         QString maker = "Canon", model = "Canon EOS 5D Mark II";
-        QVERIFY(LensProfiles::lensFindCamera(maker, model));
+        QVERIFY(LensProfiles::matchCameraByModel(maker, model));
         QCOMPARE(model, QStringLiteral("Canon EOS 5D Mark II"));
-        QVERIFY(LensProfiles::lensModelsForCamera(maker, model).contains("Canon EF 24-70mm f/2.8L USM"));
-        const QVariantMap info = LensProfiles::lensInfo("Canon EF 24-70mm f/2.8L USM");
+        QVERIFY(LensProfiles::lensesForCamera(maker, model).contains("Canon EF 24-70mm f/2.8L USM"));
+        const QVariantMap info = LensProfiles::lensOptions("Canon EF 24-70mm f/2.8L USM");
         QVERIFY(info.value("useDistortion").toBool());
         QCOMPARE(info.value("minFocal").toDouble(), 24.0);
         QCOMPARE(info.value("maxFocal").toDouble(), 70.0);

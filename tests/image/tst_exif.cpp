@@ -1,5 +1,6 @@
 #include "image/Exif.h"
 #include "image/ExifPrivate.h"
+#include "image/LensText.h"
 #include "JpegFixtures.h"
 #include "TestSupport.h"
 
@@ -409,11 +410,11 @@ private slots:
         IMG::Exif lensRange = withTags({{"Exif.Image.Make", "Canon"}, {"Exif.Photo.LensSpecification", "24/1 70/1 28/10 28/10"}});
         QCOMPARE(lensRange.displayText(39).isEmpty(), false);
         // No lens model tag: the lens name comes from the lens range.
-        QCOMPARE(lensRange.displayText(37), IMG::lensSpecificationText(QStringLiteral("24/1 70/1 28/10 28/10")));
-        QCOMPARE(IMG::lensSpecificationText("24/1 70/1 28/10 28/10"), QString("24-70mm F/2.8"));
-        QCOMPARE(IMG::lensSpecificationText("50/1 50/1 18/10 18/10"), QString("50mm F/1.8"));
-        QCOMPARE(IMG::lensSpecificationText("18/1 55/1 35/10 56/10"), QString("18-55mm F/3.5-5.6"));
-        QCOMPARE(IMG::lensSpecificationText("24-70mm"), QString("24-70mm"));
+        QCOMPARE(lensRange.displayText(37), IMG::formatLensInfo(QStringLiteral("24/1 70/1 28/10 28/10")));
+        QCOMPARE(IMG::formatLensInfo("24/1 70/1 28/10 28/10"), QString("24-70mm F/2.8"));
+        QCOMPARE(IMG::formatLensInfo("50/1 50/1 18/10 18/10"), QString("50mm F/1.8"));
+        QCOMPARE(IMG::formatLensInfo("18/1 55/1 35/10 56/10"), QString("18-55mm F/3.5-5.6"));
+        QCOMPARE(IMG::formatLensInfo("24-70mm"), QString("24-70mm"));
     }
 
     void entriesCompletedFromXmpAndIptc()

@@ -310,8 +310,9 @@ void TestImageWorkerPool::unknownNameLeavesOutputs()
     Record record;
     ThreadUtil::runImageKernel("testrecordbands", {{"record", ptr(&record)}}, 10);
     ThreadUtil::runImageKernel("NoSuchKernel", {{"record", ptr(&record)}}, 10);
-    // A registry name whose kernel is not built yet runs nothing either.
-    ThreadUtil::runImageKernel("EmbossMask", {{"record", ptr(&record)}}, 10);
+    // A registry name whose kernel is not registered (the raw engine brings its own) runs
+    // nothing either.
+    ThreadUtil::runImageKernel("ScaleRawBayer", {{"record", ptr(&record)}}, 10);
     QVERIFY(record.bands.empty());
 }
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -55,10 +56,10 @@ void fillWorking(Imagefloat& img)
 std::vector<float> labPlanes(const LabImage& lab)
 {
     std::vector<float> out;
-    for (int y = 0; y < lab.H; ++y) {
-        out.insert(out.end(), lab.L[y], lab.L[y] + lab.W);
-        out.insert(out.end(), lab.a[y], lab.a[y] + lab.W);
-        out.insert(out.end(), lab.b[y], lab.b[y] + lab.W);
+    for (int y = 0; y < lab.height; ++y) {
+        out.insert(out.end(), lab.L[y], lab.L[y] + lab.width);
+        out.insert(out.end(), lab.a[y], lab.a[y] + lab.width);
+        out.insert(out.end(), lab.b[y], lab.b[y] + lab.width);
     }
     return out;
 }
@@ -96,10 +97,10 @@ struct RgbProcFixture {
 
     std::vector<float> run()
     {
-        for (int y = 0; y < lab.H; ++y) {
-            std::fill(lab.L[y], lab.L[y] + lab.W, -1.0f);
-            std::fill(lab.a[y], lab.a[y] + lab.W, -1.0f);
-            std::fill(lab.b[y], lab.b[y] + lab.W, -1.0f);
+        for (int y = 0; y < lab.height; ++y) {
+            std::fill(lab.L[y], lab.L[y] + lab.width, -1.0f);
+            std::fill(lab.a[y], lab.a[y] + lab.width, -1.0f);
+            std::fill(lab.b[y], lab.b[y] + lab.width, -1.0f);
         }
         if (hist.getSize() > 0)
             hist.fill(0);
@@ -159,6 +160,10 @@ private slots:
     void rgbProcZudPhotoBlues();
     void rgbProcHighlightAtWhite();
     void workingSpaces();
+    void labImageLayout_data();
+    void labImageLayout();
+    void labImageRefusedSizes_data();
+    void labImageRefusedSizes();
 };
 
 void TestRawKernels::initTestCase()
@@ -602,13 +607,13 @@ void TestRawKernels::rgbProcDesaturates()
     f.sat = -100;
     const std::vector<float> grey = f.run();
     float colourChroma = 0.0f;
-    for (int y = 0; y < f.lab.H; ++y) {
-        for (int x = 0; x < f.lab.W; ++x) {
+    for (int y = 0; y < f.lab.height; ++y) {
+        for (int x = 0; x < f.lab.width; ++x) {
             QVERIFY2(std::fabs(f.lab.a(y, x)) < 0.05f * 327.68f && std::fabs(f.lab.b(y, x)) < 0.05f * 327.68f,
                      qPrintable(QString("pixel %1,%2 keeps colour").arg(x).arg(y)));
         }
     }
-    const size_t plane = size_t(f.lab.W);
+    const size_t plane = size_t(f.lab.width);
     for (size_t i = 0; i < colour.size(); i += 3 * plane)
         for (size_t x = 0; x < plane; ++x)
             colourChroma = std::max(colourChroma, std::fabs(colour[i + plane + x]));
@@ -622,14 +627,14 @@ void TestRawKernels::rgbProcTileRowPastBand()
     // multiple of 112 writes nothing.
     RgbProcFixture f(20, 150);
     QVariantMap band = f.map();
-    for (int y = 0; y < f.lab.H; ++y)
-        std::fill(f.lab.L[y], f.lab.L[y] + f.lab.W, -1.0f);
+    for (int y = 0; y < f.lab.height; ++y)
+        std::fill(f.lab.L[y], f.lab.L[y] + f.lab.width, -1.0f);
     ImageThreadWorkerReq request;
     band.insert("threadIndex", 1);
     band.insert("startN", 1);
     band.insert("endN", 111);
     kernelRgbProc(&request, &band, nullptr);
-    for (int y = 0; y < f.lab.H; ++y)
+    for (int y = 0; y < f.lab.height; ++y)
         QCOMPARE(f.lab.L(y, 0), -1.0f);
     band.insert("threadIndex", 0);
     band.insert("startN", 0);
@@ -656,7 +661,7 @@ void TestRawKernels::rgbProcIntoLabWindow()
     const std::vector<float> whole = f.run();
     LabImage window;
     QVERIFY(window.allocateWindow(130, 300, 112));
-    QCOMPARE(window.H, 300);
+    QCOMPARE(window.height, 300);
     QCOMPARE(window.L[224], window.L[0]);
     QVERIFY(window.L[1] == window.L[0] + 130);
     QVariantMap band = f.map();
@@ -839,3 +844,80 @@ void TestRawKernels::workingSpaces()
 
 QTEST_MAIN(TestRawKernels)
 #include "tst_rawkernels.moc"
+
+void TestRawKernels::labImageLayout_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("1 x 1") << 1 << 1;
+    QTest::newRow("4 x 2") << 4 << 2;
+    QTest::newRow("5 x 3") << 5 << 3;
+}
+
+// The planes lie back to back in the block, each row a run of width floats: L[y] at y * width,
+// a[y] at (height + y) * width, b[y] at (2 height + y) * width.
+void TestRawKernels::labImageLayout()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    for (LabImage::Fill fill : {LabImage::Cleared, LabImage::Uninitialised}) {
+        LabImage lab(width, height, fill);
+        QCOMPARE(lab.width, width);
+        QCOMPARE(lab.height, height);
+        const float* block = lab.block();
+        QVERIFY(block);
+        std::vector<int> owner(size_t(width) * height * 3, -1);
+        for (int y = 0; y < height; ++y) {
+            QCOMPARE(lab.L[y] - block, qptrdiff(y) * width);
+            QCOMPARE(lab.a[y] - block, qptrdiff(height + y) * width);
+            QCOMPARE(lab.b[y] - block, qptrdiff(2 * height + y) * width);
+            // No two rows share a float.
+            for (const float* row : {lab.L[y], lab.a[y], lab.b[y]}) {
+                for (int x = 0; x < width; ++x) {
+                    int& o = owner[size_t(row - block) + size_t(x)];
+                    QCOMPARE(o, -1);
+                    o = y;
+                }
+            }
+        }
+        if (fill == LabImage::Cleared)
+            QVERIFY(std::all_of(block, block + owner.size(), [](float v) { return v == 0.0f; }));
+    }
+    if (width == 4 && height == 2) {
+        const LabImage lab(4, 2);
+        QCOMPARE(lab.a[0] - lab.block(), qptrdiff(8));
+        QCOMPARE(lab.b[1] - lab.block(), qptrdiff(20));
+    }
+    if (width == 1 && height == 1) {
+        const LabImage lab(1, 1);
+        QCOMPARE(lab.a[0], lab.L[0] + 1);
+        QCOMPARE(lab.b[0], lab.L[0] + 2);
+    }
+}
+
+void TestRawKernels::labImageRefusedSizes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("0 x 0") << 0 << 0;
+    QTest::newRow("negative width") << -3 << 5;
+    QTest::newRow("negative height") << 5 << -1;
+    QTest::newRow("too large") << (1 << 20) << (1 << 20);
+}
+
+// A refused request leaves no rows and holds nothing, also after an image was held before.
+void TestRawKernels::labImageRefusedSizes()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    LabImage fresh(width, height);
+    QVERIFY(fresh.isNull());
+    QVERIFY(!fresh.L.rows && !fresh.a.rows && !fresh.b.rows);
+    QVERIFY(!fresh.block());
+    LabImage used(3, 3);
+    QVERIFY(!used.isNull());
+    QVERIFY(!used.allocate(width, height));
+    QVERIFY(used.isNull());
+    QCOMPARE(used.width, 0);
+    QVERIFY(!used.L.rows && !used.block());
+}

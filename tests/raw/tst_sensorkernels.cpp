@@ -4,9 +4,11 @@
 #include "raw/FloatRowTable.h"
 #include "raw/image/Imagefloat.h"
 #include "raw/kernels/FastDemosaicKernels.h"
+#include "raw/kernels/TranslineKernels.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +128,54 @@ QByteArray planesOf(const Imagefloat& image)
         for (int y = 0; y < image.height; ++y)
             out += bytesOf((*p)[y], size_t(image.width) * 4);
     return out;
+}
+
+// The levelling rule written out: (v - black) * mul, 65535 at most, 0 unless above 0.
+quint16 levelled(float v, float black, float mul)
+{
+    const float s = std::min((v - black) * mul, 65535.f);
+    return s > 0.f ? quint16(s) : quint16(0);
+}
+
+// Three source planes of width x height for the line kernels, and the same interleaved.
+struct LineSource {
+    int width, height;
+    std::vector<float> red, green, blue;
+    FloatRowTable interleaved;
+    LineSource(int w, int h)
+        : width(w), height(h), red(size_t(w) * h), green(red.size()), blue(red.size()), interleaved(3 * w, h)
+    {
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                const size_t k = size_t(r) * w + c;
+                red[k] = float(100 * r + c);
+                green[k] = float(1000 + 10 * r + 3 * c);
+                blue[k] = float(2000 + r * c);
+                for (int ch = 0; ch < 3; ++ch)
+                    interleaved.row(r)[3 * c + ch] = (ch == 0 ? red : ch == 1 ? green : blue)[k];
+            }
+        }
+    }
+    QVariantMap params(int W, int H, int skip, int tran, Imagefloat* out, const float* hlmax) const
+    {
+        return {{"imwidth", W},       {"imheight", H},        {"red", ptr(red.data())},
+                {"green", ptr(green.data())}, {"blue", ptr(blue.data())}, {"width", width},
+                {"height", height},   {"rawData", ptr(&interleaved)}, {"image", ptr(out)},
+                {"skip", skip},       {"maxx", width},        {"maxy", height},
+                {"rm", 1.f},          {"gm", 2.f},            {"bm", 0.5f},
+                {"hlmax", ptr(hlmax)}, {"tran", tran}};
+    }
+};
+
+// Where the plain placement puts line i, pixel j of a W x H picture.
+QPoint placed(int tran, int i, int j, int W, int H)
+{
+    switch (tran) {
+    case 0: return {j, i};
+    case 1: return {H - 1 - i, j};
+    case 2: return {W - 1 - j, H - 1 - i};
+    default: return {i, W - 1 - j};
+    }
 }
 
 } // namespace
@@ -845,6 +895,266 @@ private slots:
         QVERIFY(qAbs(out.r(1, 1) - want(1, 1)) < 1e-3f);
         // Its source lies above the reduced image: the pixel keeps what it had.
         QCOMPARE(out.g(0, 3), -1.f);
+    }
+
+    // Every "ScaleRaw" kernel on small generated work images, against the rule per photosite:
+    // the channel of its colour (all four for "ScaleRawExtra") changes, the others stay.
+    void scaleRawPerPhotosite_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("isFloat");
+        QTest::newRow("Bayer 5 x 4") << "ScaleRawBayer" << 5 << 4 << false;
+        QTest::newRow("Bayer width 1") << "ScaleRawBayer" << 1 << 5 << false;
+        QTest::newRow("Bayer from floats") << "ScaleRawBayer" << 6 << 3 << true;
+        QTest::newRow("X-Trans 6 x 6") << "ScaleRawXtrans" << 6 << 6 << false;
+        QTest::newRow("X-Trans width 5") << "ScaleRawXtrans" << 5 << 7 << false;
+        QTest::newRow("X-Trans 13 x 6 from floats") << "ScaleRawXtrans" << 13 << 6 << true;
+        QTest::newRow("float three colours") << "ScaleRawFloat" << 5 << 4 << true;
+        QTest::newRow("extra") << "ScaleRawExtra" << 5 << 4 << false;
+    }
+    void scaleRawPerPhotosite()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, isFloat);
+        const int top = 1, left = 2, rawWidth = width + 6;
+        std::vector<float> raw = sensorData(rawWidth, height + 2, 11);
+        raw[size_t(top) * rawWidth + left] = std::nanf("");
+        raw[size_t(top + 1) * rawWidth + left + 1] = -5.f;
+        const float black[4] = {200.f, 256.f, 300.f, 150.f};
+        const float mul[4] = {2.5f, 1.25f, 3.0f, 40.f};
+        WorkImage before(width, height);
+        before.randomise(3);
+        for (int threads : {1, 3, 16}) {
+            WorkImage work = before;
+            work.pixels = reinterpret_cast<Pixel*>(work.data.data());
+            const QVariantMap p = {{"width", width},          {"height", height},
+                                   {"top_margin", top},       {"left_margin", left},
+                                   {"raw_width", rawWidth},   {"isFloat", isFloat},
+                                   {"colors", 3},             {"filters", kRggb},
+                                   {"xtrans", ptr(kXtrans)},  {"float_raw_image", ptr(raw.data())},
+                                   {"cblack", ptr(black)},    {"scale_mul", ptr(mul)},
+                                   {"image", ptr(&work.pixels)}};
+            runRawKernel(kernel, p, height, threads);
+            for (int r = 0; r < height; ++r) {
+                for (int c = 0; c < width; ++c) {
+                    const float* f = raw.data() + size_t(r + top) * rawWidth + c + left;
+                    for (int k = 0; k < 4; ++k) {
+                        const quint16 old = before.pixels[r * width + c][k];
+                        quint16 want = old;
+                        if (kernel == "ScaleRawExtra") {
+                            want = levelled(float(old), black[k], mul[k]);
+                        } else if (kernel == "ScaleRawFloat") {
+                            if (k < 3)
+                                want = levelled(f[k], black[k], mul[k]);
+                        } else {
+                            const int colour = kernel == "ScaleRawBayer" ? fcOf(kRggb, r, c) : kXtrans[(r % 6) * 6 + c % 6];
+                            if (k == colour)
+                                want = levelled(isFloat ? f[0] : float(old), black[k], mul[k]);
+                        }
+                        QCOMPARE(work.pixels[r * width + c][k], want);
+                    }
+                }
+            }
+        }
+    }
+
+    void scaleRawEdgeValues_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("below black") << 99.f << 0;
+        QTest::newRow("at black") << 100.f << 0;
+        QTest::newRow("fraction dropped") << 100.75f << 1;
+        QTest::newRow("in range") << 1100.f << 2000;
+        QTest::newRow("past 65535") << 40000.f << 65535;
+        QTest::newRow("not a number") << std::nanf("") << 0;
+        QTest::newRow("infinite") << float(INFINITY) << 65535;
+    }
+    void scaleRawEdgeValues()
+    {
+        QFETCH(float, value);
+        QFETCH(int, expected);
+        // Channel 3 through "ScaleRawExtra", channel 1 of the float array through "ScaleRawFloat".
+        const float black[4] = {0.f, 100.f, 0.f, 100.f};
+        const float mul[4] = {1.f, 2.f, 1.f, 2.f};
+        std::vector<quint16> pixel(4, 0);
+        pixel[3] = quint16(std::isfinite(value) && value < 65536.f ? value : 0.f);
+        Pixel* pixels = reinterpret_cast<Pixel*>(pixel.data());
+        const float floats[2] = {0.f, value};
+        QVariantMap p = {{"width", 1}, {"height", 1}, {"raw_width", 2}, {"colors", 2}, {"cblack", ptr(black)},
+                         {"scale_mul", ptr(mul)}, {"float_raw_image", ptr(floats)}, {"image", ptr(&pixels)}};
+        runRawKernel("ScaleRawFloat", p, 1, 1);
+        QCOMPARE(int(pixel[1]), expected);
+        if (std::isfinite(value) && value < 65536.f && value == std::floor(value)) {
+            runRawKernel("ScaleRawExtra", p, 1, 1);
+            QCOMPARE(int(pixel[3]), expected);
+        }
+    }
+
+    // Line i pixel j lands where the orientation puts it, from blocks of skip x skip photosites
+    // times the gains; the right and bottom blocks are pulled back inside the source.
+    void translinePlacement_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("tran");
+        QTest::addColumn<int>("skip");
+        for (int tran = 0; tran < 4; ++tran) {
+            for (int skip : {1, 2}) {
+                QTest::addRow("one colour, tran %d, skip %d", tran, skip) << "TranslineOneColor" << tran << skip;
+                QTest::addRow("three colour, tran %d, skip %d", tran, skip) << "TranslineThreeColor" << tran << skip;
+            }
+        }
+    }
+    void translinePlacement()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, tran);
+        QFETCH(int, skip);
+        // 9 x 7 photosites; 4 x 3 output pixels reach past them at skip 2 and are clamped.
+        const LineSource src(9, 7);
+        const int W = 4, H = 3;
+        const float hlmax[3] = {65535.f, 65535.f, 65535.f};
+        const bool one = kernel == "TranslineOneColor";
+        for (int threads : {1, 3, 16}) {
+            Imagefloat out(tran & 1 ? H : W, tran & 1 ? W : H);
+            fill(out, -1.f);
+            runRawKernel(kernel, src.params(W, H, skip, tran, &out, hlmax), H, threads);
+            for (int i = 0; i < H; ++i) {
+                const int sy = std::min(skip * i, src.height - skip);
+                int jx = 0;
+                for (int j = 0; j < W; ++j) {
+                    if (j > 0)
+                        jx += skip;
+                    if (one)
+                        jx = std::min(jx, src.width - skip);
+                    else if (jx > src.width - skip)
+                        jx = src.width - skip - 1;
+                    float sum[3] = {0.f, 0.f, 0.f};
+                    for (int r = sy; r < sy + skip; ++r)
+                        for (int c = jx; c < jx + skip; ++c) {
+                            sum[0] += src.red[size_t(r) * src.width + c];
+                            sum[1] += src.green[size_t(r) * src.width + c];
+                            sum[2] += src.blue[size_t(r) * src.width + c];
+                        }
+                    const QPoint at = placed(tran, i, j, W, H);
+                    QCOMPARE(pixelOf(out, at.y(), at.x()), (QVector<float>{sum[0], sum[1] * 2.f, sum[2] * 0.5f}));
+                }
+            }
+        }
+        // Skip 1, upright: the picture is the planes times the gains.
+        if (tran == 0 && skip == 1) {
+            Imagefloat out(W, H);
+            runRawKernel(kernel, src.params(W, H, 1, 0, &out, hlmax), H, 3);
+            QCOMPARE(out.r(2, 3), src.red[2 * 9 + 3]);
+            QCOMPARE(out.g(1, 2), 2.f * src.green[1 * 9 + 2]);
+        }
+    }
+
+    void highlightBlend_data()
+    {
+        QTest::addColumn<QVector<float>>("pixel");
+        QTest::addColumn<QVector<float>>("hlmax");
+        QTest::addColumn<bool>("unchanged");
+        const float t = 0.95f * 65535.f;
+        QTest::newRow("below 0.95 white") << QVector<float>{t, t - 1.f, 100.f}
+                                          << QVector<float>{65535.f, 65535.f, 65535.f} << true;
+        QTest::newRow("below, low clip levels") << QVector<float>{t, t, t} << QVector<float>{30000.f, 40000.f, 50000.f}
+                                                << true;
+        // s0 = s1 = 0: the chroma ratio is 0 / 0, and the pixel must still come out grey.
+        QTest::newRow("grey at white") << QVector<float>{65535.f, 65535.f, 65535.f}
+                                       << QVector<float>{65535.f, 65535.f, 65535.f} << false;
+        QTest::newRow("grey at white, unequal clips") << QVector<float>{65535.f, 65535.f, 65535.f}
+                                                      << QVector<float>{60000.f, 65535.f, 50000.f} << false;
+        QTest::newRow("grey past white") << QVector<float>{90000.f, 90000.f, 90000.f}
+                                         << QVector<float>{65535.f, 65535.f, 65535.f} << false;
+        QTest::newRow("one channel blown") << QVector<float>{65535.f, 40000.f, 20000.f}
+                                           << QVector<float>{65535.f, 65535.f, 65535.f} << false;
+    }
+    void highlightBlend()
+    {
+        QFETCH(QVector<float>, pixel);
+        QFETCH(QVector<float>, hlmax);
+        QFETCH(bool, unchanged);
+        float r = pixel[0], g = pixel[1], b = pixel[2];
+        RawKernels::blendClippedHighlights(&r, &g, &b, 1, 65535.f, hlmax.constData());
+        QVERIFY(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+        if (unchanged) {
+            QCOMPARE((QVector<float>{r, g, b}), pixel);
+        } else if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
+            QVERIFY2(qAbs(r - g) < 0.05f && qAbs(b - g) < 0.05f, qPrintable(QString("%1 %2 %3").arg(r).arg(g).arg(b)));
+            QVERIFY(g > 0.f && g <= 65535.f);
+        } else {
+            // Toward the mean of the clip levels, its order kept.
+            QVERIFY(r <= 65535.f && r >= g && g >= b);
+        }
+    }
+
+    // Three lines doubled into six (seven when odd), for each orientation, in one band.
+    void doubledRows_data()
+    {
+        QTest::addColumn<int>("tran");
+        QTest::addColumn<bool>("odd");
+        for (int tran = 0; tran < 4; ++tran) {
+            QTest::addRow("tran %d", tran) << tran << false;
+            QTest::addRow("tran %d odd", tran) << tran << true;
+        }
+    }
+    void doubledRows()
+    {
+        QFETCH(int, tran);
+        QFETCH(bool, odd);
+        const int W = 2, H = 3;
+        const int extent = 2 * H + (odd ? 1 : 0);
+        // Grey lines pass the highlight blend unchanged: 100, 200, 400 and near white.
+        for (bool clip : {false, true}) {
+            const float values[H] = {clip ? 60000.f : 100.f, clip ? 65535.f : 200.f, clip ? 65535.f : 400.f};
+            std::vector<float> plane(size_t(W) * H);
+            for (int i = 0; i < H; ++i)
+                for (int j = 0; j < W; ++j)
+                    plane[size_t(i) * W + j] = values[i];
+            const float hlmax[3] = {65535.f, 65535.f, 65535.f};
+            for (int threads : {1, 3, 16}) {
+                Imagefloat out(tran & 1 ? extent : W, tran & 1 ? W : extent);
+                fill(out, -1.f);
+                const QVariantMap p = {{"imwidth", W},   {"imheight", H},  {"red", ptr(plane.data())},
+                                       {"green", ptr(plane.data())},      {"blue", ptr(plane.data())},
+                                       {"width", W},     {"image", ptr(&out)}, {"skip", 1},
+                                       {"maxx", W},      {"maxy", H},      {"rm", 1.f},
+                                       {"gm", 1.f},      {"bm", 1.f},      {"hlmax", ptr(hlmax)},
+                                       {"tran", tran},   {"d1x", true},    {"fuji", true},
+                                       {"d1xHeightOdd", odd ? 1 : 0},      {"doclip", clip}};
+                runRawKernel("TranslineOneColor", p, 1, threads);
+                // L(k) along the doubled axis at j = 0.
+                const auto L = [&](int k) {
+                    switch (tran) {
+                    case 0: return out.g(k, 0);
+                    case 1: return out.g(0, k);
+                    case 2: return out.g(k, W - 1);
+                    default: return out.g(W - 1, k);
+                    }
+                };
+                for (int k = 0; k < extent; ++k) {
+                    QVERIFY2(L(k) >= 0.f, qPrintable(QString("line %1 not written").arg(k)));
+                    if (clip)
+                        QVERIFY(L(k) <= 65535.f);
+                }
+                for (int i = 0; i < H; ++i) {
+                    const int k = tran == 0 || tran == 3 ? 2 * i : 2 * (H - 1 - i);
+                    QCOMPARE(L(k), values[i]);
+                }
+                if (tran == 0 && !clip) {
+                    QCOMPARE(L(1), 150.f);
+                    QCOMPARE(L(3), 306.25f); // (200 + 400) 0.5625 - (100 + 400) 0.0625
+                    QCOMPARE(L(5), 353.125f);
+                    if (odd)
+                        QCOMPARE(L(6), 300.f);
+                }
+            }
+        }
     }
 
     void floatRowTableAndBadPixelMap()

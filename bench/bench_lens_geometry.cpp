@@ -1,0 +1,112 @@
+// "LensfunImage16Geometry" (distortion and lateral colour of a generated lens profile, each
+// channel resampled with the 3 x 3 Lanczos sampler) on a 24-megapixel 16-bit picture beside
+// cv::remap with INTER_LANCZOS4 of each channel over the same coordinate maps, which OpenCV is
+// given ready made; same thread count (DMX_BENCH_THREADS), run alternately (BenchSupport).
+// Prints "ratio lens_geometry_24mp: R", R = OpenCV's time divided by ours.
+#include "BenchSupport.h"
+
+#include "../tests/imageworker/LensTestProfile.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <benchmark/benchmark.h>
+#include <lensfun.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QVariant ptr(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+struct Buffers {
+    lfDatabase db;
+    std::unique_ptr<lfModifier> mod;
+    std::vector<quint16> src = std::vector<quint16>(size_t(kWidth) * kHeight * 3);
+    cv::Mat planes[3], cvPlanes[3], cvOut[3], mapX[3], mapY[3];
+    QVariantMap params;
+
+    Buffers()
+    {
+        const QByteArray xml = lensTestProfile();
+        db.Load("bench", xml.constData(), size_t(xml.size()));
+        const lfLens** found = db.FindLenses(nullptr, nullptr, "Genlens Zoom 24-70mm f/2.8");
+        const lfLens* lens = found ? found[0] : nullptr;
+        lf_free(found);
+        mod = std::make_unique<lfModifier>(lens, 1.0f, kWidth, kHeight);
+        mod->Initialize(lens, LF_PF_U16, 24.0f, 2.8f, 10.0f, 1.0f, LF_RECTILINEAR,
+                        LF_MODIFY_DISTORTION | LF_MODIFY_TCA, false);
+        quint32 s = 7;
+        for (size_t i = 0; i < src.size(); ++i) {
+            s = s * 1664525u + 1013904223u;
+            src[i] = quint16(s >> 16);
+        }
+        for (int c = 0; c < 3; ++c) {
+            planes[c] = cv::Mat(kHeight, kWidth, CV_16UC1);
+            cvPlanes[c] = cv::Mat(kHeight, kWidth, CV_16UC1);
+            mapX[c] = cv::Mat(kHeight, kWidth, CV_32FC1);
+            mapY[c] = cv::Mat(kHeight, kWidth, CV_32FC1);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    cvPlanes[c].at<quint16>(y, x) = src[(size_t(y) * kWidth + x) * 3 + c];
+        }
+        std::vector<float> coords(size_t(kWidth) * 6);
+        for (int y = 0; y < kHeight; ++y) {
+            mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
+            for (int c = 0; c < 3; ++c) {
+                float* mx = mapX[c].ptr<float>(y);
+                float* my = mapY[c].ptr<float>(y);
+                for (int x = 0; x < kWidth; ++x) {
+                    mx[x] = coords[size_t(x) * 6 + 2 * c];
+                    my[x] = coords[size_t(x) * 6 + 2 * c + 1];
+                }
+            }
+        }
+        params = {{"red", ptr(planes[0].data)}, {"green", ptr(planes[1].data)}, {"blue", ptr(planes[2].data)},
+                  {"stride", kWidth * 2},       {"width", kWidth},             {"height", kHeight},
+                  {"src", ptr(src.data())},     {"mod", ptr(mod.get())}};
+    }
+
+    void ours() { ThreadUtil::runImageKernel(QStringLiteral("LensfunImage16Geometry"), params, kHeight); }
+    void theirs()
+    {
+        for (int c = 0; c < 3; ++c)
+            cv::remap(cvPlanes[c], cvOut[c], mapX[c], mapY[c], cv::INTER_LANCZOS4, cv::BORDER_REFLECT_101);
+    }
+};
+
+Buffers& buffers()
+{
+    static Buffers b;
+    return b;
+}
+
+void geometry(benchmark::State& state)
+{
+    BenchSupport::compare(state, "lens_geometry_24mp", [] { buffers().ours(); }, [] { buffers().theirs(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int threads = BenchSupport::threads();
+    ThreadUtil::setImageWorkerThreadCount(threads);
+    cv::setNumThreads(threads);
+    std::printf("threads: %d\n", threads);
+    benchmark::RegisterBenchmark("lens_geometry_24mp", geometry)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    BenchSupport::finish();
+    return 0;
+}

@@ -98,36 +98,18 @@ GraphicsView* CutoutBrushItem::view() const
 
 void CutoutBrushItem::enter()
 {
-    GraphicsView* v = view();
-    if (m_entered || !v)
-        return;
-    m_entered = true;
-    // The cursor is taken before pan mode goes off, which resets it.
-    m_savedCursor = v->viewport()->cursor();
-    m_savedGraphicsEvent = v->graphicsEvent();
-    v->setGraphicsEvent(this);
-    m_savedPanMode = v->isPanMode();
-    v->setPanMode(false);
-    v->viewport()->setCursor(Qt::BlankCursor);
-    m_cursorItem->show();
+    if (m_input.take(view(), this, Qt::BlankCursor))
+        m_cursorItem->show();
 }
 
 void CutoutBrushItem::leave()
 {
-    if (!m_entered)
+    if (!m_input.isTaken())
         return;
-    m_entered = false;
-    m_cursorItem->hide();
     if (m_pressed)
         release(m_lastPoint);
-    GraphicsView* v = view();
-    if (!v)
-        return;
-    if (v->graphicsEvent() == this)
-        v->setGraphicsEvent(m_savedGraphicsEvent);
-    v->setPanMode(m_savedPanMode);
-    v->viewport()->setCursor(m_savedCursor);
-    m_savedGraphicsEvent = nullptr;
+    m_input.release(view(), this);
+    m_cursorItem->hide();
 }
 
 QPoint CutoutBrushItem::imagePoint(const QPointF& scenePos) const
@@ -146,7 +128,7 @@ void CutoutBrushItem::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
         return;
     event->accept();
     m_cursorItem->setPos(mapFromScene(event->scenePos()));
-    m_cursorItem->setVisible(m_entered);
+    m_cursorItem->setVisible(m_input.isTaken());
     const QPoint p = imagePoint(event->scenePos());
     if (type == QEvent::GraphicsSceneMousePress) {
         if (event->button() == Qt::LeftButton)

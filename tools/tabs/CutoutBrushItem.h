@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/tabs/CutoutViewInput.h"
+
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/core/ActionProperty.h"
 #include "editor/scene/GraphicsObject.h"
@@ -44,7 +46,7 @@ public:
 
     void enter();
     void leave();
-    bool isEntered() const { return m_entered; }
+    bool isEntered() const { return m_input.isTaken(); }
     bool isBusy() const { return m_pendingRequests > 0; }
     FilterProcessor* processor() const { return m_processor; }
     EditorBrushCursorItem* cursorItem() const { return m_cursorItem; }
@@ -87,8 +89,5 @@ private:
     QRect m_strokeRect;
     // Strokes that ended while a run was out: sent as one when it is back.
     QRect m_heldRect;
-    bool m_entered = false;
-    GraphicsEvent* m_savedGraphicsEvent = nullptr;
-    bool m_savedPanMode = false;
-    QCursor m_savedCursor;
+    CutoutViewInput m_input;
 };

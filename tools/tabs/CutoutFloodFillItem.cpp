@@ -124,32 +124,12 @@ GraphicsView* CutoutFloodFillItem::view() const
 
 void CutoutFloodFillItem::enter()
 {
-    GraphicsView* v = view();
-    if (m_entered || !v)
-        return;
-    m_entered = true;
-    // The cursor is taken before pan mode goes off, which resets it.
-    m_savedCursor = v->viewport()->cursor();
-    m_savedGraphicsEvent = v->graphicsEvent();
-    v->setGraphicsEvent(this);
-    m_savedPanMode = v->isPanMode();
-    v->setPanMode(false);
-    v->viewport()->setCursor(Qt::CrossCursor);
+    m_input.take(view(), this, Qt::CrossCursor);
 }
 
 void CutoutFloodFillItem::leave()
 {
-    if (!m_entered)
-        return;
-    m_entered = false;
-    GraphicsView* v = view();
-    if (!v)
-        return;
-    if (v->graphicsEvent() == this)
-        v->setGraphicsEvent(m_savedGraphicsEvent);
-    v->setPanMode(m_savedPanMode);
-    v->viewport()->setCursor(m_savedCursor);
-    m_savedGraphicsEvent = nullptr;
+    m_input.release(view(), this);
 }
 
 void CutoutFloodFillItem::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/tabs/CutoutViewInput.h"
+
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/core/ActionProperty.h"
 #include "editor/scene/GraphicsObject.h"
@@ -48,7 +50,7 @@ public:
 
     void enter();
     void leave();
-    bool isEntered() const { return m_entered; }
+    bool isEntered() const { return m_input.isTaken(); }
     bool isBusy() const { return m_pendingRequests > 0; }
     FilterProcessor* processor() const { return m_processor; }
 
@@ -81,8 +83,5 @@ private:
     int m_tolerance = 50;
     int m_feathering = 0;
     bool m_contiguous = true;
-    bool m_entered = false;
-    GraphicsEvent* m_savedGraphicsEvent = nullptr;
-    bool m_savedPanMode = false;
-    QCursor m_savedCursor;
+    CutoutViewInput m_input;
 };

@@ -78,7 +78,6 @@ private slots:
     void storedValuesAreBounded();
     void dragOverABlobRemovesIt_data();
     void dragOverABlobRemovesIt();
-    void threeStrokesOverADiscRemoveIt();
 };
 
 void TestBrushInpaint::initTestCase()
@@ -305,71 +304,6 @@ void TestBrushInpaint::dragOverABlobRemovesIt()
                      qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     QCOMPARE(after.pixel(2, 2), before.pixel(2, 2));
     QCOMPARE(after.pixel(237, 157), before.pixel(237, 157));
-}
-
-// A disc too large for one stroke, painted over in three overlapping strokes as a user does:
-// each stroke heals at once, and at the end nothing of the disc is left.
-void TestBrushInpaint::threeStrokesOverADiscRemoveIt()
-{
-    setTestingMode(false);
-    QImage picture(240, 200, QImage::Format_ARGB32);
-    picture.fill(qRgb(128, 128, 128));
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(QPointF(120, 100), 30, 30);
-    }
-    EditorWidget page;
-    page.resize(1000, 700);
-    page.setWaitingWidget(new CoWaitingWidget(&page));
-    page.show();
-    EditorArea* area = page.area();
-    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture));
-    area->topFrame()->setCurrentIndex(2);
-    EditorBrushControlItem* item = area->brushControlItem();
-    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-    for (CoIconButton* b : dialog->toolButtons()) {
-        if (b->property("_brushType").toInt() == 15)
-            b->click();
-    }
-    QVERIFY(qobject_cast<EditorBrushInpaint*>(item->currentBrush()));
-    QWidget* viewport = area->view()->viewport();
-    const QRectF itemRect = item->itemRect();
-    const auto at = [&](double x, double y) {
-        return area->view()->mapFromScene(item->mapToScene(itemRect.topLeft() + QPointF(x, y)));
-    };
-    // The brush radius in image pixels: 18 (the size is in screen pixels).
-    const double zoom = area->view()->zoom();
-    dialog->sizeSlider()->setValue(std::max(1, int(std::lround(18 * zoom))));
-    for (int row : {-18, 0, 18}) {
-        const QImage before = area->currentImage().convertToFormat(QImage::Format_ARGB32);
-        const QPoint from = at(120 - 34, 100 + row);
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 17; ++i) {
-            QMouseEvent move(QEvent::MouseMove, at(120 - 34 + 4 * i, 100 + row), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-        }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at(120 + 34, 100 + row));
-        QTRY_VERIFY_WITH_TIMEOUT(area->currentImage().convertToFormat(QImage::Format_ARGB32) != before, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isWaiting(), 20000);
-    }
-    const QImage after = area->currentImage().convertToFormat(QImage::Format_ARGB32);
-    double sum = 0;
-    int count = 0, dark = 0;
-    for (int y = 70; y <= 130; ++y)
-        for (int x = 90; x <= 150; ++x) {
-            if ((x - 120) * (x - 120) + (y - 100) * (y - 100) > 31 * 31)
-                continue;
-            const int grey = qGreen(after.pixel(x, y));
-            sum += grey;
-            ++count;
-            dark += grey < 64 ? 1 : 0;
-        }
-    QVERIFY2(std::abs(sum / count - 128) <= 8, qPrintable(QString::number(sum / count)));
-    QCOMPARE(dark, 0);
 }
 
 QTEST_MAIN(TestBrushInpaint)

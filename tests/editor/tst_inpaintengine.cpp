@@ -397,7 +397,7 @@ void TestInpaintEngine::paintedDiscIsRemoved_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("threads");
     for (int type : {1, 2, 3})
-        for (int threads : {0, 4})
+        for (int threads : {0, 4, 15})
             QTest::newRow(qPrintable(QStringLiteral("type %1, %2 threads").arg(type).arg(threads)))
                 << type << threads;
 }

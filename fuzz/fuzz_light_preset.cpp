@@ -68,11 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
         auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
         std::vector<QWidget*> widgets;
-        const QVariantList controls = buildLightControls(path, layout, &widgets, panel, SLOT(update()));
-        if (controls.size() > MaxLightControls || widgets.size() > size_t(MaxLightControls))
+        const QVariantList controls = buildLightControlPanel(path, layout, &widgets, panel, SLOT(update()), {});
+        if (controls.size() > MaxLightControls || widgets.size() > size_t(2 * MaxLightControls))
             abort();
         (void)addLightGroupTypes(collectLightControlValues(controls));
         clearLightControls(&widgets);
+        // Each picker's own row goes with it, as the page's event loop would see to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (boxPanel.lastRun())
             boxPanel.drop();
     }

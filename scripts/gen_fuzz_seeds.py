@@ -1467,7 +1467,8 @@ def main():
                     + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
         "objects": []}).encode())
     painted = ["glow", "glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
-               "randomfan", "sparkle"]
+               "randomfan", "sparkle", "chromafan", "chromahoop", "shimmer", "sunray", "singlepoly", "iris",
+               "gradient"]
     put("light_preset", "painted-elements", json.dumps({
         "resources": dict([(t, {"type": t, "scaletype": "scale", "size": 2, "random": 9}) for t in painted]
                           + [("ring-gap", {"type": "ring", "scaletype": "scale", "arc": 0.5, "padding": -0.5,
@@ -1476,7 +1477,9 @@ def main():
         "objects": [{"file": "$" + t} for t in painted + ["ring-gap", "fan-dense"]]}).encode())
     put("light_preset", "painted-bad-values", json.dumps({
         "resources": dict((t, {"type": t, "scaletype": "scale", "count": 1e9, "density": 1e9, "width": "nan",
-                               "ringcolor": 1e9, "ringtaper": -5, "outside": 3, "curve": "inf", "length": -1e9})
+                               "ringcolor": 1e9, "ringtaper": -5, "outside": 3, "curve": "inf", "length": -1e9,
+                               "sides": 1e9, "roundness": -1e9, "softness": "nan", "cycles": 1e9,
+                               "complexity": 1e9, "gradient": "../../x.grd", "list": [{"index": 1e9}]})
                           for t in painted),
         "objects": [{"file": "$" + t} for t in painted]}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")

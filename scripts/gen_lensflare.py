@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the lens flare presets of ":/res/filter/lensflare": "category.ini" and the "free",
 "zud" and "test" folders, each preset a ".len" scene with its "-t.png" thumbnail beside it.
-The scenes are built from bitmap pictures drawn here (glows, rings, streaks, polygons), so they
-show before any element painter exists. Pictures are light on opaque black: the scenes add
-them to the photo, where black changes nothing.
+Most scenes are built from bitmap pictures drawn here (glows, rings, streaks, polygons); the
+"painted" ones name "$" elements that the element painters draw at render time. Pictures are
+light on opaque black: the scenes add them to the photo, where black changes nothing.
 Usage: gen_lensflare.py --list | --out DIR"""
 import json
 import math
@@ -111,6 +111,22 @@ def obj(file, **attributes):
     return attributes
 
 
+def element(kind, **attributes):
+    """A "$" element drawn by the painter of its type, sized with the photo."""
+    attributes["type"] = kind
+    attributes.setdefault("scaletype", "scale")
+    return attributes
+
+
+# The gradient file a gradient element reads, beside the preset that names it.
+LIGHT_GRD = "light.grd"
+
+
+def light_grd():
+    from gen_gradient_resources import GRD_FILES, grd_bytes
+    return grd_bytes(GRD_FILES["filter/grd/gradients-2.grd"])
+
+
 PRESETS = {
     "free/flare-classic": ({
         "objects": [
@@ -150,6 +166,43 @@ PRESETS = {
             obj("streak.png", scale="5,2"),
             obj("glow.png", scale=1.2),
         ]}, [(32, 32, 12, (1, 1, 1))]),
+    "test/test-painted": ({
+        "resources": {
+            "core": element("glow", color="255,240,220", size=0.5),
+            "ball": element("glowball", size=0.2),
+            "halo": element("glowring", size=0.6, ringcolor=1.5, ringtaper=0.5),
+            "spikes": element("spikeball", count=1, random=3, size=0.8),
+            "star": element("starfilter", size=0.7),
+            "streak": element("stripe", size=1.2),
+            "fan": element("randomfan", random=5, size=0.6),
+            "sparks": element("sparkle", count=1, random=7, size=0.5),
+            "disc": element("disc", size=0.15),
+            "fade": element("fadering", size=0.3),
+            "rainbow": element("ring", size=0.9, arc=0.5),
+            "fringe": element("chromafan", size=0.5),
+            "hoop": element("chromahoop", size=0.8),
+            "poly": element("singlepoly", size=0.4, softness=30, sides=6, color="120,180,255"),
+            "iris": element("iris", size=0.3, sides=7, roundness=40, color="200,255,180"),
+        },
+        "objects": [
+            obj("$core"), obj("$ball"), obj("$halo"), obj("$spikes"), obj("$star", opacity=0.6),
+            obj("$streak", opacity=0.7), obj("$fan", opacity=0.5), obj("$sparks", opacity=0.6),
+            obj("$disc", pos="0.4", opacity=0.5), obj("$fade", pos="0.2", opacity=0.5),
+            obj("$poly", pos="-0.3", opacity=0.4), obj("$iris", pos="-0.6", opacity=0.4),
+            obj("$fringe", pos="-0.8", opacity=0.5), obj("$hoop", pos="-1", opacity=0.5),
+            obj("$rainbow", pos="-1", opacity=0.4),
+        ]}, [(44, 20, 14, (1, 0.95, 0.85)), (30, 36, 5, (0.6, 0.8, 1)), (18, 48, 8, (0.8, 1, 0.7))]),
+    "test/test-softglow": ({
+        "resources": {"core": element("glow", size=0.5)},
+        "objects": [obj("$core")]}, [(32, 32, 16, (1, 1, 1))]),
+    "test/test-rays": ({
+        "resources": {
+            "shimmer": element("shimmer", random=11, size=0.7),
+            "sunray": element("sunray", random=13, size=0.9),
+            "core": element("glow", size=0.4),
+        },
+        "objects": [obj("$sunray"), obj("$shimmer", opacity=0.7), obj("$core")]},
+        [(32, 32, 18, (1, 0.95, 0.8))]),
     "test/test-glow": ({
         "objects": [obj("glow.png")]}, [(32, 32, 16, (1, 1, 1))]),
     "test/test-ring": ({

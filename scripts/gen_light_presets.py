@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_lensflare import glow, picture, polygon, ring, thumbnail  # noqa: E402
+from gen_lensflare import LIGHT_GRD, element, glow, light_grd, picture, polygon, ring, thumbnail  # noqa: E402
 from iconshapes import run_files  # noqa: E402
 from pngwrite import in_polygon, png_bytes  # noqa: E402
 
@@ -66,6 +66,19 @@ LAMP_CONTROLS = [
     {"name": "ies_number", "control": "constant", "default": 1},
 ]
 
+# A light leak painted at render time: a warm ramp across the photo masked to fade out from the
+# corner, and a glow there. Listed on the film page ("free") and the filter page ("test").
+LEAK_PAINTED = ({
+    "anchor-pos": "0,0",
+    "resources": {
+        "wash": element("gradient", gradient=LIGHT_GRD, list=[
+            {"index": 7, "type": "linear", "angle": 30},
+            {"index": 8, "type": "radial", "mask": True, "scale": 0.8}]),
+        "spot": element("glow", color="255,200,140", size=0.6),
+    },
+    "objects": [obj("$wash", opacity=0.6), obj("$spot", opacity=0.7)]},
+    [(8, 8, 36, (1, 0.7, 0.4))])
+
 PRESETS = {
     "lightleak": {
         "free/leak-warm": ({
@@ -75,6 +88,8 @@ PRESETS = {
         "free/leak-rose": ({
             "anchor-pos": "4,0",
             "objects": [obj("leak-rose.png", scale=3, angle=90)]}, [(56, 8, 40, (1, 0.4, 0.6))]),
+        "free/leak-painted": LEAK_PAINTED,
+        "test/leak-painted": LEAK_PAINTED,
         "zud/leak-double": ({
             "objects": [obj("leak-warm.png", scale=2.5), obj("leak-rose.png", pos="-1", scale=2.5, angle=180)]},
             [(8, 8, 30, (1, 0.6, 0.3)), (56, 56, 30, (1, 0.4, 0.6))]),
@@ -88,6 +103,14 @@ PRESETS = {
             "objects": [obj("softdisc.png", number=16, **{"pos-range": "-1,1", "scale-range": "0.5,2"},
                             opacity=0.5)]},
             [(20, 24, 10, (0.9, 0.9, 1)), (44, 40, 12, (1, 0.9, 0.8))]),
+        "free/bokeh-painted": ({
+            "resources": {
+                "iris": element("iris", size=0.06, sides=6, roundness=30, softness=40, color="255,230,200"),
+                "poly": element("singlepoly", size=0.15, sides=5, softness=40, color="200,220,255"),
+            },
+            "objects": [obj("$iris", number=18, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"}, opacity=0.6),
+                        obj("$poly", number=10, **{"pos-range": "-1.5,1.5", "scale-range": "0.4,1.2"}, opacity=0.5)]},
+            [(18, 22, 7, (1, 0.9, 0.8)), (44, 38, 8, (0.8, 0.85, 1)), (30, 50, 5, (1, 0.9, 0.8))]),
         "zud/bokeh-hexagon": ({
             "objects": [obj("hexagon.png", number=20, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"},
                             opacity=0.7)]},
@@ -104,6 +127,15 @@ PRESETS = {
                                    "offset": "%ies_offset", "size": 0.5}},
             "objects": [obj("$lamp", pos="0"), obj("glow.png", scale=0.6, opacity=0.6)]},
             [(32, 12, 18, (1, 0.95, 0.8))]),
+        "free/etc-painted": ({
+            "resources": {
+                "sun": element("sunray", random=21, size=0.8),
+                "hoop": element("chromahoop", size=0.6),
+                "fade": element("fadering", size=0.5),
+                "core": element("glow", size=0.4, color="255,235,200"),
+            },
+            "objects": [obj("$sun"), obj("$hoop", opacity=0.5), obj("$fade", opacity=0.5), obj("$core")]},
+            [(32, 28, 20, (1, 0.92, 0.75))]),
         "free/etc-halo": ({
             "controls": [{"name": "$tint", "control": "constant", "default": "255,220,160"}],
             "objects": [obj("glow.png"), obj("ring.png", number=2, **{"scale-range": "1,2"}, opacity=0.5)]},
@@ -169,6 +201,8 @@ def files():
         for sub in subfolders:
             for name, draw in sorted(PICTURES[folder].items()):
                 out.append(("%s/%s/%s" % (folder, sub, name), draw))
+            if folder == "lightleak":
+                out.append(("%s/%s/%s" % (folder, sub, LIGHT_GRD), light_grd))
         for name, (scene, spots) in sorted(PRESETS[folder].items()):
             out.append(("%s/%s.len" % (folder, name), (json.dumps(scene, indent=1, sort_keys=True) + "\n").encode()))
             out.append(("%s/%s-t.png" % (folder, name), lambda spots=spots: thumbnail(spots)))

@@ -100,6 +100,13 @@ GrdParser::GrdParser(const QString& path, QObject* parent) : QObject(parent), m_
         m_file.open(QIODevice::ReadOnly);
 }
 
+GrdParser::GrdParser(const QByteArray& bytes, QObject* parent) : QObject(parent), m_device(&m_buffer)
+{
+    registerMetaTypes();
+    m_buffer.setData(bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+}
+
 GrdParser::~GrdParser()
 {
     if (m_file.isOpen())
@@ -109,14 +116,14 @@ GrdParser::~GrdParser()
 bool GrdParser::parse()
 {
     m_list = QVariant();
-    if (!m_file.isOpen() || !m_file.seek(32))
+    if (!m_device->isOpen() || !m_device->seek(32))
         return false;
     GrdReadState state;
-    state.size = m_file.size();
+    state.size = m_device->size();
     // The top key ("GrdL") and type ("VlLs") are not compared, as the header is not.
-    StringT(state, 4).read(&m_file);
-    StringT(state, 4).read(&m_file);
-    const QVariant list = VlLsT(state).read(&m_file);
+    StringT(state, 4).read(m_device);
+    StringT(state, 4).read(m_device);
+    const QVariant list = VlLsT(state).read(m_device);
     if (state.failed)
         return false;
     m_list = list;

@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoGradientPolyEngine.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QObject>
 #include <QVariant>
@@ -20,6 +21,8 @@ public:
     static void cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b);
 
     explicit GrdParser(const QString& path, QObject* parent = nullptr);
+    // Reads a file's bytes the caller has already taken in.
+    explicit GrdParser(const QByteArray& bytes, QObject* parent = nullptr);
     ~GrdParser() override;
 
     // False when the file is not open or its tree cannot be decoded to the end of the list.
@@ -31,6 +34,8 @@ public:
 
 private:
     QFile m_file;
+    QBuffer m_buffer;
+    QIODevice* m_device = &m_file;
     QVariant m_list;
 };
 

@@ -49,7 +49,7 @@ void EditorPropertyLensFlare::rebuildControls()
         return;
     clearLightControls(&m_controlWidgets);
     m_controlsPath = path;
-    m_controlList = buildLightControls(path, contentLayout(), &m_controlWidgets, this, SLOT(onValueChanged()));
+    m_controlList = buildLightControlPanel(path, contentLayout(), &m_controlWidgets, this, SLOT(onValueChanged()), {});
     QCheckBox* tint = tintBox();
     CoColorButton* tintColor = tintColorButton();
     const bool tintBlocked = tint->blockSignals(true);

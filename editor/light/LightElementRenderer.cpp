@@ -7,6 +7,7 @@
 #include "editor/light/LightRayPainters.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRasterHelpers.h"
+#include "editor/light/LightShapePainters.h"
 
 #include <QHash>
 #include <QPainter>
@@ -72,7 +73,8 @@ void paintElement(QPainter* painter, const QString& type, const QVariantMap& att
             {QStringLiteral("glowring"), paintGlowring},  {QStringLiteral("disc"), paintDisc},
             {QStringLiteral("fadering"), paintFadering},  {QStringLiteral("ring"), paintRing},
             {QStringLiteral("starfilter"), paintStarfilter}, {QStringLiteral("stripe"), paintStripe},
-            {QStringLiteral("ies"), paintIes},
+            {QStringLiteral("singlepoly"), paintSinglepoly}, {QStringLiteral("iris"), paintIris},
+            {QStringLiteral("gradient"), paintGradient},  {QStringLiteral("ies"), paintIes},
     };
     const ElementPainter paint = painters.value(type, nullptr);
     if (paint)

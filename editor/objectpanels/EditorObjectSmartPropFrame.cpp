@@ -9,6 +9,7 @@
 #include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
+#include "editor/light/LightControls.h"
 #include "editor/light/LightPreset.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/ObjectStyleRows.h"
@@ -199,7 +200,8 @@ void EditorObjectSmartPropFrame::rebuildControls()
     m_presetPath = path;
     const QVariantMap preset = readLightPresetFile(path);
     m_presetName = preset.value(QStringLiteral("name")).toString();
-    m_controls = buildLightControls(path, m_controlsLayout, &m_controlWidgets, this, SLOT(onValueChanged()));
+    // The object's own values are loaded into the widgets afterwards (loadControlValues).
+    m_controls = buildLightControlPanel(path, m_controlsLayout, &m_controlWidgets, this, SLOT(onValueChanged()), {});
 }
 
 void EditorObjectSmartPropFrame::loadControlValues()
@@ -218,8 +220,11 @@ void EditorObjectSmartPropFrame::loadControlValues()
             if (auto* box = qobject_cast<CoSliderBox*>(widget)) {
                 bool ok = false;
                 const double number = value.toDouble(&ok);
+                // A reversed slider shows its value mirrored, as the panel built it.
                 if (ok && std::isfinite(number))
-                    box->setValue(qBound(box->minimum(), number, box->maximum()));
+                    box->setValue(lightSliderValue(box->minimum(), box->maximum(),
+                                                   qBound(box->minimum(), number, box->maximum()),
+                                                   lightValueBool(control.value(QStringLiteral("reverse")))));
             }
         } else if (kind == QLatin1String("checkbox")) {
             if (auto* box = qobject_cast<QCheckBox*>(widget))

@@ -5,6 +5,7 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorPropertyLensFlare.h"
 #include "editor/basic/FilterLensFlareWorker.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,6 +80,15 @@ private slots:
               "{" + QByteArray(Glow) +
                   ", \"controls\": [{\"name\": \"ies_number\", \"control\": \"sliderbox\", \"range\": \"1,8\","
                   " \"default\": 3}, {\"name\": \"ies_rotate\", \"control\": \"checkbox\", \"default\": false}]}");
+        write(folder + "/test/flare-panel.len",
+              "{" + QByteArray(Glow) +
+                  ", \"controls\": [{\"name\": \"level\", \"title\": [\"Glow \", \"level\"], \"control\": \"sliderbox\","
+                  " \"range\": \"0,20,100\", \"reverse\": true, \"default\": 30},"
+                  " {\"name\": \"steps\", \"control\": \"sliderbox\", \"range\": \"0,10,50,100\", \"default\": 50},"
+                  " {\"name\": \"wide\", \"title\": \"Wide\", \"control\": \"checkbox\", \"default\": true},"
+                  " {\"name\": \"warm\", \"title\": \"Warm\", \"control\": \"color\", \"default\": \"255,128,0\"},"
+                  " {\"name\": \"odd\", \"control\": \"color\", \"default\": \"1,2\"},"
+                  " {\"name\": \"k\", \"control\": \"constant\", \"default\": 4}]}");
         write(folder + "/test/flare-lamp.len",
               "{" + QByteArray(Glow) + ", \"controls\": [{\"name\": \"lamp\", \"title\": \"Lamp\","
                                         " \"control\": \"lightshape\"}]}");
@@ -96,7 +108,7 @@ private slots:
         }
         QImage thumb(14, 10, QImage::Format_RGB32);
         thumb.fill(Qt::gray);
-        for (const char* name : {"flare-plain", "flare-tint", "flare-lights", "flare-lamp"})
+        for (const char* name : {"flare-plain", "flare-tint", "flare-lights", "flare-lamp", "flare-panel"})
             QVERIFY(thumb.save(folder + "/test/" + name + "-t.png"));
         QImage dot(96, 96, QImage::Format_RGB32);
         dot.fill(qRgb(100, 100, 100));
@@ -122,8 +134,18 @@ private slots:
     void lightShapeThumbnail_data();
     void lightShapeThumbnail();
     void shippedLightShapes();
+    void controlPanelOfTheFlare();
+    void shippedPaintedFlaresRender();
 
 private:
+    // The grid a box-mode picker and its title were given, inside the page.
+    static QGridLayout* rowOf(QWidget* page, QWidget* picker)
+    {
+        for (QGridLayout* grid : page->findChildren<QGridLayout*>())
+            if (grid->indexOf(picker) >= 0 && grid->parent() && qobject_cast<QVBoxLayout*>(grid->parent()))
+                return grid;
+        return nullptr;
+    }
     static bool write(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
@@ -251,7 +273,10 @@ void TestLensFlaresPage::groupTypes()
     QVERIFY(count && turn);
     QCOMPARE(count->value(), 3.0);
     count->setValue(number);
-    turn->setChecked(rotate);
+    // The box reports the user's click, as the panel connects it.
+    if (rotate != turn->isChecked())
+        turn->click();
+    QCOMPARE(turn->isChecked(), rotate);
     QCOMPARE(page->isModified(), number != 3 || rotate);
     const QVariantMap values = page->buildActionProperty(false).value("controlparameters").toMap();
     QCOMPARE(values.value("ies_number").toInt(), number);
@@ -272,7 +297,8 @@ void TestLensFlaresPage::tintControlOfTheFlare()
     QCOMPARE(page->tintColorButton()->color(), QColor(255, 0, 0));
     QVERIFY(!page->tintColorButton()->isHidden());
     QVERIFY(!page->separator()->isHidden());
-    QCOMPARE(page->controlWidgets().size(), size_t(1));
+    // The colour's title and its button.
+    QCOMPARE(page->controlWidgets().size(), size_t(2));
     page->tintBox()->setChecked(false);
     QVERIFY(page->tintColorButton()->isHidden());
     page->tintBox()->setChecked(true);
@@ -427,7 +453,10 @@ void TestLensFlaresPage::lightShapeControlOfTheFlare()
     QVERIFY(button->livePreview());
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(button->minimumSize(), QSize(32, 24));
-    auto* title = button->parentWidget()->findChild<QLabel*>();
+    // The title shares the button's row of its own.
+    auto* row = rowOf(page.get(), button);
+    QVERIFY(row);
+    auto* title = qobject_cast<QLabel*>(row->itemAtPosition(0, 0)->widget());
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("Lamp"));
     // A new button shows the first lamp of "/free"; the control reports its IES file.
@@ -600,6 +629,111 @@ void TestLensFlaresPage::shippedLightShapes()
         }
     }
     QVERIFY(listed > 1);
+}
+
+void TestLensFlaresPage::controlPanelOfTheFlare()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-plain");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int grids = page->findChildren<QGridLayout*>().size();
+    pick(page.get(), "flare-panel");
+
+    // A title list joins its keys' translations; a reversed three-number range mirrors its
+    // middle stop and shows the default 30 as 70, and the page records 30.
+    auto* level = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "level"));
+    QVERIFY(level);
+    QVERIFY(level->isVisible());
+    QCOMPARE(level->slider()->label(), QStringLiteral("Glow level"));
+    QCOMPARE(level->value(), 70.0);
+    QVERIFY(level->hasTracking());
+    QCOMPARE(page->buildActionProperty(false).value("controlparameters").toMap().value("level").toDouble(), 30.0);
+    // Four numbers: minimum, stops, maximum.
+    auto* steps = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "steps"));
+    QVERIFY(steps);
+    QCOMPARE(steps->minimum(), 0.0);
+    QCOMPARE(steps->maximum(), 100.0);
+    QCOMPARE(steps->value(), 50.0);
+
+    // A check box reports clicks; the colour sits on a row of its own beside its title.
+    auto* wide = qobject_cast<QCheckBox*>(controlNamed(page.get(), "wide"));
+    QVERIFY(wide && wide->isChecked());
+    QCOMPARE(wide->text(), QStringLiteral("Wide"));
+    auto* warm = qobject_cast<CoColorButton*>(controlNamed(page.get(), "warm"));
+    QVERIFY(warm);
+    QCOMPARE(warm->color(), QColor(255, 128, 0));
+    QGridLayout* row = rowOf(page.get(), warm);
+    QVERIFY(row);
+    QCOMPARE(qobject_cast<QLabel*>(row->itemAtPosition(0, 0)->widget())->text(), QStringLiteral("Warm"));
+    // A colour of two numbers builds nothing; a constant no widget, but its value travels.
+    QVERIFY(!controlNamed(page.get(), "odd"));
+    QCOMPARE(page->controlWidgets().size(), size_t(5));
+    const QVariantMap values = page->buildActionProperty(false).value("controlparameters").toMap();
+    QCOMPARE(values.value("warm").toUInt(), 0xffff8000u);
+    QCOMPARE(values.value("k").toInt(), 4);
+    QCOMPARE(values.value("wide").toBool(), true);
+    QVERIFY(!values.contains("odd"));
+
+    wide->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->lastProperty().value("controlparameters").toMap().value("wide").toBool(), 10000);
+    QVERIFY(pageSettled(page.get()));
+
+    // Another flare drops the controls and the colour's row with them.
+    pick(page.get(), "flare-plain");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page->controlWidgets().empty());
+    QCOMPARE(page->findChildren<QGridLayout*>().size(), grids);
+    page->deactivate();
+}
+
+void TestLensFlaresPage::shippedPaintedFlaresRender()
+{
+    setExternalResourcePath(QString());
+    const QImage photo = filledPhoto(QSize(256, 256), qRgb(0, 0, 0));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    // Every painted type but the gradient's; the one-glow preset and the rays keep to the light.
+    for (const char* name : {"test/test-painted", "test/test-softglow", "test/test-rays"}) {
+        const bool keepsToTheLight = QLatin1String(name) != QLatin1String("test/test-painted");
+        const QString thumb = QStringLiteral(":/res/filter/lensflare/%1-t.png").arg(QLatin1String(name));
+        QVERIFY2(page->flareList()->indexOf(thumb) >= 0, name);
+        page->flareList()->setCurrentFilePath(thumb);
+        emit page->flareList()->fileSelected(thumb, false);
+        QVERIFY(pageSettled(page.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 20000);
+        const QImage result = page->resultImage();
+        // Brightest at the light point, black in the corners.
+        const QPointF light = page->lastProperty().value("pointparameters").toMap().value("headerpos").toPointF();
+        QPoint brightest;
+        int most = -1;
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x)
+                if (qGray(result.pixel(x, y)) > most) {
+                    most = qGray(result.pixel(x, y));
+                    brightest = QPoint(x, y);
+                }
+        const QPointF at(light.x() * result.width(), light.y() * result.height());
+        // The rays' brightest streak may run a little off the point; the glows peak on it.
+        const bool rays = QLatin1String(name) == QLatin1String("test/test-rays");
+        QVERIFY(qGray(result.pixel(at.toPoint())) > 150);
+        QVERIFY2(rays || QLineF(at, brightest).length() < 12,
+                 qPrintable(QString("%1: %2,%3 vs %4,%5").arg(name).arg(brightest.x()).arg(brightest.y()).arg(at.x()).arg(at.y())));
+        QVERIFY(most > 200);
+        for (const QPoint& corner : {QPoint(0, 0), QPoint(255, 0), QPoint(0, 255), QPoint(255, 255)})
+            QVERIFY2(!keepsToTheLight || qGray(result.pixel(corner)) < 16, qPrintable(QString("%1 corner %2,%3: %4").arg(name).arg(corner.x())
+                                                                       .arg(corner.y()).arg(qGray(result.pixel(corner)))));
+        // The recorded property replayed twice, as the history does, gives the same pixels; the
+        // replay is lit where the page showed light.
+        const QVariantMap recorded = page->lastProperty().parameters();
+        const QImage replayed = FilterLensFlareWorker().process(photo, recorded, 0, 100);
+        QCOMPARE(FilterLensFlareWorker().process(photo, recorded, 0, 100), replayed);
+        QVERIFY(qGray(replayed.pixel(brightest)) > 200);
+    }
+    page->deactivate();
 }
 
 QTEST_MAIN(TestLensFlaresPage)

@@ -85,6 +85,7 @@ private slots:
     void tintShowsColour();
     void resetRestoresDefaults();
     void pageApplies();
+    void shippedPaintedLeakRenders();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -335,6 +336,31 @@ void TestLightleakPage::pageApplies()
     QCOMPARE(recorded.value("scale").toDouble(), 200.0);
     QCOMPARE(recorded.value("seed").toInt(), page->seed());
     QCOMPARE(recorded.value("path").toString(), preset("warm-light-02"));
+}
+
+void TestLightleakPage::shippedPaintedLeakRenders()
+{
+    // The bundled tree: its painted leak draws a gradient read from the ".grd" beside it.
+    setExternalResourcePath(QString());
+    const QImage photo = filledPhoto(QSize(120, 80), qRgb(0, 0, 0));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLightleak>(editor, "Lightleak");
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    const QString thumb = QStringLiteral(":/res/filter/lightleak/test/leak-painted-t.png");
+    QVERIFY(page->presetList()->indexOf(thumb) >= 0);
+    page->presetList()->setCurrentFilePath(thumb);
+    emit page->presetList()->fileSelected(thumb, false);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 20000);
+    const QImage result = page->resultImage();
+    int lit = 0;
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            lit += qGray(result.pixel(x, y)) > 30;
+    // The wash covers much of the photo, not only the glow.
+    QVERIFY2(lit > result.width() * result.height() / 4, qPrintable(QString::number(lit)));
+    page->deactivate();
 }
 
 QTEST_MAIN(TestLightleakPage)

@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -746,6 +747,52 @@ private slots:
             for (int x = 0; x < lit.width(); ++x)
                 bright += qGray(lit.pixel(x, y)) > 40;
         QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
+    }
+
+    void bundledPaintedPresetsRender_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("light leaks") << "Lights" << ":/res/filter/lightleak/free/leak-painted.len";
+        QTest::newRow("bokeh") << "Bokeh" << ":/res/filter/bokeh/free/bokeh-painted.len";
+        QTest::newRow("lights etc") << "LightsEtc" << ":/res/filter/lightetc/free/etc-painted.len";
+    }
+    void bundledPaintedPresetsRender()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, path);
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QFAIL("the resource bundle is not built");
+        setExternalResourcePath(QString());
+        struct Restore {
+            QString path;
+            ~Restore() { setExternalResourcePath(path); }
+        } restore{m_dir.path()};
+        // Listed on its page, beside its thumbnail.
+        const QString folder = QFileInfo(QFileInfo(path).path()).path();
+        bool listed = false;
+        for (const CoImageListCategory& category : loadLightPresetList(folder, false))
+            for (const CoImageListItem& item : category.items)
+                listed = listed || lightPresetOfThumbnail(item.filePath) == path;
+        QVERIFY(listed);
+        // Its elements are painted: a dark photo is lit, and replaying the layer gives the same pixels.
+        const QVariantMap layer{{"mode", mode},
+                                {"path", path},
+                                {"seed", 5},
+                                {"brightness", 0.0},
+                                {"scale", 100.0},
+                                {"angle", 0.0},
+                                {"aspectratio", 100.0},
+                                {"edgeglare", 100},
+                                {"pointparameters", QVariantMap{{"headerpos", QPointF(0.5, 0.3)}, {"centerpos", QPointF(0.5, 0.5)}}}};
+        const QImage lit = runFilm(solid(160, 120, Qt::black), layer);
+        QVERIFY(!lit.isNull());
+        int bright = 0;
+        for (int y = 0; y < lit.height(); ++y)
+            for (int x = 0; x < lit.width(); ++x)
+                bright += qGray(lit.pixel(x, y)) > 40;
+        QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
+        QCOMPARE(runFilm(solid(160, 120, Qt::black), layer), lit);
     }
 
     void screenshotOfTheBokehPage()

@@ -4,10 +4,16 @@
 #include "editor/light/LightObjectState.h"
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightRayPainters.h"
+#include "editor/light/LightShapePainters.h"
+#include "common/pickers/CoGradientPolyEngine.h"
+#include "common/pickers/GrdWriter.h"
 
 #include <QPainter>
 #include <QtConcurrent>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <functional>
@@ -35,7 +41,8 @@ Painter painterOf(const QString& name)
 {
     static const QHash<QString, Painter> painters{{"glowball", paintGlowball}, {"glowring", paintGlowring},
                                                   {"disc", paintDisc},         {"fadering", paintFadering},
-                                                  {"ring", paintRing}};
+                                                  {"ring", paintRing},         {"singlepoly", paintSinglepoly},
+                                                  {"iris", paintIris}};
     return painters.value(name);
 }
 
@@ -129,6 +136,17 @@ bool allBlack(const QImage& image)
 QGradientStops stops(std::initializer_list<QGradientStop> list)
 {
     return QGradientStops(list);
+}
+
+// A ".grd" holding one opaque gradient from the first colour to the second.
+bool writeGradientFile(const QString& path, const QColor& from, const QColor& to)
+{
+    using namespace CoGradientPolyEngine;
+    GradientItem item;
+    item.name = QStringLiteral("ramp");
+    item.colorStops = {SliderHandle{0, 0, from}, SliderHandle{100, 0, to}};
+    item.opacityStops = {SliderHandle{0, 0, QColor(255, 255, 255, 255)}, SliderHandle{100, 0, QColor(255, 255, 255, 255)}};
+    return GrdWriter(path).save({{QStringLiteral("save"), QVariant::fromValue(QList<GradientItem>{item})}});
 }
 
 } // namespace
@@ -529,12 +547,217 @@ private slots:
         }
     }
 
+    void shapes_data()
+    {
+        // Canvas 64 x 64 about (32, 32): polygons of circumradius 16.
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariantMap>("attributes");
+        QTest::addColumn<QPoint>("lit");
+        QTest::addColumn<QPoint>("black");
+        // A plain pentagon reaches its top vertex at y 16; its bottom edge is at y 44.9.
+        QTest::newRow("singlepoly softness 0 keeps the corner") << "singlepoly" << QVariantMap{} << QPoint(32, 17) << QPoint(32, 45);
+        QTest::newRow("singlepoly softness 50 cuts the corner")
+            << "singlepoly" << QVariantMap{{"softness", 50}} << QPoint(32, 40) << QPoint(32, 17);
+        QTest::newRow("singlepoly sides 4") << "singlepoly" << QVariantMap{{"sides", 4}} << QPoint(42, 32) << QPoint(32, 48);
+        // The default iris: a triangle pointing up, its bottom side at y 40.
+        QTest::newRow("iris defaults point up") << "iris" << QVariantMap{} << QPoint(32, 24) << QPoint(32, 43);
+        // Sides 6 and roundness 100 bulge the flat top (y 18.1) by half of the full 4 pixels.
+        QTest::newRow("iris hexagon bulges by half")
+            << "iris" << QVariantMap{{"sides", 6}, {"roundness", 100}, {"softness", 0}} << QPoint(32, 17) << QPoint(32, 14);
+        QTest::newRow("iris hexagon without roundness is flat")
+            << "iris" << QVariantMap{{"sides", 6}, {"softness", 0}} << QPoint(32, 19) << QPoint(32, 16);
+        // Roundness -100 on three sides uses -0.5: the bottom side dents to y 36.5, not 33.1.
+        QTest::newRow("iris triangle dents by a quarter")
+            << "iris" << QVariantMap{{"roundness", -100}, {"softness", 0}} << QPoint(32, 35) << QPoint(32, 38);
+        QTest::newRow("iris lengthx stretches")
+            << "iris" << QVariantMap{{"sides", 4}, {"softness", 0}, {"lengthx", 1.5}} << QPoint(47, 32) << QPoint(32, 46);
+    }
+    void shapes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariantMap, attributes);
+        QFETCH(QPoint, lit);
+        QFETCH(QPoint, black);
+        const QImage canvas = paintOn(painterOf(type), attributes);
+        QVERIFY2(qGray(canvas.pixel(lit)) > 200, qPrintable(QString::number(qGray(canvas.pixel(lit)))));
+        QVERIFY2(qGray(canvas.pixel(black)) < 20, qPrintable(QString::number(qGray(canvas.pixel(black)))));
+    }
+
+    void irisEdgesAreSoft()
+    {
+        // Softness 0.25 fades the last quarter towards each side; softness 0 is solid to the side.
+        const QImage soft = paintOn(paintIris, {});
+        const int edge = qGray(soft.pixel(32, 39));
+        QVERIFY2(edge > 10 && edge < 200, qPrintable(QString::number(edge)));
+        QCOMPARE(qGray(soft.pixel(32, 34)), 255);
+        const QImage hard = paintOn(paintIris, {{"softness", 0}});
+        QVERIFY(qGray(hard.pixel(32, 39)) > 240);
+        QCOMPARE(hard.pixel(32, 32), qRgb(255, 255, 255));
+        const QImage red = paintOn(paintIris, {{"softness", 0}, {"color", QColor(255, 0, 0)}});
+        QCOMPARE(red.pixel(32, 32), qRgb(255, 0, 0));
+    }
+
+    void irisFactors_data()
+    {
+        QTest::addColumn<int>("sides");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("0") << 0 << 1.0;
+        QTest::newRow("2 above 1 uses 1") << 2 << 1.0;
+        QTest::newRow("4") << 4 << 0.85;
+        QTest::newRow("6") << 6 << 0.5;
+        QTest::newRow("8") << 8 << 0.4;
+        QTest::newRow("9 at 0 uses 1") << 9 << 1.0;
+        QTest::newRow("19") << 19 << 1.0;
+        QTest::newRow("20 past the table") << 20 << 1.0;
+        QTest::newRow("-1 before the table") << -1 << 1.0;
+    }
+    void irisFactors()
+    {
+        QFETCH(int, sides);
+        QFETCH(double, factor);
+        QCOMPARE(irisRoundnessFactor(sides), factor);
+    }
+
+    void shapesWithoutSidesDrawNothing()
+    {
+        for (Painter paint : {paintSinglepoly, paintIris})
+            for (const QVariant& sides : {QVariant(0), QVariant(-3), QVariant("nan")})
+                QVERIFY(allBlack(paintOn(paint, {{"sides", sides}})));
+    }
+
+    void gradients_data()
+    {
+        QTest::addColumn<QVariantList>("list");
+        QTest::addColumn<QPoint>("dark");
+        QTest::addColumn<QPoint>("bright");
+        QTest::addColumn<QPoint>("across");
+        const auto entry = [](const char* type, double angle) {
+            return QVariantMap{{"index", 0}, {"type", type}, {"angle", angle}};
+        };
+        // Black to white from the left edge to the right; rows are alike.
+        QTest::newRow("linear 0 runs left to right") << QVariantList{entry("linear", 0)} << QPoint(1, 32) << QPoint(62, 32)
+                                                    << QPoint(1, 5);
+        QTest::newRow("linear 90 runs top to bottom") << QVariantList{entry("linear", 90)} << QPoint(32, 1)
+                                                     << QPoint(32, 62) << QPoint(5, 1);
+        QTest::newRow("radial is dark at the centre") << QVariantList{entry("radial", 0)} << QPoint(32, 32)
+                                                     << QPoint(0, 0) << QPoint(32, 32);
+    }
+    void gradients()
+    {
+        QFETCH(QVariantList, list);
+        QFETCH(QPoint, dark);
+        QFETCH(QPoint, bright);
+        QFETCH(QPoint, across);
+        QTemporaryDir dir;
+        QVERIFY(writeGradientFile(dir.filePath("ramp.grd"), Qt::black, Qt::white));
+        const QImage canvas = paintOn(paintGradient, {{"rootPath", dir.path()}, {"gradient", "ramp.grd"}, {"list", list}});
+        QVERIFY2(qGray(canvas.pixel(dark)) < 20, qPrintable(QString::number(qGray(canvas.pixel(dark)))));
+        QVERIFY2(qGray(canvas.pixel(bright)) > 200, qPrintable(QString::number(qGray(canvas.pixel(bright)))));
+        QVERIFY(qAbs(qGray(canvas.pixel(across)) - qGray(canvas.pixel(dark))) <= 2);
+    }
+
+    void gradientEntriesApplyInOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeGradientFile(dir.filePath("two.grd"), QColor(255, 0, 0), QColor(255, 0, 0)));
+        // A red fill, then a mask entry from the same file with a "blend" override ignored.
+        const QVariantList list{QVariantMap{{"index", 0}, {"type", "radial"}},
+                                QVariantMap{{"index", 5}, {"type", "linear"}},
+                                QVariantMap{{"index", 0}, {"type", "linear"}, {"blend", "multiply"}}};
+        const QImage canvas = paintOn(paintGradient, {{"rootPath", dir.path()}, {"gradient", "two.grd"}, {"list", list}});
+        QCOMPARE(canvas.pixel(10, 10), qRgb(255, 0, 0));
+        // Entry 1 is past the file's single gradient and draws nothing; an unknown type neither.
+        const QImage none = paintOn(paintGradient, {{"rootPath", dir.path()},
+                                                    {"gradient", "two.grd"},
+                                                    {"list", QVariantList{QVariantMap{{"index", 1}, {"type", "radial"}},
+                                                                          QVariantMap{{"index", 0}, {"type", "wavy"}}}}});
+        QVERIFY(allBlack(none));
+    }
+
+    void gradientMaskKeepsWhereOpaque()
+    {
+        QTemporaryDir dir;
+        using namespace CoGradientPolyEngine;
+        GradientItem fill, mask;
+        fill.colorStops = {SliderHandle{0, 0, Qt::white}, SliderHandle{100, 0, Qt::white}};
+        fill.opacityStops = {SliderHandle{0, 0, QColor(255, 255, 255, 255)}, SliderHandle{100, 0, QColor(255, 255, 255, 255)}};
+        mask.colorStops = fill.colorStops;
+        mask.opacityStops = {SliderHandle{0, 0, QColor(255, 255, 255, 0)}, SliderHandle{100, 0, QColor(255, 255, 255, 255)}};
+        QVERIFY(GrdWriter(dir.filePath("m.grd")).save({{"save", QVariant::fromValue(QList<GradientItem>{fill, mask})}}));
+        // The fill is drawn on a transparent canvas so the mask's alpha shows.
+        QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        paintGradient(&painter,
+                      {{"rootPath", dir.path()},
+                       {"gradient", "m.grd"},
+                       {"list", QVariantList{QVariantMap{{"index", 0}, {"type", "radial"}},
+                                             QVariantMap{{"index", 1}, {"type", "linear"}, {"mask", true}}}}},
+                      QSize(64, 64), QPointF(32, 32));
+        painter.end();
+        QVERIFY(qAlpha(canvas.pixel(1, 32)) < 20);
+        QVERIFY(qAlpha(canvas.pixel(62, 32)) > 235);
+    }
+
+    void gradientFilesAreChecked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "none.grd";
+        QTest::newRow("climbing out of the folder") << "../outside.grd";
+        QTest::newRow("absolute") << "/dev/zero";
+        QTest::newRow("a pipe") << "pipe.grd";
+        QTest::newRow("not a gradient file") << "junk.grd";
+        QTest::newRow("larger than the cap") << "huge.grd";
+    }
+    void gradientFilesAreChecked()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir outer;
+        QVERIFY(QDir(outer.path()).mkdir("presets"));
+        const QString root = outer.filePath("presets");
+        QVERIFY(writeGradientFile(outer.filePath("outside.grd"), Qt::white, Qt::white));
+        QVERIFY(::mkfifo(QFile::encodeName(root + "/pipe.grd").constData(), 0600) == 0);
+        QFile junk(root + "/junk.grd");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(200, '\x7f'));
+        junk.close();
+        // A real gradient file padded past the cap.
+        QVERIFY(writeGradientFile(root + "/huge.grd", Qt::white, Qt::white));
+        QFile huge(root + "/huge.grd");
+        QVERIFY(huge.resize(MaxGradientFileSize + 1));
+        const QVariantList list{QVariantMap{{"index", 0}, {"type", "radial"}}};
+        QVERIFY(allBlack(paintOn(paintGradient, {{"rootPath", root}, {"gradient", name}, {"list", list}})));
+    }
+
+    void shapesThroughTheRenderer()
+    {
+        // singlepoly's canvas is 320 x 320 at a 960 photo and is returned as painted.
+        const QImage poly = renderLightElement({{"type", "singlepoly"}}, QSize(960, 960));
+        QCOMPARE(poly.size(), QSize(320, 320));
+        QVERIFY(qGray(poly.pixel(160, 160)) == 255);
+        QCOMPARE(poly.pixel(2, 2), 0xff000000u);
+        const QImage iris = renderLightElement({{"type", "iris"}, {"size", 0.2}}, QSize(960, 960));
+        QVERIFY(qGray(iris.pixel(iris.width() / 2, iris.height() / 2)) > 200);
+        // A gradient element fills its 2048-based canvas, untrimmed.
+        QTemporaryDir dir;
+        QVERIFY(writeGradientFile(dir.filePath("g.grd"), Qt::black, Qt::white));
+        const QImage gradient = renderLightElement({{"type", "gradient"},
+                                                    {"size", 0.1},
+                                                    {"rootPath", dir.path()},
+                                                    {"gradient", "g.grd"},
+                                                    {"list", QVariantList{QVariantMap{{"index", 0}, {"type", "linear"}}}}},
+                                                   QSize(400, 200));
+        QCOMPARE(gradient.size(), QSize(204, 102));
+        QVERIFY(qGray(gradient.pixel(1, 50)) < qGray(gradient.pixel(202, 50)));
+    }
+
     void badValuesStayBounded_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QVariant>("value");
         for (const char* type : {"glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
-                                 "randomfan", "sparkle", "chromafan", "chromahoop", "shimmer", "sunray"}) {
+                                 "randomfan", "sparkle", "chromafan", "chromahoop", "shimmer", "sunray", "singlepoly",
+                                 "iris"}) {
             QTest::newRow(qPrintable(QString("%1 NaN").arg(type))) << type << QVariant("nan");
             QTest::newRow(qPrintable(QString("%1 1e9").arg(type))) << type << QVariant(1e9);
             QTest::newRow(qPrintable(QString("%1 -1e9").arg(type))) << type << QVariant(-1e9);
@@ -549,7 +772,8 @@ private slots:
         for (const char* key : {"ramp", "rampscale", "glowscale", "curve", "ringtaper", "ring", "ringcolor",
                                 "centeroffset", "insideramp", "middleramp", "outside", "thickness", "inside", "arc",
                                 "padding", "count", "density", "width", "length", "softness", "spread", "brightness",
-                                "cycles", "chroma", "noise", "offset", "apogee", "complexity", "detail"})
+                                "cycles", "chroma", "noise", "offset", "apogee", "complexity", "detail", "sides", "roundness",
+                                "angle", "lengthx", "lengthy"})
             attributes.insert(key, value);
         if (painterOf(type)) {
             const QImage canvas = paintOn(painterOf(type), attributes);

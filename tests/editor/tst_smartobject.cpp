@@ -1074,6 +1074,46 @@ private slots:
         QCOMPARE(frame.lastState().value("opacity").toDouble(), 0.6);
     }
 
+    void frameBuildsThePresetPanel()
+    {
+        PresetFolder folder;
+        const QVariantList controls{
+                QVariantMap{{"name", "level"}, {"title", QVariantList{"Glow ", "level"}}, {"control", "sliderbox"},
+                            {"range", "0,20,100"}, {"reverse", true}, {"default", 30}},
+                QVariantMap{{"name", "tint"}, {"title", "Tint"}, {"control", "color"}, {"default", "1,2,3"}},
+                QVariantMap{{"name", "on"}, {"title", "On"}, {"control", "checkbox"}, {"default", false}}};
+        const QString path = folder.preset("free/panel.len", {{"name", "singlepoly"}, {"controls", controls}});
+        EditorObjectSmartItem fresh, stored;
+        fresh.setParameters({{"path", path}});
+        stored.setParameters({{"path", path}, {"level", 40}, {"tint", uint(0xFF8000)}});
+        QVERIFY(settle(fresh.engine()) && settle(stored.engine()));
+
+        EditorObjectSmartPropFrame frame{QString()};
+        frame.setItem(&fresh);
+        const auto widget = [&frame](int i) {
+            return static_cast<QObject*>(frame.controls().at(i).toMap().value("widget").value<void*>());
+        };
+        auto* level = qobject_cast<CoSliderBox*>(widget(0));
+        QVERIFY(level);
+        QCOMPARE(level->slider()->label(), QStringLiteral("Glow level"));
+        // A reversed slider shows the default 30 as 70; the object keeps 30.
+        QCOMPARE(level->value(), 70.0);
+        QCOMPARE(fresh.parameters().value("level").toDouble(), 30.0);
+        auto* on = qobject_cast<QCheckBox*>(widget(2));
+        QVERIFY(on);
+        on->click();
+        QCOMPARE(fresh.parameters().value("on").toBool(), true);
+
+        // The stored values: 40 shown mirrored as 60, the packed colour as (255, 128, 0).
+        frame.setItem(&stored);
+        QCOMPARE(level->value(), 60.0);
+        auto* tint = qobject_cast<CoColorButton*>(widget(1));
+        QVERIFY(tint);
+        QCOMPARE(tint->color(), QColor(255, 128, 0));
+        QCOMPARE(stored.parameters().value("level").toDouble(), 40.0);
+        QCOMPARE(stored.parameters().value("tint").toUInt() & 0xffffffu, 0xff8000u);
+    }
+
     void loadingDoesNotReachTheObject()
     {
         PresetFolder folder;

@@ -129,6 +129,19 @@ void TestObjectParamFrame::headersOpenOneGroupAtATime()
 
     frame.selectGroup(7);
     QVERIFY(frame.isGroupSelected(7));
+    // The style property opens and closes a header as the frame does.
+    frame.groupHeader(4)->setProperty("_selected", true);
+    QVERIFY(frame.groupContent(4)->isVisibleTo(&frame));
+    QVERIFY(titleButton(frame, 4)->isChecked());
+    frame.groupHeader(4)->setProperty("_selected", false);
+    QVERIFY(!frame.groupContent(4)->isVisibleTo(&frame));
+    // Group 0's plus button opens it; its content is always enabled.
+    CoIconButton* plus = frame.groupHeader(0)->findChildren<CoIconButton*>().first();
+    QCOMPARE(plus->iconName(), QStringLiteral("editor_plus"));
+    plus->click();
+    QVERIFY(frame.isGroupSelected(0));
+    QVERIFY(plus->isChecked());
+    QVERIFY(own->isEnabled());
     frame.selectGroup(42);
     QVERIFY(!frame.isGroupSelected(42));
 

@@ -19,6 +19,7 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/objectpanels/EditorObjectMergeDialog.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/page/EditorWidget.h"

@@ -65,6 +65,8 @@ public:
     EditorObjectBackgroundVar& background() { return m_background; }
 
     bool hasOutline() const;
+    // The outline applies to this kind and is switched on.
+    bool isOutlineOn() const { return hasOutline(); }
     bool useBackground() const { return m_background.enabled; }
     CoBrush backgroundBrush() const { return m_background.brush; }
     int marginLeft() const { return m_background.marginLeft; }

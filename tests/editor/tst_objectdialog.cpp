@@ -29,6 +29,7 @@
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
+#include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objectpanels/UserSetListPopup.h"
 #include "editor/objectpanels/UserSetListView.h"
@@ -60,6 +61,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -596,6 +598,43 @@ private slots:
         QVERIFY(!tag->data().toString().isEmpty());
         rig.dialog->runContextCommand(tag, {text});
         QVERIFY2(text->text().contains("[" + tag->data().toString() + "]"), qPrintable(text->text()));
+    }
+
+    // The user path through the style panel: tick the drop shadow of a text, drag its distance,
+    // select another object and come back.
+    void aDraggedDropShadowDistanceIsStoredAndShownAgain()
+    {
+        Rig rig;
+        auto* text = static_cast<EditorObjectTextItem*>(rig.add("text"));
+        EditorObjectItem* other = rig.add("text", 300, 300);
+        rig.select({text});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+        EditorObjectParamFrame* params = rig.dialog->textFrame()->paramFrame();
+        params->groupSwitch(EditorObjectParamFrame::DropShadowGroup)->click();
+        QVERIFY(params->isGroupSelected(EditorObjectParamFrame::DropShadowGroup));
+        QCOMPARE(text->shadowMode(), int(EditorObjectVariables::DropShadow));
+        CoSlider* distance = params->slider(13);
+        QTRY_VERIFY(distance->isVisible() && distance->width() > 40);
+        const int y = distance->contentsRect().center().y();
+        const int from = int(distance->handleCenter(distance->position()));
+        QTest::mousePress(distance, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+        // QTest's move carries no buttons; a drag needs the left one held.
+        const QPoint to(distance->width() * 3 / 4, y);
+        QMouseEvent move(QEvent::MouseMove, to, distance->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(distance, &move);
+        QTest::mouseRelease(distance, Qt::LeftButton, Qt::NoModifier, QPoint(distance->width() * 3 / 4, y));
+        const int dragged = text->shadow().dropLength;
+        QVERIFY2(dragged > 50, qPrintable(QString::number(dragged)));
+        QCOMPARE(distance->value(), dragged);
+        rig.select({other});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(params->slider(13)->value() != dragged);
+        rig.select({text});
+        QVERIFY(rig.dialog->refresh());
+        QCOMPARE(params->slider(13)->value(), dragged);
+        QVERIFY(params->groupSwitch(EditorObjectParamFrame::DropShadowGroup)->isChecked());
     }
 
     void aFigureFromThePickerIsAdded()

@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString chosen = IMG::chooseLensCandidate(values, focal, aperture, std::nullopt);
     if (!chosen.isEmpty() && !values.contains(chosen))
         abort();
-    const IMG::LensSpecification spec{focal, focal, aperture, aperture};
-    const QString bySpec = IMG::chooseLensCandidate(values, focal, aperture, spec);
-    if (!bySpec.isEmpty() && !values.contains(bySpec))
+    const IMG::LensRange range{focal, focal, aperture, aperture};
+    const QString byRange = IMG::chooseLensCandidate(values, focal, aperture, range);
+    if (!byRange.isEmpty() && !values.contains(byRange))
         abort();
     return 0;
 }

@@ -196,13 +196,13 @@ bool parseLensName(const QString& name, ParsedLens* p)
 
 QString valueText(const QString& part)
 {
-    const QStringList pieces = part.split(QLatin1Char('/'));
-    if (pieces.size() < 2)
+    const QStringList fraction = part.split(QLatin1Char('/'));
+    if (fraction.size() < 2)
         return part;
-    const int n = pieces[0].toInt();
-    const int d = pieces[1].toInt();
+    const int n = fraction[0].toInt();
+    const int d = fraction[1].toInt();
     if (d == 0)
-        return pieces[0];
+        return fraction[0];
     if (n % d != 0)
         return QString::asprintf("%.1f", double(n) / double(d));
     return QString::asprintf("%d", n / d);
@@ -210,11 +210,11 @@ QString valueText(const QString& part)
 
 double rational(const QString& text)
 {
-    const QStringList pieces = text.split(QLatin1Char('/'));
-    if (pieces.size() < 2)
+    const QStringList fraction = text.split(QLatin1Char('/'));
+    if (fraction.size() < 2)
         return text.toDouble();
-    const double d = pieces[1].toDouble();
-    return d != 0 ? pieces[0].toDouble() / d : text.toDouble();
+    const double d = fraction[1].toDouble();
+    return d != 0 ? fraction[0].toDouble() / d : text.toDouble();
 }
 
 } // namespace
@@ -326,14 +326,14 @@ QString sonyLensFromId(const QString& idText, const Exif& exif)
     QString r = candidates.first();
     const double maxAperture = has(exif, "maxaperture") ? rational(textOf(exif, "maxaperture")) : 0.0;
     const double focal = has(exif, "focallength") ? rational(textOf(exif, "focallength")) : 0.0;
-    LensSpecification spec{0, 0, 0, 0};
+    LensRange range{0, 0, 0, 0};
     if (has(exif, "lensspecification")) {
         const QStringList parts = blanks(textOf(exif, "lensspecification"));
         if (parts.size() >= 4)
             for (int i = 0; i < 4; ++i)
-                spec[size_t(i)] = rational(parts[i]);
+                range[size_t(i)] = rational(parts[i]);
     }
-    const QString c = chooseLensCandidate(candidates, focal, maxAperture, spec);
+    const QString c = chooseLensCandidate(candidates, focal, maxAperture, range);
     if (!c.isEmpty())
         r = c;
     return orCut(r);
@@ -374,13 +374,13 @@ QString samsungLensFromType(const QString& typeText)
 }
 
 QString chooseLensCandidate(const QStringList& candidates, double focal, double maxAperture,
-                            const std::optional<LensSpecification>& spec)
+                            const std::optional<LensRange>& range)
 {
-    if (spec && (*spec)[0] != 0) {
+    if (range && (*range)[0] != 0) {
         for (const QString& c : candidates) {
             ParsedLens p;
-            if (parseLensName(c, &p) && p.fMin == (*spec)[0] && p.fMax == (*spec)[1] && p.apMin == (*spec)[2]
-                && p.apMax == (*spec)[3])
+            if (parseLensName(c, &p) && p.fMin == (*range)[0] && p.fMax == (*range)[1] && p.apMin == (*range)[2]
+                && p.apMax == (*range)[3])
                 return c;
         }
         return QString();

@@ -26,10 +26,10 @@ QString olympusLensFromType(const QString& typeText, const Exif& exif);
 QString samsungLensFromType(const QString& typeText);
 
 // Shortest and longest focal length, largest aperture at each; all zero for none known.
-using LensSpecification = std::array<double, 4>;
+using LensRange = std::array<double, 4>;
 // The candidate whose focal range holds the focal length and whose aperture there is nearest.
 QString chooseLensCandidate(const QStringList& candidates, double focal, double maxAperture,
-                            const std::optional<LensSpecification>& spec);
+                            const std::optional<LensRange>& range);
 
 // The display text of four rationals ("24/1 70/1 28/10 28/10" gives "24-70mm F/2.8").
 QString formatLensInfo(const QString& text);

@@ -61,7 +61,7 @@ QGradientStops withAlpha(const QGradientStops& stops, double alpha)
     return out;
 }
 
-// One piece of a fan ray: the fringe along it at the piece's alpha.
+// One segment of a fan ray: the fringe along it at the segment's alpha.
 void drawPiece(QPainter* painter, const QPointF& from, const QPointF& to, const QGradientStops& stops, double width)
 {
     QLinearGradient gradient(from, to);
@@ -78,7 +78,7 @@ void drawFanRay(QPainter* painter, const QPointF& s, const QPointF& t, int cycle
         const QPointF p1 = s + (t - s) * (double(j + 1) / cycles);
         const QPointF from = j > 0 ? p0 - (p1 - p0) * 0.25 : p0;
         const QPointF to = j < cycles - 1 ? p0 + (p1 - p0) * 1.25 : p1;
-        // Three cycles: 3/4, 2/4 and 1/4 of the ray's alpha, the first piece brightest.
+        // Three cycles: 3/4, 2/4 and 1/4 of the ray's alpha, the first segment brightest.
         drawPiece(painter, from, to, withAlpha(stops, int((cycles - j) * e / (cycles + 1))), width);
     }
 }

@@ -24,6 +24,6 @@ void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& 
 // sorted, drawn from the generator.
 QVector<double> lightRayMaskAngles(double complexity, LightRandom& random);
 
-// The most rays a fan or hoop draws and the most pieces a fan ray is split into.
+// The most rays a fan or hoop draws and the most segments a fan ray is split into.
 constexpr int MaxChromaRays = 1000;
 constexpr int MaxChromaCycles = 16;

@@ -9,7 +9,7 @@
 class QGradient;
 class QPainter;
 
-// Drawing pieces the light element painters share.
+// Drawing helpers the light element painters share.
 
 // The alpha fall-off of a soft disc: a Bezier easing whose curve c bends it (0 is linear); c is
 // limited to -0.5..0.5, where the easing stays a function.

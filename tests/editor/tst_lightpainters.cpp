@@ -474,7 +474,7 @@ private slots:
             least = std::min(least, a), most = std::max(most, a);
         }
         QVERIFY2(most - least > 170 && most - least <= 180, qPrintable(QString::number(most - least)));
-        // Three cycles: three pieces a ray at 3/4, 2/4 and 1/4 of its alpha.
+        // Three cycles: three segments a ray at 3/4, 2/4 and 1/4 of its alpha.
         QVector<QPen> pens;
         QCOMPARE(fan({{"cycles", 3}, {"arc", 0.25}}, &pens).size(), 3 * 56);
         QCOMPARE(penAlpha(pens.at(0)), 255 * 3 / 4);

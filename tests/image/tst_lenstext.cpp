@@ -144,8 +144,8 @@ private slots:
         QCOMPARE(IMG::chooseLensCandidate({"C 70-200mm f/2.8", "B 18-55mm f/3.5-5.6"}, 30, 0, std::nullopt),
                  QStringLiteral("B 18-55mm f/3.5-5.6"));
         QCOMPARE(IMG::chooseLensCandidate({"D 18-55mm F3.5"}, 30, 0, std::nullopt), QString());
-        const IMG::LensSpecification spec{18, 55, 3.5, 5.6};
-        QCOMPARE(IMG::chooseLensCandidate(ab, 0, 0, spec), QStringLiteral("B 18-55mm f/3.5-5.6"));
+        const IMG::LensRange range{18, 55, 3.5, 5.6};
+        QCOMPARE(IMG::chooseLensCandidate(ab, 0, 0, range), QStringLiteral("B 18-55mm f/3.5-5.6"));
     }
 
     void lensInfoText_data()

@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 
 #include <QRegularExpression>
+#include "MessageRecorder.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -25,11 +27,6 @@ const QStringList kThemeFiles = {"theme.define", "common.css", "theme.css", "dia
                                  "common_post.css", "scrollbar_win.css", "light_dialog_scrollbar.css",
                                  "theme.png"};
 
-QStringList g_messages;
-void collectMessages(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
 
 } // namespace
 
@@ -359,8 +356,7 @@ private slots:
             paths << themeImagePath(name);
         }
 
-        g_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+        MessageRecorder messages;
         QWidget window;
         QFrame* root = new QFrame(&window);
         root->setObjectName("rootFrame");
@@ -374,9 +370,9 @@ private slots:
         window.ensurePolished();
         small->ensurePolished();
         QCoreApplication::processEvents();
-        qInstallMessageHandler(previous);
+        const QStringList said = messages.messages();
         QVERIFY(applied);
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
         QVERIFY(root->palette().color(QPalette::Window).isValid());
         // Image lists paint their chosen tile in the theme's selection colour, not the default blue.
         auto* tiles = imageList->findChild<CoImageListWidgetPrivate::ListWidget*>();

@@ -120,24 +120,6 @@ bool settled(EditorWidget& page, int count)
     return false;
 }
 
-// Messages logged while it lives.
-struct LogCatcher {
-    static QStringList& lines()
-    {
-        static QStringList list;
-        return list;
-    }
-    QtMessageHandler previous;
-    LogCatcher()
-    {
-        lines().clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            lines().append(text);
-        });
-    }
-    ~LogCatcher() { qInstallMessageHandler(previous); }
-};
-
 // A border of 10 pixels with an opaque white background and a hard black shadow 20 pixels
 // away towards the lower right.
 const QRgb Photo = 0xff336699;

@@ -42,8 +42,7 @@ test: build-test
 bench: deps
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DDMX_BUILD_TESTS=OFF -DDMX_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@bash bench/startup.sh $(BENCH_DIR)/bin/duskmeadowx
+	@bash bench/run-all.sh $(BENCH_DIR)
 
 # libFuzzer needs clang; every library is built again with its coverage hooks and sanitizers.
 build-fuzz: deps

@@ -177,13 +177,104 @@ Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours
     return c;
 }
 
+// What a run checks beside its times: output differences against their bounds, the goals of
+// ratios and of plain times, and the timed cases that no peer does the same way.
+struct OutputCheck {
+    std::string name;
+    int worst = 0;
+    int bound = 0;
+};
+struct Reference {
+    std::string name;
+    double ms = 0;
+    double goalMs = 0; // 0: no time goal
+};
+struct Ledger {
+    std::vector<OutputCheck> checks;
+    std::map<std::string, double> goals; // ratio name -> least ratio wanted
+    std::vector<Reference> references;
+    bool failed = false;
+};
+inline Ledger& ledger()
+{
+    static Ledger l;
+    return l;
+}
+
+// Records the largest difference in levels between our output and the peer's (or an exact
+// reference); a difference above bound makes the run fail (exit code 1) after every line is printed.
+inline bool checkOutput(const std::string& name, int worst, int bound)
+{
+    ledger().checks.push_back({name, worst, bound});
+    std::printf("check %s: worst difference %d levels (bound %d)%s\n", name.c_str(), worst, bound,
+                worst > bound ? " FAILED" : "");
+    if (worst > bound)
+        ledger().failed = true;
+    return worst <= bound;
+}
+
+// The least ratio (peer time / ours) a comparison is meant to reach; shown in the summary.
+inline void setGoal(const std::string& ratioName, double leastRatio)
+{
+    ledger().goals[ratioName] = leastRatio;
+}
+
+// Work no peer does the same way: a plain time, with an optional goal in milliseconds.
+inline void reference(const std::string& name, double ms, double goalMs = 0)
+{
+    ledger().references.push_back({name, ms, goalMs});
+}
+
+// The medians of a few warmed-up runs of work that is timed alone.
+template <typename F>
+double medianMs(F&& run, int rounds = 0)
+{
+    run();
+    std::vector<double> t;
+    for (int i = 0; i < (rounds > 0 ? rounds : repeats()); ++i)
+        t.push_back(milliseconds(run));
+    return median(t);
+}
+
+// "summary<TAB>name<TAB>ratio|time<TAB>goal<TAB>pass" lines, gathered by make bench into one table.
+inline void printSummary()
+{
+    for (const auto& [name, c] : comparisons()) {
+        const auto g = ledger().goals.find(name);
+        if (g == ledger().goals.end())
+            std::printf("summary\t%s\tratio %.2f\t-\t-\n", name.c_str(), c.ratio);
+        else
+            std::printf("summary\t%s\tratio %.2f\t>= %.2f\t%s\n", name.c_str(), c.ratio, g->second,
+                        c.ratio >= g->second ? "pass" : "miss");
+    }
+    for (const auto& r : ledger().references) {
+        if (r.goalMs > 0)
+            std::printf("summary\t%s\t%.1f ms\t<= %.0f ms\t%s\n", r.name.c_str(), r.ms, r.goalMs,
+                        r.ms <= r.goalMs ? "pass" : "miss");
+        else
+            std::printf("summary\t%s\t%.1f ms\t-\t-\n", r.name.c_str(), r.ms);
+    }
+    for (const auto& c : ledger().checks)
+        if (c.worst > c.bound)
+            std::printf("summary\tcheck %s\t%d levels\t<= %d\tFAILED\n", c.name.c_str(), c.worst, c.bound);
+}
+
 inline void printRatios()
 {
     for (const auto& [name, c] : comparisons())
         std::printf("%s: ours %.1f ms, peer %.1f ms (medians of %d interleaved rounds)\n", name.c_str(), c.oursMs,
                     c.peerMs, repeats());
+    for (const auto& r : ledger().references)
+        std::printf("reference %s: %.1f ms\n", r.name.c_str(), r.ms);
     for (const auto& [name, c] : comparisons())
         std::printf("ratio %s: %.2f\n", name.c_str(), c.ratio);
+    printSummary();
+}
+
+// The run's exit code: 1 when an output check failed.
+inline int exitCode()
+{
+    return ledger().failed ? 1 : 0;
 }
 
 // Benchmarks that make widgets or band threads with event loops need no display unless one is chosen.
@@ -254,7 +345,7 @@ int runMain(int argc, char** argv, const std::function<void()>& before, const st
     before();
     finish(report);
     benchmark::Shutdown();
-    return 0;
+    return exitCode();
 }
 
 // One kernel over the rows, into a destination kept between runs (as OpenCV keeps its output).

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a Release build, then the start-up timing, and ends with one table of
+# every ratio and timed case (name, figure, goal, pass). A benchmark whose output check fails
+# still prints its lines; the run goes on and its name is listed at the end.
+# Usage: bench/run-all.sh [build folder]   (default: build/bench)
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/bench}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+failed=()
+
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  if ! "$b" 2>&1 | tee -a "$log"; then
+    failed+=("$(basename "$b")")
+  fi
+done
+bash "$here/startup.sh" "$build/bin/duskmeadowx" 2>&1 | tee -a "$log"
+
+echo
+echo "== summary"
+{
+  printf 'name\tfigure\tgoal\tpass\n'
+  grep -a '^summary	' "$log" | cut -f2-
+  grep -a '^startup median' "$log" | sed -E 's/^startup median [^:]*: ([0-9.]+) s/startup\t\1 s\t<= 0.45 s\t-/'
+} | column -t -s $'\t'
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "output checks failed in: ${failed[*]}"
+fi
+exit 0

@@ -5,6 +5,11 @@
 # Usage: bench/run-all.sh [build folder]   (default: build/bench)
 set -uo pipefail
 
+# The OpenGL renders need a display; the other benchmarks pick the offscreen platform themselves.
+if [ -z "${DISPLAY:-}" ] && [ -z "${DMX_BENCH_UNDER_XVFB:-}" ] && command -v xvfb-run >/dev/null; then
+  DMX_BENCH_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
+
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/bench}
 log=$(mktemp)

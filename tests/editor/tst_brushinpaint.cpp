@@ -422,6 +422,19 @@ void TestBrushInpaint::overlappingStrokesRemoveADisc()
     QVERIFY(restored.count() == 1 || restored.wait(60000));
     const QImage replayed = restored.first().at(0).value<QImage>().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(replayed, after);
+
+    // A stroke away from them is healed alone: the filled disc stays as it was.
+    const QPoint start = viewPoint(40, 180);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int x = 44; x <= 80; x += 4) {
+        QMouseEvent move(QEvent::MouseMove, viewPoint(x, 180), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(80, 180));
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 4, 60000);
+    QCOMPARE(applied.last().at(1).toMap().value("brushStrokeList").toList().size(), 1);
+    const QImage last = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(last.copy(100, 50, 100, 100), after.copy(100, 50, 100, 100));
 }
 
 QTEST_MAIN(TestBrushInpaint)

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -35,7 +36,7 @@ QImage standardIdentity(int level)
 }
 
 // The identity HALD at a scale (or a standard one of a level), in a format, made once a process.
-QImage identity(int scale, bool standard, QImage::Format format)
+QImage& identity(int scale, bool standard, QImage::Format format)
 {
     static QHash<int, QImage> made;
     const int key = scale * 100 + int(format) + (standard ? 10000 : 0);
@@ -56,22 +57,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool standard = mode & 0x80;
     const int scale = (standard ? 3 : 1) + (mode & 3);
     const QImage::Format format = Formats[(mode >> 2) & 7];
-    QImage picture = identity(scale, standard, format);
-    if (mode & 0x20)
-        picture = picture.copy(0, 0, picture.width(), picture.height() - 1);
-    if (mode & 0x40)
-        picture = picture.copy(0, 0, picture.width() - 1, picture.height());
+    // The cached picture itself is changed and put back afterwards: copying a 2048-pixel
+    // square for a few changed bytes was most of a run.
+    QImage& cached = identity(scale, standard, format);
+    QImage cut;
+    if (mode & 0x60)
+        cut = cached.copy(0, 0, cached.width() - (mode & 0x40 ? 1 : 0), cached.height() - (mode & 0x20 ? 1 : 0));
+    QImage& picture = (mode & 0x60) ? cut : cached;
     const bool changed = size >= 4;
+    struct Change {
+        qsizetype at;
+        uchar was;
+    };
+    std::vector<Change> undo;
     if (changed) {
         uchar* bits = picture.bits();
         const qsizetype bytes = picture.sizeInBytes();
+        undo.reserve(size / 4);
         for (size_t i = 0; i + 4 <= size; i += 4) {
             const quint32 offset = quint32(data[i]) | quint32(data[i + 1]) << 8 | quint32(data[i + 2]) << 16;
-            bits[qsizetype(offset) * 97 % bytes] = data[i + 3];
+            const qsizetype at = qsizetype(offset) * 97 % bytes;
+            undo.push_back({at, bits[at]});
+            bits[at] = data[i + 3];
         }
     }
+    // Put back in reverse order, so a byte changed twice gets its first value.
+    struct Restore {
+        QImage& image;
+        std::vector<Change>& changes;
+        ~Restore()
+        {
+            if (changes.empty())
+                return;
+            uchar* bits = image.bits();
+            for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+                bits[it->at] = it->was;
+        }
+    } restore{picture, undo};
 
-    Lut3D lut;
+    // One table for every run, as the colour worker keeps its HALD table: its memory stays.
+    static Lut3D lut;
     lut.setIdentity(3);
     const bool read = lut.fromHaldImage(picture);
     const bool hald = isHaldImage(picture);

@@ -187,12 +187,28 @@ void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
     const double pivot = std::min(0.9, std::max(0.1, srgbEncode(median / 65535.0)));
     LookupTable& lut = curve->lutToneCurve;
     lut.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove, false);
-    for (int i = 0; i < 65536; ++i) {
-        const double t = srgbEncode(i / 65535.0);
-        const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
-                                    : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
-        lut[i] = float(65535.0 * srgbDecode(s));
+    // The curve depends on the median alone: the last one made on this thread is kept, since a
+    // file's thumbnail and its full development, and the pictures of one shoot, mostly share it.
+    // Three powers for each of 65536 entries cost more than developing a small picture.
+    thread_local int keptMedian = -1;
+    thread_local std::vector<float> kept;
+    if (median != keptMedian) {
+        static const std::vector<double> encoded = [] {
+            std::vector<double> v(65536);
+            for (int i = 0; i < 65536; ++i)
+                v[size_t(i)] = srgbEncode(i / 65535.0);
+            return v;
+        }();
+        kept.resize(65536);
+        for (int i = 0; i < 65536; ++i) {
+            const double t = encoded[size_t(i)];
+            const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
+                                        : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
+            kept[size_t(i)] = float(65535.0 * srgbDecode(s));
+        }
+        keptMedian = median;
     }
+    std::copy(kept.begin(), kept.end(), lut.data());
 }
 
 // The camera's colour matrix (camera to linear sRGB, white balanced) taken on to the working

@@ -91,6 +91,11 @@ void EditorBrush::moreOptionsToggled(int, bool) {}
 
 void EditorBrush::setSourceOffset(const QPoint&) {}
 
+bool EditorBrush::joinsAppliedStrokes() const
+{
+    return false;
+}
+
 QString EditorBrush::settingsKey() const
 {
     return QStringLiteral("Editor/Brush.") + typeName();

@@ -80,6 +80,10 @@ public:
     virtual void moreOptionsToggled(int index, bool open);
     // The clone stamp's offset from the painting position to its source; others ignore it.
     virtual void setSourceOffset(const QPoint& offset);
+    // A tool that applies each stroke and fills it from its surroundings: a stroke over strokes
+    // it applied before on the same picture computes their union again, or its soft edge would
+    // keep a share of an earlier fill that took from what the later stroke removes.
+    virtual bool joinsAppliedStrokes() const;
 
     int flags() const { return m_flags; }
     bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }

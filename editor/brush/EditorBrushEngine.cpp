@@ -189,7 +189,17 @@ void EditorBrushEngine::apply()
     if (isModified()) {
         const QVariantMap state = historyState();
         const QImage image = m_context->result.copy();
+        EditorBrush* t = tool();
+        const bool joins = t->hasFlag(EditorBrush::ApplyPerStrokeFlag) && !t->hasFlag(EditorBrush::OwnEngineFlag)
+                           && t->joinsAppliedStrokes();
+        QList<EditorBrushEngineContext::AppliedGroup> groups;
+        if (joins) {
+            m_context->keepAppliedStrokes();
+            groups = m_context->appliedGroups;
+        }
         m_context->setImage(image);
+        // The picture is this tool's own result: its applied strokes stay valid over it.
+        m_context->appliedGroups = groups;
         m_displayCache->clear();
         emitStrokeState();
         emit brushChanged(image, state);
@@ -470,7 +480,9 @@ void EditorBrushEngine::onStrokeCreated(EditorBrushEngineContext* context, const
             m_cancelRect = context->strokesRectangle();
         }
         context->commitMask(plusStroke);
-        const QRect r2 = context->commitStroke(plusStroke);
+        QRect r2 = context->commitStroke(plusStroke);
+        if (t && context == m_context && t->hasFlag(EditorBrush::ApplyPerStrokeFlag) && t->joinsAppliedStrokes())
+            r2 = context->joinAppliedStrokes(r2);
         if (t && t->toolId() == kCloneStampId)
             finishEffect(cmd, context, QRect(), t->parameters(), false);
         else
@@ -621,6 +633,7 @@ void EditorBrushEngine::finishEffect(const QString& cmd, EditorBrushEngineContex
     m_blockCursor = -1;
     if (cancelled) {
         context->dropLastStroke();
+        context->leaveAppliedStrokes();
         if (m_cancelSaved && context == m_context) {
             context->strokesMask = m_cancelMask;
             context->strokesRect = m_cancelRect;

@@ -90,6 +90,9 @@ void EditorBrushEngineContext::initTool()
 void EditorBrushEngineContext::setBrush(EditorBrush* t)
 {
     tool = t;
+    appliedGroups.clear();
+    joinedGroups.clear();
+    joinedStrokes = 0;
     if (tool)
         tool->activate();
     setupBlocks();
@@ -124,6 +127,9 @@ void EditorBrushEngineContext::clearImages()
     strokes.clear();
     redoStrokes.clear();
     strokesRect = QRect();
+    appliedGroups.clear();
+    joinedGroups.clear();
+    joinedStrokes = 0;
 }
 
 void EditorBrushEngineContext::clearMasks()
@@ -321,6 +327,74 @@ QRect EditorBrushEngineContext::commitStroke(bool plus)
     currentRect = QRect();
     releasePendingFlag = false;
     return former;
+}
+
+QRect EditorBrushEngineContext::joinAppliedStrokes(const QRect& rect)
+{
+    joinedGroups.clear();
+    joinedStrokes = 0;
+    const QRect stroke = rect.intersected(imageRect());
+    if (stroke.isEmpty() || strokesMask.isNull())
+        return rect;
+    QRect united = stroke;
+    QList<QVariant> first;
+    for (int i = 0; i < appliedGroups.size(); ++i) {
+        const AppliedGroup& group = appliedGroups.at(i);
+        const QRect common = group.rect.intersected(stroke);
+        bool touches = false;
+        for (int y = common.top(); y <= common.bottom() && !touches && !common.isEmpty(); ++y) {
+            const uchar* m = strokesMask.constScanLine(y);
+            const uchar* g = group.mask.constScanLine(y - group.rect.top());
+            for (int x = common.left(); x <= common.right(); ++x) {
+                if (m[x] != 0 && g[x - group.rect.left()] != 0) {
+                    touches = true;
+                    break;
+                }
+            }
+        }
+        if (!touches)
+            continue;
+        joinedGroups.append(i);
+        first += group.strokes;
+        united = united.united(group.rect);
+        // The union keeps the larger coverage of each pixel.
+        for (int y = group.rect.top(); y <= group.rect.bottom(); ++y) {
+            uchar* m = strokesMask.scanLine(y);
+            const uchar* g = group.mask.constScanLine(y - group.rect.top());
+            for (int x = group.rect.left(); x <= group.rect.right(); ++x)
+                m[x] = std::max(m[x], g[x - group.rect.left()]);
+        }
+    }
+    if (joinedGroups.isEmpty())
+        return rect;
+    joinedStrokes = first.size();
+    strokes = first + strokes;
+    strokesRect = strokesRect.united(united).intersected(imageRect());
+    return united;
+}
+
+void EditorBrushEngineContext::leaveAppliedStrokes()
+{
+    if (joinedStrokes > 0 && joinedStrokes <= strokes.size())
+        strokes.erase(strokes.begin(), strokes.begin() + joinedStrokes);
+    joinedGroups.clear();
+    joinedStrokes = 0;
+}
+
+void EditorBrushEngineContext::keepAppliedStrokes()
+{
+    // Later groups first, so the indices of the earlier ones stay valid.
+    std::sort(joinedGroups.begin(), joinedGroups.end());
+    for (int i = joinedGroups.size() - 1; i >= 0; --i) {
+        if (joinedGroups.at(i) < appliedGroups.size())
+            appliedGroups.removeAt(joinedGroups.at(i));
+    }
+    joinedGroups.clear();
+    joinedStrokes = 0;
+    const QRect rect = strokesRect.intersected(imageRect());
+    if (strokes.isEmpty() || rect.isEmpty() || strokesMask.isNull())
+        return;
+    appliedGroups.append({strokes, strokesMask.copy(rect), rect});
 }
 
 void EditorBrushEngineContext::dropLastStroke()

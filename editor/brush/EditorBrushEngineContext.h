@@ -67,6 +67,15 @@ public:
     QRect undoRectangle() const { return undoRect; }
     QRect strokesRectangle() const { return strokesRect; }
 
+    // Tools that join their applied strokes (EditorBrush::joinsAppliedStrokes): the new
+    // stroke takes in every applied group it overlaps (their strokes first, their masks into
+    // strokesMask) and the united rectangle comes back; leaveAppliedStrokes takes that back
+    // after a cancelled computation, keepAppliedStrokes records the result as one group.
+    QRect joinAppliedStrokes(const QRect& rect);
+    void leaveAppliedStrokes();
+    void keepAppliedStrokes();
+    int appliedGroupCount() const { return int(appliedGroups.size()); }
+
     void compose(const QRect& rect, int opacity, bool adaptive);
     void composeClone(const QRect& rect, int opacity, bool plus);
     // Worker thread: rasterises the batch into rawStroke and re-derives softStroke around it.
@@ -103,6 +112,18 @@ public:
     int savedShapeAngle = 0;
     QRect undoRect;
     FilterBrushBlurWorker* blurWorker = nullptr;
+
+    // Strokes applied on the current picture, in groups of strokes that overlap: each with
+    // its mask over its rectangle. Gone with the picture or the tool.
+    struct AppliedGroup {
+        QList<QVariant> strokes;
+        QImage mask;
+        QRect rect;
+    };
+    QList<AppliedGroup> appliedGroups;
+    // The groups the stroke being computed took in, and how many strokes they put first.
+    QList<int> joinedGroups;
+    int joinedStrokes = 0;
 
     // Hands the tool this context's pictures, size and hardness.
     void initTool();

@@ -22,6 +22,7 @@ public:
     QVariantMap parameters() const override;
     QImage process(const QImage& source, const QRect& rect, const QVariantMap& parameters, int progressFrom,
                    int progressTo) override;
+    bool joinsAppliedStrokes() const override { return true; }
 
     // The engine scale for a stored scale choice; anything but 1..3 means automatic.
     static int scaleForChoice(int choice);

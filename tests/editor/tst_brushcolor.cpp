@@ -1,10 +1,25 @@
 // The colour brush: its channel tables, the tonal effect on premultiplied pixels, the colour
-// modes through the colour worker, the strength per mode with its stored values, and the
-// opacity the engine blends with.
+// modes through the colour worker, the strength per mode with its stored values, the opacity
+// the engine blends with, and a default stroke dragged on the editor page.
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
 #include "editor/brush/EditorBrushColor.h"
+#include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushEngine.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
 #include "editor/color/FilterColorWorker.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBrushMode.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -43,7 +58,84 @@ QRadioButton* modeButton(QWidget* page, int mode)
 class TestBrushColor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    }
     void init() { CoConfigStore::reset(); }
+
+    void defaultStrokeOnThePage_data()
+    {
+        QTest::addColumn<int>("hardness");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        // The default hardness 0 blurs the pen by the whole brush size: the stroke's middle still
+        // comes close to the full effect.
+        QTest::newRow("default hardness") << -1 << 180 << 192;
+        // A hard stroke is a full mask inside: brighten (screen) at strength 100 makes 128 192.
+        QTest::newRow("hard") << 100 << 191 << 193;
+    }
+
+    // The tool as it starts (brighten, strength 100) dragged across a grey photo on the page.
+    void defaultStrokeOnThePage()
+    {
+        QFETCH(int, hardness);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QImage photo(300, 200, QImage::Format_ARGB32);
+        photo.fill(qRgb(128, 128, 128));
+        EditorWidget page;
+        page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.show();
+        EditorArea* area = page.area();
+        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
+        area->topFrame()->setCurrentIndex(2);
+        EditorBrushControlItem* item = area->brushControlItem();
+        EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
+        for (CoIconButton* b : dialog->toolButtons()) {
+            if (b->property("_brushType").toInt() == 6)
+                b->click();
+        }
+        auto* tool = qobject_cast<EditorBrushColor*>(item->currentBrush());
+        QVERIFY(tool);
+        QCOMPARE(tool->mode(), 0);
+        QCOMPARE(tool->parameters().value("opacity").toInt(), 100);
+        QVERIFY(dialog->hardnessSlider()->isVisible());
+        QCOMPARE(item->hardness(), 0);
+        if (hardness >= 0)
+            dialog->hardnessSlider()->setValue(hardness);
+        dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
+
+        QWidget* viewport = area->view()->viewport();
+        const QRectF r = item->itemRect();
+        const auto viewPoint = [&](double x, double y) {
+            return area->view()->mapFromScene(
+                    item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
+        };
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(60, 100));
+        QPoint last;
+        for (int x = 64; x <= 240; x += 4) {
+            last = viewPoint(x, 100);
+            QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 20000);
+        dialog->applyButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(qRed(area->currentImage().pixel(150, 100)) != 128, 20000);
+        const QImage after = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 96; y <= 104; ++y) {
+            for (int x = 120; x <= 180; x += 10) {
+                const QRgb p = after.pixel(x, y);
+                QVERIFY2(qRed(p) >= least && qRed(p) <= most && qGreen(p) == qRed(p) && qBlue(p) == qRed(p),
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(qRed(p)).arg(x).arg(y)));
+            }
+        }
+        // Outside the stroke nothing changed.
+        QCOMPARE(after.pixel(150, 150), qRgb(128, 128, 128));
+        QCOMPARE(after.pixel(20, 100), qRgb(128, 128, 128));
+    }
 
     void tables_data()
     {

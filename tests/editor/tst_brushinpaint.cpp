@@ -13,6 +13,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/brush/EditorBrushControlFrame.h"
 #include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushInpaint.h"
 #include "editor/brush/EditorBrushPropertyDialog.h"
 #include "editor/docking/EditorDockFrame.h"
@@ -78,6 +79,8 @@ private slots:
     void storedValuesAreBounded();
     void dragOverABlobRemovesIt_data();
     void dragOverABlobRemovesIt();
+    void overlappingStrokesRemoveADisc_data();
+    void overlappingStrokesRemoveADisc();
 };
 
 void TestBrushInpaint::initTestCase()
@@ -304,6 +307,134 @@ void TestBrushInpaint::dragOverABlobRemovesIt()
                      qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     QCOMPARE(after.pixel(2, 2), before.pixel(2, 2));
     QCOMPARE(after.pixel(237, 157), before.pixel(237, 157));
+}
+
+void TestBrushInpaint::overlappingStrokesRemoveADisc_data()
+{
+    QTest::addColumn<bool>("testing");
+    QTest::addColumn<int>("type");
+    QTest::newRow("as shipped") << false << 2;
+    QTest::newRow("patch match") << true << 1;
+    QTest::newRow("patch match single") << true << 3;
+}
+
+// Three overlapping strokes, each healed as it ends, over a dark disc: nothing of the disc
+// stays, not even along the edge where a later stroke partly covers an earlier one.
+void TestBrushInpaint::overlappingStrokesRemoveADisc()
+{
+    QFETCH(bool, testing);
+    QFETCH(int, type);
+    setTestingMode(testing);
+    const QPoint centre(150, 100);
+    const int radius = 30;
+    const QImage picture = [&] {
+        QImage image(300, 200, QImage::Format_ARGB32);
+        image.fill(qRgb(128, 128, 128));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPointF(centre), radius, radius);
+        return image;
+    }();
+    EditorWidget page;
+    page.resize(1000, 700);
+    page.setWaitingWidget(new CoWaitingWidget(&page));
+    page.show();
+    EditorArea* area = page.area();
+    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture));
+    area->topFrame()->setCurrentIndex(2);
+    EditorBrushControlItem* item = area->brushControlItem();
+    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
+    for (CoIconButton* b : dialog->toolButtons()) {
+        if (b->property("_brushType").toInt() == 15)
+            b->click();
+    }
+    auto* tool = qobject_cast<EditorBrushInpaint*>(item->currentBrush());
+    QVERIFY(tool);
+    if (testing) {
+        QWidget* options = dialog->controlFrame()->page(15);
+        QVERIFY(options);
+        QComboBox* types = options->findChildren<QComboBox*>().value(0);
+        QVERIFY(types);
+        types->setCurrentIndex(types->findData(type));
+    }
+    QCOMPARE(tool->parameters().value("type").toInt(), type);
+
+    // The tool has no hardness control, so its strokes are hard: of radius 20 here, 20 apart,
+    // each covering half of the one before.
+    dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
+    QWidget* viewport = area->view()->viewport();
+    const QRectF r = item->itemRect();
+    const auto viewPoint = [&](double x, double y) {
+        return area->view()->mapFromScene(
+                item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
+    };
+    EditorBrushEngine* engine = item->engine();
+    QSignalSpy applied(engine, &EditorBrushEngine::brushChanged);
+    QImage before;
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        const double y = centre.y() - 20 + 20 * stroke;
+        before = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint start = viewPoint(centre.x() - radius - 12, y);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        QPoint last = start;
+        for (int x = centre.x() - radius - 8; x <= centre.x() + radius + 12; x += 4) {
+            last = viewPoint(x, y);
+            QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        QTRY_VERIFY_WITH_TIMEOUT(area->currentImage().convertToFormat(QImage::Format_ARGB32) != before, 60000);
+    }
+
+    const QImage after = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    int count = 0;
+    int darkest = 255;
+    QPoint darkestAt;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y) {
+        for (int x = centre.x() - radius; x <= centre.x() + radius; ++x) {
+            if (std::hypot(x - centre.x(), y - centre.y()) > radius)
+                continue;
+            const int grey = qGray(after.pixel(x, y));
+            sum += grey;
+            ++count;
+            if (grey < darkest) {
+                darkest = grey;
+                darkestAt = QPoint(x, y);
+            }
+        }
+    }
+    const double mean = sum / count;
+    QVERIFY2(std::abs(mean - 128) <= 8, qPrintable(QString::number(mean)));
+    QVERIFY2(darkest >= 64, qPrintable(QStringLiteral("%1 at %2,%3").arg(darkest).arg(darkestAt.x()).arg(darkestAt.y())));
+    // Away from the strokes the photo is untouched.
+    QCOMPARE(after.pixel(5, 5), picture.pixel(5, 5));
+    QCOMPARE(after.pixel(150, 190), picture.pixel(150, 190));
+
+    // The last stroke's history step replays to the same pixels on the picture it was painted on.
+    QCOMPARE(applied.count(), 3);
+    const QVariantMap state = applied.last().at(1).toMap();
+    QCOMPARE(state.value("brushStrokeList").toList().size(), 3);
+    QSignalSpy restored(engine, &EditorBrushEngine::restored);
+    engine->restore(before, state);
+    QVERIFY(restored.count() == 1 || restored.wait(60000));
+    const QImage replayed = restored.first().at(0).value<QImage>().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(replayed, after);
+
+    // A stroke away from them is healed alone: the filled disc stays as it was.
+    const QPoint start = viewPoint(40, 180);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int x = 44; x <= 80; x += 4) {
+        QMouseEvent move(QEvent::MouseMove, viewPoint(x, 180), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(80, 180));
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 4, 60000);
+    QCOMPARE(applied.last().at(1).toMap().value("brushStrokeList").toList().size(), 1);
+    const QImage last = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(last.copy(100, 50, 100, 100), after.copy(100, 50, 100, 100));
 }
 
 QTEST_MAIN(TestBrushInpaint)

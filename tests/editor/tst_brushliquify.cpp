@@ -1,6 +1,21 @@
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorBrushLiquify.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
 #include "editor/brush/engines/BrushLiquifyEngine.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBrushMode.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,7 +91,9 @@ void moveStroke(BrushLiquifyEngine& e, const QList<QPoint>& points)
 class TestBrushLiquify : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
+    void defaultDragOnThePagePushesTheEdge();
     void brushSizeGivesRadii_data();
     void brushSizeGivesRadii();
     void moveDragShiftsContent();
@@ -94,9 +111,73 @@ private slots:
     void hostileRecordsStayInBounds();
 };
 
+void TestBrushLiquify::initTestCase()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+}
+
 void TestBrushLiquify::init()
 {
+    CoConfigStore::reset();
     CoConfigStore::setMapValue(kKey, QVariantMap());
+}
+
+// The tool as it starts (move, strength 30) dragged across an edge on the editor page: each dab
+// moves what lies under the brush by 30 % of the pointer's step, so an 80 pixel drag carries
+// the edge a clear way with the pointer, and the rows far from the brush stay.
+void TestBrushLiquify::defaultDragOnThePagePushesTheEdge()
+{
+    QImage photo(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            photo.setPixel(x, y, x < 150 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    EditorWidget page;
+    page.resize(1000, 700);
+    page.setWaitingWidget(new CoWaitingWidget(&page));
+    page.show();
+    EditorArea* area = page.area();
+    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
+    area->topFrame()->setCurrentIndex(2);
+    EditorBrushControlItem* item = area->brushControlItem();
+    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
+    for (CoIconButton* b : dialog->toolButtons()) {
+        if (b->property("_brushType").toInt() == 16)
+            b->click();
+    }
+    auto* tool = qobject_cast<EditorBrushLiquify*>(item->currentBrush());
+    QVERIFY(tool);
+    QCOMPARE(tool->engine()->mode(), 2);
+    QCOMPARE(tool->engine()->amountPercent(), 30);
+    dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
+
+    QWidget* viewport = area->view()->viewport();
+    const QRectF r = item->itemRect();
+    const auto viewPoint = [&](double x, double y) {
+        return area->view()->mapFromScene(
+                item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(110, 100));
+    QPoint last;
+    for (int x = 114; x <= 190; x += 4) {
+        last = viewPoint(x, 100);
+        QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 20000);
+    dialog->applyButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(area->currentImage() != photo.convertToFormat(area->currentImage().format()), 20000);
+    const QImage after = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    const auto edge = [&](int y) {
+        int x = 0;
+        while (x < after.width() && qRed(after.pixel(x, y)) < 128)
+            ++x;
+        return x;
+    };
+    const int moved = edge(100) - 150;
+    QVERIFY2(moved >= 8 && moved <= 20, qPrintable(QString::number(moved)));
+    QCOMPARE(edge(10), 150);
+    QCOMPARE(edge(190), 150);
 }
 
 void TestBrushLiquify::brushSizeGivesRadii_data()

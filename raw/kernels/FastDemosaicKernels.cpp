@@ -1,6 +1,6 @@
 #include "raw/kernels/FastDemosaicKernels.h"
 
-#include "raw/kernels/RowRuns.h"
+#include "imageworker/RowRuns.h"
 
 #include "imageworker/ThreadUtil.h"
 
@@ -613,7 +613,7 @@ void fastDemosaicPreprocessTake(const QVariantMap& band, int first, int end, std
     const int bord = integer(band, "bord");
     // A row costs little: short runs keep the bands finishing together at little cost.
     constexpr int kShortestRun = 32;
-    RawKernels::takeRuns(taken, end - first, bands, kShortestRun,
+    ThreadUtil::takeRuns(taken, end - first, bands, kShortestRun,
              [&](int at, int n) { preprocessRows(pl, bord, first + at, first + at + n); });
 }
 
@@ -914,7 +914,7 @@ void fastDemosaicTake(const QVariantMap& band, int firstTile, int endTile, std::
     // than this; the last ones are about this long, which is how late the bands can finish
     // apart.
     constexpr int kShortestRun = 16;
-    RawKernels::takeRuns(taken, outEnd - outFirst, bands, kShortestRun, [&](int at, int n) {
+    ThreadUtil::takeRuns(taken, outEnd - outFirst, bands, kShortestRun, [&](int at, int n) {
         const int s = outFirst + at;
         demosaicRows(pl, bord, clipPt, block, s - 2, s + n + 2, s);
     });

@@ -2,7 +2,7 @@
 
 #include "raw/FloatRowTable.h"
 #include "raw/image/Imagefloat.h"
-#include "raw/kernels/RowRuns.h"
+#include "imageworker/RowRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,7 +194,7 @@ void translineRows(const Transline& t, const Share& share, ClampColumn clampColu
     }
     // A line costs little: short runs keep the bands finishing together.
     constexpr int kShortestRun = 8;
-    RawKernels::takeRuns(*share.taken, share.end - share.first, share.bands, kShortestRun,
+    ThreadUtil::takeRuns(*share.taken, share.end - share.first, share.bands, kShortestRun,
                          [&](int at, int n) { lines(share.first + at, share.first + at + n); });
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace RawKernels {
+namespace ThreadUtil {
 
 // Rows [0, rows) handed out in runs from a counter the bands share: a run is the rows left
 // divided among the bands, never shorter than `shortest`, so the bands finish close together.
@@ -24,4 +24,4 @@ void takeRuns(std::atomic<int>& taken, int rows, int bands, int shortest, Body b
     }
 }
 
-} // namespace RawKernels
+} // namespace ThreadUtil

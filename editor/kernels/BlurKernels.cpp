@@ -1173,9 +1173,12 @@ DMX_VECTOR_CLONES void tentColumn(const uchar* const* rows, int width, const Ten
 }
 
 // Rows [start, end) of an Alpha8 blur finished in the row pass: the horizontal pass of every
-// source row the band needs (d beyond each end) is kept in a ring of 2d + 1 rows.
-void alpha8BothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
-                      qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
+// source row a run needs (d beyond each end) is kept in a ring of 2d + 1 rows. With several
+// bands, the rows of all of them are taken in runs as each band asks, so bands slowed down by
+// other work take fewer; a band reports at most its own share of progress.
+void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int width, int height,
+                      const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
+                      FilterThreadWorker* worker)
 {
     TentTaps t;
     t.d = std::min(s.d, kMaxTentBothPasses);
@@ -1197,21 +1200,44 @@ void alpha8BothPasses(const Settings& s, int start, int end, int width, int heig
     int* T = S + width;
     const auto slot = [&](int r) { return ring.data() + qsizetype(r % taps) * width; };
     std::vector<const uchar*> window(static_cast<size_t>(taps));
-    int next = std::max(0, start - t.d); // the next source row to filter into the ring
-    int reported = 0;
-    for (int y = start; y < end; ++y) {
-        for (const int last = std::min(height - 1, y + t.d); next <= last; ++next)
-            tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
-        for (int k = 0; k < taps; ++k)
-            window[size_t(k)] = slot(std::clamp(y - t.d + k, 0, height - 1));
-        tentColumn(window.data(), width, t, s.lut, S, T, dst + qsizetype(y) * dstStride);
-        if ((y - start) % kRowGroup == kRowGroup - 1 || y == end - 1) {
-            worker->stepProgress(y + 1 - start - reported);
-            reported = y + 1 - start;
-            if (worker->isCanceled())
-                return;
+    int first = start, last = end;
+    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
+    if (shared) {
+        for (int i = 0; i < req->activeBands; ++i) {
+            const QVariantMap& other = req->bands[i];
+            first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+            last = std::max(last, std::min(height, other.value(QStringLiteral("endY")).toInt()));
         }
     }
+    // A run refilters 2d rows of its neighbours: runs stay long against that.
+    const int runRows = std::max(32, 8 * t.d);
+    int reported = 0;
+    const auto report = [&](int rows) {
+        const int n = std::min(rows, end - start - reported);
+        if (n > 0) {
+            worker->stepProgress(n);
+            reported += n;
+        }
+    };
+    auto nextRun = [&](bool firstRun) { return shared ? first + req->rowsTaken.take(runRows) : firstRun ? start : end; };
+    const int stop = shared ? last : end;
+    for (int at = nextRun(true); at < stop; at = nextRun(false)) {
+        const int runEnd = shared ? std::min(last, at + runRows) : end;
+        int next = std::max(0, at - t.d); // the next source row to filter into the ring
+        for (int y = at; y < runEnd; ++y) {
+            for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
+                tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
+            for (int k = 0; k < taps; ++k)
+                window[size_t(k)] = slot(std::clamp(y - t.d + k, 0, height - 1));
+            tentColumn(window.data(), width, t, s.lut, S, T, dst + qsizetype(y) * dstStride);
+            if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
+                report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
+                if (worker->isCanceled())
+                    return;
+            }
+        }
+    }
+    report(end - start);
 }
 
 // The row pass results are whole levels: the ring keeps them as 16-bit rows (Ring qint16) for
@@ -1452,7 +1478,7 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         // A lone band waits on each store that misses the cache, while several bands share the
         // memory better through it: only a lone band streams its rows past the cache.
         if (rows && family == Family::Alpha8)
-            alpha8BothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+            alpha8BothPasses(req, s, start, end, width, height, src, srcStride, dst, dstStride, worker);
         else if (rows)
             gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
                                worker);

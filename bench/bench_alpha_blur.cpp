@@ -1,7 +1,8 @@
 // "BoxblurAlpha8" radius 20 (its row and column passes) on a 6000 x 4000 alpha plane beside
 // cv::blur with a 41 x 41 box on CV_8UC1 (edges replicated, as ours are); same thread count
 // (DMX_BENCH_THREADS), run alternately (BenchSupport). Prints "ratio boxblur_alpha8: R",
-// R = OpenCV's time divided by ours.
+// R = OpenCV's time divided by ours. Ours truncates each pass's mean, OpenCV rounds the 2-D mean
+// once, so the two differ by up to 2 levels; the check compares every pixel.
 #include "BenchSupport.h"
 
 #include "imageworker/ThreadUtil.h"
@@ -12,7 +13,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -77,7 +80,18 @@ int main(int argc, char** argv)
     cv::setNumThreads(threads);
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("boxblur_alpha8", boxblur)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BenchSupport::setGoal("boxblur_alpha8", 1.0);
     benchmark::Initialize(&argc, argv);
-    BenchSupport::finish();
-    return 0;
+    BenchSupport::finish([] {
+        const Buffers& b = buffers();
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const uchar* ours = b.dst.ptr<uchar>(y);
+            const uchar* peer = b.peer.ptr<uchar>(y);
+            for (int x = 0; x < kWidth; ++x)
+                worst = std::max(worst, std::abs(int(ours[x]) - int(peer[x])));
+        }
+        BenchSupport::checkOutput("boxblur_alpha8", worst, 2);
+    });
+    return BenchSupport::exitCode();
 }

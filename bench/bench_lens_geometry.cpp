@@ -1,11 +1,15 @@
 // "LensfunImage16Geometry" (distortion and lateral colour of a generated lens profile, each
 // channel resampled with the 3 x 3 Lanczos sampler) on a 24-megapixel 16-bit picture beside
-// cv::remap with INTER_LANCZOS4 of each channel over the same coordinate maps, which OpenCV is
-// given ready made; same thread count (DMX_BENCH_THREADS), run alternately (BenchSupport).
-// Prints "ratio lens_geometry_24mp: R", R = OpenCV's time divided by ours.
+// cv::remap with INTER_LANCZOS4 of each channel over the same coordinate maps, which the peer
+// builds from the same lens modifier as we do (rows shared out by cv::parallel_for_); same thread
+// count (DMX_BENCH_THREADS), run alternately (BenchSupport). Prints "ratio lens_geometry_24mp: R",
+// R = OpenCV's time divided by ours. The picture is smooth with some noise, as a photo is. Our
+// pixels are checked against the sampler called alone (exact), and against OpenCV's within the
+// difference of 3 x 3 and 8 x 8 taps (1 % of the range).
 #include "BenchSupport.h"
 
 #include "../tests/imageworker/LensTestProfile.h"
+#include "imageworker/LanczosSampling.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +19,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,10 +53,13 @@ struct Buffers {
         mod->Initialize(lens, LF_PF_U16, 24.0f, 2.8f, 10.0f, 1.0f, LF_RECTILINEAR,
                         LF_MODIFY_DISTORTION | LF_MODIFY_TCA, false);
         quint32 s = 7;
-        for (size_t i = 0; i < src.size(); ++i) {
-            s = s * 1664525u + 1013904223u;
-            src[i] = quint16(s >> 16);
-        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    s = s * 1664525u + 1013904223u;
+                    const int smooth = (x * 40000 / kWidth + y * 20000 / kHeight + c * 3000) % 60000;
+                    src[(size_t(y) * kWidth + x) * 3 + size_t(c)] = quint16(smooth + int(s >> 24));
+                }
         for (int c = 0; c < 3; ++c) {
             planes[c] = cv::Mat(kHeight, kWidth, CV_16UC1);
             cvPlanes[c] = cv::Mat(kHeight, kWidth, CV_16UC1);
@@ -60,18 +69,6 @@ struct Buffers {
                 for (int x = 0; x < kWidth; ++x)
                     cvPlanes[c].at<quint16>(y, x) = src[(size_t(y) * kWidth + x) * 3 + c];
         }
-        std::vector<float> coords(size_t(kWidth) * 6);
-        for (int y = 0; y < kHeight; ++y) {
-            mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
-            for (int c = 0; c < 3; ++c) {
-                float* mx = mapX[c].ptr<float>(y);
-                float* my = mapY[c].ptr<float>(y);
-                for (int x = 0; x < kWidth; ++x) {
-                    mx[x] = coords[size_t(x) * 6 + 2 * c];
-                    my[x] = coords[size_t(x) * 6 + 2 * c + 1];
-                }
-            }
-        }
         params = {{"red", ptr(planes[0].data)}, {"green", ptr(planes[1].data)}, {"blue", ptr(planes[2].data)},
                   {"stride", kWidth * 2},       {"width", kWidth},             {"height", kHeight},
                   {"src", ptr(src.data())},     {"mod", ptr(mod.get())}};
@@ -80,8 +77,47 @@ struct Buffers {
     void ours() { ThreadUtil::runImageKernel(QStringLiteral("LensfunImage16Geometry"), params, kHeight); }
     void theirs()
     {
+        for (int c = 0; c < 3; ++c) {
+            mapX[c].create(kHeight, kWidth, CV_32FC1);
+            mapY[c].create(kHeight, kWidth, CV_32FC1);
+        }
+        cv::parallel_for_(cv::Range(0, kHeight), [this](const cv::Range& rows) {
+            std::vector<float> coords(size_t(kWidth) * 6);
+            for (int y = rows.start; y < rows.end; ++y) {
+                mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
+                for (int c = 0; c < 3; ++c) {
+                    float* mx = mapX[c].ptr<float>(y);
+                    float* my = mapY[c].ptr<float>(y);
+                    for (int x = 0; x < kWidth; ++x) {
+                        mx[x] = coords[size_t(x) * 6 + 2 * c];
+                        my[x] = coords[size_t(x) * 6 + 2 * c + 1];
+                    }
+                }
+            }
+        });
         for (int c = 0; c < 3; ++c)
             cv::remap(cvPlanes[c], cvOut[c], mapX[c], mapY[c], cv::INTER_LANCZOS4, cv::BORDER_REFLECT_101);
+    }
+
+    // Levels between our planes and the sampler at lensfun's coordinates (exact), and between
+    // ours and OpenCV's, on a sparse grid away from the mirrored borders.
+    void check() const
+    {
+        std::vector<float> coords(size_t(kWidth) * 6);
+        int exact = 0, peer = 0;
+        for (int y = kHeight / 20; y < kHeight * 19 / 20; y += 97) {
+            mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
+            for (int x = kWidth / 20; x < kWidth * 19 / 20; x += 89)
+                for (int c = 0; c < 3; ++c) {
+                    const int mine = planes[c].at<quint16>(y, x);
+                    const int want = sampleLanczos16(src.data(), kWidth, kHeight, 3, coords[size_t(x) * 6 + 2 * c],
+                                                     coords[size_t(x) * 6 + 2 * c + 1], c);
+                    exact = std::max(exact, std::abs(mine - want));
+                    peer = std::max(peer, std::abs(mine - int(cvOut[c].at<quint16>(y, x))));
+                }
+        }
+        BenchSupport::checkOutput("lens_geometry_24mp", exact, 0);
+        BenchSupport::checkOutput("lens_geometry_24mp_opencv", peer, 655);
     }
 };
 
@@ -106,7 +142,8 @@ int main(int argc, char** argv)
     cv::setNumThreads(threads);
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("lens_geometry_24mp", geometry)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BenchSupport::setGoal("lens_geometry_24mp", 1.0);
     benchmark::Initialize(&argc, argv);
-    BenchSupport::finish();
-    return 0;
+    BenchSupport::finish([] { buffers().check(); });
+    return BenchSupport::exitCode();
 }

@@ -1,9 +1,10 @@
-// "ScaleRawBayer" on a 24-megapixel work image (four 16-bit channels a pixel) beside OpenCV's
-// cv::subtract and cv::multiply of the black levels and multipliers on CV_16UC4, and
-// "TranslineOneColor" with skip 2 (three float planes into a quarter-size picture) beside
-// cv::resize with INTER_AREA on the same planes; same thread count (DMX_BENCH_THREADS), run
-// alternately (BenchSupport). Prints "ratio raw_scale_24mp: R" and "ratio transline_24mp: R",
-// R = OpenCV's time divided by ours.
+// "TranslineOneColor" with skip 2 (three float planes into a quarter-size picture, gain 1/4, no
+// highlight reaching the blend) beside cv::resize with INTER_AREA on the same planes: the same
+// 2 x 2 means, checked against each other. Same thread count (DMX_BENCH_THREADS), run alternately
+// (BenchSupport). Prints "ratio transline_24mp: R", R = OpenCV's time divided by ours.
+// "ScaleRawBayer" on a 24-megapixel work image (four 16-bit channels a pixel) scales only the
+// channel of each photosite, which no OpenCV call does the same way: it prints a reference time,
+// its output checked against the plain formula.
 #include "BenchSupport.h"
 
 #include "imageworker/ThreadUtil.h"
@@ -16,7 +17,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -36,8 +40,6 @@ struct Buffers {
     quint16* pixels = nullptr;
     const float black[4] = {512.f, 510.f, 515.f, 510.f};
     const float mul[4] = {2.1f, 1.0f, 1.6f, 1.0f};
-    cv::Mat cvSrc = cv::Mat(kHeight, kWidth, CV_16UC4);
-    cv::Mat cvDst = cv::Mat(kHeight, kWidth, CV_16UC4);
     cv::Mat planes[3];
     cv::Mat cvPlanesSmall[3];
     Imagefloat small{kWidth / 2, kHeight / 2};
@@ -51,7 +53,6 @@ struct Buffers {
             s = s * 1664525u + 1013904223u;
             original[i] = quint16(400 + (s >> 18));
         }
-        std::copy(original.begin(), original.end(), cvSrc.ptr<quint16>(0));
         for (auto& p : planes) {
             p = cv::Mat(kHeight, kWidth, CV_32FC1);
             for (int y = 0; y < kHeight; ++y) {
@@ -77,12 +78,6 @@ struct Buffers {
         std::copy(original.begin(), original.end(), work.begin());
         RawKernels::run(QStringLiteral("ScaleRawBayer"), scale, kHeight);
     }
-    void scalePeer()
-    {
-        cv::Mat level;
-        cv::subtract(cvSrc, cv::Scalar(black[0], black[1], black[2], black[3]), level);
-        cv::multiply(level, cv::Scalar(mul[0], mul[1], mul[2], mul[3]), cvDst);
-    }
     void lineOurs() { RawKernels::run(QStringLiteral("TranslineOneColor"), line, kHeight / 2); }
     void linePeer()
     {
@@ -97,9 +92,48 @@ Buffers& buffers()
     return b;
 }
 
-void rawScale(benchmark::State& state)
+// Levels between the scaled photosites and (value - black) x multiplier, clamped and truncated,
+// computed in double precision on a sparse grid.
+int scaleDifference()
 {
-    BenchSupport::compare(state, "raw_scale_24mp", [] { buffers().scaleOurs(); }, [] { buffers().scalePeer(); });
+    Buffers& b = buffers();
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 5) {
+            const int c = int((unsigned(kRggb) >> (4 * (y % 8) + 2 * (x % 2))) & 3u);
+            const size_t i = (size_t(y) * kWidth + x) * 4 + size_t(c);
+            const double v = (double(b.original[i]) - b.black[c]) * b.mul[c];
+            const int want = int(std::clamp(v, 0.0, 65535.0));
+            worst = std::max(worst, std::abs(int(b.work[i]) - want));
+        }
+    return worst;
+}
+
+void rawScale()
+{
+    Buffers& b = buffers();
+    b.scaleOurs();
+    BenchSupport::checkOutput("raw_scale_24mp", scaleDifference(), 1);
+    // In place: timed again on its own output, the same work a pixel.
+    BenchSupport::reference("raw_scale_24mp", BenchSupport::medianMs([&b] {
+        RawKernels::run(QStringLiteral("ScaleRawBayer"), b.scale, kHeight);
+    }));
+}
+
+// Largest level difference between our quarter-size planes and OpenCV's.
+int translineDifference()
+{
+    Buffers& b = buffers();
+    const PlanarRows* ours[3] = {&b.small.r, &b.small.g, &b.small.b};
+    double worst = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < kHeight / 2; ++y) {
+            const float* peer = b.cvPlanesSmall[c].ptr<float>(y);
+            const float* mine = (*ours[c])[y];
+            for (int x = 0; x < kWidth / 2; ++x)
+                worst = std::max(worst, std::fabs(double(mine[x]) - double(peer[x])));
+        }
+    return int(std::ceil(worst));
 }
 
 void transline(benchmark::State& state)
@@ -117,9 +151,12 @@ int main(int argc, char** argv)
     ThreadUtil::setImageWorkerThreadCount(threads);
     cv::setNumThreads(threads);
     std::printf("threads: %d\n", threads);
-    benchmark::RegisterBenchmark("raw_scale_24mp", rawScale)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("transline_24mp", transline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BenchSupport::setGoal("transline_24mp", 1.0);
     benchmark::Initialize(&argc, argv);
-    BenchSupport::finish();
-    return 0;
+    BenchSupport::finish([] {
+        BenchSupport::checkOutput("transline_24mp", translineDifference(), 1);
+        rawScale();
+    });
+    return BenchSupport::exitCode();
 }

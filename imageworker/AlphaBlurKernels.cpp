@@ -1,6 +1,7 @@
 #include "imageworker/AlphaBlurKernels.h"
 
 #include "imageworker/ImagePointer.h"
+#include "imageworker/RowRuns.h"
 
 #include <QImage>
 
@@ -97,6 +98,37 @@ void boxLine(const uchar* in, qint64 step, uchar* out, int n, int r, const std::
     }
 }
 
+// Hot loops get a clone for wider vector units, chosen at run time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define DMX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DMX_VECTOR_CLONES
+#endif
+
+// The multiplier m with (sum * m) >> 24 == sum / window for every sum a window of bytes
+// reaches, or 0 where none fits.
+unsigned divisionMultiplier(int window)
+{
+    if (window <= 0 || window > 256)
+        return 0;
+    const unsigned m = ((1u << 24) + unsigned(window) - 1) / unsigned(window);
+    for (unsigned sum = 0; sum <= 255u * unsigned(window); ++sum) {
+        if (((quint64(sum) * m) >> 24) != sum / unsigned(window))
+            return 0;
+    }
+    return m;
+}
+
+// One row of the column pass: the means of the running sums, then the sums moved on a row.
+DMX_VECTOR_CLONES void boxColumnRow(unsigned* __restrict sums, const uchar* __restrict in,
+                                    const uchar* __restrict gone, uchar* __restrict out, int n, unsigned m)
+{
+    for (int x = 0; x < n; ++x) {
+        out[x] = uchar((sums[x] * m) >> 24);
+        sums[x] += unsigned(in[x]) - unsigned(gone[x]);
+    }
+}
+
 } // namespace
 
 void imageKernelBlurAlpha8(const QVariantMap& band)
@@ -128,6 +160,11 @@ void imageKernelBlurAlpha8(const QVariantMap& band)
 
 void imageKernelBoxblurAlpha8(const QVariantMap& band)
 {
+    imageKernelBoxblurAlpha8Take(band, nullptr, 0, 0, 1);
+}
+
+void imageKernelBoxblurAlpha8Take(const QVariantMap& band, std::atomic<int>* taken, int first, int end, int bands)
+{
     const BlurBand b = blurBand(band);
     auto* buf = variantPointer<uchar>(band.value(QStringLiteral("buf")));
     const int r = band.value(QStringLiteral("radius")).toInt();
@@ -150,31 +187,50 @@ void imageKernelBoxblurAlpha8(const QVariantMap& band)
         ahead[size_t(x)] = std::min(x + r + 1, n - 1);
         behind[size_t(x)] = std::max(x - r, 0);
     }
-    if (b.rows) {
-        for (int y = b.start; y < b.end; ++y) {
-            const qint64 offset = qint64(y) * b.width;
-            boxLine(b.src + offset, 1, buf + offset, n, r, table, ahead, behind);
+    std::vector<unsigned> sums;
+    // The column pass divides by multiplying where that is exact for every sum.
+    const unsigned multiplier = b.rows ? 0u : divisionMultiplier(window);
+    const auto lines = [&](int from, int to) {
+        if (b.rows) {
+            for (int y = from; y < to; ++y) {
+                const qint64 offset = qint64(y) * b.width;
+                boxLine(b.src + offset, 1, buf + offset, n, r, table, ahead, behind);
+            }
+            return;
         }
-    } else {
-        // The columns of the band advance together row by row, so the plane is read in rows.
+        // The columns of the run advance together row by row, so the plane is read in rows.
         const int w = b.width;
-        std::vector<unsigned> sums(size_t(b.end - b.start), 0u);
+        sums.assign(size_t(to - from), 0u);
         for (int k = -r; k <= r; ++k) {
             const uchar* row = buf + qint64(std::clamp(k, 0, n - 1)) * w;
-            for (int x = b.start; x < b.end; ++x)
-                sums[size_t(x - b.start)] += row[x];
+            for (int x = from; x < to; ++x)
+                sums[size_t(x - from)] += row[x];
         }
         for (int y = 0; y < n; ++y) {
             uchar* out = b.dst + qint64(y) * w;
             const uchar* in = buf + qint64(ahead[size_t(y)]) * w;
             const uchar* gone = buf + qint64(behind[size_t(y)]) * w;
-            for (int x = b.start; x < b.end; ++x) {
-                unsigned& sum = sums[size_t(x - b.start)];
+            if (multiplier) {
+                boxColumnRow(sums.data(), in + from, gone + from, out + from, to - from, multiplier);
+                continue;
+            }
+            for (int x = from; x < to; ++x) {
+                unsigned& sum = sums[size_t(x - from)];
                 out[x] = table[sum];
                 sum += unsigned(in[x]) - unsigned(gone[x]);
             }
         }
+    };
+    if (!taken) {
+        lines(b.start, b.end);
+        return;
     }
+    // Bands slowed down by other work take fewer lines; a column run stays wide enough to read
+    // whole cache lines of each row.
+    const int count = b.rows ? b.height : b.width;
+    const int from = std::max(0, first), to = std::min(count, end);
+    ThreadUtil::takeRuns(*taken, to - from, bands, b.rows ? 8 : 64,
+                         [&](int at, int runLength) { lines(from + at, from + at + runLength); });
 }
 
 void imageKernelSobelEdgeGray(const QVariantMap& band)

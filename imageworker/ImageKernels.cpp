@@ -1,6 +1,7 @@
 #include "imageworker/ImageKernels.h"
 
 #include "imageworker/AlphaBlurKernels.h"
+#include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
 #include "imageworker/EmbossMaskKernels.h"
@@ -82,9 +83,14 @@ void blurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Imag
     imageKernelBlurAlpha8(*band);
 }
 
-void boxblurAlpha8Kernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+// The lines of both passes are handed out as the bands ask, so bands slowed down by other work
+// take fewer.
+void boxblurAlpha8Kernel(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
 {
-    imageKernelBoxblurAlpha8(*band);
+    const int bands = request->bandCount;
+    const int first = request->bandMaps[0].value(QStringLiteral("startN")).toInt();
+    const int end = request->bandMaps[bands - 1].value(QStringLiteral("endN")).toInt();
+    imageKernelBoxblurAlpha8Take(*band, &request->taken, first, end, bands);
 }
 
 void sobelEdgeGrayKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRect>
 
+#include <cstring>
+
 FilterCutoutBrushWorker::FilterCutoutBrushWorker() = default;
 
 FilterCutoutBrushWorker::~FilterCutoutBrushWorker() = default;
@@ -53,11 +55,18 @@ QImage FilterCutoutBrushWorker::process(const QImage& image, const QVariantMap& 
     if (isCanceled())
         return QImage();
 
+    const QPoint from = output.topLeft() - input.topLeft();
+    if (target->format() == QImage::Format_Alpha8 && target->rect().contains(output)) {
+        // Byte rows: copied as they are.
+        for (int y = 0; y < output.height(); ++y)
+            std::memcpy(target->scanLine(output.top() + y) + output.left(),
+                        blurred.constScanLine(from.y() + y) + from.x(), size_t(output.width()));
+        return QImage();
+    }
     QPainter painter(target);
     if (!painter.isActive())
         return QImage();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(output.topLeft(), blurred,
-                      QRect(output.left() - input.left(), output.top() - input.top(), output.width(), output.height()));
+    painter.drawImage(output.topLeft(), blurred, QRect(from, output.size()));
     return QImage();
 }

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -133,8 +136,13 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
         // The cache keeps no size for an empty parameter map, so the size is the parameter.
         const QVariantMap labKey{{QStringLiteral("size"), labSize}};
         QImage lab = m_cache.image(kLab, labKey, labSize);
+        // A flood reaches only part of the picture: it needs no whole table of its own.
+        const bool lazy = contiguous && !noThread;
         if (!lab.isNull()) {
             m_lab = reinterpret_cast<float*>(const_cast<uchar*>(lab.constBits()));
+            plan.removeStep("lab", true);
+        } else if (lazy) {
+            m_lab = nullptr;
             plan.removeStep("lab", true);
         } else {
             lab = QImage(labSize, QImage::Format_ARGB32);
@@ -158,46 +166,39 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
             if (m_lab)
                 m_cache.setImage(kLab, 0, labKey, lab, labSize);
         }
-        if (m_lab && contiguous) {
-            m_distanceStore.assign(size_t(w) * size_t(h), 0.0f);
-            m_distances = m_distanceStore.data();
-            if (noThread) {
+        if (contiguous && (m_lab || lazy)) {
+            const qsizetype n = qsizetype(w) * h;
+            // Not cleared: a flood writes each distance before it reads it.
+            m_distanceStore.reset(new (std::nothrow) float[size_t(n)]);
+            m_distances = m_distanceStore.get();
+            m_distancesKnown = !lazy;
+            if (m_distances && noThread) {
                 float L0, a0, b0;
                 ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &L0, &a0,
                                     &b0);
-                const qsizetype n = qsizetype(w) * h;
                 for (qsizetype i = 0; i < n; ++i) {
                     const float* p = m_lab + i * 3;
                     m_distances[i] = float(std::fabs(ColorUtil::deltaE76(L0, a0, b0, p[0], p[1], p[2])));
                 }
-            } else {
-                const auto range = plan.beginStep("distance");
-                FilterThreadWorkerReq req;
-                req.name = QStringLiteral("LabDistance");
-                req.setSourceImage(source);
-                runKernelRows(&req,
-                              {{QStringLiteral("color"), colour},
-                               {QStringLiteral("type"), type},
-                               {QStringLiteral("labTable"), pointerValue(m_lab)},
-                               {QStringLiteral("dTable"), pointerValue(m_distances)}},
-                              true, int(range.first), int(range.second));
             }
+            plan.removeStep("distance", true);
             m_width = w;
             m_height = h;
             m_stackCapacity = w * h;
-            m_stackStore.assign(size_t(m_stackCapacity), 0);
-            m_stack = m_stackStore.data();
+            m_stackStore.reset(new (std::nothrow) int[size_t(m_stackCapacity)]);
+            m_stack = m_stackStore.get();
             m_stackCount = 0;
             const auto range = plan.beginStep("fill");
             QVariantMap fillRequest = request;
             fillRequest.insert(QStringLiteral("mask"), mask);
             result = floodFill(source, fillRequest);
             setProgress(int(range.second));
-            m_stackStore = std::vector<int>();
+            m_stackStore.reset();
             m_stack = nullptr;
             m_stackCount = 0;
-            m_distanceStore = std::vector<float>();
+            m_distanceStore.reset();
             m_distances = nullptr;
+            m_distancesKnown = false;
         } else if (m_lab) {
             result = QImage(w, h, QImage::Format_Alpha8);
             if (!result.isNull()) {
@@ -242,11 +243,17 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
     return result;
 }
 
-QImage FilterCutoutFloodfillWorker::floodFill(const QImage&, const QVariantMap& request)
+QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVariantMap& request)
 {
     const int w = m_width, h = m_height;
     const QImage mask = alphaMask(request.value(QStringLiteral("mask")).value<QImage>(), QSize(w, h));
     if (mask.isNull() || !m_distances || !m_stack || w <= 0 || h <= 0)
+        return QImage();
+    // Distances worked out here read the Lab table or, without one, the pixels.
+    const QImage pixels = m_distancesKnown || m_lab || source.depth() == 32
+            ? source
+            : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!m_distancesKnown && !m_lab && (pixels.size() != QSize(w, h) || pixels.depth() != 32))
         return QImage();
     QImage out = mask.copy();
     if (out.isNull())
@@ -258,17 +265,46 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage&, const QVariantMap& 
     const Thresholds limits(request.value(QStringLiteral("tolerance")).toInt(),
                             request.value(QStringLiteral("feathering")).toInt());
     const float upperF = float(limits.upper);
-    const float* D = m_distances;
+    float* D = m_distances;
     const uchar* M = mask.constBits();
     const qsizetype mStride = mask.bytesPerLine();
     uchar* O = out.bits();
     const qsizetype oStride = out.bytesPerLine();
-    std::vector<uchar> marks(size_t(w) * size_t(h), 0);
+    // Marks: the low two bits 1 = queued, 2 = filled; kKnown = the distance is in D. Zeroed
+    // pages come from the system as they are first touched.
+    constexpr uchar kState = 3, kKnown = 4;
+    const std::unique_ptr<uchar, void (*)(void*)> markStore(static_cast<uchar*>(std::calloc(size_t(w) * size_t(h), 1)),
+                                                           std::free);
+    uchar* marks = markStore.get();
+    if (!marks)
+        return out;
 
-    auto passesF = [&](int x, int y) { return D[qsizetype(y) * w + x] < upperF && M[y * mStride + x] != 0; };
-    auto passes = [&](int x, int y) {
-        return double(D[qsizetype(y) * w + x]) < limits.upper && M[y * mStride + x] != 0;
+    const quint32 colour = request.value(QStringLiteral("color")).toUInt();
+    const int type = request.value(QStringLiteral("type")).toInt();
+    float L0 = 0, a0 = 0, b0 = 0;
+    ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &L0, &a0, &b0);
+    const uchar* P = pixels.constBits();
+    const qsizetype pStride = pixels.bytesPerLine();
+    // The reference is the first triple: CIE94 and CMC weight by its chroma ("LabDistance").
+    auto distance = [&](int x, int y) -> float {
+        const qsizetype i = qsizetype(y) * w + x;
+        if (m_distancesKnown || (marks[i] & kKnown))
+            return D[i];
+        float L, a, b;
+        if (m_lab) {
+            const float* p = m_lab + i * 3;
+            L = p[0], a = p[1], b = p[2];
+        } else {
+            const quint32 p = reinterpret_cast<const quint32*>(P + y * pStride)[x];
+            ColorUtil::rgbToLab(int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff), &L, &a, &b);
+        }
+        const float d = float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, L, a, b)));
+        D[i] = d;
+        marks[i] |= kKnown;
+        return d;
     };
+    auto passesF = [&](int x, int y) { return M[y * mStride + x] != 0 && distance(x, y) < upperF; };
+    auto passes = [&](int x, int y) { return M[y * mStride + x] != 0 && double(distance(x, y)) < limits.upper; };
     auto push = [&](int x, int y) {
         if (m_stackCount >= m_stackCapacity - 1)
             return false;
@@ -281,14 +317,14 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage&, const QVariantMap& 
         const bool p = passes(x, y);
         if (!flag) {
             if (p) {
-                if (mark == 0) {
-                    mark = 1;
+                if ((mark & kState) == 0) {
+                    mark |= 1;
                     if (!push(x, y))
                         return false;
                 }
                 flag = true;
             }
-        } else if (mark == 0 && !p) {
+        } else if ((mark & kState) == 0 && !p) {
             flag = false;
         }
         return true;
@@ -304,11 +340,11 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage&, const QVariantMap& 
             --x;
         ++x;
         bool above = false, below = false;
-        uchar* markRow = marks.data() + size_t(y) * size_t(w);
-        while (x < w && passesF(x, y) && markRow[x] != 2) {
+        uchar* markRow = marks + size_t(y) * size_t(w);
+        while (x < w && passesF(x, y) && (markRow[x] & kState) != 2) {
             const uchar old = M[y * mStride + x];
             O[y * oStride + x] = uchar(std::min(int(old), limits.grade(D[qsizetype(y) * w + x])));
-            markRow[x] = 2;
+            markRow[x] = uchar((markRow[x] & ~kState) | 2);
             if (y > 0 && !look(x, y - 1, above))
                 return out;
             if (y < h - 1 && !look(x, y + 1, below))

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // Edge blur of fill and cut-out masks: the "BlurAlpha8" radius for a picture of size s, and the
@@ -18,7 +19,9 @@ const std::array<uchar, 256>& maskBlurTable();
 // Lowers an 8-bit selection mask where a pixel's colour is close to "color" (a CIE L*a*b*
 // difference picked by "type" under a threshold from "tolerance", graded over "feathering"),
 // either flooding from "point" (4-connected, "contiguous") or over the whole picture. The Lab
-// table of a source is kept until resetCache, so repeated clicks cost only the fill.
+// table of a source is kept until resetCache, so repeated clicks cost only the fill. A flood
+// works out the Lab values and distances of only the pixels it reaches, from the table when one
+// is kept, else from the pixels themselves.
 class FilterCutoutFloodfillWorker : public FilterWorker {
 public:
     FilterCutoutFloodfillWorker();
@@ -28,6 +31,8 @@ public:
     void resetCache(const QVariant& hint) override;
 
     // The contiguous selection of process, once the distance table and the stack are set up.
+    // Without a full distance table (m_distancesKnown set) each distance is worked out on first
+    // use from the Lab table or the source pixel.
     QImage floodFill(const QImage& source, const QVariantMap& request);
 
 private:
@@ -39,6 +44,7 @@ private:
     int m_height = 0;
     int* m_stack = nullptr;
     FilterCache m_cache;
-    std::vector<float> m_distanceStore;
-    std::vector<int> m_stackStore;
+    bool m_distancesKnown = false;
+    std::unique_ptr<float[]> m_distanceStore;
+    std::unique_ptr<int[]> m_stackStore;
 };

@@ -95,10 +95,16 @@ void gatherColumns(std::vector<T>& q, const uchar* base, qsizetype stride, int c
 }
 
 // Running triangle filter: weights r + 1 - |k| over 2d + 1 taps (see Blur).
+// The running sums live in S, T, A and B (lanes each), which nothing else points into, so the
+// lane loops become vector code.
 template <typename Acc>
-void triangleLines(const int* q, int lanes, int n, int d, float c, float norm, int* out)
+inline void triangleLinesIn(const int* __restrict q, int lanes, int n, int d, float c, float norm, int* __restrict out,
+                            Acc* __restrict S, Acc* __restrict T, Acc* __restrict A, Acc* __restrict B)
 {
-    std::vector<Acc> S(lanes, 0), T(lanes, 0), A(lanes, 0), B(lanes, 0);
+    std::fill(S, S + lanes, Acc(0));
+    std::fill(T, T + lanes, Acc(0));
+    std::fill(A, A + lanes, Acc(0));
+    std::fill(B, B + lanes, Acc(0));
     auto p = [&](int j) { return q + qsizetype(j + d) * lanes; };
     for (int k = -d; k <= d; ++k) {
         const int* pk = p(k);
@@ -134,6 +140,29 @@ void triangleLines(const int* q, int lanes, int n, int d, float c, float norm, i
             B[l] += next[l] - leaving[l];
         }
     }
+}
+
+// Up to 64 lanes (a block of rows or columns) on the stack, with a clone for wider vectors.
+constexpr int kStackLanes = 64;
+
+DMX_VECTOR_CLONES void triangleLinesInt(const int* q, int lanes, int n, int d, float c, float norm, int* out)
+{
+    int sums[4][kStackLanes];
+    triangleLinesIn<int>(q, lanes, n, d, c, norm, out, sums[0], sums[1], sums[2], sums[3]);
+}
+
+template <typename Acc>
+void triangleLines(const int* q, int lanes, int n, int d, float c, float norm, int* out)
+{
+    if constexpr (std::is_same_v<Acc, int>) {
+        if (lanes <= kStackLanes) {
+            triangleLinesInt(q, lanes, n, d, c, norm, out);
+            return;
+        }
+    }
+    std::vector<Acc> sums(size_t(lanes) * 4);
+    Acc* S = sums.data();
+    triangleLinesIn<Acc>(q, lanes, n, d, c, norm, out, S, S + lanes, S + 2 * lanes, S + 3 * lanes);
 }
 
 // Direct Gaussian window sum; all values are integers below 2^24, so float sums are exact.
@@ -991,10 +1020,224 @@ void windowPack(bool vector, const In* const* p, int e, const int* w, int count,
 }
 
 // Whether a band of a request dispatched with both passes does both in its row pass.
+// Alpha8 blurs up to this radius finish in the row pass.
+constexpr int kMaxTentBothPasses = 64;
+
 bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, const QVariantMap& band)
 {
-    return s.family == Family::Gaussian && !s.incremental && s.e > 0 &&
-           band.value(QStringLiteral("rowsThenColumns")).toBool() && req->srcBits != req->dstBits;
+    if (!band.value(QStringLiteral("rowsThenColumns")).toBool() || req->srcBits == req->dstBits)
+        return false;
+    if (s.family == Family::Alpha8)
+        return s.d > 0 && s.d <= kMaxTentBothPasses;
+    return s.family == Family::Gaussian && !s.incremental && s.e > 0;
+}
+
+// The triangle filter of Alpha8 masks as direct sums over the 2d + 1 taps: S with the weights
+// d + 1 - |k|, T plain; the same whole numbers the running sums reach, so the same levels.
+struct TentTaps {
+    int d = 0;
+    float c = 0.f;
+    float norm = 1.f;
+    int weight[2 * kMaxTentBothPasses + 1] = {};
+};
+
+inline int tentLevel(int S, int T, float c, float norm)
+{
+    return int(std::floor((float(S) - float(T) * c) / norm + 0.5f));
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight levels at a time, with the same single-precision steps as tentLevel.
+__attribute__((target("avx2"))) int tentLevelsAvx2(const int* S, const int* T, int n, float c, float norm, int* out)
+{
+    const __m256 vc = _mm256_set1_ps(c), vn = _mm256_set1_ps(norm), half = _mm256_set1_ps(0.5f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 s = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + x)));
+        const __m256 t = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + x)));
+        const __m256 v = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(s, _mm256_mul_ps(t, vc)), vn), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)));
+    }
+    return x;
+}
+
+// The weighted and plain sums of eight positions at a time along a padded row.
+__attribute__((target("avx2"))) int tentRowSumsAvx2(const int* padded, int width, const TentTaps& t, int* S, int* T)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
+        for (int k = 0; k <= 2 * t.d; ++k) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + k));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(p, _mm256_set1_epi32(t.weight[k])));
+            u = _mm256_add_epi32(u, p);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x), u);
+    }
+    return x;
+}
+
+// The weighted and plain sums of eight columns at a time down the 2d + 1 rows.
+__attribute__((target("avx2"))) int tentColumnSumsAvx2(const uchar* const* rows, int width, const TentTaps& t,
+                                                       int* S, int* T)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
+        for (int k = 0; k <= 2 * t.d; ++k) {
+            const __m256i p =
+                    _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[k] + x)));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(p, _mm256_set1_epi32(t.weight[k])));
+            u = _mm256_add_epi32(u, p);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x), u);
+    }
+    return x;
+}
+#endif
+
+// The levels of a row of sums, into out (which may be S).
+void tentLevels(const int* S, const int* T, int n, float c, float norm, int* out)
+{
+    int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = tentLevelsAvx2(S, T, n, c, norm, out);
+#endif
+    for (; x < n; ++x)
+        out[x] = tentLevel(S[x], T[x], c, norm);
+}
+
+// One row's horizontal pass, its ends repeated, into whole levels.
+DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, const TentTaps& t, int* __restrict padded,
+                               int* __restrict S, int* __restrict T, uchar* __restrict out)
+{
+    const int d = t.d;
+    for (int j = 0; j < d; ++j)
+        padded[j] = in[0];
+    for (int x = 0; x < width; ++x)
+        padded[d + x] = in[x];
+    for (int j = 0; j < d; ++j)
+        padded[d + width + j] = in[width - 1];
+    int x0 = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x0 = tentRowSumsAvx2(padded, width, t, S, T);
+#endif
+    for (int x = x0; x < width; ++x) {
+        int s = 0, u = 0;
+        for (int k = 0; k <= 2 * d; ++k) {
+            s += t.weight[k] * padded[x + k];
+            u += padded[x + k];
+        }
+        S[x] = s;
+        T[x] = u;
+    }
+    tentLevels(S, T, width, t.c, t.norm, S);
+    for (int x = 0; x < width; ++x)
+        out[x] = uchar(std::min(S[x], 255));
+}
+
+// One output row of the vertical pass over 2d + 1 horizontally filtered rows, through the table.
+DMX_VECTOR_CLONES void tentColumn(const uchar* const* rows, int width, const TentTaps& t, const uchar* lut,
+                                  int* __restrict S, int* __restrict T, uchar* __restrict out)
+{
+    int x0 = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x0 = tentColumnSumsAvx2(rows, width, t, S, T);
+#endif
+    for (int x = x0; x < width; ++x) {
+        int s = 0, u = 0;
+        for (int k = 0; k <= 2 * t.d; ++k) {
+            s += t.weight[k] * int(rows[k][x]);
+            u += int(rows[k][x]);
+        }
+        S[x] = s;
+        T[x] = u;
+    }
+    tentLevels(S, T, width, t.c, t.norm, S);
+    if (lut) {
+        for (int x = 0; x < width; ++x)
+            out[x] = lut[std::clamp(S[x], 0, 255)];
+    } else {
+        for (int x = 0; x < width; ++x)
+            out[x] = uchar(std::min(S[x], 255));
+    }
+}
+
+// Rows [start, end) of an Alpha8 blur finished in the row pass: the horizontal pass of every
+// source row a run needs (d beyond each end) is kept in a ring of 2d + 1 rows. With several
+// bands, the rows of all of them are taken in runs as each band asks, so bands slowed down by
+// other work take fewer; a band reports at most its own share of progress.
+void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int width, int height,
+                      const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
+                      FilterThreadWorker* worker)
+{
+    TentTaps t;
+    t.d = std::min(s.d, kMaxTentBothPasses);
+    t.c = s.c;
+    t.norm = s.norm;
+    for (int k = -t.d; k <= t.d; ++k)
+        t.weight[k + t.d] = t.d + 1 - std::abs(k);
+    const int taps = 2 * t.d + 1;
+    std::vector<int> work;
+    std::vector<uchar> ring;
+    try {
+        work.resize(size_t(width + 2 * t.d) + 2 * size_t(width));
+        ring.resize(size_t(taps) * size_t(width));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    int* padded = work.data();
+    int* S = padded + width + 2 * t.d;
+    int* T = S + width;
+    const auto slot = [&](int r) { return ring.data() + qsizetype(r % taps) * width; };
+    std::vector<const uchar*> window(static_cast<size_t>(taps));
+    int first = start, last = end;
+    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
+    if (shared) {
+        for (int i = 0; i < req->activeBands; ++i) {
+            const QVariantMap& other = req->bands[i];
+            first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+            last = std::max(last, std::min(height, other.value(QStringLiteral("endY")).toInt()));
+        }
+    }
+    // A run refilters 2d rows of its neighbours: runs stay long against that.
+    const int runRows = std::max(32, 8 * t.d);
+    int reported = 0;
+    const auto report = [&](int rows) {
+        const int n = std::min(rows, end - start - reported);
+        if (n > 0) {
+            worker->stepProgress(n);
+            reported += n;
+        }
+    };
+    auto nextRun = [&](bool firstRun) { return shared ? first + req->rowsTaken.take(runRows) : firstRun ? start : end; };
+    const int stop = shared ? last : end;
+    for (int at = nextRun(true); at < stop; at = nextRun(false)) {
+        const int runEnd = shared ? std::min(last, at + runRows) : end;
+        int next = std::max(0, at - t.d); // the next source row to filter into the ring
+        for (int y = at; y < runEnd; ++y) {
+            for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
+                tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
+            for (int k = 0; k < taps; ++k)
+                window[size_t(k)] = slot(std::clamp(y - t.d + k, 0, height - 1));
+            tentColumn(window.data(), width, t, s.lut, S, T, dst + qsizetype(y) * dstStride);
+            if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
+                report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
+                if (worker->isCanceled())
+                    return;
+            }
+        }
+    }
+    report(end - start);
 }
 
 // The row pass results are whole levels: the ring keeps them as 16-bit rows (Ring qint16) for
@@ -1234,7 +1477,9 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
         // A lone band waits on each store that misses the cache, while several bands share the
         // memory better through it: only a lone band streams its rows past the cache.
-        if (rows)
+        if (rows && family == Family::Alpha8)
+            alpha8BothPasses(req, s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        else if (rows)
             gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
                                worker);
         else

@@ -1,5 +1,7 @@
 #include "raw/kernels/FastDemosaicKernels.h"
 
+#include "imageworker/RowRuns.h"
+
 #include "imageworker/ThreadUtil.h"
 
 #include <algorithm>
@@ -557,25 +559,6 @@ void streamFence()
 #endif
 }
 
-// Rows [0, rows) handed out in runs from a counter the bands share: a run is the rows left
-// divided among the bands, never shorter than `shortest`, so the bands finish close together.
-template <typename Body>
-void takeRuns(std::atomic<int>& taken, int rows, int bands, int shortest, Body body)
-{
-    const int shares = std::max(1, bands);
-    int at = taken.load(std::memory_order_relaxed);
-    for (;;) {
-        const int left = rows - at;
-        if (left <= 0)
-            break;
-        const int n = std::min(left, std::max(shortest, left / shares));
-        if (!taken.compare_exchange_weak(at, at + n, std::memory_order_relaxed))
-            continue;
-        body(at, n);
-        at = taken.load(std::memory_order_relaxed);
-    }
-}
-
 } // namespace
 
 namespace {
@@ -630,7 +613,7 @@ void fastDemosaicPreprocessTake(const QVariantMap& band, int first, int end, std
     const int bord = integer(band, "bord");
     // A row costs little: short runs keep the bands finishing together at little cost.
     constexpr int kShortestRun = 32;
-    takeRuns(taken, end - first, bands, kShortestRun,
+    ThreadUtil::takeRuns(taken, end - first, bands, kShortestRun,
              [&](int at, int n) { preprocessRows(pl, bord, first + at, first + at + n); });
 }
 
@@ -931,7 +914,7 @@ void fastDemosaicTake(const QVariantMap& band, int firstTile, int endTile, std::
     // than this; the last ones are about this long, which is how late the bands can finish
     // apart.
     constexpr int kShortestRun = 16;
-    takeRuns(taken, outEnd - outFirst, bands, kShortestRun, [&](int at, int n) {
+    ThreadUtil::takeRuns(taken, outEnd - outFirst, bands, kShortestRun, [&](int at, int n) {
         const int s = outFirst + at;
         demosaicRows(pl, bord, clipPt, block, s - 2, s + n + 2, s);
     });

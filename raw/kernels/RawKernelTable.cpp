@@ -43,6 +43,15 @@ void fastDemosaicPreprocessShared(ImageThreadWorkerReq* request, QVariantMap* ba
     RawKernels::fastDemosaicPreprocessTake(*band, first, end, request->taken, bands);
 }
 
+// "TranslineOneColor" likewise, so bands slowed down by other work take fewer lines.
+void translineOneColorShared(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const int bands = request->bandCount;
+    const int first = request->bandMaps[0].value(QStringLiteral("startN")).toInt();
+    const int end = request->bandMaps[bands - 1].value(QStringLiteral("endN")).toInt();
+    RawKernels::translineOneColorTake(*band, &request->taken, first, end, bands);
+}
+
 struct Row {
     const char* name;
     RawKernelBody body;
@@ -70,7 +79,7 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("ScaleRawXtrans", scaleRawXtrans),
         DMX_RAW_KERNEL("ScaleRawFloat", scaleRawFloat),
         DMX_RAW_KERNEL("ScaleRawExtra", scaleRawExtra),
-        DMX_RAW_KERNEL("TranslineOneColor", translineOneColor),
+        {"TranslineOneColor", RawKernels::translineOneColor, translineOneColorShared},
         DMX_RAW_KERNEL("TranslineThreeColor", translineThreeColor),
 };
 

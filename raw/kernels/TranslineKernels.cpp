@@ -2,14 +2,35 @@
 
 #include "raw/FloatRowTable.h"
 #include "raw/image/Imagefloat.h"
+#include "imageworker/RowRuns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Hot loops get a clone for wider vector units, chosen at run time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define DMX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DMX_VECTOR_CLONES
+#endif
+
 namespace {
 
 using namespace RawKernelArgs;
+
+// Pixels of a run with some channel above the threshold (not-a-number is not above).
+DMX_VECTOR_CLONES int countAbove(const float* r, const float* g, const float* b, int n, float threshold)
+{
+    int count = 0;
+    for (int j = 0; j < n; ++j)
+        count += int(r[j] > threshold) | int(g[j] > threshold) | int(b[j] > threshold);
+    return count;
+}
 
 constexpr float kSqrt3 = 1.7320508f;
 constexpr float kHalfSqrt3 = 0.8660254f;
@@ -100,34 +121,176 @@ inline float gained(float sum, float gain, bool clip)
 }
 
 // The output lines of the band: clampColumn(jx) pulls a block back inside the source and
-// blockSums(sy, jx, sums) adds up its red, green and blue.
-template <typename ClampColumn, typename BlockSums>
-void translineRows(const Transline& t, ClampColumn clampColumn, BlockSums blockSums)
+// blockSums(sy, jx, sums) adds up its red, green and blue. fastLine(sy, plane, out) may fill a
+// leading run of one plane's line itself and returns how many pixels it filled.
+// With `share`, the lines of the whole request are taken in runs as the band asks for them.
+struct Share {
+    std::atomic<int>* taken = nullptr;
+    int first = 0, end = 0, bands = 1;
+};
+
+template <typename ClampColumn, typename BlockSums, typename FastLine>
+void translineRows(const Transline& t, const Share& share, ClampColumn clampColumn, BlockSums blockSums,
+                   FastLine fastLine)
 {
+    // Lines are worked a few at a time, one plane after the other, so each plane's source rows
+    // are read as long runs. Upright lines are written where they land, past the caches (the
+    // picture is read again only by the next stage), and the rare line with a highlight is
+    // blended there.
+    constexpr int kLines = 8;
+    const bool inPlace = t.tran == 0 && !t.fuji && !t.d1x;
+    const float threshold = 0.95f * 65535.f;
     std::vector<float> scratch;
     try {
-        scratch.resize(size_t(t.W) * 3);
+        scratch.resize(inPlace ? 0 : size_t(t.W) * 3 * kLines);
     } catch (const std::bad_alloc&) {
         return;
     }
-    float* red = scratch.data();
-    float* green = red + t.W;
-    float* blue = green + t.W;
-    for (int ix = t.start; ix < t.end; ++ix) {
-        const int sy = std::min(t.sy1 + t.skip * ix, t.maxy - t.skip);
-        int jx = t.sx1;
-        for (int j = 0; j < t.W; ++j) {
-            if (j > 0)
-                jx += t.skip;
-            jx = clampColumn(jx);
-            float s[3] = {0.f, 0.f, 0.f};
-            blockSums(sy, jx, s);
-            red[j] = gained(s[0], t.rm, t.doclip);
-            green[j] = gained(s[1], t.gm, t.doclip);
-            blue[j] = gained(s[2], t.bm, t.doclip);
+    const auto lineOf = [&](int ix, int l, int k) {
+        if (inPlace)
+            return (k == 0 ? t.image->r : k == 1 ? t.image->g : t.image->b)[ix];
+        return scratch.data() + (size_t(l) * 3 + size_t(k)) * size_t(t.W);
+    };
+    const auto lines = [&](int from, int to) {
+        for (int at = from; at < to; at += kLines) {
+            const int n = std::min(kLines, to - at);
+            int done[kLines];
+            float peak[kLines];
+            std::fill(peak, peak + kLines, 0.f);
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < n; ++l) {
+                    const int sy = std::min(t.sy1 + t.skip * (at + l), t.maxy - t.skip);
+                    done[l] = fastLine(sy, k, lineOf(at + l, l, k), inPlace, &peak[l]);
+                }
+            for (int l = 0; l < n; ++l) {
+                const int ix = at + l;
+                float* red = lineOf(ix, l, 0);
+                float* green = lineOf(ix, l, 1);
+                float* blue = lineOf(ix, l, 2);
+                const int sy = std::min(t.sy1 + t.skip * ix, t.maxy - t.skip);
+                int jx = t.sx1 + (done[l] > 0 ? (done[l] - 1) * t.skip : 0);
+                for (int j = done[l]; j < t.W; ++j) {
+                    if (j > 0)
+                        jx += t.skip;
+                    jx = clampColumn(jx);
+                    float s[3] = {0.f, 0.f, 0.f};
+                    blockSums(sy, jx, s);
+                    red[j] = gained(s[0], t.rm, t.doclip);
+                    green[j] = gained(s[1], t.gm, t.doclip);
+                    blue[j] = gained(s[2], t.bm, t.doclip);
+                    peak[l] = std::max({peak[l], red[j], green[j], blue[j]});
+                }
+                if (!inPlace)
+                    finishLine(t, ix, red, green, blue);
+                else if (!(peak[l] <= threshold))
+                    RawKernels::blendClippedHighlights(red, green, blue, t.W, 65535.f, t.hlmax);
+            }
         }
-        finishLine(t, ix, red, green, blue);
+    };
+    // Doubled rows read lines written before them and stay in the one band.
+    if (!share.taken || t.d1x) {
+        lines(t.start, t.end);
+        return;
     }
+    // A line costs little: short runs keep the bands finishing together.
+    constexpr int kShortestRun = 8;
+    ThreadUtil::takeRuns(*share.taken, share.end - share.first, share.bands, kShortestRun,
+                         [&](int at, int n) { lines(share.first + at, share.first + at + n); });
+}
+
+// Single samples gained as gained() does, for whole pictures.
+DMX_VECTOR_CLONES void singleBlocks(const float* __restrict a, int n, float gain, bool clip, float* __restrict out,
+                                    float* peak)
+{
+    float most = *peak;
+    for (int j = 0; j < n; ++j) {
+        float v = (0.f + a[j]) * gain;
+        if (clip) {
+            v = v > 65535.f ? 65535.f : v;
+            v = v > 0.f ? v : 0.f;
+        }
+        most = v > most ? v : most;
+        out[j] = v;
+    }
+    *peak = most;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight blocks at a time: the even and odd columns are split within each 128-bit half and put
+// back in order once, after the same additions as the plain loop.
+__attribute__((target("avx2"))) int pairBlocksAvx2(const float* a, const float* b, int n, float gain, bool clip,
+                                                   float* out, bool stream, float* peak)
+{
+    const __m256 zero = _mm256_setzero_ps(), g = _mm256_set1_ps(gain), top = _mm256_set1_ps(65535.f);
+    // Streamed lines go past the caches in 16-byte pieces.
+    stream = stream && (reinterpret_cast<quintptr>(out) & 15) == 0;
+    __m256 most = _mm256_set1_ps(*peak);
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256 a0 = _mm256_loadu_ps(a + 2 * j), a1 = _mm256_loadu_ps(a + 2 * j + 8);
+        const __m256 b0 = _mm256_loadu_ps(b + 2 * j), b1 = _mm256_loadu_ps(b + 2 * j + 8);
+        __m256 s = _mm256_add_ps(zero, _mm256_shuffle_ps(a0, a1, 0x88));
+        s = _mm256_add_ps(s, _mm256_shuffle_ps(a0, a1, 0xdd));
+        s = _mm256_add_ps(s, _mm256_shuffle_ps(b0, b1, 0x88));
+        s = _mm256_add_ps(s, _mm256_shuffle_ps(b0, b1, 0xdd));
+        __m256 v = _mm256_mul_ps(s, g);
+        if (clip) {
+            // min(top, v) keeps v when v is not a number; max(v, 0) then makes it 0.
+            v = _mm256_min_ps(top, v);
+            v = _mm256_max_ps(v, zero);
+        }
+        v = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8));
+        // Not-a-number never raises the peak, as it never passes the highlight test.
+        most = _mm256_max_ps(v, most);
+        if (stream) {
+            _mm_stream_ps(out + j, _mm256_castps256_ps128(v));
+            _mm_stream_ps(out + j + 4, _mm256_extractf128_ps(v, 1));
+        } else {
+            _mm256_storeu_ps(out + j, v);
+        }
+    }
+    float lanes[8];
+    _mm256_storeu_ps(lanes, most);
+    for (float v : lanes)
+        *peak = v > *peak ? v : *peak;
+    if (stream)
+        _mm_sfence();
+    return j;
+}
+#endif
+
+// The 2 x 2 blocks of two source rows, added in the order of the general loop and gained as
+// gained() does, so both roads give the same bits.
+DMX_VECTOR_CLONES void pairBlocks(const float* __restrict a, const float* __restrict b, int n, float gain, bool clip,
+                                  float* __restrict out, bool stream, float* peak)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        const int done = pairBlocksAvx2(a, b, n, gain, clip, out, stream, peak);
+        a += 2 * done;
+        b += 2 * done;
+        out += done;
+        n -= done;
+    }
+#else
+    Q_UNUSED(stream);
+#endif
+    float most = *peak;
+    for (int j = 0; j < n; ++j) {
+        float s = 0.f + a[2 * j];
+        s += a[2 * j + 1];
+        s += b[2 * j];
+        s += b[2 * j + 1];
+        float v = s * gain;
+        if (clip) {
+            v = v > 65535.f ? 65535.f : v;
+            v = v > 0.f ? v : 0.f;
+        }
+        most = v > most ? v : most;
+        out[j] = v;
+    }
+    *peak = most;
 }
 
 } // namespace
@@ -136,6 +299,11 @@ namespace RawKernels {
 
 void translineOneColor(const QVariantMap& band, QMutex*)
 {
+    translineOneColorTake(band, nullptr, 0, 0, 1);
+}
+
+void translineOneColorTake(const QVariantMap& band, std::atomic<int>* taken, int first, int end, int bands)
+{
     Transline t;
     const float* planes[3] = {pointer<const float>(band, "red"), pointer<const float>(band, "green"),
                               pointer<const float>(band, "blue")};
@@ -143,17 +311,33 @@ void translineOneColor(const QVariantMap& band, QMutex*)
         return;
     const size_t width = size_t(integer(band, "width"));
     const int skip = t.skip, right = t.maxx - t.skip;
-    translineRows(t, [right](int jx) { return std::min(jx, right); },
-                  [&](int sy, int jx, float* s) {
-                      for (int r = sy; r < sy + skip; ++r) {
-                          const size_t row = size_t(r) * width;
-                          for (int k = 0; k < 3; ++k) {
-                              const float* p = planes[k] + row;
-                              for (int col = jx; col < jx + skip; ++col)
-                                  s[k] += p[col];
-                          }
-                      }
-                  });
+    // Whole pictures and halved ones (the quick road) run the blocks that need no clamping at once.
+    const int unclamped = (skip == 1 || skip == 2) && t.sx1 >= 0 && right >= t.sx1
+            ? std::min(t.W, (right - t.sx1) / skip + 1)
+            : 0;
+    const float gains[3] = {t.rm, t.gm, t.bm};
+    translineRows(
+            t, Share{taken, first, end, bands}, [right](int jx) { return std::min(jx, right); },
+            [&](int sy, int jx, float* s) {
+                for (int r = sy; r < sy + skip; ++r) {
+                    const size_t row = size_t(r) * width;
+                    for (int k = 0; k < 3; ++k) {
+                        const float* p = planes[k] + row;
+                        for (int col = jx; col < jx + skip; ++col)
+                            s[k] += p[col];
+                    }
+                }
+            },
+            [&](int sy, int k, float* out, bool stream, float* peak) {
+                if (unclamped <= 0 || sy < 0)
+                    return 0;
+                const float* a = planes[k] + size_t(sy) * width + size_t(t.sx1);
+                if (skip == 1)
+                    singleBlocks(a, unclamped, gains[k], t.doclip, out, peak);
+                else
+                    pairBlocks(a, a + width, unclamped, gains[k], t.doclip, out, stream, peak);
+                return unclamped;
+            });
 }
 
 void translineThreeColor(const QVariantMap& band, QMutex*)
@@ -163,7 +347,7 @@ void translineThreeColor(const QVariantMap& band, QMutex*)
     if (!translineArgs(band, &t) || !raw || raw->isNull())
         return;
     const int skip = t.skip, right = t.maxx - t.skip;
-    translineRows(t, [right](int jx) { return jx > right ? right - 1 : jx; },
+    translineRows(t, Share{}, [right](int jx) { return jx > right ? right - 1 : jx; },
                   [&](int sy, int jx, float* s) {
                       for (int r = sy; r < sy + skip; ++r) {
                           const float* row = raw->row(r);
@@ -173,7 +357,8 @@ void translineThreeColor(const QVariantMap& band, QMutex*)
                               s[2] += row[3 * col + 2];
                           }
                       }
-                  });
+                  },
+                  [](int, int, float*, bool, float*) { return 0; });
 }
 
 void blendClippedHighlights(float* red, float* green, float* blue, int width, float maxval, const float* hlmax)
@@ -186,7 +371,16 @@ void blendClippedHighlights(float* red, float* green, float* blue, int width, fl
     const float fixpt = 0.5f * minpt;
     const float desatpt = 0.5f * maxave + 0.5f * maxval;
     const float threshold = 0.95f * maxval;
+    // Most runs hold no highlight at all and are passed over whole.
+    constexpr int kRun = 64;
     for (int j = 0; j < width; ++j) {
+        if (j % kRun == 0) {
+            const int n = std::min(kRun, width - j);
+            if (countAbove(red + j, green + j, blue + j, n, threshold) == 0) {
+                j += n - 1;
+                continue;
+            }
+        }
         float v[3] = {red[j], green[j], blue[j]};
         if (!(v[0] > threshold || v[1] > threshold || v[2] > threshold))
             continue;

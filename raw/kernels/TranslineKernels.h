@@ -2,6 +2,8 @@
 
 #include "raw/kernels/RawKernelArgs.h"
 
+#include <atomic>
+
 class Imagefloat;
 struct PlanarRows;
 
@@ -15,6 +17,9 @@ struct PlanarRows;
 namespace RawKernels {
 
 void translineOneColor(const QVariantMap& band, QMutex* merge);
+// The same, with the lines [first, end) of all `bands` taken from the shared counter as the band
+// asks for them (a "d1x" request keeps to its band).
+void translineOneColorTake(const QVariantMap& band, std::atomic<int>* taken, int first, int end, int bands);
 void translineThreeColor(const QVariantMap& band, QMutex* merge);
 
 // Blends the pixels of a line that have a channel above 0.95 maxval toward a colour the clip

@@ -67,6 +67,7 @@ private slots:
     void contiguousEqualsGlobalWhenAllTouch();
     void typesZeroOneFiveAreCie1976();
     void noThreadMatchesTheKernels();
+    void floodReadsTheKeptTable();
     void blurredCopy();
     void labTableFollowsTheSource();
     void badRequestsGiveNoMask();
@@ -224,6 +225,29 @@ void TestFloodFill::noThreadMatchesTheKernels()
     QVariantMap plain = threaded;
     plain.insert("noThread", true);
     QCOMPARE(fill(src, plain), fill(src, threaded));
+}
+
+// A flood works out its distances from the Lab table a global request kept, or from the
+// pixels without one: the same mask for every formula.
+void TestFloodFill::floodReadsTheKeptTable()
+{
+    const QImage src = generatedPicture(29, 13, 4);
+    QImage mask = alphaMask(29, 13, 255);
+    for (int y = 0; y < 13; ++y)
+        mask.scanLine(y)[20] = 0;
+    const QRgb ref = src.pixel(6, 6);
+    for (int type = 1; type <= 4; ++type) {
+        const QVariantMap flood = request(ref, 80, true, mask, QPoint(6, 6), 40, type);
+        FilterCutoutFloodfillWorker fresh;
+        const QImage fromPixels = runWorker(fresh, 3, src, flood);
+        FilterCutoutFloodfillWorker kept;
+        runWorker(kept, 3, src, request(ref, 80, false, mask, QPoint(), 40, type));
+        QCOMPARE(runWorker(kept, 3, src, flood), fromPixels);
+        QVERIFY(fromPixels != mask);
+        // The wall of column 20 is not crossed.
+        for (int y = 0; y < 13; ++y)
+            QCOMPARE(mv(fromPixels, 25, y), 255);
+    }
 }
 
 void TestFloodFill::blurredCopy()

@@ -9,9 +9,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
-
 #include <cmath>
+#include <functional>
 #include <vector>
 
 Q_DECLARE_METATYPE(KernelWorker::Mode)
@@ -118,6 +119,8 @@ private slots:
     void blurSharpen();
     void blurAlpha8_data();
     void blurAlpha8();
+    void blurAlpha8Plane_data();
+    void blurAlpha8Plane();
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
@@ -249,6 +252,73 @@ void TestKernels::blurAlpha8()
     worker.runKernelRowsThenColumns(&req, params, false, 0, 100);
     for (int x = 0; x < expected.size(); ++x)
         QCOMPARE(int(out.constScanLine(0)[x]), expected[x]);
+}
+
+void TestKernels::blurAlpha8Plane_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("threads");
+    for (double radius : {4.0, 2.5, 1.0})
+        for (bool table : {false, true})
+            for (int threads : {1, 3, 16})
+                QTest::addRow("radius %.1f%s, %d threads", radius, table ? ", table" : "", threads)
+                        << radius << table << threads;
+}
+
+// A plane wide enough for the whole-row roads, against the triangle filter worked out plainly:
+// rows, then columns of the row results, edges repeated, each level
+// floor((S - T * c) / norm + 1/2) in single precision (S weighted r + 1 - |k|, T plain).
+void TestKernels::blurAlpha8Plane()
+{
+    QFETCH(double, radius);
+    QFETCH(bool, table);
+    QFETCH(int, threads);
+    const int w = 37, h = 23;
+    QImage src(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            src.scanLine(y)[x] = uchar((x * 71 + y * 13 + (x * y) % 7 * 40) % 256);
+    uchar lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = uchar(std::max(0, 2 * i - 255));
+    const int d = int(std::ceil(radius));
+    const float c = float(d - radius);
+    const float norm = float((d + 1) * (d + 1)) - float(2 * d + 1) * c;
+    const auto level = [&](const std::function<int(int)>& at) {
+        int S = 0, T = 0;
+        for (int k = -d; k <= d; ++k) {
+            S += (d + 1 - std::abs(k)) * at(k);
+            T += at(k);
+        }
+        return int(std::floor((float(S) - float(T) * c) / norm + 0.5f));
+    };
+    std::vector<int> rows(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rows[size_t(y) * w + x] =
+                    std::min(255, level([&](int k) { return int(src.constScanLine(y)[std::clamp(x + k, 0, w - 1)]); }));
+    QVariantMap params{{"radius", radius}};
+    if (table)
+        params.insert("lut", ptr(lut));
+    QImage out(src.size(), QImage::Format_Alpha8);
+    out.fill(0);
+    FilterWorkerController controller(threads);
+    KernelWorker worker;
+    worker.kernel = "BlurAlpha8";
+    worker.mode = KernelWorker::RowsThenColumns;
+    worker.destination = out;
+    worker.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = "BlurAlpha8";
+    req.setImages(src, out);
+    worker.runKernelRowsThenColumns(&req, params, false, 0, 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = level([&](int k) { return rows[size_t(std::clamp(y + k, 0, h - 1)) * w + x]; });
+            const int want = table ? lut[std::clamp(v, 0, 255)] : std::min(v, 255);
+            QVERIFY2(int(out.constScanLine(y)[x]) == want, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+        }
 }
 
 void TestKernels::gaussianWeights_data()

@@ -1054,6 +1054,82 @@ private slots:
         }
     }
 
+    // Lines long enough for the whole-row roads, with clamped blocks at their ends and
+    // scattered highlights: every pixel as the per-block sums and the blend of its line give it.
+    void translineWideLines_data()
+    {
+        QTest::addColumn<int>("tran");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<bool>("clip");
+        for (int tran : {0, 1})
+            for (int skip : {1, 2})
+                for (bool clip : {false, true})
+                    QTest::addRow("tran %d, skip %d%s", tran, skip, clip ? ", clipped" : "") << tran << skip << clip;
+    }
+    void translineWideLines()
+    {
+        QFETCH(int, tran);
+        QFETCH(int, skip);
+        QFETCH(bool, clip);
+        const int width = 83, height = 13;
+        // 41 blocks (skip 2) or 83 (skip 1) fit across: the last few of each line are clamped.
+        const int W = skip == 2 ? 45 : 86, H = 6;
+        std::vector<float> planes[3];
+        for (int k = 0; k < 3; ++k) {
+            planes[k].resize(size_t(width) * height);
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    planes[k][size_t(r) * width + c] = float((c * 37 + r * 11 + k * 5) % 1000) - (k == 2 ? 30.f : 0.f);
+        }
+        // Blown photosites: a whole block, one channel of a block, and one past the last vector.
+        for (const QPoint& at : {QPoint(10, 2), QPoint(11, 3), QPoint(36, 4), QPoint(80, 8)})
+            for (int k = 0; k < (at.x() == 36 ? 1 : 3); ++k)
+                planes[k][size_t(at.y()) * width + at.x()] = 70000.f;
+        const float hlmax[3] = {65535.f, 60000.f, 65535.f};
+        const float gains[3] = {1.f, 1.5f, 0.75f};
+        Imagefloat want(W, H);
+        for (int i = 0; i < H; ++i) {
+            const int sy = std::min(skip * i, height - skip);
+            int jx = 0;
+            for (int j = 0; j < W; ++j) {
+                if (j > 0)
+                    jx += skip;
+                jx = std::min(jx, width - skip);
+                for (int k = 0; k < 3; ++k) {
+                    float s = 0.f;
+                    for (int r = sy; r < sy + skip; ++r)
+                        for (int c = jx; c < jx + skip; ++c)
+                            s += planes[k][size_t(r) * width + c];
+                    float v = s * gains[k];
+                    if (clip)
+                        v = v > 65535.f ? 65535.f : v > 0.f ? v : 0.f;
+                    (k == 0 ? want.r : k == 1 ? want.g : want.b)(i, j) = v;
+                }
+            }
+            RawKernels::blendClippedHighlights(want.r[i], want.g[i], want.b[i], W, 65535.f, hlmax);
+        }
+        const QVariantMap p = {{"imwidth", W},      {"imheight", H},       {"red", ptr(planes[0].data())},
+                               {"green", ptr(planes[1].data())}, {"blue", ptr(planes[2].data())},
+                               {"width", width},    {"height", height},    {"skip", skip},
+                               {"maxx", width},     {"maxy", height},      {"rm", gains[0]},
+                               {"gm", gains[1]},    {"bm", gains[2]},      {"hlmax", ptr(hlmax)},
+                               {"doclip", clip},    {"tran", tran}};
+        for (int threads : {1, 3, 16}) {
+            Imagefloat out(tran & 1 ? H : W, tran & 1 ? W : H);
+            fill(out, -1.f);
+            QVariantMap run = p;
+            run.insert("image", ptr(&out));
+            runRawKernel("TranslineOneColor", run, H, threads);
+            for (int i = 0; i < H; ++i)
+                for (int j = 0; j < W; ++j) {
+                    const QPoint at = placed(tran, i, j, W, H);
+                    const QVector<float> got = pixelOf(out, at.y(), at.x());
+                    const QVector<float> expected = pixelOf(want, i, j);
+                    QVERIFY2(got == expected, qPrintable(QString("line %1 pixel %2 on %3 threads").arg(i).arg(j).arg(threads)));
+                }
+        }
+    }
+
     void highlightBlend_data()
     {
         QTest::addColumn<QVector<float>>("pixel");

@@ -62,7 +62,7 @@ def obj(file, **attributes):
 
 LAMP_CONTROLS = [
     {"name": "ies_shape", "control": "lightshape", "title": "decoration/shapes"},
-    {"name": "ies_offset", "control": "constant", "default": 0.5},
+    {"name": "ies_offset", "control": "constant", "valuetype": "real", "default": 0.5},
     {"name": "ies_number", "control": "constant", "default": 1},
 ]
 
@@ -79,6 +79,91 @@ LEAK_PAINTED = ({
     "objects": [obj("$wash", opacity=0.6), obj("$spot", opacity=0.7)]},
     [(8, 8, 36, (1, 0.7, 0.4))])
 
+
+
+def leak_controls(size_range, size_default, shade):
+    """The filter page's controls of a test leak: a size slider, a glow check box and a shade
+    colour, with a colour of two numbers and a slider of one that the page leaves out."""
+    return [
+        {"name": "size", "control": "sliderbox", "valuetype": "real", "title": "size",
+         "range": size_range, "default": size_default},
+        {"name": "glow", "control": "checkbox", "title": "Glow", "default": True},
+        {"name": "shade", "control": "color", "title": "color/color", "default": shade},
+        {"name": "haze", "control": "color", "title": "Haze", "default": "255,200"},
+        {"name": "spread", "control": "sliderbox", "title": "Spread", "range": "40", "default": 10},
+    ]
+
+
+# The light leak filter page's own presets ("test"), each with the three kinds of control.
+TEST_LEAKS = {
+    "test/warm-light-02": ({
+        "anchor-pos": "0,0",
+        "controls": leak_controls("1,3,6", 3, "255,170,90"),
+        "objects": [obj("leak-warm.png", scale="%size", tint="%shade"),
+                    obj("glow.png", scale=2, opacity=0.6, view="%glow")]},
+        [(8, 8, 44, (1, 0.65, 0.35))]),
+    "test/warm-light-05": ({
+        "anchor-pos": "4,0",
+        "controls": leak_controls("1,2,5", 2, "255,120,60"),
+        "objects": [obj("leak-warm.png", scale="%size", angle=90, tint="%shade"),
+                    obj("leak-rose.png", pos="-1", scale="%size", angle=270, opacity=0.5),
+                    obj("glow.png", scale=1.5, opacity=0.7, view="%glow")]},
+        [(56, 8, 40, (1, 0.5, 0.25)), (8, 56, 24, (1, 0.4, 0.6))]),
+    "test/cool-haze-01": ({
+        "anchor-pos": "0,4",
+        "controls": leak_controls("1,4,8", 4, "140,180,255"),
+        "objects": [obj("leak-rose.png", scale="%size", angle=180, tint="%shade", opacity=0.8),
+                    obj("glow.png", scale=2.5, opacity=0.4, view="%glow")]},
+        [(8, 56, 44, (0.55, 0.7, 1))]),
+}
+
+# The bokeh pages' colour modes: mode 0 is each preset's own palette, modes 1 to 8 the palettes
+# of the page's mode buttons, one colour for each of the three disc layers.
+BOKEH_PALETTES = {
+    1: ("128,128,128", "192,192,192", "255,255,255"),
+    2: ("255,0,0", "255,64,0", "255,127,0"),
+    3: ("255,127,0", "255,255,0", "128,255,0"),
+    4: ("0,255,0", "0,255,128", "0,255,255"),
+    5: ("0,255,255", "0,128,255", "0,0,255"),
+    6: ("0,0,255", "128,0,255", "255,0,255"),
+    7: ("255,0,255", "255,0,127", "255,0,0"),
+    8: ("255,0,0", "0,255,0", "0,0,255"),
+}
+
+BSHAPE = ":/res/filter/bshape/free/"
+BOKEH_SHAPE_DEFAULTS = [BSHAPE + "bshape_t-001-circle.png"] + [
+    BSHAPE + "bshape-001-circle-%03d.png" % i for i in (1, 2, 3)]
+
+BOKEH_CONTROLS = [
+    {"name": "shape%03d" % i, "control": "constant", "valuetype": "string", "default": path}
+    for i, path in enumerate(BOKEH_SHAPE_DEFAULTS)] + [
+    {"name": name, "control": "constant", "valuetype": "string", "default": default}
+    for name, default in (("color", "color000"), ("color0", "color000"), ("color1", "color100"),
+                          ("color2", "color200"))]
+
+
+def bokeh(own, layers):
+    """A bokeh scene of three disc layers, each (shape control, copies, opacity, scale range).
+    The discs take the page's shape through "%shape00N" and their tint from the colour mode's
+    group; own holds the preset's palette (mode 0). The same layers drawn from the default
+    circle shapes with that palette stand for them when a request carries no control values:
+    every colour group hides them, and the page always sends a colour group with its shape."""
+    groups = {}
+    for layer, prefix in enumerate(("color0", "color1", "color2")):
+        for mode in range(9):
+            tint = own[layer] if mode == 0 else BOKEH_PALETTES[mode][layer]
+            groups["%s%02d" % (prefix, mode)] = {"tint": tint, "view": False}
+    chosen, fallback = [], []
+    for layer, (shape, number, opacity, scale_range) in enumerate(layers):
+        spread = {"pos-range": "-1.6,1.6", "scale-range": scale_range}
+        group = ("%color", "%color1", "%color2")[layer]
+        chosen.append(obj("%" + shape, group=group, view="%" + shape, number=number, opacity=opacity,
+                          **spread))
+        fallback.append(obj(BOKEH_SHAPE_DEFAULTS[int(shape[-1])], group=group, tint=own[layer],
+                            number=number, opacity=opacity, **spread))
+    return {"controls": BOKEH_CONTROLS, "groups": groups, "objects": chosen + fallback}
+
+
 PRESETS = {
     "lightleak": {
         "free/leak-warm": ({
@@ -90,11 +175,18 @@ PRESETS = {
             "objects": [obj("leak-rose.png", scale=3, angle=90)]}, [(56, 8, 40, (1, 0.4, 0.6))]),
         "free/leak-painted": LEAK_PAINTED,
         "test/leak-painted": LEAK_PAINTED,
+        **TEST_LEAKS,
         "zud/leak-double": ({
             "objects": [obj("leak-warm.png", scale=2.5), obj("leak-rose.png", pos="-1", scale=2.5, angle=180)]},
             [(8, 8, 30, (1, 0.6, 0.3)), (56, 56, 30, (1, 0.4, 0.6))]),
     },
     "bokeh": {
+        "free/bokeh-night": (bokeh(("255,214,160", "255,180,120", "255,240,220"), [
+            ("shape000", 18, 0.55, "0.3,1.1"), ("shape002", 12, 0.35, "0.8,1.8"), ("shape001", 8, 0.45, "0.5,1.3")]),
+            [(16, 20, 7, (1, 0.85, 0.6)), (44, 34, 9, (1, 0.7, 0.45)), (28, 50, 5, (1, 0.95, 0.85))]),
+        "zud/bokeh-harbour": (bokeh(("160,200,255", "120,150,255", "220,235,255"), [
+            ("shape000", 24, 0.5, "0.2,0.8"), ("shape003", 10, 0.3, "1,2.2"), ("shape001", 12, 0.4, "0.4,1")]),
+            [(18, 18, 6, (0.65, 0.8, 1)), (46, 40, 10, (0.5, 0.6, 1)), (30, 52, 5, (0.86, 0.92, 1))]),
         "free/bokeh-scatter": ({
             "objects": [obj("disc.png", number=24, **{"pos-range": "-1.5,1.5", "scale-range": "0.3,1.2"},
                             opacity=0.6)]},
@@ -140,6 +232,13 @@ PRESETS = {
             "controls": [{"name": "$tint", "control": "constant", "default": "255,220,160"}],
             "objects": [obj("glow.png"), obj("ring.png", number=2, **{"scale-range": "1,2"}, opacity=0.5)]},
             [(32, 32, 20, (1, 0.86, 0.63))]),
+        # Listed after the others in the application's testing mode.
+        "test/etc-rings": ({
+            "controls": [{"name": "rings", "control": "sliderbox", "title": "Rings", "range": "1,3,6",
+                          "default": 3}],
+            "resources": {"hoop": element("ring", size=0.5), "core": element("glow", size=0.3)},
+            "objects": [obj("$core"), obj("$hoop", number="%rings", **{"scale-range": "0.6,1.6"}, opacity=0.6)]},
+            [(32, 32, 22, (0.8, 0.9, 1))]),
     },
 }
 
@@ -176,10 +275,17 @@ def heart(u, v):
     return (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
 
 
+def star(u, v):
+    points = [((0.92 if i % 2 == 0 else 0.4) * math.cos(math.pi / 5 * i - math.pi / 2),
+               (0.92 if i % 2 == 0 else 0.4) * math.sin(math.pi / 5 * i - math.pi / 2)) for i in range(10)]
+    return in_polygon(points, u, v)
+
+
 SHAPES = {
     "free/bshape_t-001-circle": circle,
     "free/bshape_t-002-hexagon": hexagon,
     "zud/bshape_t-003-heart": heart,
+    "zud/bshape_t-004-star": star,
 }
 
 SHAPE_CATEGORIES = """[shape]
@@ -188,12 +294,59 @@ prefix = bshape_t
 """
 
 
+TYPED_CONSTANTS = ("real", "int", "string", "color")
+
+
+def typed_controls(scene):
+    """The names whose "%" references resolve: controls of a kind that gives a value type."""
+    names = set()
+    for control in scene.get("controls", []):
+        kind = control.get("control")
+        if kind in ("sliderbox", "checkbox", "color", "lightshape") or (
+                kind == "constant" and control.get("valuetype") in TYPED_CONSTANTS):
+            names.add(control["name"])
+    return names
+
+
+def reference_name(text):
+    """The control a "%" reference names: cut before its last sign unless that is the first."""
+    name = text[1:]
+    cut = max(name.rfind("-"), name.rfind("+"))
+    return name[:cut] if cut > 0 else name
+
+
+def unresolved_references(scene):
+    """The "%" references of the objects and elements that name no typed control: the engine
+    would read each as an empty value."""
+    maps = list(scene.get("objects", [])) + list(scene.get("resources", {}).values())
+    bad = []
+    names = typed_controls(scene)
+    while maps:
+        for value in maps.pop().values():
+            if isinstance(value, list):
+                maps += [item for item in value if isinstance(item, dict)]
+            elif isinstance(value, str) and value.startswith("%"):
+                bad += [part for part in value.split(",")
+                        if part.startswith("%") and reference_name(part) not in names]
+    return bad
+
+
+def check_references():
+    for folder, presets in sorted(PRESETS.items()):
+        for name, (scene, _) in sorted(presets.items()):
+            bad = unresolved_references(scene)
+            if bad:
+                sys.exit("%s/%s.len: no control gives a value to %s" % (folder, name, ", ".join(bad)))
+
+
 def category(folder):
-    prefixes = sorted({name.split("/")[1].split("-")[0] for name in PRESETS[folder]})
+    # In the order the table names them, so the pages' first category stays the first one.
+    prefixes = list(dict.fromkeys(name.split("/")[1].split("-")[0] for name in PRESETS[folder]))
     return "".join("[%s]\ntitle = %s\nprefix = %s\n\n" % (p, p.title(), p) for p in prefixes).encode()
 
 
 def files():
+    check_references()
     out = []
     for folder in sorted(PRESETS):
         out.append(("%s/category.ini" % folder, category(folder)))

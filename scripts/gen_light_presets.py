@@ -142,6 +142,11 @@ BOKEH_CONTROLS = [
                           ("color2", "color200"))]
 
 
+# The shapes are white, and a tint keeps the lightness of what it colours: the discs are darkened
+# first so that their tint shows.
+SHAPE_LIGHTNESS = -80
+
+
 def bokeh(own, layers):
     """A bokeh scene of three disc layers, each (shape control, copies, opacity, scale range).
     The discs take the page's shape through "%shape00N" and their tint from the colour mode's
@@ -152,7 +157,7 @@ def bokeh(own, layers):
     for layer, prefix in enumerate(("color0", "color1", "color2")):
         for mode in range(9):
             tint = own[layer] if mode == 0 else BOKEH_PALETTES[mode][layer]
-            groups["%s%02d" % (prefix, mode)] = {"tint": tint, "view": False}
+            groups["%s%02d" % (prefix, mode)] = {"tint": tint, "lightness": SHAPE_LIGHTNESS, "view": False}
     chosen, fallback = [], []
     for layer, (shape, number, opacity, scale_range) in enumerate(layers):
         spread = {"pos-range": "-1.6,1.6", "scale-range": scale_range}
@@ -160,6 +165,7 @@ def bokeh(own, layers):
         chosen.append(obj("%" + shape, group=group, view="%" + shape, number=number, opacity=opacity,
                           **spread))
         fallback.append(obj(BOKEH_SHAPE_DEFAULTS[int(shape[-1])], group=group, tint=own[layer],
+                            lightness=SHAPE_LIGHTNESS,
                             number=number, opacity=opacity, **spread))
     return {"controls": BOKEH_CONTROLS, "groups": groups, "objects": chosen + fallback}
 

@@ -94,26 +94,27 @@ def leak_controls(size_range, size_default, shade):
     ]
 
 
-# The light leak filter page's own presets ("test"), each with the three kinds of control.
+# The light leak filter page's own presets ("test"), each with the three kinds of control. Their
+# washes are glows, soft on every side, since the page lets the user put the light anywhere.
 TEST_LEAKS = {
     "test/warm-light-02": ({
         "anchor-pos": "0,0",
-        "controls": leak_controls("1,3,6", 3, "255,170,90"),
-        "objects": [obj("leak-warm.png", scale="%size", tint="%shade"),
-                    obj("glow.png", scale=2, opacity=0.6, view="%glow")]},
+        "controls": leak_controls("2,4,8", 4, "255,170,90"),
+        "objects": [obj("glow.png", scale="%size", tint="%shade", opacity=0.9),
+                    obj("glow.png", scale=1.2, opacity=0.7, view="%glow")]},
         [(8, 8, 44, (1, 0.65, 0.35))]),
     "test/warm-light-05": ({
         "anchor-pos": "4,0",
-        "controls": leak_controls("1,2,5", 2, "255,120,60"),
-        "objects": [obj("leak-warm.png", scale="%size", angle=90, tint="%shade"),
-                    obj("leak-rose.png", pos="-1", scale="%size", angle=270, opacity=0.5),
-                    obj("glow.png", scale=1.5, opacity=0.7, view="%glow")]},
-        [(56, 8, 40, (1, 0.5, 0.25)), (8, 56, 24, (1, 0.4, 0.6))]),
+        "controls": leak_controls("2,3,6", 3, "255,120,60"),
+        "objects": [obj("glow.png", scale="%size", scalex=1.6, tint="%shade", opacity=0.9),
+                    obj("glow.png", pos="-1", scale="%size", tint="%shade", opacity=0.4),
+                    obj("glow.png", scale=1, opacity=0.8, view="%glow")]},
+        [(56, 8, 40, (1, 0.5, 0.25)), (8, 56, 24, (1, 0.5, 0.25))]),
     "test/cool-haze-01": ({
         "anchor-pos": "0,4",
-        "controls": leak_controls("1,4,8", 4, "140,180,255"),
-        "objects": [obj("leak-rose.png", scale="%size", angle=180, tint="%shade", opacity=0.8),
-                    obj("glow.png", scale=2.5, opacity=0.4, view="%glow")]},
+        "controls": leak_controls("2,5,10", 5, "140,180,255"),
+        "objects": [obj("glow.png", scale="%size", scaley=0.6, tint="%shade", opacity=0.8),
+                    obj("glow.png", scale=1.5, opacity=0.5, view="%glow")]},
         [(8, 56, 44, (0.55, 0.7, 1))]),
 }
 

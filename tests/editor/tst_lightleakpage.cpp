@@ -428,7 +428,7 @@ void TestLightleakPage::shippedLeakControlsChangeThePreview()
     QVERIFY(size && glow && shade);
     QCOMPARE(page->controlList().size(), 3);
     QCOMPARE(page->controlWidgets().size(), size_t(3));
-    QCOMPARE(size->value(), 3.0);
+    QCOMPARE(size->value(), 4.0);
     QVERIFY(glow->isChecked());
     QCOMPARE(shade->color(), QColor(255, 170, 90));
     QVERIFY(page->resultImage().size() == QSize(160, 120));

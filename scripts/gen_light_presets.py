@@ -145,7 +145,7 @@ BOKEH_CONTROLS = [
 
 # The shapes are white, and a tint keeps the lightness of what it colours: the discs are darkened
 # first so that their tint shows.
-SHAPE_LIGHTNESS = -80
+SHAPE_LIGHTNESS = -110
 
 
 def bokeh(own, layers):
@@ -161,7 +161,8 @@ def bokeh(own, layers):
             groups["%s%02d" % (prefix, mode)] = {"tint": tint, "lightness": SHAPE_LIGHTNESS, "view": False}
     chosen, fallback = [], []
     for layer, (shape, number, opacity, scale_range) in enumerate(layers):
-        spread = {"pos-range": "-1.6,1.6", "scale-range": scale_range}
+        # Spread over the whole photo: along the axis and at any angle around its centre.
+        spread = {"pos-range": "-1.6,1.6", "posangle-range": "0,360", "scale-range": scale_range}
         group = ("%color", "%color1", "%color2")[layer]
         chosen.append(obj("%" + shape, group=group, view="%" + shape, number=number, opacity=opacity,
                           **spread))
@@ -188,11 +189,11 @@ PRESETS = {
             [(8, 8, 30, (1, 0.6, 0.3)), (56, 56, 30, (1, 0.4, 0.6))]),
     },
     "bokeh": {
-        "free/bokeh-night": (bokeh(("255,214,160", "255,180,120", "255,240,220"), [
-            ("shape000", 18, 0.55, "0.3,1.1"), ("shape002", 12, 0.35, "0.8,1.8"), ("shape001", 8, 0.45, "0.5,1.3")]),
+        "free/bokeh-night": (bokeh(("255,170,90", "255,130,70", "255,215,140"), [
+            ("shape000", 18, 0.8, "0.3,1.1"), ("shape002", 12, 0.55, "0.8,1.8"), ("shape001", 8, 0.7, "0.5,1.3")]),
             [(16, 20, 7, (1, 0.85, 0.6)), (44, 34, 9, (1, 0.7, 0.45)), (28, 50, 5, (1, 0.95, 0.85))]),
-        "zud/bokeh-harbour": (bokeh(("160,200,255", "120,150,255", "220,235,255"), [
-            ("shape000", 24, 0.5, "0.2,0.8"), ("shape003", 10, 0.3, "1,2.2"), ("shape001", 12, 0.4, "0.4,1")]),
+        "zud/bokeh-harbour": (bokeh(("110,170,255", "90,120,255", "170,215,255"), [
+            ("shape000", 24, 0.8, "0.2,0.8"), ("shape003", 10, 0.5, "1,2.2"), ("shape001", 12, 0.65, "0.4,1")]),
             [(18, 18, 6, (0.65, 0.8, 1)), (46, 40, 10, (0.5, 0.6, 1)), (30, 52, 5, (0.86, 0.92, 1))]),
         "free/bokeh-scatter": ({
             "objects": [obj("disc.png", number=24, **{"pos-range": "-1.5,1.5", "scale-range": "0.3,1.2"},

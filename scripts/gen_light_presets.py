@@ -27,16 +27,6 @@ def leak(w, h, colour):
     return picture(w, h, level)
 
 
-def disc(size, softness):
-    c = (size - 1) / 2.0
-
-    def level(x, y):
-        d = math.hypot(x - c, y - c) / c
-        v = min(1.0, max(0.0, (1.0 - d) / softness)) * 0.7
-        return v, v, v
-    return picture(size, size, level)
-
-
 PICTURES = {
     "lightleak": {
         "leak-warm.png": lambda: leak(128, 96, (1.0, 0.6, 0.3)),
@@ -44,8 +34,6 @@ PICTURES = {
         "glow.png": lambda: glow(96),
     },
     "bokeh": {
-        "disc.png": lambda: disc(64, 0.15),
-        "softdisc.png": lambda: disc(64, 0.6),
         "hexagon.png": lambda: polygon(48, 6),
     },
     "lightetc": {
@@ -172,6 +160,21 @@ def bokeh(own, layers):
     return {"controls": BOKEH_CONTROLS, "groups": groups, "objects": chosen + fallback}
 
 
+def with_palettes(scene):
+    """A bokeh scene of fixed pictures that still takes the colour modes: its objects pull the
+    groups of the three layers' colour controls in turn; mode 0 is an empty group, the scene's
+    own colours."""
+    groups = {}
+    for layer, prefix in enumerate(("color0", "color1", "color2")):
+        groups[prefix + "00"] = {}
+        for mode in range(1, 9):
+            groups["%s%02d" % (prefix, mode)] = {"tint": BOKEH_PALETTES[mode][layer], "lightness": SHAPE_LIGHTNESS}
+    layers = ("%color", "%color1", "%color2")
+    objects = [dict(o, group=layers[i % 3]) for i, o in enumerate(scene["objects"])]
+    controls = [c for c in BOKEH_CONTROLS if c["name"].startswith("color")]
+    return dict(scene, objects=objects, groups=groups, controls=controls)
+
+
 PRESETS = {
     "lightleak": {
         "free/leak-warm": ({
@@ -195,25 +198,23 @@ PRESETS = {
         "zud/bokeh-harbour": (bokeh(("110,170,255", "90,120,255", "170,215,255"), [
             ("shape000", 24, 0.8, "0.2,0.8"), ("shape003", 10, 0.5, "1,2.2"), ("shape001", 12, 0.65, "0.4,1")]),
             [(18, 18, 6, (0.65, 0.8, 1)), (46, 40, 10, (0.5, 0.6, 1)), (30, 52, 5, (0.86, 0.92, 1))]),
-        "free/bokeh-scatter": ({
-            "objects": [obj("disc.png", number=24, **{"pos-range": "-1.5,1.5", "scale-range": "0.3,1.2"},
-                            opacity=0.6)]},
+        "free/bokeh-scatter": (bokeh(("255,225,170", "200,220,255", "255,190,215"), [
+            ("shape000", 12, 0.7, "0.3,1.2"), ("shape000", 8, 0.7, "0.3,1.2"), ("shape001", 6, 0.6, "0.5,1.3")]),
             [(16, 20, 6, (1, 0.9, 0.7)), (40, 30, 8, (0.8, 0.9, 1)), (28, 48, 5, (1, 0.8, 0.9))]),
-        "free/bokeh-soft": ({
-            "objects": [obj("softdisc.png", number=16, **{"pos-range": "-1,1", "scale-range": "0.5,2"},
-                            opacity=0.5)]},
+        "free/bokeh-soft": (bokeh(("225,225,255", "255,225,200", "240,240,255"), [
+            ("shape002", 8, 0.6, "0.5,2"), ("shape003", 6, 0.5, "0.8,2.2"), ("shape001", 6, 0.6, "0.5,1.5")]),
             [(20, 24, 10, (0.9, 0.9, 1)), (44, 40, 12, (1, 0.9, 0.8))]),
-        "free/bokeh-painted": ({
+        "free/bokeh-painted": (with_palettes({
             "resources": {
                 "iris": element("iris", size=0.06, sides=6, roundness=30, softness=40, color="255,230,200"),
                 "poly": element("singlepoly", size=0.15, sides=5, softness=40, color="200,220,255"),
             },
             "objects": [obj("$iris", number=18, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"}, opacity=0.6),
-                        obj("$poly", number=10, **{"pos-range": "-1.5,1.5", "scale-range": "0.4,1.2"}, opacity=0.5)]},
+                        obj("$poly", number=10, **{"pos-range": "-1.5,1.5", "scale-range": "0.4,1.2"}, opacity=0.5)]}),
             [(18, 22, 7, (1, 0.9, 0.8)), (44, 38, 8, (0.8, 0.85, 1)), (30, 50, 5, (1, 0.9, 0.8))]),
-        "zud/bokeh-hexagon": ({
+        "zud/bokeh-hexagon": (with_palettes({
             "objects": [obj("hexagon.png", number=20, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"},
-                            opacity=0.7)]},
+                            opacity=0.7)]}),
             [(18, 18, 7, (1, 1, 0.8)), (46, 42, 7, (0.8, 1, 0.9))]),
     },
     "lightetc": {

@@ -27,16 +27,6 @@ def leak(w, h, colour):
     return picture(w, h, level)
 
 
-def disc(size, softness):
-    c = (size - 1) / 2.0
-
-    def level(x, y):
-        d = math.hypot(x - c, y - c) / c
-        v = min(1.0, max(0.0, (1.0 - d) / softness)) * 0.7
-        return v, v, v
-    return picture(size, size, level)
-
-
 PICTURES = {
     "lightleak": {
         "leak-warm.png": lambda: leak(128, 96, (1.0, 0.6, 0.3)),
@@ -44,8 +34,6 @@ PICTURES = {
         "glow.png": lambda: glow(96),
     },
     "bokeh": {
-        "disc.png": lambda: disc(64, 0.15),
-        "softdisc.png": lambda: disc(64, 0.6),
         "hexagon.png": lambda: polygon(48, 6),
     },
     "lightetc": {
@@ -62,7 +50,7 @@ def obj(file, **attributes):
 
 LAMP_CONTROLS = [
     {"name": "ies_shape", "control": "lightshape", "title": "decoration/shapes"},
-    {"name": "ies_offset", "control": "constant", "default": 0.5},
+    {"name": "ies_offset", "control": "constant", "valuetype": "real", "default": 0.5},
     {"name": "ies_number", "control": "constant", "default": 1},
 ]
 
@@ -79,6 +67,114 @@ LEAK_PAINTED = ({
     "objects": [obj("$wash", opacity=0.6), obj("$spot", opacity=0.7)]},
     [(8, 8, 36, (1, 0.7, 0.4))])
 
+
+
+def leak_controls(size_range, size_default, shade):
+    """The filter page's controls of a test leak: a size slider, a glow check box and a shade
+    colour, with a colour of two numbers and a slider of one that the page leaves out."""
+    return [
+        {"name": "size", "control": "sliderbox", "valuetype": "real", "title": "size",
+         "range": size_range, "default": size_default},
+        {"name": "glow", "control": "checkbox", "title": "Glow", "default": True},
+        {"name": "shade", "control": "color", "title": "color/color", "default": shade},
+        {"name": "haze", "control": "color", "title": "Haze", "default": "255,200"},
+        {"name": "spread", "control": "sliderbox", "title": "Spread", "range": "40", "default": 10},
+    ]
+
+
+# The light leak filter page's own presets ("test"), each with the three kinds of control. Their
+# washes are glows, soft on every side, since the page lets the user put the light anywhere.
+TEST_LEAKS = {
+    "test/warm-light-02": ({
+        "anchor-pos": "0,0",
+        "controls": leak_controls("2,4,8", 4, "255,170,90"),
+        "objects": [obj("glow.png", scale="%size", tint="%shade", opacity=0.9),
+                    obj("glow.png", scale=1.2, opacity=0.7, view="%glow")]},
+        [(8, 8, 44, (1, 0.65, 0.35))]),
+    "test/warm-light-05": ({
+        "anchor-pos": "4,0",
+        "controls": leak_controls("2,3,6", 3, "255,120,60"),
+        "objects": [obj("glow.png", scale="%size", scalex=1.6, tint="%shade", opacity=0.9),
+                    obj("glow.png", pos="-1", scale="%size", tint="%shade", opacity=0.4),
+                    obj("glow.png", scale=1, opacity=0.8, view="%glow")]},
+        [(56, 8, 40, (1, 0.5, 0.25)), (8, 56, 24, (1, 0.5, 0.25))]),
+    "test/cool-haze-01": ({
+        "anchor-pos": "0,4",
+        "controls": leak_controls("2,5,10", 5, "140,180,255"),
+        "objects": [obj("glow.png", scale="%size", scaley=0.6, tint="%shade", opacity=0.8),
+                    obj("glow.png", scale=1.5, opacity=0.5, view="%glow")]},
+        [(8, 56, 44, (0.55, 0.7, 1))]),
+}
+
+# The bokeh pages' colour modes: mode 0 is each preset's own palette, modes 1 to 8 the palettes
+# of the page's mode buttons, one colour for each of the three disc layers.
+BOKEH_PALETTES = {
+    1: ("128,128,128", "192,192,192", "255,255,255"),
+    2: ("255,0,0", "255,64,0", "255,127,0"),
+    3: ("255,127,0", "255,255,0", "128,255,0"),
+    4: ("0,255,0", "0,255,128", "0,255,255"),
+    5: ("0,255,255", "0,128,255", "0,0,255"),
+    6: ("0,0,255", "128,0,255", "255,0,255"),
+    7: ("255,0,255", "255,0,127", "255,0,0"),
+    8: ("255,0,0", "0,255,0", "0,0,255"),
+}
+
+BSHAPE = ":/res/filter/bshape/free/"
+BOKEH_SHAPE_DEFAULTS = [BSHAPE + "bshape_t-001-circle.png"] + [
+    BSHAPE + "bshape-001-circle-%03d.png" % i for i in (1, 2, 3)]
+
+BOKEH_CONTROLS = [
+    {"name": "shape%03d" % i, "control": "constant", "valuetype": "string", "default": path}
+    for i, path in enumerate(BOKEH_SHAPE_DEFAULTS)] + [
+    {"name": name, "control": "constant", "valuetype": "string", "default": default}
+    for name, default in (("color", "color000"), ("color0", "color000"), ("color1", "color100"),
+                          ("color2", "color200"))]
+
+
+# The shapes are white, and a tint keeps the lightness of what it colours: the discs are darkened
+# first so that their tint shows.
+SHAPE_LIGHTNESS = -110
+
+
+def bokeh(own, layers):
+    """A bokeh scene of three disc layers, each (shape control, copies, opacity, scale range).
+    The discs take the page's shape through "%shape00N" and their tint from the colour mode's
+    group; own holds the preset's palette (mode 0). The same layers drawn from the default
+    circle shapes with that palette stand for them when a request carries no control values:
+    every colour group hides them, and the page always sends a colour group with its shape."""
+    groups = {}
+    for layer, prefix in enumerate(("color0", "color1", "color2")):
+        for mode in range(9):
+            tint = own[layer] if mode == 0 else BOKEH_PALETTES[mode][layer]
+            groups["%s%02d" % (prefix, mode)] = {"tint": tint, "lightness": SHAPE_LIGHTNESS, "view": False}
+    chosen, fallback = [], []
+    for layer, (shape, number, opacity, scale_range) in enumerate(layers):
+        # Spread over the whole photo: along the axis and at any angle around its centre.
+        spread = {"pos-range": "-1.6,1.6", "posangle-range": "0,360", "scale-range": scale_range}
+        group = ("%color", "%color1", "%color2")[layer]
+        chosen.append(obj("%" + shape, group=group, view="%" + shape, number=number, opacity=opacity,
+                          **spread))
+        fallback.append(obj(BOKEH_SHAPE_DEFAULTS[int(shape[-1])], group=group, tint=own[layer],
+                            lightness=SHAPE_LIGHTNESS,
+                            number=number, opacity=opacity, **spread))
+    return {"controls": BOKEH_CONTROLS, "groups": groups, "objects": chosen + fallback}
+
+
+def with_palettes(scene):
+    """A bokeh scene of fixed pictures that still takes the colour modes: its objects pull the
+    groups of the three layers' colour controls in turn; mode 0 is an empty group, the scene's
+    own colours."""
+    groups = {}
+    for layer, prefix in enumerate(("color0", "color1", "color2")):
+        groups[prefix + "00"] = {}
+        for mode in range(1, 9):
+            groups["%s%02d" % (prefix, mode)] = {"tint": BOKEH_PALETTES[mode][layer], "lightness": SHAPE_LIGHTNESS}
+    layers = ("%color", "%color1", "%color2")
+    objects = [dict(o, group=layers[i % 3]) for i, o in enumerate(scene["objects"])]
+    controls = [c for c in BOKEH_CONTROLS if c["name"].startswith("color")]
+    return dict(scene, objects=objects, groups=groups, controls=controls)
+
+
 PRESETS = {
     "lightleak": {
         "free/leak-warm": ({
@@ -90,30 +186,35 @@ PRESETS = {
             "objects": [obj("leak-rose.png", scale=3, angle=90)]}, [(56, 8, 40, (1, 0.4, 0.6))]),
         "free/leak-painted": LEAK_PAINTED,
         "test/leak-painted": LEAK_PAINTED,
+        **TEST_LEAKS,
         "zud/leak-double": ({
             "objects": [obj("leak-warm.png", scale=2.5), obj("leak-rose.png", pos="-1", scale=2.5, angle=180)]},
             [(8, 8, 30, (1, 0.6, 0.3)), (56, 56, 30, (1, 0.4, 0.6))]),
     },
     "bokeh": {
-        "free/bokeh-scatter": ({
-            "objects": [obj("disc.png", number=24, **{"pos-range": "-1.5,1.5", "scale-range": "0.3,1.2"},
-                            opacity=0.6)]},
+        "free/bokeh-night": (bokeh(("255,170,90", "255,130,70", "255,215,140"), [
+            ("shape000", 18, 0.8, "0.3,1.1"), ("shape002", 12, 0.55, "0.8,1.8"), ("shape001", 8, 0.7, "0.5,1.3")]),
+            [(16, 20, 7, (1, 0.85, 0.6)), (44, 34, 9, (1, 0.7, 0.45)), (28, 50, 5, (1, 0.95, 0.85))]),
+        "zud/bokeh-harbour": (bokeh(("110,170,255", "90,120,255", "170,215,255"), [
+            ("shape000", 24, 0.8, "0.2,0.8"), ("shape003", 10, 0.5, "1,2.2"), ("shape001", 12, 0.65, "0.4,1")]),
+            [(18, 18, 6, (0.65, 0.8, 1)), (46, 40, 10, (0.5, 0.6, 1)), (30, 52, 5, (0.86, 0.92, 1))]),
+        "free/bokeh-scatter": (bokeh(("255,225,170", "200,220,255", "255,190,215"), [
+            ("shape000", 12, 0.7, "0.3,1.2"), ("shape000", 8, 0.7, "0.3,1.2"), ("shape001", 6, 0.6, "0.5,1.3")]),
             [(16, 20, 6, (1, 0.9, 0.7)), (40, 30, 8, (0.8, 0.9, 1)), (28, 48, 5, (1, 0.8, 0.9))]),
-        "free/bokeh-soft": ({
-            "objects": [obj("softdisc.png", number=16, **{"pos-range": "-1,1", "scale-range": "0.5,2"},
-                            opacity=0.5)]},
+        "free/bokeh-soft": (bokeh(("225,225,255", "255,225,200", "240,240,255"), [
+            ("shape002", 8, 0.6, "0.5,2"), ("shape003", 6, 0.5, "0.8,2.2"), ("shape001", 6, 0.6, "0.5,1.5")]),
             [(20, 24, 10, (0.9, 0.9, 1)), (44, 40, 12, (1, 0.9, 0.8))]),
-        "free/bokeh-painted": ({
+        "free/bokeh-painted": (with_palettes({
             "resources": {
                 "iris": element("iris", size=0.06, sides=6, roundness=30, softness=40, color="255,230,200"),
                 "poly": element("singlepoly", size=0.15, sides=5, softness=40, color="200,220,255"),
             },
             "objects": [obj("$iris", number=18, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"}, opacity=0.6),
-                        obj("$poly", number=10, **{"pos-range": "-1.5,1.5", "scale-range": "0.4,1.2"}, opacity=0.5)]},
+                        obj("$poly", number=10, **{"pos-range": "-1.5,1.5", "scale-range": "0.4,1.2"}, opacity=0.5)]}),
             [(18, 22, 7, (1, 0.9, 0.8)), (44, 38, 8, (0.8, 0.85, 1)), (30, 50, 5, (1, 0.9, 0.8))]),
-        "zud/bokeh-hexagon": ({
+        "zud/bokeh-hexagon": (with_palettes({
             "objects": [obj("hexagon.png", number=20, **{"pos-range": "-1.5,1.5", "scale-range": "0.5,1.5"},
-                            opacity=0.7)]},
+                            opacity=0.7)]}),
             [(18, 18, 7, (1, 1, 0.8)), (46, 42, 7, (0.8, 1, 0.9))]),
     },
     "lightetc": {
@@ -140,6 +241,13 @@ PRESETS = {
             "controls": [{"name": "$tint", "control": "constant", "default": "255,220,160"}],
             "objects": [obj("glow.png"), obj("ring.png", number=2, **{"scale-range": "1,2"}, opacity=0.5)]},
             [(32, 32, 20, (1, 0.86, 0.63))]),
+        # Listed after the others in the application's testing mode.
+        "test/etc-rings": ({
+            "controls": [{"name": "rings", "control": "sliderbox", "title": "Rings", "range": "1,3,6",
+                          "default": 3}],
+            "resources": {"hoop": element("ring", size=0.5), "core": element("glow", size=0.3)},
+            "objects": [obj("$core"), obj("$hoop", number="%rings", **{"scale-range": "0.6,1.6"}, opacity=0.6)]},
+            [(32, 32, 22, (0.8, 0.9, 1))]),
     },
 }
 
@@ -176,10 +284,17 @@ def heart(u, v):
     return (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
 
 
+def star(u, v):
+    points = [((0.92 if i % 2 == 0 else 0.4) * math.cos(math.pi / 5 * i - math.pi / 2),
+               (0.92 if i % 2 == 0 else 0.4) * math.sin(math.pi / 5 * i - math.pi / 2)) for i in range(10)]
+    return in_polygon(points, u, v)
+
+
 SHAPES = {
     "free/bshape_t-001-circle": circle,
     "free/bshape_t-002-hexagon": hexagon,
     "zud/bshape_t-003-heart": heart,
+    "zud/bshape_t-004-star": star,
 }
 
 SHAPE_CATEGORIES = """[shape]
@@ -188,12 +303,59 @@ prefix = bshape_t
 """
 
 
+TYPED_CONSTANTS = ("real", "int", "string", "color")
+
+
+def typed_controls(scene):
+    """The names whose "%" references resolve: controls of a kind that gives a value type."""
+    names = set()
+    for control in scene.get("controls", []):
+        kind = control.get("control")
+        if kind in ("sliderbox", "checkbox", "color", "lightshape") or (
+                kind == "constant" and control.get("valuetype") in TYPED_CONSTANTS):
+            names.add(control["name"])
+    return names
+
+
+def reference_name(text):
+    """The control a "%" reference names: cut before its last sign unless that is the first."""
+    name = text[1:]
+    cut = max(name.rfind("-"), name.rfind("+"))
+    return name[:cut] if cut > 0 else name
+
+
+def unresolved_references(scene):
+    """The "%" references of the objects and elements that name no typed control: the engine
+    would read each as an empty value."""
+    maps = list(scene.get("objects", [])) + list(scene.get("resources", {}).values())
+    bad = []
+    names = typed_controls(scene)
+    while maps:
+        for value in maps.pop().values():
+            if isinstance(value, list):
+                maps += [item for item in value if isinstance(item, dict)]
+            elif isinstance(value, str) and value.startswith("%"):
+                bad += [part for part in value.split(",")
+                        if part.startswith("%") and reference_name(part) not in names]
+    return bad
+
+
+def check_references():
+    for folder, presets in sorted(PRESETS.items()):
+        for name, (scene, _) in sorted(presets.items()):
+            bad = unresolved_references(scene)
+            if bad:
+                sys.exit("%s/%s.len: no control gives a value to %s" % (folder, name, ", ".join(bad)))
+
+
 def category(folder):
-    prefixes = sorted({name.split("/")[1].split("-")[0] for name in PRESETS[folder]})
+    # In the order the table names them, so the pages' first category stays the first one.
+    prefixes = list(dict.fromkeys(name.split("/")[1].split("-")[0] for name in PRESETS[folder]))
     return "".join("[%s]\ntitle = %s\nprefix = %s\n\n" % (p, p.title(), p) for p in prefixes).encode()
 
 
 def files():
+    check_references()
     out = []
     for folder in sorted(PRESETS):
         out.append(("%s/category.ini" % folder, category(folder)))

@@ -1,12 +1,14 @@
 #include "editor/light/LightRenderCache.h"
 
 #include "common/fs/ContainedPath.h"
+#include "common/shell/Resources.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightElementRenderer.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 
@@ -29,12 +31,28 @@ qint64 bytesOf(const QImage& image)
 
 } // namespace
 
+namespace {
+
+// A resource path is taken as it is, and so is a file of the resource folder the user chose in
+// place of the bundle (the pages' shape pickers name those); any other name stays inside the
+// preset's folder.
+QString lightBitmapPath(const QString& file, const QString& rootPath)
+{
+    if (file.startsWith(QLatin1String(":/")))
+        return file;
+    const QString resources = externalResourcePath();
+    if (!resources.isEmpty() && QDir::isAbsolutePath(file))
+        return FS::containedPath(resources, QDir(resources).relativeFilePath(file));
+    return FS::containedPath(rootPath, file);
+}
+
+} // namespace
+
 QImage loadLightBitmap(const QString& file, const QString& rootPath)
 {
     if (file.isEmpty())
         return {};
-    // A resource path is taken as it is; any other name stays inside the preset's folder.
-    const QString path = file.startsWith(QLatin1String(":/")) ? file : FS::containedPath(rootPath, file);
+    const QString path = lightBitmapPath(file, rootPath);
     if (path.isEmpty())
         return {};
     QByteArray bytes;

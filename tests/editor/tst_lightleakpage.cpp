@@ -5,6 +5,8 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/area/EditorArea.h"
+#include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/light/EditorPropertyLightleak.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
@@ -16,6 +18,8 @@
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +90,9 @@ private slots:
     void resetRestoresDefaults();
     void pageApplies();
     void shippedPaintedLeakRenders();
+    void shippedTestLeaksAreListed();
+    void shippedLeakControlsChangeThePreview();
+    void shippedLeakAppliesAndReplays();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -119,6 +126,25 @@ private:
                 return static_cast<QObject*>(map.value("widget").value<void*>());
         }
         return nullptr;
+    }
+
+    // The page over the bundled tree, as the application shows it.
+    static std::unique_ptr<EditorPropertyLightleak> openBundled(PageEditor& editor, const QString& written)
+    {
+        setExternalResourcePath(QString());
+        auto page = openShownPage<EditorPropertyLightleak>(editor, "Lightleak");
+        setExternalResourcePath(written);
+        return page;
+    }
+    static QString shipped(const char* name)
+    {
+        return QStringLiteral(":/res/filter/lightleak/test/%1-t.png").arg(QLatin1String(name));
+    }
+    // Waits for the preview of a change: the page's last run carries the value.
+    static bool previewed(EditorPropertyLightleak* page, const std::function<bool(const ActionProperty&)>& holds)
+    {
+        return QTest::qWaitFor([&] { return holds(page->lastProperty()); }, 10000) && pageSettled(page)
+            && QTest::qWaitFor([page] { return !page->isProcessing(); }, 10000);
     }
 
     QTemporaryDir m_dir;
@@ -361,6 +387,110 @@ void TestLightleakPage::shippedPaintedLeakRenders()
     // The wash covers much of the photo, not only the glow.
     QVERIFY2(lit > result.width() * result.height() / 4, qPrintable(QString::number(lit)));
     page->deactivate();
+}
+
+void TestLightleakPage::shippedTestLeaksAreListed()
+{
+    PageEditor editor(filledPhoto(QSize(64, 48), qRgb(10, 10, 10)));
+    auto page = openBundled(editor, m_dir.path());
+    QVERIFY(page);
+    QVERIFY(pageSettled(page.get()));
+    CoImageListWidget* list = page->presetList();
+    // The categories in their order ("leak", "warm", "cool"), each in name order; no "none".
+    const int painted = list->indexOf(shipped("leak-painted"));
+    const int warm2 = list->indexOf(shipped("warm-light-02"));
+    const int warm5 = list->indexOf(shipped("warm-light-05"));
+    const int cool = list->indexOf(shipped("cool-haze-01"));
+    QCOMPARE(painted, 0);
+    QVERIFY(painted < warm2 && warm2 < warm5 && warm5 < cool);
+    QCOMPARE(list->indexOf(QString()), -1);
+    QHash<QString, QList<CoImageListItem>> hash;
+    EditorPropertyLightleak::scanPresetFolder(QStringLiteral(":/res/filter/lightleak/test"), &hash);
+    QCOMPARE(hash.value("warm").size(), 2);
+    QCOMPARE(hash.value("cool").size(), 1);
+    QCOMPARE(hash.value("warm").at(0).title, QStringLiteral("Warm light 02"));
+    page->deactivate();
+}
+
+void TestLightleakPage::shippedLeakControlsChangeThePreview()
+{
+    PageEditor editor(filledPhoto(QSize(160, 120), qRgb(20, 20, 20)));
+    auto page = openBundled(editor, m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), shipped("warm-light-02"));
+    const int seed = page->seed();
+    QVERIFY(!page->separator()->isHidden());
+    // The slider, the check box and the colour; the two-number colour and the one-number
+    // slider are left out whole.
+    auto* size = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "size"));
+    auto* glow = qobject_cast<QCheckBox*>(controlNamed(page.get(), "glow"));
+    auto* shade = qobject_cast<CoColorButton*>(controlNamed(page.get(), "shade"));
+    QVERIFY(size && glow && shade);
+    QCOMPARE(page->controlList().size(), 3);
+    QCOMPARE(page->controlWidgets().size(), size_t(3));
+    QCOMPARE(size->value(), 4.0);
+    QVERIFY(glow->isChecked());
+    QCOMPARE(shade->color(), QColor(255, 170, 90));
+    QVERIFY(page->resultImage().size() == QSize(160, 120));
+
+    auto controls = [](const ActionProperty& p) { return p.value("controlparameters").toMap(); };
+    QImage before = page->resultImage();
+    size->setValue(5);
+    QVERIFY(previewed(page.get(), [&](const ActionProperty& p) { return controls(p).value("size").toDouble() == 5.0; }));
+    QVERIFY(page->resultImage() != before);
+    before = page->resultImage();
+    glow->setChecked(false);
+    QVERIFY(previewed(page.get(), [&](const ActionProperty& p) { return !controls(p).value("glow").toBool(); }));
+    QVERIFY(page->resultImage() != before);
+    before = page->resultImage();
+    // As the colour picker reports a choice.
+    shade->onColorChanged(QColor(0, 80, 255));
+    QVERIFY(previewed(page.get(), [&](const ActionProperty& p) { return controls(p).value("shade").toUInt() == 0xff0050ffu; }));
+    QVERIFY(page->resultImage() != before);
+    QVERIFY(page->resetButton()->isEnabled());
+
+    // The same preset keeps its seed, another draws a new one.
+    pick(page.get(), shipped("warm-light-02"));
+    QCOMPARE(page->seed(), seed);
+    pick(page.get(), shipped("cool-haze-01"));
+    QVERIFY(page->seed() != seed);
+    QCOMPARE(page->controlList().size(), 3);
+    // Reset: edge glare at its maximum, reset disabled.
+    page->edgeGlareBox()->setValue(30);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    page->resetButton()->click();
+    QCOMPARE(page->edgeGlareBox()->value(), 100.0);
+    QVERIFY(!page->resetButton()->isEnabled());
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    page->deactivate();
+}
+
+void TestLightleakPage::shippedLeakAppliesAndReplays()
+{
+    const QImage photo = filledPhoto(QSize(160, 120), qRgb(20, 20, 20));
+    PageEditor editor(photo);
+    auto page = openBundled(editor, m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), shipped("warm-light-05"));
+    qobject_cast<CoSliderBox*>(controlNamed(page.get(), "size"))->setValue(4);
+    QVERIFY(previewed(page.get(), [](const ActionProperty& p) {
+        return p.value("controlparameters").toMap().value("size").toDouble() == 4.0;
+    }));
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
+    const ActionProperty recorded = history->actionList(false).at(1);
+    QCOMPARE(recorded.name(), QStringLiteral("Lightleak"));
+    QCOMPARE(recorded.text(), QStringLiteral("filter/lightleak"));
+    QCOMPARE(recorded.value("controlparameters").toMap().value("size").toDouble(), 4.0);
+    setExternalResourcePath(QString());
+    const QImage replayed = FilterLensFlareWorker().process(photo, recorded.parameters(), 0, 100);
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(replayed != photo);
+    QCOMPARE(editor.area->image().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             replayed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QTEST_MAIN(TestLightleakPage)

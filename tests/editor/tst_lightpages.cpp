@@ -24,7 +24,10 @@
 #include "editor/light/IesPhotometricData.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
+#include "editor/light/LightControls.h"
+#include "editor/light/LightPreset.h"
 #include "editor/light/LightPresetList.h"
+#include "common/shell/AppLog.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 
@@ -219,6 +222,69 @@ int runChild(const QString& output)
     setExternalResourcePath(QString());
     return saved ? 0 : 1;
 }
+
+// The "%" references of a preset's objects and elements that no control of it gives a type:
+// the engine reads each of them as an empty value.
+QStringList untypedReferences(const LightPreset& preset)
+{
+    QList<QVariantMap> maps;
+    for (const QVariant& object : preset.objects)
+        maps << object.toMap();
+    for (const QVariant& element : preset.resources)
+        maps << element.toMap();
+    QStringList bad;
+    while (!maps.isEmpty()) {
+        const QVariantMap map = maps.takeLast();
+        for (const QVariant& value : map) {
+            if (value.type() == QVariant::List) {
+                for (const QVariant& item : value.toList())
+                    maps << item.toMap();
+                continue;
+            }
+            const QString text = value.type() == QVariant::String ? value.toString() : QString();
+            if (!text.startsWith(QLatin1Char('%')))
+                continue;
+            for (const QString& part : text.split(QLatin1Char(',')))
+                if (part.startsWith(QLatin1Char('%')) && controlValueType(part.mid(1), preset.controls) == LightValueType::None)
+                    bad << part;
+        }
+    }
+    return bad;
+}
+
+// Pixels of two pictures of one size that differ by more than a level.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            n += qAbs(qRed(p) - qRed(q)) > 1 || qAbs(qGreen(p) - qGreen(q)) > 1 || qAbs(qBlue(p) - qBlue(q)) > 1;
+        }
+    return n;
+}
+
+// Pixels whose green stands clearly above their red: none in a warm palette.
+int greenPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qGreen(p) > qRed(p) + 12;
+        }
+    return n;
+}
+
+// Drops the written tree for the bundled one while a test reads the shipped presets.
+struct BundledResources {
+    QString saved = externalResourcePath();
+    bool registered = registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc"));
+    BundledResources() { setExternalResourcePath(QString()); }
+    ~BundledResources() { setExternalResourcePath(saved); }
+};
 
 } // namespace
 
@@ -684,7 +750,7 @@ private slots:
     void bundledPresetsAndShapesAreListed()
     {
         if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
-            QSKIP("the resource bundle is not built");
+            QFAIL("the resource bundle is not built");
         setExternalResourcePath(QString());
         // The other tests read the written tree again, whatever happens here.
         struct Restore {
@@ -701,7 +767,7 @@ private slots:
         const QList<CoImageListCategory> shapes =
             EditorFilmBokehShapeListPopup::loadShapeList(EditorFilmBokehShapeButton::shapeRoot());
         QCOMPARE(shapes.size(), 1);
-        QCOMPARE(shapes.first().items.size(), 3);
+        QCOMPARE(shapes.first().items.size(), 4);
         EditorFilmBokehShapeButton button;
         QVERIFY(!button.thumbnail().isNull());
         for (const QString& file : button.shapeSet())
@@ -793,6 +859,152 @@ private slots:
                 bright += qGray(lit.pixel(x, y)) > 40;
         QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
         QCOMPARE(runFilm(solid(160, 120, Qt::black), layer), lit);
+    }
+
+    // ---- Shipped presets ----
+
+    void shippedPresetsRender_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("path");
+        BundledResources bundle;
+        QVERIFY(bundle.registered);
+        const QList<QPair<const char*, const char*>> folders{
+            {"lensflare", "Lensflare"}, {"lightleak", "Lights"}, {"bokeh", "Bokeh"}, {"lightetc", "LightsEtc"}};
+        for (const auto& folder : folders)
+            for (const char* sub : {"free", "zud", "test"}) {
+                const QString dir = QStringLiteral(":/res/filter/%1/%2").arg(QLatin1String(folder.first), QLatin1String(sub));
+                for (const QFileInfo& file : QDir(dir).entryInfoList({"*.len"}, QDir::Files, QDir::Name))
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(QLatin1String(folder.first), QLatin1String(sub), file.baseName())))
+                        << QString::fromLatin1(folder.second) << file.filePath();
+            }
+    }
+    // Every shipped preset resolves its references, and drawn with its controls at their
+    // defaults on a 256 x 256 photo it changes the photo, the same way for one seed.
+    void shippedPresetsRender()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, path);
+        BundledResources bundle;
+        QVERIFY(bundle.registered);
+        const LightPreset preset = readLightPreset(path);
+        QVERIFY(!preset.objects.isEmpty());
+        const QStringList bad = untypedReferences(preset);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char(' '))));
+        QWidget host;
+        auto* grid = new QGridLayout(&host);
+        std::vector<QWidget*> widgets;
+        const QVariantMap values =
+            collectLightControlValues(buildLightControlPanel(path, grid, &widgets, &host, SLOT(update()), {}));
+        clearLightControls(&widgets);
+        QImage photo(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                photo.setPixel(x, y, qRgb(x / 4 + 20, y / 4 + 20, 60));
+        QVariantMap layer{{"mode", mode},
+                          {"path", path},
+                          {"seed", 77},
+                          {"brightness", 0.0},
+                          {"scale", 100.0},
+                          {"angle", 0.0},
+                          {"aspectratio", 100.0},
+                          {"edgeglare", 100},
+                          {"pointparameters", QVariantMap{{"headerpos", QPointF(0.3, 0.3)}, {"centerpos", QPointF(0.5, 0.5)}}}};
+        if (!values.isEmpty())
+            layer.insert("controlparameters", values);
+        const QImage lit = runFilm(photo, layer);
+        QCOMPARE(lit.size(), photo.size());
+        const int changed = differingPixels(lit, photo);
+        QVERIFY2(changed > 100, qPrintable(QString::number(changed)));
+        QCOMPARE(differingPixels(runFilm(photo, layer), lit), 0);
+    }
+
+    // The shipped bokeh presets follow the page's shape and colour mode.
+    void bokehPresetFollowsShapeAndColourMode()
+    {
+        BundledResources bundle;
+        QVERIFY(bundle.registered);
+        Page f(solid(256, 256, QColor(40, 40, 40)));
+        auto* page = f.open<EditorFilmBokehWidget>(EditorFilmControls::Bokeh);
+        QVERIFY(page);
+        const QString night = QStringLiteral(":/res/filter/bokeh/free/bokeh-night-t.png");
+        QVERIFY(page->listWidget()->indexOf(night) > 0);
+        choose(page, night);
+        QVERIFY(idle(page));
+        const QImage photo = solid(256, 256, QColor(40, 40, 40));
+        const QString circle = EditorFilmBokehShapeButton::shapeRoot() + "/free/bshape_t-001-circle.png";
+        QCOMPARE(page->shapeButton()->filePath(), circle);
+        // One layout for every comparison: the page draws its seed from the clock.
+        auto request = [page]() {
+            QVariantMap parameters = page->composeActionProperty().parameters();
+            parameters.insert("seed", 11);
+            return parameters;
+        };
+        const QVariantMap own = request();
+        QCOMPARE(own.value("controlparameters").toMap().value("color").toString(), QStringLiteral("color000"));
+        const QImage round = runFilm(photo, own);
+        QVERIFY2(differingPixels(round, photo) > 2000, qPrintable(QString::number(differingPixels(round, photo))));
+        QCOMPARE(greenPixels(round), 0);
+
+        // Another shape changes the discs' outline, not where they lie.
+        page->shapeButton()->setFilePath(EditorFilmBokehShapeButton::shapeRoot() + "/zud/bshape_t-004-star.png");
+        const QVariantMap starred = request();
+        QCOMPARE(starred.value("controlparameters").toMap().value("shape000").toString(),
+                 EditorFilmBokehShapeButton::shapeRoot() + "/zud/bshape_t-004-star.png");
+        const QImage star = runFilm(photo, starred);
+        const int rim = differingPixels(star, round);
+        QVERIFY2(rim > 500, qPrintable(QString::number(rim)));
+
+        // Palette 3 runs from orange to green; the preset's own palette is warm.
+        page->modeGroup()->button(3)->click();
+        QCOMPARE(page->mode(), 3);
+        QVERIFY(idle(page));
+        const QVariantMap third = request();
+        const QImage palette = runFilm(photo, third);
+        QVERIFY2(greenPixels(palette) > 200, qPrintable(QString::number(greenPixels(palette))));
+        QVERIFY(differingPixels(palette, star) > 500);
+
+        // Without a shape the page sends no control values and the preset draws its own look:
+        // the default circles in its own palette.
+        page->shapeButton()->setFilePath(QString());
+        const QVariantMap bare = request();
+        QVERIFY(!bare.contains("controlparameters"));
+        QCOMPARE(differingPixels(runFilm(photo, bare), round), 0);
+
+        // A stored layer in colour mode 3 reopens on button 3 and replays its pixels.
+        page->leave();
+        page->enter(ActionProperty("Film", third), false);
+        QCOMPARE(page->mode(), 3);
+        QCOMPARE(page->modeGroup()->checkedId(), 3);
+        QCOMPARE(page->seed(), 11);
+        QCOMPARE(differingPixels(runFilm(photo, page->composeActionProperty().parameters()), palette), 0);
+        QVERIFY(idle(page));
+    }
+
+    // In the testing mode the further lights list their test presets after the others.
+    void lightsEtcListsTheTestPresetsWhenTesting()
+    {
+        BundledResources bundle;
+        QVERIFY(bundle.registered);
+        const QString rings = QStringLiteral(":/res/filter/lightetc/test/etc-rings-t.png");
+        const QString lamp = QStringLiteral(":/res/filter/lightetc/free/etc-lamp-t.png");
+        for (const bool testing : {false, true}) {
+            setTestingMode(testing);
+            Page f(solid(200, 100, Fill));
+            auto* page = f.open<EditorFilmLightsEtcWidget>(EditorFilmControls::LightsEtc);
+            setTestingMode(false);
+            QVERIFY(page);
+            const int normal = page->listWidget()->indexOf(lamp);
+            QVERIFY(normal > 0);
+            if (!testing) {
+                QCOMPARE(page->listWidget()->indexOf(rings), -1);
+                continue;
+            }
+            QVERIFY(page->listWidget()->indexOf(rings) > normal);
+            choose(page, rings);
+            QVERIFY(!page->separator()->isHidden());
+            QVERIFY(idle(page));
+        }
     }
 
     void screenshotOfTheBokehPage()

@@ -9,6 +9,7 @@
 #include "editor/light/LightObjectState.h"
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightPresetList.h"
+#include "common/shell/Resources.h"
 #include "editor/light/LightRenderCache.h"
 #include "editor/light/LightSceneRenderer.h"
 
@@ -524,6 +525,14 @@ private slots:
         QVERIFY(loadLightBitmap("out.png", m_dir.filePath("inside")).isNull());
         QVERIFY(loadLightBitmap("out-again.png", m_dir.filePath("inside")).isNull());
         QCOMPARE(loadLightBitmap("same.png", m_dir.filePath("place")).size(), QSize(21, 21));
+        // A resource folder chosen in place of the bundle lends its files by their full paths,
+        // and only those.
+        setExternalResourcePath(m_dir.filePath("place"));
+        QCOMPARE(loadLightBitmap(m_dir.filePath("place/dot.png"), m_dir.filePath("inside")).size(), QSize(21, 21));
+        QVERIFY(loadLightBitmap(m_dir.filePath("place/../inside/out.png"), m_dir.filePath("inside")).isNull());
+        QVERIFY(loadLightBitmap("/etc/passwd", m_dir.filePath("inside")).isNull());
+        setExternalResourcePath(QString());
+        QVERIFY(loadLightBitmap(m_dir.filePath("place/dot.png"), m_dir.filePath("place")).isNull());
     }
 
     void copyKeyOfANegativeShift()

@@ -236,6 +236,20 @@ double medianMs(F&& run, int rounds = 0)
     return median(t);
 }
 
+// Times work no peer does the same way as the body of a benchmark registered with Iterations(1)
+// and UseManualTime(), and records it as a reference line.
+template <typename F>
+double timeReference(benchmark::State& state, const std::string& name, F&& run, double goalMs = 0)
+{
+    double ms = 0;
+    for (auto _ : state) {
+        ms = medianMs(run);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    reference(name, ms, goalMs);
+    return ms;
+}
+
 // "summary<TAB>name<TAB>ratio|time<TAB>goal<TAB>pass" lines, gathered by make bench into one table.
 inline void printSummary()
 {

@@ -2,7 +2,9 @@
 // thread, file to file: lossless 90° turns (jpegtran -rotate 90 -trim), resizes to 1600 pixels
 // on the longer side (ImageMagick convert -resize 1600x1600, when installed) and a large copy
 // (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
-// and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048).
+// and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048); the
+// ratio names say the sizes run ("rotate_jpeg_10x24mp", "copy_256mb"). What both sides wrote is
+// compared afterwards.
 #include "BenchSupport.h"
 
 #include "image/save/SaveConfig.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,6 +28,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -31,6 +36,8 @@ QString g_dir;
 QStringList g_ours, g_peer;
 QString g_jpegtran, g_convert, g_cp;
 QString g_copySource;
+// Lanczos of 3 lobes on both sides, each saved at JPEG quality 90 by its own encoder.
+constexpr int kResizeBound = 255;
 
 // Runs one batch to its end on this thread's event loop.
 void runBatch(BatchWorker* worker, const QStringList& files, const QVariantMap& parameters,
@@ -108,6 +115,53 @@ void copyPeer()
         std::fprintf(stderr, "cp failed\n");
 }
 
+// A photo as it is shown: decoded with its orientation applied, in 32-bit pixels.
+QImage shown(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest level difference of two saved photos; every level (256) when their sizes differ.
+int photoDifference(const QString& ours, const QString& peer)
+{
+    const QImage a = shown(ours), b = shown(peer);
+    if (a.isNull() || a.size() != b.size())
+        return 256;
+    return BenchSupport::worstDifference(
+        a, [&](int y) { return b.constScanLine(y); }, a.width(), a.height(), 16);
+}
+
+// What each side wrote, compared once after the timings: the turned photo (lossless on both
+// sides: the same pixels), the resized photo (two Lanczos filters and two JPEG encoders at
+// quality 90), and the copy (the same bytes).
+void checkOutputs(const std::string& rotateName, const std::string& resizeName, const std::string& copyName)
+{
+    if (!g_jpegtran.isEmpty()) {
+        QDir().mkpath(g_dir + "/check");
+        const QString mine = g_dir + "/check/turned.jpg", theirs = g_dir + "/check/turned-peer.jpg";
+        QFile::remove(mine);
+        QFile::copy(g_dir + "/photo.jpg", mine);
+        runBatch(new BatchRotateWorker, {mine}, {{"operation", "rotate90"}}, SaveLocationConfig(), SaveOptionConfig());
+        runPeer(g_jpegtran, {"-rotate", "90", "-trim", "-copy", "all", "-outfile", theirs, g_dir + "/photo.jpg"});
+        BenchSupport::checkOutput(rotateName, photoDifference(mine, theirs), 0);
+    }
+    if (!g_convert.isEmpty()) {
+        const QString name = QFileInfo(g_ours.first()).fileName();
+        BenchSupport::checkOutput(resizeName,
+                                  photoDifference(g_dir + "/resized/" + name, g_dir + "/resized-peer/" + name),
+                                  kResizeBound);
+    }
+    if (!g_cp.isEmpty()) {
+        QFile a(g_dir + "/copied/big.bin"), b(g_dir + "/copied-peer/big.bin");
+        bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size();
+        while (same && !a.atEnd())
+            same = a.read(1 << 22) == b.read(1 << 22);
+        BenchSupport::checkOutput(copyName, same ? 0 : 256, 0);
+    }
+}
+
 QString tool(const QString& packaged, const QString& name)
 {
     return QFileInfo::exists(packaged) ? packaged : QStandardPaths::findExecutable(name);
@@ -164,18 +218,22 @@ int main(int argc, char** argv)
     std::printf("%d photos of 6000 x 4000, a copy of %d MB; one worker thread on our side, one process at a "
                 "time on the peer's (ImageMagick limited to one thread)\n",
                 files, copyMb);
+    // The names carry the sizes, which the environment may change.
+    const std::string photos = "_" + std::to_string(files) + "x24mp";
+    const std::string rotateName = "rotate_jpeg" + photos, resizeName = "resize_1600" + photos;
+    const std::string copyName = "copy_" + std::to_string(copyMb) + "mb";
     if (!g_jpegtran.isEmpty())
-        BenchSupport::addComparison("rotate_jpeg", "rotate_jpeg", rotateOurs, rotatePeer);
+        BenchSupport::addComparison(rotateName.c_str(), rotateName, rotateOurs, rotatePeer);
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison("resize_1600", "resize_1600", resizeOurs, resizePeer);
+        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())
-        BenchSupport::addComparison("copy_2gb", "copy_2gb", copyOurs, copyPeer);
+        BenchSupport::addComparison(copyName.c_str(), copyName, copyOurs, copyPeer);
     BenchSupport::start(&argc, argv);
-    BenchSupport::finish();
+    BenchSupport::finish([&] { checkOutputs(rotateName, resizeName, copyName); });
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -414,4 +414,18 @@ inline int worstDifference(const QImage& ours, const std::function<const uchar*(
     return worst;
 }
 
+// The largest channel difference over every pixel, edges included: for work both sides must do
+// exactly alike (turns, flips, copies).
+inline int fullDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width, int height)
+{
+    int worst = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* a = ours.constScanLine(y);
+        const uchar* b = peerRow(y);
+        for (int i = 0; i < 4 * width; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
 } // namespace BenchSupport

@@ -1,9 +1,8 @@
-// The denoise kernels on a 4-megapixel noisy picture beside OpenCV, the same thread count on both
-// sides: "NLM" (planes in, kernel, the caller's division, pixels out) beside
-// cv::fastNlMeansDenoising on the same three RGB channels (one patch distance over all three, as
-// ours) with the same patch and search windows, interleaved, its output checked against OpenCV's; "Bilateral" (the four grid stages per channel) as a reference time,
-// with cv::bilateralFilter's brute-force window at the same sigmas beside it (not the same work).
-// Prints "ratio <case>: R", R = OpenCV's time divided by ours.
+// The denoise kernels on a 4-megapixel noisy picture, the same thread count for OpenCV: neither
+// has a peer doing the same work, so each prints reference times. "NLM" (planes in, kernel, the
+// caller's division, pixels out) beside cv::fastNlMeansDenoisingColored with the same patch and
+// search windows; "Bilateral" (the four grid stages per channel) beside cv::bilateralFilter's
+// brute-force window at the same sigmas.
 #include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -35,9 +34,6 @@ constexpr int kHeight = 1728;
 constexpr int kNoise = 20;         // standard deviation in levels
 constexpr double kSpaceSigma = 8;  // pixels
 constexpr double kRangeSigma = 0.1; // of the 0..1 intensity range
-// OpenCV averages its patches in integer Lab-like units, ours in float RGB: the same denoising,
-// not the same rounding.
-constexpr int kNlmBound = 255;
 
 QImage& picture()
 {
@@ -218,31 +214,26 @@ void BM_Bilateral(benchmark::State& state)
 }
 
 #ifdef DMX_BENCH_HAVE_CV_PHOTO
-void BM_NlmVsOpenCv(benchmark::State& state)
+// Ours averages whole weighted patches (every pixel gets the mean of the patch estimates that
+// cover it) with the noise bias taken off the distances; OpenCV weighs single pixels in Lab. The
+// pictures differ by tens of levels by design, so both are plain times with the same windows.
+void BM_Nlm(benchmark::State& state)
 {
     NlmWorker worker;
     worker.setController(&controller());
     const int threads = BenchSupport::threads();
+    BenchSupport::timeReference(state, "nlm_4mp", [&] {
+        worker.process(picture(), {}, 0, 100);
+        benchmark::DoNotOptimize(worker.out.constBits());
+    });
     cv::Mat out;
     // Three planes at sigma 20: patch radius 1 and search radius 10, filter strength 0.55 x sigma.
     const float strength = 0.55f * kNoise;
-    BenchSupport::compare(
-        state, "nlm_4mp_threads_" + std::to_string(threads),
-        [&] {
-            worker.process(picture(), {}, 0, 100);
-            benchmark::DoNotOptimize(worker.out.constBits());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            cv::fastNlMeansDenoising(pictureBgr(), out, strength, 3, 21);
-            benchmark::DoNotOptimize(out.data);
-        });
-    cv::Mat peer;
-    cv::cvtColor(out, peer, cv::COLOR_BGR2BGRA);
-    BenchSupport::checkOutput("nlm_4mp",
-                              BenchSupport::worstDifference(
-                                  worker.out, [&](int y) { return peer.ptr<uchar>(y); }, kWidth, kHeight, 16),
-                              kNlmBound);
+    BenchSupport::reference("cv_fastNlMeansDenoisingColored_4mp", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(threads);
+                                cv::fastNlMeansDenoisingColored(pictureBgr(), out, strength, strength, 3, 21);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
 }
 #endif
 
@@ -250,7 +241,7 @@ void BM_NlmVsOpenCv(benchmark::State& state)
 
 BENCHMARK(BM_Bilateral)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #ifdef DMX_BENCH_HAVE_CV_PHOTO
-BENCHMARK(BM_NlmVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nlm)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 int main(int argc, char** argv)

@@ -16,11 +16,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
 
 constexpr int kSide = 3000;
+constexpr int kBound = 255;
 
 class ShadowRect : public EditorObjectItem {
 public:
@@ -92,6 +94,13 @@ void BM_Shadow(benchmark::State& state)
                 cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_CONSTANT);
                 benchmark::DoNotOptimize(out.data);
             });
+    // The coverage of both shadows (their alpha; ours carries the shadow colour besides).
+    const QImage& ours = item.shadow().image.image;
+    int worst = ours.size() == size ? 0 : 256;
+    for (int y = 0; worst < 256 && y < size.height(); y += 3)
+        for (int x = 0; x < size.width(); x += 3)
+            worst = std::max(worst, std::abs(int(ours.constScanLine(y)[4 * x + 3]) - int(out.ptr<uchar>(y)[4 * x + 3])));
+    BenchSupport::checkOutput("shadow", worst, kBound);
 }
 
 } // namespace

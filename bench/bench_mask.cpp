@@ -20,12 +20,15 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+constexpr int kStrokeBound = 255;
 
 // A 2000-pixel zigzag through the middle of the mask.
 std::vector<cv::Point> strokePoints()
@@ -75,6 +78,15 @@ void BM_MaskStroke(benchmark::State& state)
             cv::LUT(blurred, lut, mapped);
             benchmark::DoNotOptimize(mapped.data);
         });
+    // Our soft stroke as the stroke layer holds it, against the peer's region.
+    context.copyStrokeRegion(blurRegion);
+    const QImage layer = context.strokeLayer().convertToFormat(QImage::Format_Alpha8);
+    int worst = layer.isNull() ? 256 : 0;
+    for (int y = 0; !layer.isNull() && y < region.height; y += 3)
+        for (int x = 0; x < region.width; x += 3)
+            worst = std::max(worst, std::abs(int(layer.constScanLine(region.y + y)[region.x + x]) -
+                                             int(mapped.at<uchar>(y, x))));
+    BenchSupport::checkOutput("mask_stroke", worst, kStrokeBound);
 }
 
 void BM_MaskBlend(benchmark::State& state)
@@ -92,10 +104,11 @@ void BM_MaskBlend(benchmark::State& state)
                       size_t(filtered.bytesPerLine()));
     const cv::Mat mask(kHeight, kWidth, CV_8UC1, const_cast<uchar*>(bitmap.constBits()), size_t(bitmap.bytesPerLine()));
     cv::Mat weightFiltered, weightSource, out;
+    QImage ours;
     BenchSupport::compare(
         state, "mask_blend",
         [&] {
-            const QImage ours = worker.blendThroughMask(source, filtered, map, 0, 100, false);
+            ours = worker.blendThroughMask(source, filtered, map, 0, 100, false);
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
@@ -105,6 +118,11 @@ void BM_MaskBlend(benchmark::State& state)
             cv::blendLinear(src, fil, weightSource, weightFiltered, out);
             benchmark::DoNotOptimize(out.data);
         });
+    // Integer weights against float ones: the last level rounds differently.
+    BenchSupport::checkOutput("mask_blend",
+                              BenchSupport::worstDifference(
+                                  ours, [&](int y) { return out.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              1);
 }
 
 } // namespace

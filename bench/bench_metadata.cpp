@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -97,9 +98,25 @@ void compareRead(benchmark::State& state)
     BenchSupport::compare(state, "meta_read", readOurs, readPeer);
 }
 
+// The rating a file holds, as exiv2 reads it back (-1 when there is none).
+int storedRating(const QString& file)
+{
+    QProcess p;
+    p.start(g_exiv2, {QStringLiteral("-q"), QStringLiteral("-Pv"), QStringLiteral("-g"), QStringLiteral("Xmp.xmp.Rating"),
+                      file});
+    if (!p.waitForFinished(-1))
+        return -1;
+    bool ok = false;
+    const int rating = p.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? rating : -1;
+}
+
 void compareRating(benchmark::State& state)
 {
     BenchSupport::compare(state, "meta_rating", ratingOurs, ratingPeer);
+    // Both sides ran as many rounds, so the last file of each holds the same rating.
+    const int ours = storedRating(g_ours.last()), peer = storedRating(g_peer.last());
+    BenchSupport::checkOutput("meta_rating", ours < 0 || peer < 0 ? 256 : std::abs(ours - peer), 0);
 }
 
 int fromEnv(const char* name, int fallback, int most)
@@ -171,5 +188,5 @@ int main(int argc, char** argv)
     BenchSupport::start(&argc, argv);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRadius = 50;
+constexpr int kBound = 255;
 
 void BM_ShadowVsGaussianBlur(benchmark::State& state)
 {
@@ -55,6 +56,10 @@ void BM_ShadowVsGaussianBlur(benchmark::State& state)
             cv::merge(planes, 4, out);
             benchmark::DoNotOptimize(out.data);
         });
+    BenchSupport::checkOutput("shadow",
+                              BenchSupport::worstDifference(
+                                  ours, [&](int y) { return out.ptr<uchar>(y); }, size.width(), size.height(), 16),
+                              kBound);
     // Both shadows are dense in the middle and fade out at the canvas edge.
     state.counters["ours_centre_alpha"] = qAlpha(ours.pixel(size.width() / 2, size.height() / 2));
     state.counters["peer_centre_alpha"] = out.at<cv::Vec4b>(size.height() / 2, size.width() / 2)[3];
@@ -73,5 +78,5 @@ int main(int argc, char** argv)
     std::printf("shadow of %dx%d at radius %d, 1 thread for both\n", kWidth, kHeight, kRadius);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

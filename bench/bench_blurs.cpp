@@ -26,9 +26,12 @@ namespace {
 
 constexpr int kWidth = 3000;
 constexpr int kHeight = 2000;
-constexpr int kBoxBound = 255;
-constexpr int kLensBound = 255;
-constexpr int kMotionBound = 255;
+// Our window means divide by a fixed-point reciprocal, OpenCV's round once: a level or two.
+constexpr int kBoxBound = 2;
+constexpr int kLensBound = 2;
+// Ours reads the path's samples between pixels, the peer's line kernel at whole pixels: on the
+// picture's hard checker edges that moves about a dozen levels.
+constexpr int kMotionBound = 16;
 
 QImage& picture()
 {

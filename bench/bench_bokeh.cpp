@@ -26,7 +26,8 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kRadius = 30;
-constexpr int kBound = 255;
+// Float spectra on both sides: the last level rounds differently.
+constexpr int kBound = 1;
 
 const QImage& picture()
 {

@@ -27,7 +27,7 @@ namespace {
 const int kWidth = 6000;
 const int kHeight = 4000;
 // Bilinear zoom and the multiply blend in integers on our side, in floats on OpenCV's.
-const int kOverlayBound = 255;
+const int kOverlayBound = 2;
 
 const QImage& picture()
 {

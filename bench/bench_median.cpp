@@ -142,17 +142,22 @@ void BM_VectorMedian(benchmark::State& state, int side)
     worker.setController(&controller());
     const QVariantMap params{{QStringLiteral("radius"), side}};
     QImage& src = picture();
-    BenchSupport::timeReference(state, "MedianBlur_vector_" + std::to_string(side), [&] {
-        worker.process(src, params, 0, 100);
-        benchmark::DoNotOptimize(worker.out.constBits());
-    });
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat out;
-    BenchSupport::reference("cv_medianBlur_channels_" + std::to_string(side), BenchSupport::medianMs([&] {
-                                cv::setNumThreads(BenchSupport::threads());
-                                cv::medianBlur(in, out, side);
-                                benchmark::DoNotOptimize(out.data);
-                            }));
+    const double peerMs = BenchSupport::medianMs([&] {
+        cv::setNumThreads(BenchSupport::threads());
+        cv::medianBlur(in, out, side);
+        benchmark::DoNotOptimize(out.data);
+    });
+    BenchSupport::reference("cv_medianBlur_channels_" + std::to_string(side), peerMs);
+    // The goal: within twice the per-channel median's time.
+    BenchSupport::timeReference(
+        state, "MedianBlur_vector_" + std::to_string(side),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        2 * peerMs);
     std::printf("MedianBlur_vector_%d output hash %016llx\n", side, BenchSupport::imageHash(worker.out));
 }
 

@@ -28,7 +28,7 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr double kAmount = 100;
 // The same cubic on both sides; OpenCV's weights are fixed-point at 1/32 of a pixel.
-constexpr int kBound = 16;
+constexpr int kBound = 2;
 
 void BM_Swirl(benchmark::State& state)
 {

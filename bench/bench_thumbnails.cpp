@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -295,6 +296,8 @@ void coldListingVsVips(benchmark::State& state)
             }
             vipsMade = QImage(out.path() + "/img0000.jpg").size();
         });
+    // The cold listing of 500 photos is to stay at 1.8 times vipsthumbnail's speed or above.
+    BenchSupport::setGoal("cold_listing", 1.8);
     const QSize ours = ourThumbnailSize(largeSize(0));
     std::printf("thumbnail of a %dx%d picture: ours %dx%d, vipsthumbnail %dx%d, both JPEG quality %d\n",
                 largeSize(0).width(), largeSize(0).height(), ours.width(), ours.height(), vipsMade.width(),
@@ -364,8 +367,12 @@ int main(int argc, char** argv)
     if (g_exifMs > 0)
         std::printf("thumbnails per second, cold listing with Exif thumbnails (our shortcut, not compared): %.1f\n",
                     kExifCount / (g_exifMs / 1000.0));
-    if (g_coldMs > 0 && g_warmMs > 0)
+    if (g_coldMs > 0 && g_warmMs > 0) {
         std::printf("warm listing: %.1f ms, %.3f of the cold time (goal below 0.1)\n", g_warmMs, g_warmMs / g_coldMs);
+        BenchSupport::reference("warm_listing", g_warmMs, 0.1 * g_coldMs);
+    }
+    if (g_exifMs > 0)
+        BenchSupport::reference("cold_listing_exif_thumbnails_" + std::to_string(kExifCount), g_exifMs);
     BenchSupport::printRatios();
     benchmark::Shutdown();
     return BenchSupport::exitCode();

@@ -40,7 +40,7 @@ int threadCount()
 
 // Float arithmetic on both sides: our tables and lcms2's formulas agree to a few hundredths.
 constexpr int kLabBound = 5;
-constexpr int kCiecamBound = 255;
+constexpr int kCiecamBound = 2;
 
 // Rows 0..kHeight - 1 split into one band per thread.
 template <typename Band>

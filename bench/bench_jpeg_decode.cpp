@@ -24,7 +24,8 @@ namespace {
 
 const int kWidth = 6000;
 const int kHeight = 4000; // 24 megapixels
-const int kBound = 255;
+// The same libjpeg-turbo decode with the accurate DCT on both sides.
+const int kBound = 0;
 
 QString g_path;
 

@@ -137,6 +137,7 @@ void BM_RenderObjectsOnly(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    BenchSupport::preferOffscreen();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_photo = BenchSupport::photoPicture(Width, Height, 7);

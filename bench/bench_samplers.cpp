@@ -24,7 +24,7 @@ using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
-constexpr int kBound = 24;
+constexpr int kBound = 2;
 
 void BM_Bicubic(benchmark::State& state)
 {

@@ -30,7 +30,7 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kCell = 16;
 // The same cubic on both sides; OpenCV places its taps to 1/32 pixel, which on noise moves a few levels.
-constexpr int kCircleBound = 255;
+constexpr int kCircleBound = 8;
 
 QImage& picture()
 {

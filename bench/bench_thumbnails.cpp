@@ -1,10 +1,10 @@
-// Cold listing of a folder of large JPEGs without Exif thumbnails through ThumbnailFolder into an
-// empty store, beside vipsthumbnail making thumbnails of the same pixel size and JPEG quality
-// from the same files with the same number of workers (each worker dealt the same share of large
-// files), run interleaved with medians. Then, on their own lines: a warm listing, a cold listing
-// of files that carry Exif thumbnails (our shortcut, which the peer does not take), and the
-// resident memory while listing 10,000 small pictures. Prints, after the times,
-// "ratio <case>: R" with R = the peer's time / our time.
+// Cold listing of a folder of 500 JPEGs of 12 and 24 megapixels without Exif thumbnails through
+// ThumbnailFolder into an empty store, beside vipsthumbnail making thumbnails of the same pixel
+// size and JPEG quality from the same files with the same number of workers (the run's thread
+// count, each worker dealt the same share of large files), run interleaved with medians. Then, on
+// their own lines: a warm listing, a cold listing of files that carry Exif thumbnails (our
+// shortcut, which the peer does not take), and the resident memory while listing 10,000 small
+// pictures. Prints, after the times, "ratio <case>: R" with R = the peer's time / our time.
 #include "browser/files/FilePreviewLoader.h"
 #include "browser/thumbnails/ThumbnailCache.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -47,10 +47,14 @@ const int kThumbnailQuality = 80; // what the store writes
 double g_coldMs = 0, g_warmMs = 0, g_exifMs = 0;
 long g_peakKb = 0, g_afterSmallKb = 0;
 
+// The generated photos are kept in the user's cache folder (DMX_BENCH_DIR chooses another), so
+// only the first run pays for making them.
 QString benchFolder(const char* name)
 {
-    const QString base = qEnvironmentVariableIsEmpty("DMX_BENCH_DIR") ? QDir::tempPath() + "/dmx-bench"
-                                                                       : qEnvironmentVariable("DMX_BENCH_DIR");
+    const QString base =
+        qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duskmeadowx-bench"
+            : qEnvironmentVariable("DMX_BENCH_DIR");
     return base + "/" + name;
 }
 

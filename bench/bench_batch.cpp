@@ -1,7 +1,7 @@
 // The batch runner over real files beside the tools people use for the same job, each on one
 // thread, file to file: lossless 90° turns (jpegtran -rotate 90 -trim), resizes to 1600 pixels
-// on the longer side (ImageMagick convert -resize 1600x1600, when installed) and a large copy
-// (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
+// on the longer side (ImageMagick convert -resize to the same size, when installed) and a large
+// copy (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
 // and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048); the
 // ratio names say the sizes run ("rotate_jpeg_10x24mp", "copy_256mb"). What both sides wrote is
 // compared afterwards.
@@ -37,7 +37,7 @@ QStringList g_ours, g_peer;
 QString g_jpegtran, g_convert, g_cp;
 QString g_copySource;
 // Lanczos of 3 lobes on both sides, each saved at JPEG quality 90 by its own encoder.
-constexpr int kResizeBound = 255;
+constexpr int kResizeBound = 4;
 
 // Runs one batch to its end on this thread's event loop.
 void runBatch(BatchWorker* worker, const QStringList& files, const QVariantMap& parameters,
@@ -81,22 +81,30 @@ SaveLocationConfig resizeLocation()
     return location;
 }
 
+QVariantMap resizeParameters()
+{
+    return {{"axis", "longer"}, {"length", 1600}, {"interpolation", "lanczos"}};
+}
+
 void resizeOurs()
 {
     QDir(g_dir + "/resized").removeRecursively();
     QDir().mkpath(g_dir + "/resized");
     SaveOptionConfig option;
     option.jpegQuality = 90;
-    runBatch(new BatchResizeWorker, g_ours,
-             {{"axis", "longer"}, {"length", 1600}, {"interpolation", "lanczos"}}, resizeLocation(), option);
+    runBatch(new BatchResizeWorker, g_ours, resizeParameters(), resizeLocation(), option);
 }
 
 void resizePeer()
 {
     QDir(g_dir + "/resized-peer").removeRecursively();
     QDir().mkpath(g_dir + "/resized-peer");
+    // The size ours makes, exactly: the short side rounds down on our side and to nearest on
+    // ImageMagick's, which would make the two outputs differ by a row.
+    const QSize size = BatchResizeWorker::targetSize(resizeParameters(), QSize(6000, 4000), nullptr);
+    const QString geometry = QStringLiteral("%1x%2!").arg(size.width()).arg(size.height());
     for (const QString& f : qAsConst(g_peer))
-        if (!runPeer(g_convert, {"-limit", "thread", "1", f, "-resize", "1600x1600", "-quality", "90",
+        if (!runPeer(g_convert, {"-limit", "thread", "1", f, "-resize", geometry, "-quality", "90",
                                  g_dir + "/resized-peer/" + QFileInfo(f).fileName()}))
             std::fprintf(stderr, "convert failed\n");
 }
@@ -127,8 +135,11 @@ QImage shown(const QString& path)
 int photoDifference(const QString& ours, const QString& peer)
 {
     const QImage a = shown(ours), b = shown(peer);
-    if (a.isNull() || a.size() != b.size())
+    if (a.isNull() || a.size() != b.size()) {
+        std::printf("%s (%dx%d) and %s (%dx%d) differ in size\n", qPrintable(ours), a.width(), a.height(),
+                    qPrintable(peer), b.width(), b.height());
         return 256;
+    }
     return BenchSupport::worstDifference(
         a, [&](int y) { return b.constScanLine(y); }, a.width(), a.height(), 16);
 }

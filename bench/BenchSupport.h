@@ -236,14 +236,17 @@ double medianMs(F&& run, int rounds = 0)
     return median(t);
 }
 
+// Rounds for reference work of seconds a run, so that make bench keeps within its time.
+constexpr int kSlowRounds = 3;
+
 // Times work no peer does the same way as the body of a benchmark registered with Iterations(1)
-// and UseManualTime(), and records it as a reference line.
+// and UseManualTime(), and records it as a reference line (rounds as medianMs takes them).
 template <typename F>
-double timeReference(benchmark::State& state, const std::string& name, F&& run, double goalMs = 0)
+double timeReference(benchmark::State& state, const std::string& name, F&& run, double goalMs = 0, int rounds = 0)
 {
     double ms = 0;
     for (auto _ : state) {
-        ms = medianMs(run);
+        ms = medianMs(run, rounds);
         state.SetIterationTime(ms / 1000.0);
     }
     reference(name, ms, goalMs);

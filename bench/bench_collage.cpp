@@ -85,8 +85,8 @@ void collagePeer()
 // tile, and montage decodes at a reduced scale: not the same picture, so both are plain times.
 void compareCollage(benchmark::State& state)
 {
-    BenchSupport::timeReference(state, "collage_render", collageOurs);
-    BenchSupport::reference("im_montage_3x3", BenchSupport::medianMs(collagePeer));
+    BenchSupport::timeReference(state, "collage_render", collageOurs, 0, BenchSupport::kSlowRounds);
+    BenchSupport::reference("im_montage_3x3", BenchSupport::medianMs(collagePeer, BenchSupport::kSlowRounds));
 }
 
 } // namespace

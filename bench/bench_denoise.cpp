@@ -222,10 +222,13 @@ void BM_Nlm(benchmark::State& state)
     NlmWorker worker;
     worker.setController(&controller());
     const int threads = BenchSupport::threads();
-    BenchSupport::timeReference(state, "nlm_4mp", [&] {
-        worker.process(picture(), {}, 0, 100);
-        benchmark::DoNotOptimize(worker.out.constBits());
-    });
+    BenchSupport::timeReference(
+        state, "nlm_4mp",
+        [&] {
+            worker.process(picture(), {}, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        0, BenchSupport::kSlowRounds);
     cv::Mat out;
     // Three planes at sigma 20: patch radius 1 and search radius 10, filter strength 0.55 x sigma.
     const float strength = 0.55f * kNoise;
@@ -233,7 +236,7 @@ void BM_Nlm(benchmark::State& state)
                                 cv::setNumThreads(threads);
                                 cv::fastNlMeansDenoisingColored(pictureBgr(), out, strength, strength, 3, 21);
                                 benchmark::DoNotOptimize(out.data);
-                            }));
+                            }, BenchSupport::kSlowRounds));
 }
 #endif
 

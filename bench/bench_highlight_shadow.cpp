@@ -100,7 +100,8 @@ void BM_HighlightShadowVsGegl(benchmark::State& state)
     if (gegl_has_operation("gegl:shadows-highlights")) {
         GeglShadowsHighlights peer;
         peer.open(src, threads, FilterHighlightShadowWorker::radiusFor(src.size(), 50));
-        BenchSupport::reference("gegl_shadows_highlights_24mp", BenchSupport::medianMs([&]() { peer.run(); }));
+        BenchSupport::reference("gegl_shadows_highlights_24mp",
+                                BenchSupport::medianMs([&]() { peer.run(); }, BenchSupport::kSlowRounds));
     } else {
         std::printf("GEGL has no gegl:shadows-highlights\n");
     }

@@ -102,8 +102,8 @@ void compareRead(benchmark::State& state)
 int storedRating(const QString& file)
 {
     QProcess p;
-    p.start(g_exiv2, {QStringLiteral("-q"), QStringLiteral("-Pv"), QStringLiteral("-g"), QStringLiteral("Xmp.xmp.Rating"),
-                      file});
+    p.start(g_exiv2, {QStringLiteral("-q"), QStringLiteral("-Pv"), QStringLiteral("-g"),
+                      QStringLiteral("Xmp.xmp.Rating"), file});
     if (!p.waitForFinished(-1))
         return -1;
     bool ok = false;

@@ -95,17 +95,20 @@ void BM_Despeckle(benchmark::State& state, int radius)
     const QVariantMap params{{QStringLiteral("radius"), radius}, {QStringLiteral("black"), 0},
                              {QStringLiteral("white"), 255}};
     QImage& src = picture();
-    BenchSupport::timeReference(state, "Despeckle_" + std::to_string(radius), [&] {
-        worker.process(src, params, 0, 100);
-        benchmark::DoNotOptimize(worker.out.constBits());
-    });
+    BenchSupport::timeReference(
+        state, "Despeckle_" + std::to_string(radius),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        0, BenchSupport::kSlowRounds);
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat out;
     BenchSupport::reference("cv_medianBlur_" + std::to_string(2 * radius + 1), BenchSupport::medianMs([&] {
                                 cv::setNumThreads(BenchSupport::threads());
                                 cv::medianBlur(in, out, 2 * radius + 1);
                                 benchmark::DoNotOptimize(out.data);
-                            }));
+                            }, BenchSupport::kSlowRounds));
 }
 
 // The same centred window of 13 on both sides. OpenCV rounds the window mean to a whole level

@@ -170,19 +170,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     // The peers' chains are like ours, not the same (another contrast curve and sharpening, no
     // contrast step in vips), and their pictures differ: every case is a plain time.
-    const auto timed = [](const char* name, void (*run)()) {
-        benchmark::RegisterBenchmark(name, [name, run](benchmark::State& state) {
-            BenchSupport::timeReference(state, name, run);
+    const auto timed = [](const char* name, void (*run)(), int rounds) {
+        benchmark::RegisterBenchmark(name, [name, run, rounds](benchmark::State& state) {
+            BenchSupport::timeReference(state, name, run, 0, rounds);
         })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
-    timed("pipeline_24mp", previewOurs);
+    timed("pipeline_24mp", previewOurs, 0);
     if (!g_convert.isEmpty())
-        timed("pipeline_24mp_magick", previewMagick);
+        timed("pipeline_24mp_magick", previewMagick, 0);
     if (!g_vips.isEmpty())
-        timed("pipeline_24mp_vips", previewVips);
-    timed("saveall_20", saveOurs);
+        timed("pipeline_24mp_vips", previewVips, 0);
+    // A save-all run takes seconds.
+    timed("saveall_20", saveOurs, BenchSupport::kSlowRounds);
     if (!g_convert.isEmpty())
-        timed("saveall_20_magick", saveMagick);
+        timed("saveall_20_magick", saveMagick, BenchSupport::kSlowRounds);
     BenchSupport::finish();
     benchmark::Shutdown();
     return BenchSupport::exitCode();

@@ -1,10 +1,10 @@
 // The batch runner over real files beside the tools people use for the same job, each on one
 // thread, file to file: lossless 90° turns (jpegtran -rotate 90 -trim), resizes to 1600 pixels
 // on the longer side (ImageMagick convert -resize to the same size, when installed) and a large
-// copy (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
-// and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048); the
-// ratio names say the sizes run ("rotate_jpeg_10x24mp", "copy_256mb"). What both sides wrote is
-// compared afterwards.
+// copy (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 5, which keeps make
+// bench within its time; the full set is 50) and DMX_BENCH_COPY_MB the size of the copied file
+// (default 256; the full case is 2048); the ratio names say the sizes run ("rotate_jpeg_5x24mp",
+// "copy_256mb"). What both sides wrote is compared afterwards.
 #include "BenchSupport.h"
 
 #include "image/save/SaveConfig.h"
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     g_jpegtran = tool("/usr/bin/jpegtran", "jpegtran");
     g_convert = tool("/usr/bin/convert-im6.q16", "convert-im6.q16");
     g_cp = tool("/usr/bin/cp", "cp");
-    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 10 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 50);
+    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 5 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 50);
     const int copyMb = qBound(16, qEnvironmentVariableIsEmpty("DMX_BENCH_COPY_MB") ? 256 : qEnvironmentVariableIntValue("DMX_BENCH_COPY_MB"), 2048);
 
     // One 24-megapixel photo, copied: both sides get the same bytes, whole MCUs both ways.

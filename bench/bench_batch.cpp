@@ -33,7 +33,8 @@
 namespace {
 
 QString g_dir;
-QStringList g_ours, g_peer;
+// Ours turns its photos in place, so its resize reads copies of its own that stay upright.
+QStringList g_ours, g_oursUpright, g_peer;
 QString g_jpegtran, g_convert, g_cp;
 QString g_copySource;
 // Lanczos of 3 lobes on both sides, each saved at JPEG quality 90 by its own encoder.
@@ -92,7 +93,7 @@ void resizeOurs()
     QDir().mkpath(g_dir + "/resized");
     SaveOptionConfig option;
     option.jpegQuality = 90;
-    runBatch(new BatchResizeWorker, g_ours, resizeParameters(), resizeLocation(), option);
+    runBatch(new BatchResizeWorker, g_oursUpright, resizeParameters(), resizeLocation(), option);
 }
 
 void resizePeer()
@@ -159,7 +160,7 @@ void checkOutputs(const std::string& rotateName, const std::string& resizeName, 
         BenchSupport::checkOutput(rotateName, photoDifference(mine, theirs), 0);
     }
     if (!g_convert.isEmpty()) {
-        const QString name = QFileInfo(g_ours.first()).fileName();
+        const QString name = QFileInfo(g_oursUpright.first()).fileName();
         BenchSupport::checkOutput(resizeName,
                                   photoDifference(g_dir + "/resized/" + name, g_dir + "/resized-peer/" + name),
                                   kResizeBound);
@@ -203,11 +204,15 @@ int main(int argc, char** argv)
         return 1;
     }
     QDir().mkpath(g_dir + "/ours");
+    QDir().mkpath(g_dir + "/ours-upright");
     QDir().mkpath(g_dir + "/peer");
     for (int i = 0; i < files; ++i) {
-        g_ours << g_dir + QString("/ours/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        g_peer << g_dir + QString("/peer/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QString("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        g_ours << g_dir + "/ours/" + name;
+        g_oursUpright << g_dir + "/ours-upright/" + name;
+        g_peer << g_dir + "/peer/" + name;
         QFile::copy(first, g_ours.last());
+        QFile::copy(first, g_oursUpright.last());
         QFile::copy(first, g_peer.last());
     }
     g_copySource = g_dir + "/big.bin";

@@ -95,8 +95,8 @@ void BM_DecorationMerge(benchmark::State& state)
     // ImageMagick's border has no round corners or stroke band and its shadow is another blur: not
     // the same picture, so both are plain times.
     BenchSupport::timeReference(state, "decoration_merge", mergeOurs, 0, BenchSupport::kSlowRounds);
-    BenchSupport::reference("im_border_shadow_merge",
-                            BenchSupport::medianMs(mergePeer, BenchSupport::kSlowRounds));
+    // ImageMagick's one-thread shadow of this size takes most of a minute: one timed round.
+    BenchSupport::reference("im_border_shadow_merge", BenchSupport::medianMs(mergePeer, 1));
     state.counters["ours_bytes"] = double(QFile(g_ours).size());
     state.counters["peer_bytes"] = double(QFile(g_peer).size());
 }

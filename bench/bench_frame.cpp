@@ -1,7 +1,7 @@
 // A pieces frame template (SVG) rendered around a 6000 x 4000 photo beside librsvg drawing the
 // same SVG at the frame picture's size into a cairo surface in memory (no program started, no
-// PNG encoded). Ours also lays the pieces out on the frame canvas, which the peer does not; both
-// are single-threaded. The top-left corner piece, drawn by both at the same scale, is compared.
+// PNG encoded). Ours also lays the corners and edges out on the frame canvas, which the peer does
+// not; both are single-threaded. The top-left corner, drawn by both at the same scale, is compared.
 // glib's headers come before Qt's, whose keyword macros they would otherwise meet.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -39,7 +39,7 @@ QByteArray frameSvg()
            "</svg>";
 }
 
-// The largest channel difference over the top-left corner piece, which both draw at the same
+// The largest channel difference over the top-left corner, which both draw at the same
 // scale from the same place of the SVG (a grid every third pixel).
 int cornerDifference(const QImage& ours, const QImage& peer, int side)
 {

@@ -7,7 +7,6 @@
 
 #include <QImage>
 
-#include <cstring>
 #include <string>
 
 namespace BenchSupport {
@@ -38,9 +37,7 @@ inline void compareRotate90(benchmark::State& state, const std::string& name, QI
             cv::rotate(in, out, cv::ROTATE_90_CLOCKWISE);
             benchmark::DoNotOptimize(out.data);
         });
-    if (std::memcmp(out.ptr(0), ours.constScanLine(0), size_t(h) * 4) != 0 ||
-        std::memcmp(out.ptr(w - 1), ours.constScanLine(w - 1), size_t(h) * 4) != 0)
-        state.SkipWithError("the turns differ");
+    checkOutput(name, fullDifference(ours, [&](int y) { return out.ptr<uchar>(y); }, h, w), 0);
 }
 
 } // namespace BenchSupport

@@ -236,6 +236,23 @@ double medianMs(F&& run, int rounds = 0)
     return median(t);
 }
 
+// Rounds for reference work of seconds a run, so that make bench keeps within its time.
+constexpr int kSlowRounds = 3;
+
+// Times work no peer does the same way as the body of a benchmark registered with Iterations(1)
+// and UseManualTime(), and records it as a reference line (rounds as medianMs takes them).
+template <typename F>
+double timeReference(benchmark::State& state, const std::string& name, F&& run, double goalMs = 0, int rounds = 0)
+{
+    double ms = 0;
+    for (auto _ : state) {
+        ms = medianMs(run, rounds);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    reference(name, ms, goalMs);
+    return ms;
+}
+
 // "summary<TAB>name<TAB>ratio|time<TAB>goal<TAB>pass" lines, gathered by make bench into one table.
 inline void printSummary()
 {
@@ -397,6 +414,20 @@ inline int worstDifference(const QImage& ours, const std::function<const uchar*(
             for (int c = 0; c < 4; ++c)
                 worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
         }
+    return worst;
+}
+
+// The largest channel difference over every pixel, edges included: for work both sides must do
+// exactly alike (turns, flips, copies).
+inline int fullDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width, int height)
+{
+    int worst = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* a = ours.constScanLine(y);
+        const uchar* b = peerRow(y);
+        for (int i = 0; i < 4 * width; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
     return worst;
 }
 

@@ -1,8 +1,10 @@
 // The batch runner over real files beside the tools people use for the same job, each on one
 // thread, file to file: lossless 90° turns (jpegtran -rotate 90 -trim), resizes to 1600 pixels
-// on the longer side (ImageMagick convert -resize 1600x1600, when installed) and a large copy
-// (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
-// and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048).
+// on the longer side (ImageMagick convert -resize to the same size, when installed) and a large
+// copy (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 5, which keeps make
+// bench within its time; the full set is 50) and DMX_BENCH_COPY_MB the size of the copied file
+// (default 256; the full case is 2048); the ratio names say the sizes run ("rotate_jpeg_5x24mp",
+// "copy_256mb"). What both sides wrote is compared afterwards.
 #include "BenchSupport.h"
 
 #include "image/save/SaveConfig.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,13 +28,17 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 QString g_dir;
-QStringList g_ours, g_peer;
+// Ours turns its photos in place, so its resize reads copies of its own that stay upright.
+QStringList g_ours, g_oursUpright, g_peer;
 QString g_jpegtran, g_convert, g_cp;
 QString g_copySource;
+// Lanczos of 3 lobes on both sides, each saved at JPEG quality 90 by its own encoder.
+constexpr int kResizeBound = 4;
 
 // Runs one batch to its end on this thread's event loop.
 void runBatch(BatchWorker* worker, const QStringList& files, const QVariantMap& parameters,
@@ -74,22 +82,30 @@ SaveLocationConfig resizeLocation()
     return location;
 }
 
+QVariantMap resizeParameters()
+{
+    return {{"axis", "longer"}, {"length", 1600}, {"interpolation", "lanczos"}};
+}
+
 void resizeOurs()
 {
     QDir(g_dir + "/resized").removeRecursively();
     QDir().mkpath(g_dir + "/resized");
     SaveOptionConfig option;
     option.jpegQuality = 90;
-    runBatch(new BatchResizeWorker, g_ours,
-             {{"axis", "longer"}, {"length", 1600}, {"interpolation", "lanczos"}}, resizeLocation(), option);
+    runBatch(new BatchResizeWorker, g_oursUpright, resizeParameters(), resizeLocation(), option);
 }
 
 void resizePeer()
 {
     QDir(g_dir + "/resized-peer").removeRecursively();
     QDir().mkpath(g_dir + "/resized-peer");
+    // The size ours makes, exactly: the short side rounds down on our side and to nearest on
+    // ImageMagick's, which would make the two outputs differ by a row.
+    const QSize size = BatchResizeWorker::targetSize(resizeParameters(), QSize(6000, 4000), nullptr);
+    const QString geometry = QStringLiteral("%1x%2!").arg(size.width()).arg(size.height());
     for (const QString& f : qAsConst(g_peer))
-        if (!runPeer(g_convert, {"-limit", "thread", "1", f, "-resize", "1600x1600", "-quality", "90",
+        if (!runPeer(g_convert, {"-limit", "thread", "1", f, "-resize", geometry, "-quality", "90",
                                  g_dir + "/resized-peer/" + QFileInfo(f).fileName()}))
             std::fprintf(stderr, "convert failed\n");
 }
@@ -106,6 +122,56 @@ void copyPeer()
     QFile::remove(g_dir + "/copied-peer/big.bin");
     if (!runPeer(g_cp, {"--preserve=mode,timestamps", g_copySource, g_dir + "/copied-peer/big.bin"}))
         std::fprintf(stderr, "cp failed\n");
+}
+
+// A photo as it is shown: decoded with its orientation applied, in 32-bit pixels.
+QImage shown(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest level difference of two saved photos; every level (256) when their sizes differ.
+int photoDifference(const QString& ours, const QString& peer)
+{
+    const QImage a = shown(ours), b = shown(peer);
+    if (a.isNull() || a.size() != b.size()) {
+        std::printf("%s (%dx%d) and %s (%dx%d) differ in size\n", qPrintable(ours), a.width(), a.height(),
+                    qPrintable(peer), b.width(), b.height());
+        return 256;
+    }
+    return BenchSupport::worstDifference(
+        a, [&](int y) { return b.constScanLine(y); }, a.width(), a.height(), 16);
+}
+
+// What each side wrote, compared once after the timings: the turned photo (lossless on both
+// sides: the same pixels), the resized photo (two Lanczos filters and two JPEG encoders at
+// quality 90), and the copy (the same bytes).
+void checkOutputs(const std::string& rotateName, const std::string& resizeName, const std::string& copyName)
+{
+    if (!g_jpegtran.isEmpty()) {
+        QDir().mkpath(g_dir + "/check");
+        const QString mine = g_dir + "/check/turned.jpg", theirs = g_dir + "/check/turned-peer.jpg";
+        QFile::remove(mine);
+        QFile::copy(g_dir + "/photo.jpg", mine);
+        runBatch(new BatchRotateWorker, {mine}, {{"operation", "rotate90"}}, SaveLocationConfig(), SaveOptionConfig());
+        runPeer(g_jpegtran, {"-rotate", "90", "-trim", "-copy", "all", "-outfile", theirs, g_dir + "/photo.jpg"});
+        BenchSupport::checkOutput(rotateName, photoDifference(mine, theirs), 0);
+    }
+    if (!g_convert.isEmpty()) {
+        const QString name = QFileInfo(g_oursUpright.first()).fileName();
+        BenchSupport::checkOutput(resizeName,
+                                  photoDifference(g_dir + "/resized/" + name, g_dir + "/resized-peer/" + name),
+                                  kResizeBound);
+    }
+    if (!g_cp.isEmpty()) {
+        QFile a(g_dir + "/copied/big.bin"), b(g_dir + "/copied-peer/big.bin");
+        bool same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size();
+        while (same && !a.atEnd())
+            same = a.read(1 << 22) == b.read(1 << 22);
+        BenchSupport::checkOutput(copyName, same ? 0 : 256, 0);
+    }
 }
 
 QString tool(const QString& packaged, const QString& name)
@@ -127,7 +193,7 @@ int main(int argc, char** argv)
     g_jpegtran = tool("/usr/bin/jpegtran", "jpegtran");
     g_convert = tool("/usr/bin/convert-im6.q16", "convert-im6.q16");
     g_cp = tool("/usr/bin/cp", "cp");
-    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 10 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 50);
+    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 5 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 50);
     const int copyMb = qBound(16, qEnvironmentVariableIsEmpty("DMX_BENCH_COPY_MB") ? 256 : qEnvironmentVariableIntValue("DMX_BENCH_COPY_MB"), 2048);
 
     // One 24-megapixel photo, copied: both sides get the same bytes, whole MCUs both ways.
@@ -138,11 +204,15 @@ int main(int argc, char** argv)
         return 1;
     }
     QDir().mkpath(g_dir + "/ours");
+    QDir().mkpath(g_dir + "/ours-upright");
     QDir().mkpath(g_dir + "/peer");
     for (int i = 0; i < files; ++i) {
-        g_ours << g_dir + QString("/ours/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        g_peer << g_dir + QString("/peer/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QString("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        g_ours << g_dir + "/ours/" + name;
+        g_oursUpright << g_dir + "/ours-upright/" + name;
+        g_peer << g_dir + "/peer/" + name;
         QFile::copy(first, g_ours.last());
+        QFile::copy(first, g_oursUpright.last());
         QFile::copy(first, g_peer.last());
     }
     g_copySource = g_dir + "/big.bin";
@@ -164,18 +234,22 @@ int main(int argc, char** argv)
     std::printf("%d photos of 6000 x 4000, a copy of %d MB; one worker thread on our side, one process at a "
                 "time on the peer's (ImageMagick limited to one thread)\n",
                 files, copyMb);
+    // The names carry the sizes, which the environment may change.
+    const std::string photos = "_" + std::to_string(files) + "x24mp";
+    const std::string rotateName = "rotate_jpeg" + photos, resizeName = "resize_1600" + photos;
+    const std::string copyName = "copy_" + std::to_string(copyMb) + "mb";
     if (!g_jpegtran.isEmpty())
-        BenchSupport::addComparison("rotate_jpeg", "rotate_jpeg", rotateOurs, rotatePeer);
+        BenchSupport::addComparison(rotateName.c_str(), rotateName, rotateOurs, rotatePeer);
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison("resize_1600", "resize_1600", resizeOurs, resizePeer);
+        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())
-        BenchSupport::addComparison("copy_2gb", "copy_2gb", copyOurs, copyPeer);
+        BenchSupport::addComparison(copyName.c_str(), copyName, copyOurs, copyPeer);
     BenchSupport::start(&argc, argv);
-    BenchSupport::finish();
+    BenchSupport::finish([&] { checkOutputs(rotateName, resizeName, copyName); });
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -2,7 +2,8 @@
 // a 24-megapixel photo decoded, cropped, brought to 1600 pixels on its long side, coloured and
 // sharpened (the preview latency; no encoding on either side), and save-all of 20 photos with
 // the same chain into JPEG files. DMX_BENCH_SAVE_SIZE sets the save photos' long side (default
-// 3000; 6000 is the full 24-megapixel case).
+// 3000; 6000 is the full 24-megapixel case). The peers' chains are alike, not the same, so every
+// case prints a reference time.
 #include "BenchSupport.h"
 
 #include "browser/strip/TnListModel.h"
@@ -167,12 +168,23 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
+    // The peers' chains are like ours, not the same (another contrast curve and sharpening, no
+    // contrast step in vips), and their pictures differ: every case is a plain time.
+    const auto timed = [](const char* name, void (*run)(), int rounds) {
+        benchmark::RegisterBenchmark(name, [name, run, rounds](benchmark::State& state) {
+            BenchSupport::timeReference(state, name, run, 0, rounds);
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    timed("pipeline_24mp", previewOurs, 0);
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison("pipeline_24mp/magick", "pipeline_magick", previewOurs, previewMagick);
+        timed("pipeline_24mp_magick", previewMagick, 0);
     if (!g_vips.isEmpty())
-        BenchSupport::addComparison("pipeline_24mp/vips", "pipeline_vips", previewOurs, previewVips);
+        timed("pipeline_24mp_vips", previewVips, 0);
+    // A save-all run takes seconds.
+    timed("saveall_20", saveOurs, BenchSupport::kSlowRounds);
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison("saveall_20/magick", "saveall_magick", saveOurs, saveMagick);
+        timed("saveall_20_magick", saveMagick, BenchSupport::kSlowRounds);
     BenchSupport::finish();
-    return 0;
+    benchmark::Shutdown();
+    return BenchSupport::exitCode();
 }

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+// Integer window sums against OpenCV's fixed-point kernel: the last level rounds differently.
+constexpr int kBound = 2;
 
 std::map<int, int> g_differences; // sigma -> largest channel difference from OpenCV
 
@@ -88,6 +90,7 @@ void BM_GaussianVsOpenCv(benchmark::State& state)
             largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
     }
     state.counters["max_diff"] = largest;
+    BenchSupport::checkOutput(name, largest, kBound);
     g_differences[sigma] = std::max(g_differences[sigma], largest);
 }
 

@@ -26,6 +26,12 @@ namespace {
 
 constexpr int kWidth = 3000;
 constexpr int kHeight = 2000;
+// Our window means divide by a fixed-point reciprocal, OpenCV's round once: a level or two.
+constexpr int kBoxBound = 2;
+constexpr int kLensBound = 2;
+// Ours reads the path's samples between pixels, the peer's line kernel at whole pixels: on the
+// picture's hard checker edges that moves about a dozen levels.
+constexpr int kMotionBound = 16;
 
 QImage& picture()
 {
@@ -74,8 +80,9 @@ cv::Mat inputMat()
     return cv::Mat(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
 }
 
+// The comparison, then our picture against the peer's away from the edges, within `bound` levels.
 void compareWith(benchmark::State& state, const std::string& name, KernelRun& ours, const QVariantMap& params,
-                 const std::function<void(const cv::Mat&, cv::Mat&)>& peer)
+                 const std::function<void(const cv::Mat&, cv::Mat&)>& peer, int bound)
 {
     ours.setController(&controller());
     const cv::Mat in = inputMat();
@@ -91,6 +98,10 @@ void compareWith(benchmark::State& state, const std::string& name, KernelRun& ou
             peer(in, out);
             benchmark::DoNotOptimize(out.data);
         });
+    BenchSupport::checkOutput(name,
+                              BenchSupport::worstDifference(
+                                  ours.out, [&](int y) { return out.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              bound);
 }
 
 void BM_BoxBlur(benchmark::State& state)
@@ -103,7 +114,8 @@ void BM_BoxBlur(benchmark::State& state)
                 [r](const cv::Mat& in, cv::Mat& out) {
                     cv::boxFilter(in, out, -1, cv::Size(2 * r + 1, 2 * r + 1), cv::Point(-1, -1), true,
                                   cv::BORDER_REPLICATE);
-                });
+                },
+                kBoxBound);
 }
 
 void BM_LensBlur(benchmark::State& state)
@@ -121,7 +133,8 @@ void BM_LensBlur(benchmark::State& state)
     compareWith(state, "lensblur_r" + std::to_string(r), ours, {{QStringLiteral("radius"), r}},
                 [disc](const cv::Mat& in, cv::Mat& out) {
                     cv::filter2D(in, out, -1, disc, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-                });
+                },
+                kLensBound);
 }
 
 // The line of the motion path: n samples dx, dy apart from the pixel, as a filter kernel.
@@ -144,7 +157,8 @@ void BM_MotionBlur(benchmark::State& state)
                 {{QStringLiteral("amount"), amount}, {QStringLiteral("angle"), angle}},
                 [line](const cv::Mat& in, cv::Mat& out) {
                     cv::filter2D(in, out, -1, line, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-                });
+                },
+                kMotionBound);
 }
 
 } // namespace

@@ -26,6 +26,8 @@ namespace {
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kRadius = 30;
+// Float spectra on both sides: the last level rounds differently.
+constexpr int kBound = 1;
 
 const QImage& picture()
 {
@@ -156,19 +158,6 @@ public:
     }
 };
 
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int d = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const quint32*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const quint32*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            for (int s = 0; s < 32; s += 8)
-                d = std::max(d, std::abs(int((p[x] >> s) & 0xff) - int((q[x] >> s) & 0xff)));
-    }
-    return d;
-}
-
 void BM_BokehVsOpenCv(benchmark::State& state, int F, int T)
 {
     const Tiling tiling(F, T);
@@ -177,12 +166,10 @@ void BM_BokehVsOpenCv(benchmark::State& state, int F, int T)
     OpenCvTiles peer(tiling);
     const QImage& src = picture();
     cv::setNumThreads(BenchSupport::threads());
-    worker.process(src, {}, 0, 100);
-    peer.run(src);
-    std::printf("tiles %d x %d: %d tiles, largest byte difference to OpenCV %d\n", F, T, tiling.tiles(),
-                largestDifference(worker.out, peer.out));
+    const std::string name = "bokeh_r30_tiles_" + std::to_string(F) + "x" + std::to_string(T);
+    std::printf("tiles %d x %d: %d tiles\n", F, T, tiling.tiles());
     BenchSupport::compare(
-        state, "bokeh_r30_tiles_" + std::to_string(F) + "x" + std::to_string(T),
+        state, name,
         [&] {
             worker.process(src, {}, 0, 100);
             benchmark::DoNotOptimize(worker.out.constBits());
@@ -192,6 +179,12 @@ void BM_BokehVsOpenCv(benchmark::State& state, int F, int T)
             peer.run(src);
             benchmark::DoNotOptimize(peer.out.constBits());
         });
+    // The same float spectra on both sides, every pixel compared.
+    BenchSupport::checkOutput(name,
+                              BenchSupport::fullDifference(
+                                  worker.out, [&](int y) { return peer.out.constScanLine(y); }, src.width(),
+                                  src.height()),
+                              kBound);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // radius 50 at opacity 0.5 on a 6000 x 4000 picture, along a straight stroke and along a
 // jittered one (position, angle). Both sides use the same number of threads (libmypaint
 // renders its dab queue with OpenMP). Our dab is a 102-pixel tip (the brush "radius" is the tip
-// square's side less 2), libmypaint's a radius of 50: the same footprint.
+// square's side less 2), libmypaint's a radius of 50: the same footprint. The two pictures
+// cannot be compared, so each prints a reference time.
 #include "BenchSupport.h"
 
 #include "editor/brush/engines/BrushDrawEngine.h"
@@ -120,7 +121,12 @@ void compareCase(benchmark::State& state, bool jitter)
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(surface, &roi);
     };
-    BenchSupport::compare(state, jitter ? "draw_jitter" : "draw_straight", ours, peer);
+    // libmypaint draws its own antialiased disc onto a transparent 15-bit surface with its own
+    // jitter, ours a tip picture over the photo: no picture of the two can be compared, so both
+    // are plain times.
+    const std::string name = jitter ? "draw_jitter" : "draw_straight";
+    BenchSupport::timeReference(state, name, ours);
+    BenchSupport::reference("mypaint_" + name, BenchSupport::medianMs(peer));
     mypaint_surface_unref(surface);
 }
 
@@ -146,5 +152,6 @@ int main(int argc, char** argv)
     omp_set_num_threads(BenchSupport::threads());
     benchmark::Initialize(&argc, argv);
     BenchSupport::finish();
-    return 0;
+    benchmark::Shutdown();
+    return BenchSupport::exitCode();
 }

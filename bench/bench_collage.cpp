@@ -3,7 +3,8 @@
 // the same kind of file. Both sides run on one thread: the collage decodes, paints and encodes
 // on the calling thread. Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) cannot hold
 // nine full 24-megapixel pictures, so montage gets the usual jpeg:size hint and decodes at a
-// reduced DCT scale, which only favours it.
+// reduced DCT scale, which only favours it. Each prints a reference time: the cells are filled on
+// our side and fitted on montage's, so the pictures differ.
 #include "BenchSupport.h"
 
 #include "common/shell/CoConfigStore.h"
@@ -80,9 +81,12 @@ void collagePeer()
         std::fprintf(stderr, "montage failed: %s\n", p.readAllStandardError().constData());
 }
 
+// Our cells are filled (the photo cropped to the square) where montage fits the photo inside its
+// tile, and montage decodes at a reduced scale: not the same picture, so both are plain times.
 void compareCollage(benchmark::State& state)
 {
-    BenchSupport::compare(state, "collage_render", collageOurs, collagePeer);
+    BenchSupport::timeReference(state, "collage_render", collageOurs, 0, BenchSupport::kSlowRounds);
+    BenchSupport::reference("im_montage_3x3", BenchSupport::medianMs(collagePeer, BenchSupport::kSlowRounds));
 }
 
 } // namespace
@@ -140,5 +144,5 @@ int main(int argc, char** argv)
     BenchSupport::finish();
     benchmark::Shutdown();
     delete g_grid;
-    return 0;
+    return BenchSupport::exitCode();
 }

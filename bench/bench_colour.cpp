@@ -1,5 +1,5 @@
 // The raw engine's colour arithmetic on 24 megapixels beside lcms2, both on the same threads
-// (DMX_BENCH_THREADS, else up to 8), runs interleaved:
+// (BenchSupport::threads()), runs interleaved, one block row of each output compared:
 //   lab_24mp     Color::rgbToLabArray on planar float RGB (0..65535) through the ZudPhoto matrix
 //                beside an lcms2 TYPE_RGB_FLT -> TYPE_Lab_FLT transform from a linear profile of
 //                the same primaries to D50 Lab;
@@ -17,7 +17,12 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -27,13 +32,15 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kBlockRows = 256;
 
+// The run's thread count, as every benchmark takes it.
 int threadCount()
 {
-    const int fromEnv = qEnvironmentVariableIntValue("DMX_BENCH_THREADS");
-    if (fromEnv > 0)
-        return std::min(fromEnv, 16);
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return BenchSupport::threads();
 }
+
+// Float arithmetic on both sides: our tables and lcms2's formulas agree to a few hundredths.
+constexpr int kLabBound = 5;
+constexpr int kCiecamBound = 2;
 
 // Rows 0..kHeight - 1 split into one band per thread.
 template <typename Band>
@@ -134,6 +141,23 @@ void benchLab(benchmark::State& state)
         });
     };
     BenchSupport::compare(state, "lab_24mp", ours, peer);
+    // One block row through both, in hundredths of a Lab unit; ours is scaled to L* by white's L.
+    {
+        std::vector<float> L(kWidth), A(kWidth), B(kWidth), theirs(size_t(kWidth) * 3);
+        const float one = 65535.0f;
+        float whiteL = 0, whiteA = 0, whiteB = 0;
+        Color::rgbToLabArray(&one, &one, &one, &whiteL, &whiteA, &whiteB, m, 1);
+        const float scale = whiteL > 0 ? 100.0f / whiteL : 1.0f;
+        Color::rgbToLabArray(in.r.data(), in.g.data(), in.b.data(), L.data(), A.data(), B.data(), m, kWidth);
+        cmsDoTransform(transforms[0], in.rgb.data(), theirs.data(), kWidth);
+        double worst = 0;
+        for (int i = 0; i < kWidth; ++i) {
+            worst = std::max(worst, std::abs(double(L[size_t(i)] * scale) - theirs[size_t(3 * i)]));
+            worst = std::max(worst, std::abs(double(A[size_t(i)] * scale) - theirs[size_t(3 * i + 1)]));
+            worst = std::max(worst, std::abs(double(B[size_t(i)] * scale) - theirs[size_t(3 * i + 2)]));
+        }
+        BenchSupport::checkOutput("lab_24mp_hundredths", int(std::ceil(worst * 100)), kLabBound);
+    }
     for (cmsHTRANSFORM x : transforms)
         cmsDeleteTransform(x);
     cmsCloseProfile(rgb);
@@ -203,6 +227,23 @@ void benchCiecam(benchmark::State& state)
         });
     };
     BenchSupport::compare(state, "ciecam_24mp", ours, peer);
+    // One block row forward and back through both, in hundredths of an XYZ unit (white Y = 100).
+    {
+        double worst = 0;
+        for (int i = 0; i < kWidth; ++i) {
+            float J, C, h, X, Y, Z;
+            ciecamXyzToJch(J, C, h, v.aw, v.fl, in.x[size_t(i)], in.y[size_t(i)], in.z[size_t(i)], v.xw, v.yw, v.zw,
+                           v.surround, v.chromaticInduction, v.chromaFactor, v.nbb, v.ncb, v.z, v.degree);
+            ciecamJchToXyz(X, Y, Z, J, C, h, v.xw, v.yw, v.zw, v.surround, v.chromaticInduction, v.chromaFactor,
+                           v.nbb, v.ncb, v.fl, v.z, v.degree, v.aw);
+            cmsJCh jch;
+            cmsCIEXYZ back;
+            cmsCIECAM02Forward(model, &in.xyz[size_t(i)], &jch);
+            cmsCIECAM02Reverse(model, &jch, &back);
+            worst = std::max({worst, std::abs(X - back.X), std::abs(Y - back.Y), std::abs(Z - back.Z)});
+        }
+        BenchSupport::checkOutput("ciecam_24mp_hundredths", int(std::ceil(worst * 100)), kCiecamBound);
+    }
     cmsCIECAM02Done(model);
 }
 
@@ -213,7 +254,10 @@ BENCHMARK(benchCiecam)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    BenchSupport::start(&argc, argv);
+    std::printf("threads: %d\n", BenchSupport::threads());
     BenchSupport::finish();
-    return 0;
+    benchmark::Shutdown();
+    return BenchSupport::exitCode();
 }

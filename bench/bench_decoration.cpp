@@ -1,7 +1,8 @@
 // The merge of a border decoration (round corners, a stroke band and a drop shadow of radius 50)
 // into a 6000 x 4000 photo beside ImageMagick's convert adding a border and a drop shadow
 // (-border, +clone -shadow 60x25+20+20 +swap -layers merge). Both sides read the same raw RGBA
-// file and write a raw RGBA result; both run on one thread.
+// file and write a raw RGBA result; both run on one thread. The two pictures differ by design, so
+// each prints a reference time.
 #include "BenchSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -91,7 +92,11 @@ void BM_DecorationMerge(benchmark::State& state)
         state.SkipWithError("convert is not installed");
         return;
     }
-    BenchSupport::compare(state, "decoration_merge", mergeOurs, mergePeer);
+    // ImageMagick's border has no round corners or stroke band and its shadow is another blur: not
+    // the same picture, so both are plain times.
+    BenchSupport::timeReference(state, "decoration_merge", mergeOurs, 0, BenchSupport::kSlowRounds);
+    // ImageMagick's one-thread shadow of this size takes most of a minute: one timed round.
+    BenchSupport::reference("im_border_shadow_merge", BenchSupport::medianMs(mergePeer, 1));
     state.counters["ours_bytes"] = double(QFile(g_ours).size());
     state.counters["peer_bytes"] = double(QFile(g_peer).size());
 }

@@ -1,9 +1,10 @@
 // "Dehaze" (dark channel, separable smoothing, airlight, restoration) and "HighlightShadow" on a
 // 24-megapixel picture, our CPU road at 1 and 8 band threads beside the nearest OpenCV
 // composition at the same thread count: for the dehaze, a per-pixel channel minimum, the 1/4 1/2
-// 1/4 filter by sepFilter2D, minMaxLoc and the restoration in float planes; for highlights and
-// shadows, the HLS conversion both ways with the dodge and burn passes as table lookups and
-// float blends of the lightness plane. Prints "ratio <case>: R" (R = OpenCV's time / ours).
+// 1/4 filter by sepFilter2D, minMaxLoc and the restoration in float planes, its output checked;
+// for highlights and shadows, the HLS conversion both ways with the dodge and burn passes as table
+// lookups and float blends of the lightness plane, which is not the same picture: reference times
+// for both sides. Prints "ratio <case>: R" (R = OpenCV's time / ours).
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -39,6 +40,10 @@ QImage& picture()
 }
 
 using BenchSupport::controller;
+
+// The same steps with the same constants; float planes on OpenCV's side round the last level
+// differently from our integer ones.
+constexpr int kDehazeBound = 2;
 
 QVariant ptr(const void* p)
 {
@@ -192,6 +197,10 @@ void BM_DehazeVsOpenCv(benchmark::State& state)
             peer.run(in);
             benchmark::DoNotOptimize(peer.out.data);
         });
+    BenchSupport::checkOutput("dehaze_threads_" + std::to_string(threads),
+                              BenchSupport::worstDifference(
+                                  worker.out, [&](int y) { return peer.out.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              kDehazeBound);
 }
 
 void BM_HighlightShadowVsOpenCv(benchmark::State& state)
@@ -218,17 +227,17 @@ void BM_HighlightShadowVsOpenCv(benchmark::State& state)
                           size_t(mask.bytesPerLine()));
     OpenCvHighlightShadow peer;
     const QVariantMap params{{"shadowAlpha", 50}, {"shadowGamma", 2.0}, {"highlightAlpha", 50}, {"highlightGamma", 3.0}};
-    BenchSupport::compare(
-        state, "highlightshadow_threads_" + std::to_string(threads),
-        [&] {
-            worker.process(src, params, 0, 100);
-            benchmark::DoNotOptimize(worker.out.constBits());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            peer.run(in, maskMat);
-            benchmark::DoNotOptimize(peer.out.data);
-        });
+    // The OpenCV composition goes through HLS and 8-bit tables where ours works per pixel: the
+    // pictures differ by far more than rounding, so both are plain times.
+    BenchSupport::timeReference(state, "highlightshadow_threads_" + std::to_string(threads), [&] {
+        worker.process(src, params, 0, 100);
+        benchmark::DoNotOptimize(worker.out.constBits());
+    });
+    BenchSupport::reference("cv_hls_dodge_burn_threads_" + std::to_string(threads), BenchSupport::medianMs([&] {
+                                cv::setNumThreads(threads);
+                                peer.run(in, maskMat);
+                                benchmark::DoNotOptimize(peer.out.data);
+                            }));
 }
 
 } // namespace

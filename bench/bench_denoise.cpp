@@ -1,8 +1,8 @@
-// The denoise kernels on a 4-megapixel noisy picture beside OpenCV, the same thread count on both
-// sides, runs interleaved: "Bilateral" (the four grid stages per channel) beside
-// cv::bilateralFilter at the same space and colour sigmas, and "NLM" (planes in, kernel, the
+// The denoise kernels on a 4-megapixel noisy picture, the same thread count for OpenCV: neither
+// has a peer doing the same work, so each prints reference times. "NLM" (planes in, kernel, the
 // caller's division, pixels out) beside cv::fastNlMeansDenoisingColored with the same patch and
-// search windows. Prints "ratio <case>: R", R = OpenCV's time divided by ours.
+// search windows; "Bilateral" (the four grid stages per channel) beside cv::bilateralFilter's
+// brute-force window at the same sigmas.
 #include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -193,54 +193,58 @@ public:
     }
 };
 
-void BM_BilateralVsOpenCv(benchmark::State& state)
+// The grid is an approximation that cv::bilateralFilter's brute-force window does not make, so
+// both are plain times at the same sigmas.
+void BM_Bilateral(benchmark::State& state)
 {
     BilateralWorker worker;
     worker.setController(&controller());
     const int threads = BenchSupport::threads();
+    BenchSupport::timeReference(state, "bilateral_grid_4mp", [&] {
+        worker.process(picture(), {}, 0, 100);
+        benchmark::DoNotOptimize(worker.out.constBits());
+    });
     cv::Mat out;
-    BenchSupport::compare(
-        state, "bilateral_4mp_threads_" + std::to_string(threads),
-        [&] {
-            worker.process(picture(), {}, 0, 100);
-            benchmark::DoNotOptimize(worker.out.constBits());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            cv::bilateralFilter(pictureBgr(), out, -1, kRangeSigma * 255.0, kSpaceSigma);
-            benchmark::DoNotOptimize(out.data);
-        });
+    BenchSupport::reference("cv_bilateralFilter_4mp", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(threads);
+                                cv::bilateralFilter(pictureBgr(), out, -1, kRangeSigma * 255.0, kSpaceSigma);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
     std::printf("bilateral output hash %016llx\n", BenchSupport::imageHash(worker.out));
 }
 
 #ifdef DMX_BENCH_HAVE_CV_PHOTO
-void BM_NlmVsOpenCv(benchmark::State& state)
+// Ours averages whole weighted patches (every pixel gets the mean of the patch estimates that
+// cover it) with the noise bias taken off the distances; OpenCV weighs single pixels in Lab. The
+// pictures differ by tens of levels by design, so both are plain times with the same windows.
+void BM_Nlm(benchmark::State& state)
 {
     NlmWorker worker;
     worker.setController(&controller());
     const int threads = BenchSupport::threads();
-    cv::Mat out;
-    // Three planes at sigma 20: patch radius 1 and search radius 10, filter strength 0.55 x sigma.
-    const float strength = 0.55f * kNoise;
-    BenchSupport::compare(
-        state, "nlm_4mp_threads_" + std::to_string(threads),
+    BenchSupport::timeReference(
+        state, "nlm_4mp",
         [&] {
             worker.process(picture(), {}, 0, 100);
             benchmark::DoNotOptimize(worker.out.constBits());
         },
-        [&] {
-            cv::setNumThreads(threads);
-            cv::fastNlMeansDenoisingColored(pictureBgr(), out, strength, strength, 3, 21);
-            benchmark::DoNotOptimize(out.data);
-        });
+        0, BenchSupport::kSlowRounds);
+    cv::Mat out;
+    // Three planes at sigma 20: patch radius 1 and search radius 10, filter strength 0.55 x sigma.
+    const float strength = 0.55f * kNoise;
+    BenchSupport::reference("cv_fastNlMeansDenoisingColored_4mp", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(threads);
+                                cv::fastNlMeansDenoisingColored(pictureBgr(), out, strength, strength, 3, 21);
+                                benchmark::DoNotOptimize(out.data);
+                            }, BenchSupport::kSlowRounds));
 }
 #endif
 
 } // namespace
 
-BENCHMARK(BM_BilateralVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bilateral)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #ifdef DMX_BENCH_HAVE_CV_PHOTO
-BENCHMARK(BM_NlmVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nlm)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 int main(int argc, char** argv)
@@ -255,5 +259,5 @@ int main(int argc, char** argv)
 #endif
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

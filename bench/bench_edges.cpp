@@ -3,7 +3,8 @@
 // 32-bit output); "SobelEdgeGray" with its angle map beside cv::Canny on the grey plane;
 // "Distortion" beside cv::remap with INTER_CUBIC through maps of the same lens mapping, which
 // the peer builds on each run in parallel (ours computes its mapping per pixel).
-// Both sides use the same thread count and run interleaved (BenchSupport).
+// Both sides use the same thread count and run interleaved (BenchSupport); outputs are checked
+// against OpenCV's away from the edges.
 // Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -20,7 +21,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +32,10 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+// cv::magnitude and our square root round the last level differently.
+constexpr int kSobelBound = 1;
+// OpenCV's cubic weights are fixed-point at 1/32 of a pixel, ours are exact.
+constexpr int kDistortionBound = 4;
 
 // Noise under soft shapes: edges of every strength and direction.
 QImage& picture()
@@ -77,9 +84,15 @@ void BM_SobelEdgeVsSobel(benchmark::State& state, int amount)
             magnitude.convertTo(out, CV_8U, -f, 255);
             benchmark::DoNotOptimize(out.data);
         });
+    BenchSupport::checkOutput("SobelEdge_" + std::to_string(amount),
+                              BenchSupport::worstDifference(
+                                  worker.out, [&](int y) { return out.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              kSobelBound);
 }
 
-void BM_SobelEdgeGrayVsCanny(benchmark::State& state, bool withAngles)
+// "SobelEdgeGray" is the gradient stage of our edge detector only; cv::Canny also thins and
+// follows the edges, so both are plain times on the same grey plane.
+void BM_SobelEdgeGray(benchmark::State& state, bool withAngles)
 {
     RowWorker worker;
     worker.kernel = QStringLiteral("SobelEdgeGray");
@@ -90,20 +103,20 @@ void BM_SobelEdgeGrayVsCanny(benchmark::State& state, bool withAngles)
     if (withAngles)
         params.insert(QStringLiteral("anglemap"), QVariant::fromValue(static_cast<void*>(angles.data())));
     QImage& src = picture();
+    BenchSupport::timeReference(state, withAngles ? "SobelEdgeGray" : "SobelEdgeGray_noangles", [&] {
+        worker.process(src, params, 0, 100);
+        benchmark::DoNotOptimize(worker.out.constBits());
+    });
+    if (!withAngles)
+        return;
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat grey, edges;
     cv::extractChannel(in, grey, 2);
-    BenchSupport::compare(
-        state, withAngles ? "SobelEdgeGray" : "SobelEdgeGray_noangles",
-        [&] {
-            worker.process(src, params, 0, 100);
-            benchmark::DoNotOptimize(worker.out.constBits());
-        },
-        [&] {
-            cv::setNumThreads(BenchSupport::threads());
-            cv::Canny(grey, edges, 50, 150, 3, true);
-            benchmark::DoNotOptimize(edges.data);
-        });
+    BenchSupport::reference("cv_Canny_grey", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(BenchSupport::threads());
+                                cv::Canny(grey, edges, 50, 150, 3, true);
+                                benchmark::DoNotOptimize(edges.data);
+                            }));
 }
 
 void BM_DistortionVsRemap(benchmark::State& state, int amount, bool crop)
@@ -149,15 +162,30 @@ void BM_DistortionVsRemap(benchmark::State& state, int amount, bool crop)
             cv::remap(in, out, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_CONSTANT, cv::Scalar());
             benchmark::DoNotOptimize(out.data);
         });
+    // Where the source point lies within two pixels of the picture's rim, OpenCV's cubic blends in
+    // its black border and ours leaves the pixel black: those points are not compared.
+    int worst = 0;
+    for (int y = h / 16; y < h * 15 / 16; y += 97)
+        for (int x = w / 16; x < w * 15 / 16; x += 89) {
+            const float px = mapX.at<float>(y, x), py = mapY.at<float>(y, x);
+            if (!(px >= 2 && py >= 2 && px < w - 3 && py < h - 3))
+                continue;
+            const uchar* o = worker.out.constScanLine(y) + 4 * x;
+            const uchar* p = out.ptr<uchar>(y) + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(o[c]) - int(p[c])));
+        }
+    BenchSupport::checkOutput(std::string("Distortion_") + std::to_string(amount) + (crop ? "_crop" : ""), worst,
+                              kDistortionBound);
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(BM_SobelEdgeVsSobel, amount_50, 50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SobelEdgeVsSobel, amount_13, 13)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SobelEdgeGrayVsCanny, angles, true)
+BENCHMARK_CAPTURE(BM_SobelEdgeGray, angles, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SobelEdgeGrayVsCanny, no_angles, false)
+BENCHMARK_CAPTURE(BM_SobelEdgeGray, no_angles, false)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DistortionVsRemap, barrel_crop, 60, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

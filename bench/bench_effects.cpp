@@ -1,9 +1,9 @@
 // The blurred drop shadow of a 3000-pixel object (silhouette, blur and cache store, rebuilt every
-// run) beside the same work done with OpenCV: the same silhouette painted at the same reduced
+// run) beside the like work done with OpenCV: the same silhouette painted at the same reduced
 // size as ours (the shadow of a large object is rendered at 1/D and scaled up when drawn), then
 // cv::GaussianBlur at the same reduced radius into an image of the same size, both on one
-// thread, runs interleaved. Prints "ratio shadow: R", R = the peer's time divided by ours
-// (above 1: we are faster).
+// thread. Our blur approximates the Gaussian, so each prints a reference time, with the largest
+// difference of the two shadows' coverage.
 #include "editor/objects/EditorObjectItem.h"
 
 #include "BenchSupport.h"
@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -76,22 +77,31 @@ void BM_Shadow(benchmark::State& state)
         p.drawEllipse(QRectF(0, 0, r.width(), r.height()));
     };
     cv::setNumThreads(1);
-    BenchSupport::compare(
-            state, "shadow",
-            [&] {
-                item.markDirty(EditorObjectVariables::ShadowImage);
-                QPainter p(&view);
-                item.paintShadowNow(&p);
-                benchmark::DoNotOptimize(item.shadow().image.image.constBits());
-            },
-            [&] {
-                paintSilhouette();
-                const cv::Mat in(silhouette.height(), silhouette.width(), CV_8UC4, silhouette.bits(),
-                                 size_t(silhouette.bytesPerLine()));
-                // Qt's blur radius is about two standard deviations.
-                cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_CONSTANT);
-                benchmark::DoNotOptimize(out.data);
-            });
+    // Our blur stands in for a Gaussian with a few cheap passes, cv::GaussianBlur is the exact
+    // one: the rims differ by tens of levels and the costs are those of different methods, so
+    // both are plain times.
+    BenchSupport::timeReference(state, "shadow", [&] {
+        item.markDirty(EditorObjectVariables::ShadowImage);
+        QPainter p(&view);
+        item.paintShadowNow(&p);
+        benchmark::DoNotOptimize(item.shadow().image.image.constBits());
+    });
+    BenchSupport::reference("cv_gaussian_shadow", BenchSupport::medianMs([&] {
+                                paintSilhouette();
+                                const cv::Mat in(silhouette.height(), silhouette.width(), CV_8UC4, silhouette.bits(),
+                                                 size_t(silhouette.bytesPerLine()));
+                                // Qt's blur radius is about two standard deviations.
+                                cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0,
+                                                 cv::BORDER_CONSTANT);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
+    // The coverage of both shadows (their alpha; ours carries the shadow colour besides).
+    const QImage& ours = item.shadow().image.image;
+    int worst = ours.size() == size ? 0 : 256;
+    for (int y = 0; worst < 256 && y < size.height(); y += 3)
+        for (int x = 0; x < size.width(); x += 3)
+            worst = std::max(worst, std::abs(int(ours.constScanLine(y)[4 * x + 3]) - int(out.ptr<uchar>(y)[4 * x + 3])));
+    std::printf("shadow: worst coverage difference from the exact Gaussian %d levels\n", worst);
 }
 
 } // namespace
@@ -100,6 +110,7 @@ BENCHMARK(BM_Shadow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
+    BenchSupport::preferOffscreen();
     return BenchSupport::runMain<QApplication>(argc, argv, [] {
         std::printf("object %dx%d, drop shadow rebuilt per run at the shadow's reduced size; one thread each\n", kSide,
                     kSide);

@@ -20,12 +20,14 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <cstring>
+
 
 namespace {
 
 const int kWidth = 6000;
 const int kHeight = 4000;
+// Bilinear zoom and the multiply blend in integers on our side, in floats on OpenCV's.
+const int kOverlayBound = 2;
 
 const QImage& picture()
 {
@@ -82,9 +84,13 @@ void BM_FilmLut(benchmark::State& state)
             return out;
         },
         ours, peer);
-    const bool same = peer.isContinuous() && ours.bytesPerLine() == kWidth * 4
-        && std::memcmp(ours.constBits(), peer.data, size_t(kWidth) * kHeight * 4) == 0;
-    g_check["film_lut"] = same ? "results agree" : "results DIFFER";
+    const int worst = ours.size() == QSize(kWidth, kHeight) && peer.rows == kHeight && peer.cols == kWidth
+                          ? BenchSupport::fullDifference(ours, [&](int y) { return peer.ptr<uchar>(y); }, kWidth,
+                                                         kHeight)
+                          : 256;
+    g_check["film_lut"] = worst == 0 ? "results agree" : "results DIFFER";
+    // The same table over the same bytes.
+    BenchSupport::checkOutput("film_lut", worst, 0);
 }
 
 void BM_FilmOverlay(benchmark::State& state)
@@ -115,6 +121,7 @@ void BM_FilmOverlay(benchmark::State& state)
     const int worst = BenchSupport::worstDifference(
         ours, [&](int y) { return peer.ptr<uchar>(y); }, kWidth, kHeight, 8);
     g_check["film_overlay"] = "largest channel difference " + std::to_string(worst);
+    BenchSupport::checkOutput("film_overlay", worst, kOverlayBound);
 }
 
 } // namespace
@@ -127,5 +134,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     BenchSupport::start(&argc, argv);
     BenchSupport::finish([] { BenchSupport::printChecks(g_check); });
-    return 0;
+    benchmark::Shutdown();
+    return BenchSupport::exitCode();
 }

@@ -23,7 +23,7 @@
 #include <QImage>
 
 #include <cstdio>
-#include <cstring>
+
 #include <string>
 
 namespace {
@@ -105,7 +105,11 @@ void BM_GpuLut(benchmark::State& state)
         state.SkipWithError("the GPU road failed");
         return;
     }
-    g_same = std::memcmp(ours.constBits(), peerOut.data, size_t(kWidth) * kHeight * 4) == 0;
+    const int worst = BenchSupport::fullDifference(ours, [&](int y) { return peerOut.ptr<uchar>(y); }, kWidth,
+                                                   kHeight);
+    g_same = worst == 0;
+    // The same table over the same bytes.
+    BenchSupport::checkOutput("gpu_lut_24mp", worst, 0);
 }
 
 } // namespace
@@ -151,5 +155,5 @@ int main(int argc, char** argv)
     }
     benchmark::Shutdown();
     GpuProgramCache::clear();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -1,9 +1,8 @@
 // Highlights and shadows on a 24-megapixel photo: FilterHighlightShadowWorker's full run (tone
 // mask, blur, tone step) beside GEGL's gegl:shadows-highlights, with the same number of threads,
 // the same pixels (RGBA bytes for GEGL) and the blur radius our worker picks for the size; then
-// our amount-only re-run, which takes the blurred mask from the worker's cache. Prints the times,
-// "ratio highlight_shadow_24mp: R" (R = GEGL's time / our full run) and the re-run's share of
-// the full run.
+// our amount-only re-run, which takes the blurred mask from the worker's cache. The two methods
+// differ, so all three print reference times, with the re-run's share of the full run.
 #include "BenchSupport.h"
 
 #include "editor/color/FilterHighlightShadowWorker.h"
@@ -94,24 +93,17 @@ void BM_HighlightShadowVsGegl(benchmark::State& state)
         ours = worker.process(src, amounts(second), 0, 100);
         benchmark::DoNotOptimize(ours.constBits());
     };
+    // GEGL's operation has its own tone curves and blur: not the same picture, so both print
+    // reference times, no ratio.
+    const double fullMs = BenchSupport::timeReference(state, "highlight_shadow_24mp", full);
 #if defined(DMX_BENCH_HAVE_GEGL)
-    if (!gegl_has_operation("gegl:shadows-highlights")) {
-        state.SkipWithError("GEGL has no gegl:shadows-highlights");
-        return;
-    }
-    GeglShadowsHighlights peer;
-    peer.open(src, threads, FilterHighlightShadowWorker::radiusFor(src.size(), 50));
-    const BenchSupport::Comparison c =
-            BenchSupport::compare(state, "highlight_shadow_24mp", full, [&]() { peer.run(); });
-    const double fullMs = c.oursMs;
-#else
-    double fullMs = 0;
-    for (auto _ : state) {
-        std::vector<double> times;
-        for (int i = 0; i < BenchSupport::repeats(); ++i)
-            times.push_back(BenchSupport::milliseconds(full));
-        fullMs = BenchSupport::median(times);
-        state.SetIterationTime(fullMs / 1000.0);
+    if (gegl_has_operation("gegl:shadows-highlights")) {
+        GeglShadowsHighlights peer;
+        peer.open(src, threads, FilterHighlightShadowWorker::radiusFor(src.size(), 50));
+        BenchSupport::reference("gegl_shadows_highlights_24mp",
+                                BenchSupport::medianMs([&]() { peer.run(); }, BenchSupport::kSlowRounds));
+    } else {
+        std::printf("GEGL has no gegl:shadows-highlights\n");
     }
 #endif
     // The re-run after a full run, interleaved in the same way: mask and blur come from the cache.
@@ -121,6 +113,7 @@ void BM_HighlightShadowVsGegl(benchmark::State& state)
         reruns.push_back(BenchSupport::milliseconds(rerun));
     g_rerunMs = BenchSupport::median(reruns);
     g_rerunShare = fullMs > 0 ? g_rerunMs / fullMs : 0;
+    BenchSupport::reference("highlight_shadow_rerun_24mp", g_rerunMs);
     state.counters["rerun_ms"] = g_rerunMs;
 }
 

@@ -124,6 +124,8 @@ void BM_Histogram(benchmark::State& state)
         for (int i = 0; i < 256; ++i)
             differences += worker.histogram.counts[2 - c][i] != int(hist[c].at<float>(i)) ? 1 : 0;
     g_notes["histogram bins differing from OpenCV's"] = differences;
+    // Counting is exact: every bin alike (the check counts the bins that differ).
+    BenchSupport::checkOutput("histogram_threads_" + std::to_string(threads) + "_bins", int(differences), 0);
 }
 
 std::map<int, double> g_workerRatios;
@@ -157,6 +159,7 @@ void BM_HistogramWorker(benchmark::State& state)
         for (int i = 0; i < 256; ++i)
             differences += histogram.counts[2 - ch][i] != int(hist[ch].at<float>(i)) ? 1 : 0;
     g_notes["histogram worker bins differing from OpenCV's"] = differences;
+    BenchSupport::checkOutput("histogram_24mp_threads_" + std::to_string(threads) + "_bins", int(differences), 0);
 }
 
 void BM_HistogramRgb(benchmark::State& state)
@@ -183,6 +186,7 @@ void BM_HistogramRgb(benchmark::State& state)
     for (int i = 0; i < 256; ++i)
         differences += worker.counts[i] != int(hist.at<float>(i)) ? 1 : 0;
     g_notes["combined histogram bins differing from OpenCV's"] = differences;
+    BenchSupport::checkOutput("histogram_rgb_threads_" + std::to_string(threads) + "_bins", int(differences), 0);
 }
 
 } // namespace
@@ -209,5 +213,5 @@ int main(int argc, char** argv)
         std::printf("ratio histogram_24mp: %.2f\n", lowest);
     }
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

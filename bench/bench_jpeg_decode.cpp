@@ -18,11 +18,14 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 const int kWidth = 6000;
 const int kHeight = 4000; // 24 megapixels
+// The same libjpeg-turbo decode with the accurate DCT on both sides.
+const int kBound = 0;
 
 QString g_path;
 
@@ -61,6 +64,22 @@ void compareDecode(benchmark::State& state, const std::string& name, int scaleDe
     const QSize box = scaleDenominator == 1 ? QSize() : QSize(kWidth / scaleDenominator, kHeight / scaleDenominator);
     BenchSupport::compare(
         state, name, [&] { decodeOurs(box); }, [&] { decodeLibrary(tj, scaleDenominator); });
+    // Both pictures once more, compared: the same decoder underneath, so every pixel alike.
+    IMG::Image image;
+    image.load(g_path, box, 0u, 0);
+    const QImage ours = image.image().convertToFormat(QImage::Format_RGB32);
+    const int w = kWidth / scaleDenominator, h = kHeight / scaleDenominator;
+    std::vector<unsigned char> pixels(size_t(w) * h * 4);
+    const QByteArray data = readFile();
+    const bool decoded = tjDecompress2(tj, reinterpret_cast<const unsigned char*>(data.constData()),
+                                       (unsigned long)data.size(), pixels.data(), w, 0, h, TJPF_BGRA,
+                                       TJFLAG_ACCURATEDCT) == 0;
+    int worst = 256;
+    if (decoded && ours.size() == QSize(w, h)) {
+        // The fourth byte is opaque on both sides (BGRA from the library, RGB32 from us).
+        worst = BenchSupport::fullDifference(ours, [&](int y) { return pixels.data() + size_t(4) * w * y; }, w, h);
+    }
+    BenchSupport::checkOutput(name, worst, kBound);
     tjDestroy(tj);
 }
 
@@ -92,5 +111,5 @@ int main(int argc, char** argv)
         std::printf("our eighth-size decode is %.3f times faster than the full one\n", full / eighth);
     BenchSupport::printRatios();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

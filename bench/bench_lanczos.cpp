@@ -1,7 +1,6 @@
-// The "lanczos" road of the scale worker reducing a 24-megapixel picture to 2 megapixels
-// beside cv::resize with INTER_LANCZOS4, both on one thread (the road has no bands), same
-// input, same output size, run interleaved. Prints "ratio lanczos_24to2: R", R = OpenCV's
-// time divided by ours.
+// The "lanczos" road of the scale worker reducing a 24-megapixel picture to 2 megapixels, and
+// cv::resize with INTER_LANCZOS4 to the same size, both on one thread (the road has no bands).
+// The two filters do not read the same taps, so each prints a reference time.
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 
@@ -29,31 +28,31 @@ QImage& picture()
     return image;
 }
 
-void BM_LanczosVsOpenCv(benchmark::State& state)
+// Ours widens its window with the reduction and supersamples; cv::resize's INTER_LANCZOS4 reads a
+// fixed 8 x 8 window whatever the scale. Not the same taps, so both are reference times.
+void BM_Lanczos(benchmark::State& state)
 {
     FilterWorkerController controller(1);
     FilterScaleWorker worker;
     worker.setController(&controller);
     QImage& src = picture();
+    const QSize size(kDstWidth, kDstHeight);
+    BenchSupport::timeReference(state, "scaleLanczos_24to2", [&] {
+        QImage result = worker.scaleLanczos(src, size);
+        benchmark::DoNotOptimize(result.constBits());
+    });
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat out;
-    const QSize size(kDstWidth, kDstHeight);
-    BenchSupport::compare(
-        state, "lanczos_24to2",
-        [&] {
-            QImage result = worker.scaleLanczos(src, size);
-            benchmark::DoNotOptimize(result.constBits());
-        },
-        [&] {
-            cv::setNumThreads(1);
-            cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, cv::INTER_LANCZOS4);
-            benchmark::DoNotOptimize(out.data);
-        });
+    BenchSupport::reference("cv_resize_lanczos4_24to2", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(1);
+                                cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, cv::INTER_LANCZOS4);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
 }
 
 } // namespace
 
-BENCHMARK(BM_LanczosVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lanczos)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -62,5 +61,5 @@ int main(int argc, char** argv)
     std::printf("picture %dx%d RGBA to %dx%d, one thread for both\n", kWidth, kHeight, kDstWidth, kDstHeight);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

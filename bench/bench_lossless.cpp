@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +41,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+QByteArray readBack(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Ours turns its file in place, so every round turns the last round's result: 6000 × 4000 and
 // 4000 × 6000 are both whole MCUs, so nothing is trimmed away and every round does the same work.
 void rotateOurs()
@@ -58,9 +66,26 @@ void rotatePeer()
         std::fprintf(stderr, "jpegtran failed\n");
 }
 
+QImage shown(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
 void compareRotate(benchmark::State& state)
 {
     BenchSupport::compare(state, "rotate_24mp", rotateOurs, rotatePeer);
+    // One turn of the untouched file on our side against the peer's one turn: lossless on both
+    // sides, so the same pixels.
+    writeFile(g_ours, readBack(g_source));
+    rotateOurs();
+    const QImage ours = shown(g_ours), peer = shown(g_peerOut);
+    const int worst = !ours.isNull() && ours.size() == peer.size()
+                          ? BenchSupport::fullDifference(ours, [&](int y) { return peer.constScanLine(y); },
+                                                         ours.width(), ours.height())
+                          : 256;
+    BenchSupport::checkOutput("rotate_24mp", worst, 0);
 }
 
 } // namespace
@@ -93,5 +118,5 @@ int main(int argc, char** argv)
     BenchSupport::start(&argc, argv);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -158,6 +158,8 @@ void BM_Lut3dVsFfmpeg(benchmark::State& state)
     }
     state.counters["max_diff"] = largest;
     g_difference = largest;
+    // Both interpolate tetrahedrally; FFmpeg in float, ours in fixed point.
+    BenchSupport::checkOutput("lut3d_24mp", largest, 2);
 #else
     for (auto _ : state)
         state.SetIterationTime(BenchSupport::milliseconds(runOurs) / 1000.0);
@@ -183,5 +185,5 @@ int main(int argc, char** argv)
 #endif
     BenchSupport::printRatios();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

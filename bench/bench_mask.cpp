@@ -2,9 +2,10 @@
 // mask_stroke: one 2000-pixel stroke segment, brush radius 50, hardness 0, rendered into a
 // 6000 x 4000 mask (EditorMaskContext::renderStroke: the hard stroke, then the blur with its
 // contrast table over the stroke's region) beside cv::polylines (LINE_AA) of the same width,
-// cv::GaussianBlur and cv::LUT on the same region. mask_blend: the mask worker's blend through
-// a brush mask on 24 megapixels beside cv::blendLinear weighted by the mask.
-// Prints "ratio mask_stroke: R" and "ratio mask_blend: R", R = OpenCV's time / ours.
+// cv::GaussianBlur and cv::LUT on the same region, both as reference times (the soft edges differ
+// by design). mask_blend: the mask worker's blend through a brush mask on 24 megapixels beside
+// cv::blendLinear weighted by the mask, its output checked. Prints "ratio mask_blend: R",
+// R = OpenCV's time / ours.
 #include "editor/brushengine/FilterBrushBlurWorker.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -20,7 +21,9 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -60,21 +63,30 @@ void BM_MaskStroke(benchmark::State& state)
     const cv::Rect region(blurRegion.x(), blurRegion.y(), blurRegion.width(), blurRegion.height());
     const int kernel = 2 * int(std::ceil(e)) + 1;
     cv::Mat blurred, mapped;
-    BenchSupport::compare(
-        state, "mask_stroke",
-        [&] {
-            context.beginStroke();
-            benchmark::DoNotOptimize(context.renderStroke(path, &controller, 0, 100));
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            canvas.setTo(0);
-            cv::polylines(canvas, std::vector<std::vector<cv::Point>>{points}, false, cv::Scalar(255),
-                          int(2 * d), cv::LINE_AA);
-            cv::GaussianBlur(canvas(region), blurred, cv::Size(kernel, kernel), e / 3.0);
-            cv::LUT(blurred, lut, mapped);
-            benchmark::DoNotOptimize(mapped.data);
-        });
+    // The stroke's own rasteriser and blur against a polyline and a Gaussian: the soft edges
+    // differ by tens of levels, so both are plain times (with their largest difference).
+    BenchSupport::timeReference(state, "mask_stroke", [&] {
+        context.beginStroke();
+        benchmark::DoNotOptimize(context.renderStroke(path, &controller, 0, 100));
+    });
+    BenchSupport::reference("cv_polyline_gaussian_lut_stroke", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(threads);
+                                canvas.setTo(0);
+                                cv::polylines(canvas, std::vector<std::vector<cv::Point>>{points}, false,
+                                              cv::Scalar(255), int(2 * d), cv::LINE_AA);
+                                cv::GaussianBlur(canvas(region), blurred, cv::Size(kernel, kernel), e / 3.0);
+                                cv::LUT(blurred, lut, mapped);
+                                benchmark::DoNotOptimize(mapped.data);
+                            }));
+    // Our soft stroke as the stroke layer holds it, against the peer's region.
+    context.copyStrokeRegion(blurRegion);
+    const QImage layer = context.strokeLayer().convertToFormat(QImage::Format_Alpha8);
+    int worst = layer.isNull() ? 256 : 0;
+    for (int y = 0; !layer.isNull() && y < region.height; y += 3)
+        for (int x = 0; x < region.width; x += 3)
+            worst = std::max(worst, std::abs(int(layer.constScanLine(region.y + y)[region.x + x]) -
+                                             int(mapped.at<uchar>(y, x))));
+    std::printf("mask_stroke: worst difference from the peer's stroke %d levels\n", worst);
 }
 
 void BM_MaskBlend(benchmark::State& state)
@@ -92,10 +104,11 @@ void BM_MaskBlend(benchmark::State& state)
                       size_t(filtered.bytesPerLine()));
     const cv::Mat mask(kHeight, kWidth, CV_8UC1, const_cast<uchar*>(bitmap.constBits()), size_t(bitmap.bytesPerLine()));
     cv::Mat weightFiltered, weightSource, out;
+    QImage ours;
     BenchSupport::compare(
         state, "mask_blend",
         [&] {
-            const QImage ours = worker.blendThroughMask(source, filtered, map, 0, 100, false);
+            ours = worker.blendThroughMask(source, filtered, map, 0, 100, false);
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
@@ -105,6 +118,11 @@ void BM_MaskBlend(benchmark::State& state)
             cv::blendLinear(src, fil, weightSource, weightFiltered, out);
             benchmark::DoNotOptimize(out.data);
         });
+    // Integer weights against float ones: the last level rounds differently.
+    BenchSupport::checkOutput("mask_blend",
+                              BenchSupport::worstDifference(
+                                  ours, [&](int y) { return out.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              1);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-// The median kernels beside cv::medianBlur, and the local equalisation ("HistEqualization",
-// its three phases over a copy reduced to a short side of 960 by the "Scale" kernel) beside
-// cv::createCLAHE on the HLS lightness, on a 24-megapixel RGBA picture. Both sides use the same
-// thread count and run interleaved (BenchSupport). The medians read and write the same 32-bit
-// buffers on both sides (OpenCV's per-channel median of the four channels); the equalisation
-// peer converts to HLS, equalises the lightness and converts back, as ours does per pixel.
+// The median kernels beside cv::medianBlur on a 24-megapixel RGBA picture: the channel medians
+// on the same four channels, the grey medians beside cv::medianBlur of the one plane they read.
+// Both sides use the same thread count and run interleaved (BenchSupport), and each output is
+// checked against OpenCV's. The colour (vector) median and the local equalisation ("HistEqualization",
+// tables from a copy of short side 960) have no peer doing the same work: they print reference
+// times, OpenCV's per-channel median and its CLAHE on the same reduced copy beside them.
 // Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -90,6 +90,9 @@ public:
     }
 };
 
+// The channel medians beside cv::medianBlur on the same four channels; the grey medians (the red
+// byte's median written to all three colours) beside cv::medianBlur on that one plane. Both
+// outputs are compared away from the edges, where the windows are shrunk or replicated.
 void BM_MedianVsOpenCv(benchmark::State& state, const char* kernel, int side, bool grey)
 {
     RowWorker worker;
@@ -102,9 +105,12 @@ void BM_MedianVsOpenCv(benchmark::State& state, const char* kernel, int side, bo
         params.insert(QStringLiteral("radius"), double(side / 2));
     QImage& src = picture();
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat plane;
+    if (grey)
+        cv::extractChannel(in, plane, 2);
     cv::Mat out;
     const int ksize = worker.kernel == QLatin1String("HistogramMedian") ? 2 * (side / 2) + 1 : side;
-    const std::string name = std::string(kernel) + (grey ? "_grey" : "") + "_" + std::to_string(side);
+    const std::string name = std::string(kernel) + (grey ? "_grey_plane" : "") + "_" + std::to_string(side);
     BenchSupport::compare(
         state, name,
         [&] {
@@ -113,41 +119,78 @@ void BM_MedianVsOpenCv(benchmark::State& state, const char* kernel, int side, bo
         },
         [&] {
             cv::setNumThreads(BenchSupport::threads());
-            cv::medianBlur(in, out, ksize);
+            cv::medianBlur(grey ? plane : in, out, ksize);
             benchmark::DoNotOptimize(out.data);
         });
+    cv::Mat peer = out;
+    if (grey)
+        cv::cvtColor(out, peer, cv::COLOR_GRAY2BGRA);
+    BenchSupport::checkOutput(name,
+                              BenchSupport::worstDifference(
+                                  worker.out, [&](int y) { return peer.ptr<uchar>(y); }, kWidth, kHeight, 16),
+                              0);
     // Speed work must keep our pixels: their hash is printed for comparison between builds.
     std::printf("%s output hash %016llx\n", name.c_str(), BenchSupport::imageHash(worker.out));
 }
 
-void BM_EqualisationVsClahe(benchmark::State& state)
+// The colour median picks the pixel of median luminance (a vector median), which no peer does:
+// a plain time, with OpenCV's per-channel median of the same window beside it for scale.
+void BM_VectorMedian(benchmark::State& state, int side)
+{
+    RowWorker worker;
+    worker.kernel = QStringLiteral("MedianBlur");
+    worker.setController(&controller());
+    const QVariantMap params{{QStringLiteral("radius"), side}};
+    QImage& src = picture();
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat out;
+    const double peerMs = BenchSupport::medianMs([&] {
+        cv::setNumThreads(BenchSupport::threads());
+        cv::medianBlur(in, out, side);
+        benchmark::DoNotOptimize(out.data);
+    });
+    BenchSupport::reference("cv_medianBlur_channels_" + std::to_string(side), peerMs);
+    // The goal: within twice the per-channel median's time.
+    BenchSupport::timeReference(
+        state, "MedianBlur_vector_" + std::to_string(side),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        2 * peerMs);
+    std::printf("MedianBlur_vector_%d output hash %016llx\n", side, BenchSupport::imageHash(worker.out));
+}
+
+// The equalisation builds its tables on a copy of short side 960 and applies them to the whole
+// picture; cv::createCLAHE has no such split and clips differently, so both are plain times: ours
+// on the 24-megapixel picture, and OpenCV's CLAHE of the HLS lightness on the same reduced copy.
+void BM_EqualisationAndClahe(benchmark::State& state)
 {
     EqualisationWorker worker;
     worker.setController(&controller());
     // The filter's defaults: amount 50 and a window of 64 on the reduced picture.
     const QVariantMap params{{QStringLiteral("cliplevel"), 7.0f / 1000.0f}, {QStringLiteral("windowsize"), 64}};
     QImage& src = picture();
-    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    BenchSupport::timeReference(state, "equalisation_24mp", [&] {
+        worker.process(src, params, 0, 100);
+        benchmark::DoNotOptimize(worker.out.constBits());
+    });
+    const cv::Mat reduced(worker.reduced.height(), worker.reduced.width(), CV_8UC4, worker.reduced.bits(),
+                          size_t(worker.reduced.bytesPerLine()));
     cv::Mat bgr, hls, out;
     std::vector<cv::Mat> planes;
     cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE(2.0, cv::Size(8, 8));
-    BenchSupport::compare(
-        state, "bench_clahe",
-        [&] {
-            worker.process(src, params, 0, 100);
-            benchmark::DoNotOptimize(worker.out.constBits());
-        },
-        [&] {
-            cv::setNumThreads(BenchSupport::threads());
-            cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-            cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS);
-            cv::split(hls, planes);
-            clahe->apply(planes[1], planes[1]);
-            cv::merge(planes, hls);
-            cv::cvtColor(hls, bgr, cv::COLOR_HLS2BGR);
-            cv::cvtColor(bgr, out, cv::COLOR_BGR2BGRA);
-            benchmark::DoNotOptimize(out.data);
-        });
+    BenchSupport::reference("cv_clahe_960_copy", BenchSupport::medianMs([&] {
+                                cv::setNumThreads(BenchSupport::threads());
+                                cv::cvtColor(reduced, bgr, cv::COLOR_BGRA2BGR);
+                                cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS);
+                                cv::split(hls, planes);
+                                clahe->apply(planes[1], planes[1]);
+                                cv::merge(planes, hls);
+                                cv::cvtColor(hls, bgr, cv::COLOR_HLS2BGR);
+                                cv::cvtColor(bgr, out, cv::COLOR_BGR2BGRA);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
 }
 
 } // namespace
@@ -156,13 +199,12 @@ BENCHMARK_CAPTURE(BM_MedianVsOpenCv, gray3_3, "MedianBlurGray3", 3, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MedianVsOpenCv, grey_3, "MedianBlur", 3, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MedianVsOpenCv, colour_5, "MedianBlur", 5, false)
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VectorMedian, colour_5, 5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MedianVsOpenCv, histogram_3, "HistogramMedian", 3, false)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MedianVsOpenCv, histogram_15, "HistogramMedian", 15, false)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EqualisationVsClahe)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualisationAndClahe)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

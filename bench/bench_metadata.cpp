@@ -3,7 +3,8 @@
 // 24-megapixel JPEGs through the batch runner (exiv2 -M"set Xmp.xmp.Rating n"). The peer runs
 // as a plain process with an argument list, no shell. DMX_BENCH_READ_FILES sets the number of
 // read files (default 500) and DMX_BENCH_RATING_FILES the number of 24-megapixel photos
-// (default 20; the full case is 200).
+// (default 20; the full case is 200). The read prints reference times (the two do not do the
+// same work); the rating is compared, and the ratings both wrote are checked.
 #include "BenchSupport.h"
 
 #include "browser/viewer/MetaDataEditDialog.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -92,14 +94,33 @@ void ratingPeer()
         std::fprintf(stderr, "exiv2 -M failed\n");
 }
 
+// Our loader reads and merges the dialog's eight fields, exiv2 -pa prints every tag as text: not
+// the same work and no output to compare, so both are plain times.
 void compareRead(benchmark::State& state)
 {
-    BenchSupport::compare(state, "meta_read", readOurs, readPeer);
+    BenchSupport::timeReference(state, "meta_read", readOurs);
+    BenchSupport::reference("exiv2_pa_read", BenchSupport::medianMs(readPeer));
+}
+
+// The rating a file holds, as exiv2 reads it back (-1 when there is none).
+int storedRating(const QString& file)
+{
+    QProcess p;
+    p.start(g_exiv2, {QStringLiteral("-q"), QStringLiteral("-Pv"), QStringLiteral("-g"),
+                      QStringLiteral("Xmp.xmp.Rating"), file});
+    if (!p.waitForFinished(-1))
+        return -1;
+    bool ok = false;
+    const int rating = p.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? rating : -1;
 }
 
 void compareRating(benchmark::State& state)
 {
     BenchSupport::compare(state, "meta_rating", ratingOurs, ratingPeer);
+    // Both sides ran as many rounds, so the last file of each holds the same rating.
+    const int ours = storedRating(g_ours.last()), peer = storedRating(g_peer.last());
+    BenchSupport::checkOutput("meta_rating", ours < 0 || peer < 0 ? 256 : std::abs(ours - peer), 0);
 }
 
 int fromEnv(const char* name, int fallback, int most)
@@ -171,5 +192,5 @@ int main(int argc, char** argv)
     BenchSupport::start(&argc, argv);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -2,7 +2,8 @@
 // (shadowed texts, shapes, an image) over a 24-megapixel canvas, beside ImageMagick compositing
 // the same 30 objects, pre-rendered into layers of their own, onto the same canvas. ImageMagick
 // reads its inputs from its memory-mapped cache format (.mpc), so its time is compositing, not
-// decoding; it runs with one thread, as our render does.
+// decoding; it runs with one thread, as our render does. It does less than we do, so both print
+// reference times.
 #include "BenchSupport.h"
 
 #include "common/graphics/GraphicsScene.h"
@@ -115,9 +116,11 @@ void runPeer()
 
 void BM_RenderObjects(benchmark::State& state)
 {
+    // ImageMagick only composites layers drawn beforehand, while ours draws the objects too: not
+    // the same work, so both are plain times.
     QImage out;
-    BenchSupport::compare(
-        state, "render", [&] { out = renderOurs(); }, [] { runPeer(); });
+    BenchSupport::timeReference(state, "render_objects_24mp", [&] { out = renderOurs(); });
+    BenchSupport::reference("im_composite_prerendered_layers", BenchSupport::medianMs(runPeer));
     if (out.size() != QSize(Width, Height))
         state.SkipWithError("the render has the wrong size");
 }
@@ -134,6 +137,7 @@ void BM_RenderObjectsOnly(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    BenchSupport::preferOffscreen();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_photo = BenchSupport::photoPicture(Width, Height, 7);
@@ -151,5 +155,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ImageMagick's convert-im6.q16 is not available: no comparison\n");
     benchmark::RegisterBenchmark("render_objects/ours", BM_RenderObjectsOnly)->Unit(benchmark::kMillisecond);
     BenchSupport::finish();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -100,8 +100,7 @@ void BM_Rotate7(benchmark::State& state)
     // Both drew the same picture (OpenCV weighs with 5-bit fractions, we with 8-bit ones).
     const int worst = BenchSupport::worstDifference(
         ours, [&](int y) { return out.ptr(y); }, map.width, map.height, 4);
-    if (worst > 12)
-        state.SkipWithError("the rotations differ");
+    BenchSupport::checkOutput("rotate7_24mp", worst, 12);
 }
 
 } // namespace

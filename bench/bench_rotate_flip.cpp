@@ -16,7 +16,6 @@
 #include <QImage>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -62,12 +61,9 @@ void flipCase(benchmark::State& state, const char* name, const char* direction, 
             cv::flip(in, out, cvCode);
             benchmark::DoNotOptimize(out.data);
         });
-    for (int y : {0, kHeight / 2, kHeight - 1}) {
-        if (std::memcmp(out.ptr(y), ours.constScanLine(y), size_t(kWidth) * 4) != 0) {
-            state.SkipWithError("the flips differ");
-            return;
-        }
-    }
+    BenchSupport::checkOutput(name, BenchSupport::fullDifference(ours, [&](int y) { return out.ptr<uchar>(y); },
+                                                                 kWidth, kHeight),
+                              0);
 }
 
 // cv::flip's code 1 mirrors left to right (about the y axis), 0 top to bottom.

@@ -1,7 +1,7 @@
 // A 1.5 degree rotation of a 24-megapixel picture sampled bicubically beside OpenCV: the same
 // coordinate maps for both, sampleBicubic (through its row form) on our band threads against
-// cv::remap (INTER_CUBIC), the same number of threads, into buffers made before the runs.
-// Prints "ratio bicubic_24mp: R", R = OpenCV's time / ours.
+// cv::remap (INTER_CUBIC, the same 4 x 4 taps), the same number of threads, into buffers made
+// before the runs; the two pictures are compared. Prints "ratio bicubic_24mp: R", R = OpenCV's time / ours.
 #include "BenchSupport.h"
 
 #include "imageworker/ImageSamplers.h"
@@ -24,6 +24,7 @@ using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+constexpr int kBound = 2;
 
 void BM_Bicubic(benchmark::State& state)
 {
@@ -70,11 +71,12 @@ void BM_Bicubic(benchmark::State& state)
             cv::remap(in, out, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_CONSTANT, cv::Scalar());
             benchmark::DoNotOptimize(out.data);
         });
-    // Both drew nearly the same picture (their cubic kernels differ: a = -0.75 here).
-    const int worst = BenchSupport::worstDifference(
-        ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 8);
-    if (worst > 24)
-        state.SkipWithError("the rotations differ");
+    // The same 4 x 4 cubic (a = -0.75) on both sides; OpenCV's weights are fixed-point at 1/32 of
+    // a pixel, ours exact.
+    BenchSupport::checkOutput("bicubic_24mp",
+                              BenchSupport::worstDifference(
+                                  ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 8),
+                              kBound);
 }
 
 } // namespace
@@ -89,5 +91,5 @@ int main(int argc, char** argv)
                 kHeight, threads());
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -1,6 +1,7 @@
 // The drop shadow of a 6000 x 4000 photo at radius 50 beside OpenCV's Gaussian blur (sigma 25)
 // of the same silhouette, coloured the same way. Both sides run on one thread: the shadow is
-// made on the generator's one worker thread.
+// made on the generator's one worker thread. Our blur approximates the Gaussian, so each side
+// prints a reference time, with the largest difference between the two shadows.
 #include "BenchSupport.h"
 
 #include "editor/scene/decoration/DropShadowGenerator.h"
@@ -39,22 +40,28 @@ void BM_ShadowVsGaussianBlur(benchmark::State& state)
     const cv::Mat mask(size.height(), size.width(), CV_8UC1, coverage.bits(), size_t(coverage.bytesPerLine()));
     cv::Mat blurred, out(size.height(), size.width(), CV_8UC4);
     QImage ours;
-    BenchSupport::compare(
-        state, "shadow",
-        [&] {
-            ours = DropShadowGenerator::makeShadowImage(rect, kRadius, colour, photo, clip, QPainterPath(), QBrush());
-            benchmark::DoNotOptimize(ours.constBits());
-        },
-        [&] {
-            cv::GaussianBlur(mask, blurred, cv::Size(0, 0), kRadius / 2.0);
-            // Colour times coverage, premultiplied BGRA, as the shadow image holds it.
-            cv::Mat scaled;
-            blurred.convertTo(scaled, CV_8UC1, colour.alphaF());
-            const cv::Mat zero = cv::Mat::zeros(scaled.size(), CV_8UC1);
-            const cv::Mat planes[] = {zero, zero, zero, scaled};
-            cv::merge(planes, 4, out);
-            benchmark::DoNotOptimize(out.data);
-        });
+    // Our blur stands in for a Gaussian with a few cheap passes; cv::GaussianBlur is the exact
+    // Gaussian (a 151-tap kernel here). The rims differ by tens of levels and the costs are not
+    // those of the same method, so both are plain times.
+    BenchSupport::timeReference(state, "shadow_6000x4000", [&] {
+        ours = DropShadowGenerator::makeShadowImage(rect, kRadius, colour, photo, clip, QPainterPath(), QBrush());
+        benchmark::DoNotOptimize(ours.constBits());
+    });
+    BenchSupport::reference("cv_gaussian_shadow_6000x4000", BenchSupport::medianMs([&] {
+                                cv::GaussianBlur(mask, blurred, cv::Size(0, 0), kRadius / 2.0);
+                                // Colour times coverage, premultiplied BGRA, as the shadow image holds it.
+                                cv::Mat scaled;
+                                blurred.convertTo(scaled, CV_8UC1, colour.alphaF());
+                                const cv::Mat zero = cv::Mat::zeros(scaled.size(), CV_8UC1);
+                                const cv::Mat planes[] = {zero, zero, zero, scaled};
+                                cv::merge(planes, 4, out);
+                                benchmark::DoNotOptimize(out.data);
+                            }));
+    const int worst = ours.size() == size ? BenchSupport::fullDifference(
+                                                ours, [&](int y) { return out.ptr<uchar>(y); }, size.width(),
+                                                size.height())
+                                          : 256;
+    std::printf("shadow: worst difference from the exact Gaussian %d levels\n", worst);
     // Both shadows are dense in the middle and fade out at the canvas edge.
     state.counters["ours_centre_alpha"] = qAlpha(ours.pixel(size.width() / 2, size.height() / 2));
     state.counters["peer_centre_alpha"] = out.at<cv::Vec4b>(size.height() / 2, size.width() / 2)[3];
@@ -73,5 +80,5 @@ int main(int argc, char** argv)
     std::printf("shadow of %dx%d at radius %d, 1 thread for both\n", kWidth, kHeight, kRadius);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -27,6 +27,8 @@ using BenchSupport::threads;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr double kAmount = 100;
+// The same cubic on both sides; OpenCV's weights are fixed-point at 1/32 of a pixel.
+constexpr int kBound = 2;
 
 void BM_Swirl(benchmark::State& state)
 {
@@ -70,8 +72,7 @@ void BM_Swirl(benchmark::State& state)
     // Both drew the same swirl near the centre (the kernels' weights differ slightly).
     const int worst = BenchSupport::worstDifference(
         ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 4);
-    if (worst > 16)
-        state.SkipWithError("the swirls differ");
+    BenchSupport::checkOutput("swirl_24mp", worst, kBound);
 }
 
 } // namespace

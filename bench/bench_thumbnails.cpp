@@ -1,10 +1,10 @@
-// Cold listing of a folder of large JPEGs without Exif thumbnails through ThumbnailFolder into an
-// empty store, beside vipsthumbnail making thumbnails of the same pixel size and JPEG quality
-// from the same files with the same number of workers (each worker dealt the same share of large
-// files), run interleaved with medians. Then, on their own lines: a warm listing, a cold listing
-// of files that carry Exif thumbnails (our shortcut, which the peer does not take), and the
-// resident memory while listing 10,000 small pictures. Prints, after the times,
-// "ratio <case>: R" with R = the peer's time / our time.
+// Cold listing of a folder of 500 JPEGs of 12 and 24 megapixels without Exif thumbnails through
+// ThumbnailFolder into an empty store, beside vipsthumbnail making thumbnails of the same pixel
+// size and JPEG quality from the same files with the same number of workers (the run's thread
+// count, each worker dealt the same share of large files), run interleaved with medians. Then, on
+// their own lines: a warm listing, a cold listing of files that carry Exif thumbnails (our
+// shortcut, which the peer does not take), and the resident memory while listing 10,000 small
+// pictures. Prints, after the times, "ratio <case>: R" with R = the peer's time / our time.
 #include "browser/files/FilePreviewLoader.h"
 #include "browser/thumbnails/ThumbnailCache.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -29,23 +29,32 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-const int kLargeCount = 48; // a third of them 24 megapixels, the rest 12
+// The headline figure's folder: 500 photos, a third of them 24 megapixels, the rest 12. The
+// Exif-thumbnail listing (ours only) needs fewer to time its shortcut.
+const int kLargeCount = 500;
+const int kExifCount = 48;
 const int kSmallCount = 10000;
 const int kThumbnailQuality = 80; // what the store writes
 
 double g_coldMs = 0, g_warmMs = 0, g_exifMs = 0;
 long g_peakKb = 0, g_afterSmallKb = 0;
 
+// The generated photos are kept in the user's cache folder (DMX_BENCH_DIR chooses another), so
+// only the first run pays for making them.
 QString benchFolder(const char* name)
 {
-    const QString base = qEnvironmentVariableIsEmpty("DMX_BENCH_DIR") ? QDir::tempPath() + "/dmx-bench"
-                                                                       : qEnvironmentVariable("DMX_BENCH_DIR");
+    const QString base =
+        qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duskmeadowx-bench"
+            : qEnvironmentVariable("DMX_BENCH_DIR");
     return base + "/" + name;
 }
 
@@ -115,16 +124,24 @@ QSize largeSize(int i)
     return i % 3 == 2 ? QSize(6000, 4000) : QSize(4000, 3000);
 }
 
-// Makes a folder once: 12 and 24 megapixel JPEGs, with or without an Exif thumbnail each.
+int largeCount(bool withExifThumbnails)
+{
+    return withExifThumbnails ? kExifCount : kLargeCount;
+}
+
+// Makes a folder once (kept in the cache folder for later runs): 12 and 24 megapixel JPEGs, with
+// or without an Exif thumbnail each.
 QString largeFolder(bool withExifThumbnails)
 {
-    const QString folder = benchFolder(withExifThumbnails ? "large-exif" : "large-plain");
+    const int count = largeCount(withExifThumbnails);
+    const QString folder =
+        benchFolder(withExifThumbnails ? "large-exif" : "large-plain") + QString("-%1").arg(count);
     if (QFile::exists(folder + "/.complete"))
         return folder;
     QDir().mkpath(folder);
-    std::fprintf(stderr, "making %d JPEGs of 12-24 megapixels in %s ...\n", kLargeCount, qPrintable(folder));
-    QVector<int> ids(kLargeCount);
-    for (int i = 0; i < kLargeCount; ++i)
+    std::fprintf(stderr, "making %d JPEGs of 12-24 megapixels in %s ...\n", count, qPrintable(folder));
+    QVector<int> ids(count);
+    for (int i = 0; i < count; ++i)
         ids[i] = i;
     QtConcurrent::blockingMap(ids, [&folder, withExifThumbnails](int i) {
         const int w = largeSize(i).width(), h = largeSize(i).height();
@@ -183,10 +200,15 @@ struct Store {
     ThumbnailExpunger expunger{nullptr, &db};
 };
 
+// The same number of workers on both sides, from the run's thread count.
+int workerCount()
+{
+    return ThumbnailFolder::defaultWorkerCount(BenchSupport::threads());
+}
+
 double listFolder(Store& store, const QString& folder)
 {
-    ThumbnailFolder thread(nullptr, &store.db, &store.cache, &store.expunger,
-                           ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount()));
+    ThumbnailFolder thread(nullptr, &store.db, &store.cache, &store.expunger, workerCount());
     QEventLoop loop;
     QObject::connect(&thread, &ThumbnailFolder::folderFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QElapsedTimer timer;
@@ -249,7 +271,7 @@ void coldListingVsVips(benchmark::State& state)
         state.SkipWithError("vipsthumbnail is not installed (Debian libvips-tools)");
         return;
     }
-    const int workers = ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount());
+    const int workers = workerCount();
     const QVector<QStringList> shares = dealt(folder, workers);
     const QString box = vipsBox();
     QSize vipsMade;
@@ -278,10 +300,16 @@ void coldListingVsVips(benchmark::State& state)
             }
             vipsMade = QImage(out.path() + "/img0000.jpg").size();
         });
+    // The cold listing of 500 photos is to stay at 1.8 times vipsthumbnail's speed or above.
+    BenchSupport::setGoal("cold_listing", 1.8);
     const QSize ours = ourThumbnailSize(largeSize(0));
     std::printf("thumbnail of a %dx%d picture: ours %dx%d, vipsthumbnail %dx%d, both JPEG quality %d\n",
                 largeSize(0).width(), largeSize(0).height(), ours.width(), ours.height(), vipsMade.width(),
                 vipsMade.height(), kThumbnailQuality);
+    // The same work means thumbnails of the same size (in pixels, not levels: the two scalers differ).
+    BenchSupport::checkOutput("cold_listing_thumbnail_size_px",
+                              std::abs(ours.width() - vipsMade.width()) + std::abs(ours.height() - vipsMade.height()),
+                              2);
     g_coldMs = BenchSupport::comparisons().empty() ? 0 : BenchSupport::comparisons().back().second.oursMs;
 }
 
@@ -332,7 +360,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     BenchSupport::start(&argc, argv);
-    std::printf("%d workers for both\n", ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount()));
+    std::printf("%d workers for both, %d photos of 12-24 megapixels\n", workerCount(), kLargeCount);
     benchmark::RunSpecifiedBenchmarks();
     g_store.reset();
     std::printf("resident memory listing %d small pictures: %.1f MB (peak %.1f MB, limit 400 MB)\n", kSmallCount,
@@ -342,10 +370,14 @@ int main(int argc, char** argv)
                     kLargeCount / (g_coldMs / 1000.0));
     if (g_exifMs > 0)
         std::printf("thumbnails per second, cold listing with Exif thumbnails (our shortcut, not compared): %.1f\n",
-                    kLargeCount / (g_exifMs / 1000.0));
-    if (g_coldMs > 0 && g_warmMs > 0)
+                    kExifCount / (g_exifMs / 1000.0));
+    if (g_coldMs > 0 && g_warmMs > 0) {
         std::printf("warm listing: %.1f ms, %.3f of the cold time (goal below 0.1)\n", g_warmMs, g_warmMs / g_coldMs);
+        BenchSupport::reference("warm_listing", g_warmMs, 0.1 * g_coldMs);
+    }
+    if (g_exifMs > 0)
+        BenchSupport::reference("cold_listing_exif_thumbnails_" + std::to_string(kExifCount), g_exifMs);
     BenchSupport::printRatios();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
 
 namespace {
 
@@ -56,8 +55,14 @@ void compareWorker(benchmark::State& state, const std::string& name, FilterWorke
     };
     BenchSupport::compare(state, name, runOurs, runPeer);
     worker.setController(nullptr);
-    g_same[name] = peer.isContinuous() && ours.bytesPerLine() == kWidth * 4
-        && std::memcmp(ours.constBits(), peer.data, size_t(kWidth) * kHeight * 4) == 0;
+    const bool sized = ours.width() == kWidth && ours.height() == kHeight && peer.rows == kHeight &&
+                       peer.cols == kWidth;
+    const int worst = sized ? BenchSupport::fullDifference(
+                                  ours, [&](int y) { return peer.ptr<uchar>(y); }, kWidth, kHeight)
+                            : 256;
+    g_same[name] = worst == 0;
+    // The same table over the same bytes: every pixel alike.
+    BenchSupport::checkOutput(name, worst, 0);
 }
 
 void BM_Curve(benchmark::State& state)
@@ -97,5 +102,6 @@ int main(int argc, char** argv)
         for (const auto& [name, same] : g_same)
             std::printf("%s: results %s\n", name.c_str(), same ? "agree" : "DIFFER");
     });
-    return 0;
+    benchmark::Shutdown();
+    return BenchSupport::exitCode();
 }

@@ -29,6 +29,8 @@ using BenchSupport::threads;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kCell = 16;
+// The same cubic on both sides; OpenCV places its taps to 1/32 pixel, which on noise moves a few levels.
+constexpr int kCircleBound = 8;
 
 QImage& picture()
 {
@@ -152,8 +154,7 @@ void BM_CircleFisheye(benchmark::State& state)
     double mean;
     difference(ours, out, &worst, &mean);
     std::printf("circle_fisheye_24mp: worst channel difference %d, mean %.2f\n", worst, mean);
-    if (mean > 4)
-        state.SkipWithError("the fisheyes differ");
+    BenchSupport::checkOutput("circle_fisheye_24mp", worst, kCircleBound);
 }
 
 void BM_Mosaic(benchmark::State& state)
@@ -187,8 +188,7 @@ void BM_Mosaic(benchmark::State& state)
     double mean;
     difference(ours, out, &worst, &mean);
     std::printf("mosaic_16_24mp: worst channel difference %d, mean %.2f\n", worst, mean);
-    if (worst > 1)
-        state.SkipWithError("the mosaics differ");
+    BenchSupport::checkOutput("mosaic_16_24mp", worst, 1);
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,12 @@ void BM_WeightedMedianVsOpenCv(benchmark::State& state, int radius)
             cv::medianBlur(in, out, 2 * radius + 1);
             benchmark::DoNotOptimize(out.data);
         });
+    // Equal weights make the plain median: the same value everywhere the window lies inside.
+    int worst = 0;
+    for (int y = radius; y < kHeight - radius; y += 7)
+        for (int x = radius; x < kWidth - radius; x += 5)
+            worst = std::max(worst, std::abs(int(ours[size_t(y) * kWidth + x]) - int(out.at<uchar>(y, x))));
+    BenchSupport::checkOutput("wmedian_r" + std::to_string(radius), worst, 0);
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 //                       afresh, as for a new photo), beside cv::floodFill into a mask (after its
 //                       conversion to the three channels it takes); on a picture
 //                       of flat shapes both masks must match exactly.
+//   paint_bucket_24mp   one click of the bucket (fill and its white paint rendered), beside
+//                       cv::floodFill painting white into the converted picture; results must match.
+//   mixer_brush_24mp    a wet-brush stroke replayed: a reference time, checked against the live
+//                       stroke.
 //   liquify_24mp        a forward-warp stroke replayed (field and bilinear render): no peer builds
 //                       the field, so it is a reference time, with cv::remap over the same area on a
 //                       prepared map as the cost anchor; the render is checked against cv::remap
@@ -18,6 +22,8 @@
 #include "BenchSupport.h"
 
 #include "editor/brush/engines/BrushLiquifyEngine.h"
+#include "editor/brush/engines/BrushMixerEngine.h"
+#include "editor/brush/engines/BrushPaintBucketEngine.h"
 #include "editor/brushengine/FilterCutoutFloodfillWorker.h"
 #include "editor/brushengine/FilterFreckleRemovalWorker.h"
 #include "editor/brushengine/FilterInpaintWorker.h"
@@ -154,12 +160,19 @@ const QImage& shapes()
     return image;
 }
 
-void BM_FloodFill(benchmark::State& state)
+// The first background seed of the shapes picture.
+QPoint groundSeed(const QImage& source)
 {
-    const QImage& source = shapes();
     QPoint seed(10, 10);
     while (source.pixel(seed) != QColor(90, 140, 200).rgba())
         seed += QPoint(13, 7);
+    return seed;
+}
+
+void BM_FloodFill(benchmark::State& state)
+{
+    const QImage& source = shapes();
+    const QPoint seed = groundSeed(source);
     QImage startMask(kWidth, kHeight, QImage::Format_Alpha8);
     startMask.fill(255);
     FilterCutoutFloodfillWorker worker;
@@ -198,6 +211,77 @@ void BM_FloodFill(benchmark::State& state)
             }
     }
     BenchSupport::checkOutput("floodfill_24mp", worst, 0);
+}
+
+void BM_PaintBucket(benchmark::State& state)
+{
+    const QImage& source = shapes();
+    const QPoint seed = groundSeed(source);
+    QImage result = source.copy();
+    QImage startMask(kWidth, kHeight, QImage::Format_Alpha8);
+    startMask.fill(255);
+    BrushPaintBucketEngine engine;
+    engine.setController(&BenchSupport::controller());
+    engine.setTolerance(20);
+    engine.setContiguous(true);
+    engine.setBlurMask(false);
+    engine.setMode(0);
+    cv::setNumThreads(BenchSupport::threads());
+    const cv::Mat image = matOf(source);
+    cv::Mat peer;
+    BenchSupport::compare(
+            state, "paint_bucket_24mp",
+            [&] {
+                // A new photo each click: the Lab table is made afresh.
+                engine.setImages(&source, &result);
+                engine.fillAt(&startMask, seed);
+            },
+            [&] {
+                cv::Mat bgr, out;
+                cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
+                cv::floodFill(bgr, cv::Point(seed.x(), seed.y()), cv::Scalar::all(255), nullptr, cv::Scalar::all(20),
+                              cv::Scalar::all(20), 4);
+                cv::cvtColor(bgr, out, cv::COLOR_BGR2BGRA);
+                peer = out;
+            });
+    engine.setController(nullptr);
+    BenchSupport::setGoal("paint_bucket_24mp", 1.0);
+    // The bucket's default paint is opaque white, as OpenCV's fill here.
+    BenchSupport::checkOutput("paint_bucket_24mp",
+                              BenchSupport::worstDifference(result, [&](int y) { return peer.ptr<uchar>(y); }, kWidth,
+                                                            kHeight, 50),
+                              0);
+}
+
+void BM_MixerBrush(benchmark::State& state)
+{
+    const QImage& source = picture();
+    QImage live = source.copy();
+    BrushMixerEngine engine;
+    engine.setImages(&source, &live);
+    engine.setAmountPercent(50);
+    // As the tool does at every press: a new strength reaches the weights through the size.
+    engine.setSize(120);
+    engine.press({1500, 1500});
+    for (int x = 1530; x <= 4500; x += 30)
+        engine.move({x, 1500 + (x - 1500) / 3});
+    engine.release({4500, 2500});
+    const QVariant strokes = engine.history();
+    QImage replay;
+    double ms = 0;
+    for (auto _ : state) {
+        // The replay smears the picture it is given, so each run starts from a fresh copy.
+        ms = BenchSupport::medianMs([&] {
+            replay = source.copy();
+            BrushMixerEngine::renderStrokes(nullptr, &source, &replay, strokes);
+        });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    BenchSupport::reference("mixer_brush_24mp", ms);
+    // The replay of the recorded stroke must give what the live stroke painted.
+    const int worst = BenchSupport::worstDifference(replay, [&](int y) { return live.constScanLine(y); }, kWidth,
+                                                    kHeight, 50);
+    BenchSupport::checkOutput("mixer_brush_24mp_replay", worst, 0);
 }
 
 void BM_Liquify(benchmark::State& state)
@@ -269,6 +353,8 @@ void BM_Freckle(benchmark::State& state)
 
 BENCHMARK(BM_Inpaint)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodFill)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBucket)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerBrush)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Liquify)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Freckle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -421,11 +421,12 @@ int worstPointDifference(const QImage& ours, const QImage& source, Expected&& ex
 
 // Work no peer does the same way, as a benchmark's body: the worker through the band controller,
 // before() ahead of every run (a cache dropped, so each run is a fresh photo's), its warmed-up
-// median recorded as "reference NAME". Unless the work draws random numbers, its check is the
-// same picture from one band thread, which must match exactly. Returns the last picture.
+// median recorded as "reference NAME" (rounds: 0 for repeats(), fewer for work of seconds).
+// Unless the work draws random numbers, its check is the same picture from one band thread,
+// which must match exactly. Returns the last picture.
 inline QImage timeWorker(benchmark::State& state, const std::string& name, FilterWorker& worker,
                          const QImage& source, const QVariantMap& parameters, double goalMs = 0,
-                         const std::function<void()>& before = {}, bool checkOneThread = true)
+                         const std::function<void()>& before = {}, bool checkOneThread = true, int rounds = 0)
 {
     QImage ours;
     double ms = 0;
@@ -436,7 +437,7 @@ inline QImage timeWorker(benchmark::State& state, const std::string& name, Filte
         return worker.process(source, parameters, 0, 100);
     };
     for (auto _ : state) {
-        ms = medianMs([&] { ours = run(controller()); });
+        ms = medianMs([&] { ours = run(controller()); }, rounds);
         state.SetIterationTime(ms / 1000.0);
     }
     reference(name, ms, goalMs);

@@ -8,7 +8,7 @@
 //                                  one collapse with cv::pyrDown / cv::pyrUp
 //   align_3x24mp                   frames two and three shifted by a few pixels, aligned to the
 //                                  first; checked against the first frame
-//   align_ecc_opencv               cv::findTransformECC finding one frame's homography (ten steps)
+//   align_ecc_opencv               cv::findTransformECC finding one frame's homography (five steps)
 #include "BenchSupport.h"
 
 #include "tools/stack/FilterImageStacksAligner.h"
@@ -76,7 +76,7 @@ void BM_FocusStack(benchmark::State& state)
     double ms = 0;
     worker.setController(&BenchSupport::controller());
     for (auto _ : state) {
-        ms = BenchSupport::medianMs([&] { ours = worker.process(QImage(), parameters, 0, 100); }, 5);
+        ms = BenchSupport::medianMs([&] { ours = worker.process(QImage(), parameters, 0, 100); }, 3);
         state.SetIterationTime(ms / 1000.0);
     }
     worker.setController(nullptr);
@@ -134,7 +134,7 @@ void BM_FocusPyramidsOpenCv(benchmark::State& state)
                     }
                     benchmark::DoNotOptimize(collapsed.data);
                 },
-                5);
+                3);
         state.SetIterationTime(ms / 1000.0);
     }
     BenchSupport::reference("focus_stack_pyramids_opencv", ms);
@@ -166,7 +166,7 @@ void BM_Align(benchmark::State& state)
                         copies.push_back(f.clone());
                     aligned = aligner.alignImages(std::move(copies), 0, 100);
                 },
-                5);
+                3);
         state.SetIterationTime(ms / 1000.0);
     }
     aligner.setController(nullptr);
@@ -200,10 +200,10 @@ void BM_AlignEccOpenCv(benchmark::State& state)
                 [&] {
                     cv::Mat warp = cv::Mat::eye(3, 3, CV_32F);
                     cv::findTransformECC(a, b, warp, cv::MOTION_HOMOGRAPHY,
-                                         cv::TermCriteria(cv::TermCriteria::COUNT, 10, 0), cv::noArray(), 5);
+                                         cv::TermCriteria(cv::TermCriteria::COUNT, 5, 0), cv::noArray(), 5);
                     benchmark::DoNotOptimize(warp.data);
                 },
-                3);
+                1);
         state.SetIterationTime(ms / 1000.0);
     }
     BenchSupport::reference("align_ecc_opencv", ms);

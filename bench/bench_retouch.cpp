@@ -346,7 +346,7 @@ void BM_Freckle(benchmark::State& state)
                                  {"detail", 5},
                                  {"erode", false},
                                  {"maskImage", QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&mask)))}};
-    BenchSupport::timeWorker(state, "freckle_24mp", worker, spotted, parameters);
+    BenchSupport::timeWorker(state, "freckle_24mp", worker, spotted, parameters, 0, {}, true, 3);
 }
 
 } // namespace

@@ -29,11 +29,13 @@ QVariantMap common(const char* type)
     return {{"type", QString::fromLatin1(type)}, {"amount", 100}, {"skintones", false}, {"bluetones", false}};
 }
 
-void runOperator(benchmark::State& state, const std::string& name, QVariantMap parameters, bool byBands = false)
+// Operators of several seconds get three rounds.
+void runOperator(benchmark::State& state, const std::string& name, QVariantMap parameters, bool byBands = false,
+                 int rounds = 0)
 {
     FilterTonemapWorker worker;
     const auto fresh = [&] { worker.resetCache(QVariant()); };
-    const QImage ours = BenchSupport::timeWorker(state, name, worker, preview(), parameters, kPreviewGoalMs, fresh, !byBands);
+    const QImage ours = BenchSupport::timeWorker(state, name, worker, preview(), parameters, kPreviewGoalMs, fresh, !byBands, rounds);
     if (!byBands)
         return;
     // Reinhard's range starts from each band's first pixel before the transform, so the picture
@@ -60,14 +62,14 @@ void BM_Fattal(benchmark::State& state)
 {
     QVariantMap p = common("fattal02");
     p.insert({{"gamma", 0.4}, {"alpha", 0.5}, {"beta", 0.9}, {"saturation", 0.8}, {"noise", 0.3}, {"detail", 3}});
-    runOperator(state, "tonemap_fattal_12mp", p);
+    runOperator(state, "tonemap_fattal_12mp", p, false, 3);
 }
 
 void BM_Mantiuk(benchmark::State& state)
 {
     QVariantMap p = common("mantiuk06");
     p.insert({{"gamma", 0.5}, {"scale", 1.0}, {"saturation", 2.0}, {"detail", 1.0}, {"conteq", false}});
-    runOperator(state, "tonemap_mantiuk_12mp", p);
+    runOperator(state, "tonemap_mantiuk_12mp", p, false, 3);
 }
 
 void BM_Reinhard(benchmark::State& state)
@@ -82,7 +84,7 @@ void BM_LocalLaplacian(benchmark::State& state)
     QVariantMap p = common("laplacian");
     p.insert({{"alpha", 1.0}, {"beta", 0.0}, {"sigma", 0.5}, {"gamma", 0.5}, {"iteration", 15},
               {"preserve_color", true}});
-    runOperator(state, "tonemap_local_laplacian_12mp", p);
+    runOperator(state, "tonemap_local_laplacian_12mp", p, false, 3);
 }
 
 } // namespace

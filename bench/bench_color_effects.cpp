@@ -5,6 +5,8 @@
 //   color_replacement_24mp    hue, saturation and lightness moved within a Lab tolerance (same)
 //   color_emphasis_24mp       one hue kept, the rest desaturated
 //   autocolor_<mode>_24mp     each mode of the "AutoColor" action
+//   lut_bake_24mp             the colour adjustment's per-pixel stages baked into a 3D table and
+//                             applied; checked against the stages on every pixel (lut_direct_24mp)
 //   chromatic_aberration_24mp red/cyan and blue/yellow fringes corrected
 // each checked against the same worker on one band thread (bound 0; despeckle, whose ties are
 // broken at random, that each pixel comes from its window). Noise is compared with
@@ -18,6 +20,7 @@
 #include "editor/color/FilterChromaticAberrationWorker.h"
 #include "editor/color/FilterColorEmphasisWorker.h"
 #include "editor/color/FilterColorReplacementWorker.h"
+#include "editor/color/FilterColorWorker.h"
 #include "editor/color/FilterDespeckleWorker.h"
 #include "editor/color/FilterNoiseWorker.h"
 
@@ -133,6 +136,30 @@ void BM_Autocolor(benchmark::State& state, const char* mode)
                              {{"mode", QString::fromLatin1(mode)}, {"threshold", 50}});
 }
 
+void BM_LutBake(benchmark::State& state)
+{
+    // The colour adjustment's per-pixel stages baked into a 3D table through an identity HALD,
+    // then the table over the photo; the exact reference is the same stages on every pixel.
+    FilterColorWorker worker;
+    const QVariantMap stages{{"mode", "Color"}, {"exposure", 20},    {"gamma", 10},      {"vibrance", 15},
+                             {"brightness", 5}, {"contrast", 10},    {"saturation", 20}, {"temperature", 5500}};
+    QVariantMap direct = stages;
+    direct.insert(QStringLiteral("lut3dmode"), QStringLiteral("hald"));
+    const QImage baked = BenchSupport::timeWorker(state, "lut_bake_24mp", worker, picture(), stages, 0,
+                                                  [&] { worker.resetCache(QVariant()); });
+    worker.setController(&BenchSupport::controller());
+    QImage exact;
+    const double directMs = BenchSupport::medianMs([&] { exact = worker.process(picture(), direct, 0, 100); }, 3);
+    worker.setController(nullptr);
+    BenchSupport::reference("lut_direct_24mp", directMs);
+    // Between the table's 64 steps (4 levels apart) the stages' curvature and the trilinear
+    // weights cost a few levels.
+    const int worst = baked.size() == exact.size()
+            ? BenchSupport::worstDifference(baked, [&](int y) { return exact.constScanLine(y); }, kWidth, kHeight, 50)
+            : 255;
+    BenchSupport::checkOutput("lut_bake_24mp", worst, 4);
+}
+
 void BM_ChromaticAberration(benchmark::State& state)
 {
     FilterChromaticAberrationWorker worker;
@@ -154,6 +181,7 @@ BENCHMARK_CAPTURE(BM_Autocolor, retinex, "retinex")->Iterations(1)->UseManualTim
 BENCHMARK_CAPTURE(BM_Autocolor, qm, "qm")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Autocolor, awbps, "awbps")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Autocolor, awbxyz, "awbxyz")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LutBake)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChromaticAberration)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

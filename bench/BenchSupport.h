@@ -431,4 +431,51 @@ inline int fullDifference(const QImage& ours, const std::function<const uchar*(i
     return worst;
 }
 
+// The largest channel difference between our picture and expected(source pixel), on
+// worstDifference's grid: for point operations whose exact result is known pixel by pixel.
+template <typename Expected>
+int worstPointDifference(const QImage& ours, const QImage& source, Expected&& expected, int border)
+{
+    if (ours.size() != source.size() || ours.depth() != 32 || source.depth() != 32)
+        return 255;
+    const int width = source.width(), height = source.height();
+    int worst = 0;
+    for (int y = height / border; y < height * (border - 1) / border; y += 97)
+        for (int x = width / border; x < width * (border - 1) / border; x += 89) {
+            const quint32 a = reinterpret_cast<const quint32*>(ours.constScanLine(y))[x];
+            const quint32 b = expected(reinterpret_cast<const quint32*>(source.constScanLine(y))[x]);
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    return worst;
+}
+
+// Work no peer does the same way, as a benchmark's body: the worker through the band controller,
+// before() ahead of every run (a cache dropped, so each run is a fresh photo's), its warmed-up
+// median recorded as "reference NAME" (rounds: 0 for repeats(), fewer for work of seconds).
+// Unless the work draws random numbers, its check is the same picture from one band thread,
+// which must match exactly. Returns the last picture.
+inline QImage timeWorker(benchmark::State& state, const std::string& name, FilterWorker& worker,
+                         const QImage& source, const QVariantMap& parameters, double goalMs = 0,
+                         const std::function<void()>& before = {}, bool checkOneThread = true, int rounds = 0)
+{
+    QImage ours;
+    const auto run = [&](FilterWorkerController& c) {
+        worker.setController(&c);
+        if (before)
+            before();
+        return worker.process(source, parameters, 0, 100);
+    };
+    timeReference(state, name, [&] { ours = run(controller()); }, goalMs, rounds);
+    if (checkOneThread) {
+        const QImage single = run(controller(1));
+        const int worst = ours.size() == single.size() && ours.depth() == 32 && single.depth() == 32
+                ? worstDifference(ours, [&](int y) { return single.constScanLine(y); }, ours.width(), ours.height(), 50)
+                : 255;
+        checkOutput(name + "_one_thread", worst, 0);
+    }
+    worker.setController(nullptr);
+    return ours;
+}
+
 } // namespace BenchSupport

@@ -1,6 +1,6 @@
 // Local level enhancement ("LocalLevelEnhancement") on a 24-megapixel picture at radius 10 and
-// 200, each beside cv::medianBlur of the same (2r + 1)-square window on the picture's luminance
-// plane, the same thread count, runs interleaved. No peer stretches levels this way, so the
+// 200, each beside cv::medianBlur of a (2r + 1)-square window on the picture's luminance plane
+// (at radius 200 the largest OpenCV takes, 361 wide), the same thread count, runs interleaved. No peer stretches levels this way, so the
 // median is the cost anchor: both keep a histogram of the window as it moves. Our output is
 // checked against windows counted afresh at sampled pixels. Prints "ratio local_level_r<R>: Q",
 // Q = the median's time / ours, and radius 200's time against twice radius 10's.
@@ -28,6 +28,8 @@ using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+// cv::medianBlur refuses wider windows on bytes.
+constexpr int kLargestMedian = 361;
 
 QImage& picture()
 {
@@ -112,7 +114,7 @@ void BM_LocalLevel(benchmark::State& state)
         },
         [&] {
             cv::setNumThreads(threads());
-            cv::medianBlur(lum, median, 2 * radius + 1);
+            cv::medianBlur(lum, median, std::min(2 * radius + 1, kLargestMedian));
             benchmark::DoNotOptimize(median.data);
         });
     g_ours[radius] = c.oursMs;

@@ -39,17 +39,17 @@ inline int lumOf(quint32 p)
 
 // Past this radius each pixel's window moves by whole column histograms (256 adds, whatever the
 // radius) rather than by 2 x (2r + 1) single counts.
-constexpr int kColumnRadius = 40;
+constexpr int kColumnRadius = 4;
 
 // counts += entering - leaving, bin by bin.
-DMX_LEVEL_CLONES void slideCounts(qint32* __restrict counts, const qint32* __restrict entering,
-                                  const qint32* __restrict leaving)
+DMX_LEVEL_CLONES void slideCounts(qint32* __restrict counts, const quint16* __restrict entering,
+                                  const quint16* __restrict leaving)
 {
     for (int i = 0; i < 256; ++i)
-        counts[i] += entering[i] - leaving[i];
+        counts[i] += qint32(entering[i]) - qint32(leaving[i]);
 }
 
-DMX_LEVEL_CLONES void addCounts(qint32* __restrict counts, const qint32* __restrict column)
+DMX_LEVEL_CLONES void addCounts(qint32* __restrict counts, const quint16* __restrict column)
 {
     for (int i = 0; i < 256; ++i)
         counts[i] += column[i];
@@ -57,27 +57,40 @@ DMX_LEVEL_CLONES void addCounts(qint32* __restrict counts, const qint32* __restr
 
 // The darkest and brightest levels with more than t pixels beyond them, and the pixel stretched
 // between them.
+// The first bin (of first .. last, stepping by step) at which the running count passes t, or
+// -1; whole blocks of 16 bins that cannot pass it are skipped in one sum.
+template <typename Count>
+int passingBin(const Count* counts, qint64 t, bool upward)
+{
+    qint64 sum = 0;
+    for (int block = 0; block < 16; ++block) {
+        const int base = upward ? block * 16 : 240 - block * 16;
+        qint64 blockSum = 0;
+        for (int i = 0; i < 16; ++i)
+            blockSum += counts[base + i];
+        if (sum + blockSum <= t) {
+            sum += blockSum;
+            continue;
+        }
+        for (int i = 0; i < 16; ++i) {
+            const int bin = upward ? base + i : base + 15 - i;
+            sum += counts[bin];
+            if (sum > t)
+                return bin;
+        }
+    }
+    return -1;
+}
+
+// The darkest and brightest levels with more than t pixels beyond them (the darkest below 255,
+// the brightest above 0), and the pixel stretched between them.
 template <typename Count>
 quint32 stretched(const Count* counts, qint64 t, quint32 p)
 {
-    int lo = 255;
-    qint64 sum = 0;
-    for (int i = 0; i < 255; ++i) {
-        sum += counts[i];
-        if (sum > t) {
-            lo = i;
-            break;
-        }
-    }
-    int hi = 0;
-    sum = 0;
-    for (int k = 255; k >= 1; --k) {
-        sum += counts[k];
-        if (sum > t) {
-            hi = k;
-            break;
-        }
-    }
+    const int darkest = passingBin(counts, t, true);
+    const int lo = darkest >= 0 && darkest < 255 ? darkest : 255;
+    const int brightest = passingBin(counts, t, false);
+    const int hi = brightest >= 1 ? brightest : 0;
     const quint32 a = p >> 24;
     int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
     if (hi > lo && !(lo == 0 && hi == 255)) {
@@ -92,15 +105,16 @@ quint32 stretched(const Count* counts, qint64 t, quint32 p)
 
 // The same windows counted through one histogram per column over the window's rows: the column
 // histograms move down a row by two counts each, the window along a row by two histograms.
-// Counts fit 32 bits while (2r + 1)^2 does; the caller keeps to that.
+// A column's counts (at most 2r + 1) fit 16 bits, which halves what each step reads, and the
+// window's 32 bits while (2r + 1)^2 does; the caller keeps to both.
 void localLevelsByColumns(const quint32* src, quint32* dst, int w, int h, int radius, qint64 t, int start, int end,
                           FilterThreadWorker* worker)
 {
-    std::vector<qint32> columns(size_t(w) * 256, 0);
+    std::vector<quint16> columns(size_t(w) * 256, 0);
     auto addLine = [&](int line, int step) {
         const quint32* in = src + qsizetype(reflect(line, h)) * w;
         for (int x = 0; x < w; ++x)
-            columns[size_t(x) * 256 + size_t(lumOf(in[x]))] += step;
+            columns[size_t(x) * 256 + size_t(lumOf(in[x]))] += quint16(step);
     };
     for (int i = -radius; i <= radius; ++i)
         addLine(start + i, 1);
@@ -168,7 +182,7 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    if (radius > kColumnRadius && side * side < 2147483647.0) {
+    if (radius > kColumnRadius && radius <= 23169) {
         localLevelsByColumns(src, dst, w, h, radius, t, start, end, worker);
         return;
     }

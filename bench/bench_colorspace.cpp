@@ -2,7 +2,7 @@
 // (1 and 8), runs interleaved:
 //   rgb2lab      "Rgb2LAB" (8-bit BGRA in, float L*a*b* out) beside cv::cvtColor on the same
 //                picture scaled to floats (OpenCV's one road from bytes to float Lab);
-//   rgb2lab_8u   the same kernel beside cv::cvtColor's byte-to-byte Lab, for reference only;
+//   rgb2lab_8u   the same kernel and cv::cvtColor's byte-to-byte Lab, timed apart (other work);
 //   rgb2hsv      "Rgb2HSV" (BGRA in, BGRA out) beside cv::cvtColor BGRA to HSV bytes;
 //   colormatrix  "ColorMatrix" with a full 4 x 5 matrix beside cv::transform, BGRA in and out;
 //   rgb2yuv, rgb2yuv601, yuv2rgb  "Rgb2YUV" (bytes), "Rgb2YUV601" (floats) and "YUV2Rgb" beside
@@ -78,6 +78,19 @@ cv::Mat wrap(QImage& img)
     return cv::Mat(img.height(), img.width(), CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
 }
 
+// The largest channel difference over every 7th row, where the reference was filled.
+int everyPixelWorst(const QImage& ours, const QImage& expected)
+{
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+        const uchar* a = ours.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int i = 0; i < kWidth * 4; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
 std::map<std::string, double> g_notes;
 
 void BM_Rgb2Lab(benchmark::State& state)
@@ -111,6 +124,9 @@ void BM_Rgb2Lab(benchmark::State& state)
             largest = std::max(largest, double(std::abs(a[i] - b[i])));
     }
     g_notes["largest L*a*b* difference from OpenCV's float conversion"] = largest;
+    // L*a*b* units rounded up; both convert the same bytes in single precision.
+    const std::string name = "rgb2lab_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, int(std::ceil(largest)), 1);
 }
 
 void BM_Rgb2Lab8u(benchmark::State& state)
@@ -124,17 +140,22 @@ void BM_Rgb2Lab8u(benchmark::State& state)
     const QVariantMap params{{QStringLiteral("labTable"), QVariant::fromValue(static_cast<void*>(lab.data()))}};
     const cv::Mat in = wrap(src);
     cv::Mat out;
-    BenchSupport::compare(
-        state, "rgb2lab_8u_threads_" + std::to_string(threads),
-        [&] {
+    // OpenCV's byte Lab is other work (bytes out, not floats): a plain time beside ours.
+    double ms = 0;
+    for (auto _ : state) {
+        ms = BenchSupport::medianMs([&] {
             worker.process(src, params, 0, 100);
             benchmark::DoNotOptimize(lab.data());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            cv::cvtColor(in, out, cv::COLOR_BGR2Lab);
-            benchmark::DoNotOptimize(out.data);
         });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double peerMs = BenchSupport::medianMs([&] {
+        cv::setNumThreads(threads);
+        cv::cvtColor(in, out, cv::COLOR_BGR2Lab);
+        benchmark::DoNotOptimize(out.data);
+    });
+    BenchSupport::reference("rgb2lab_float_threads_" + std::to_string(threads), ms);
+    BenchSupport::reference("opencv_lab_8u_threads_" + std::to_string(threads), peerMs);
 }
 
 void BM_Rgb2Hsv(benchmark::State& state)
@@ -157,6 +178,21 @@ void BM_Rgb2Hsv(benchmark::State& state)
             cv::cvtColor(in, out, cv::COLOR_BGR2HSV_FULL);
             benchmark::DoNotOptimize(out.data);
         });
+    // Our hue code differs from OpenCV's by design: checked against ColorUtil's conversion.
+    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kHeight; y += 7) {
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            int h, sat, v;
+            ColorUtil::rgbToHsv((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &h, &sat, &v);
+            const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
+            e[x] = (s[x] & 0xff000000u) | (code << 16) | (quint32(sat) << 8) | quint32(v);
+        }
+    }
+    const std::string name = "rgb2hsv_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::setGoal(name, 1.0);
 }
 
 void BM_ColorMatrix(benchmark::State& state)
@@ -201,19 +237,8 @@ void BM_ColorMatrix(benchmark::State& state)
                     largest = std::max(largest, std::abs(int(a[x * 4 + c]) - int(b[x * 4 + c])));
     }
     g_notes["largest colour matrix difference from cv::transform"] = largest;
-}
-
-// The largest channel difference over every 7th row, where the reference was filled.
-int everyPixelWorst(const QImage& ours, const QImage& expected)
-{
-    int worst = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = expected.constScanLine(y);
-        for (int i = 0; i < kWidth * 4; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    }
-    return worst;
+    const std::string name = "colormatrix_full_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, largest, 1);
 }
 
 int threadsRun()

@@ -48,6 +48,17 @@ __attribute__((target("avx2"))) inline __m256i weighed(__m256i c, __m256i k, __m
     return _mm256_mullo_epi16(_mm256_and_si256(c, m), k);
 }
 
+// Pairs (left, right) of points 0-3 and 4-7 into the eight left and the eight right pixels.
+__attribute__((target("avx2"))) inline void splitPairs(__m256i first, __m256i second, __m256i& left, __m256i& right)
+{
+    const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+    // Within each 128-bit half: points 0, 1, 4, 5 | 2, 3, 6, 7; the 64-bit permute restores the order.
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // sampleBilinearFixed at eight points at once: the same single-precision positions, the same
 // 8-bit weights and 16-bit lane sums, so the same bytes. Opaque groups are written out whole;
 // a group with a translucent sample keeps its raw samples in out for the fill to be laid under.
@@ -57,10 +68,10 @@ __attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float
 {
     const __m256 zero = _mm256_setzero_ps(), vright = _mm256_set1_ps(right), vbottom = _mm256_set1_ps(bottom);
     const __m256 v256 = _mm256_set1_ps(256.0f);
-    const __m256i vw = _mm256_set1_epi32(w), one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(256);
+    const __m256i vw = _mm256_set1_epi32(w), full = _mm256_set1_epi32(256);
     const __m256i m = _mm256_set1_epi32(0x00ff00ff);
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
-    const int* base = reinterpret_cast<const int*>(src);
+    const auto* pairs = reinterpret_cast<const long long*>(src);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 vx = _mm256_loadu_ps(xs + i), vy = _mm256_loadu_ps(ys + i);
@@ -79,10 +90,12 @@ __attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float
         const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, vw), ix);
         const __m256i below = _mm256_add_epi32(at, vw);
-        const __m256i c00 = _mm256_i32gather_epi32(base, at, 4);
-        const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, one), 4);
-        const __m256i c01 = _mm256_i32gather_epi32(base, below, 4);
-        const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(below, one), 4);
+        // Each point's left and right neighbours are one 64-bit read, four points a gather.
+        __m256i c00, c10, c01, c11;
+        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(at), 4),
+                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(at, 1), 4), c00, c10);
+        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(below), 4),
+                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(below, 1), 4), c01, c11);
         const __m256i W00 = bothHalves(w00), W10 = bothHalves(w10), W01 = bothHalves(w01), W11 = bothHalves(w11);
         const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(weighed(c00, W00, m), weighed(c10, W10, m)),
                                             _mm256_add_epi16(weighed(c01, W01, m), weighed(c11, W11, m)));

@@ -87,6 +87,11 @@ void BM_Compose(benchmark::State& state)
             cv::blendLinear(src, eff, wSource, wEffect, out);
             benchmark::DoNotOptimize(out.data);
         });
+    // The same blend; OpenCV rounds its float weights where we keep integer ones.
+    const int worst = BenchSupport::worstDifference(
+        context.result, [&](int y) { return out.ptr(y); }, side, side, 50);
+    BenchSupport::checkOutput("compose", worst, 2);
+    BenchSupport::setGoal("compose", 1.0);
 }
 
 void BM_Round(benchmark::State& state)
@@ -115,6 +120,19 @@ void BM_Round(benchmark::State& state)
             cv::polylines(cvMask, cvPoints, false, cv::Scalar(255), 200, cv::LINE_AA);
             benchmark::DoNotOptimize(cvMask.data);
         });
+    // Two rasterisers place an antialiased edge a little differently and shape the zigzag's
+    // corners their own way: the coverage of each 9 x 9 neighbourhood is compared, where a
+    // misplaced or missing stroke would differ by up to 255.
+    const cv::Mat ours(mask.height(), mask.width(), CV_8UC1, const_cast<uchar*>(mask.constBits()),
+                       size_t(mask.bytesPerLine()));
+    cv::Mat a, b, difference;
+    cv::blur(ours, a, cv::Size(9, 9));
+    cv::blur(cvMask, b, cv::Size(9, 9));
+    cv::absdiff(a, b, difference);
+    double worst = 0;
+    cv::minMaxLoc(difference, nullptr, &worst);
+    BenchSupport::checkOutput("round", int(worst), 96);
+    BenchSupport::setGoal("round", 1.0);
 }
 
 // A 2000-pixel "002" stroke of radius 20 as the pointer gives it: segments of about 8 pixels.
@@ -154,5 +172,5 @@ int main(int argc, char** argv)
     std::printf("%d threads for both\n", BenchSupport::threads());
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -110,6 +110,10 @@ void BM_ColorVsOpenCv(benchmark::State& state)
     }
     state.counters["max_diff"] = largest;
     g_difference = largest;
+    // The same matrix; OpenCV rounds its float products where the colour worker truncates, and
+    // limits colours to alpha after rounding: two levels apart at most.
+    BenchSupport::checkOutput("color_24mp", largest, 2);
+    BenchSupport::setGoal("color_24mp", 1.0);
 }
 
 } // namespace

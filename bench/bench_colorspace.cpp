@@ -2,11 +2,15 @@
 // (1 and 8), runs interleaved:
 //   rgb2lab      "Rgb2LAB" (8-bit BGRA in, float L*a*b* out) beside cv::cvtColor on the same
 //                picture scaled to floats (OpenCV's one road from bytes to float Lab);
-//   rgb2lab_8u   the same kernel beside cv::cvtColor's byte-to-byte Lab, for reference only;
+//   rgb2lab_8u   the same kernel and cv::cvtColor's byte-to-byte Lab, timed apart (other work);
 //   rgb2hsv      "Rgb2HSV" (BGRA in, BGRA out) beside cv::cvtColor BGRA to HSV bytes;
-//   colormatrix  "ColorMatrix" with a full 4 x 5 matrix beside cv::transform, BGRA in and out.
+//   colormatrix  "ColorMatrix" with a full 4 x 5 matrix beside cv::transform, BGRA in and out;
+//   rgb2yuv, rgb2yuv601, yuv2rgb  "Rgb2YUV" (bytes), "Rgb2YUV601" (floats) and "YUV2Rgb" beside
+//                cv::cvtColor BGR2YUV / YUV2BGR on the same picture (bytes, floats, bytes), at the
+//                run's thread count; ours is checked bit for bit against ColorUtil's per-pixel forms.
 // Prints the times and "ratio <case>: R", R = OpenCV's time divided by ours (above 1: faster).
 #include "editor/filter/ColorMatrix.h"
+#include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -74,6 +78,19 @@ cv::Mat wrap(QImage& img)
     return cv::Mat(img.height(), img.width(), CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
 }
 
+// The largest channel difference over every 7th row, where the reference was filled.
+int everyPixelWorst(const QImage& ours, const QImage& expected)
+{
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+        const uchar* a = ours.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int i = 0; i < kWidth * 4; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
 std::map<std::string, double> g_notes;
 
 void BM_Rgb2Lab(benchmark::State& state)
@@ -107,6 +124,9 @@ void BM_Rgb2Lab(benchmark::State& state)
             largest = std::max(largest, double(std::abs(a[i] - b[i])));
     }
     g_notes["largest L*a*b* difference from OpenCV's float conversion"] = largest;
+    // L*a*b* units rounded up; both convert the same bytes in single precision.
+    const std::string name = "rgb2lab_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, int(std::ceil(largest)), 1);
 }
 
 void BM_Rgb2Lab8u(benchmark::State& state)
@@ -120,17 +140,22 @@ void BM_Rgb2Lab8u(benchmark::State& state)
     const QVariantMap params{{QStringLiteral("labTable"), QVariant::fromValue(static_cast<void*>(lab.data()))}};
     const cv::Mat in = wrap(src);
     cv::Mat out;
-    BenchSupport::compare(
-        state, "rgb2lab_8u_threads_" + std::to_string(threads),
-        [&] {
+    // OpenCV's byte Lab is other work (bytes out, not floats): a plain time beside ours.
+    double ms = 0;
+    for (auto _ : state) {
+        ms = BenchSupport::medianMs([&] {
             worker.process(src, params, 0, 100);
             benchmark::DoNotOptimize(lab.data());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            cv::cvtColor(in, out, cv::COLOR_BGR2Lab);
-            benchmark::DoNotOptimize(out.data);
         });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double peerMs = BenchSupport::medianMs([&] {
+        cv::setNumThreads(threads);
+        cv::cvtColor(in, out, cv::COLOR_BGR2Lab);
+        benchmark::DoNotOptimize(out.data);
+    });
+    BenchSupport::reference("rgb2lab_float_threads_" + std::to_string(threads), ms);
+    BenchSupport::reference("opencv_lab_8u_threads_" + std::to_string(threads), peerMs);
 }
 
 void BM_Rgb2Hsv(benchmark::State& state)
@@ -153,6 +178,21 @@ void BM_Rgb2Hsv(benchmark::State& state)
             cv::cvtColor(in, out, cv::COLOR_BGR2HSV_FULL);
             benchmark::DoNotOptimize(out.data);
         });
+    // Our hue code differs from OpenCV's by design: checked against ColorUtil's conversion.
+    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kHeight; y += 7) {
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            int h, sat, v;
+            ColorUtil::rgbToHsv((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &h, &sat, &v);
+            const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
+            e[x] = (s[x] & 0xff000000u) | (code << 16) | (quint32(sat) << 8) | quint32(v);
+        }
+    }
+    const std::string name = "rgb2hsv_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::setGoal(name, 1.0);
 }
 
 void BM_ColorMatrix(benchmark::State& state)
@@ -197,6 +237,128 @@ void BM_ColorMatrix(benchmark::State& state)
                     largest = std::max(largest, std::abs(int(a[x * 4 + c]) - int(b[x * 4 + c])));
     }
     g_notes["largest colour matrix difference from cv::transform"] = largest;
+    const std::string name = "colormatrix_full_threads_" + std::to_string(threads);
+    BenchSupport::checkOutput(name, largest, 1);
+}
+
+int threadsRun()
+{
+    return BenchSupport::threads();
+}
+
+void BM_Rgb2Yuv(benchmark::State& state)
+{
+    const int threads = threadsRun();
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("Rgb2YUV");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    const cv::Mat in = wrap(src);
+    cv::Mat out;
+    const std::string name = "rgb2yuv_threads_" + std::to_string(threads);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::cvtColor(in, out, cv::COLOR_BGR2YUV);
+            benchmark::DoNotOptimize(out.data);
+        });
+    // Exact reference: the per-pixel conversion of ColorUtil.
+    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kHeight; y += 7) {
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            int Y, u, v;
+            ColorUtil::rgbToYuv((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &Y, &u, &v);
+            e[x] = (s[x] & 0xff000000u) | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
+        }
+    }
+    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::setGoal(name, 1.0);
+}
+
+void BM_Rgb2Yuv601(benchmark::State& state)
+{
+    const int threads = threadsRun();
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("Rgb2YUV601");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    std::vector<float> yuv(size_t(kWidth) * kHeight * 3);
+    const QVariantMap params{{QStringLiteral("yuv"), QVariant::fromValue(static_cast<void*>(yuv.data()))}};
+    const cv::Mat in = wrap(src);
+    cv::Mat scaled, out;
+    const std::string name = "rgb2yuv601_threads_" + std::to_string(threads);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(yuv.data());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            in.convertTo(scaled, CV_32FC4);
+            cv::cvtColor(scaled, out, cv::COLOR_BGR2YUV);
+            benchmark::DoNotOptimize(out.data);
+        });
+    // Exact reference: ColorUtil::rgbToYuvFloat; any float that differs counts as a level.
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        const float* got = yuv.data() + size_t(y) * kWidth * 3;
+        for (int x = 0; x < kWidth; ++x) {
+            float e[3];
+            ColorUtil::rgbToYuvFloat((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, e, e + 1, e + 2);
+            for (int c = 0; c < 3; ++c)
+                if (got[3 * x + c] != e[c])
+                    worst = std::max(worst, 1 + int(std::abs(got[3 * x + c] - e[c])));
+        }
+    }
+    BenchSupport::checkOutput(name, worst, 0);
+    BenchSupport::setGoal(name, 1.0);
+}
+
+void BM_Yuv2Rgb(benchmark::State& state)
+{
+    const int threads = threadsRun();
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("YUV2Rgb");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    cv::Mat yuv3;
+    cv::cvtColor(wrap(src), yuv3, cv::COLOR_BGR2YUV);
+    cv::Mat out;
+    const std::string name = "yuv2rgb_threads_" + std::to_string(threads);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::cvtColor(yuv3, out, cv::COLOR_YUV2BGR, 4);
+            benchmark::DoNotOptimize(out.data);
+        });
+    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kHeight; y += 7) {
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            int r, g, b;
+            ColorUtil::yuvToRgb((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &r, &g, &b);
+            const int a = int(s[x] >> 24);
+            e[x] = (s[x] & 0xff000000u) | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
+                   | quint32(std::min(b, a));
+        }
+    }
+    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::setGoal(name, 1.0);
 }
 
 } // namespace
@@ -205,6 +367,9 @@ BENCHMARK(BM_Rgb2Lab)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benc
 BENCHMARK(BM_Rgb2Lab8u)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rgb2Hsv)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorMatrix)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rgb2Yuv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rgb2Yuv601)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Yuv2Rgb)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

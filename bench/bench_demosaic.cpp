@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -72,9 +74,29 @@ Buffers& buffers()
     return b;
 }
 
+// Both methods interpolate differently by design, but both keep each site's own sample: the
+// largest difference there, ours and OpenCV's, away from the border strips.
+int worstAtSites()
+{
+    Buffers& b = buffers();
+    int worst = 0;
+    for (int y = 16; y < kHeight - 16; y += 13)
+        for (int x = 16; x < kWidth - 16; x += 7) {
+            const int site = (y & 1) * 2 + (x & 1); // 0 red, 1 and 2 green, 3 blue
+            const FloatRowTable& plane = site == 0 ? b.red : site == 3 ? b.blue : b.green;
+            const int raw = b.mosaic.at<quint16>(y, x);
+            const int channel = site == 0 ? 2 : site == 3 ? 0 : 1;
+            const int peer = b.bgr.at<cv::Vec<quint16, 3>>(y, x)[channel];
+            worst = std::max({worst, int(std::lround(std::abs(plane.row(y)[x] - float(raw)))), std::abs(peer - raw)});
+        }
+    return worst;
+}
+
 void demosaic(benchmark::State& state)
 {
     BenchSupport::compare(state, "demosaic", [] { buffers().ours(); }, [] { buffers().peer(); });
+    BenchSupport::checkOutput("demosaic", worstAtSites(), 0);
+    BenchSupport::setGoal("demosaic", 1.0);
 }
 
 } // namespace
@@ -89,5 +111,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("fast_demosaic_24mp", demosaic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     BenchSupport::finish();
-    return 0;
+    return BenchSupport::exitCode();
 }

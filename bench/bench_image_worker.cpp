@@ -72,6 +72,10 @@ void BM_Image8toQImageVsOpenCv(benchmark::State& state)
     }
     state.counters["differing_pixels"] = double(differences);
     g_differences = differences;
+    // The same conversion: every pixel alike.
+    BenchSupport::checkOutput("image8_to_qimage", BenchSupport::worstDifference(
+        ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 50), 0);
+    BenchSupport::setGoal("image8_to_qimage", 0.8);
 }
 
 } // namespace
@@ -89,5 +93,5 @@ int main(int argc, char** argv)
     std::printf("pixels differing from OpenCV: %lld\n", g_differences);
     BenchSupport::printRatios();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

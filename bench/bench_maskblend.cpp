@@ -68,6 +68,9 @@ void BM_MaskBlendVsOpenCv(benchmark::State& state)
     }
     state.counters["max_diff"] = largest;
     g_largestDifference = std::max(g_largestDifference, largest);
+    // OpenCV rounds its float blend where we truncate a double one: one level apart at most.
+    BenchSupport::checkOutput("maskblend_24mp", largest, 1);
+    BenchSupport::setGoal("maskblend_24mp", 1.0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -58,8 +59,12 @@ void BM_OutlineVsStroker(benchmark::State& state)
         });
     const QRectF a = ours.boundingRect();
     const QRectF b = peer.boundingRect();
-    state.counters["bounds_diff"] = std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
-                                              std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
+    const double boundsDiff = std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
+                                        std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
+    state.counters["bounds_diff"] = boundsDiff;
+    // The same outline of the same width: its bounds agree to within a pixel.
+    BenchSupport::checkOutput("outline", int(std::ceil(boundsDiff)), 1);
+    BenchSupport::setGoal("outline", 2.0);
 }
 
 } // namespace

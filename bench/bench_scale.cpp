@@ -1,7 +1,8 @@
 // The scaling kernels reducing a 24-megapixel picture to 2 megapixels beside cv::resize, run
-// interleaved with the same number of threads: smooth ("ScaleQt") against INTER_AREA, and the
-// "lanczos" sampler of "Scale" (3 x 3 taps) against INTER_CUBIC (4 x 4 taps, the nearest in
-// work; INTER_LANCZOS4 reads 8 x 8). Prints "ratio <case>: R", R = OpenCV's time divided by ours.
+// interleaved with the same number of threads, both writing into their kept outputs: smooth
+// ("ScaleQt") against INTER_AREA, printing "ratio smooth_vs_area: R", R = OpenCV's time divided
+// by ours, and the largest difference. The "lanczos" sampler of "Scale" (3 x 3 taps, which no
+// OpenCV interpolation reads) is timed alone as a reference.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -40,9 +41,14 @@ using BenchSupport::controller;
 class ScaleWorker : public FilterWorker {
 public:
     bool smooth = true;
+    // Kept between runs and written again, as cv::resize reuses its output matrix.
+    QImage result;
     QImage process(const QImage& image, const QVariantMap&, int from, int to) override
     {
-        QImage out(kDstWidth, kDstHeight, QImage::Format_ARGB32_Premultiplied);
+        QImage out = result.size() == QSize(kDstWidth, kDstHeight)
+                ? result
+                : QImage(kDstWidth, kDstHeight, QImage::Format_ARGB32_Premultiplied);
+        result = QImage();
         FilterThreadWorkerReq req;
         req.setImages(image, out);
         QVariantMap params;
@@ -72,23 +78,46 @@ void compareWith(benchmark::State& state, const char* name, bool smooth, int int
     BenchSupport::compare(
         state, name,
         [&] {
-            QImage result = worker.process(src, {}, 0, 100);
-            benchmark::DoNotOptimize(result.constBits());
+            worker.result = worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(worker.result.constBits());
         },
         [&] {
             cv::setNumThreads(threads());
             cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, interpolation);
             benchmark::DoNotOptimize(out.data);
         });
+    std::printf("%s output hash %016llx\n", name, BenchSupport::imageHash(worker.result));
+    // Both average the same areas; our 14-bit weights truncate where OpenCV's float ones round.
+    const int worst = BenchSupport::worstDifference(
+        worker.result, [&](int y) { return out.ptr(y); }, kDstWidth, kDstHeight, 50);
+    BenchSupport::checkOutput(name, worst, 2);
+    BenchSupport::setGoal(name, 1.5);
 }
 
 void BM_SmoothVsArea(benchmark::State& state) { compareWith(state, "smooth_vs_area", true, cv::INTER_AREA); }
-void BM_LanczosVsCubic(benchmark::State& state) { compareWith(state, "lanczos_vs_cubic", false, cv::INTER_CUBIC); }
+
+// The "lanczos" sampler reads 3 x 3 taps, which no OpenCV interpolation does: a plain time.
+void BM_Lanczos(benchmark::State& state)
+{
+    ScaleWorker worker;
+    worker.smooth = false;
+    worker.setController(&controller());
+    QImage& src = picture();
+    double ms = 0;
+    for (auto _ : state) {
+        ms = BenchSupport::medianMs([&] {
+            worker.result = worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(worker.result.constBits());
+        });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    BenchSupport::reference("lanczos_24mp_to_2mp", ms);
+}
 
 } // namespace
 
 BENCHMARK(BM_SmoothVsArea)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LanczosVsCubic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lanczos)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,8 @@
 // The perspective crop of a 24-megapixel picture beside OpenCV, interleaved, the same number of
 // threads: the kernel "Transform" through the crop worker's FilterPerspectiveEngine against
 // cv::warpPerspective (INTER_LINEAR, the same inverse map), both into buffers made before the
-// runs. Prints "ratio perspective_24mp: R", R = OpenCV's time / ours.
+// runs. Prints "ratio perspective_24mp: R", R = OpenCV's time / ours, and the largest channel
+// difference (OpenCV weighs with 5-bit fractions, we with 8-bit ones: 12 levels at most).
 #include "BenchSupport.h"
 
 #include "editor/kernels/FilterPerspectiveEngine.h"
@@ -75,8 +76,8 @@ void BM_Perspective(benchmark::State& state)
     // Both drew the same picture (OpenCV weighs with 5-bit fractions, we with 8-bit ones).
     const int worst = BenchSupport::worstDifference(
         ours, [&](int y) { return out.ptr(y); }, size.width(), size.height(), 8);
-    if (worst > 12)
-        state.SkipWithError("the warps differ");
+    BenchSupport::checkOutput("perspective_24mp", worst, 12);
+    BenchSupport::setGoal("perspective_24mp", 1.0);
 }
 
 } // namespace
@@ -85,11 +86,8 @@ BENCHMARK(BM_Perspective)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    BenchSupport::start(&argc, argv);
-    std::printf("picture %dx%d RGBA straightened from a trapezoid, %d threads for both\n", kWidth, kHeight,
-                threads());
-    BenchSupport::finish();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA straightened from a trapezoid, %d threads for both\n", kWidth, kHeight,
+                    threads());
+    });
 }

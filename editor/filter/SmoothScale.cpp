@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_SCALE_SSE41 1
+#else
+#define DMX_SCALE_SSE41 0
+#endif
 
 namespace {
 
@@ -84,6 +92,122 @@ Pixel unpack(uint p)
 {
     return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)};
 }
+
+#if DMX_SCALE_SSE41
+bool hasSse41()
+{
+    static const bool available = __builtin_cpu_supports("sse4.1");
+    return available;
+}
+
+// The four channels of a pixel in 32-bit lanes (b, g, r, a).
+__attribute__((target("sse4.1"))) inline __m128i lanes(uint p)
+{
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p)));
+}
+
+// windowSum along a row with the four channels side by side: a level (< 256) times a weight
+// (<= 0x4000) is one 16-bit multiply, so madd gives it exactly.
+__attribute__((target("sse4.1"))) inline __m128i windowLanes(const uint* p, int first, int whole, int room)
+{
+    __m128i sum = _mm_madd_epi16(lanes(*p), _mm_set1_epi32(first));
+    const __m128i weight = _mm_set1_epi32(whole);
+    int j = 0x4000 - first;
+    for (; j > whole; j -= whole) {
+        if (room > 0) {
+            ++p;
+            --room;
+        }
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(lanes(*p), weight));
+    }
+    if (j > 0) {
+        if (room > 0)
+            ++p;
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(lanes(*p), _mm_set1_epi32(j)));
+    }
+    return sum;
+}
+
+// The horizontal window sums of the source row last summed, and the destination row's totals.
+struct RowSums {
+    __m128i* sums;
+    __m128i* totals;
+    const uint* summedRow;
+    int columns;
+    int width;
+    const int* xpoints;
+    const int* xapoints;
+};
+
+// Adds source row q with the given weight to the totals (first: sets them).
+__attribute__((target("sse4.1"))) void addRowLanes(RowSums& r, const uint* q, int weight, bool first)
+{
+    if (q != r.summedRow) {
+        for (int x = 0; x < r.columns; ++x) {
+            const int cx = r.xapoints[x] >> 16, firstX = r.xapoints[x] & 0xffff;
+            r.sums[x] = _mm_srli_epi32(windowLanes(q + r.xpoints[x], firstX, cx, r.width - 1 - r.xpoints[x]), 5);
+        }
+        r.summedRow = q;
+    }
+    const __m128i k = _mm_set1_epi32(weight);
+    if (first) {
+        for (int x = 0; x < r.columns; ++x)
+            r.totals[x] = _mm_mullo_epi32(r.sums[x], k);
+    } else {
+        for (int x = 0; x < r.columns; ++x)
+            r.totals[x] = _mm_add_epi32(r.totals[x], _mm_mullo_epi32(r.sums[x], k));
+    }
+}
+
+// The both-axes-down case a row at a time: each source row's horizontal windows are summed
+// once (and kept for the next destination row when it starts on the same source row), then
+// weighed into the row's totals. Totals stay below 255 x 2^23, so 32-bit lanes hold what the
+// scalar form adds in 64 bits, and the results are the same.
+__attribute__((target("sse4.1"))) void smoothScaleDownRowsSse41(const ScaleInfo* info, uint* dest, int dyy, int dx,
+                                                               int dy, int columns, int dow, int sow, int firstRow,
+                                                               int lastRow, const int* xpoints, const int* xapoints,
+                                                               FilterThreadWorker* context)
+{
+    const int w = info->sourceWidth, h = info->sourceHeight;
+    std::vector<__m128i> sums(size_t(std::max(columns, 1))), totals(size_t(std::max(columns, 1)));
+    RowSums rowSums{sums.data(), totals.data(), nullptr, columns, w, xpoints, xapoints};
+    for (int y = std::max(0, firstRow); y < lastRow; ++y) {
+        const uint* row = info->ypoints[dyy + y];
+        const int yap = info->yapoints[dyy + y];
+        const int rowRoom = h - 1 - int((row - info->sourceFirstRow) / std::max(sow, 1));
+        const int cy = yap >> 16, firstY = yap & 0xffff;
+        const uint* p = row;
+        addRowLanes(rowSums, p, firstY, true);
+        int j = 0x4000 - firstY;
+        int left = rowRoom;
+        for (; j > cy; j -= cy) {
+            if (left > 0) {
+                p += sow;
+                --left;
+            }
+            addRowLanes(rowSums, p, cy, false);
+        }
+        if (j > 0) {
+            if (left > 0)
+                p += sow;
+            addRowLanes(rowSums, p, j, false);
+        }
+        uint* out = dest + qsizetype(dy + y) * dow + dx;
+        for (int x = 0; x < columns; ++x) {
+            const __m128i v = _mm_srli_epi32(totals[size_t(x)], 23);
+            // Colours at most the alpha (lane 3); every lane is already at most 255.
+            const __m128i limited = _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            const __m128i words = _mm_packus_epi32(limited, limited);
+            out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+        if (context) {
+            context->stepProgress(1);
+            if (context->isCanceled())
+                return;
+        }
+    }
+}
+#endif
 
 } // namespace
 
@@ -179,6 +303,13 @@ void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx
     const int* xpoints = info->xpoints + dxx;
     const int* xapoints = info->xapoints + dxx;
     const int w = info->sourceWidth, h = info->sourceHeight;
+#if DMX_SCALE_SSE41
+    if (info->xup_yup == 0 && hasSse41()) {
+        smoothScaleDownRowsSse41(info, dest, dyy, dx, dy, columns, dow, sow, firstRow, lastRow, xpoints, xapoints,
+                                 context);
+        return;
+    }
+#endif
     for (int y = std::max(0, firstRow); y < lastRow; ++y) {
         const uint* row = info->ypoints[dyy + y];
         const int yap = info->yapoints[dyy + y];

@@ -297,6 +297,207 @@ void kernelRgb2YCC(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     });
 }
 
+namespace {
+
+// The YUV rows are branch-free over plain arrays so they vectorise; the wider clone is picked
+// at run time. Each gives the same values as ColorUtil's per-pixel forms.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define DMX_YUV_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DMX_YUV_CLONES
+#endif
+
+DMX_YUV_CLONES void yuv601Row(const quint32* __restrict in, float* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        const double r = double((p >> 16) & 0xff), g = double((p >> 8) & 0xff), b = double(p & 0xff);
+        out[3 * x] = float(0.299 * r + 0.587 * g + 0.114 * b);
+        out[3 * x + 1] = float(0.436 * b - 0.14713 * r - 0.28886 * g);
+        out[3 * x + 2] = float(0.615 * r - 0.51499 * g - 0.10001 * b);
+    }
+}
+
+inline int byteBound(int v)
+{
+    return std::min(std::max(v, 0), 255);
+}
+
+DMX_YUV_CLONES void yuvRowPlain(const quint32* in, quint32* out, int width, bool lumaOnly)
+{
+    const quint32 chromaMask = lumaOnly ? 0u : ~0u;
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+        const quint32 Y = quint32(byteBound(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16));
+        const quint32 cb = quint32(byteBound(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128));
+        const quint32 cr = quint32(byteBound(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128));
+        // Luma only: Y in all three, chosen by masks rather than a branch.
+        const quint32 u = (cb & chromaMask) | (Y & ~chromaMask);
+        const quint32 v = (cr & chromaMask) | (Y & ~chromaMask);
+        out[x] = (p & 0xff000000u) | (Y << 16) | (u << 8) | v;
+    }
+}
+
+DMX_YUV_CLONES void yuvToRgbRowPlain(const quint32* in, quint32* out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        const int y = int((p >> 16) & 0xff), cb = int((p >> 8) & 0xff), cr = int(p & 0xff);
+        const int a = int(p >> 24);
+        const int r = std::min(byteBound((298 * y + 409 * cr - 56992) >> 8), a);
+        const int g = std::min(byteBound((298 * y - 100 * cb - 208 * cr + 34784) >> 8), a);
+        const int b = std::min(byteBound((298 * y + 516 * cb - 70688) >> 8), a);
+        out[x] = (p & 0xff000000u) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+    }
+}
+
+#if DMX_COLORSPACE_AVX2
+// Pictures at least this many pixels are written past the cache (streaming stores): the
+// destination would not stay cached anyway, and skipping its read halves the write traffic.
+constexpr qsizetype kStreamingPixels = qsizetype(1) << 21;
+
+// Pairs of 16-bit words (low, high) for _mm256_madd_epi16 over pixels split into 0x00ff00ff parts.
+__attribute__((target("avx2"))) inline __m256i pairs(int low, int high)
+{
+    return _mm256_set1_epi32(int((quint32(quint16(high)) << 16) | quint16(low)));
+}
+
+__attribute__((target("avx2"))) inline __m256i clampByte(__m256i v)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// ((lo . br + hi . ga + half) >> 8) + offset, clamped to a byte.
+__attribute__((target("avx2"))) inline __m256i yuvLevel(__m256i br, __m256i ga, __m256i lo, __m256i hi, __m256i half,
+                                                       int offset)
+{
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, lo), _mm256_madd_epi16(ga, hi)), half);
+    return clampByte(_mm256_add_epi32(_mm256_srai_epi32(sum, 8), _mm256_set1_epi32(offset)));
+}
+
+// (sum + offset) >> 8 clamped to a byte and to alpha.
+__attribute__((target("avx2"))) inline __m256i rgbLevel(__m256i sum, int offset, __m256i alpha)
+{
+    return _mm256_min_epi32(clampByte(_mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(offset)), 8)), alpha);
+}
+
+__attribute__((target("avx2"))) inline void put(quint32* out, __m256i v, bool streaming)
+{
+    if (streaming)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+}
+
+// Eight pixels at a time in the same integer arithmetic as the plain row; returns the pixels done.
+__attribute__((target("avx2"))) int yuvRowAvx2(const quint32* in, quint32* out, int width, bool lumaOnly,
+                                              bool streaming)
+{
+    int x = 0;
+    if (streaming) {
+        // Streaming stores need 32-byte aligned destinations.
+        while (x < width && (reinterpret_cast<quintptr>(out + x) & 31))
+            ++x;
+        yuvRowPlain(in, out, x, lumaOnly);
+    }
+    const __m256i lowMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i yLow = pairs(25, 66), yHigh = pairs(129, 0);
+    const __m256i uLow = pairs(112, -38), uHigh = pairs(-74, 0);
+    const __m256i vLow = pairs(-18, 112), vHigh = pairs(-94, 0);
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i chromaMask = _mm256_set1_epi32(lumaOnly ? 0 : -1);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i br = _mm256_and_si256(p, lowMask);                         // b, r words
+        const __m256i ga = _mm256_and_si256(_mm256_srli_epi32(p, 8), lowMask);   // g, a words
+        const __m256i Y = yuvLevel(br, ga, yLow, yHigh, half, 16);
+        const __m256i u = _mm256_blendv_epi8(Y, yuvLevel(br, ga, uLow, uHigh, half, 128), chromaMask);
+        const __m256i v = _mm256_blendv_epi8(Y, yuvLevel(br, ga, vLow, vHigh, half, 128), chromaMask);
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(p, alphaMask), _mm256_slli_epi32(Y, 16)),
+                                          _mm256_or_si256(_mm256_slli_epi32(u, 8), v));
+        put(out + x, o, streaming);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int yuvToRgbRowAvx2(const quint32* in, quint32* out, int width, bool streaming)
+{
+    int x = 0;
+    if (streaming) {
+        while (x < width && (reinterpret_cast<quintptr>(out + x) & 31))
+            ++x;
+        yuvToRgbRowPlain(in, out, x);
+    }
+    const __m256i lowMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i rLow = pairs(409, 298);
+    const __m256i gLow = pairs(-208, 298), gHigh = pairs(-100, 0);
+    const __m256i bLow = pairs(0, 298), bHigh = pairs(516, 0);
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i vy = _mm256_and_si256(p, lowMask);                         // cr, y words
+        const __m256i ua = _mm256_and_si256(_mm256_srli_epi32(p, 8), lowMask);   // cb, a words
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i r = rgbLevel(_mm256_madd_epi16(vy, rLow), -56992, a);
+        const __m256i g = rgbLevel(_mm256_add_epi32(_mm256_madd_epi16(vy, gLow), _mm256_madd_epi16(ua, gHigh)), 34784, a);
+        const __m256i b = rgbLevel(_mm256_add_epi32(_mm256_madd_epi16(vy, bLow), _mm256_madd_epi16(ua, bHigh)), -70688, a);
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(p, alphaMask), _mm256_slli_epi32(r, 16)),
+                                          _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        put(out + x, o, streaming);
+    }
+    return x;
+}
+#endif
+
+bool streamingRows(const FilterThreadWorkerReq* req)
+{
+#if DMX_COLORSPACE_AVX2
+    return qsizetype(req->dstWidth) * req->dstHeight >= kStreamingPixels;
+#else
+    Q_UNUSED(req);
+    return false;
+#endif
+}
+
+void yuvRow(const quint32* in, quint32* out, int width, bool lumaOnly, bool streaming)
+{
+    int x = 0;
+#if DMX_COLORSPACE_AVX2
+    if (hasAvx2())
+        x = yuvRowAvx2(in, out, width, lumaOnly, streaming);
+#else
+    Q_UNUSED(streaming);
+#endif
+    yuvRowPlain(in + x, out + x, width - x, lumaOnly);
+}
+
+void yuvToRgbRow(const quint32* in, quint32* out, int width, bool streaming)
+{
+    int x = 0;
+#if DMX_COLORSPACE_AVX2
+    if (hasAvx2())
+        x = yuvToRgbRowAvx2(in, out, width, streaming);
+#else
+    Q_UNUSED(streaming);
+#endif
+    yuvToRgbRowPlain(in + x, out + x, width - x);
+}
+
+// Streaming stores are weakly ordered: fence them before the band reports done.
+void fenceStreaming(bool streaming)
+{
+#if DMX_COLORSPACE_AVX2
+    if (streaming)
+        _mm_sfence();
+#else
+    Q_UNUSED(streaming);
+#endif
+}
+
+} // namespace
+
 void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     float* yuv = floatBuffer(band, "yuv");
@@ -305,11 +506,7 @@ void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     const int width = req->srcWidth;
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
-        float* out = yuv + qsizetype(y) * width * 3;
-        for (int x = 0; x < width; ++x, out += 3) {
-            const quint32 p = in[x];
-            ColorUtil::rgbToYuvFloat((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, out, out + 1, out + 2);
-        }
+        yuv601Row(in, yuv + qsizetype(y) * width * 3, width);
     });
 }
 
@@ -320,17 +517,11 @@ void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool lumaOnly = band.value(QStringLiteral("yonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
+    const bool streaming = streamingRows(req);
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
-        quint32* out = destinationRow(req, y);
-        for (int x = 0; x < width; ++x) {
-            const quint32 p = in[x];
-            int Y, cb, cr;
-            ColorUtil::rgbToYuv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &Y, &cb, &cr);
-            if (lumaOnly)
-                cb = cr = Y;
-            out[x] = (p & 0xff000000u) | (quint32(Y) << 16) | (quint32(cb) << 8) | quint32(cr);
-        }
+        yuvRow(in, destinationRow(req, y), width, lumaOnly, streaming);
     });
+    fenceStreaming(streaming);
 }
 
 void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -408,15 +599,11 @@ void kernelYUV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     if (!rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
+    const bool streaming = streamingRows(req);
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
-        quint32* out = destinationRow(req, y);
-        for (int x = 0; x < width; ++x) {
-            const quint32 p = in[x];
-            int r, g, b;
-            ColorUtil::yuvToRgb((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &r, &g, &b);
-            out[x] = withSourceAlpha(p, r, g, b);
-        }
+        yuvToRgbRow(in, destinationRow(req, y), width, streaming);
     });
+    fenceStreaming(streaming);
 }
 
 void kernelYUV6012Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

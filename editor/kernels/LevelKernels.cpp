@@ -31,6 +31,113 @@ inline int lumOf(quint32 p)
     return ColorUtil::luminance(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define DMX_LEVEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DMX_LEVEL_CLONES
+#endif
+
+// Past this radius each pixel's window moves by whole column histograms (256 adds, whatever the
+// radius) rather than by 2 x (2r + 1) single counts.
+constexpr int kColumnRadius = 4;
+
+// counts += entering - leaving, bin by bin.
+DMX_LEVEL_CLONES void slideCounts(qint32* __restrict counts, const quint16* __restrict entering,
+                                  const quint16* __restrict leaving)
+{
+    for (int i = 0; i < 256; ++i)
+        counts[i] += qint32(entering[i]) - qint32(leaving[i]);
+}
+
+DMX_LEVEL_CLONES void addCounts(qint32* __restrict counts, const quint16* __restrict column)
+{
+    for (int i = 0; i < 256; ++i)
+        counts[i] += column[i];
+}
+
+// The darkest and brightest levels with more than t pixels beyond them, and the pixel stretched
+// between them.
+// The first bin (of first .. last, stepping by step) at which the running count passes t, or
+// -1; whole blocks of 16 bins that cannot pass it are skipped in one sum.
+template <typename Count>
+int passingBin(const Count* counts, qint64 t, bool upward)
+{
+    qint64 sum = 0;
+    for (int block = 0; block < 16; ++block) {
+        const int base = upward ? block * 16 : 240 - block * 16;
+        qint64 blockSum = 0;
+        for (int i = 0; i < 16; ++i)
+            blockSum += counts[base + i];
+        if (sum + blockSum <= t) {
+            sum += blockSum;
+            continue;
+        }
+        for (int i = 0; i < 16; ++i) {
+            const int bin = upward ? base + i : base + 15 - i;
+            sum += counts[bin];
+            if (sum > t)
+                return bin;
+        }
+    }
+    return -1;
+}
+
+// The darkest and brightest levels with more than t pixels beyond them (the darkest below 255,
+// the brightest above 0), and the pixel stretched between them.
+template <typename Count>
+quint32 stretched(const Count* counts, qint64 t, quint32 p)
+{
+    const int darkest = passingBin(counts, t, true);
+    const int lo = darkest >= 0 && darkest < 255 ? darkest : 255;
+    const int brightest = passingBin(counts, t, false);
+    const int hi = brightest >= 1 ? brightest : 0;
+    const quint32 a = p >> 24;
+    int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+    if (hi > lo && !(lo == 0 && hi == 255)) {
+        const int lum = lumOf(p);
+        // 254, not 255: the top of the stretch stays one level below white.
+        const int target = lum < lo ? 0 : lum > hi ? 255 : (lum - lo) * 254 / (hi - lo);
+        ColorUtil::setLum(r, g, b, target);
+        r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
+    }
+    return (a << 24) | (std::min(quint32(r), a) << 16) | (std::min(quint32(g), a) << 8) | std::min(quint32(b), a);
+}
+
+// The same windows counted through one histogram per column over the window's rows: the column
+// histograms move down a row by two counts each, the window along a row by two histograms.
+// A column's counts (at most 2r + 1) fit 16 bits, which halves what each step reads, and the
+// window's 32 bits while (2r + 1)^2 does; the caller keeps to both.
+void localLevelsByColumns(const quint32* src, quint32* dst, int w, int h, int radius, qint64 t, int start, int end,
+                          FilterThreadWorker* worker)
+{
+    std::vector<quint16> columns(size_t(w) * 256, 0);
+    auto addLine = [&](int line, int step) {
+        const quint32* in = src + qsizetype(reflect(line, h)) * w;
+        for (int x = 0; x < w; ++x)
+            columns[size_t(x) * 256 + size_t(lumOf(in[x]))] += quint16(step);
+    };
+    for (int i = -radius; i <= radius; ++i)
+        addLine(start + i, 1);
+    alignas(32) qint32 counts[256];
+    for (int y = start; y < end; ++y) {
+        if (y > start) {
+            addLine(y - 1 - radius, -1);
+            addLine(y + radius, 1);
+        }
+        std::fill(counts, counts + 256, 0);
+        for (int x = -radius - 1; x <= radius - 1; ++x)
+            addCounts(counts, columns.data() + size_t(reflect(x, w)) * 256);
+        const quint32* in = src + qsizetype(y) * w;
+        quint32* out = dst + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            slideCounts(counts, columns.data() + size_t(reflect(x + radius, w)) * 256,
+                        columns.data() + size_t(reflect(x - radius - 1, w)) * 256);
+            out[x] = stretched(counts, t, in[x]);
+        }
+        worker->stepProgress(1);
+    }
+}
+
 } // namespace
 
 void kernelLeveltest(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -74,9 +181,13 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
     const int w = req->srcWidth, h = req->srcHeight;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (radius > kColumnRadius && radius <= 23169) {
+        localLevelsByColumns(src, dst, w, h, radius, t, start, end, worker);
+        return;
+    }
     std::array<qint64, 256> counts;
     std::vector<const quint32*> lines(size_t(std::max(0, 2 * radius + 1)));
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         counts.fill(0);
         for (size_t i = 0; i < lines.size(); ++i)
@@ -92,35 +203,7 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
                 --counts[lumOf(line[leaving])];
                 ++counts[lumOf(line[entering])];
             }
-            int lo = 255;
-            qint64 sum = 0;
-            for (int i = 0; i < 255; ++i) {
-                sum += counts[i];
-                if (sum > t) {
-                    lo = i;
-                    break;
-                }
-            }
-            int hi = 0;
-            sum = 0;
-            for (int k = 255; k >= 1; --k) {
-                sum += counts[k];
-                if (sum > t) {
-                    hi = k;
-                    break;
-                }
-            }
-            const quint32 p = in[x], a = p >> 24;
-            int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
-            if (hi > lo && !(lo == 0 && hi == 255)) {
-                const int lum = lumOf(p);
-                // 254, not 255: the top of the stretch stays one level below white.
-                const int target = lum < lo ? 0 : lum > hi ? 255 : (lum - lo) * 254 / (hi - lo);
-                ColorUtil::setLum(r, g, b, target);
-                r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
-            }
-            out[x] = (a << 24) | (std::min(quint32(r), a) << 16) | (std::min(quint32(g), a) << 8) |
-                     std::min(quint32(b), a);
+            out[x] = stretched(counts.data(), t, in[x]);
         }
         worker->stepProgress(1);
     }

@@ -11,8 +11,108 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_TRANSFORM_AVX2 1
+#else
+#define DMX_TRANSFORM_AVX2 0
+#endif
 
 using namespace KernelRows;
+
+namespace {
+
+#if DMX_TRANSFORM_AVX2
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Groups of eight points the vector road left to the one-point form: all of a group when a
+// point lies outside, or only the fill when a sample is not opaque.
+struct LeftOver {
+    int at;
+    bool outside;
+};
+
+// Each weight in both 16-bit halves: two channels a multiply, as in the scalar form.
+__attribute__((target("avx2"))) inline __m256i bothHalves(__m256i v)
+{
+    return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// Two channels (c & 0x00ff00ff) times their weight; no 16-bit lane spills (255 x 256 at most).
+__attribute__((target("avx2"))) inline __m256i weighed(__m256i c, __m256i k, __m256i m)
+{
+    return _mm256_mullo_epi16(_mm256_and_si256(c, m), k);
+}
+
+// Pairs (left, right) of points 0-3 and 4-7 into the eight left and the eight right pixels.
+__attribute__((target("avx2"))) inline void splitPairs(__m256i first, __m256i second, __m256i& left, __m256i& right)
+{
+    const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+    // Within each 128-bit half: points 0, 1, 4, 5 | 2, 3, 6, 7; the 64-bit permute restores the order.
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// sampleBilinearFixed at eight points at once: the same single-precision positions, the same
+// 8-bit weights and 16-bit lane sums, so the same bytes. Opaque groups are written out whole;
+// a group with a translucent sample keeps its raw samples in out for the fill to be laid under.
+__attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float* ys, int count, const quint32* src,
+                                                   int w, float right, float bottom, quint32* out,
+                                                   std::vector<LeftOver>& left)
+{
+    const __m256 zero = _mm256_setzero_ps(), vright = _mm256_set1_ps(right), vbottom = _mm256_set1_ps(bottom);
+    const __m256 v256 = _mm256_set1_ps(256.0f);
+    const __m256i vw = _mm256_set1_epi32(w), full = _mm256_set1_epi32(256);
+    const __m256i m = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    const auto* pairs = reinterpret_cast<const long long*>(src);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 vx = _mm256_loadu_ps(xs + i), vy = _mm256_loadu_ps(ys + i);
+        const __m256 inside = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(vx, zero, _CMP_GE_OQ), _mm256_cmp_ps(vy, zero, _CMP_GE_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(vx, vright, _CMP_LT_OQ), _mm256_cmp_ps(vy, vbottom, _CMP_LT_OQ)));
+        if (_mm256_movemask_ps(inside) != 0xff) {
+            left.push_back({i, true});
+            continue;
+        }
+        const __m256i ix = _mm256_cvttps_epi32(vx), iy = _mm256_cvttps_epi32(vy);
+        const __m256i fx = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(vx, _mm256_cvtepi32_ps(ix)), v256));
+        const __m256i fy = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(vy, _mm256_cvtepi32_ps(iy)), v256));
+        const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
+        const __m256i w10 = _mm256_sub_epi32(fx, w11), w01 = _mm256_sub_epi32(fy, w11);
+        const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, vw), ix);
+        const __m256i below = _mm256_add_epi32(at, vw);
+        // Each point's left and right neighbours are one 64-bit read, four points a gather.
+        __m256i c00, c10, c01, c11;
+        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(at), 4),
+                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(at, 1), 4), c00, c10);
+        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(below), 4),
+                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(below, 1), 4), c01, c11);
+        const __m256i W00 = bothHalves(w00), W10 = bothHalves(w10), W01 = bothHalves(w01), W11 = bothHalves(w11);
+        const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(weighed(c00, W00, m), weighed(c10, W10, m)),
+                                            _mm256_add_epi16(weighed(c01, W01, m), weighed(c11, W11, m)));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_add_epi16(weighed(_mm256_srli_epi32(c00, 8), W00, m), weighed(_mm256_srli_epi32(c10, 8), W10, m)),
+            _mm256_add_epi16(weighed(_mm256_srli_epi32(c01, 8), W01, m), weighed(_mm256_srli_epi32(c11, 8), W11, m)));
+        const __m256i sample = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(lo, 8), m), _mm256_andnot_si256(m, hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample);
+        const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(isOpaque)) != 0xff)
+            left.push_back({i, false});
+    }
+    return i;
+}
+#endif
+
+} // namespace
 
 void kernelTransform(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -36,6 +136,11 @@ void kernelTransform(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     std::vector<float> xs(size_t(std::max(dw, 0))), ys(size_t(std::max(dw, 0)));
     // The inside path reads pixels (i, j) to (i + 1, j + 1).
     const float right = float(w - 1), bottom = float(h - 1);
+#if DMX_TRANSFORM_AVX2
+    // The vector road gathers with 32-bit offsets.
+    const bool avx2 = hasAvx2() && qsizetype(w) * h < (qsizetype(1) << 31) - qsizetype(2) * w;
+    std::vector<LeftOver> left;
+#endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         if (perspective) {
@@ -74,6 +179,19 @@ void kernelTransform(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
             }
         };
         int i = 0;
+#if DMX_TRANSFORM_AVX2
+        if (avx2) {
+            left.clear();
+            i = bilinearRunAvx2(xs.data(), ys.data(), dw, src, w, right, bottom, out, left);
+            for (const LeftOver& group : left)
+                for (int j = group.at; j < group.at + 8; ++j) {
+                    if (group.outside)
+                        one(j);
+                    else
+                        store(j, out[j]);
+                }
+        }
+#endif
 #if defined(__SSE2__)
         // Positions and weights of four points at once while all four lie inside; the same
         // single-precision steps as the one-point form.

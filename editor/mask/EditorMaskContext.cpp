@@ -48,15 +48,24 @@ EditorMaskContext::~EditorMaskContext()
 void EditorMaskContext::setSize(const QSize& size)
 {
     m_size = size;
-    if (size.isEmpty()) {
-        m_bitmap = m_strokeLayer = m_rawStroke = m_softStroke = QImage();
-    } else {
-        m_bitmap = newLayer(size);
-        m_strokeLayer = newLayer(size);
-        m_rawStroke = newLayer(size);
-        m_softStroke = newLayer(size);
-    }
+    m_bitmap = size.isEmpty() ? QImage() : newLayer(size);
+    m_strokeLayer = m_rawStroke = m_softStroke = QImage();
     m_contentCount = 1;
+}
+
+void EditorMaskContext::makeStrokeLayers() const
+{
+    if (m_size.isEmpty() || !m_strokeLayer.isNull())
+        return;
+    m_strokeLayer = newLayer(m_size);
+    m_rawStroke = newLayer(m_size);
+    m_softStroke = newLayer(m_size);
+}
+
+QImage EditorMaskContext::strokeLayer() const
+{
+    makeStrokeLayers();
+    return m_strokeLayer;
 }
 
 void EditorMaskContext::setSourceImage(const QImage& image)
@@ -193,6 +202,7 @@ double EditorMaskContext::strokeDrawRadius() const
 
 void EditorMaskContext::beginStroke()
 {
+    makeStrokeLayers();
     fillLayer(m_rawStroke, 0);
     fillLayer(m_strokeLayer, 0);
     m_strokePath = QPainterPath();
@@ -202,6 +212,7 @@ void EditorMaskContext::beginStroke()
 QRectF EditorMaskContext::renderStroke(const QPainterPath& path, FilterWorkerController* controller,
                                        int progressFrom, int progressTo)
 {
+    makeStrokeLayers();
     if (m_rawStroke.isNull() || m_softStroke.isNull() || path.isEmpty())
         return QRectF();
     WeightedStepPlan plan(progressFrom, progressTo);
@@ -243,6 +254,7 @@ void EditorMaskContext::addStrokePath(const QPainterPath& path)
 
 void EditorMaskContext::copyStrokeRegion(const QRect& region)
 {
+    makeStrokeLayers();
     if (m_strokeLayer.isNull() || m_softStroke.isNull() || region.isEmpty())
         return;
     QPainter painter(&m_strokeLayer);

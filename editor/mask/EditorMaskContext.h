@@ -64,7 +64,7 @@ public:
     bool isReleaseRequested() const { return m_releaseRequested; }
     void mergeStroke(bool add);
     void commitStroke();
-    QImage strokeLayer() const { return m_strokeLayer; }
+    QImage strokeLayer() const;
 
     void renderMask(QPainter* painter, const QSizeF& size, const QRectF& target, const QRectF& source);
     void renderPreview(QPainter* painter, const QSizeF& size, const QRectF& target, const QRectF& source);
@@ -77,13 +77,15 @@ private:
     void drawBitmap(const QImage& image);
     void renderShape(QPainter* painter, const QSizeF& size, const QRectF& target);
     void expandMask(QImage* image) const;
+    void makeStrokeLayers() const;
 
     QSize m_size;
     QImage m_sourceImage;
     QImage m_bitmap;
-    QImage m_strokeLayer;
-    QImage m_rawStroke;
-    QImage m_softStroke;
+    // Made on first use: a mask that is only applied never draws strokes.
+    mutable QImage m_strokeLayer;
+    mutable QImage m_rawStroke;
+    mutable QImage m_softStroke;
     QString m_mode;
     double m_brushRadius = 1.0;
     int m_hardness = 100;

@@ -59,6 +59,8 @@ private slots:
     void labOutsideGamut();
     void yccPlanes();
     void yuv601();
+    void yuvMatchesColorUtil_data();
+    void yuvMatchesColorUtil();
     void missingBuffers_data();
     void missingBuffers();
     void sameResultForAnyBandCount_data();
@@ -208,6 +210,63 @@ void TestColorSpaceKernels::yuv601()
     const std::vector<float> expected = {76.245f, -37.51815f, 156.825f, 100.0f, 0.0f, 0.0f};
     for (size_t i = 0; i < expected.size(); ++i)
         QVERIFY2(qAbs(yuv[i] - expected[i]) < 2e-3f, qPrintable(QStringLiteral("%1: %2").arg(i).arg(yuv[i])));
+}
+
+// Any 32-bit words, alpha included, so every clamp of the conversions is reached.
+QImage randomWords(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 77;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            line[x] = s ^ (s >> 13);
+        }
+    }
+    return img;
+}
+
+void TestColorSpaceKernels::yuvMatchesColorUtil_data()
+{
+    QTest::addColumn<QImage>("source");
+    QTest::newRow("colour sweep") << colourSweep();
+    QTest::newRow("odd width") << randomWords(37, 29);
+    // Large enough for the road that writes past the cache; rows of 1501 pixels start unaligned.
+    QTest::newRow("large picture") << randomWords(1501, 1400);
+}
+
+// Every pixel of "Rgb2YUV" (both modes), "YUV2Rgb" and "Rgb2YUV601" is ColorUtil's per-pixel
+// conversion bit for bit.
+void TestColorSpaceKernels::yuvMatchesColorUtil()
+{
+    QFETCH(QImage, source);
+    const QImage yuv = runKernel(3, "Rgb2YUV", source, {});
+    const QImage luma = runKernel(3, "Rgb2YUV", source, {{"yonly", true}});
+    const QImage rgb = runKernel(3, "YUV2Rgb", source, {});
+    const std::vector<float> yuv601 = runToBuffer(3, "Rgb2YUV601", "yuv", source, 3);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 p = px(source, x, y);
+            const int r0 = (p >> 16) & 0xff, g0 = (p >> 8) & 0xff, b0 = p & 0xff, a = int(p >> 24);
+            int Y, u, v;
+            ColorUtil::rgbToYuv(r0, g0, b0, &Y, &u, &v);
+            const quint32 alpha = p & 0xff000000u;
+            const quint32 eYuv = alpha | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
+            const quint32 eLuma = alpha | (quint32(Y) << 16) | (quint32(Y) << 8) | quint32(Y);
+            int r, g, b;
+            ColorUtil::yuvToRgb(r0, g0, b0, &r, &g, &b);
+            const quint32 eRgb = alpha | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
+                                 | quint32(std::min(b, a));
+            float f[3];
+            ColorUtil::rgbToYuvFloat(r0, g0, b0, f, f + 1, f + 2);
+            const float* got = yuv601.data() + (size_t(y) * source.width() + x) * 3;
+            if (px(yuv, x, y) != eYuv || px(luma, x, y) != eLuma || px(rgb, x, y) != eRgb || got[0] != f[0]
+                || got[1] != f[1] || got[2] != f[2])
+                QFAIL(qPrintable(QStringLiteral("%1 at %2,%3: %4 %5 %6, expected %7 %8 %9")
+                                     .arg(p, 8, 16).arg(x).arg(y).arg(px(yuv, x, y), 8, 16).arg(px(luma, x, y), 8, 16)
+                                     .arg(px(rgb, x, y), 8, 16).arg(eYuv, 8, 16).arg(eLuma, 8, 16).arg(eRgb, 8, 16)));
+        }
 }
 
 void TestColorSpaceKernels::missingBuffers_data()

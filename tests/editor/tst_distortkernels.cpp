@@ -104,6 +104,20 @@ private:
     float m_dx;
 };
 
+// A slight turn and shrink with fractional positions, part of it past the picture's edges.
+class TurnEngine : public FilterTransformEngine {
+public:
+    TurnEngine(int mode, uint bg, QRect rect)
+        : FilterTransformEngine(mode, bg, rect)
+    {
+    }
+    void mapToSource(int x, int y, float out[2]) const override
+    {
+        out[0] = 0.93f * x + 0.11f * y - 3.3f;
+        out[1] = -0.07f * x + 0.97f * y + 2.6f;
+    }
+};
+
 // A field that folds the picture over itself in places, written straight into the engine.
 void wavyField(WarpMeshEngine& engine, double amount)
 {
@@ -258,6 +272,7 @@ private slots:
     void transform_data();
     void transform();
     void transformOffsetShiftsLeft();
+    void transformMatchesSampler();
     void warpMarginsAndUnreachedPixels();
     void warpSameForAnyBands();
     void warpOnOneColumn();
@@ -658,6 +673,41 @@ void TestDistortKernels::transformOffsetShiftsLeft()
         // Past the source edge border mode 0 gives a transparent sample, so bg shows.
         QCOMPARE(px(shifted, 29, y), 0xff0000ffu);
     }
+}
+
+// Every pixel is sampleBilinear at the engine's position, laid over the fill colour when not
+// opaque, whatever road (eight points at once or one) the row takes.
+void TestDistortKernels::transformMatchesSampler()
+{
+    QImage src = generatedPicture(83, 45, 17);
+    // Whole opaque stretches, so groups of eight meet both the opaque and the translucent case.
+    for (int y = 10; y < 30; ++y)
+        for (int x = 0; x < 83; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] |= 0xff000000u;
+    const quint32 bg = 0x90406080u;
+    TurnEngine engine(1, bg, QRect(0, 0, 83, 45));
+    const QImage out = runKernel(3, "Transform", src, {{"engine", ptr(&engine)}});
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 83; ++x) {
+            float s[2];
+            engine.mapToSource(x, y, s);
+            quint32 p = sampleBilinear(pixels, 83, 45, s[0], s[1], 1, 0);
+            if (p >> 24 != 255) {
+                const int a = int(p >> 24);
+                p = (p & 0xff000000u) | (std::min((p >> 16) & 0xffu, quint32(a)) << 16)
+                    | (std::min((p >> 8) & 0xffu, quint32(a)) << 8) | std::min(p & 0xffu, quint32(a));
+                const int rest = 255 - a;
+                auto channel = [&](int shift) {
+                    return std::min(int((p >> shift) & 0xff) + int((bg >> shift) & 0xff) * rest / 255, 255);
+                };
+                const int oa = std::min(channel(24), 255);
+                p = (quint32(oa) << 24) | (quint32(std::min(channel(16), oa)) << 16)
+                    | (quint32(std::min(channel(8), oa)) << 8) | quint32(std::min(channel(0), oa));
+            }
+            if (px(out, x, y) != p)
+                QFAIL(qPrintable(QStringLiteral("%1,%2: %3, expected %4").arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(p, 8, 16)));
+        }
 }
 
 void TestDistortKernels::warpMarginsAndUnreachedPixels()

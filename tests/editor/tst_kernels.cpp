@@ -132,6 +132,7 @@ private slots:
     void gaussianOneBandMatchesReference();
     void scaleCases();
     void scaleQtCases();
+    void scaleQtDownMatchesAreaSums();
     void scaleSamplers_data();
     void scaleSamplers();
     void supersampleAndLanczos();
@@ -579,6 +580,78 @@ void TestKernels::scaleSamplers()
             ++checked;
         }
     QVERIFY(checked >= to.width() * to.height() / 3);
+}
+
+namespace {
+
+// One channel of the both-axes-down smooth scale from its tables, in 64-bit sums: each source
+// row's horizontal window (14-bit weights, shifted by 5) weighed by the vertical window.
+int areaChannel(const ScaleInfo* info, int x, int y, int shift)
+{
+    const int sow = info->sourceWidth;
+    auto window = [](const uint* p, int first, int whole, int stride, int room, int shift) {
+        qint64 sum = qint64((*p >> shift) & 0xff) * first;
+        int j = 0x4000 - first;
+        for (; j > whole; j -= whole) {
+            if (room > 0) {
+                p += stride;
+                --room;
+            }
+            sum += qint64((*p >> shift) & 0xff) * whole;
+        }
+        if (j > 0) {
+            if (room > 0)
+                p += stride;
+            sum += qint64((*p >> shift) & 0xff) * j;
+        }
+        return sum;
+    };
+    const int cx = info->xapoints[x] >> 16, firstX = info->xapoints[x] & 0xffff;
+    const int cy = info->yapoints[y] >> 16, firstY = info->yapoints[y] & 0xffff;
+    const uint* p = info->ypoints[y] + info->xpoints[x];
+    const int room = info->sourceWidth - 1 - info->xpoints[x];
+    int left = info->sourceHeight - 1 - int((info->ypoints[y] - info->sourceFirstRow) / sow);
+    qint64 total = (window(p, firstX, cx, 1, room, shift) >> 5) * firstY;
+    int j = 0x4000 - firstY;
+    for (; j > cy; j -= cy) {
+        if (left > 0) {
+            p += sow;
+            --left;
+        }
+        total += (window(p, firstX, cx, 1, room, shift) >> 5) * cy;
+    }
+    if (j > 0) {
+        if (left > 0)
+            p += sow;
+        total += (window(p, firstX, cx, 1, room, shift) >> 5) * j;
+    }
+    return int(total >> 23);
+}
+
+} // namespace
+
+// Shrinking both ways gives every pixel of the area sums above, colours limited to alpha, at
+// widths that leave remainders and ratios whose windows reach the last row and column.
+void TestKernels::scaleQtDownMatchesAreaSums()
+{
+    const QImage src = generatedPicture(211, 97, 31);
+    for (const QSize to : {QSize(61, 29), QSize(17, 13), QSize(105, 48), QSize(3, 2)}) {
+        ScaleInfo* info = calcScaleInfo(src, src.width(), src.height(), to.width(), to.height(), true);
+        QVERIFY(info);
+        QCOMPARE(info->xup_yup, 0);
+        const QImage out = runKernel(3, "ScaleQt", src, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), to);
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const int a = std::min(areaChannel(info, x, y, 24), 255);
+                const quint32 expected = (quint32(a) << 24) | (quint32(std::min(areaChannel(info, x, y, 16), a)) << 16)
+                                         | (quint32(std::min(areaChannel(info, x, y, 8), a)) << 8)
+                                         | quint32(std::min(areaChannel(info, x, y, 0), a));
+                if (px(out, x, y) != expected)
+                    QFAIL(qPrintable(QString("%1x%2 at (%3, %4): %5, expected %6").arg(to.width()).arg(to.height())
+                                         .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
+            }
+        freeScaleInfo(info);
+    }
 }
 
 void TestKernels::scaleQtCases()

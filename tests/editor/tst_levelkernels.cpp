@@ -108,15 +108,20 @@ void TestLevelKernels::localLevelsMatchCountedWindows_data()
     QTest::newRow("radius 0 means 10, past the picture") << 0 << 5.0;
     QTest::newRow("radius 25 mirrors several times") << 25 << 3.0;
     QTest::newRow("threshold above 30 counts as 30") << 1 << 80.0;
+    // Past radius 4 the windows move by column histograms; radius 4 and below count pixels.
+    QTest::newRow("radius 4 by single counts") << 4 << 6.0;
+    QTest::newRow("radius 5 by columns") << 5 << 6.0;
+    QTest::newRow("radius 41") << 41 << 4.0;
+    QTest::newRow("radius 60, no clipping") << 60 << 0.0;
 }
 
 void TestLevelKernels::localLevelsMatchCountedWindows()
 {
     QFETCH(int, radius);
     QFETCH(double, threshold);
-    const QImage src = generatedPicture(9, 7, 12);
-    QCOMPARE(runKernel(3, "LocalLevelEnhancement", src, {{"radius", radius}, {"threshold", threshold}}),
-             referenceLocalLevels(src, radius, threshold));
+    for (const QImage& src : {generatedPicture(9, 7, 12), generatedPicture(47, 23, 5)})
+        QCOMPARE(runKernel(3, "LocalLevelEnhancement", src, {{"radius", radius}, {"threshold", threshold}}),
+                 referenceLocalLevels(src, radius, threshold));
 }
 
 void TestLevelKernels::localLevelValues_data()

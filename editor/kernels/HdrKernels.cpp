@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,30 @@ void blurLine(uchar* data, qsizetype n, qsizetype stride, quint32 a)
         t = blurStep(t, a, f, data[i * stride]);
     for (qsizetype i = n - 1; i >= 1; --i)
         t = blurStep(t, a, f, data[i * stride]);
+}
+
+// Whole division by 1..256 as a multiply: exact for numerators below 2^24, as
+// n * (2^40 / d + 1) / 2^40 exceeds n / d by less than the gap to the next whole number.
+struct Reciprocals {
+    quint64 m[257];
+    Reciprocals()
+    {
+        m[0] = 0; // a zero divisor gives 0, as a grey or black pixel's saturation is 0
+        for (int d = 1; d <= 256; ++d)
+            m[d] = (quint64(1) << 40) / quint64(d) + 1;
+    }
+    unsigned divide(unsigned n, unsigned d) const { return unsigned((quint64(n) * m[d]) >> 40); }
+    // Truncated toward zero, as the / operator does.
+    int divideSigned(int n, int d) const
+    {
+        return n < 0 ? -int(divide(unsigned(-n), unsigned(d))) : int(divide(unsigned(n), unsigned(d)));
+    }
+};
+
+const Reciprocals& reciprocals()
+{
+    static const Reciprocals table;
+    return table;
 }
 
 } // namespace
@@ -72,61 +97,70 @@ void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         return;
     // Beyond -100..100 the new saturation leaves 0..255 and the bytes below would wrap.
     const int saturation = std::clamp(band.value(QStringLiteral("saturation")).toInt(), -100, 100);
-    const int L = saturation > 0 ? saturation : saturation + 100;
-    const int D = 100 - L;
+    const unsigned L = unsigned(saturation > 0 ? saturation : saturation + 100);
+    const unsigned D = 100 - L;
+    const Reciprocals& r = reciprocals();
+    // A raised saturation depends on V and S alone: one table of the formula per band.
+    std::vector<uchar> raised;
+    if (saturation > 0) {
+        raised.resize(256 * 256);
+        for (int v = 0; v < 256; ++v)
+            for (int sv = 0; sv < 256; ++sv) {
+                const double sn = std::floor((1.0 - v / 255.0) * ((255.0 - sv) * 0.5) * L / 100.0 + sv + 0.5);
+                raised[size_t(v * 256 + sv)] = uchar(std::clamp(int(sn), 0, 255));
+            }
+    }
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int k = start; k < end; ++k) {
-        uchar* p = image + qsizetype(k) * 4;
-        const uchar* o = saved + qsizetype(k) * 3;
-        const unsigned omax = std::max({o[0], o[1], o[2]});
-        const unsigned omin = std::min({o[0], o[1], o[2]});
-        const unsigned so = omax == 0 ? 0u : (omax - omin) * 255u / omax;
-        const int p0 = p[0], p1 = p[1], p2 = p[2];
-        const int v = std::max({p0, p1, p2});
-        const int c = v - std::min({p0, p1, p2});
-        const unsigned s = v == 0 ? 0u : unsigned(c) * 255u / unsigned(v);
-        int h = 0;
-        if (v != 0 && c != 0) {
-            if (v == p0)
-                h = ((p1 - p2) * 4096 / c + 24576) % 24576;
-            else if (v == p1)
-                h = (p2 - p0) * 4096 / c + 8192;
-            else
-                h = (p0 - p1) * 4096 / c + 16384;
-        }
-        double sn;
-        if (saturation > 0) {
-            sn = std::floor((1.0 - v / 255.0) * ((255.0 - s) * 0.5) * L / 100.0 + s + 0.5);
-        } else {
-            sn = std::floor(((100.0 - D) * s + double(so) * D) / 100.0 + 0.5);
-            if (unsigned(v) > omax) {
-                const unsigned scaled = unsigned(sn) * omax / unsigned(v + 1);
-                sn = std::floor((double(scaled) * D + L * sn) / 100.0 + 0.5);
+    // Progress moves at most one value within a run of this many pixels, so stepping a run at
+    // once reports the same values as stepping each pixel.
+    const int span = std::max(end - start, 1), levels = std::max(req->progressTo - req->progressFrom, 1);
+    const int run = std::clamp(span / levels, 1, 4096);
+    for (int k0 = start; k0 < end; k0 += run) {
+        const int k1 = std::min(end, k0 + run);
+        uchar* p = image + qsizetype(k0) * 4;
+        const uchar* o = saved + qsizetype(k0) * 3;
+        for (int k = k0; k < k1; ++k, p += 4, o += 3) {
+            const unsigned omax = std::max({o[0], o[1], o[2]});
+            const unsigned omin = std::min({o[0], o[1], o[2]});
+            const unsigned so = r.divide((omax - omin) * 255u, omax);
+            const int p0 = p[0], p1 = p[1], p2 = p[2];
+            const int v = std::max({p0, p1, p2});
+            const int c = v - std::min({p0, p1, p2});
+            const unsigned s = r.divide(unsigned(c) * 255u, unsigned(v));
+            // Hue without branches: neighbours pick their largest channel at random in a photo.
+            const int num = v == p0 ? p1 - p2 : v == p1 ? p2 - p0 : p0 - p1;
+            const int base = v == p0 ? 0 : v == p1 ? 8192 : 16384;
+            const int mag = int(r.divide(unsigned(std::abs(num)) * 4096u, unsigned(c)));
+            int h = base + (num < 0 ? -mag : mag);
+            h += h < 0 ? 24576 : 0;
+            h = c != 0 ? h : 0;
+            unsigned sat;
+            if (saturation > 0) {
+                sat = raised[size_t(v * 256) + s];
+            } else {
+                // floor(N / 100 + 0.5) of a whole N is (N + 50) / 100.
+                const unsigned first = (L * s + so * D + 50) / 100;
+                const unsigned scaled = r.divide(first * omax, unsigned(v + 1));
+                const unsigned second = (scaled * D + L * first + 50) / 100;
+                sat = std::min(unsigned(v) > omax ? second : first, 255u);
             }
-        }
-        const int sat = std::clamp(int(sn), 0, 255);
-        if (sat == 0) {
-            // An unsaturated colour is its value in every channel.
-            p[0] = p[1] = p[2] = uchar(v);
-        } else {
+            if (sat == 0) {
+                // An unsaturated colour is its value in every channel.
+                p[0] = p[1] = p[2] = uchar(v);
+                continue;
+            }
+            const int si = int(sat);
             const int f = (h >> 4) & 255;
-            const int pp = (v * (255 - sat)) >> 8;
-            const int qq = (v * (65535 - f * sat)) >> 16;
-            const int tt = (v * (65535 - (255 - f) * sat)) >> 16;
-            int b0 = v, b1 = tt, b2 = pp;
-            switch ((h >> 12) % 6) {
-            case 0: b0 = v, b1 = tt, b2 = pp; break;
-            case 1: b0 = qq, b1 = v, b2 = pp; break;
-            case 2: b0 = pp, b1 = v, b2 = tt; break;
-            case 3: b0 = pp, b1 = qq, b2 = v; break;
-            case 4: b0 = tt, b1 = pp, b2 = v; break;
-            default: b0 = v, b1 = pp, b2 = qq; break;
-            }
-            p[0] = uchar(b0);
-            p[1] = uchar(b1);
-            p[2] = uchar(b2);
+            // V, t, p and q, placed by the hue's sector.
+            const int value[4] = {v, (v * (65535 - (255 - f) * si)) >> 16, (v * (255 - si)) >> 8,
+                                  (v * (65535 - f * si)) >> 16};
+            static constexpr uchar place[6][3] = {{0, 1, 2}, {3, 0, 2}, {2, 0, 1}, {2, 3, 0}, {1, 2, 0}, {0, 2, 3}};
+            const uchar* order = place[h >> 12];
+            p[0] = uchar(value[order[0]]);
+            p[1] = uchar(value[order[1]]);
+            p[2] = uchar(value[order[2]]);
         }
-        worker->stepProgress(1);
+        worker->stepProgress(k1 - k0);
     }
 }
 

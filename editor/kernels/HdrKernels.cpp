@@ -7,6 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_HDR_AVX2 1
+#endif
+
 namespace {
 
 template <typename T>
@@ -59,6 +64,118 @@ const Reciprocals& reciprocals()
     return table;
 }
 
+#if defined(DMX_HDR_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define DMX_AVX2 __attribute__((target("avx2")))
+
+// floor(n / d) of whole 0 <= n < 2^24, 0 <= d <= 256 (0 for d = 0): a float quotient is within
+// one of it, and the remainder says which way.
+DMX_AVX2 inline __m256i divide8(__m256i n, __m256i d)
+{
+    const __m256 df = _mm256_cvtepi32_ps(d);
+    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_max_ps(df, _mm256_set1_ps(1.0f))));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), q);
+}
+
+// x / 100 for 0 <= x < 43690.
+DMX_AVX2 inline __m256i hundredth8(__m256i x)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(5243)), 19);
+}
+
+DMX_AVX2 inline __m256i pick(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// Pixels [k, last) eight at a time while the saved copy's 32-byte reads stay inside it; the
+// scalar loop's results bit for bit.
+// Returns where it stopped.
+DMX_AVX2 int saturationAvx2(uchar* image, const uchar* saved, int k, int last, int saturation, unsigned L,
+                            unsigned D, const uchar* raised)
+{
+    const __m256i bytes = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    // Eight packed 3-byte pixels spread to one a lane.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i vl = _mm256_set1_epi32(int(L)), vd = _mm256_set1_epi32(int(D)), half = _mm256_set1_epi32(50);
+    for (; k + 11 <= last; k += 8) {
+        auto* px = reinterpret_cast<__m256i*>(image + qsizetype(k) * 4);
+        const __m256i in = _mm256_loadu_si256(px);
+        const __m256i o = _mm256_shuffle_epi8(
+            _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(saved + qsizetype(k) * 3)), halves),
+            spread);
+        const __m256i o0 = _mm256_and_si256(o, bytes), o1 = _mm256_and_si256(_mm256_srli_epi32(o, 8), bytes),
+                      o2 = _mm256_and_si256(_mm256_srli_epi32(o, 16), bytes);
+        const __m256i omax = _mm256_max_epi32(o0, _mm256_max_epi32(o1, o2));
+        const __m256i omin = _mm256_min_epi32(o0, _mm256_min_epi32(o1, o2));
+        const __m256i so = divide8(_mm256_mullo_epi32(_mm256_sub_epi32(omax, omin), bytes), omax);
+        const __m256i p0 = _mm256_and_si256(in, bytes), p1 = _mm256_and_si256(_mm256_srli_epi32(in, 8), bytes),
+                      p2 = _mm256_and_si256(_mm256_srli_epi32(in, 16), bytes);
+        const __m256i v = _mm256_max_epi32(p0, _mm256_max_epi32(p1, p2));
+        const __m256i c = _mm256_sub_epi32(v, _mm256_min_epi32(p0, _mm256_min_epi32(p1, p2)));
+        const __m256i sv = divide8(_mm256_mullo_epi32(c, bytes), v);
+        const __m256i isP0 = _mm256_cmpeq_epi32(v, p0);
+        const __m256i isP1 = _mm256_andnot_si256(isP0, _mm256_cmpeq_epi32(v, p1));
+        const __m256i num = pick(isP0, _mm256_sub_epi32(p1, p2),
+                                 pick(isP1, _mm256_sub_epi32(p2, p0), _mm256_sub_epi32(p0, p1)));
+        const __m256i base = pick(isP0, zero, pick(isP1, _mm256_set1_epi32(8192), _mm256_set1_epi32(16384)));
+        const __m256i mag = divide8(_mm256_slli_epi32(_mm256_abs_epi32(num), 12), c);
+        __m256i h = _mm256_add_epi32(base, _mm256_sign_epi32(mag, num));
+        h = _mm256_add_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(zero, h), _mm256_set1_epi32(24576)));
+        __m256i sat;
+        if (saturation > 0) {
+            sat = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(raised),
+                                       _mm256_add_epi32(_mm256_slli_epi32(v, 8), sv), 1),
+                bytes);
+        } else {
+            const __m256i first = hundredth8(_mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(vl, sv), _mm256_mullo_epi32(so, vd)), half));
+            const __m256i scaled =
+                divide8(_mm256_mullo_epi32(first, omax), _mm256_add_epi32(v, _mm256_set1_epi32(1)));
+            const __m256i second = hundredth8(_mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(scaled, vd), _mm256_mullo_epi32(vl, first)), half));
+            sat = _mm256_min_epi32(pick(_mm256_cmpgt_epi32(v, omax), second, first), bytes);
+        }
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(h, 4), bytes);
+        const __m256i full = _mm256_set1_epi32(65535);
+        const __m256i t = _mm256_srli_epi32(
+            _mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(_mm256_sub_epi32(bytes, f), sat))), 16);
+        const __m256i pp = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(bytes, sat)), 8);
+        const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(f, sat))), 16);
+        const __m256i sector = _mm256_srli_epi32(h, 12);
+        const __m256i s0 = _mm256_cmpeq_epi32(sector, zero), s1 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(1));
+        const __m256i s2 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(2)),
+                      s3 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(3));
+        const __m256i s4 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(4));
+        // Sectors 0..5: byte 0 is v q p p t v, byte 1 t v v q p p, byte 2 p p t v v q.
+        __m256i b0 = pick(s1, q, pick(_mm256_or_si256(s2, s3), pp, pick(s4, t, v)));
+        __m256i b1 = pick(s0, t, pick(_mm256_or_si256(s1, s2), v, pick(s3, q, pp)));
+        __m256i b2 = pick(_mm256_or_si256(s0, s1), pp, pick(s2, t, pick(_mm256_or_si256(s3, s4), v, q)));
+        const __m256i grey = _mm256_cmpeq_epi32(sat, zero);
+        b0 = pick(grey, v, b0);
+        b1 = pick(grey, v, b1);
+        b2 = pick(grey, v, b2);
+        const __m256i out = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_set1_epi32(0xffffff), in),
+            _mm256_or_si256(b0, _mm256_or_si256(_mm256_slli_epi32(b1, 8), _mm256_slli_epi32(b2, 16))));
+        _mm256_storeu_si256(px, out);
+    }
+    return k;
+}
+#endif
+
 } // namespace
 
 void kernelHDRCopy(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -103,7 +220,7 @@ void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     // A raised saturation depends on V and S alone: one table of the formula per band.
     std::vector<uchar> raised;
     if (saturation > 0) {
-        raised.resize(256 * 256);
+        raised.resize(256 * 256 + 3); // the vector road reads four bytes at each entry
         for (int v = 0; v < 256; ++v)
             for (int sv = 0; sv < 256; ++sv) {
                 const double sn = std::floor((1.0 - v / 255.0) * ((255.0 - sv) * 0.5) * L / 100.0 + sv + 0.5);
@@ -119,7 +236,15 @@ void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         const int k1 = std::min(end, k0 + run);
         uchar* p = image + qsizetype(k0) * 4;
         const uchar* o = saved + qsizetype(k0) * 3;
-        for (int k = k0; k < k1; ++k, p += 4, o += 3) {
+        int k = k0;
+#if defined(DMX_HDR_AVX2)
+        if (hasAvx2()) {
+            k = saturationAvx2(image, saved, k0, k1, saturation, L, D, raised.data());
+            p += qsizetype(k - k0) * 4;
+            o += qsizetype(k - k0) * 3;
+        }
+#endif
+        for (; k < k1; ++k, p += 4, o += 3) {
             const unsigned omax = std::max({o[0], o[1], o[2]});
             const unsigned omin = std::min({o[0], o[1], o[2]});
             const unsigned so = r.divide((omax - omin) * 255u, omax);

@@ -2,9 +2,11 @@
 // the same thread count on both sides (the image worker pool and OpenCV), runs interleaved:
 // - "RotateImageGray" of the silhouette into its 2778 x 2478 canvas at 45 degrees (length 300)
 //   beside cv::warpAffine with INTER_LINEAR and a constant border of 0 on the same turn:
-//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1;
-// - the whole directionGradientShadowCanvas at length 300, timed alone:
-//   "gradient_canvas_ms: T", goal T <= 60 on 8 threads.
+//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1; the canvases are
+//   compared inside the turned silhouette's rim (both interpolate in fixed point, with other
+//   fractions: OpenCV in 1/32, ours in 1/256);
+// - the whole directionGradientShadowCanvas at length 300, which no peer draws, timed alone:
+//   "reference gradient_canvas_300: T ms", goal T <= 60 on 8 threads.
 #include "common/math/Geometry.h"
 #include "editor/lines/DirectionShadow.h"
 #include "imageworker/ThreadUtil.h"
@@ -21,7 +23,9 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -30,6 +34,8 @@ constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 constexpr double kLength = 300;
 constexpr int kAngle = 45;
+// Levels two bilinear turns with 1/32 and 1/256 fractions may differ by on the antialiased rim.
+constexpr int kRotateBound = 4;
 
 const QImage& silhouette()
 {
@@ -74,6 +80,17 @@ void BM_RotateGray(benchmark::State& state)
             benchmark::DoNotOptimize(peer.data);
         });
     std::printf("canvas %dx%d\n", canvas.width(), canvas.height());
+    int worst = 1 << 30;
+    if (peer.rows == canvas.height() && peer.cols == canvas.width()) {
+        worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            const uchar* a = canvas.constScanLine(y);
+            const uchar* b = peer.ptr<uchar>(y);
+            for (int x = 0; x < canvas.width(); ++x)
+                worst = std::max(worst, std::abs(int(a[x]) - int(b[x])));
+        }
+    }
+    BenchSupport::checkOutput("rotate_gray", worst, kRotateBound);
 }
 
 void BM_GradientCanvas(benchmark::State& state)
@@ -91,8 +108,7 @@ void BM_GradientCanvas(benchmark::State& state)
             }));
         state.SetIterationTime(BenchSupport::median(times) / 1000.0);
     }
-    std::printf("gradient_canvas_ms: %.1f (median of %d runs)\n", BenchSupport::median(times),
-                BenchSupport::repeats());
+    BenchSupport::reference("gradient_canvas_300", BenchSupport::median(times), 60);
 }
 
 } // namespace
@@ -105,6 +121,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("silhouette %dx%d, length %.0f, angle %d, %d threads on both sides\n", kWidth, kHeight, kLength,
                     kAngle, BenchSupport::threads());
+        BenchSupport::setGoal("rotate_gray", 1.0);
         silhouette();
     });
 }

@@ -2,9 +2,8 @@
 // the same thread count on both sides (the image worker pool and OpenCV), runs interleaved:
 // - "RotateImageGray" of the silhouette into its 2778 x 2478 canvas at 45 degrees (length 300)
 //   beside cv::warpAffine with INTER_LINEAR and a constant border of 0 on the same turn:
-//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1; the canvases are
-//   compared inside the turned silhouette's rim (both interpolate in fixed point, with other
-//   fractions: OpenCV in 1/32, ours in 1/256);
+//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1; the whole canvases
+//   are compared (OpenCV weighs its neighbours in 1/32 steps, ours exactly);
 // - the whole directionGradientShadowCanvas at length 300, which no peer draws, timed alone:
 //   "reference gradient_canvas_300: T ms", goal T <= 60 on 8 threads.
 #include "common/math/Geometry.h"
@@ -34,7 +33,7 @@ constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 constexpr double kLength = 300;
 constexpr int kAngle = 45;
-// Levels two bilinear turns with 1/32 and 1/256 fractions may differ by on the antialiased rim.
+// Levels by which bilinear weights in 1/32 steps and exact ones may differ on the antialiased rim.
 constexpr int kRotateBound = 4;
 
 const QImage& silhouette()

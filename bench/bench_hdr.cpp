@@ -1,12 +1,12 @@
 // The "hdr" stage (contrast stretch and one local-contrast scale) on a 24-megapixel photo beside
 // ImageMagick's LocalContrastImage with the stage's radius and strength, the same thread count on
 // both sides, runs interleaved. Each of our runs works on a fresh copy of the photo, as
-// ImageMagick's returns a new image. Prints "ratio hdr_stage_24mp: R", R = ImageMagick's time
-// divided by ours.
+// ImageMagick's returns a new image; the two results are compared after the runs. Prints
+// "ratio hdr_stage_24mp: R", R = ImageMagick's time divided by ours.
 //
 // Then the whole worker at the page's defaults: a first run (cache reset) against a re-run that
-// changes only the brightness, which must reuse the cached stages. Prints
-// "ratio brightness_rerun: R", R = first run / re-run; the goal is above 10.
+// changes only the brightness, which must reuse the cached stages and give the first run's
+// pixels. Prints "ratio brightness_rerun: R", R = first run / re-run; the goal is above 10.
 #include "editor/hdr/FilterHDRWorker.h"
 
 #include "BenchSupport.h"
@@ -19,6 +19,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr int kHeight = 4000;
 constexpr int kAmount = 50;
 constexpr int kRadius = 100;
 constexpr int kVibrance = 50;
+// The stage follows ImageMagick's local contrast in integers of its own; rounding differs.
+constexpr int kStageBound = 2;
 
 const QImage& photo()
 {
@@ -86,7 +89,21 @@ void BM_HdrStageVsImageMagick(benchmark::State& state)
             benchmark::DoNotOptimize(out);
             DestroyImage(out);
         });
+    // ImageMagick's result as BGRA rows beside ours.
+    Image* peer = LocalContrastImage(magickPhoto(), stageRadius(), stageStrength(), exception);
+    std::vector<uchar> peerPixels(size_t(kWidth) * kHeight * 4);
+    const bool exported = peer && ExportImagePixels(peer, 0, 0, size_t(kWidth), size_t(kHeight), "BGRA", CharPixel,
+                                                    peerPixels.data(), exception) == MagickTrue;
+    if (peer)
+        DestroyImage(peer);
     DestroyExceptionInfo(exception);
+    const QImage ours = result.convertToFormat(QImage::Format_ARGB32);
+    const int worst = exported && ours.size() == QSize(kWidth, kHeight)
+                          ? BenchSupport::worstDifference(
+                                ours, [&](int y) { return peerPixels.data() + qsizetype(y) * kWidth * 4; }, kWidth,
+                                kHeight, 16)
+                          : 1 << 30;
+    BenchSupport::checkOutput("hdr_stage_24mp", worst, kStageBound);
 }
 
 void BM_BrightnessRerun(benchmark::State& state)
@@ -111,6 +128,18 @@ void BM_BrightnessRerun(benchmark::State& state)
             result = worker.process(photo(), parameters, 0, 100);
             benchmark::DoNotOptimize(result.constBits());
         });
+    // A re-run from the cache gives what a whole run gives.
+    parameters.insert(QStringLiteral("brightness"), 20);
+    worker.process(photo(), parameters, 0, 100);
+    parameters.insert(QStringLiteral("brightness"), -20);
+    const QImage rerun = worker.process(photo(), parameters, 0, 100);
+    worker.resetCache(QVariant());
+    const QImage whole = worker.process(photo(), parameters, 0, 100);
+    const int worst = rerun.size() == whole.size() && !whole.isNull()
+                          ? BenchSupport::worstDifference(
+                                rerun, [&](int y) { return whole.constScanLine(y); }, whole.width(), whole.height(), 16)
+                          : 1 << 30;
+    BenchSupport::checkOutput("brightness_rerun", worst, 0);
 }
 
 } // namespace
@@ -130,9 +159,11 @@ int main(int argc, char** argv)
                 "(ImageMagick threads %llu)\n",
                 kWidth, kHeight, kAmount, kRadius, stageRadius(), stageStrength(), threads,
                 static_cast<unsigned long long>(GetMagickResourceLimit(ThreadResource)));
+    BenchSupport::setGoal("hdr_stage_24mp", 1.0);
+    BenchSupport::setGoal("brightness_rerun", 10.0);
     magickPhoto();
     BenchSupport::finish();
     benchmark::Shutdown();
     MagickCoreTerminus();
-    return 0;
+    return BenchSupport::exitCode();
 }

@@ -108,9 +108,9 @@ DirectionShadowGeometry directionShadowGeometry(const QSize& source, double leng
 void rotateImage(const QImage& source, QImage& destination, const QPointF& sourcePos, const QPointF& destinationPos,
                  int angle)
 {
-    // The bands read a copy of their own, whatever the caller does with its source meanwhile,
-    // and write a destination detached once here.
-    const QImage copy = source.copy();
+    // The bands read a reference of their own (a caller writing its source meanwhile detaches
+    // its own copy, not this one) and write a destination detached once here.
+    const QImage copy = source;
     destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImage"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
@@ -120,7 +120,7 @@ void rotateImage(const QImage& source, QImage& destination, const QPointF& sourc
 void rotateImageGray(const QImage& source, QImage& destination, const QPointF& sourcePos,
                      const QPointF& destinationPos, int angle)
 {
-    const QImage copy = source.copy();
+    const QImage copy = source;
     destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),

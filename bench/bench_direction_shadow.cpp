@@ -127,6 +127,10 @@ void BM_GradientCanvas(benchmark::State& state)
         state.SetIterationTime(BenchSupport::median(times) / 1000.0);
     }
     BenchSupport::reference("gradient_canvas_300", BenchSupport::median(times), 60);
+    // Speed work keeps the pixels: the hash is compared between builds.
+    const QImage canvas = directionGradientShadowCanvas(silhouette(), kLength, kAngle, gradient);
+    std::printf("gradient_canvas_300: %dx%d, hash %016llx\n", canvas.width(), canvas.height(),
+                BenchSupport::imageHash(canvas));
 }
 
 } // namespace

@@ -213,10 +213,15 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
             return row;
 #if defined(__SSE2__)
         if (cn == 3) {
-            // The same sums in the same order as the scalar loop, so the bits agree.
+            // The same sums in the same order as the scalar loop, so the bits agree. The row two
+            // below is the next one read: fetched meanwhile, as the hardware's own fetching stops at
+            // every page.
             const __m128 six = _mm_set1_ps(6.0f), four = _mm_set1_ps(4.0f);
+            const char* ahead = reinterpret_cast<const char*>(
+                src->ptr<float>(cv::borderInterpolate(sy + 2, sh, cv::BORDER_REFLECT_101)));
             for (; x < vectorEnd; x += 3) {
                 const float* c = s + 2 * x;
+                _mm_prefetch(ahead + 8 * x, _MM_HINT_T0);
                 const __m128 sum = _mm_add_ps(
                     _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(c), six),
                                           _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(c - 3), _mm_loadu_ps(c + 3)), four)),

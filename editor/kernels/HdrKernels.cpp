@@ -73,12 +73,15 @@ bool hasAvx2()
 
 #define DMX_AVX2 __attribute__((target("avx2")))
 
-// floor(n / d) of whole 0 <= n < 2^24, 0 <= d <= 256 (0 for d = 0): a float quotient is within
+// floor(n / d) of whole 0 <= n < 2^21, 0 <= d <= 256 (0 for d = 0): a float quotient is within
 // one of it, and the remainder says which way.
 DMX_AVX2 inline __m256i divide8(__m256i n, __m256i d)
 {
-    const __m256 df = _mm256_cvtepi32_ps(d);
-    __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_max_ps(df, _mm256_set1_ps(1.0f))));
+    // The reciprocal estimate and one Newton step: within 2^-22, so the quotient is within one.
+    const __m256 df = _mm256_max_ps(_mm256_cvtepi32_ps(d), _mm256_set1_ps(1.0f));
+    __m256 inv = _mm256_rcp_ps(df);
+    inv = _mm256_mul_ps(inv, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(df, inv)));
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inv));
     const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
     q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
     q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));

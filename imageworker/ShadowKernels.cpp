@@ -59,6 +59,26 @@ quint32 blendNormal(quint32 base, quint32 top, int opacity)
     return (quint32(ba) << 24) | (quint32(r & 0xff) << 16) | (quint32(g & 0xff) << 8) | quint32(b & 0xff);
 }
 
+// qRound(a / 255.0) of every alpha product a = alpha * value, and of a * 0.2 (a pixel's own
+// share), as tables: the same doubles, without a division a pixel.
+struct ShareAlphas {
+    uchar whole[255 * 255 + 1];
+    uchar fifth[255 * 255 + 1];
+    ShareAlphas()
+    {
+        for (int a = 0; a <= 255 * 255; ++a) {
+            whole[a] = uchar(qRound(double(a) / 255.0));
+            fifth[a] = uchar(qRound(double(a) * 0.2 / 255.0));
+        }
+    }
+};
+
+const ShareAlphas& shareAlphas()
+{
+    static const ShareAlphas tables;
+    return tables;
+}
+
 bool validImages(const QImage* src, const QImage* dst, int depth)
 {
     return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size();
@@ -129,6 +149,7 @@ void imageKernelDirectionGradientShadow(const QVariantMap& band)
     std::vector<QRgb> colours(size_t(reach) + 1);
     for (int d = 0; d <= reach; ++d)
         colours[size_t(d)] = engine->colorAt(float(d) / length).rgba();
+    const ShareAlphas& alphas = shareAlphas();
     castShadowRows<quint32>(*src, *dst, band, [&](std::vector<ShadowCaster>& casters, int x, uchar v, float) {
         if (v != 0)
             casters.push_back({v, x});
@@ -137,10 +158,9 @@ void imageKernelDirectionGradientShadow(const QVariantMap& band)
         for (int j = 0; j < count; ++j) {
             const int d = x - casters[j].x;
             const QRgb colour = d <= reach ? colours[size_t(d)] : engine->colorAt(float(d) / length).rgba();
-            double a = double(qAlpha(colour) * int(casters[j].value));
-            if (v != 0 && j == count - 1)
-                a *= 0.2;
-            const quint32 p = (quint32(qRound(a / 255.0)) << 24) | (colour & 0xffffff);
+            const int a = qAlpha(colour) * int(casters[j].value);
+            const uchar share = v != 0 && j == count - 1 ? alphas.fifth[a] : alphas.whole[a];
+            const quint32 p = (quint32(share) << 24) | (colour & 0xffffff);
             acc = j == 0 ? p : blendNormal(acc, p, int(casters[j].value) * 100 / 255);
         }
         return acc;

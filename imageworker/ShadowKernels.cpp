@@ -81,7 +81,9 @@ const ShareAlphas& shareAlphas()
 
 bool validImages(const QImage* src, const QImage* dst, int depth)
 {
-    return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size();
+    // A shared destination would have every band detach it; the callers make their own.
+    return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size() &&
+           dst->isDetached();
 }
 
 // The band's rows of src left to right: pixel(casters, x, v, length) sees the casters still
@@ -97,11 +99,17 @@ void castShadowRows(const QImage& src, QImage& dst, const QVariantMap& band, Pix
     std::vector<ShadowCaster> casters;
     for (int y = start; y < end; ++y) {
         const uchar* in = src.constScanLine(y);
-        auto* out = reinterpret_cast<Out*>(dst.scanLine(y));
+        // Rows from the first byte: scanLine() from every band would count a detach each time.
+        auto* out = reinterpret_cast<Out*>(const_cast<uchar*>(static_cast<const QImage&>(dst).constBits()) +
+                                           qsizetype(y) * dst.bytesPerLine());
         casters.clear();
         for (int x = 0; x < w; ++x) {
             const uchar v = in[x];
-            maintainCasters(casters, x, v, tolerance, length);
+            // A pixel within the tolerance of white takes over from every caster.
+            if (v != 0 && int(v) + tolerance >= 255)
+                casters.clear();
+            else
+                maintainCasters(casters, x, v, tolerance, length);
             out[x] = pixel(casters, x, v, length);
         }
     }

@@ -5,6 +5,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -236,9 +237,8 @@ void imageKernelRotateImageGray(const QVariantMap& band)
     // Tiles of the destination, so the source square a tile reads along its slant stays in the
     // first-level cache; every pixel is computed alone, so the order changes nothing.
     constexpr int TileRows = 32, TileColumns = 128;
-    int from[TileRows], to[TileRows];
-    for (int y0 = turn.start; y0 < turn.end; y0 += TileRows) {
-        const int rows = std::min(TileRows, turn.end - y0);
+    const auto tile = [&](int y0, int rows) {
+        int from[TileRows], to[TileRows];
         for (int i = 0; i < rows; ++i) {
             uchar* row = bits + qsizetype(y0 + i) * pitch;
             touchingColumns(turn, view, width, y0 + i, &from[i], &to[i]);
@@ -265,7 +265,17 @@ void imageKernelRotateImageGray(const QVariantMap& band)
                 }
             }
         }
+    };
+    // With a counter from the caller every band takes the next tile of rows in turn, so a band
+    // whose thread is held up leaves its rows to the others; without one, its own rows.
+    if (auto* next = pointerParam<std::atomic<int>>(band, "rowTiles")) {
+        const int height = dst->height();
+        for (int y0 = next->fetch_add(TileRows); y0 < height; y0 = next->fetch_add(TileRows))
+            tile(y0, std::min(TileRows, height - y0));
+        return;
     }
+    for (int y0 = turn.start; y0 < turn.end; y0 += TileRows)
+        tile(y0, std::min(TileRows, turn.end - y0));
 }
 
 void imageKernelRotateImage(const QVariantMap& band)

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -122,9 +123,11 @@ void rotateImageGray(const QImage& source, QImage& destination, const QPointF& s
 {
     const QImage copy = source;
     destination.bits();
-    ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"),
-                               turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
-                               destination.height());
+    // The bands share out the rows in tiles as they go.
+    std::atomic<int> rowTiles{0};
+    QVariantMap parameters = turnParameters(&copy, &destination, sourcePos, destinationPos, angle);
+    parameters.insert(QStringLiteral("rowTiles"), address(&rowTiles));
+    ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"), parameters, destination.height());
 }
 
 QImage applyDirectionShadow(const QImage& source, float length, const uchar* table)

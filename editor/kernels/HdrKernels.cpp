@@ -51,11 +51,6 @@ struct Reciprocals {
             m[d] = (quint64(1) << 40) / quint64(d) + 1;
     }
     unsigned divide(unsigned n, unsigned d) const { return unsigned((quint64(n) * m[d]) >> 40); }
-    // Truncated toward zero, as the / operator does.
-    int divideSigned(int n, int d) const
-    {
-        return n < 0 ? -int(divide(unsigned(-n), unsigned(d))) : int(divide(unsigned(n), unsigned(d)));
-    }
 };
 
 const Reciprocals& reciprocals()

@@ -151,7 +151,8 @@ DMX_AVX2 int saturationAvx2(uchar* image, const uchar* saved, int k, int last, i
         const __m256i t = _mm256_srli_epi32(
             _mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(_mm256_sub_epi32(bytes, f), sat))), 16);
         const __m256i pp = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(bytes, sat)), 8);
-        const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(f, sat))), 16);
+        const __m256i q =
+            _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(f, sat))), 16);
         const __m256i sector = _mm256_srli_epi32(h, 12);
         const __m256i s0 = _mm256_cmpeq_epi32(sector, zero), s1 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(1));
         const __m256i s2 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(2)),

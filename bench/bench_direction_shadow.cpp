@@ -2,9 +2,10 @@
 // the same thread count on both sides (the image worker pool and OpenCV), runs interleaved:
 // - "RotateImageGray" of the silhouette into its 2778 x 2478 canvas at 45 degrees (length 300)
 //   beside cv::warpAffine with INTER_LINEAR and a constant border of 0 on the same turn:
-//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1;
-// - the whole directionGradientShadowCanvas at length 300, timed alone:
-//   "gradient_canvas_ms: T", goal T <= 60 on 8 threads.
+//   "ratio rotate_gray: R", R = OpenCV's time divided by ours, goal R >= 1; the whole canvases
+//   are compared (OpenCV weighs its neighbours in 1/32 steps, ours exactly);
+// - the whole directionGradientShadowCanvas at length 300, which no peer draws, timed alone:
+//   "reference gradient_canvas_300: T ms", goal T <= 60 on 8 threads.
 #include "common/math/Geometry.h"
 #include "editor/lines/DirectionShadow.h"
 #include "imageworker/ThreadUtil.h"
@@ -21,7 +22,10 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -30,6 +34,8 @@ constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 constexpr double kLength = 300;
 constexpr int kAngle = 45;
+// Levels by which bilinear weights in 1/32 steps and exact ones may differ on the antialiased rim.
+constexpr int kRotateBound = 4;
 
 const QImage& silhouette()
 {
@@ -63,7 +69,7 @@ void BM_RotateGray(benchmark::State& state)
     BenchSupport::compare(
         state, "rotate_gray",
         [&] {
-            canvas.fill(0);
+            // The turn writes every pixel of the canvas, as warpAffine does.
             rotateImageGray(silhouette(), canvas, srcPos, dstPos, kAngle);
             benchmark::DoNotOptimize(canvas.constBits());
         },
@@ -74,6 +80,35 @@ void BM_RotateGray(benchmark::State& state)
             benchmark::DoNotOptimize(peer.data);
         });
     std::printf("canvas %dx%d\n", canvas.width(), canvas.height());
+    int worst = 1 << 30;
+    if (peer.rows == canvas.height() && peer.cols == canvas.width()) {
+        worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            const uchar* a = canvas.constScanLine(y);
+            const uchar* b = peer.ptr<uchar>(y);
+            for (int x = 0; x < canvas.width(); ++x)
+                worst = std::max(worst, std::abs(int(a[x]) - int(b[x])));
+        }
+    }
+    BenchSupport::checkOutput("rotate_gray", worst, kRotateBound);
+    // And against the turn written plainly in doubles: the same bytes.
+    const QImage& in = silhouette();
+    int exact = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const double dx = x - dstPos.x(), dy = y - dstPos.y();
+            const double sx = srcPos.x() + t.m11() * dx + t.m21() * dy, sy = srcPos.y() + t.m12() * dx + t.m22() * dy;
+            const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
+            const auto at = [&](long long px, long long py) -> double {
+                return px >= 0 && py >= 0 && px < in.width() && py < in.height() ? in.constScanLine(int(py))[px] : 0.0;
+            };
+            const long long x0 = (long long)fx0, y0 = (long long)fy0;
+            const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                             (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+            const int plain = int(std::clamp(std::lround(v), 0L, 255L));
+            exact = std::max(exact, std::abs(plain - int(canvas.constScanLine(y)[x])));
+        }
+    BenchSupport::checkOutput("rotate_gray_plain", exact, 0);
 }
 
 void BM_GradientCanvas(benchmark::State& state)
@@ -91,8 +126,11 @@ void BM_GradientCanvas(benchmark::State& state)
             }));
         state.SetIterationTime(BenchSupport::median(times) / 1000.0);
     }
-    std::printf("gradient_canvas_ms: %.1f (median of %d runs)\n", BenchSupport::median(times),
-                BenchSupport::repeats());
+    BenchSupport::reference("gradient_canvas_300", BenchSupport::median(times), 60);
+    // Speed work keeps the pixels: the hash is compared between builds.
+    const QImage canvas = directionGradientShadowCanvas(silhouette(), kLength, kAngle, gradient);
+    std::printf("gradient_canvas_300: %dx%d, hash %016llx\n", canvas.width(), canvas.height(),
+                BenchSupport::imageHash(canvas));
 }
 
 } // namespace
@@ -105,6 +143,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("silhouette %dx%d, length %.0f, angle %d, %d threads on both sides\n", kWidth, kHeight, kLength,
                     kAngle, BenchSupport::threads());
+        BenchSupport::setGoal("rotate_gray", 1.0);
         silhouette();
     });
 }

@@ -2,8 +2,9 @@
 // applyEmbossLight onto the shape's fill, beside OpenCV doing the same steps on the same mask
 // (reduce with INTER_AREA, three box passes per axis on floats, Sobel, the lit normal through
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
-// count on both sides, runs interleaved. Prints "ratio emboss_map: R", R = OpenCV's time
-// divided by ours; the goal is R >= 1.
+// count on both sides, runs interleaved. The peer's steps are not our chain's (its reduction,
+// light and HSV rounding differ: the fills differ by up to 101 levels), so this is no ratio:
+// "reference emboss_map: T ms" (ours) and "reference emboss_map_opencv_steps: T ms".
 #include "editor/lines/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -19,7 +20,9 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -71,13 +74,13 @@ void BM_EmbossMap(benchmark::State& state)
                           size_t(fill().bytesPerLine()));
     QImage ours;
     cv::Mat peer;
-    BenchSupport::compare(
-        state, "emboss_map",
+    const auto oursRun =
         [&] {
             const QImage light = embossPathLightMap(shape(), QSize(kWidth, kHeight), params);
             ours = applyEmbossLight(fill(), light, 0);
             benchmark::DoNotOptimize(ours.constBits());
-        },
+        };
+    const auto peerRun =
         [&] {
             cv::setNumThreads(threads);
             // Both sides above 720: worked at half size, the depth halved.
@@ -114,7 +117,28 @@ void BM_EmbossMap(benchmark::State& state)
             cv::merge(planes, hsv);
             cv::cvtColor(hsv, peer, cv::COLOR_HSV2BGR_FULL);
             benchmark::DoNotOptimize(peer.data);
-        });
+        };
+    double oursMs = 0, peerMs = 0;
+    for (auto _ : state) {
+        oursMs = BenchSupport::medianMs(oursRun);
+        peerMs = BenchSupport::medianMs(peerRun);
+        state.SetIterationTime(oursMs / 1000.0);
+    }
+    cv::Mat peerBgra;
+    cv::cvtColor(peer, peerBgra, cv::COLOR_BGR2BGRA);
+    const QImage shaded = ours.convertToFormat(QImage::Format_ARGB32);
+    // Colour channels only: the peer's fill keeps no alpha.
+    int worst = 0;
+    for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 7)
+        for (int x = kWidth / 8; x < kWidth * 7 / 8; x += 5) {
+            const uchar* a = shaded.constScanLine(y) + 4 * x;
+            const uchar* b = peerBgra.ptr<uchar>(y) + 4 * x;
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    std::printf("emboss_map: fills differ by up to %d levels\n", worst);
+    BenchSupport::reference("emboss_map", oursMs);
+    BenchSupport::reference("emboss_map_opencv_steps", peerMs);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // picture, linear and radial, beside ImageMagick's convert drawing the same size of gradient
 // ("gradient:" and "radial-gradient:" into "null:"), run as a peer process with the same thread
 // count (MAGICK_THREAD_LIMIT). Runs are interleaved; prints "ratio linear_24mp: R" and
-// "ratio radial_24mp: R", R = convert's time divided by ours (above 1: we are faster).
+// "ratio radial_24mp: R", R = convert's time divided by ours (above 1: we are faster). After the
+// runs convert draws its gradient once more into a grey file, and our fill is compared with it;
+// both draw straight ramps (our smoothness 0) of the same extent.
 #include "BenchSupport.h"
 
 #include "common/pickers/CoColorHsvPages.h"
@@ -11,13 +13,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace CoGradientPolyEngine;
 
@@ -25,6 +31,10 @@ namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+// convert's ramps are straight lines between their stops: ours unsmoothed draws the same.
+constexpr double kSmoothness = 0.0;
+// Both ramps are computed in floats and rounded to bytes each their own way.
+constexpr int kGradientBound = 1;
 
 std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stops)
 {
@@ -38,12 +48,48 @@ std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stop
     g->setRect(QPointF(0, 0), QPointF(kWidth - 1, kHeight - 1));
     // convert's plain gradient runs from top to bottom.
     g->setAngle(radial ? 0 : 90);
-    g->setScale(100);
-    g->smoothness = 1.0;
+    // convert's radial ramp ends at half the larger side (3000 pixels); ours at scale 100 at 4000.
+    g->setScale(radial ? 75 : 100);
+    g->smoothness = kSmoothness;
     g->reverse = false;
     g->setCenter(QPointF(0.5, 0.5));
     g->prepare();
     return g;
+}
+
+// convert's gradient as 8-bit grey rows, beside our fill's red, green and blue.
+void checkAgainstConvert(const std::string& name, const QImage& ours, const QString& convert,
+                         const QProcessEnvironment& env, QStringList args)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("peer.gray"));
+    args.last() = QStringLiteral("gray:") + file;
+    args.insert(0, QStringLiteral("-depth"));
+    args.insert(1, QStringLiteral("8"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(convert, args);
+    QFile in(file);
+    QByteArray grey;
+    if (p.waitForFinished(120000) && p.exitCode() == 0 && in.open(QIODevice::ReadOnly))
+        grey = in.readAll();
+    if (grey.size() != qsizetype(kWidth) * kHeight || ours.size() != QSize(kWidth, kHeight)) {
+        BenchSupport::checkOutput(name, 1 << 30, kGradientBound);
+        return;
+    }
+    std::vector<uchar> peerRow(size_t(kWidth) * 4);
+    const int worst = BenchSupport::worstDifference(
+        ours.convertToFormat(QImage::Format_RGB32),
+        [&](int y) {
+            const auto* g = reinterpret_cast<const uchar*>(grey.constData()) + qsizetype(y) * kWidth;
+            for (int x = 0; x < kWidth; ++x) {
+                peerRow[size_t(4 * x)] = peerRow[size_t(4 * x + 1)] = peerRow[size_t(4 * x + 2)] = g[x];
+                peerRow[size_t(4 * x + 3)] = 255;
+            }
+            return peerRow.data();
+        },
+        kWidth, kHeight, 16);
+    BenchSupport::checkOutput(name, worst, kGradientBound);
 }
 
 void runFill(benchmark::State& state, bool radial)
@@ -95,6 +141,7 @@ void runFill(benchmark::State& state, bool radial)
     const QRgb last = ours.pixel(radial ? 0 : kWidth - 1, radial ? 0 : kHeight - 1);
     state.counters["start_grey"] = qGray(first);
     state.counters["end_grey"] = qGray(last);
+    checkAgainstConvert(radial ? "radial_24mp" : "linear_24mp", ours, convert, env, args);
 }
 
 void BM_LinearFillVsConvert(benchmark::State& state)
@@ -126,7 +173,7 @@ void BM_WheelRebuild600(benchmark::State& state)
         const double ms = BenchSupport::median(times);
         state.SetIterationTime(ms / 1000.0);
         state.counters["median_ms"] = ms;
-        std::printf("wheel_600 rebuild: %.2f ms (goal below 10 ms)\n", ms);
+        BenchSupport::reference("wheel_600", ms, 10);
     }
     benchmark::DoNotOptimize(wheel.wheelImage().constBits());
 }
@@ -144,5 +191,7 @@ int main(int argc, char** argv)
     BenchSupport::preferOffscreen();
     return BenchSupport::runMain<QApplication>(argc, argv, [] {
         std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+        BenchSupport::setGoal("linear_24mp", 1.0);
+        BenchSupport::setGoal("radial_24mp", 1.0);
     });
 }

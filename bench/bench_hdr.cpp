@@ -1,12 +1,12 @@
-// The "hdr" stage (contrast stretch and one local-contrast scale) on a 24-megapixel photo beside
-// ImageMagick's LocalContrastImage with the stage's radius and strength, the same thread count on
-// both sides, runs interleaved. Each of our runs works on a fresh copy of the photo, as
-// ImageMagick's returns a new image. Prints "ratio hdr_stage_24mp: R", R = ImageMagick's time
-// divided by ours.
+// The "hdr" stage (contrast stretch and one local-contrast scale) on a 24-megapixel photo, each
+// run on a fresh copy of the photo: "reference hdr_stage_24mp: T ms". ImageMagick's
+// LocalContrastImage with the stage's radius and strength is other work (its result differs by
+// tens of levels), so it is no ratio: timed once on the same thread count and printed as
+// "reference hdr_stage_24mp_imagemagick_once: T ms", with the difference.
 //
 // Then the whole worker at the page's defaults: a first run (cache reset) against a re-run that
-// changes only the brightness, which must reuse the cached stages. Prints
-// "ratio brightness_rerun: R", R = first run / re-run; the goal is above 10.
+// changes only the brightness, which must reuse the cached stages and give the first run's
+// pixels. Prints "ratio brightness_rerun: R", R = first run / re-run; the goal is above 10.
 #include "editor/hdr/FilterHDRWorker.h"
 
 #include "BenchSupport.h"
@@ -19,6 +19,7 @@
 #include <QImage>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -70,23 +71,34 @@ void BM_HdrStageVsImageMagick(benchmark::State& state)
     worker.setController(&BenchSupport::controller());
     const QVariantMap parameters{{"amount", kAmount}, {"radius", kRadius}};
     QImage result;
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    BenchSupport::compare(
-        state, "hdr_stage_24mp",
-        [&] {
+    double oursMs = 0;
+    for (auto _ : state) {
+        oursMs = BenchSupport::medianMs([&] {
             result = worker.processHdrStage(photo(), parameters, 0, 100);
             benchmark::DoNotOptimize(result.constBits());
-        },
-        [&] {
-            Image* out = LocalContrastImage(magickPhoto(), stageRadius(), stageStrength(), exception);
-            if (!out) {
-                std::fprintf(stderr, "LocalContrastImage failed\n");
-                std::exit(1);
-            }
-            benchmark::DoNotOptimize(out);
-            DestroyImage(out);
         });
+        state.SetIterationTime(oursMs / 1000.0);
+    }
+    // ImageMagick's local contrast is other work (its result differs by tens of levels and it
+    // takes minutes a run), so it is timed once, for the record.
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* peer = nullptr;
+    const double peerMs = BenchSupport::milliseconds(
+        [&] { peer = LocalContrastImage(magickPhoto(), stageRadius(), stageStrength(), exception); });
+    std::vector<uchar> peerPixels(size_t(kWidth) * kHeight * 4);
+    const bool exported = peer && ExportImagePixels(peer, 0, 0, size_t(kWidth), size_t(kHeight), "BGRA", CharPixel,
+                                                    peerPixels.data(), exception) == MagickTrue;
+    if (peer)
+        DestroyImage(peer);
     DestroyExceptionInfo(exception);
+    const QImage ours = result.convertToFormat(QImage::Format_ARGB32);
+    if (exported && ours.size() == QSize(kWidth, kHeight))
+        std::printf("hdr_stage_24mp: ImageMagick's local contrast differs by up to %d levels\n",
+                    BenchSupport::worstDifference(
+                        ours, [&](int y) { return peerPixels.data() + qsizetype(y) * kWidth * 4; }, kWidth, kHeight,
+                        16));
+    BenchSupport::reference("hdr_stage_24mp", oursMs);
+    BenchSupport::reference("hdr_stage_24mp_imagemagick_once", peerMs);
 }
 
 void BM_BrightnessRerun(benchmark::State& state)
@@ -111,6 +123,18 @@ void BM_BrightnessRerun(benchmark::State& state)
             result = worker.process(photo(), parameters, 0, 100);
             benchmark::DoNotOptimize(result.constBits());
         });
+    // A re-run from the cache gives what a whole run gives.
+    parameters.insert(QStringLiteral("brightness"), 20);
+    worker.process(photo(), parameters, 0, 100);
+    parameters.insert(QStringLiteral("brightness"), -20);
+    const QImage rerun = worker.process(photo(), parameters, 0, 100);
+    worker.resetCache(QVariant());
+    const QImage whole = worker.process(photo(), parameters, 0, 100);
+    const int worst = rerun.size() == whole.size() && !whole.isNull()
+                          ? BenchSupport::worstDifference(
+                                rerun, [&](int y) { return whole.constScanLine(y); }, whole.width(), whole.height(), 16)
+                          : 1 << 30;
+    BenchSupport::checkOutput("brightness_rerun", worst, 0);
 }
 
 } // namespace
@@ -130,9 +154,10 @@ int main(int argc, char** argv)
                 "(ImageMagick threads %llu)\n",
                 kWidth, kHeight, kAmount, kRadius, stageRadius(), stageStrength(), threads,
                 static_cast<unsigned long long>(GetMagickResourceLimit(ThreadResource)));
+    BenchSupport::setGoal("brightness_rerun", 10.0);
     magickPhoto();
     BenchSupport::finish();
     benchmark::Shutdown();
     MagickCoreTerminus();
-    return 0;
+    return BenchSupport::exitCode();
 }

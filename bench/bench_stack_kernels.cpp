@@ -1,14 +1,16 @@
 // The image-stack and HDR kernels beside OpenCV on 24-megapixel inputs, the same band thread
-// count on both sides (OpenCV's own threads set to it), runs interleaved, medians kept:
+// count on both sides (OpenCV's own threads set to it), runs interleaved, medians kept, each
+// output checked (a "check" line with its bound; over the bound the run fails):
 // - "HDRPyramidDown" and "HDRPyramidUp" of a CV_32FC3 matrix beside cv::pyrDown and cv::pyrUp,
-//   which compute the same levels: "ratio pyramid_down_24mp: R", "ratio pyramid_up_24mp: R";
+//   which compute the same levels bit for bit: "ratio pyramid_down_24mp: R", "ratio pyramid_up_24mp: R";
 // - the exposure fusion of three frames ("HDRCalcsWeights", "HDRApplyWeights" and the pyramids)
-//   beside cv::MergeMertens at contrast, saturation and exposure weights 1; each of our runs
-//   copies its float frames first, as the merge scales them in place, while OpenCV converts its
-//   8-bit frames itself: "ratio exposure_fusion_3x24mp: R";
-// - "HDRSaturation" beside cv::cvtColor to HSV_FULL and back on the same pixels:
-//   "ratio hdr_saturation_24mp: R".
-// R = OpenCV's time divided by ours; the goal is R >= 1 for each.
+//   and cv::MergeMertens at contrast and saturation weights 1 and exposure weight 0, as ours
+//   weighs, on the same pixels (ours as floats, copied first as the merge scales them in place;
+//   OpenCV converts its 8-bit frames itself). Their results differ by tens of levels, so no
+//   ratio: "reference exposure_fusion_3x24mp: T ms" and "reference exposure_fusion_3x24mp_mertens";
+// - "HDRSaturation" beside cv::cvtColor to HSV_FULL and back on the same pixels, checked against
+//   the step written plainly: "ratio hdr_saturation_24mp: R".
+// R = OpenCV's time divided by ours; the goal is R >= 1 for each ratio.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "tools/stack/FilterImageStacksWorker.h"
 
@@ -22,9 +24,9 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -32,49 +34,44 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-std::map<std::string, std::string>& checks()
-{
-    static std::map<std::string, std::string> all;
-    return all;
-}
 
-// A photo as the merge holds it: blue, green, red floats 0..255.
-cv::Mat floatFrame(quint32 seed, double gain)
+// A photo as both merges take it: blue, green, red bytes, the exposure scaled by gain.
+cv::Mat byteFrame(quint32 seed, double gain)
 {
     const QImage src = BenchSupport::photoPicture(kWidth, kHeight, seed);
     const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
                      size_t(src.bytesPerLine()));
     cv::Mat bgr, out;
     cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-    bgr.convertTo(out, CV_32FC3, gain, 0.0);
-    cv::min(out, 255.0, out);
+    bgr.convertTo(out, CV_8UC3, gain, 0.0);
+    return out;
+}
+
+// The same bytes as floats 0..255, as our merge holds them.
+cv::Mat floatOf(const cv::Mat& bytes)
+{
+    cv::Mat out;
+    bytes.convertTo(out, CV_32FC3);
     return out;
 }
 
 const cv::Mat& frame24()
 {
-    static const cv::Mat m = floatFrame(61, 1.0);
+    static const cv::Mat m = floatOf(byteFrame(61, 1.0));
     return m;
 }
 
 // Three exposures of one scene.
-const std::vector<cv::Mat>& exposures()
+const std::vector<cv::Mat>& exposuresBytes()
 {
-    static const std::vector<cv::Mat> frames{floatFrame(62, 0.5), floatFrame(62, 1.0), floatFrame(62, 1.8)};
+    static const std::vector<cv::Mat> frames{byteFrame(62, 0.5), byteFrame(62, 1.0), byteFrame(62, 1.8)};
     return frames;
 }
 
-const std::vector<cv::Mat>& exposuresBytes()
+const std::vector<cv::Mat>& exposures()
 {
-    static const std::vector<cv::Mat> frames = [] {
-        std::vector<cv::Mat> out;
-        for (const cv::Mat& f : exposures()) {
-            cv::Mat b;
-            f.convertTo(b, CV_8UC3);
-            out.push_back(b);
-        }
-        return out;
-    }();
+    static const std::vector<cv::Mat> frames{floatOf(exposuresBytes()[0]), floatOf(exposuresBytes()[1]),
+                                             floatOf(exposuresBytes()[2])};
     return frames;
 }
 
@@ -85,13 +82,13 @@ FilterImageStacksWorker& stackWorker()
     return worker;
 }
 
-std::string agreement(const cv::Mat& ours, const cv::Mat& peer)
+// The largest difference of two float matrices in levels of `scale` (1 for 0..255 values, 255
+// for 0..1), rounded up, so any difference of bit-equal work counts.
+int floatLevels(const cv::Mat& ours, const cv::Mat& peer, double scale)
 {
     if (ours.size() != peer.size() || ours.type() != peer.type())
-        return "sizes differ";
-    char text[96];
-    std::snprintf(text, sizeof text, "largest difference %.6g", cv::norm(ours, peer, cv::NORM_INF));
-    return text;
+        return 1 << 30;
+    return int(std::ceil(cv::norm(ours, peer, cv::NORM_INF) * scale));
 }
 
 void BM_PyramidDown(benchmark::State& state)
@@ -109,7 +106,7 @@ void BM_PyramidDown(benchmark::State& state)
             cv::pyrDown(frame24(), peer, size);
             benchmark::DoNotOptimize(peer.data);
         });
-    checks()["pyramid_down_24mp"] = agreement(ours, peer);
+    BenchSupport::checkOutput("pyramid_down_24mp", floatLevels(ours, peer, 1.0), 0);
 }
 
 void BM_PyramidUp(benchmark::State& state)
@@ -127,28 +124,38 @@ void BM_PyramidUp(benchmark::State& state)
             cv::pyrUp(frame24(), peer, size);
             benchmark::DoNotOptimize(peer.data);
         });
-    checks()["pyramid_up_24mp"] = agreement(ours, peer);
+    BenchSupport::checkOutput("pyramid_up_24mp", floatLevels(ours, peer, 1.0), 0);
 }
 
 void BM_ExposureFusion(benchmark::State& state)
 {
-    cv::Ptr<cv::MergeMertens> mertens = cv::createMergeMertens(1.0f, 1.0f, 1.0f);
+    // Our merge weighs contrast and saturation and leaves the exposure weight out (exponent 0).
+    cv::Ptr<cv::MergeMertens> mertens = cv::createMergeMertens(1.0f, 1.0f, 0.0f);
     cv::Mat ours, peer;
-    BenchSupport::compare(
-        state, "exposure_fusion_3x24mp",
-        [&] {
-            std::vector<cv::Mat> frames;
-            for (const cv::Mat& f : exposures())
-                frames.push_back(f.clone());
-            stackWorker().fuseExposures(frames, ours, 0, 100);
-            benchmark::DoNotOptimize(ours.data);
-        },
-        [&] {
-            cv::setNumThreads(BenchSupport::threads());
-            mertens->process(exposuresBytes(), peer);
-            benchmark::DoNotOptimize(peer.data);
-        });
-    checks()["exposure_fusion_3x24mp"] = ours.empty() ? "ours is empty" : "both merged";
+    const auto oursRun = [&] {
+        std::vector<cv::Mat> frames;
+        for (const cv::Mat& f : exposures())
+            frames.push_back(f.clone());
+        stackWorker().fuseExposures(frames, ours, 0, 100);
+        benchmark::DoNotOptimize(ours.data);
+    };
+    const auto peerRun = [&] {
+        cv::setNumThreads(BenchSupport::threads());
+        mertens->process(exposuresBytes(), peer);
+        benchmark::DoNotOptimize(peer.data);
+    };
+    double oursMs = 0, peerMs = 0;
+    for (auto _ : state) {
+        oursMs = BenchSupport::medianMs(oursRun);
+        peerMs = BenchSupport::medianMs(peerRun);
+        state.SetIterationTime(oursMs / 1000.0);
+    }
+    // The merges disagree by far more than rounding, so each is timed
+    // alone; the difference is printed for the record.
+    std::printf("exposure_fusion_3x24mp: the merges differ by up to %d levels of 255\n",
+                floatLevels(ours, peer, 255.0));
+    BenchSupport::reference("exposure_fusion_3x24mp", oursMs);
+    BenchSupport::reference("exposure_fusion_3x24mp_mertens", peerMs);
 }
 
 // Runs one kernel over a count of items on the shared controller.
@@ -157,26 +164,87 @@ public:
     QImage process(const QImage& image, const QVariantMap&, int, int) override { return image; }
 };
 
+// The saturation step written plainly from its definition, with the division and rounding of
+// doubles, as the exact reference of the kernel's integer road.
+void plainSaturation(uchar* image, const uchar* saved, qsizetype pixels, int saturation)
+{
+    saturation = std::clamp(saturation, -100, 100);
+    const int L = saturation > 0 ? saturation : saturation + 100;
+    const int D = 100 - L;
+    for (qsizetype k = 0; k < pixels; ++k) {
+        uchar* p = image + k * 4;
+        const uchar* o = saved + k * 3;
+        const unsigned omax = std::max({o[0], o[1], o[2]});
+        const unsigned omin = std::min({o[0], o[1], o[2]});
+        const unsigned so = omax == 0 ? 0u : (omax - omin) * 255u / omax;
+        const int p0 = p[0], p1 = p[1], p2 = p[2];
+        const int v = std::max({p0, p1, p2});
+        const int c = v - std::min({p0, p1, p2});
+        const unsigned s = v == 0 ? 0u : unsigned(c) * 255u / unsigned(v);
+        int h = 0;
+        if (v != 0 && c != 0) {
+            if (v == p0)
+                h = ((p1 - p2) * 4096 / c + 24576) % 24576;
+            else if (v == p1)
+                h = (p2 - p0) * 4096 / c + 8192;
+            else
+                h = (p0 - p1) * 4096 / c + 16384;
+        }
+        double sn;
+        if (saturation > 0) {
+            sn = std::floor((1.0 - v / 255.0) * ((255.0 - s) * 0.5) * L / 100.0 + s + 0.5);
+        } else {
+            sn = std::floor(((100.0 - D) * s + double(so) * D) / 100.0 + 0.5);
+            if (unsigned(v) > omax) {
+                const unsigned scaled = unsigned(sn) * omax / unsigned(v + 1);
+                sn = std::floor((double(scaled) * D + L * sn) / 100.0 + 0.5);
+            }
+        }
+        const int sat = std::clamp(int(sn), 0, 255);
+        if (sat == 0) {
+            p[0] = p[1] = p[2] = uchar(v);
+            continue;
+        }
+        const int f = (h >> 4) & 255;
+        const int pp = (v * (255 - sat)) >> 8;
+        const int qq = (v * (65535 - f * sat)) >> 16;
+        const int tt = (v * (65535 - (255 - f) * sat)) >> 16;
+        const int sector = (h >> 12) % 6;
+        const int b[6][3] = {{v, tt, pp}, {qq, v, pp}, {pp, v, tt}, {pp, qq, v}, {tt, pp, v}, {v, pp, qq}};
+        p[0] = uchar(b[sector][0]);
+        p[1] = uchar(b[sector][1]);
+        p[2] = uchar(b[sector][2]);
+    }
+}
+
+void runSaturation(ItemRunner& runner, cv::Mat& working, const cv::Mat& saved, int saturation)
+{
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("HDRSaturation");
+    runner.runKernelN(&request,
+                      {{"image", QVariant::fromValue(static_cast<void*>(working.data))},
+                       {"srcimage", QVariant::fromValue(static_cast<void*>(saved.data))},
+                       {"saturation", saturation}},
+                      int(working.total()), 0, 100);
+}
+
 void BM_HdrSaturation(benchmark::State& state)
 {
     const cv::Mat& bgr = exposuresBytes()[1];
     // The working image at 4 bytes a pixel, made a little more colourful than its saved copy.
-    cv::Mat working;
-    cv::cvtColor(bgr, working, cv::COLOR_BGR2BGRA);
-    working.convertTo(working, CV_8UC4, 1.1, -8.0);
+    cv::Mat start;
+    cv::cvtColor(bgr, start, cv::COLOR_BGR2BGRA);
+    start.convertTo(start, CV_8UC4, 1.1, -8.0);
     ItemRunner runner;
     runner.setController(&BenchSupport::controller());
+    // The kernel works in place, so the timed runs go on over their own results: the same
+    // pixel count and steps each run; the output is checked on the starting pixels below.
+    cv::Mat working = start.clone();
     cv::Mat hsv, back;
     BenchSupport::compare(
         state, "hdr_saturation_24mp",
         [&] {
-            FilterThreadWorkerReq request;
-            request.name = QStringLiteral("HDRSaturation");
-            runner.runKernelN(&request,
-                              {{"image", QVariant::fromValue(static_cast<void*>(working.data))},
-                               {"srcimage", QVariant::fromValue(static_cast<void*>(bgr.data))},
-                               {"saturation", -40}},
-                              kWidth * kHeight, 0, 100);
+            runSaturation(runner, working, bgr, -40);
             benchmark::DoNotOptimize(working.data);
         },
         [&] {
@@ -185,6 +253,15 @@ void BM_HdrSaturation(benchmark::State& state)
             cv::cvtColor(hsv, back, cv::COLOR_HSV2BGR_FULL);
             benchmark::DoNotOptimize(back.data);
         });
+    // Against the plain definition, lowered and raised.
+    int worst = 0;
+    for (const int saturation : {-40, 60}) {
+        cv::Mat ours = start.clone(), plain = start.clone();
+        runSaturation(runner, ours, bgr, saturation);
+        plainSaturation(plain.data, bgr.data, qsizetype(plain.total()), saturation);
+        worst = std::max(worst, int(cv::norm(ours, plain, cv::NORM_INF)));
+    }
+    BenchSupport::checkOutput("hdr_saturation_24mp", worst, 0);
 }
 
 } // namespace
@@ -200,7 +277,8 @@ int main(int argc, char** argv)
         argc, argv,
         [] {
             std::printf("%dx%d float frames, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
+            for (const char* name : {"pyramid_down_24mp", "pyramid_up_24mp", "hdr_saturation_24mp"})
+                BenchSupport::setGoal(name, 1.0);
             frame24();
-        },
-        [] { BenchSupport::printChecks(checks()); });
+        });
 }

@@ -1,11 +1,12 @@
-// The Drago tone-map at amount 100 on a 24-megapixel photo beside OpenCV's TonemapDrago on the
-// same photo as float, the same thread count on both sides, runs interleaved. Ours measures the
-// photo, maps the colour table and applies it; the cache is reset before every run so each run
-// does the whole work. Prints "ratio drago_24mp: R", R = OpenCV's time divided by ours.
+// The Drago tone-map at amount 100 on a 24-megapixel photo: ours measures the photo, maps the
+// colour table and applies it, the cache reset before every run so each run does the whole work.
+// OpenCV's TonemapDrago maps every pixel in float instead, which is other work, so this prints a
+// time alone: "reference drago_24mp: T ms".
 //
-// Then the "DragoLevel" pass alone on a 24-megapixel luminance plane, four pixels at a time
-// with vector logarithms, beside a plain std::log / std::exp loop of the same formula on the same
-// thread count (OpenCV's parallel loop over row stripes). Prints "ratio drago_level_24mp: R",
+// Then the "DragoLevel" pass alone on a 24-megapixel luminance plane, eight or four pixels at a
+// time with vector logarithms, beside a plain std::log / std::exp loop of the same formula on the
+// same thread count (OpenCV's parallel loop over row stripes), our levels checked against the
+// plain loop's in levels of the byte they become. Prints "ratio drago_level_24mp: R",
 // R = the plain loop's time divided by ours; the goal is R >= 2.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/hdr/FilterTonemapWorker.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -35,43 +35,23 @@ const QImage& photo()
     return image;
 }
 
-// The photo as OpenCV's tone maps take it: three float channels in 0..1.
-const cv::Mat& photoFloat()
-{
-    static const cv::Mat mat = [] {
-        const QImage& src = photo();
-        const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
-                         size_t(src.bytesPerLine()));
-        cv::Mat bgr, out;
-        cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-        bgr.convertTo(out, CV_32FC3, 1.0 / 255.0);
-        return out;
-    }();
-    return mat;
-}
-
-void BM_DragoVsOpenCv(benchmark::State& state)
+void BM_Drago(benchmark::State& state)
 {
     FilterTonemapWorker worker;
     worker.setController(&BenchSupport::controller());
-    const int threads = BenchSupport::threads();
     const QVariantMap parameters{{"type", "drago"}, {"amount", 100}, {"gamma", 0.7},
                                  {"bias", 0.85},    {"skintones", false}, {"bluetones", false}};
-    cv::Ptr<cv::TonemapDrago> drago = cv::createTonemapDrago(0.7f, 1.0f, 0.85f);
-    cv::Mat out;
     QImage result;
-    BenchSupport::compare(
-        state, "drago_24mp",
-        [&] {
+    double ms = 0;
+    for (auto _ : state) {
+        ms = BenchSupport::medianMs([&] {
             worker.resetCache(QVariant());
             result = worker.process(photo(), parameters, 0, 100);
             benchmark::DoNotOptimize(result.constBits());
-        },
-        [&] {
-            cv::setNumThreads(threads);
-            drago->process(photoFloat(), out);
-            benchmark::DoNotOptimize(out.data);
         });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    BenchSupport::reference("drago_24mp", ms);
 }
 
 // World luminance as the operator hands it to the level pass, with a black pixel now and then.
@@ -135,11 +115,13 @@ void BM_DragoLevel(benchmark::State& state)
     for (size_t i = 0; i < ours.size(); ++i)
         worst = std::max(worst, double(std::abs(ours[i] - plain[i])));
     std::printf("drago_level_24mp: largest difference from the plain loop %.3g\n", worst);
+    // Levels run 0..1 and become bytes: any difference counts as at least one level.
+    BenchSupport::checkOutput("drago_level_24mp", int(std::ceil(worst * 255.0)), 1);
 }
 
 } // namespace
 
-BENCHMARK(BM_DragoVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drago)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragoLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -147,6 +129,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("photo %dx%d, drago amount 100, %d threads on both sides\n", kWidth, kHeight,
                     BenchSupport::threads());
-        photoFloat();
+        BenchSupport::setGoal("drago_level_24mp", 2.0);
+        photo();
     });
 }

@@ -5,7 +5,14 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_TURN_AVX2 1
+#endif
 
 namespace {
 
@@ -95,6 +102,119 @@ struct SourceView {
     const uchar* row(long long y) const { return bits + qsizetype(y) * stride; }
 };
 
+// The grey sample at (sx, sy); outside the source is 0.
+inline uchar greyAt(const SourceView& view, double sx, double sy)
+{
+    const Neighbours n = neighboursOf(sx, sy);
+    double v;
+    if (view.squareInside(n.x0, n.y0)) {
+        const uchar* a = view.row(n.y0) + n.x0;
+        const uchar* b = a + view.stride;
+        v = n.w00 * a[0] + n.w10 * a[1] + n.w01 * b[0] + n.w11 * b[1];
+    } else if (view.squareOutside(n.x0, n.y0)) {
+        v = 0.0;
+    } else {
+        const auto value = [&view](long long x, long long y) -> double {
+            return view.inside(x, y) ? view.row(y)[x] : 0.0;
+        };
+        v = n.w00 * value(n.x0, n.y0) + n.w10 * value(n.x0 + 1, n.y0) + n.w01 * value(n.x0, n.y0 + 1) +
+            n.w11 * value(n.x0 + 1, n.y0 + 1);
+    }
+    return uchar(std::clamp(std::lround(v), 0L, 255L));
+}
+
+// The columns [*from, *to) of destination row y whose source points may touch the source, with
+// a margin of pixels on each side; every other column samples wholly outside it, so is 0.
+void touchingColumns(const Turn& turn, const SourceView& view, int width, int y, int* from, int* to)
+{
+    const double dy = y - turn.dst.y();
+    double lo = 0, hi = width;
+    // The coordinate base + slope * (x - dst.x) stays within [-3, extent + 2].
+    const auto keep = [&](double base, double slope, double extent) {
+        if (std::abs(slope) < 1e-9) {
+            if (base < -4 || base > extent + 3)
+                hi = -1;
+            return;
+        }
+        double a = (-3 - base) / slope + turn.dst.x(), b = (extent + 2 - base) / slope + turn.dst.x();
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    keep(turn.src.x() + turn.m21 * dy, turn.m11, double(view.width));
+    keep(turn.src.y() + turn.m22 * dy, turn.m12, double(view.height));
+    if (!(lo <= hi)) {
+        *from = *to = 0;
+        return;
+    }
+    *from = int(std::clamp(std::floor(lo) - 1, 0.0, double(width)));
+    *to = int(std::clamp(std::ceil(hi) + 1, double(*from), double(width)));
+}
+
+#if defined(DMX_TURN_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Columns [x, to) of one grey row four at a time where all four squares lie inside the source
+// below its first row (the byte reads start two bytes early); the same sums in the same order as
+// greyAt, so the same bytes. Returns where it stopped.
+__attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const SourceView& view, uchar* row, int x,
+                                                     int to, double dy)
+{
+    const __m256d srcX = _mm256_set1_pd(turn.src.x()), srcY = _mm256_set1_pd(turn.src.y());
+    const __m256d m11 = _mm256_set1_pd(turn.m11), m12 = _mm256_set1_pd(turn.m12);
+    const __m256d rowX = _mm256_set1_pd(turn.m21 * dy), rowY = _mm256_set1_pd(turn.m22 * dy);
+    const __m256d dstX = _mm256_set1_pd(turn.dst.x()), lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    const __m256d lastX = _mm256_set1_pd(double(view.width - 1)), lastY = _mm256_set1_pd(double(view.height - 1));
+    const __m256d top = _mm256_set1_pd(1.0), top255 = _mm256_set1_pd(255.0);
+    const __m128i stride = _mm_set1_epi32(int(view.stride)), bytes = _mm_set1_epi32(255);
+    const int* base = reinterpret_cast<const int*>(view.bits - 2);
+    for (; x + 4 <= to; x += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), lanes), dstX);
+        const __m256d sx = _mm256_add_pd(_mm256_add_pd(srcX, _mm256_mul_pd(m11, dx)), rowX);
+        const __m256d sy = _mm256_add_pd(_mm256_add_pd(srcY, _mm256_mul_pd(m12, dx)), rowY);
+        const __m256d fx0 = _mm256_floor_pd(sx), fy0 = _mm256_floor_pd(sy);
+        const __m256d inside = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(fx0, zero, _CMP_GE_OQ), _mm256_cmp_pd(fx0, lastX, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(fy0, top, _CMP_GE_OQ), _mm256_cmp_pd(fy0, lastY, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(inside) != 0xf) {
+            for (int k = 0; k < 4; ++k) {
+                const double d = double(x + k) - turn.dst.x();
+                row[x + k] = greyAt(view, turn.src.x() + turn.m11 * d + turn.m21 * dy,
+                                    turn.src.y() + turn.m12 * d + turn.m22 * dy);
+            }
+            continue;
+        }
+        const __m256d fx = _mm256_sub_pd(sx, fx0), fy = _mm256_sub_pd(sy, fy0);
+        const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
+        const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(_mm256_cvtpd_epi32(fy0), stride), _mm256_cvtpd_epi32(fx0));
+        const __m128i a = _mm_i32gather_epi32(base, offset, 1);
+        const __m128i b = _mm_i32gather_epi32(base, _mm_add_epi32(offset, stride), 1);
+        const __m256d a0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(a, 16), bytes));
+        const __m256d a1 = _mm256_cvtepi32_pd(_mm_srli_epi32(a, 24));
+        const __m256d b0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(b, 16), bytes));
+        const __m256d b1 = _mm256_cvtepi32_pd(_mm_srli_epi32(b, 24));
+        __m256d v = _mm256_mul_pd(_mm256_mul_pd(gx, gy), a0);
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(fx, gy), a1));
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(gx, fy), b0));
+        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(fx, fy), b1));
+        // Half away from zero, as lround: v is never negative here.
+        const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        __m256d r = _mm256_add_pd(whole, _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), half, _CMP_GE_OQ), one));
+        r = _mm256_min_pd(_mm256_max_pd(r, zero), top255);
+        const __m128i words = _mm_packus_epi32(_mm256_cvttpd_epi32(r), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
+        std::memcpy(row + x, &four, 4);
+    }
+    return x;
+}
+#endif
+
 } // namespace
 
 void imageKernelRotateImageGray(const QVariantMap& band)
@@ -108,24 +228,54 @@ void imageKernelRotateImageGray(const QVariantMap& band)
     if (!readTurn(band, dst->height(), &turn))
         return;
     const SourceView view(*src);
-    const auto value = [&view](long long x, long long y) -> double {
-        return view.inside(x, y) ? view.row(y)[x] : 0.0;
-    };
-    forEachTurnedPixel(turn, *dst, [&](uchar* row, int x, double sx, double sy) {
-        const Neighbours n = neighboursOf(sx, sy);
-        double v;
-        if (view.squareInside(n.x0, n.y0)) {
-            const uchar* a = view.row(n.y0) + n.x0;
-            const uchar* b = a + view.stride;
-            v = n.w00 * a[0] + n.w10 * a[1] + n.w01 * b[0] + n.w11 * b[1];
-        } else if (view.squareOutside(n.x0, n.y0)) {
-            v = 0.0;
-        } else {
-            v = n.w00 * value(n.x0, n.y0) + n.w10 * value(n.x0 + 1, n.y0) + n.w01 * value(n.x0, n.y0 + 1) +
-                n.w11 * value(n.x0 + 1, n.y0 + 1);
+    uchar* bits = const_cast<uchar*>(static_cast<const QImage&>(*dst).constBits());
+    const qsizetype pitch = dst->bytesPerLine();
+    const int width = dst->width();
+#if defined(DMX_TURN_AVX2)
+    const bool vector = hasAvx2();
+#endif
+    // Tiles of the destination, so the source square a tile reads along its slant stays in the
+    // first-level cache; every pixel is computed alone, so the order changes nothing.
+    constexpr int TileRows = 32, TileColumns = 128;
+    const auto tile = [&](int y0, int rows) {
+        int from[TileRows], to[TileRows];
+        for (int i = 0; i < rows; ++i) {
+            uchar* row = bits + qsizetype(y0 + i) * pitch;
+            touchingColumns(turn, view, width, y0 + i, &from[i], &to[i]);
+            std::memset(row, 0, size_t(from[i]));
+            std::memset(row + to[i], 0, size_t(width - to[i]));
         }
-        row[x] = uchar(std::clamp(std::lround(v), 0L, 255L));
-    });
+        for (int x0 = 0; x0 < width; x0 += TileColumns) {
+            for (int i = 0; i < rows; ++i) {
+                const int y = y0 + i;
+                uchar* row = bits + qsizetype(y) * pitch;
+                const int last = std::min(to[i], x0 + TileColumns);
+                int x = std::max(from[i], x0);
+                if (x >= last)
+                    continue;
+                const double dy = y - turn.dst.y();
+#if defined(DMX_TURN_AVX2)
+                if (vector)
+                    x = turnGreyRowAvx2(turn, view, row, x, last, dy);
+#endif
+                for (; x < last; ++x) {
+                    const double dx = x - turn.dst.x();
+                    row[x] = greyAt(view, turn.src.x() + turn.m11 * dx + turn.m21 * dy,
+                                    turn.src.y() + turn.m12 * dx + turn.m22 * dy);
+                }
+            }
+        }
+    };
+    // With a counter from the caller every band takes the next tile of rows in turn, so a band
+    // whose thread is held up leaves its rows to the others; without one, its own rows.
+    if (auto* next = pointerParam<std::atomic<int>>(band, "rowTiles")) {
+        const int height = dst->height();
+        for (int y0 = next->fetch_add(TileRows); y0 < height; y0 = next->fetch_add(TileRows))
+            tile(y0, std::min(TileRows, height - y0));
+        return;
+    }
+    for (int y0 = turn.start; y0 < turn.end; y0 += TileRows)
+        tile(y0, std::min(TileRows, turn.end - y0));
 }
 
 void imageKernelRotateImage(const QVariantMap& band)

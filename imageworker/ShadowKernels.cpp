@@ -5,10 +5,11 @@
 
 #include <QGradient>
 #include <QImage>
-#include <QVector>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,21 +25,18 @@ T* pointerParam(const QVariantMap& band, const char* key)
 }
 
 // Newer pixels take over from casters that are not brighter by more than the tolerance;
-// casters further back than the length are gone.
-void maintainCasters(QVector<ShadowCaster>& casters, int x, uchar v, int tolerance, float length)
+// casters further back than the length are gone. The rest keep their order.
+void maintainCasters(std::vector<ShadowCaster>& casters, int x, uchar v, int tolerance, float length)
 {
-    if (casters.isEmpty())
+    if (casters.empty())
         return;
-    if (v != 0) {
-        for (int i = casters.size() - 1; i >= 0; --i) {
-            if (int(casters[i].value) <= int(v) + tolerance)
-                casters.remove(i);
-        }
-    }
-    for (int i = casters.size() - 1; i >= 0; --i) {
-        if (float(x - casters[i].x) >= length)
-            casters.remove(i);
-    }
+    const bool takesOver = v != 0;
+    casters.erase(std::remove_if(casters.begin(), casters.end(),
+                                 [&](const ShadowCaster& c) {
+                                     return (takesOver && int(c.value) <= int(v) + tolerance) ||
+                                            float(x - c.x) >= length;
+                                 }),
+                  casters.end());
 }
 
 // The normal blend of ColorUtil::blendPixel: the base moved towards top by opacity percent,
@@ -61,9 +59,31 @@ quint32 blendNormal(quint32 base, quint32 top, int opacity)
     return (quint32(ba) << 24) | (quint32(r & 0xff) << 16) | (quint32(g & 0xff) << 8) | quint32(b & 0xff);
 }
 
+// qRound(a / 255.0) of every alpha product a = alpha * value, and of a * 0.2 (a pixel's own
+// share), as tables: the same doubles, without a division a pixel.
+struct ShareAlphas {
+    uchar whole[255 * 255 + 1];
+    uchar fifth[255 * 255 + 1];
+    ShareAlphas()
+    {
+        for (int a = 0; a <= 255 * 255; ++a) {
+            whole[a] = uchar(qRound(double(a) / 255.0));
+            fifth[a] = uchar(qRound(double(a) * 0.2 / 255.0));
+        }
+    }
+};
+
+const ShareAlphas& shareAlphas()
+{
+    static const ShareAlphas tables;
+    return tables;
+}
+
 bool validImages(const QImage* src, const QImage* dst, int depth)
 {
-    return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size();
+    // A shared destination would have every band detach it; the callers make their own.
+    return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size() &&
+           dst->isDetached();
 }
 
 // The band's rows of src left to right: pixel(casters, x, v, length) sees the casters still
@@ -76,14 +96,20 @@ void castShadowRows(const QImage& src, QImage& dst, const QVariantMap& band, Pix
     const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
     const int end = std::min(src.height(), band.value(QStringLiteral("endN")).toInt());
     const int w = src.width();
-    QVector<ShadowCaster> casters;
+    std::vector<ShadowCaster> casters;
     for (int y = start; y < end; ++y) {
         const uchar* in = src.constScanLine(y);
-        auto* out = reinterpret_cast<Out*>(dst.scanLine(y));
+        // Rows from the first byte: scanLine() from every band would count a detach each time.
+        auto* out = reinterpret_cast<Out*>(const_cast<uchar*>(static_cast<const QImage&>(dst).constBits()) +
+                                           qsizetype(y) * dst.bytesPerLine());
         casters.clear();
         for (int x = 0; x < w; ++x) {
             const uchar v = in[x];
-            maintainCasters(casters, x, v, tolerance, length);
+            // A pixel within the tolerance of white takes over from every caster.
+            if (v != 0 && int(v) + tolerance >= 255)
+                casters.clear();
+            else
+                maintainCasters(casters, x, v, tolerance, length);
             out[x] = pixel(casters, x, v, length);
         }
     }
@@ -98,16 +124,16 @@ void imageKernelDirectionShadow(const QVariantMap& band)
     const auto* lut = pointerParam<uchar>(band, "lutdata");
     if (!validImages(src, dst, 8) || !lut)
         return;
-    castShadowRows<uchar>(*src, *dst, band, [&](QVector<ShadowCaster>& casters, int x, uchar v, float length) {
+    castShadowRows<uchar>(*src, *dst, band, [&](std::vector<ShadowCaster>& casters, int x, uchar v, float length) {
         double s = 0.0;
         for (const ShadowCaster& c : casters)
             s = std::max(s, (1.0 - (x - c.x) / double(length)) * c.value);
         if (v != 0) {
-            casters.append({v, x});
+            casters.push_back({v, x});
             if (s != 0.0)
                 s = std::max(s, 0.2 * v);
         }
-        if (casters.isEmpty())
+        if (casters.empty())
             return uchar(0);
         const int i = std::clamp(qRound(s), 0, 255);
         return uchar(255 - lut[255 - i]);
@@ -124,17 +150,25 @@ void imageKernelDirectionGradientShadow(const QVariantMap& band)
     const QGradient gradient = gv.canConvert<QGradient>() ? gv.value<QGradient>() : QGradient();
     const auto engine = std::make_unique<CoGradientPolyEngine::FilterLinearGradient>(gradient);
     engine->prepare();
-    castShadowRows<quint32>(*src, *dst, band, [&](QVector<ShadowCaster>& casters, int x, uchar v, float length) {
+    // A caster's colour depends only on its whole distance back, below the length and the
+    // width: one table of them per band.
+    const float length = band.value(QStringLiteral("length")).toFloat();
+    const int reach = length > 0 ? int(std::min<double>(std::ceil(double(length)), double(src->width()))) : 0;
+    std::vector<QRgb> colours(size_t(reach) + 1);
+    for (int d = 0; d <= reach; ++d)
+        colours[size_t(d)] = engine->colorAt(float(d) / length).rgba();
+    const ShareAlphas& alphas = shareAlphas();
+    castShadowRows<quint32>(*src, *dst, band, [&](std::vector<ShadowCaster>& casters, int x, uchar v, float) {
         if (v != 0)
-            casters.append({v, x});
+            casters.push_back({v, x});
         quint32 acc = 0;
-        for (int j = 0; j < casters.size(); ++j) {
-            const float t = float(x - casters[j].x) / length;
-            const QRgb colour = engine->colorAt(t).rgba();
-            double a = double(qAlpha(colour) * int(casters[j].value));
-            if (v != 0 && j == casters.size() - 1)
-                a *= 0.2;
-            const quint32 p = (quint32(qRound(a / 255.0)) << 24) | (colour & 0xffffff);
+        const int count = int(casters.size());
+        for (int j = 0; j < count; ++j) {
+            const int d = x - casters[j].x;
+            const QRgb colour = d <= reach ? colours[size_t(d)] : engine->colorAt(float(d) / length).rgba();
+            const int a = qAlpha(colour) * int(casters[j].value);
+            const uchar share = v != 0 && j == count - 1 ? alphas.fifth[a] : alphas.whole[a];
+            const quint32 p = (quint32(share) << 24) | (colour & 0xffffff);
             acc = j == 0 ? p : blendNormal(acc, p, int(casters[j].value) * 100 / 255);
         }
         return acc;

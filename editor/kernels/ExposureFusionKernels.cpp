@@ -12,6 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace KernelRows;
 
 namespace {
@@ -184,9 +188,15 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     const int dw = dst->cols * cn;
     const int width0 = std::min((sw - 3) / 2 + 1, dst->cols) * cn;
     const int x0 = std::max(cn, width0);
-    const int pitch = ringPitch(dw);
+    // One float more than a row: the three-channel vector step stores four lanes a pixel.
+    const int pitch = ringPitch(dw + 1);
     std::vector<float> ring(size_t(pitch) * 5);
     int stored[5] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+#if defined(__SSE2__)
+    // Three channels: a pixel's five taps are four-lane loads that stay inside the source row
+    // while the lane past the pixel's last tap does.
+    const int vectorEnd = cn == 3 ? std::max(cn, std::min(width0, (3 * sw - 10) / 6 * 3 + 3)) : cn;
+#endif
 
     auto horizontal = [&](int sy) -> const float* {
         const int slot = ((sy % 5) + 5) % 5;
@@ -201,6 +211,26 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
                      s[tabL[x + cn * 4]];
         if (x == dw)
             return row;
+#if defined(__SSE2__)
+        if (cn == 3) {
+            // The same sums in the same order as the scalar loop, so the bits agree. The row two
+            // below is the next one read: fetched meanwhile, as the hardware's own fetching stops at
+            // every page.
+            const __m128 six = _mm_set1_ps(6.0f), four = _mm_set1_ps(4.0f);
+            const char* ahead = reinterpret_cast<const char*>(
+                src->ptr<float>(cv::borderInterpolate(sy + 2, sh, cv::BORDER_REFLECT_101)));
+            for (; x < vectorEnd; x += 3) {
+                const float* c = s + 2 * x;
+                _mm_prefetch(ahead + 8 * x, _MM_HINT_T0);
+                const __m128 sum = _mm_add_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(c), six),
+                                          _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(c - 3), _mm_loadu_ps(c + 3)), four)),
+                               _mm_loadu_ps(c - 6)),
+                    _mm_loadu_ps(c + 6));
+                _mm_storeu_ps(row + x, sum);
+            }
+        }
+#endif
         for (; x < width0; ++x) {
             const int j = tabM[x];
             row[x] = s[j] * 6 + (s[j - cn] + s[j + cn]) * 4 + s[j - cn * 2] + s[j + cn * 2];

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_HDR_AVX2 1
+#endif
 
 namespace {
 
@@ -33,6 +39,141 @@ void blurLine(uchar* data, qsizetype n, qsizetype stride, quint32 a)
     for (qsizetype i = n - 1; i >= 1; --i)
         t = blurStep(t, a, f, data[i * stride]);
 }
+
+// Whole division by 1..256 as a multiply: exact for numerators below 2^24, as
+// n * (2^40 / d + 1) / 2^40 exceeds n / d by less than the gap to the next whole number.
+struct Reciprocals {
+    quint64 m[257];
+    Reciprocals()
+    {
+        m[0] = 0; // a zero divisor gives 0, as a grey or black pixel's saturation is 0
+        for (int d = 1; d <= 256; ++d)
+            m[d] = (quint64(1) << 40) / quint64(d) + 1;
+    }
+    unsigned divide(unsigned n, unsigned d) const { return unsigned((quint64(n) * m[d]) >> 40); }
+};
+
+const Reciprocals& reciprocals()
+{
+    static const Reciprocals table;
+    return table;
+}
+
+#if defined(DMX_HDR_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define DMX_AVX2 __attribute__((target("avx2")))
+
+// floor(n / d) of whole 0 <= n < 2^21, 0 <= d <= 256 (0 for d = 0): a float quotient is within
+// one of it, and the remainder says which way.
+DMX_AVX2 inline __m256i divide8(__m256i n, __m256i d)
+{
+    // The reciprocal estimate and one Newton step: within 2^-22, so the quotient is within one.
+    const __m256 df = _mm256_max_ps(_mm256_cvtepi32_ps(d), _mm256_set1_ps(1.0f));
+    __m256 inv = _mm256_rcp_ps(df);
+    inv = _mm256_mul_ps(inv, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(df, inv)));
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inv));
+    const __m256i r = _mm256_sub_epi32(n, _mm256_mullo_epi32(q, d));
+    q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
+    q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_setzero_si256(), r));
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), q);
+}
+
+// x / 100 for 0 <= x < 43690.
+DMX_AVX2 inline __m256i hundredth8(__m256i x)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(5243)), 19);
+}
+
+DMX_AVX2 inline __m256i pick(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// Pixels [k, last) eight at a time while the saved copy's 32-byte reads stay inside it; the
+// scalar loop's results bit for bit.
+// Returns where it stopped.
+DMX_AVX2 int saturationAvx2(uchar* image, const uchar* saved, int k, int last, int saturation, unsigned L,
+                            unsigned D, const uchar* raised)
+{
+    const __m256i bytes = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    // Eight packed 3-byte pixels spread to one a lane.
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i vl = _mm256_set1_epi32(int(L)), vd = _mm256_set1_epi32(int(D)), half = _mm256_set1_epi32(50);
+    for (; k + 11 <= last; k += 8) {
+        auto* px = reinterpret_cast<__m256i*>(image + qsizetype(k) * 4);
+        const __m256i in = _mm256_loadu_si256(px);
+        const __m256i o = _mm256_shuffle_epi8(
+            _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(saved + qsizetype(k) * 3)), halves),
+            spread);
+        const __m256i o0 = _mm256_and_si256(o, bytes), o1 = _mm256_and_si256(_mm256_srli_epi32(o, 8), bytes),
+                      o2 = _mm256_and_si256(_mm256_srli_epi32(o, 16), bytes);
+        const __m256i omax = _mm256_max_epi32(o0, _mm256_max_epi32(o1, o2));
+        const __m256i omin = _mm256_min_epi32(o0, _mm256_min_epi32(o1, o2));
+        const __m256i so = divide8(_mm256_mullo_epi32(_mm256_sub_epi32(omax, omin), bytes), omax);
+        const __m256i p0 = _mm256_and_si256(in, bytes), p1 = _mm256_and_si256(_mm256_srli_epi32(in, 8), bytes),
+                      p2 = _mm256_and_si256(_mm256_srli_epi32(in, 16), bytes);
+        const __m256i v = _mm256_max_epi32(p0, _mm256_max_epi32(p1, p2));
+        const __m256i c = _mm256_sub_epi32(v, _mm256_min_epi32(p0, _mm256_min_epi32(p1, p2)));
+        const __m256i sv = divide8(_mm256_mullo_epi32(c, bytes), v);
+        const __m256i isP0 = _mm256_cmpeq_epi32(v, p0);
+        const __m256i isP1 = _mm256_andnot_si256(isP0, _mm256_cmpeq_epi32(v, p1));
+        const __m256i num = pick(isP0, _mm256_sub_epi32(p1, p2),
+                                 pick(isP1, _mm256_sub_epi32(p2, p0), _mm256_sub_epi32(p0, p1)));
+        const __m256i base = pick(isP0, zero, pick(isP1, _mm256_set1_epi32(8192), _mm256_set1_epi32(16384)));
+        const __m256i mag = divide8(_mm256_slli_epi32(_mm256_abs_epi32(num), 12), c);
+        __m256i h = _mm256_add_epi32(base, _mm256_sign_epi32(mag, num));
+        h = _mm256_add_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(zero, h), _mm256_set1_epi32(24576)));
+        __m256i sat;
+        if (saturation > 0) {
+            sat = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(raised),
+                                       _mm256_add_epi32(_mm256_slli_epi32(v, 8), sv), 1),
+                bytes);
+        } else {
+            const __m256i first = hundredth8(_mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(vl, sv), _mm256_mullo_epi32(so, vd)), half));
+            const __m256i scaled =
+                divide8(_mm256_mullo_epi32(first, omax), _mm256_add_epi32(v, _mm256_set1_epi32(1)));
+            const __m256i second = hundredth8(_mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(scaled, vd), _mm256_mullo_epi32(vl, first)), half));
+            sat = _mm256_min_epi32(pick(_mm256_cmpgt_epi32(v, omax), second, first), bytes);
+        }
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi32(h, 4), bytes);
+        const __m256i full = _mm256_set1_epi32(65535);
+        const __m256i t = _mm256_srli_epi32(
+            _mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(_mm256_sub_epi32(bytes, f), sat))), 16);
+        const __m256i pp = _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(bytes, sat)), 8);
+        const __m256i q =
+            _mm256_srli_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(full, _mm256_mullo_epi32(f, sat))), 16);
+        const __m256i sector = _mm256_srli_epi32(h, 12);
+        const __m256i s0 = _mm256_cmpeq_epi32(sector, zero), s1 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(1));
+        const __m256i s2 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(2)),
+                      s3 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(3));
+        const __m256i s4 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(4));
+        // Sectors 0..5: byte 0 is v q p p t v, byte 1 t v v q p p, byte 2 p p t v v q.
+        __m256i b0 = pick(s1, q, pick(_mm256_or_si256(s2, s3), pp, pick(s4, t, v)));
+        __m256i b1 = pick(s0, t, pick(_mm256_or_si256(s1, s2), v, pick(s3, q, pp)));
+        __m256i b2 = pick(_mm256_or_si256(s0, s1), pp, pick(s2, t, pick(_mm256_or_si256(s3, s4), v, q)));
+        const __m256i grey = _mm256_cmpeq_epi32(sat, zero);
+        b0 = pick(grey, v, b0);
+        b1 = pick(grey, v, b1);
+        b2 = pick(grey, v, b2);
+        const __m256i out = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_set1_epi32(0xffffff), in),
+            _mm256_or_si256(b0, _mm256_or_si256(_mm256_slli_epi32(b1, 8), _mm256_slli_epi32(b2, 16))));
+        _mm256_storeu_si256(px, out);
+    }
+    return k;
+}
+#endif
 
 } // namespace
 
@@ -72,61 +213,78 @@ void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         return;
     // Beyond -100..100 the new saturation leaves 0..255 and the bytes below would wrap.
     const int saturation = std::clamp(band.value(QStringLiteral("saturation")).toInt(), -100, 100);
-    const int L = saturation > 0 ? saturation : saturation + 100;
-    const int D = 100 - L;
+    const unsigned L = unsigned(saturation > 0 ? saturation : saturation + 100);
+    const unsigned D = 100 - L;
+    const Reciprocals& r = reciprocals();
+    // A raised saturation depends on V and S alone: one table of the formula per band.
+    std::vector<uchar> raised;
+    if (saturation > 0) {
+        raised.resize(256 * 256 + 3); // the vector road reads four bytes at each entry
+        for (int v = 0; v < 256; ++v)
+            for (int sv = 0; sv < 256; ++sv) {
+                const double sn = std::floor((1.0 - v / 255.0) * ((255.0 - sv) * 0.5) * L / 100.0 + sv + 0.5);
+                raised[size_t(v * 256 + sv)] = uchar(std::clamp(int(sn), 0, 255));
+            }
+    }
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int k = start; k < end; ++k) {
-        uchar* p = image + qsizetype(k) * 4;
-        const uchar* o = saved + qsizetype(k) * 3;
-        const unsigned omax = std::max({o[0], o[1], o[2]});
-        const unsigned omin = std::min({o[0], o[1], o[2]});
-        const unsigned so = omax == 0 ? 0u : (omax - omin) * 255u / omax;
-        const int p0 = p[0], p1 = p[1], p2 = p[2];
-        const int v = std::max({p0, p1, p2});
-        const int c = v - std::min({p0, p1, p2});
-        const unsigned s = v == 0 ? 0u : unsigned(c) * 255u / unsigned(v);
-        int h = 0;
-        if (v != 0 && c != 0) {
-            if (v == p0)
-                h = ((p1 - p2) * 4096 / c + 24576) % 24576;
-            else if (v == p1)
-                h = (p2 - p0) * 4096 / c + 8192;
-            else
-                h = (p0 - p1) * 4096 / c + 16384;
+    // Progress moves at most one value within a run of this many pixels, so stepping a run at
+    // once reports the same values as stepping each pixel.
+    const int span = std::max(end - start, 1), levels = std::max(req->progressTo - req->progressFrom, 1);
+    const int run = std::clamp(span / levels, 1, 4096);
+    for (int k0 = start; k0 < end; k0 += run) {
+        const int k1 = std::min(end, k0 + run);
+        uchar* p = image + qsizetype(k0) * 4;
+        const uchar* o = saved + qsizetype(k0) * 3;
+        int k = k0;
+#if defined(DMX_HDR_AVX2)
+        if (hasAvx2()) {
+            k = saturationAvx2(image, saved, k0, k1, saturation, L, D, raised.data());
+            p += qsizetype(k - k0) * 4;
+            o += qsizetype(k - k0) * 3;
         }
-        double sn;
-        if (saturation > 0) {
-            sn = std::floor((1.0 - v / 255.0) * ((255.0 - s) * 0.5) * L / 100.0 + s + 0.5);
-        } else {
-            sn = std::floor(((100.0 - D) * s + double(so) * D) / 100.0 + 0.5);
-            if (unsigned(v) > omax) {
-                const unsigned scaled = unsigned(sn) * omax / unsigned(v + 1);
-                sn = std::floor((double(scaled) * D + L * sn) / 100.0 + 0.5);
+#endif
+        for (; k < k1; ++k, p += 4, o += 3) {
+            const unsigned omax = std::max({o[0], o[1], o[2]});
+            const unsigned omin = std::min({o[0], o[1], o[2]});
+            const unsigned so = r.divide((omax - omin) * 255u, omax);
+            const int p0 = p[0], p1 = p[1], p2 = p[2];
+            const int v = std::max({p0, p1, p2});
+            const int c = v - std::min({p0, p1, p2});
+            const unsigned s = r.divide(unsigned(c) * 255u, unsigned(v));
+            // Hue without branches: neighbours pick their largest channel at random in a photo.
+            const int num = v == p0 ? p1 - p2 : v == p1 ? p2 - p0 : p0 - p1;
+            const int base = v == p0 ? 0 : v == p1 ? 8192 : 16384;
+            const int mag = int(r.divide(unsigned(std::abs(num)) * 4096u, unsigned(c)));
+            int h = base + (num < 0 ? -mag : mag);
+            h += h < 0 ? 24576 : 0;
+            h = c != 0 ? h : 0;
+            unsigned sat;
+            if (saturation > 0) {
+                sat = raised[size_t(v * 256) + s];
+            } else {
+                // floor(N / 100 + 0.5) of a whole N is (N + 50) / 100.
+                const unsigned first = (L * s + so * D + 50) / 100;
+                const unsigned scaled = r.divide(first * omax, unsigned(v + 1));
+                const unsigned second = (scaled * D + L * first + 50) / 100;
+                sat = std::min(unsigned(v) > omax ? second : first, 255u);
             }
-        }
-        const int sat = std::clamp(int(sn), 0, 255);
-        if (sat == 0) {
-            // An unsaturated colour is its value in every channel.
-            p[0] = p[1] = p[2] = uchar(v);
-        } else {
+            if (sat == 0) {
+                // An unsaturated colour is its value in every channel.
+                p[0] = p[1] = p[2] = uchar(v);
+                continue;
+            }
+            const int si = int(sat);
             const int f = (h >> 4) & 255;
-            const int pp = (v * (255 - sat)) >> 8;
-            const int qq = (v * (65535 - f * sat)) >> 16;
-            const int tt = (v * (65535 - (255 - f) * sat)) >> 16;
-            int b0 = v, b1 = tt, b2 = pp;
-            switch ((h >> 12) % 6) {
-            case 0: b0 = v, b1 = tt, b2 = pp; break;
-            case 1: b0 = qq, b1 = v, b2 = pp; break;
-            case 2: b0 = pp, b1 = v, b2 = tt; break;
-            case 3: b0 = pp, b1 = qq, b2 = v; break;
-            case 4: b0 = tt, b1 = pp, b2 = v; break;
-            default: b0 = v, b1 = pp, b2 = qq; break;
-            }
-            p[0] = uchar(b0);
-            p[1] = uchar(b1);
-            p[2] = uchar(b2);
+            // V, t, p and q, placed by the hue's sector.
+            const int value[4] = {v, (v * (65535 - (255 - f) * si)) >> 16, (v * (255 - si)) >> 8,
+                                  (v * (65535 - f * si)) >> 16};
+            static constexpr uchar place[6][3] = {{0, 1, 2}, {3, 0, 2}, {2, 0, 1}, {2, 3, 0}, {1, 2, 0}, {0, 2, 3}};
+            const uchar* order = place[h >> 12];
+            p[0] = uchar(value[order[0]]);
+            p[1] = uchar(value[order[1]]);
+            p[2] = uchar(value[order[2]]);
         }
-        worker->stepProgress(1);
+        worker->stepProgress(k1 - k0);
     }
 }
 

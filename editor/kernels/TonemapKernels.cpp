@@ -15,8 +15,49 @@
 #include <emmintrin.h>
 #include <sleef.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_TONEMAP_AVX2 1
+#if !defined(__AVX__)
+// sleef.h declares its eight-lane functions only where the whole build targets AVX.
+extern "C" {
+__m256 Sleef_logf8_u35avx2(__m256);
+__m256 Sleef_expf8_u10avx2(__m256);
+}
+#endif
+#endif
 
 namespace {
+
+#if defined(DMX_TONEMAP_AVX2)
+// SLEEF's AVX2 functions use FMA as well.
+bool hasAvx2Fma()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+// The Drago level of eight pixels at a time from i while i + 8 <= last; returns where it stopped.
+__attribute__((target("avx2,fma"))) qsizetype dragoLevelAvx2(const float* gray, float* level, qsizetype i,
+                                                              qsizetype last, float avlum, float biasp, float divider,
+                                                              float logmaxlum)
+{
+    const __m256 av = _mm256_set1_ps(avlum), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 eight = _mm256_set1_ps(8.0f), zero = _mm256_setzero_ps();
+    const __m256 logMax = _mm256_set1_ps(logmaxlum), bias = _mm256_set1_ps(biasp), div = _mm256_set1_ps(divider);
+    for (; i + 8 <= last; i += 8) {
+        const __m256 yn = _mm256_div_ps(_mm256_loadu_ps(gray + i), av);
+        const __m256 numerator = Sleef_logf8_u35avx2(_mm256_add_ps(yn, one));
+        const __m256 power =
+            Sleef_expf8_u10avx2(_mm256_mul_ps(_mm256_sub_ps(Sleef_logf8_u35avx2(yn), logMax), bias));
+        const __m256 denominator =
+            _mm256_mul_ps(Sleef_logf8_u35avx2(_mm256_add_ps(_mm256_mul_ps(power, eight), two)), div);
+        const __m256 lit = _mm256_cmp_ps(yn, zero, _CMP_GT_OQ);
+        _mm256_storeu_ps(level + i, _mm256_and_ps(_mm256_div_ps(numerator, denominator), lit));
+    }
+    return i;
+}
+#endif
 
 using KernelRows::pointer;
 
@@ -334,10 +375,15 @@ void kernelDragoLevel(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         const qsizetype o = qsizetype(y) * w;
         qsizetype i = o;
 #if defined(__SSE2__)
-        // Four pixels at a time with SLEEF's SSE2 functions, the same on every x86-64 machine (its
-        // 3.5-ulp logarithm: the 1-ulp one is no faster than the scalar library's); a row written
-        // over the one it reads keeps to one pixel at a time.
+        // Eight pixels at a time with SLEEF's AVX2 functions where the processor has them, then
+        // four with its SSE2 ones (its 3.5-ulp logarithm: the 1-ulp one is no faster than the
+        // scalar library's); the two roads agree within a few ulps. A row written over the one it
+        // reads keeps to one pixel at a time.
         if (!KernelRows::floatRowsOverlap(gray + o, level + o, w)) {
+#if defined(DMX_TONEMAP_AVX2)
+            if (hasAvx2Fma())
+                i = dragoLevelAvx2(gray, level, i, o + w, avlum, biasp, divider, logmaxlum);
+#endif
             const __m128 av = _mm_set1_ps(avlum), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
             const __m128 eight = _mm_set1_ps(8.0f), zero = _mm_setzero_ps();
             const __m128 logMax = _mm_set1_ps(logmaxlum), bias = _mm_set1_ps(biasp), div = _mm_set1_ps(divider);

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -108,9 +109,9 @@ DirectionShadowGeometry directionShadowGeometry(const QSize& source, double leng
 void rotateImage(const QImage& source, QImage& destination, const QPointF& sourcePos, const QPointF& destinationPos,
                  int angle)
 {
-    // The bands read a copy of their own, whatever the caller does with its source meanwhile,
-    // and write a destination detached once here.
-    const QImage copy = source.copy();
+    // The bands read a reference of their own (a caller writing its source meanwhile detaches
+    // its own copy, not this one) and write a destination detached once here.
+    const QImage copy = source;
     destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImage"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
@@ -120,11 +121,13 @@ void rotateImage(const QImage& source, QImage& destination, const QPointF& sourc
 void rotateImageGray(const QImage& source, QImage& destination, const QPointF& sourcePos,
                      const QPointF& destinationPos, int angle)
 {
-    const QImage copy = source.copy();
+    const QImage copy = source;
     destination.bits();
-    ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"),
-                               turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
-                               destination.height());
+    // The bands share out the rows in tiles as they go.
+    std::atomic<int> rowTiles{0};
+    QVariantMap parameters = turnParameters(&copy, &destination, sourcePos, destinationPos, angle);
+    parameters.insert(QStringLiteral("rowTiles"), address(&rowTiles));
+    ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"), parameters, destination.height());
 }
 
 QImage applyDirectionShadow(const QImage& source, float length, const uchar* table)

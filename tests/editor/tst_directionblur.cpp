@@ -18,8 +18,10 @@
 #include <QLinearGradient>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +76,8 @@ private slots:
     void fractionalAngleTruncates();
     void turnsAreBandIndependent();
     void turningKernels();
+    void greyTurnIsTheBilinearFormula_data();
+    void greyTurnIsTheBilinearFormula();
     void cancelBeforeAnyRunCloses();
     void badInput_data();
     void badInput();
@@ -323,6 +327,44 @@ void TestDirectionBlur::turningKernels()
     QCOMPARE(int(greyDestination.constScanLine(0)[0]), 150);
     QCOMPARE(int(greyDestination.constScanLine(0)[1]), 50);
     QCOMPARE(int(greyDestination.constScanLine(0)[2]), 0);
+}
+
+void TestDirectionBlur::greyTurnIsTheBilinearFormula_data()
+{
+    QTest::addColumn<int>("angle");
+    for (int angle : {0, 44, 90, 315})
+        QTest::newRow(qPrintable(QString::number(angle))) << angle;
+}
+
+// Every road of the grey turn (the four-pixel one inside, single pixels at the rims) gives the
+// bilinear formula in doubles, rounded half away from zero, outside counted as 0.
+void TestDirectionBlur::greyTurnIsTheBilinearFormula()
+{
+    QFETCH(int, angle);
+    const QImage grey = generatedPicture(37, 23, 11).convertToFormat(QImage::Format_Grayscale8);
+    QImage turned(53, 49, QImage::Format_Grayscale8);
+    turned.fill(77);
+    const QPointF from(18.5, 11.5), to(26.0, 24.5);
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        rotateImageGray(grey, turned, from, to, angle);
+        QTransform t;
+        t.rotate(angle);
+        const auto at = [&](long long x, long long y) -> double {
+            return x >= 0 && y >= 0 && x < grey.width() && y < grey.height() ? grey.constScanLine(int(y))[x] : 0.0;
+        };
+        for (int y = 0; y < turned.height(); ++y)
+            for (int x = 0; x < turned.width(); ++x) {
+                const double dx = x - to.x(), dy = y - to.y();
+                const double sx = from.x() + t.m11() * dx + t.m21() * dy, sy = from.y() + t.m12() * dx + t.m22() * dy;
+                const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
+                const long long x0 = (long long)fx0, y0 = (long long)fy0;
+                const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                                 (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+                QCOMPARE(int(turned.constScanLine(y)[x]), int(std::clamp(std::lround(v), 0L, 255L)));
+            }
+    }
+    ThreadUtil::setImageWorkerThreadCount(0);
 }
 
 void TestDirectionBlur::cancelBeforeAnyRunCloses()

@@ -340,6 +340,16 @@ void TestHdrFilter::saturationKernel()
     for (int threads : {1, 3, 16})
         QVERIFY2(saturated(threads, working, saved, saturation) == bytesOf(expected),
                  qPrintable(QString::number(threads)));
+    // Sixteen copies in a row: long bands take eight pixels at a time, short ones one.
+    Bytes manyWorking, manySaved, manyExpected;
+    for (int copy = 0; copy < 16; ++copy) {
+        manyWorking += working;
+        manySaved += saved;
+        manyExpected += expected;
+    }
+    for (int threads : {1, 3, 16})
+        QVERIFY2(saturated(threads, manyWorking, manySaved, saturation) == bytesOf(manyExpected),
+                 qPrintable(QString::number(threads)));
 }
 
 void TestHdrFilter::saturationIsLimited_data()

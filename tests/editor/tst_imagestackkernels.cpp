@@ -242,6 +242,9 @@ void TestImageStackKernels::pyramidDownHalves_data()
     QTest::newRow("5 x 5 gives 3 x 3") << 5 << 5 << CV_32FC1;
     QTest::newRow("1 x 1 stays itself") << 1 << 1 << CV_32FC3;
     QTest::newRow("colour 23 x 18") << 23 << 18 << CV_32FC3;
+    // Odd and small widths end the four-lane row step at each place.
+    QTest::newRow("colour 6 x 19") << 6 << 19 << CV_32FC3;
+    QTest::newRow("colour 5 x 4") << 5 << 4 << CV_32FC3;
 }
 
 // The same filter, borders and edge rules as OpenCV's pyramid, on any band count.

@@ -356,13 +356,13 @@ void TestTonemapKernels::dragoLevelBiasOne()
         QVERIFY(std::abs(level.data[i] - std::log10(gray.data[i] / lav + 1) / std::log10(m + 1)) < 1e-6);
 }
 
-// Rows of every length take the four-pixel road and the single pixels after it; a level plane
+// Rows of every length take the eight- and four-pixel roads and the single pixels after them; a level plane
 // that is the gray plane itself takes the single-pixel road. Both give the formula.
 void TestTonemapKernels::dragoLevelFourAtATimeKeepsTheFormula()
 {
     const float lav = 0.4f, m = 3.0f / lav, bias = 0.85f;
     const float biasp = std::log(bias) / -0.693147f, divider = std::log10(m + 1), logmax = std::log(m);
-    for (int w : {1, 4, 7, 13}) {
+    for (int w : {1, 4, 7, 13, 19}) {
         std::vector<float> gray(size_t(w) * 3);
         for (size_t i = 0; i < gray.size(); ++i)
             gray[i] = i % 5 == 0 ? 0.0f : 3.0f * float((i * 29) % 97) / 96.0f;

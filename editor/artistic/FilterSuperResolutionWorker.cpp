@@ -197,6 +197,17 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
         }
     }
 
+    // The alpha pass changes nothing on an opaque photo, so its enlarged copy is made only when needed.
+    bool opaque = true;
+    for (int y = 0; y < source.height() && opaque; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width() && opaque; ++x)
+            opaque = qAlpha(in[x]) == 255;
+    }
+    if (opaque) {
+        progress.reset();
+        return output;
+    }
     const QImage scaled = source.scaled(output.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < output.height(); ++y) {

@@ -21,7 +21,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -87,6 +89,38 @@ void macroPeer()
     }
 }
 
+// Our first written photo beside the peer's: the middle of the picture is the negative of the
+// peer's (which runs no filter step), the border the same blue. Both went through a JPEG at
+// quality 90 and a Lanczos reduction of their own, on a picture with seven levels of noise.
+void checkFirstPhoto()
+{
+    const QFileInfoList ours = QDir(g_dir + "/played").entryInfoList({"*.jpg"}, QDir::Files, QDir::Name);
+    const QImage a = ours.isEmpty() ? QImage() : QImage(ours.first().filePath()).convertToFormat(QImage::Format_RGB32);
+    const QImage b = ours.isEmpty() ? QImage()
+                                    : QImage(g_dir + "/played-peer/" + ours.first().fileName()).convertToFormat(QImage::Format_RGB32);
+    if (a.isNull() || a.size() != b.size()) {
+        std::printf("batch_macro: outputs %dx%d and %dx%d\n", a.width(), a.height(), b.width(), b.height());
+        BenchSupport::checkOutput("batch_macro", 255, 0);
+        return;
+    }
+    int worst = 0;
+    for (int y = 2; y < a.height() - 2; y += 7)
+        for (int x = 2; x < a.width() - 2; x += 5) {
+            // Leave out the pixels next to the border's edge, where both sides blur it in.
+            const bool border = x < Border - 2 || y < Border - 2 || x >= a.width() - Border + 2 || y >= a.height() - Border + 2;
+            const bool photo = x >= Border + 4 && y >= Border + 4 && x < a.width() - Border - 4 && y < a.height() - Border - 4;
+            if (!border && !photo)
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int u = int((p >> shift) & 0xff), v = int((q >> shift) & 0xff);
+                worst = std::max(worst, std::abs(u - (border ? v : 255 - v)));
+            }
+        }
+    std::printf("batch_macro: %dx%d written\n", a.width(), a.height());
+    BenchSupport::checkOutput("batch_macro", worst, 16);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,8 +172,12 @@ int main(int argc, char** argv)
         BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer);
     else
         std::printf("libvips is not installed: batch_macro skipped\n");
+    BenchSupport::setGoal("batch_macro", 0.8);
     BenchSupport::start(&argc, argv);
-    BenchSupport::finish();
+    BenchSupport::finish([] {
+        if (!g_vips.isEmpty())
+            checkFirstPhoto();
+    });
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

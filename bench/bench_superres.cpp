@@ -65,6 +65,14 @@ void BM_SuperResolution(benchmark::State& state)
     std::printf("superres_1024: %d tiles, %d model runs a photo\n", tiles, g_invokes / int(g_rest.size()));
     BenchSupport::reference("superres_1024_model", BenchSupport::median(g_model_ms));
     BenchSupport::reference("superres_1024_rest", BenchSupport::median(g_rest), 150);
+    // Of the rest: reading the model and building its network, once a tile as the worker does.
+    const double buildMs = BenchSupport::medianMs([]() {
+        const QByteArray bytes = TensorInterpreter::readModelFile(g_model).value_or(QByteArray());
+        std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(bytes);
+        if (interpreter)
+            interpreter->allocateTensors();
+    });
+    BenchSupport::reference("superres_1024_builds", buildMs * tiles);
 }
 
 } // namespace

@@ -91,7 +91,8 @@ void macroPeer()
 
 // Our first written photo beside the peer's: the middle of the picture is the negative of the
 // peer's (which runs no filter step), the border the same blue. Both went through a JPEG at
-// quality 90 and a Lanczos reduction of their own, on a picture with seven levels of noise.
+// quality 90 and a reduction of their own on a picture with seven levels of pixel noise, so the
+// means of 8 x 8 blocks are compared: they show the geometry, the step and the border.
 void checkFirstPhoto()
 {
     const QFileInfoList ours = QDir(g_dir + "/played").entryInfoList({"*.jpg"}, QDir::Files, QDir::Name);
@@ -103,22 +104,30 @@ void checkFirstPhoto()
         BenchSupport::checkOutput("batch_macro", 255, 0);
         return;
     }
+    const auto blockMean = [](const QImage& image, int x0, int y0, int shift) {
+        int sum = 0;
+        for (int y = y0; y < y0 + 8; ++y)
+            for (int x = x0; x < x0 + 8; ++x)
+                sum += int((image.pixel(x, y) >> shift) & 0xff);
+        return sum / 64;
+    };
     int worst = 0;
-    for (int y = 2; y < a.height() - 2; y += 7)
-        for (int x = 2; x < a.width() - 2; x += 5) {
-            // Leave out the pixels next to the border's edge, where both sides blur it in.
-            const bool border = x < Border - 2 || y < Border - 2 || x >= a.width() - Border + 2 || y >= a.height() - Border + 2;
-            const bool photo = x >= Border + 4 && y >= Border + 4 && x < a.width() - Border - 4 && y < a.height() - Border - 4;
+    for (int y = 0; y + 8 <= a.height(); y += 8)
+        for (int x = 0; x + 8 <= a.width(); x += 8) {
+            // Blocks wholly inside the border or the photo; the test photo's red and green wrap
+            // to 0 in its last 3% on the right and at the bottom, a hard edge each resampler rings
+            // on in its own way, so those strips are left out.
+            const bool border = x + 8 <= Border || y + 8 <= Border || x >= a.width() - Border || y >= a.height() - Border;
+            const bool photo = x >= Border && y >= Border && x + 8 <= a.width() - Border - 64 && y + 8 <= a.height() - Border - 64;
             if (!border && !photo)
                 continue;
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             for (int shift : {0, 8, 16}) {
-                const int u = int((p >> shift) & 0xff), v = int((q >> shift) & 0xff);
+                const int u = blockMean(a, x, y, shift), v = blockMean(b, x, y, shift);
                 worst = std::max(worst, std::abs(u - (border ? v : 255 - v)));
             }
         }
     std::printf("batch_macro: %dx%d written\n", a.width(), a.height());
-    BenchSupport::checkOutput("batch_macro", worst, 16);
+    BenchSupport::checkOutput("batch_macro", worst, 4);
 }
 
 } // namespace

@@ -114,11 +114,15 @@ void checkFirstPhoto()
     int worst = 0;
     for (int y = 0; y + 8 <= a.height(); y += 8)
         for (int x = 0; x + 8 <= a.width(); x += 8) {
-            // Blocks wholly inside the border or the photo; the test photo's red and green wrap
+            // Blocks wholly inside the border or the photo. The test photo's red and green wrap
             // to 0 in its last 3% on the right and at the bottom, a hard edge each resampler rings
             // on in its own way, so those strips are left out.
-            const bool border = x + 8 <= Border || y + 8 <= Border || x >= a.width() - Border || y >= a.height() - Border;
-            const bool photo = x >= Border && y >= Border && x + 8 <= a.width() - Border - 64 && y + 8 <= a.height() - Border - 64;
+            // A JPEG's colour is stored at half size in 16-pixel blocks, so 16 pixels on either
+            // side of the photo's edge are left out too.
+            const bool border = x + 8 <= Border - 16 || y + 8 <= Border - 16 || x >= a.width() - Border + 16 ||
+                                y >= a.height() - Border + 16;
+            const bool photo = x >= Border + 16 && y >= Border + 16 && x + 8 <= a.width() - Border - 64 &&
+                               y + 8 <= a.height() - Border - 64;
             if (!border && !photo)
                 continue;
             for (int shift : {0, 8, 16}) {

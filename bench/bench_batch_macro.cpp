@@ -21,7 +21,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -87,6 +89,51 @@ void macroPeer()
     }
 }
 
+// Our first written photo beside the peer's: the middle of the picture is the negative of the
+// peer's (which runs no filter step), the border the same blue. Both went through a JPEG at
+// quality 90 and a reduction of their own on a picture with seven levels of pixel noise, so the
+// means of 8 x 8 blocks are compared: they show the geometry, the step and the border.
+void checkFirstPhoto()
+{
+    const QFileInfoList ours = QDir(g_dir + "/played").entryInfoList({"*.jpg"}, QDir::Files, QDir::Name);
+    const QImage a = ours.isEmpty() ? QImage() : QImage(ours.first().filePath()).convertToFormat(QImage::Format_RGB32);
+    const QImage b = ours.isEmpty() ? QImage()
+                                    : QImage(g_dir + "/played-peer/" + ours.first().fileName()).convertToFormat(QImage::Format_RGB32);
+    if (a.isNull() || a.size() != b.size()) {
+        std::printf("batch_macro: outputs %dx%d and %dx%d\n", a.width(), a.height(), b.width(), b.height());
+        BenchSupport::checkOutput("batch_macro", 255, 0);
+        return;
+    }
+    const auto blockMean = [](const QImage& image, int x0, int y0, int shift) {
+        int sum = 0;
+        for (int y = y0; y < y0 + 8; ++y)
+            for (int x = x0; x < x0 + 8; ++x)
+                sum += int((image.pixel(x, y) >> shift) & 0xff);
+        return sum / 64;
+    };
+    int worst = 0;
+    for (int y = 0; y + 8 <= a.height(); y += 8)
+        for (int x = 0; x + 8 <= a.width(); x += 8) {
+            // Blocks wholly inside the border or the photo. The test photo's red and green wrap
+            // to 0 in its last 3% on the right and at the bottom, a hard edge each resampler rings
+            // on in its own way, so those strips are left out.
+            // A JPEG's colour is stored at half size in 16-pixel blocks, so 16 pixels on either
+            // side of the photo's edge are left out too.
+            const bool border = x + 8 <= Border - 16 || y + 8 <= Border - 16 || x >= a.width() - Border + 16 ||
+                                y >= a.height() - Border + 16;
+            const bool photo = x >= Border + 16 && y >= Border + 16 && x + 8 <= a.width() - Border - 64 &&
+                               y + 8 <= a.height() - Border - 64;
+            if (!border && !photo)
+                continue;
+            for (int shift : {0, 8, 16}) {
+                const int u = blockMean(a, x, y, shift), v = blockMean(b, x, y, shift);
+                worst = std::max(worst, std::abs(u - (border ? v : 255 - v)));
+            }
+        }
+    std::printf("batch_macro: %dx%d written\n", a.width(), a.height());
+    BenchSupport::checkOutput("batch_macro", worst, 4);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,8 +185,12 @@ int main(int argc, char** argv)
         BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer);
     else
         std::printf("libvips is not installed: batch_macro skipped\n");
+    BenchSupport::setGoal("batch_macro", 0.8);
     BenchSupport::start(&argc, argv);
-    BenchSupport::finish();
+    BenchSupport::finish([] {
+        if (!g_vips.isEmpty())
+            checkFirstPhoto();
+    });
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

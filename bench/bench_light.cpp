@@ -3,20 +3,28 @@
 // scales):
 // - "light_render": the first render of the preset (caches empty) against cv::warpAffine of
 //   each copy onto the photo's size and cv::add into the result;
+// - "light_render_painted": the same 20 copies of a painted element (a glowball) beside the same
+//   OpenCV road handed the element's picture (goal 0.7: OpenCV paints nothing);
 // - "light_move": the light point moved between two places with warm caches, against the same
 //   OpenCV road (it keeps nothing between runs).
-// Both sides read the same photo and picture and write a fresh output each run. Prints the
-// largest channel difference of the render and "ratio light_render: R", "ratio light_move: R"
+// Both sides read the same photo and picture and write a fresh output each run. Checks the
+// render against OpenCV's and prints "ratio light_render: R", "ratio light_move: R"
 // (R = OpenCV's time divided by ours).
+// - "light_elements": the first render of a preset with one copy of each of the 19 painted
+//   element types (drawn at the 960-pixel base, sized with the photo), timed alone with its
+//   goal of 300 ms: no peer paints these.
 #include "BenchSupport.h"
 
 #include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/light/LightElementRenderer.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -81,6 +89,30 @@ QString writePreset()
     return path;
 }
 
+// The painted preset: the same 20 copies of one glowball element (no softening blur, so the
+// element is the painter's picture alone).
+const QVariantMap& paintedElement()
+{
+    static const QVariantMap element{
+        {"type", "glowball"}, {"scaletype", "scale"}, {"size", 0.2}, {"blurscale", 0}};
+    return element;
+}
+
+QString writePaintedPreset()
+{
+    QVariantList objects;
+    for (int i = 0; i < kObjects; ++i)
+        objects << QVariantMap{{"file", "$ball"}, {"pos", QString::asprintf("%.6f", posOf(i))}, {"scale", scaleOf(i)}};
+    const QByteArray json =
+        QJsonDocument::fromVariant(QVariantMap{{"resources", QVariantMap{{"ball", paintedElement()}}}, {"objects", objects}})
+            .toJson();
+    const QString path = folder().filePath("painted.len");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(json);
+    return path;
+}
+
 QVariantMap request(const QString& path, const QPointF& light)
 {
     return {{"path", path},
@@ -97,16 +129,25 @@ struct Peer {
     QImage pictureImage;
     cv::Mat in;
 
+    double factor = std::min(kWidth, kHeight) / 960.0;
+
+    // The bitmap preset's picture, placed at the photo's 960-pixel scale.
     Peer()
-        : pictureImage(glowPicture())
+        : Peer(glowPicture(), std::min(kWidth, kHeight) / 960.0)
     {
-        picture = cv::Mat(kPicture, kPicture, CV_8UC4, pictureImage.bits(), size_t(pictureImage.bytesPerLine()));
+    }
+    // A painted element's picture, drawn at the photo's size already.
+    Peer(const QImage& image, double scale)
+        : pictureImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        , factor(scale)
+    {
+        picture = cv::Mat(pictureImage.height(), pictureImage.width(), CV_8UC4, pictureImage.bits(),
+                          size_t(pictureImage.bytesPerLine()));
         in = cv::Mat(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(photo().constBits()), size_t(photo().bytesPerLine()));
     }
 
     cv::Mat run(const QPointF& light) const
     {
-        const double factor = std::min(kWidth, kHeight) / 960.0;
         cv::Mat out = in.clone();
         cv::Mat warped;
         for (int i = 0; i < kObjects; ++i) {
@@ -114,7 +155,9 @@ struct Peer {
             const double x = kWidth * (0.5 + (light.x() - 0.5) * m);
             const double y = kHeight * (0.5 + (light.y() - 0.5) * m);
             const double s = scaleOf(i) * factor;
-            const cv::Matx23d affine(s, 0, x - s * kPicture / 2, 0, s, y - s * kPicture / 2);
+            // Qt places pixel centres at half coordinates, OpenCV at whole ones.
+            const double half = 0.5 * (s - 1);
+            const cv::Matx23d affine(s, 0, x - s * picture.cols / 2 + half, 0, s, y - s * picture.rows / 2 + half);
             cv::warpAffine(picture, warped, affine, in.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
             cv::add(out, warped, out);
         }
@@ -122,7 +165,54 @@ struct Peer {
     }
 };
 
-std::map<std::string, std::string> g_check;
+// Each element type once: the gradient reads light.grd and the light-shape type lamp.ies beside the preset.
+QString writeElementsPreset()
+{
+    QProcess grd;
+    grd.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import sys; sys.path.insert(0, sys.argv[1]); from gen_gradient_resources import GRD_FILES, "
+                              "grd_bytes; open(sys.argv[2], 'wb').write(grd_bytes(GRD_FILES['filter/grd/gradients-2.grd']))"),
+               QStringLiteral(DMX_BENCH_SCRIPTS), folder().filePath("light.grd")});
+    if (!grd.waitForFinished(60000) || grd.exitCode() != 0)
+        std::fprintf(stderr, "light.grd not written: %s\n", grd.readAllStandardError().constData());
+    QFile ies(folder().filePath("lamp.ies"));
+    ies.open(QIODevice::WriteOnly);
+    ies.write("IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 5 3 1 2 0 0 0\n1 1 0\n0 22.5 45 67.5 90\n0 45 90\n"
+              "1000 800 500 200 50\n1000 700 400 150 40\n1000 600 300 100 30\n");
+    ies.close();
+    const QByteArray json = R"({"resources": {
+ "glow": {"type": "glow", "scaletype": "scale", "size": 0.5},
+ "glowball": {"type": "glowball", "scaletype": "scale", "size": 0.2},
+ "glowring": {"type": "glowring", "scaletype": "scale", "size": 0.6, "ringcolor": 1.5, "ringtaper": 0.5},
+ "disc": {"type": "disc", "scaletype": "scale", "size": 0.15},
+ "fadering": {"type": "fadering", "scaletype": "scale", "size": 0.3},
+ "ring": {"type": "ring", "scaletype": "scale", "size": 0.9, "arc": 0.5},
+ "starfilter": {"type": "starfilter", "scaletype": "scale", "size": 0.7},
+ "stripe": {"type": "stripe", "scaletype": "scale", "size": 1.2},
+ "singlepoly": {"type": "singlepoly", "scaletype": "scale", "size": 0.4, "softness": 30, "sides": 6},
+ "iris": {"type": "iris", "scaletype": "scale", "size": 0.3, "sides": 7, "roundness": 40},
+ "gradient": {"type": "gradient", "scaletype": "scale", "gradient": "light.grd",
+              "list": [{"index": 7, "type": "linear", "angle": 30}, {"index": 8, "type": "radial", "mask": true, "scale": 0.8}]},
+ "ies": {"type": "ies", "scaletype": "scale", "file": "lamp.ies", "brightness": 50, "zoom": 50, "distance": 50},
+ "spikeball": {"type": "spikeball", "scaletype": "scale", "count": 1, "random": 3, "size": 0.8},
+ "randomfan": {"type": "randomfan", "scaletype": "scale", "random": 5, "size": 0.6},
+ "sparkle": {"type": "sparkle", "scaletype": "scale", "count": 1, "random": 7, "size": 0.5},
+ "chromafan": {"type": "chromafan", "scaletype": "scale", "size": 0.5},
+ "chromahoop": {"type": "chromahoop", "scaletype": "scale", "size": 0.8},
+ "shimmer": {"type": "shimmer", "scaletype": "scale", "random": 11, "size": 0.7},
+ "sunray": {"type": "sunray", "scaletype": "scale", "random": 13, "size": 0.9}},
+ "objects": [{"file": "$glow"}, {"file": "$glowball"}, {"file": "$glowring"}, {"file": "$disc", "pos": "0.4"},
+  {"file": "$fadering", "pos": "0.2"}, {"file": "$ring", "pos": "-1"}, {"file": "$starfilter"}, {"file": "$stripe"},
+  {"file": "$singlepoly", "pos": "-0.3"}, {"file": "$iris", "pos": "-0.6"}, {"file": "$gradient", "opacity": 0.5},
+  {"file": "$ies"}, {"file": "$spikeball"}, {"file": "$randomfan"}, {"file": "$sparkle"},
+  {"file": "$chromafan", "pos": "-0.8"}, {"file": "$chromahoop", "pos": "-1"}, {"file": "$shimmer"}, {"file": "$sunray"}]})";
+    const QString path = folder().filePath("elements.len");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(json);
+    return path;
+}
 
 void BM_LightRender(benchmark::State& state)
 {
@@ -145,7 +235,59 @@ void BM_LightRender(benchmark::State& state)
     const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int worst = BenchSupport::worstDifference(
         argb, [&](int y) { return theirs.ptr<uchar>(y); }, kWidth, kHeight, 8);
-    g_check["light_render"] = "largest channel difference " + std::to_string(worst);
+    // Qt's bilinear weights come in 1/256 steps and copies enlarged up to nine times overlap
+    // several deep on the axis: about a level a copy.
+    BenchSupport::checkOutput("light_render", worst, 6);
+}
+
+void BM_LightElements(benchmark::State& state)
+{
+    const QString path = writeElementsPreset();
+    FilterLensFlareWorker worker;
+    worker.setController(&BenchSupport::controller());
+    QImage ours;
+    for (auto _ : state) {
+        const double ms = BenchSupport::medianMs([&]() {
+            worker.resetCache(QVariant());
+            ours = worker.process(photo(), request(path, QPointF(0.6, 0.4)), 0, 100);
+        });
+        state.SetIterationTime(ms / 1000);
+        BenchSupport::reference("light_elements", ms, 300);
+    }
+    worker.setController(nullptr);
+    // Every element must have drawn: one fresh picture a type, and the render differs from the photo.
+    const int painted = int(worker.cache().timings().size());
+    std::printf("light_elements: %d element pictures painted\n", painted);
+    for (const auto& t : worker.cache().timings())
+        std::printf("  %s %dx%d: %d ms\n", qPrintable(t.name), t.size.width(), t.size.height(), t.milliseconds);
+    BenchSupport::checkOutput("light_elements painted", painted == 19 && ours != photo() ? 0 : 255, 0);
+}
+
+void BM_LightRenderPainted(benchmark::State& state)
+{
+    const QString path = writePaintedPreset();
+    FilterLensFlareWorker worker;
+    worker.setController(&BenchSupport::controller());
+    cv::setNumThreads(BenchSupport::threads());
+    // OpenCV has no painter: it is handed the element's picture, painted once before the runs.
+    const Peer peer(renderLightElement(paintedElement(), photo().size()), 1.0);
+    const QPointF light(0.8, 0.25);
+    QImage ours;
+    cv::Mat theirs;
+    BenchSupport::compare(
+        state, "light_render_painted",
+        [&]() {
+            worker.resetCache(QVariant());
+            ours = worker.process(photo(), request(path, light), 0, 100);
+        },
+        [&]() { theirs = peer.run(light); });
+    worker.setController(nullptr);
+    const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::printf("light_render_painted: element picture %dx%d\n", peer.picture.cols, peer.picture.rows);
+    BenchSupport::checkOutput("light_render_painted",
+                              BenchSupport::worstDifference(
+                                  argb, [&](int y) { return theirs.ptr<uchar>(y); }, kWidth, kHeight, 8),
+                              3);
 }
 
 void BM_LightMove(benchmark::State& state)
@@ -169,12 +311,14 @@ void BM_LightMove(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LightRender)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightRenderPainted)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightMove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightElements)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    BenchSupport::start(&argc, argv);
-    BenchSupport::finish([] { BenchSupport::printChecks(g_check); });
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("threads: %d\n", BenchSupport::threads());
+        BenchSupport::setGoal("light_render_painted", 0.7);
+    });
 }

@@ -5,7 +5,8 @@
 // let the last one go. Prints "ratio warp_24mp: R".
 // The warp panel's drag-end run (the whole "Transform" action with "fullSize" on its
 // 1620 x 1080 copy, twelve points moved as much relative to the picture) beside the same remap
-// at that size. Prints "ratio warp_preview: R".
+// at that size. Prints "ratio warp_preview: R" and the preview's time against its 100 ms goal.
+// Both outputs are checked against OpenCV's.
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
@@ -102,7 +103,7 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
     FilterTransformWorker worker;
     worker.setController(&controller());
     QImage ours;
-    BenchSupport::compare(
+    const auto c = BenchSupport::compare(
         state, name,
         [&] {
             if (preview) {
@@ -122,8 +123,20 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
         });
     // Speed work must keep our pixels: their hash is printed for comparison between builds.
     std::printf("%s output hash %016llx\n", name, BenchSupport::imageHash(ours));
-    if (ours.width() < width || ours.height() < height)
+    if (ours.width() < width || ours.height() < height) {
         state.SkipWithError("the warp gave no picture");
+        BenchSupport::checkOutput(name, 255, 0);
+        return;
+    }
+    // The forward splat beside a backward map of the same field taken to first order: they part
+    // by up to the picture's noise of seven levels where the field bends most.
+    const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    BenchSupport::checkOutput(name,
+                              BenchSupport::worstDifference(
+                                  argb, [&](int y) { return out.ptr<uchar>(y); }, width, height, 8),
+                              8);
+    if (preview)
+        BenchSupport::reference(std::string(name) + "_time", c.oursMs, 100);
 }
 
 void BM_Warp(benchmark::State& state)
@@ -145,5 +158,7 @@ int main(int argc, char** argv)
 {
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("picture %dx%d RGBA warped by twelve points, %d threads for both\n", kWidth, kHeight, threads());
+        BenchSupport::setGoal("warp_24mp", 1.0);
+        BenchSupport::setGoal("warp_preview", 1.0);
     });
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -78,9 +79,9 @@ void tensorToImage(const float* values, uchar* pixels, int width, int height, in
         uchar* out = pixels + qint64(y) * bytesPerLine;
         for (int x = 0; x < width; ++x, values += 3, out += 4) {
             for (int c = 0; c < 3; ++c) {
-                // Clamped before the conversion; NaN reads as 0.
-                const float v = values[c];
-                out[c] = uchar(std::isnan(v) ? 0 : int(std::clamp(v, 0.0f, 255.0f)));
+                // Clamped before the conversion; NaN fails the first test and reads as 0.
+                const float v = values[c] > 0.0f ? values[c] : 0.0f;
+                out[c] = uchar(int(v < 255.0f ? v : 255.0f));
             }
             out[3] = 255;
         }
@@ -139,6 +140,15 @@ QImage runSuperResolutionTile(const QImage& source)
 
 void pasteTileRms(QImage& output, const QImage& tile, int x, int y)
 {
+    // The root mean square of two levels, rounded, from a table made once.
+    static const std::vector<uchar> table = [] {
+        std::vector<uchar> t(256 * 256);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                t[size_t(a * 256 + b)] = uchar(std::lround(std::sqrt((a * a + b * b) / 2.0)));
+        return t;
+    }();
+    const auto rms = [](int a, int b) { return int(table[size_t(a * 256 + b)]); };
     if (output.isNull() || tile.isNull() || output.depth() != 32)
         return;
     const QImage source = tile.depth() == 32 ? tile : tile.convertToFormat(QImage::Format_ARGB32);
@@ -153,7 +163,6 @@ void pasteTileRms(QImage& output, const QImage& tile, int x, int y)
                 o = n;
                 continue;
             }
-            auto rms = [](int a, int b) { return int(std::lround(std::sqrt((a * a + b * b) / 2.0))); };
             o = qRgba(rms(qRed(o), qRed(n)), rms(qGreen(o), qGreen(n)), rms(qBlue(o), qBlue(n)), 255);
         }
     }
@@ -197,6 +206,17 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
         }
     }
 
+    // The alpha pass changes nothing on an opaque photo, so its enlarged copy is made only when needed.
+    bool opaque = true;
+    for (int y = 0; y < source.height() && opaque; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width() && opaque; ++x)
+            opaque = qAlpha(in[x]) == 255;
+    }
+    if (opaque) {
+        progress.reset();
+        return output;
+    }
     const QImage scaled = source.scaled(output.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < output.height(); ++y) {

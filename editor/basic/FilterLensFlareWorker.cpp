@@ -3,6 +3,7 @@
 #include "common/shell/AppLog.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightSceneRenderer.h"
 
@@ -18,11 +19,27 @@ FilterLensFlareWorker::FilterLensFlareWorker()
         [this](const QImage& picture, const QVariantMap& attributes) { return finishElement(picture, attributes); });
 }
 
+FilterLensFlareWorker::~FilterLensFlareWorker() = default;
+
 QImage FilterLensFlareWorker::finishElement(const QImage& picture, const QVariantMap& attributes)
 {
-    // The kernels run in bands on the controller's threads; without one the picture stays sharp.
-    if (!controller())
-        return picture;
+    // The kernels run in bands on the controller's threads. A worker given none (a replay of the
+    // recorded action by a bare worker) runs them on a one-thread controller of its own, so it
+    // draws the softened elements the page showed.
+    struct Borrowed {
+        FilterWorker* worker;
+        bool own;
+        ~Borrowed()
+        {
+            if (own)
+                worker->setController(nullptr);
+        }
+    } borrowed{this, controller() == nullptr};
+    if (borrowed.own) {
+        if (!m_ownController)
+            m_ownController = std::make_unique<FilterWorkerController>(1);
+        setController(m_ownController.get());
+    }
     QImage current = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double softness = lightAttrReal(QStringLiteral("softness"), attributes, 0);
     if (attributes.value(QStringLiteral("type")).toString() == QLatin1String("singlepoly") && softness != 0) {

@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
+
+class FilterWorkerController;
 
 // Renders a light preset (".len" at "path") over the photo with the light engine. The preset
 // is read again only when the path changes; element pictures and finished copies stay cached
@@ -14,6 +17,7 @@
 class FilterLensFlareWorker : public FilterWorker {
 public:
     FilterLensFlareWorker();
+    ~FilterLensFlareWorker() override;
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
     void resetCache(const QVariant& hint) override;
@@ -32,4 +36,6 @@ private:
     LightRenderCache m_cache;
     LightPreset m_preset;
     std::atomic<bool> m_dropTintCaches{false};
+    // The element kernels' threads when the worker is given no controller.
+    std::unique_ptr<FilterWorkerController> m_ownController;
 };

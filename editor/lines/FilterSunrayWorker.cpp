@@ -6,8 +6,45 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// The cell under each target pixel's centre, exactly (the fixed-point steps of Qt's fast scaling
+// drift by a pixel on some sizes). A target row on the same cell row as the one before is copied
+// whole, so a photo-sized stretch of a small mask costs little more than writing it.
+QImage stretchNearest(const QImage& mask, const QSize& size)
+{
+    if (size.isEmpty())
+        return QImage();
+    if (size == mask.size())
+        return mask;
+    QImage out(size, QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    const qint64 w = mask.width(), h = mask.height();
+    std::vector<int> columns(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        columns[size_t(x)] = int((2 * qint64(x) + 1) * w / (2 * qint64(size.width())));
+    int previous = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const int row = int((2 * qint64(y) + 1) * h / (2 * qint64(size.height())));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (row == previous) {
+            std::memcpy(line, out.constScanLine(y - 1), size_t(size.width()) * 4);
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = in[columns[size_t(x)]];
+        previous = row;
+    }
+    return out;
+}
+
+} // namespace
 
 const char* const FilterSunrayWorker::ModelPath = ":/res/filter/tensorflow/deeplabv3_257_mv_gpu.tflite";
 
@@ -93,5 +130,5 @@ QImage FilterSunrayWorker::backgroundMask(const float* scores, int width, int he
                 line[x] = 0xffffffffu;
         }
     }
-    return mask.scaled(sourceSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return stretchNearest(mask, sourceSize);
 }

@@ -726,12 +726,12 @@ void TestLensFlaresPage::shippedPaintedFlaresRender()
         for (const QPoint& corner : {QPoint(0, 0), QPoint(255, 0), QPoint(0, 255), QPoint(255, 255)})
             QVERIFY2(!keepsToTheLight || qGray(result.pixel(corner)) < 16, qPrintable(QString("%1 corner %2,%3: %4").arg(name).arg(corner.x())
                                                                        .arg(corner.y()).arg(qGray(result.pixel(corner)))));
-        // The recorded property replayed twice, as the history does, gives the same pixels; the
-        // replay is lit where the page showed light.
+        // The recorded property replayed twice by a bare worker gives the same pixels, and they
+        // are the pixels the page showed (its softened elements included).
         const QVariantMap recorded = page->lastProperty().parameters();
         const QImage replayed = FilterLensFlareWorker().process(photo, recorded, 0, 100);
         QCOMPARE(FilterLensFlareWorker().process(photo, recorded, 0, 100), replayed);
-        QVERIFY(qGray(replayed.pixel(brightest)) > 200);
+        QCOMPARE(replayed.convertToFormat(result.format()), result);
     }
     page->deactivate();
 }

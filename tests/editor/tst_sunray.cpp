@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cmath>
+
 #include <limits>
 #include <vector>
 
@@ -45,6 +47,8 @@ private slots:
     void maskClasses_data();
     void maskClasses();
     void maskStretchesToTheSource();
+    void maskStretchPicksTheCellAtEachCentre_data();
+    void maskStretchPicksTheCellAtEachCentre();
     void modelInputOrder();
     void missingModelKeepsThePhoto();
 
@@ -115,6 +119,39 @@ void TestSunray::maskStretchesToTheSource()
         QCOMPARE(mask.pixel(6, y), 0xff000000u);
     }
     QVERIFY(FilterSunrayWorker::backgroundMask(nullptr, 2, 2, QSize(7, 3)).isNull());
+}
+
+void TestSunray::maskStretchPicksTheCellAtEachCentre_data()
+{
+    QTest::addColumn<QSize>("cells");
+    QTest::addColumn<QSize>("target");
+    QTest::newRow("up") << QSize(5, 3) << QSize(7, 11);
+    QTest::newRow("model to photo") << QSize(257, 257) << QSize(1201, 803);
+    QTest::newRow("down") << QSize(9, 6) << QSize(4, 5);
+    QTest::newRow("one pixel") << QSize(3, 2) << QSize(1, 1);
+}
+
+void TestSunray::maskStretchPicksTheCellAtEachCentre()
+{
+    // Cells whose classes change every column and every third row, so a pick of a neighbouring
+    // cell shows.
+    QFETCH(QSize, cells);
+    QFETCH(QSize, target);
+    std::vector<float> scores = scoresWith(cells.width(), cells.height(), 0.0f);
+    for (int y = 0; y < cells.height(); ++y)
+        for (int x = 0; x < cells.width(); ++x)
+            scoreAt(scores, cells.width(), x, y)[(x + y / 3) % 2 ? 0 : 4] = 1.0f;
+    const QImage small = FilterSunrayWorker::backgroundMask(scores.data(), cells.width(), cells.height(), cells);
+    const QImage stretched = FilterSunrayWorker::backgroundMask(scores.data(), cells.width(), cells.height(), target);
+    QCOMPARE(stretched.format(), QImage::Format_ARGB32);
+    QCOMPARE(stretched.size(), target);
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            const int cx = int(std::floor((x + 0.5) * cells.width() / target.width()));
+            const int cy = int(std::floor((y + 0.5) * cells.height() / target.height()));
+            if (stretched.pixel(x, y) != small.pixel(cx, cy))
+                QFAIL(qPrintable(QString("pixel %1,%2 is not cell %3,%4").arg(x).arg(y).arg(cx).arg(cy)));
+        }
 }
 
 void TestSunray::modelInputOrder()

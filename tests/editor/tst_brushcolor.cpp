@@ -1,6 +1,7 @@
 // The colour brush: its channel tables, the tonal effect on premultiplied pixels, the colour
 // modes through the colour worker, the strength per mode with its stored values, the opacity
 // the engine blends with, and a default stroke dragged on the editor page.
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -84,20 +85,11 @@ private slots:
         QFETCH(int, most);
         QImage photo(300, 200, QImage::Format_ARGB32);
         photo.fill(qRgb(128, 128, 128));
-        EditorWidget page;
-        page.resize(1000, 700);
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.show();
-        EditorArea* area = page.area();
-        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-        area->topFrame()->setCurrentIndex(2);
-        EditorBrushControlItem* item = area->brushControlItem();
-        EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-        for (CoIconButton* b : dialog->toolButtons()) {
-            if (b->property("_brushType").toInt() == 6)
-                b->click();
-        }
-        auto* tool = qobject_cast<EditorBrushColor*>(item->currentBrush());
+        BrushPageFixture brushes(photo);
+        EditorArea* area = brushes.area;
+        EditorBrushControlItem* item = brushes.item;
+        EditorBrushPropertyDialog* dialog = brushes.dialog;
+        auto* tool = brushes.choose<EditorBrushColor>(6);
         QVERIFY(tool);
         QCOMPARE(tool->mode(), 0);
         QCOMPARE(tool->parameters().value("opacity").toInt(), 100);
@@ -107,20 +99,7 @@ private slots:
             dialog->hardnessSlider()->setValue(hardness);
         dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
 
-        QWidget* viewport = area->view()->viewport();
-        const QRectF r = item->itemRect();
-        const auto viewPoint = [&](double x, double y) {
-            return area->view()->mapFromScene(
-                    item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
-        };
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(60, 100));
-        QPoint last;
-        for (int x = 64; x <= 240; x += 4) {
-            last = viewPoint(x, 100);
-            QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-        }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        brushes.dragRow(100, 60, 240, 4);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 20000);
         dialog->applyButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(qRed(area->currentImage().pixel(150, 100)) != 128, 20000);

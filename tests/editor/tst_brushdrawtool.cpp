@@ -1,6 +1,7 @@
 // The Draw and Scatter tools: their option page, the brush files applied to the engine, the
 // per-brush memory, settings, the engine commands, the sample stroke preview, and the road a
 // user takes through a real editor page.
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -607,23 +608,11 @@ void TestBrushDrawTool::drawThroughTheEditor()
     QFETCH(int, type);
     QImage photo(300, 200, QImage::Format_ARGB32);
     photo.fill(qRgb(30, 40, 50));
-    EditorWidget page;
-    page.resize(1000, 700);
-    page.setWaitingWidget(new CoWaitingWidget(&page));
-    page.show();
-    EditorArea* area = page.area();
-    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-    area->topFrame()->setCurrentIndex(2);
-    EditorBrushControlItem* item = area->brushControlItem();
-    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-    CoIconButton* button = nullptr;
-    for (CoIconButton* b : dialog->toolButtons()) {
-        if (b->property("_brushType").toInt() == type)
-            button = b;
-    }
-    QVERIFY(button);
-    button->click();
-    auto* tool = qobject_cast<EditorBrushDraw*>(item->currentBrush());
+    BrushPageFixture brushes(photo);
+    EditorArea* area = brushes.area;
+    EditorBrushControlItem* item = brushes.item;
+    EditorBrushPropertyDialog* dialog = brushes.dialog;
+    auto* tool = brushes.choose<EditorBrushDraw>(type);
     QVERIFY(tool);
     QCOMPARE(tool->title(), type == 1 ? tool->tr("brush/draw") : tool->tr("brush/scatter"));
     QWidget* options = dialog->controlFrame()->page(type);
@@ -634,15 +623,11 @@ void TestBrushDrawTool::drawThroughTheEditor()
 
     const QImage before = area->currentImage().convertToFormat(QImage::Format_ARGB32);
     dialog->sizeSlider()->setValue(20);
-    QWidget* viewport = area->view()->viewport();
     const QPoint start = area->view()->mapFromScene(item->mapToScene(item->itemRect().center()));
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
-    for (int i = 1; i <= 12; ++i) {
-        QMouseEvent move(QEvent::MouseMove, start + QPoint(i * 4, i * 2), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(48, 24));
+    QVector<QPoint> stroke{start};
+    for (int i = 1; i <= 12; ++i)
+        stroke.append(start + QPoint(i * 4, i * 2));
+    brushes.drag(stroke);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(tool->engine()->isIdle(), 10000);
 

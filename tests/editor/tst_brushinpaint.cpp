@@ -1,6 +1,7 @@
 // The inpaint brush: its parameters with and without testing mode, what it makes of stored
 // values, and the road a user takes on a real editor page: the tool's button, a drag over a
 // dark blob, and the blob is gone.
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -261,23 +262,11 @@ void TestBrushInpaint::dragOverABlobRemovesIt()
         painter.drawEllipse(QPointF(120, 80), 4, 4);
         return image;
     }();
-    EditorWidget page;
-    page.resize(1000, 700);
-    page.setWaitingWidget(new CoWaitingWidget(&page));
-    page.show();
-    EditorArea* area = page.area();
-    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture));
-    area->topFrame()->setCurrentIndex(2);
-    EditorBrushControlItem* item = area->brushControlItem();
-    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-    CoIconButton* button = nullptr;
-    for (CoIconButton* b : dialog->toolButtons()) {
-        if (b->property("_brushType").toInt() == 15)
-            button = b;
-    }
-    QVERIFY(button);
-    button->click();
-    QVERIFY(qobject_cast<EditorBrushInpaint*>(item->currentBrush()));
+    BrushPageFixture brushes(picture);
+    EditorArea* area = brushes.area;
+    EditorBrushControlItem* item = brushes.item;
+    EditorBrushPropertyDialog* dialog = brushes.dialog;
+    QVERIFY(brushes.choose<EditorBrushInpaint>(15));
     // The method choices are shown only in testing mode.
     QWidget* options = dialog->controlFrame()->page(15);
     QCOMPARE(options != nullptr, testing);
@@ -337,20 +326,11 @@ void TestBrushInpaint::overlappingStrokesRemoveADisc()
         painter.drawEllipse(QPointF(centre), radius, radius);
         return image;
     }();
-    EditorWidget page;
-    page.resize(1000, 700);
-    page.setWaitingWidget(new CoWaitingWidget(&page));
-    page.show();
-    EditorArea* area = page.area();
-    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture));
-    area->topFrame()->setCurrentIndex(2);
-    EditorBrushControlItem* item = area->brushControlItem();
-    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-    for (CoIconButton* b : dialog->toolButtons()) {
-        if (b->property("_brushType").toInt() == 15)
-            b->click();
-    }
-    auto* tool = qobject_cast<EditorBrushInpaint*>(item->currentBrush());
+    BrushPageFixture brushes(picture);
+    EditorArea* area = brushes.area;
+    EditorBrushControlItem* item = brushes.item;
+    EditorBrushPropertyDialog* dialog = brushes.dialog;
+    auto* tool = brushes.choose<EditorBrushInpaint>(15);
     QVERIFY(tool);
     if (testing) {
         QWidget* options = dialog->controlFrame()->page(15);
@@ -364,27 +344,13 @@ void TestBrushInpaint::overlappingStrokesRemoveADisc()
     // The tool has no hardness control, so its strokes are hard: of radius 20 here, 20 apart,
     // each covering half of the one before.
     dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
-    QWidget* viewport = area->view()->viewport();
-    const QRectF r = item->itemRect();
-    const auto viewPoint = [&](double x, double y) {
-        return area->view()->mapFromScene(
-                item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
-    };
     EditorBrushEngine* engine = item->engine();
     QSignalSpy applied(engine, &EditorBrushEngine::brushChanged);
     QImage before;
     for (int stroke = 0; stroke < 3; ++stroke) {
         const double y = centre.y() - 20 + 20 * stroke;
         before = area->currentImage().convertToFormat(QImage::Format_ARGB32);
-        const QPoint start = viewPoint(centre.x() - radius - 12, y);
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
-        QPoint last = start;
-        for (int x = centre.x() - radius - 8; x <= centre.x() + radius + 12; x += 4) {
-            last = viewPoint(x, y);
-            QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &move);
-        }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+        brushes.dragRow(y, centre.x() - radius - 12, centre.x() + radius + 12, 4);
         QTRY_VERIFY_WITH_TIMEOUT(area->currentImage().convertToFormat(QImage::Format_ARGB32) != before, 60000);
     }
 
@@ -424,13 +390,7 @@ void TestBrushInpaint::overlappingStrokesRemoveADisc()
     QCOMPARE(replayed, after);
 
     // A stroke away from them is healed alone: the filled disc stays as it was.
-    const QPoint start = viewPoint(40, 180);
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
-    for (int x = 44; x <= 80; x += 4) {
-        QMouseEvent move(QEvent::MouseMove, viewPoint(x, 180), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(80, 180));
+    brushes.dragRow(180, 40, 80, 4);
     QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 4, 60000);
     QCOMPARE(applied.last().at(1).toMap().value("brushStrokeList").toList().size(), 1);
     const QImage last = area->currentImage().convertToFormat(QImage::Format_ARGB32);

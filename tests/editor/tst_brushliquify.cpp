@@ -1,3 +1,4 @@
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -131,39 +132,16 @@ void TestBrushLiquify::defaultDragOnThePagePushesTheEdge()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             photo.setPixel(x, y, x < 150 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    EditorWidget page;
-    page.resize(1000, 700);
-    page.setWaitingWidget(new CoWaitingWidget(&page));
-    page.show();
-    EditorArea* area = page.area();
-    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-    area->topFrame()->setCurrentIndex(2);
-    EditorBrushControlItem* item = area->brushControlItem();
-    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
-    for (CoIconButton* b : dialog->toolButtons()) {
-        if (b->property("_brushType").toInt() == 16)
-            b->click();
-    }
-    auto* tool = qobject_cast<EditorBrushLiquify*>(item->currentBrush());
+    BrushPageFixture brushes(photo);
+    EditorArea* area = brushes.area;
+    EditorBrushPropertyDialog* dialog = brushes.dialog;
+    auto* tool = brushes.choose<EditorBrushLiquify>(16);
     QVERIFY(tool);
     QCOMPARE(tool->engine()->mode(), 2);
     QCOMPARE(tool->engine()->amountPercent(), 30);
     dialog->sizeSlider()->setValue(qRound(20 * area->view()->zoom()));
 
-    QWidget* viewport = area->view()->viewport();
-    const QRectF r = item->itemRect();
-    const auto viewPoint = [&](double x, double y) {
-        return area->view()->mapFromScene(
-                item->mapToScene(QPointF(r.left() + r.width() * x / 300.0, r.top() + r.height() * y / 200.0)));
-    };
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(110, 100));
-    QPoint last;
-    for (int x = 114; x <= 190; x += 4) {
-        last = viewPoint(x, 100);
-        QMouseEvent move(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, last);
+    brushes.dragRow(100, 110, 190, 4);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 20000);
     dialog->applyButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(area->currentImage() != photo.convertToFormat(area->currentImage().format()), 20000);

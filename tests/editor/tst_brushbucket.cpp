@@ -1,5 +1,6 @@
 // The paint bucket tool: its options page and what each option sends, and the road a user
 // takes on a real editor page (choose the tool, click the photo, undo, redo, Apply, replay).
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -50,32 +51,14 @@ QRgb at(const QImage& image, int x, int y)
     return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
 }
 
-struct Page {
-    EditorWidget page;
-    EditorArea* area = nullptr;
-    EditorBrushControlItem* item = nullptr;
-    EditorBrushPropertyDialog* dialog = nullptr;
-
-    explicit Page(const QImage& photo)
-    {
-        page.resize(1000, 700);
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.show();
-        area = page.area();
-        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-        area->topFrame()->setCurrentIndex(2);
-        item = area->brushControlItem();
-        dialog = area->topFrame()->brushMode()->propertyDialog();
-    }
+struct Page : BrushPageFixture {
+    explicit Page(const QImage& photo) : BrushPageFixture(photo) {}
     void choose(int type) const
     {
-        for (CoIconButton* button : dialog->toolButtons()) {
-            if (button->property("_brushType").toInt() == type) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL("no button for the tool");
+        CoIconButton* button = toolButton(type);
+        if (!button)
+            QFAIL("no button for the tool");
+        button->click();
     }
     QAbstractButton* tab(int id) const { return qobject_cast<QAbstractButton*>(dialog->modeTabs()->widget(id)); }
     // The view position over a photo pixel: the item spans the photo.

@@ -1,6 +1,7 @@
 // The brush mode's tool window on a real editor page: the tool grid and the two faces, the
 // settings each tool's capabilities show, sliders with their presets, modes, the mask switch
 // and the keyboard commands, each checked on the brush item they drive.
+#include "BrushPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -36,31 +37,8 @@ QImage solid(int w, int h, QRgb c)
     return image;
 }
 
-struct Page {
-    EditorWidget page;
-    EditorArea* area = nullptr;
-    EditorBrushControlItem* item = nullptr;
-    EditorBrushPropertyDialog* dialog = nullptr;
-
-    explicit Page(const QImage& photo = solid(300, 200, 0xff406080))
-    {
-        page.resize(1000, 700);
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.show();
-        area = page.area();
-        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-        area->topFrame()->setCurrentIndex(2);
-        item = area->brushControlItem();
-        dialog = area->topFrame()->brushMode()->propertyDialog();
-    }
-    CoIconButton* toolButton(int type) const
-    {
-        for (CoIconButton* button : dialog->toolButtons()) {
-            if (button->property("_brushType").toInt() == type)
-                return button;
-        }
-        return nullptr;
-    }
+struct Page : BrushPageFixture {
+    explicit Page(const QImage& photo = solid(300, 200, 0xff406080)) : BrushPageFixture(photo) {}
     void choose(int type) const
     {
         CoIconButton* button = toolButton(type);

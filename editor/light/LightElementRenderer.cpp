@@ -295,6 +295,16 @@ double lightElementExtent(const QVariantMap& element)
         return 0.4 * (1 + std::fabs(apogee)) * qMax(1.0, std::fabs(1 + 1.4 * (softness - 1)))
                 + qMax(std::fabs(s), std::fabs(s + 1.4 * d1));
     }
+    if (type == QLatin1String("iris")) {
+        // Corners at a quarter of the base, sides bulged at most halfway out, then stretched.
+        double stretch = 1;
+        for (const char* key : {"lengthx", "lengthy"}) {
+            const double k = std::fabs(real(key, 1));
+            if (element.contains(QLatin1String(key)) && std::isfinite(k))
+                stretch = qMax(stretch, qMin(k, 100.0));
+        }
+        return 0.75 * stretch;
+    }
     return 1;
 }
 

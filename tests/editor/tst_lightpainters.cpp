@@ -774,6 +774,7 @@ private slots:
                 {"sparkle backwards", {{"type", "sparkle"}, {"length", -2}}},
                 {"chromafan inward offset", {{"type", "chromafan"}, {"offset", -2}}},
                 {"soft chromahoop", {{"type", "chromahoop"}, {"softness", 2.5}, {"apogee", 0.5}}},
+                {"stretched round iris", {{"type", "iris"}, {"lengthx", 3}, {"roundness", 100}, {"sides", 4}}},
         };
         for (const auto& row : rows)
             QTest::newRow(row.first) << row.second;

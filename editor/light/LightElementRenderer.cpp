@@ -227,14 +227,85 @@ QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int 
     } else if (type == QLatin1String("sparkle")) {
         d = 1 + 0.2 * real("length", 1);
     } else if (type == QLatin1String("ring")) {
-        if (!has("outside"))
-            return base;
-        d = 0.5 * real("outside", 0) + 1;
+        d = has("outside") ? 0.5 * real("outside", 0) + 1 : 1;
     }
+    // The sizes above leave some painters' shapes reaching past the canvas edge (a ring's outer
+    // fade, a long stripe, a wide disc); grow the canvas to the painted extent, a rim pixel beyond.
+    // The symmetric trim afterwards takes off what is left black.
+    const double extent = lightElementExtent(element);
+    const int side = qMax(1, qMin(base.width(), base.height()));
+    if (std::isfinite(extent) && extent > 1 && extent > d)
+        d = extent + 3.0 / side;
     if (!(d > 1))
         return QSize(qMin(base.width(), sideLimit), qMin(base.height(), sideLimit));
     return QSize(sideOf(std::trunc(base.width() * d + 0.5), sideLimit),
                  sideOf(std::trunc(base.height() * d + 0.5), sideLimit));
+}
+
+double lightElementExtent(const QVariantMap& element)
+{
+    const QString type = element.value(QStringLiteral("type")).toString();
+    const auto real = [&element](const char* key, double d) { return lightAttrReal(QLatin1String(key), element, d); };
+    if (type == QLatin1String("glowball")) {
+        const double glowScale = real("glowscale", 1);
+        return qMax(std::fabs(real("rampscale", 1)), 0.5625 * std::fabs(glowScale));
+    }
+    if (type == QLatin1String("glowring")) {
+        // The bands of paintGlowring, whose margins turn negative past ringcolor 5.
+        const double ro = real("ringtaper", 20) / 100;
+        const double f = ro * real("ring", 1) / 40;
+        const double q = real("ringcolor", 1);
+        if (!(q >= 0.05))
+            return 0;
+        const double g = q < 0.34 ? (q - 0.05) * 0.46 / 0.29 + 0.5 : (q - 0.34) * 0.04 / 4.66 + 0.96;
+        double reach = qMax(std::fabs(ro), std::fabs(ro - (f - g * f) / 2));
+        if (q >= 0.34) {
+            const double e = q < 2 ? g * 0.4 * (q - 0.34) / 1.66 : g * 0.04 * (q - 2) / 3;
+            const double g2 = q < 2 ? e + g * 0.5 : e + g * 0.9;
+            reach = qMax(reach, std::fabs(ro - (f - g2 * f) / 2));
+            if (q >= 2)
+                reach = qMax(reach, std::fabs(ro - (f - (g2 * 0.35 * (q - 2) / 3 + g2 * 0.5) * f) / 2));
+        }
+        return reach;
+    }
+    if (type == QLatin1String("disc")) {
+        int o = lightAttrInt(QStringLiteral("centeroffset"), element, 1);
+        if (o <= 0)
+            o = 1;
+        return std::fabs((o - 1) / 100.0 + real("insideramp", 0) + 0.01 + real("middleramp", 0) + real("outside", 0.5));
+    }
+    if (type == QLatin1String("ring"))
+        return 1 + 0.5 * real("thickness", 0.5) * qMax(0.01, real("outside", 0.25));
+    if (type == QLatin1String("stripe"))
+        return qMax(std::fabs(real("length", 1)), std::fabs(real("softness", 20)) / 750);
+    if (type == QLatin1String("sparkle"))
+        return 1 + 0.2 * std::fabs(real("length", 1));
+    if (type == QLatin1String("chromafan"))
+        return std::fabs(real("offset", 0.75) - 0.25) * 0.5 + 0.5;
+    if (type == QLatin1String("chromahoop")) {
+        // Dashes from radius a·W/5 about the shifted centre, drawn 1.4 times towards the softness radius.
+        double softness = real("softness", 1.01);
+        if (softness == 1)
+            softness = 1.01;
+        const double apogee = real("apogee", 0);
+        const double d1 = (1 - apogee) * 0.4 * (1 - softness);
+        double s = apogee * 0.75 * 0.4;
+        if (softness > 1)
+            s += (apogee + softness - 1) * 0.5 * 0.4;
+        return 0.4 * (1 + std::fabs(apogee)) * qMax(1.0, std::fabs(1 + 1.4 * (softness - 1)))
+                + qMax(std::fabs(s), std::fabs(s + 1.4 * d1));
+    }
+    if (type == QLatin1String("iris")) {
+        // Corners at a quarter of the base, sides bulged at most halfway out, then stretched.
+        double stretch = 1;
+        for (const char* key : {"lengthx", "lengthy"}) {
+            const double k = std::fabs(real(key, 1));
+            if (element.contains(QLatin1String(key)) && std::isfinite(k))
+                stretch = qMax(stretch, qMin(k, 100.0));
+        }
+        return 0.75 * stretch;
+    }
+    return 1;
 }
 
 QRect opaqueBounds(const QImage& image)

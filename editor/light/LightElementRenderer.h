@@ -14,6 +14,8 @@ double lightElementImageScale(const QVariantMap& element, const QSize& photoSize
 QSize lightElementBaseSize(const QVariantMap& element, const QSize& photoSize);
 // The canvas sides never exceed sideLimit.
 QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int sideLimit = 16384);
+// How far the element's painter reaches from the centre, in halves of the base's shorter side.
+double lightElementExtent(const QVariantMap& element);
 // The longest canvas side a photo of this size allows: twice its longer side, at least 2048,
 // at most 16384.
 int lightCanvasSideLimit(const QSize& photoSize);

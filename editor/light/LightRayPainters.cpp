@@ -156,7 +156,7 @@ void paintStripe(QPainter* painter, const QVariantMap& attributes, const QSize& 
     painter->drawEllipse(centre, w / 2, w / 2);
     painter->resetTransform();
     const double c = (w / 2) * length * 0.6;
-    const QPointF from(w / 2 - c, base.height() / 2.0), to(w / 2 + c, base.height() / 2.0);
+    const QPointF from(centre.x() - c, centre.y()), to(centre.x() + c, centre.y());
     QLinearGradient streak(from, to);
     streak.setColorAt(0.2, withLightAlpha(inner, 2));
     streak.setColorAt(0.5, inner);

@@ -751,6 +751,102 @@ private slots:
         QVERIFY(qGray(gradient.pixel(1, 50)) < qGray(gradient.pixel(202, 50)));
     }
 
+    // Each painter alone on black, on a canvas three times its base: every pixel it draws lies
+    // inside the canvas the renderer gives the element (a smaller one cuts the shape with
+    // straight hard edges).
+    void elementsFitTheirCanvas_data()
+    {
+        QTest::addColumn<QVariantMap>("element");
+        for (const char* type : {"glowball", "glowring", "disc", "fadering", "ring", "spikeball", "starfilter", "stripe",
+                                 "randomfan", "sparkle", "chromafan", "chromahoop", "shimmer", "sunray", "singlepoly",
+                                 "iris"})
+            QTest::newRow(type) << QVariantMap{{"type", type}};
+        const QVector<QPair<const char*, QVariantMap>> rows{
+                {"ring with a gap", {{"type", "ring"}, {"arc", 0.5}}},
+                {"thick ring fading far out", {{"type", "ring"}, {"thickness", 1}, {"outside", 1}}},
+                {"ring with outside given", {{"type", "ring"}, {"thickness", 2}, {"outside", 0.5}}},
+                {"wide disc", {{"type", "disc"}, {"outside", 1}}},
+                {"disc ramps", {{"type", "disc"}, {"insideramp", 0.5}, {"middleramp", 0.5}, {"outside", 0.2}}},
+                {"long stripe", {{"type", "stripe"}, {"length", 2}}},
+                {"tall soft stripe", {{"type", "stripe"}, {"softness", 1000}}},
+                {"wide glowring", {{"type", "glowring"}, {"ringtaper", 150}, {"ringcolor", 3}}},
+                {"glowball scales", {{"type", "glowball"}, {"rampscale", 2}, {"glowscale", 3}}},
+                {"sparkle backwards", {{"type", "sparkle"}, {"length", -2}}},
+                {"chromafan inward offset", {{"type", "chromafan"}, {"offset", -2}}},
+                {"soft chromahoop", {{"type", "chromahoop"}, {"softness", 2.5}, {"apogee", 0.5}}},
+                {"stretched round iris", {{"type", "iris"}, {"lengthx", 3}, {"roundness", 100}, {"sides", 4}}},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.first) << row.second;
+    }
+    void elementsFitTheirCanvas()
+    {
+        QFETCH(QVariantMap, element);
+        const QString type = element.value("type").toString();
+        static const QHash<QString, RandomPainter> randomPainters{
+                {"spikeball", paintSpikeball}, {"randomfan", paintRandomfan}, {"sparkle", paintSparkle},
+                {"chromafan", paintChromafan}, {"chromahoop", paintChromahoop}, {"shimmer", paintShimmer},
+                {"sunray", paintSunray}};
+        static const QHash<QString, Painter> more{{"starfilter", paintStarfilter}, {"stripe", paintStripe}};
+        const QSize base(120, 120);
+        QImage big(base * 3, QImage::Format_ARGB32_Premultiplied);
+        big.fill(0xff000000u);
+        {
+            QPainter painter(&big);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.setPen(Qt::NoPen);
+            painter.setCompositionMode(QPainter::CompositionMode_Screen);
+            QVariantMap attributes = element;
+            attributes.insert("imageScale", 1.0);
+            attributes.insert("imageSize", QSize(960, 960));
+            const QPointF centre(big.width() / 2.0, big.height() / 2.0);
+            LightRandom random;
+            random.seed(3);
+            if (randomPainters.contains(type))
+                randomPainters.value(type)(&painter, attributes, base, centre, random);
+            else if (more.contains(type))
+                more.value(type)(&painter, attributes, base, centre);
+            else
+                painterOf(type)(&painter, attributes, base, centre);
+        }
+        const QSize canvas = lightElementCanvasSize(element, base);
+        const QRect allowed(QPoint((big.width() - canvas.width()) / 2, (big.height() - canvas.height()) / 2), canvas);
+        int drawn = 0;
+        for (int y = 0; y < big.height(); ++y) {
+            for (int x = 0; x < big.width(); ++x) {
+                const QRgb p = big.pixel(x, y);
+                if (qMax(qRed(p), qMax(qGreen(p), qBlue(p))) == 0)
+                    continue;
+                ++drawn;
+                QVERIFY2(allowed.contains(x, y), qPrintable(QString("drawn at (%1, %2) outside the %3 x %4 canvas")
+                                                                   .arg(x - allowed.left()).arg(y - allowed.top())
+                                                                   .arg(canvas.width()).arg(canvas.height())));
+            }
+        }
+        QVERIFY(drawn > 0);
+    }
+
+    // The shipped painted preset's rainbow through the renderer: its outer fade is whole, so the
+    // brightest level on the picture's border stays far below the band's.
+    void ringPictureHasNoHardEdge()
+    {
+        const QImage picture =
+                renderLightElement({{"type", "ring"}, {"size", 0.3}, {"arc", 0.5}}, QSize(960, 960))
+                        .convertToFormat(QImage::Format_RGB32);
+        int inside = 0, border = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                const int v = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+                inside = qMax(inside, v);
+                if (x == 0 || y == 0 || x == picture.width() - 1 || y == picture.height() - 1)
+                    border = qMax(border, v);
+            }
+        }
+        QVERIFY(inside > 200);
+        QVERIFY2(border <= 8, qPrintable(QString("border level %1").arg(border)));
+    }
+
     void badValuesStayBounded_data()
     {
         QTest::addColumn<QString>("type");

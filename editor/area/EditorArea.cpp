@@ -251,6 +251,7 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_propertyBox->setPageFactory(&EditorPropertyFactory::create);
     connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
             &EditorArea::onPropertyWidgetTaskChanged);
+    m_sideFrame->installEventFilter(this);
     // A page reopened from the history takes the side menu's road into the basic mode's dispatch.
     connect(m_propertyBox, &EditorPropertyBox::menuSelected, m_sideFrame,
             QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected));
@@ -273,6 +274,7 @@ EditorArea::~EditorArea()
     // Pages go while the area they were made for is still whole; the top row's resizes no
     // longer reach the box once its teardown has begun.
     m_topRow->removeEventFilter(this);
+    m_sideFrame->removeEventFilter(this);
     EditorPropertyBox* box = m_propertyBox;
     m_propertyBox = nullptr;
     delete box;
@@ -994,5 +996,11 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
         placeViewChildren();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
         m_propertyBox->setMargins(0, m_topRow->height());
+    // An open page covers the whole side menu it stands over.
+    if (watched == m_sideFrame && m_propertyBox
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool shown = event->type() != QEvent::Hide && m_sideFrame->isVisible();
+        m_propertyBox->setLeastPageSize(shown ? m_sideFrame->size() : QSize());
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -73,7 +73,8 @@ EditorPropertyWidget* EditorPropertyBox::page(const QString& id)
     connect(made, &EditorPropertyWidget::taskChanged, this, &EditorPropertyBox::onTaskChanged);
     connect(made, &EditorPropertyWidget::infoUpdated, this, &EditorPropertyBox::infoUpdated);
     connect(made, &EditorPropertyWidget::menuSelected, this, &EditorPropertyBox::menuSelected);
-    made->setProperty(HeightProperty, made->sizeHint().height());
+    made->setMinimumSize(m_leastPageSize);
+    made->setProperty(HeightProperty, made->sizeHint().expandedTo(m_leastPageSize).height());
     applyBoxHeight();
     layoutForAreaSize();
     return made;
@@ -211,6 +212,20 @@ void EditorPropertyBox::setMargins(int right, int top)
     m_rightMargin = right;
     m_topMargin = top;
     layoutForAreaSize();
+}
+
+void EditorPropertyBox::setLeastPageSize(const QSize& size)
+{
+    const QSize least = size.isValid() ? size : QSize(0, 0);
+    if (least == m_leastPageSize)
+        return;
+    m_leastPageSize = least;
+    for (EditorPropertyWidget* each : qAsConst(m_pages)) {
+        if (each)
+            each->setMinimumSize(least);
+    }
+    if (m_currentPage)
+        updateSize();
 }
 
 void EditorPropertyBox::layoutForAreaSize()

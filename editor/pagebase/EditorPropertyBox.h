@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -39,6 +40,9 @@ public:
     bool handleShortcut(const QKeySequence& sequence);
     bool closeOnEscape();
     void setMargins(int right, int top);
+    // The least size of every page: the side menu's size while it shows, so that an open
+    // page covers the whole menu; empty otherwise.
+    void setLeastPageSize(const QSize& size);
 
     QSize sizeHint() const override;
 
@@ -75,6 +79,7 @@ private:
     int m_rightMargin = 0;
     int m_topMargin = 0;
     int m_availableHeight = 0;
+    QSize m_leastPageSize;
     QFrame* m_innerFrame = nullptr;
     QVBoxLayout* m_innerLayout = nullptr;
     QHash<QString, EditorPropertyWidget*> m_pages;

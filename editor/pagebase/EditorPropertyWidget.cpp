@@ -139,6 +139,8 @@ EditorPropertyWidget::EditorPropertyWidget(EditorArea* area, QWidget* parent)
     if (!m_area)
         m_bottomFrame->hide();
     layout->addWidget(m_propertyFrame);
+    // Height granted beyond the content stays below the buttons.
+    layout->addStretch(1);
 
     m_titleBar->installEventFilter(this);
     m_scrollContent->installEventFilter(this);

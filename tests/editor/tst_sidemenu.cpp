@@ -325,6 +325,8 @@ private slots:
     void basicRows();
     void groupsToggle();
     void filterButtonOpensPage();
+    void openPageCoversTheMenu_data();
+    void openPageCoversTheMenu();
     void favoriteNumbers_data();
     void favoriteNumbers();
     void favoriteIconsFollowMenuText();
@@ -599,6 +601,62 @@ void TestSideMenu::filterButtonOpensPage()
     emit area.propertyBox()->currentPage()->menuSelected(QStringLiteral("Level"), property, true);
     QCOMPARE(reopen.count(), 1);
     QCOMPARE(area.propertyBox()->pageName(area.propertyBox()->currentPage()), QStringLiteral("Level"));
+}
+
+void TestSideMenu::openPageCoversTheMenu_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("curve") << "editor/adjustment" << "Curve";
+    QTest::newRow("art styles") << "Tests" << "ArtisticST";
+    QTest::newRow("lens flare") << "Tests" << "LensFlare";
+    QTest::newRow("light leak") << "Tests" << "Lightleak";
+}
+
+void TestSideMenu::openPageCoversTheMenu()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, id);
+    setTestingMode(true);
+    EditorArea area(nullptr);
+    QVERIFY(showWithMenu(area, QSize(1200, 800)));
+    EditorSideFrame* side = area.sideFrame();
+    for (EditorSideFrame_GroupFrame* g : side->findChildren<EditorSideFrame_GroupFrame*>()) {
+        if (g->property("_id").toString() == group)
+            QTest::mouseClick(g->titleButton(), Qt::LeftButton);
+    }
+    CoIconButton* button = filterButton(side, id);
+    QVERIFY(button);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 2000);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EditorPropertyBox* box = area.propertyBox();
+    EditorPropertyWidget* page = box->currentPage();
+    QVERIFY(page);
+    QCOMPARE(box->pageName(page), id);
+
+    const QRect menu(side->mapTo(&area, QPoint(0, 0)), side->size());
+    QTRY_VERIFY_WITH_TIMEOUT(QRect(page->mapTo(&area, QPoint(0, 0)), page->size()).contains(menu), 2000);
+    // No part of the menu shows: every point of it, the corners too, lies on the open page.
+    const QList<QPoint> probes = {menu.topLeft(), menu.topRight(), menu.bottomLeft(), menu.bottomRight(),
+                                  menu.center(), QPoint(menu.left() + 4, menu.bottom() - 40)};
+    for (const QPoint& p : probes) {
+        QWidget* hit = area.childAt(p);
+        QVERIFY2(hit && (hit == page || page->isAncestorOf(hit) || hit == box || box->isAncestorOf(hit)),
+                 qPrintable(QStringLiteral("menu shows at %1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    QCOMPARE(box->currentPage(), nullptr);
+    QVERIFY(!box->isVisible());
+    QVERIFY(side->isVisible());
+    QWidget* hit = area.childAt(menu.center());
+    QVERIFY(hit && side->isAncestorOf(hit));
+    // The menu's own buttons take clicks again.
+    QSignalSpy spy(side, QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(box->currentPage());
+    box->hidePropertyWidget();
 }
 
 void TestSideMenu::favoriteNumbers_data()

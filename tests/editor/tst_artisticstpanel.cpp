@@ -113,6 +113,7 @@ private slots:
 
     void listing();
     void bundledStyles();
+    void freshUserPicksABundledStyle();
     void listWidget();
     void opensWithoutStyle();
     void unknownStyleStays();
@@ -170,6 +171,52 @@ void TestArtisticSTPanel::bundledStyles()
         }
     QCOMPARE(names, (QStringList{"", "free-ink-swirls", "free-warm-stripes", "zud-oil-waves", "zud-pastel-dots"}));
     QCOMPARE(FilterArtisticSTWorker::styleTileCount(categories.at(1).items.at(0).filePath), 3);
+}
+
+void TestArtisticSTPanel::freshUserPicksABundledStyle()
+{
+    // A fresh user: no external resource folder, only the bundle beside the program.
+    setExternalResourcePath(QString());
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    const QImage picture = photo();
+    PageEditor editor(picture);
+    auto page = openShownPage<EditorPropertyArtisticST>(editor, "ArtisticST");
+    QVERIFY(page);
+    QVERIFY(pageSettled(page.get()));
+    page->styleButton()->click();
+    EditorArtisticSTPanel* panel = page->stylePanel();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !panel->isBusy(); }, 30000));
+
+    const QString folder = QStringLiteral(":/res/filter/artisticst");
+    const QString waves = folder + "/zud/zud-Oil-Waves.jpg";
+    CoImageListWidget* list = panel->styleList();
+    QCOMPARE(list->indexOf(QString()), 0);
+    QCOMPARE(list->indexOf(folder + "/free/free-Ink-Swirls.jpg"), 1);
+    QCOMPARE(list->indexOf(folder + "/free/free-Warm-Stripes.jpg"), 2);
+    QCOMPARE(list->indexOf(waves), 3);
+    QCOMPARE(list->indexOf(folder + "/zud/zud-Pastel-Dots.jpg"), 4);
+
+    // Rows of three: "none", swirls, stripes; then waves, dots and an empty cell. The styles'
+    // pictures are drawn where the empty cell shows only the list's background.
+    QWidget* cells = list->listWidget();
+    QVERIFY(cells->width() > 200);
+    const int column = cells->width() / 3;
+    const QPoint wavesCell(column / 2, 150), emptyCell(column * 5 / 2, 150);
+    QTRY_VERIFY_WITH_TIMEOUT(cells->grab().toImage().pixel(wavesCell) != cells->grab().toImage().pixel(emptyCell),
+                             10000);
+
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, wavesCell);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->style(), waves, 10000);
+    QVERIFY(QTest::qWaitFor([&] { return !panel->isBusy(); }, 30000));
+    // No style model ships: the preview stays the photo.
+    QCOMPARE(panel->resultImage(), panel->sourceImage());
+
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->style(), waves, 10000);
+    // The style button now shows the style's picture instead of "none".
+    QVERIFY(page->styleButton()->text().isEmpty());
 }
 
 void TestArtisticSTPanel::listWidget()

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -77,6 +78,20 @@ bool near(const QImage& a, const QImage& b, int tolerance)
                 return false;
         }
     return true;
+}
+
+// Pixels clearly bluer than red and pixels clearly redder than blue: a picture's own colours
+// give both, one tint colour (or a grey) at most one of them.
+QPair<int, int> blueAndRedPixels(const QImage& image)
+{
+    QPair<int, int> count(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count.first += qBlue(p) > qRed(p) + 60;
+            count.second += qRed(p) > qBlue(p) + 60;
+        }
+    return count;
 }
 
 // A panel over a shown host with an image item holding the picture.
@@ -215,8 +230,12 @@ void TestArtisticSTPanel::freshUserPicksABundledStyle()
 
     panel->applyButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(page->style(), waves, 10000);
-    // The style button now shows the style's picture instead of "none".
+    // The style button now shows the style's picture in its own colours instead of "none": the
+    // waves are blue and orange, where a tinted icon would be one colour.
     QVERIFY(page->styleButton()->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(blueAndRedPixels(page->styleButton()->grab().toImage()).first > 200 &&
+                                 blueAndRedPixels(page->styleButton()->grab().toImage()).second > 200,
+                             10000);
 }
 
 void TestArtisticSTPanel::listWidget()

@@ -104,9 +104,10 @@ void EditorPropertyArtisticST::showStyle()
         return;
     }
     m_styleButton->setText(QString());
-    m_styleButton->setIconPixmap(QPixmap::fromImage(picture.scaled(ButtonSide, ButtonSide, Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation)),
-                                 QSize(ButtonSide, ButtonSide));
+    // In its own colours: setIconPixmap would tint the picture like a theme icon.
+    const QPixmap pixmap =
+        QPixmap::fromImage(picture.scaled(ButtonSide, ButtonSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_styleButton->setIconPixmaps(pixmap, pixmap, QSize(ButtonSide, ButtonSide));
 }
 
 void EditorPropertyArtisticST::openStylePanel()

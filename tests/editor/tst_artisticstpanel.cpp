@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -79,6 +80,20 @@ bool near(const QImage& a, const QImage& b, int tolerance)
     return true;
 }
 
+// Pixels clearly bluer than red and pixels clearly redder than blue: a picture's own colours
+// give both, one tint colour (or a grey) at most one of them.
+QPair<int, int> blueAndRedPixels(const QImage& image)
+{
+    QPair<int, int> count(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count.first += qBlue(p) > qRed(p) + 60;
+            count.second += qRed(p) > qBlue(p) + 60;
+        }
+    return count;
+}
+
 // A panel over a shown host with an image item holding the picture.
 struct PanelRig {
     QWidget host;
@@ -113,6 +128,7 @@ private slots:
 
     void listing();
     void bundledStyles();
+    void freshUserPicksABundledStyle();
     void listWidget();
     void opensWithoutStyle();
     void unknownStyleStays();
@@ -170,6 +186,56 @@ void TestArtisticSTPanel::bundledStyles()
         }
     QCOMPARE(names, (QStringList{"", "free-ink-swirls", "free-warm-stripes", "zud-oil-waves", "zud-pastel-dots"}));
     QCOMPARE(FilterArtisticSTWorker::styleTileCount(categories.at(1).items.at(0).filePath), 3);
+}
+
+void TestArtisticSTPanel::freshUserPicksABundledStyle()
+{
+    // A fresh user: no external resource folder, only the bundle beside the program.
+    setExternalResourcePath(QString());
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    const QImage picture = photo();
+    PageEditor editor(picture);
+    auto page = openShownPage<EditorPropertyArtisticST>(editor, "ArtisticST");
+    QVERIFY(page);
+    QVERIFY(pageSettled(page.get()));
+    page->styleButton()->click();
+    EditorArtisticSTPanel* panel = page->stylePanel();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !panel->isBusy(); }, 30000));
+
+    const QString folder = QStringLiteral(":/res/filter/artisticst");
+    const QString waves = folder + "/zud/zud-Oil-Waves.jpg";
+    CoImageListWidget* list = panel->styleList();
+    QCOMPARE(list->indexOf(QString()), 0);
+    QCOMPARE(list->indexOf(folder + "/free/free-Ink-Swirls.jpg"), 1);
+    QCOMPARE(list->indexOf(folder + "/free/free-Warm-Stripes.jpg"), 2);
+    QCOMPARE(list->indexOf(waves), 3);
+    QCOMPARE(list->indexOf(folder + "/zud/zud-Pastel-Dots.jpg"), 4);
+
+    // Rows of three: "none", swirls, stripes; then waves, dots and an empty cell. The styles'
+    // pictures are drawn where the empty cell shows only the list's background.
+    QWidget* cells = list->listWidget();
+    QVERIFY(cells->width() > 200);
+    const int column = cells->width() / 3;
+    const QPoint wavesCell(column / 2, 150), emptyCell(column * 5 / 2, 150);
+    QTRY_VERIFY_WITH_TIMEOUT(cells->grab().toImage().pixel(wavesCell) != cells->grab().toImage().pixel(emptyCell),
+                             10000);
+
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, wavesCell);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->style(), waves, 10000);
+    QVERIFY(QTest::qWaitFor([&] { return !panel->isBusy(); }, 30000));
+    // No style model ships: the preview stays the photo.
+    QCOMPARE(panel->resultImage(), panel->sourceImage());
+
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->style(), waves, 10000);
+    // The style button now shows the style's picture in its own colours instead of "none": the
+    // waves are blue and orange, where a tinted icon would be one colour.
+    QVERIFY(page->styleButton()->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(blueAndRedPixels(page->styleButton()->grab().toImage()).first > 200 &&
+                                 blueAndRedPixels(page->styleButton()->grab().toImage()).second > 200,
+                             10000);
 }
 
 void TestArtisticSTPanel::listWidget()

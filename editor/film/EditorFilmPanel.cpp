@@ -58,15 +58,8 @@ EditorFilmPanel::EditorFilmPanel(int kind, QWidget* host, const QMargins& margin
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorFilmPanel::onAccepted);
 
-    m_compareHelper = new CompareButtonHelper(compareButton());
-    m_compareHelper->addWidget(this);
-    connect(m_compareHelper, &CompareButtonHelper::pressed, this, &EditorFilmPanel::onCompareButtonPressed);
-    connect(m_compareHelper, &CompareButtonHelper::released, this, &EditorFilmPanel::onCompareButtonReleased);
-    m_pictureCompare = new CompareButtonHelper(nullptr);
-    m_pictureCompare->setParent(this);
-    m_pictureCompare->setTouchHoldEnabled(false);
-    connect(m_pictureCompare, &CompareButtonHelper::pressed, this, &EditorFilmPanel::onCompareButtonPressed);
-    connect(m_pictureCompare, &CompareButtonHelper::released, this, &EditorFilmPanel::onCompareButtonReleased);
+    addCompareHelpers(this, &EditorFilmPanel::onCompareButtonPressed, &EditorFilmPanel::onCompareButtonReleased,
+                      m_compareHelper, m_pictureCompare);
 
     connect(m_controls, &EditorFilmControls::accepted, this, &EditorFilmPanel::onAccepted);
     connect(m_controls, &EditorFilmControls::finished, this, &EditorFilmPanel::onFinished);
@@ -213,9 +206,7 @@ void EditorFilmPanel::onCompareButtonPressed()
     m_comparing = true;
     if (EditorFilmWidget* page = m_controls->currentWidget())
         page->compareImage(true);
-    m_imageItem->setImage(m_sourcePreview);
-    m_view->setCursor(Qt::ClosedHandCursor);
-    showCompareLabel(m_view);
+    showCompared(true, m_view, m_imageItem, m_sourcePreview, m_resultPreview);
     m_filterLabel->hide();
 }
 
@@ -224,9 +215,8 @@ void EditorFilmPanel::onCompareButtonReleased()
     m_comparing = false;
     if (EditorFilmWidget* page = m_controls->currentWidget())
         page->compareImage(false);
-    m_imageItem->setImage(m_resultPreview.isNull() ? m_sourcePreview : m_resultPreview);
-    m_view->setCursor(Qt::OpenHandCursor);
-    hideCompareLabel();
+    showCompared(false, m_view, m_imageItem, m_sourcePreview,
+                 m_resultPreview.isNull() ? m_sourcePreview : m_resultPreview);
     if (!m_filterName.isEmpty() || !m_resultPreview.isNull()) {
         m_filterLabel->setText(m_filterName);
         m_filterLabel->adjustSize();

@@ -60,23 +60,10 @@ EditorArtisticSTPanel::EditorArtisticSTPanel(QWidget* host, const QMargins& marg
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorArtisticSTPanel::onAccepted);
 
-    m_buttonCompare = new CompareButtonHelper(compareButton());
-    m_buttonCompare->setParent(this);
-    m_buttonCompare->addWidget(this);
-    m_viewCompare = new CompareButtonHelper(nullptr);
-    m_viewCompare->setParent(this);
-    m_viewCompare->setTouchHoldEnabled(false);
-    for (CompareButtonHelper* helper : {m_buttonCompare, m_viewCompare}) {
-        connect(helper, &CompareButtonHelper::pressed, this, &EditorArtisticSTPanel::onCompareButtonPressed);
-        connect(helper, &CompareButtonHelper::released, this, &EditorArtisticSTPanel::onCompareButtonReleased);
-    }
+    addCompareHelpers(this, &EditorArtisticSTPanel::onCompareButtonPressed,
+                      &EditorArtisticSTPanel::onCompareButtonReleased, m_buttonCompare, m_viewCompare);
 
     m_worker = new FilterArtisticSTWorker;
-    // The processor's runs hold the worker: count them so the destructor can wait for them.
-    connect(processor(), &FilterProcessor::processRequested, this, [this]() { ++m_runsInFlight; },
-            Qt::DirectConnection);
-    connect(processor(), &FilterProcessor::processFinished, this,
-            [this]() { m_runsInFlight = std::max(0, m_runsInFlight - 1); });
 
     m_styleList->setItems(styleCategories());
     connect(m_styleList, &CoImageListWidget::fileSelected, this, &EditorArtisticSTPanel::onFileSelected);
@@ -84,7 +71,8 @@ EditorArtisticSTPanel::EditorArtisticSTPanel(QWidget* host, const QMargins& marg
 
 EditorArtisticSTPanel::~EditorArtisticSTPanel()
 {
-    processor()->cancelAndDrain(this, m_runsInFlight);
+    // The processor's runs hold the worker.
+    drainRuns();
     delete m_worker;
     m_worker = nullptr;
 }
@@ -194,16 +182,12 @@ void EditorArtisticSTPanel::onAccepted()
 
 void EditorArtisticSTPanel::onCompareButtonPressed()
 {
-    m_imageItem->setImage(m_sourceImage);
-    m_view->setCursor(Qt::ClosedHandCursor);
-    showCompareLabel(m_view);
+    showCompared(true, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorArtisticSTPanel::onCompareButtonReleased()
 {
-    m_imageItem->setImage(m_resultImage);
-    m_view->setCursor(Qt::OpenHandCursor);
-    hideCompareLabel();
+    showCompared(false, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorArtisticSTPanel::panelFinished(bool)

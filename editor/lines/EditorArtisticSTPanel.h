@@ -61,5 +61,4 @@ private:
     QImage m_sourceImage;
     QImage m_resultImage;
     FilterArtisticSTWorker* m_worker = nullptr;
-    int m_runsInFlight = 0;
 };

@@ -61,34 +61,21 @@ EditorColorPanel::EditorColorPanel(QWidget* host, const QMargins& margins, int t
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorColorPanel::onAccepted);
 
-    m_buttonCompare = new CompareButtonHelper(compareButton());
-    m_buttonCompare->setParent(this);
-    m_buttonCompare->addWidget(this);
-    m_viewCompare = new CompareButtonHelper(nullptr);
-    m_viewCompare->setParent(this);
-    m_viewCompare->setTouchHoldEnabled(false);
-    for (CompareButtonHelper* helper : {m_buttonCompare, m_viewCompare}) {
-        connect(helper, &CompareButtonHelper::pressed, this, &EditorColorPanel::onCompareButtonPressed);
-        connect(helper, &CompareButtonHelper::released, this, &EditorColorPanel::onCompareButtonReleased);
-    }
+    addCompareHelpers(this, &EditorColorPanel::onCompareButtonPressed,
+                      &EditorColorPanel::onCompareButtonReleased, m_buttonCompare, m_viewCompare);
 
     resetButton()->setVisible(m_controls->hasChanges());
 
     m_worker = new Filter3DlutManagerWorker;
     m_worker->registerWorker(QStringLiteral("Color"), new FilterColorWorker, 2);
 
-    // The processor's runs hold the worker: count them so the destructor can wait for them.
-    connect(processor(), &FilterProcessor::processRequested, this, [this]() { ++m_runsInFlight; },
-            Qt::DirectConnection);
-    connect(processor(), &FilterProcessor::processFinished, this,
-            [this]() { m_runsInFlight = std::max(0, m_runsInFlight - 1); });
-
     setMaskEnabled(true, m_view, 0);
 }
 
 EditorColorPanel::~EditorColorPanel()
 {
-    processor()->cancelAndDrain(this, m_runsInFlight);
+    // The processor's runs hold the worker.
+    drainRuns();
     delete m_worker;
     m_worker = nullptr;
 }
@@ -166,16 +153,12 @@ void EditorColorPanel::onAccepted()
 
 void EditorColorPanel::onCompareButtonPressed()
 {
-    m_imageItem->setImage(m_sourceImage);
-    m_view->setCursor(Qt::ClosedHandCursor);
-    showCompareLabel(m_view);
+    showCompared(true, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorColorPanel::onCompareButtonReleased()
 {
-    m_imageItem->setImage(m_resultImage);
-    m_view->setCursor(Qt::OpenHandCursor);
-    hideCompareLabel();
+    showCompared(false, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorColorPanel::panelFinished(bool accepted)

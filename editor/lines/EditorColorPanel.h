@@ -55,5 +55,4 @@ private:
     QImage m_sourceImage;
     QImage m_resultImage;
     Filter3DlutManagerWorker* m_worker = nullptr;
-    int m_runsInFlight = 0;
 };

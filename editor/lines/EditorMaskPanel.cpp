@@ -36,24 +36,10 @@ EditorMaskPanel::EditorMaskPanel(QWidget* host, const QMargins& margins, int typ
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorMaskPanel::onAccepted);
 
-    m_buttonCompare = new CompareButtonHelper(compareButton());
-    m_buttonCompare->setParent(this);
-    m_buttonCompare->addWidget(this);
-    m_viewCompare = new CompareButtonHelper(nullptr);
-    m_viewCompare->setParent(this);
-    m_viewCompare->setTouchHoldEnabled(false);
-    for (CompareButtonHelper* helper : {m_buttonCompare, m_viewCompare}) {
-        connect(helper, &CompareButtonHelper::pressed, this, &EditorMaskPanel::onCompareButtonPressed);
-        connect(helper, &CompareButtonHelper::released, this, &EditorMaskPanel::onCompareButtonReleased);
-    }
+    addCompareHelpers(this, &EditorMaskPanel::onCompareButtonPressed,
+                      &EditorMaskPanel::onCompareButtonReleased, m_buttonCompare, m_viewCompare);
 
     m_worker = new FilterOpacityWorker;
-
-    // The processor's runs hold the worker: count them so the destructor can wait for them.
-    connect(processor(), &FilterProcessor::processRequested, this, [this]() { ++m_runsInFlight; },
-            Qt::DirectConnection);
-    connect(processor(), &FilterProcessor::processFinished, this,
-            [this]() { m_runsInFlight = std::max(0, m_runsInFlight - 1); });
 
     // Always on, without its switch; results are not handed to the mask.
     setMaskEnabled(true, m_view, 2);
@@ -61,7 +47,8 @@ EditorMaskPanel::EditorMaskPanel(QWidget* host, const QMargins& margins, int typ
 
 EditorMaskPanel::~EditorMaskPanel()
 {
-    processor()->cancelAndDrain(this, m_runsInFlight);
+    // The processor's runs hold the worker.
+    drainRuns();
     delete m_worker;
     m_worker = nullptr;
 }
@@ -139,16 +126,12 @@ void EditorMaskPanel::onAccepted()
 
 void EditorMaskPanel::onCompareButtonPressed()
 {
-    m_imageItem->setImage(m_sourceImage);
-    m_view->setCursor(Qt::ClosedHandCursor);
-    showCompareLabel(m_view);
+    showCompared(true, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorMaskPanel::onCompareButtonReleased()
 {
-    m_imageItem->setImage(m_resultImage);
-    m_view->setCursor(Qt::OpenHandCursor);
-    hideCompareLabel();
+    showCompared(false, m_view, m_imageItem, m_sourceImage, m_resultImage);
 }
 
 void EditorMaskPanel::panelFinished(bool accepted)

@@ -54,5 +54,4 @@ private:
     QImage m_sourceImage;
     QImage m_resultImage;
     FilterOpacityWorker* m_worker = nullptr;
-    int m_runsInFlight = 0;
 };

@@ -12,6 +12,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/scene/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,10 +140,13 @@ EditorPanel::EditorPanel(QWidget* host, const QMargins& margins, int type)
     connect(m_processor, &FilterProcessor::processFinished, this, &EditorPanel::onProcessFinished);
     // A subclass that forgets to end its request would otherwise keep a pending close waiting
     // for ever: once its result is in, a close under way ends the request itself.
-    connect(m_processor, &FilterProcessor::processRequested, this, [this]() {
-        ++m_runsInFlight;
-        m_requestSubmitted = true;
-    });
+    connect(
+        m_processor, &FilterProcessor::processRequested, this,
+        [this]() {
+            ++m_runsInFlight;
+            m_requestSubmitted = true;
+        },
+        Qt::DirectConnection);
     connect(m_processor, &FilterProcessor::processFinished, this, [this]() {
         m_runsInFlight = std::max(0, m_runsInFlight - 1);
         if (m_busy && m_closing && m_runsInFlight == 0)
@@ -162,6 +166,7 @@ EditorPanel::EditorPanel(QWidget* host, const QMargins& margins, int type)
 EditorPanel::~EditorPanel()
 {
     registry().removeAll(this);
+    drainRuns();
     delete m_workers;
     m_workers = nullptr;
     delete m_maskWorker;
@@ -170,6 +175,11 @@ EditorPanel::~EditorPanel()
     m_maskBitmap = QImage();
     m_resultProperty = ActionProperty();
     m_initialProperty = ActionProperty();
+}
+
+void EditorPanel::drainRuns()
+{
+    m_processor->cancelAndDrain(this, m_runsInFlight);
 }
 
 QList<EditorPanel*> EditorPanel::panels()
@@ -594,6 +604,27 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeOverHost();
     return QFrame::eventFilter(watched, event);
+}
+
+void EditorPanel::makeCompareHelpers(CompareButtonHelper*& buttonHelper, CompareButtonHelper*& viewHelper)
+{
+    buttonHelper = new CompareButtonHelper(compareButton());
+    buttonHelper->setParent(this);
+    buttonHelper->addWidget(this);
+    viewHelper = new CompareButtonHelper(nullptr);
+    viewHelper->setParent(this);
+    viewHelper->setTouchHoldEnabled(false);
+}
+
+void EditorPanel::showCompared(bool held, GraphicsView* view, GraphicsImageItem* item, const QImage& source,
+                               const QImage& result)
+{
+    item->setImage(held ? source : result);
+    view->setCursor(held ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    if (held)
+        showCompareLabel(view);
+    else
+        hideCompareLabel();
 }
 
 void EditorPanel::fitPreview(GraphicsView* view, QGraphicsItem* item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/CompareButtonHelper.h"
 #include "editor/core/ActionProperty.h"
 
 #include <QFrame>
@@ -18,6 +19,7 @@ class EditorMaskItem;
 class FilterMaskWorker;
 class FilterProcessor;
 class FilterWorkerSet;
+class GraphicsImageItem;
 class GraphicsView;
 class QGraphicsItem;
 class QGridLayout;
@@ -118,6 +120,9 @@ public slots:
     void onTaskTimerTimeout();
 
 protected:
+    // Cancels the processor's runs and waits until they are back, without ending the request:
+    // a destructor calls it before deleting the workers those runs hold.
+    void drainRuns();
     virtual void preparePanel() = 0;
     virtual void panelFinished(bool /*accepted*/) {}
     virtual void adjustContentSize(const QSize& /*maximum*/) {}
@@ -133,6 +138,22 @@ protected:
     // Refits the preview when its view is resized and swallows the wheel on the viewport, so the
     // user neither zooms nor scrolls it; true when the event is taken.
     bool keepPreviewFitted(QObject* watched, QEvent* event, GraphicsView* view, QGraphicsItem* item);
+    // The compare button's helper (Space on the panel presses it too) and a press-and-hold on the
+    // preview without a button; both send pressed() and released() to the receiver's slots.
+    template <class Panel>
+    void addCompareHelpers(Panel* receiver, void (Panel::*onPressed)(), void (Panel::*onReleased)(),
+                           CompareButtonHelper*& buttonHelper, CompareButtonHelper*& viewHelper)
+    {
+        makeCompareHelpers(buttonHelper, viewHelper);
+        for (CompareButtonHelper* helper : {buttonHelper, viewHelper}) {
+            connect(helper, &CompareButtonHelper::pressed, receiver, onPressed);
+            connect(helper, &CompareButtonHelper::released, receiver, onReleased);
+        }
+    }
+    void makeCompareHelpers(CompareButtonHelper*& buttonHelper, CompareButtonHelper*& viewHelper);
+    // Shows the photo before the change while compare is held, the result again on release.
+    void showCompared(bool held, GraphicsView* view, GraphicsImageItem* item, const QImage& source,
+                      const QImage& result);
 
 private:
     void placeOverHost();

@@ -87,6 +87,66 @@ public:
     GraphicsView* view = nullptr;
 };
 
+// A worker that takes a while and notes whether it was deleted in the middle of a run.
+struct SlowRunLog {
+    QAtomicInt running = 0;
+    QAtomicInt runsEnded = 0;
+    bool deletedWhileRunning = false;
+    int results = 0;
+};
+
+class SlowFlipWorker : public FilterFlipWorker {
+public:
+    explicit SlowFlipWorker(SlowRunLog* log) : m_log(log) {}
+    ~SlowFlipWorker() override { m_log->deletedWhileRunning = m_log->running.loadAcquire() != 0; }
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        m_log->running.storeRelease(1);
+        QThread::msleep(120);
+        QImage out = FilterFlipWorker::process(image, parameters, from, to);
+        m_log->runsEnded.ref();
+        m_log->running.storeRelease(0);
+        return out;
+    }
+
+private:
+    SlowRunLog* m_log;
+};
+
+// A subclass owning the worker its runs hold, as the mask, colour and style panels do.
+class OwningPanel : public EditorPanel {
+public:
+    OwningPanel(QWidget* host, SlowRunLog* log) : EditorPanel(host, QMargins(), Float), m_log(log)
+    {
+        m_worker = new SlowFlipWorker(log);
+    }
+    ~OwningPanel() override
+    {
+        drainRuns();
+        delete m_worker;
+    }
+    void onProcessFinished(QImage, ActionProperty, int) override
+    {
+        ++m_log->results;
+        finishProcess();
+    }
+    void submit()
+    {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        processor()->process(m_worker, image, ActionProperty(QStringLiteral("Flip"), {{"direction", "x"}}), 0, 0,
+                             100);
+    }
+
+protected:
+    void preparePanel() override {}
+    void process() override {}
+
+private:
+    SlowRunLog* m_log;
+    SlowFlipWorker* m_worker = nullptr;
+};
+
 // The window a panel test docks its panel into.
 struct ShownHost : QWidget {
     ShownHost()
@@ -114,6 +174,7 @@ private slots:
     void escapeClosesPopupFirst();
     void widgetPanelHasNoTitleBar();
     void unfinishedRequestStillCloses();
+    void destroyingWaitsForRunsWithoutEndingTheRequest();
     void visiblePanelRegistry();
     void previewFollowsTheTheme();
 };
@@ -334,6 +395,24 @@ void TestEditorPanel::unfinishedRequestStillCloses()
     QCOMPARE(panel.results, 1);
     QVERIFY(!panel.isVisible());
     QVERIFY(!panel.isBusy());
+}
+
+void TestEditorPanel::destroyingWaitsForRunsWithoutEndingTheRequest()
+{
+    ShownHost host;
+    SlowRunLog log;
+    auto* panel = new OwningPanel(&host, &log);
+    panel->showPanel();
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->submit();
+    panel->submit();
+    QTRY_VERIFY(log.running.loadAcquire() != 0);
+    delete panel;
+    // Both runs came back before the worker went; neither result reached the dying panel.
+    QVERIFY(!log.deletedWhileRunning);
+    QCOMPARE(log.running.loadAcquire(), 0);
+    QCOMPARE(log.results, 0);
+    QCOMPARE(finished.count(), 0);
 }
 
 void TestEditorPanel::visiblePanelRegistry()

@@ -61,21 +61,47 @@ void kernelTonemapBilateral(FilterThreadWorkerReq* req, const QVariantMap& band,
             [&](int i) { cv::parallel_for_(cv::Range(i, i + 1), *body, -1); });
 }
 
-// FFTW's planner is not thread-safe: plans are made and destroyed under the shared mutex and run
-// outside it.
-void transformLine(FilterThreadWorker* worker, int length, float* in, float* out)
-{
-    fftwf_plan plan;
+// FFTW's planner is neither thread-safe nor cheap: a band makes one plan for its line length
+// under the shared mutex, on aligned scratch lines, and runs it on every line copied there, so
+// every line of every band goes through the same plan and the same alignment.
+class LinePlan {
+public:
+    // Room for `lines` lines, each starting on a 64-byte boundary.
+    LinePlan(FilterThreadWorker* worker, int length, int lines)
+        : m_worker(worker), m_stride((length + 15) & ~15)
     {
-        QMutexLocker lock(worker->sharedMutex());
-        plan = fftwf_plan_r2r_1d(length, in, out, FFTW_REDFT00, FFTW_ESTIMATE);
+        QMutexLocker lock(m_worker->sharedMutex());
+        m_in = fftwf_alloc_real(size_t(m_stride) * size_t(lines));
+        m_out = fftwf_alloc_real(size_t(m_stride) * size_t(lines));
+        if (m_in && m_out)
+            m_plan = fftwf_plan_r2r_1d(length, m_in, m_out, FFTW_REDFT00, FFTW_ESTIMATE);
     }
-    if (!plan)
-        return;
-    fftwf_execute(plan);
-    QMutexLocker lock(worker->sharedMutex());
-    fftwf_destroy_plan(plan);
-}
+    ~LinePlan()
+    {
+        QMutexLocker lock(m_worker->sharedMutex());
+        if (m_plan)
+            fftwf_destroy_plan(m_plan);
+        fftwf_free(m_in);
+        fftwf_free(m_out);
+    }
+    LinePlan(const LinePlan&) = delete;
+    LinePlan& operator=(const LinePlan&) = delete;
+
+    bool valid() const { return m_plan != nullptr; }
+    float* in(int line) const { return m_in + qsizetype(line) * m_stride; }
+    const float* out(int line) const { return m_out + qsizetype(line) * m_stride; }
+    void run(int line) const { fftwf_execute_r2r(m_plan, in(line), m_out + qsizetype(line) * m_stride); }
+
+private:
+    FilterThreadWorker* m_worker;
+    int m_stride;
+    float* m_in = nullptr;
+    float* m_out = nullptr;
+    fftwf_plan m_plan = nullptr;
+};
+
+// Columns are gathered sixteen at a time: one cache line of each row serves them all.
+constexpr int kColumnBlock = 16;
 
 void kernelTonemapDct2d(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -105,22 +131,43 @@ void kernelTonemapDct2d(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
         return;
     if (pass == 0) {
         end = std::min(end, h);
+        if (start >= end)
+            return;
+        const LinePlan plan(worker, w, 1);
+        if (!plan.valid())
+            return;
         forEach(start, end, worker, req, Cancel::Polls, [&](int y) {
-            transformLine(worker, w, src + qsizetype(y) * w, dst + qsizetype(y) * w);
+            std::copy_n(src + qsizetype(y) * w, w, plan.in(0));
+            plan.run(0);
+            std::copy_n(plan.out(0), w, dst + qsizetype(y) * w);
         });
         return;
     }
     end = std::min(end, w);
-    std::vector<float> scratch(size_t(h) * 2);
-    float* column = scratch.data();
-    float* transformed = column + h;
-    forEach(start, end, worker, req, Cancel::Polls, [&](int x) {
-        for (int k = 0; k < h; ++k)
-            column[k] = src[qsizetype(k) * w + x];
-        transformLine(worker, h, column, transformed);
-        for (int k = 0; k < h; ++k)
-            dst[qsizetype(k) * w + x] = transformed[k];
-    });
+    if (start >= end)
+        return;
+    const LinePlan plan(worker, h, kColumnBlock);
+    if (!plan.valid())
+        return;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int x0 = start; x0 < end; x0 += kColumnBlock) {
+        const int n = std::min(kColumnBlock, end - x0);
+        for (int k = 0; k < h; ++k) {
+            const float* row = src + qsizetype(k) * w + x0;
+            for (int c = 0; c < n; ++c)
+                plan.in(c)[k] = row[c];
+        }
+        for (int c = 0; c < n; ++c)
+            plan.run(c);
+        for (int k = 0; k < h; ++k) {
+            float* row = dst + qsizetype(k) * w + x0;
+            for (int c = 0; c < n; ++c)
+                row[c] = plan.out(c)[k];
+        }
+        worker->stepProgress(n);
+        if (worker->isCanceled())
+            return;
+    }
 }
 
 } // namespace

@@ -513,34 +513,37 @@ void TestTonemapSteps::dctOfConstantPlane()
 
 void TestTonemapSteps::dctMatchesPlainTransform()
 {
-    const int w = 9, h = 7;
-    const Plane src = randomPlane(w * h, 31, -1.0f, 1.0f);
-    // Rows, then columns, in double precision.
-    std::vector<double> tmp(src.size()), expected(src.size());
-    for (int y = 0; y < h; ++y) {
-        const auto line = dct1(std::vector<double>(src.begin() + y * w, src.begin() + (y + 1) * w));
-        std::copy(line.begin(), line.end(), tmp.begin() + y * w);
-    }
-    for (int x = 0; x < w; ++x) {
-        std::vector<double> col(static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y)
-            col[size_t(y)] = tmp[size_t(y * w + x)];
-        const auto line = dct1(col);
-        for (int y = 0; y < h; ++y)
-            expected[size_t(y * w + x)] = line[size_t(y)];
-    }
-    Plane first;
-    for (int threads : {1, 3, 16}) {
-        Plane rows(src.size()), out(src.size());
-        runItems(threads, "TonemapDct2d",
-                 {{"pass", 0}, {"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(rows.data())}}, h);
-        runItems(threads, "TonemapDct2d",
-                 {{"pass", 1}, {"width", w}, {"height", h}, {"src", ptr(rows.data())}, {"dst", ptr(out.data())}}, w);
-        for (size_t i = 0; i < out.size(); ++i)
-            QVERIFY2(std::abs(out[i] - expected[i]) < 1e-4, qPrintable(QString::number(i)));
-        if (first.empty())
-            first = out;
-        QVERIFY(out == first);
+    // Columns go through the transform in blocks: a narrow plane, and one of two blocks and a part.
+    for (const QSize size : {QSize(9, 7), QSize(37, 23)}) {
+        const int w = size.width(), h = size.height();
+        const Plane src = randomPlane(w * h, 31, -1.0f, 1.0f);
+        // Rows, then columns, in double precision.
+        std::vector<double> tmp(src.size()), expected(src.size());
+        for (int y = 0; y < h; ++y) {
+            const auto line = dct1(std::vector<double>(src.begin() + y * w, src.begin() + (y + 1) * w));
+            std::copy(line.begin(), line.end(), tmp.begin() + y * w);
+        }
+        for (int x = 0; x < w; ++x) {
+            std::vector<double> col(static_cast<size_t>(h));
+            for (int y = 0; y < h; ++y)
+                col[size_t(y)] = tmp[size_t(y * w + x)];
+            const auto line = dct1(col);
+            for (int y = 0; y < h; ++y)
+                expected[size_t(y * w + x)] = line[size_t(y)];
+        }
+        Plane first;
+        for (int threads : {1, 3, 16}) {
+            Plane rows(src.size()), out(src.size());
+            runItems(threads, "TonemapDct2d",
+                     {{"pass", 0}, {"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(rows.data())}}, h);
+            runItems(threads, "TonemapDct2d",
+                     {{"pass", 1}, {"width", w}, {"height", h}, {"src", ptr(rows.data())}, {"dst", ptr(out.data())}}, w);
+            for (size_t i = 0; i < out.size(); ++i)
+                QVERIFY2(std::abs(out[i] - expected[i]) < 1e-4, qPrintable(QString::number(i)));
+            if (first.empty())
+                first = out;
+            QVERIFY(out == first);
+        }
     }
 }
 

@@ -239,7 +239,8 @@ void kernelHueSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     const Slot& master = table[kMaster];
     [[maybe_unused]] const bool turnOnly = !weighed && master.hue != 0 && master.saturation == 0 && master.lightness == 0 &&
                           std::abs(master.hue) <= 360 && opacity == 100;
-    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int, const quint32* in, quint32* out) {
         int x = 0;
 #if defined(DMX_HUE_AVX2)
         if (turnOnly && hasAvx2())

@@ -420,7 +420,8 @@ void TestHdrFilter::saturationMatchesItsDefinition()
                 working += {a, b, c, next()};
                 saved += {c, a, b};
             }
-    for (int k = 0; k < 1001 - 192; ++k) {
+    // Enough pixels that every band's progress runs are long enough for the wide roads.
+    for (int k = 0; k < 40001 - 192; ++k) {
         const int v = next();
         working += {v, k % 5 == 0 ? v : next(), k % 7 == 0 ? v : next(), next()};
         saved += {next(), next(), k % 3 == 0 ? 0 : next()};

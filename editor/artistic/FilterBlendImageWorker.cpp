@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -57,9 +58,12 @@ QImage FilterBlendImageWorker::process(const QImage& image, const QVariantMap& p
     FilterThreadWorkerReq blend;
     blend.name = QStringLiteral("BlendImage");
     blend.setImages(layer, result);
+    // A self-blend in a per-channel mode runs as a colour table, whose bands share out the rows.
+    std::atomic<int> nextRow{0};
     runKernelRows(&blend,
                   {{QStringLiteral("blend"), parameters.value(QStringLiteral("blend"))},
-                   {QStringLiteral("alpha"), alpha}},
+                   {QStringLiteral("alpha"), alpha},
+                   {QStringLiteral("sharedRows"), QVariant::fromValue(static_cast<void*>(&nextRow))}},
                   true, p, progressTo);
     return result;
 }

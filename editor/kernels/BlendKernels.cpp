@@ -140,6 +140,20 @@ void kernelBlendImage(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     const auto* image = static_cast<const quint32*>(qvariant_cast<void*>(band.value(QStringLiteral("image"))));
     const quint32* layer = image ? image : src;
+    if (layer == src && !reverse && (mode < ColorUtil::Hue || mode > ColorUtil::Luminosity)) {
+        // A pixel blended with itself in a per-channel mode: each channel's result depends on its
+        // level alone (the opacity is the same whatever the alpha), so one table gives it.
+        uchar table[256];
+        for (int v = 0; v < 256; ++v) {
+            const quint32 grey = 0xff000000u | (quint32(v) << 16) | (quint32(v) << 8) | quint32(v);
+            table[v] = uchar(ColorUtil::blendPixel(grey, grey, mode, alpha) & 0xff);
+        }
+        const Lut lut(table, table, table);
+        QVariantMap copy = band;
+        copy.insert(QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(const_cast<Lut*>(&lut))));
+        kernelLut(req, copy, worker);
+        return;
+    }
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const quint32* top = layer + qsizetype(y) * req->srcWidth;
         for (int x = 0; x < req->srcWidth; ++x) {

@@ -164,7 +164,8 @@ void kernelColorBalance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     if (!lut || !rowBand(req, band, &start, &end))
         return;
     const int width = KernelRows::rowWidth(req);
-    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             out[x] = pack(int(p >> 24), lut->red[(p >> 16) & 0xff], lut->green[(p >> 8) & 0xff], lut->blue[p & 0xff]);

@@ -518,9 +518,10 @@ void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     const bool lumaOnly = band.value(QStringLiteral("yonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
     const bool streaming = streamingRows(req);
-    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
-        yuvRow(in, destinationRow(req, y), width, lumaOnly, streaming);
-    });
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int y, const quint32* in, quint32*) {
+                                     yuvRow(in, destinationRow(req, y), width, lumaOnly, streaming);
+                                 });
     fenceStreaming(streaming);
 }
 
@@ -600,9 +601,10 @@ void kernelYUV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     const bool streaming = streamingRows(req);
-    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
-        yuvToRgbRow(in, destinationRow(req, y), width, streaming);
-    });
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int y, const quint32* in, quint32*) {
+                                     yuvToRgbRow(in, destinationRow(req, y), width, streaming);
+                                 });
     fenceStreaming(streaming);
 }
 

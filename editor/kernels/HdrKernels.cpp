@@ -94,6 +94,119 @@ DMX_AVX2 inline __m256i pick(__m256i mask, __m256i yes, __m256i no)
     return _mm256_blendv_epi8(no, yes, mask);
 }
 
+// floor(n / d) in 16-bit lanes for n / d below 2^24 (0 where n is 0): a correctly rounded float
+// quotient stays below the next whole number, so truncating it is exact. n is the lanes of
+// num times scale.
+DMX_AVX2 inline __m256i quotient16(__m256i num, float scale, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    d = _mm256_max_epu16(d, _mm256_set1_epi16(1));
+    const __m256 k = _mm256_set1_ps(scale);
+    const __m256 lo = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(num, zero)), k),
+                                    _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(d, zero)));
+    const __m256 hi = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_unpackhi_epi16(num, zero)), k),
+                                    _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(d, zero)));
+    return _mm256_packus_epi32(_mm256_cvttps_epi32(lo), _mm256_cvttps_epi32(hi));
+}
+
+// x / 100 for 0 <= x < 43690, 16-bit lanes.
+DMX_AVX2 inline __m256i hundredth16(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(5243)), 3);
+}
+
+// Eight packed 3-byte pixels at p as one a 32-bit lane (bytes 0..2).
+DMX_AVX2 inline __m256i savedPixels(const uchar* p)
+{
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), halves), spread);
+}
+
+// Byte `shift / 8` of the 32-bit lanes of a and b as 16-bit lanes (packus order).
+DMX_AVX2 inline __m256i channel16(__m256i a, __m256i b, int shift)
+{
+    const __m256i bytes = _mm256_set1_epi32(255);
+    return _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(a, shift), bytes),
+                               _mm256_and_si256(_mm256_srli_epi32(b, shift), bytes));
+}
+
+// Pixels [k, last) sixteen at a time in 16-bit lanes while the saved copy's reads stay inside
+// it; the scalar loop's results bit for bit. Returns where it stopped.
+DMX_AVX2 int saturationAvx2Wide(uchar* image, const uchar* saved, int k, int last, int saturation, unsigned L,
+                                unsigned D, const uchar* raised)
+{
+    const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi16(255);
+    const __m256i vl = _mm256_set1_epi16(short(L)), vd = _mm256_set1_epi16(short(D)), half = _mm256_set1_epi16(50);
+    const __m256i one = _mm256_set1_epi16(1);
+    for (; k + 19 <= last; k += 16) {
+        auto* px = reinterpret_cast<__m256i*>(image + qsizetype(k) * 4);
+        const __m256i inA = _mm256_loadu_si256(px), inB = _mm256_loadu_si256(px + 1);
+        const __m256i oA = savedPixels(saved + qsizetype(k) * 3), oB = savedPixels(saved + qsizetype(k + 8) * 3);
+        const __m256i o0 = channel16(oA, oB, 0), o1 = channel16(oA, oB, 8), o2 = channel16(oA, oB, 16);
+        const __m256i omax = _mm256_max_epu16(o0, _mm256_max_epu16(o1, o2));
+        const __m256i omin = _mm256_min_epu16(o0, _mm256_min_epu16(o1, o2));
+        const __m256i so = quotient16(_mm256_mullo_epi16(_mm256_sub_epi16(omax, omin), bytes), 1.0f, omax);
+        const __m256i p0 = channel16(inA, inB, 0), p1 = channel16(inA, inB, 8), p2 = channel16(inA, inB, 16);
+        const __m256i v = _mm256_max_epu16(p0, _mm256_max_epu16(p1, p2));
+        const __m256i c = _mm256_sub_epi16(v, _mm256_min_epu16(p0, _mm256_min_epu16(p1, p2)));
+        const __m256i sv = quotient16(_mm256_mullo_epi16(c, bytes), 1.0f, v);
+        const __m256i isP0 = _mm256_cmpeq_epi16(v, p0);
+        const __m256i isP1 = _mm256_andnot_si256(isP0, _mm256_cmpeq_epi16(v, p1));
+        const __m256i num = pick(isP0, _mm256_sub_epi16(p1, p2),
+                                 pick(isP1, _mm256_sub_epi16(p2, p0), _mm256_sub_epi16(p0, p1)));
+        const __m256i base = pick(isP0, zero, pick(isP1, _mm256_set1_epi16(8192), _mm256_set1_epi16(16384)));
+        const __m256i mag = quotient16(_mm256_abs_epi16(num), 4096.0f, c);
+        __m256i h = _mm256_add_epi16(base, _mm256_sign_epi16(mag, num));
+        h = _mm256_add_epi16(h, _mm256_and_si256(_mm256_cmpgt_epi16(zero, h), _mm256_set1_epi16(24576)));
+        __m256i sat;
+        if (saturation > 0) {
+            const __m256i index = _mm256_or_si256(_mm256_slli_epi16(v, 8), sv);
+            const __m256i mask = _mm256_set1_epi32(255);
+            const auto* table = reinterpret_cast<const int*>(raised);
+            sat = _mm256_packus_epi32(
+                _mm256_and_si256(_mm256_i32gather_epi32(table, _mm256_unpacklo_epi16(index, zero), 1), mask),
+                _mm256_and_si256(_mm256_i32gather_epi32(table, _mm256_unpackhi_epi16(index, zero), 1), mask));
+        } else {
+            const __m256i first = hundredth16(
+                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(vl, sv), _mm256_mullo_epi16(so, vd)), half));
+            const __m256i scaled =
+                quotient16(_mm256_mullo_epi16(first, omax), 1.0f, _mm256_add_epi16(v, one));
+            const __m256i second = hundredth16(_mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(scaled, vd), _mm256_mullo_epi16(vl, first)), half));
+            sat = _mm256_min_epu16(pick(_mm256_cmpgt_epi16(v, omax), second, first), bytes);
+        }
+        const __m256i f = _mm256_and_si256(_mm256_srli_epi16(h, 4), bytes);
+        const __m256i full = _mm256_set1_epi16(-1);
+        const __m256i t =
+            _mm256_mulhi_epu16(v, _mm256_sub_epi16(full, _mm256_mullo_epi16(_mm256_sub_epi16(bytes, f), sat)));
+        const __m256i pp = _mm256_srli_epi16(_mm256_mullo_epi16(v, _mm256_sub_epi16(bytes, sat)), 8);
+        const __m256i q = _mm256_mulhi_epu16(v, _mm256_sub_epi16(full, _mm256_mullo_epi16(f, sat)));
+        const __m256i sector = _mm256_srli_epi16(h, 12);
+        const __m256i s0 = _mm256_cmpeq_epi16(sector, zero), s1 = _mm256_cmpeq_epi16(sector, one);
+        const __m256i s2 = _mm256_cmpeq_epi16(sector, _mm256_set1_epi16(2)),
+                      s3 = _mm256_cmpeq_epi16(sector, _mm256_set1_epi16(3));
+        const __m256i s4 = _mm256_cmpeq_epi16(sector, _mm256_set1_epi16(4));
+        // Sectors 0..5: byte 0 is v q p p t v, byte 1 t v v q p p, byte 2 p p t v v q.
+        __m256i b0 = pick(s1, q, pick(_mm256_or_si256(s2, s3), pp, pick(s4, t, v)));
+        __m256i b1 = pick(s0, t, pick(_mm256_or_si256(s1, s2), v, pick(s3, q, pp)));
+        __m256i b2 = pick(_mm256_or_si256(s0, s1), pp, pick(s2, t, pick(_mm256_or_si256(s3, s4), v, q)));
+        const __m256i grey = _mm256_cmpeq_epi16(sat, zero);
+        b0 = pick(grey, v, b0);
+        b1 = pick(grey, v, b1);
+        b2 = pick(grey, v, b2);
+        // Bytes 0 and 1 in one word, byte 2 in the next: the packus order undone by unpacking.
+        const __m256i low = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+        const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+        _mm256_storeu_si256(px, _mm256_or_si256(_mm256_and_si256(inA, alpha), _mm256_unpacklo_epi16(low, b2)));
+        _mm256_storeu_si256(px + 1,
+                            _mm256_or_si256(_mm256_and_si256(inB, alpha), _mm256_unpackhi_epi16(low, b2)));
+    }
+    return k;
+}
+
 // Pixels [k, last) eight at a time while the saved copy's 32-byte reads stay inside it; the
 // scalar loop's results bit for bit.
 // Returns where it stopped.
@@ -238,7 +351,8 @@ void kernelHDRSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         int k = k0;
 #if defined(DMX_HDR_AVX2)
         if (hasAvx2()) {
-            k = saturationAvx2(image, saved, k0, k1, saturation, L, D, raised.data());
+            k = saturationAvx2Wide(image, saved, k0, k1, saturation, L, D, raised.data());
+            k = saturationAvx2(image, saved, k, k1, saturation, L, D, raised.data());
             p += qsizetype(k - k0) * 4;
             o += qsizetype(k - k0) * 3;
         }

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_HUE_AVX2 1
+#endif
+
 namespace {
 
 using KernelRows::rowBand;
@@ -50,6 +55,139 @@ inline quint32 limitToAlpha(quint32 p)
     return (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
            std::min(p & 0xff, a);
 }
+
+#if defined(DMX_HUE_AVX2)
+#define DMX_AVX2 __attribute__((target("avx2")))
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The quotients ColorUtil::hsvToRgb divides out, for gathering: h / 60.0 and s / 255.0.
+struct TurnTables {
+    double sixtieths[360];
+    double fractions[256];
+    TurnTables()
+    {
+        for (int h = 0; h < 360; ++h)
+            sixtieths[h] = h / 60.0;
+        for (int s = 0; s < 256; ++s)
+            fractions[s] = s / 255.0;
+    }
+};
+
+const TurnTables& turnTables()
+{
+    static const TurnTables tables;
+    return tables;
+}
+
+// The hue of four colours as ColorUtil::rgbToHsv finds it, in the same doubles.
+DMX_AVX2 inline __m128i hue4(__m128i num, __m128i d, __m128i offset)
+{
+    __m256d x = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(d));
+    x = _mm256_mul_pd(_mm256_add_pd(x, _mm256_cvtepi32_pd(offset)), _mm256_set1_pd(60.0));
+    const __m256d full = _mm256_set1_pd(360.0);
+    const __m256d below = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), full);
+    const __m256d above = _mm256_and_pd(_mm256_cmp_pd(x, full, _CMP_GE_OQ), full);
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(x, below), above));
+}
+
+// floor(v + 0.5) limited to 0..255.
+DMX_AVX2 inline __m128i nearest4(__m256d v)
+{
+    const __m256d n = _mm256_floor_pd(_mm256_add_pd(v, _mm256_set1_pd(0.5)));
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(n, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+}
+
+// The sector k and levels p, q, t of ColorUtil::hsvToRgb for four colours of hue 0..359.
+DMX_AVX2 inline void hsvParts4(const TurnTables& tables, __m128i h, __m128i s, __m128i v, __m128i* k, __m128i* p,
+                              __m128i* q, __m128i* t)
+{
+    const __m256d x = _mm256_i32gather_pd(tables.sixtieths, h, 8);
+    *k = _mm256_cvttpd_epi32(x);
+    const __m256d f = _mm256_sub_pd(x, _mm256_cvtepi32_pd(*k));
+    const __m256d S = _mm256_i32gather_pd(tables.fractions, s, 8);
+    const __m256d V = _mm256_cvtepi32_pd(v);
+    const __m256d one = _mm256_set1_pd(1.0);
+    *p = nearest4(_mm256_mul_pd(_mm256_sub_pd(one, S), V));
+    *q = nearest4(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(f, S)), V));
+    *t = nearest4(_mm256_mul_pd(_mm256_sub_pd(one, _mm256_mul_pd(_mm256_sub_pd(one, f), S)), V));
+}
+
+DMX_AVX2 inline __m256i halves(__m128i low, __m128i high)
+{
+    return _mm256_set_m128i(high, low);
+}
+
+// The master hue turned alone (|turn| <= 360, full opacity), eight pixels a step: the bytes of
+// the per-pixel road. Returns the pixels done.
+DMX_AVX2 int hueTurnRowAvx2(const quint32* in, quint32* out, int width, int turn)
+{
+    const TurnTables& tables = turnTables();
+    const __m256i byte = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi32(360), shift = _mm256_set1_epi32(turn);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
+        const __m256i b = _mm256_and_si256(px, byte);
+        const __m256i a = _mm256_srli_epi32(px, 24);
+        const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(r, g), b);
+        const __m256i d = _mm256_sub_epi32(mx, _mm256_min_epi32(_mm256_min_epi32(r, g), b));
+        // Red is tested first, then green, as in the per-pixel conversion.
+        const __m256i isRed = _mm256_cmpeq_epi32(r, mx);
+        const __m256i isGreen = _mm256_andnot_si256(isRed, _mm256_cmpeq_epi32(g, mx));
+        __m256i num = _mm256_blendv_epi8(_mm256_sub_epi32(r, g), _mm256_sub_epi32(b, r), isGreen);
+        num = _mm256_blendv_epi8(num, _mm256_sub_epi32(g, b), isRed);
+        const __m256i offset =
+            _mm256_andnot_si256(isRed, _mm256_blendv_epi8(_mm256_set1_epi32(4), _mm256_set1_epi32(2), isGreen));
+        const __m256i dd = _mm256_max_epi32(d, one);
+        __m256i h = halves(hue4(_mm256_castsi256_si128(num), _mm256_castsi256_si128(dd),
+                                _mm256_castsi256_si128(offset)),
+                           hue4(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(dd, 1),
+                                _mm256_extracti128_si256(offset, 1)));
+        // A grey's hue counts as 0; the turned hue wraps once each way, and 360 reads as 0.
+        h = _mm256_andnot_si256(_mm256_cmpeq_epi32(d, zero), h);
+        h = _mm256_add_epi32(h, shift);
+        h = _mm256_add_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(zero, h), full));
+        h = _mm256_sub_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(h, full), full));
+        h = _mm256_andnot_si256(_mm256_cmpeq_epi32(h, full), h);
+        // d * 255 / mx: a float quotient of whole numbers this small truncates exactly.
+        const __m256i s = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(d, byte)),
+                                                            _mm256_cvtepi32_ps(_mm256_max_epi32(mx, one))));
+        __m128i k[2], p[2], q[2], t[2];
+        hsvParts4(tables, _mm256_castsi256_si128(h), _mm256_castsi256_si128(s), _mm256_castsi256_si128(mx), &k[0],
+                  &p[0], &q[0], &t[0]);
+        hsvParts4(tables, _mm256_extracti128_si256(h, 1), _mm256_extracti128_si256(s, 1),
+                  _mm256_extracti128_si256(mx, 1), &k[1], &p[1], &q[1], &t[1]);
+        const __m256i K = halves(k[0], k[1]), P = halves(p[0], p[1]), Q = halves(q[0], q[1]),
+                      T = halves(t[0], t[1]);
+        const __m256i k0 = _mm256_cmpeq_epi32(K, zero), k1 = _mm256_cmpeq_epi32(K, one);
+        const __m256i k2 = _mm256_cmpeq_epi32(K, _mm256_set1_epi32(2)), k3 = _mm256_cmpeq_epi32(K, _mm256_set1_epi32(3));
+        const __m256i k4 = _mm256_cmpeq_epi32(K, _mm256_set1_epi32(4));
+        // Sectors 0..5: red is v q p p t v, green t v v q p p, blue p p t v v q.
+        __m256i R = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_blendv_epi8(mx, T, k4), P, _mm256_or_si256(k2, k3)), Q, k1);
+        __m256i G = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_blendv_epi8(P, Q, k3), mx, _mm256_or_si256(k1, k2)), T, k0);
+        __m256i B = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_blendv_epi8(Q, mx, _mm256_or_si256(k3, k4)), T, k2), P, _mm256_or_si256(k0, k1));
+        // No saturation: the value in every channel.
+        const __m256i flat = _mm256_cmpeq_epi32(s, zero);
+        R = _mm256_min_epi32(_mm256_blendv_epi8(R, mx, flat), a);
+        G = _mm256_min_epi32(_mm256_blendv_epi8(G, mx, flat), a);
+        B = _mm256_min_epi32(_mm256_blendv_epi8(B, mx, flat), a);
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(R, 16)),
+                                          _mm256_or_si256(_mm256_slli_epi32(G, 8), B));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), o);
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -94,14 +232,28 @@ void kernelHueSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     }
     const float* gain = ColorUtil::saturationGainTable();
     const int width = KernelRows::rowWidth(req);
-    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
-        for (int x = 0; x < width; ++x) {
+    // Only the hue ranges and classes weigh a pixel by its HSL hue.
+    bool weighed = false;
+    for (int k = 0; k < kMaster; ++k)
+        weighed = weighed || table[k].active;
+    const Slot& master = table[kMaster];
+    [[maybe_unused]] const bool turnOnly = !weighed && master.hue != 0 && master.saturation == 0 && master.lightness == 0 &&
+                          std::abs(master.hue) <= 360 && opacity == 100;
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int, const quint32* in, quint32* out) {
+        int x = 0;
+#if defined(DMX_HUE_AVX2)
+        if (turnOnly && hasAvx2())
+            x = hueTurnRowAvx2(in, out, width, master.hue);
+#endif
+        for (; x < width; ++x) {
             const quint32 p = in[x];
             const int A = int(p >> 24);
             int R = (p >> 16) & 0xff, G = (p >> 8) & 0xff, B = p & 0xff;
-            int h, s, v, hl, unused1, unused2;
+            int h, s, v, hl = 0, unused1, unused2;
             ColorUtil::rgbToHsv(R, G, B, &h, &s, &v);
-            ColorUtil::rgbToHsl(R, G, B, &hl, &unused1, &unused2);
+            if (weighed)
+                ColorUtil::rgbToHsl(R, G, B, &hl, &unused1, &unused2);
             int H = h < 0 ? 0 : h, S = s, V = v;
             float sum = 0.0f;
             bool touched = false;

@@ -48,6 +48,45 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
     }
 }
 
+// Runs row(y, in, out) as forEachRow does, but with more than one band at work every band takes
+// runs of rows from the span all bands cover until none are left, so a band held up on a busy
+// machine does not hold up the rest; its progress still counts its own share. limit is the
+// last row any band may reach.
+template <class Row>
+void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit, FilterThreadWorker* worker,
+                      Row&& row)
+{
+    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
+    if (!shared) {
+        forEachRow(req, start, end, worker, std::forward<Row>(row));
+        return;
+    }
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    int first = start, last = end;
+    for (int i = 0; i < req->activeBands; ++i) {
+        const QVariantMap& other = req->bands.at(i);
+        first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+        last = std::max(last, std::min(limit, other.value(QStringLiteral("endY")).toInt()));
+    }
+    constexpr int kRun = 16;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    const int share = end - start;
+    int counted = 0;
+    for (int from = first + req->rowsTaken.take(kRun); from < last; from = first + req->rowsTaken.take(kRun)) {
+        const int to = std::min(last, from + kRun);
+        for (int y = from; y < to; ++y)
+            row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
+        const int step = std::min(to - from, share - counted);
+        if (step > 0) {
+            worker->stepProgress(step);
+            counted += step;
+        }
+    }
+    if (counted < share)
+        worker->stepProgress(share - counted);
+}
+
 // Runs row(y) over rows start..end, counting progress per row when reports is set, and stops
 // once the worker is cancelled.
 template <class Row>

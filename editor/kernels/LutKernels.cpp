@@ -247,6 +247,6 @@ void kernelLut3D(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     int start, end;
     if (!KernelRows::rowBand(req, band, &start, &end))
         return;
-    KernelRows::forEachRow(req, start, end, worker,
-                           [&](int, const quint32* in, quint32* out) { lut->mapRow(in, out, req->srcWidth); });
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int, const quint32* in, quint32* out) { lut->mapRow(in, out, req->srcWidth); });
 }

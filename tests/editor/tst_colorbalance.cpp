@@ -200,6 +200,17 @@ void TestColorBalance::pixelsFollowTheTableWithinAlpha()
     QCOMPARE(int(half >> 24), 128);
     QVERIFY(int((half >> 16) & 0xff) <= 128 && int((half >> 8) & 0xff) <= 128 && int(half & 0xff) <= 128);
     QCOMPARE(reinterpret_cast<const quint32*>(result.constScanLine(3))[15], 0u);
+    // Taller: the bands share out runs of rows, and every row still follows the table.
+    QImage tall(23, 61, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgb((x * 11 + y) & 0xff, (y * 4) & 0xff, (x * y) & 0xff));
+    const QImage tallResult = run(tall, parameters);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x) {
+            const QRgb p = tall.pixel(x, y);
+            QCOMPARE(tallResult.pixel(x, y), qRgb(lut.red[qRed(p)], lut.green[qGreen(p)], lut.blue[qBlue(p)]));
+        }
 }
 
 void TestColorBalance::extremeStoredValuesStayInside_data()

@@ -241,32 +241,35 @@ void TestColorSpaceKernels::yuvMatchesColorUtil_data()
 void TestColorSpaceKernels::yuvMatchesColorUtil()
 {
     QFETCH(QImage, source);
-    const QImage yuv = runKernel(3, "Rgb2YUV", source, {});
-    const QImage luma = runKernel(3, "Rgb2YUV", source, {{"yonly", true}});
-    const QImage rgb = runKernel(3, "YUV2Rgb", source, {});
-    const std::vector<float> yuv601 = runToBuffer(3, "Rgb2YUV601", "yuv", source, 3);
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
-            const quint32 p = px(source, x, y);
-            const int r0 = (p >> 16) & 0xff, g0 = (p >> 8) & 0xff, b0 = p & 0xff, a = int(p >> 24);
-            int Y, u, v;
-            ColorUtil::rgbToYuv(r0, g0, b0, &Y, &u, &v);
-            const quint32 alpha = p & 0xff000000u;
-            const quint32 eYuv = alpha | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
-            const quint32 eLuma = alpha | (quint32(Y) << 16) | (quint32(Y) << 8) | quint32(Y);
-            int r, g, b;
-            ColorUtil::yuvToRgb(r0, g0, b0, &r, &g, &b);
-            const quint32 eRgb = alpha | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
-                                 | quint32(std::min(b, a));
-            float f[3];
-            ColorUtil::rgbToYuvFloat(r0, g0, b0, f, f + 1, f + 2);
-            const float* got = yuv601.data() + (size_t(y) * source.width() + x) * 3;
-            if (px(yuv, x, y) != eYuv || px(luma, x, y) != eLuma || px(rgb, x, y) != eRgb || got[0] != f[0]
-                || got[1] != f[1] || got[2] != f[2])
-                QFAIL(qPrintable(QStringLiteral("%1 at %2,%3: %4 %5 %6, expected %7 %8 %9")
-                                     .arg(p, 8, 16).arg(x).arg(y).arg(px(yuv, x, y), 8, 16).arg(px(luma, x, y), 8, 16)
-                                     .arg(px(rgb, x, y), 8, 16).arg(eYuv, 8, 16).arg(eLuma, 8, 16).arg(eRgb, 8, 16)));
-        }
+    // One band alone, and bands that share out runs of rows.
+    for (int threads : {1, 3, 16}) {
+        const QImage yuv = runKernel(threads, "Rgb2YUV", source, {});
+        const QImage luma = runKernel(threads, "Rgb2YUV", source, {{"yonly", true}});
+        const QImage rgb = runKernel(threads, "YUV2Rgb", source, {});
+        const std::vector<float> yuv601 = runToBuffer(threads, "Rgb2YUV601", "yuv", source, 3);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const quint32 p = px(source, x, y);
+                const int r0 = (p >> 16) & 0xff, g0 = (p >> 8) & 0xff, b0 = p & 0xff, a = int(p >> 24);
+                int Y, u, v;
+                ColorUtil::rgbToYuv(r0, g0, b0, &Y, &u, &v);
+                const quint32 alpha = p & 0xff000000u;
+                const quint32 eYuv = alpha | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
+                const quint32 eLuma = alpha | (quint32(Y) << 16) | (quint32(Y) << 8) | quint32(Y);
+                int r, g, b;
+                ColorUtil::yuvToRgb(r0, g0, b0, &r, &g, &b);
+                const quint32 eRgb = alpha | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
+                                     | quint32(std::min(b, a));
+                float f[3];
+                ColorUtil::rgbToYuvFloat(r0, g0, b0, f, f + 1, f + 2);
+                const float* got = yuv601.data() + (size_t(y) * source.width() + x) * 3;
+                if (px(yuv, x, y) != eYuv || px(luma, x, y) != eLuma || px(rgb, x, y) != eRgb || got[0] != f[0]
+                    || got[1] != f[1] || got[2] != f[2])
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2,%3: %4 %5 %6, expected %7 %8 %9")
+                                         .arg(p, 8, 16).arg(x).arg(y).arg(px(yuv, x, y), 8, 16).arg(px(luma, x, y), 8, 16)
+                                         .arg(px(rgb, x, y), 8, 16).arg(eYuv, 8, 16).arg(eLuma, 8, 16).arg(eRgb, 8, 16)));
+            }
+    }
 }
 
 void TestColorSpaceKernels::missingBuffers_data()

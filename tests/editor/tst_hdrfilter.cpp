@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -72,6 +73,49 @@ std::vector<uchar> saturated(int threads, const Bytes& working, const Bytes& sav
     return image;
 }
 
+// The saturation step written from its definition with doubles, one pixel at a time.
+void plainSaturation(std::vector<uchar>& image, const std::vector<uchar>& saved, int saturation)
+{
+    saturation = std::clamp(saturation, -100, 100);
+    const int L = saturation > 0 ? saturation : saturation + 100;
+    const int D = 100 - L;
+    for (size_t k = 0; k < image.size() / 4; ++k) {
+        uchar* p = image.data() + k * 4;
+        const uchar* o = saved.data() + k * 3;
+        const int omax = std::max({o[0], o[1], o[2]}), omin = std::min({o[0], o[1], o[2]});
+        const int so = omax == 0 ? 0 : (omax - omin) * 255 / omax;
+        const int p0 = p[0], p1 = p[1], p2 = p[2];
+        const int v = std::max({p0, p1, p2});
+        const int c = v - std::min({p0, p1, p2});
+        const int s = v == 0 ? 0 : c * 255 / v;
+        int h = 0;
+        if (c != 0)
+            h = v == p0 ? ((p1 - p2) * 4096 / c + 24576) % 24576
+                : v == p1 ? (p2 - p0) * 4096 / c + 8192
+                          : (p0 - p1) * 4096 / c + 16384;
+        double sn;
+        if (saturation > 0) {
+            sn = std::floor((1.0 - v / 255.0) * ((255.0 - s) * 0.5) * L / 100.0 + s + 0.5);
+        } else {
+            sn = std::floor(((100.0 - D) * s + double(so) * D) / 100.0 + 0.5);
+            if (v > omax)
+                sn = std::floor((double(int(sn) * omax / (v + 1)) * D + L * sn) / 100.0 + 0.5);
+        }
+        const int sat = std::clamp(int(sn), 0, 255);
+        if (sat == 0) {
+            p[0] = p[1] = p[2] = uchar(v);
+            continue;
+        }
+        const int f = (h >> 4) & 255;
+        const int pp = (v * (255 - sat)) >> 8;
+        const int qq = (v * (65535 - f * sat)) >> 16;
+        const int tt = (v * (65535 - (255 - f) * sat)) >> 16;
+        const int b[6][3] = {{v, tt, pp}, {qq, v, pp}, {pp, v, tt}, {pp, qq, v}, {tt, pp, v}, {v, pp, qq}};
+        for (int i = 0; i < 3; ++i)
+            p[i] = uchar(b[(h >> 12) % 6][i]);
+    }
+}
+
 QVariantMap hdrMap(int amount, int radius, int vibrance, int brightness)
 {
     return {{"type", 1}, {"amount", amount}, {"radius", radius}, {"vibrance", vibrance}, {"skintones", true},
@@ -98,6 +142,8 @@ private slots:
     void copyKernelStopsAfterTheCanceledRow();
     void saturationKernel_data();
     void saturationKernel();
+    void saturationMatchesItsDefinition_data();
+    void saturationMatchesItsDefinition();
     void saturationIsLimited_data();
     void saturationIsLimited();
     void saturationKernelRunsThroughACancel();
@@ -350,6 +396,41 @@ void TestHdrFilter::saturationKernel()
     for (int threads : {1, 3, 16})
         QVERIFY2(saturated(threads, manyWorking, manySaved, saturation) == bytesOf(manyExpected),
                  qPrintable(QString::number(threads)));
+}
+
+void TestHdrFilter::saturationMatchesItsDefinition_data()
+{
+    QTest::addColumn<int>("saturation");
+    for (int saturation : {-100, -73, -40, -1, 0, 1, 37, 100})
+        QTest::newRow(qPrintable(QString::number(saturation))) << saturation;
+}
+
+// Every road (sixteen, eight and one pixel at a time) over an odd count of pixels: edge levels,
+// ties, greys and a spread of colours, each pixel against a saved copy of another.
+void TestHdrFilter::saturationMatchesItsDefinition()
+{
+    QFETCH(int, saturation);
+    const int levels[] = {0, 1, 2, 127, 128, 200, 254, 255};
+    Bytes working, saved;
+    quint32 seed = 12345;
+    auto next = [&seed] { return int((seed = seed * 1103515245u + 12345u) >> 16) & 255; };
+    for (int a : levels)
+        for (int b : levels)
+            for (int c : {0, 128, 255}) {
+                working += {a, b, c, next()};
+                saved += {c, a, b};
+            }
+    // Enough pixels that every band's progress runs are long enough for the wide roads.
+    for (int k = 0; k < 40001 - 192; ++k) {
+        const int v = next();
+        working += {v, k % 5 == 0 ? v : next(), k % 7 == 0 ? v : next(), next()};
+        saved += {next(), next(), k % 3 == 0 ? 0 : next()};
+    }
+    std::vector<uchar> expected = bytesOf(working);
+    plainSaturation(expected, bytesOf(saved), saturation);
+    QVERIFY(expected != bytesOf(working));
+    for (int threads : {1, 3, 16})
+        QVERIFY2(saturated(threads, working, saved, saturation) == expected, qPrintable(QString::number(threads)));
 }
 
 void TestHdrFilter::saturationIsLimited_data()

@@ -62,6 +62,8 @@ private slots:
     void limits_data();
     void limits();
     void extremeValuesStayValid();
+    void hueTurnIsThePlainConversion_data();
+    void hueTurnIsThePlainConversion();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
 };
@@ -257,6 +259,45 @@ void TestHueSaturationKernels::extremeValuesStayValid()
             const quint32 p = px(out, x, y), a = p >> 24;
             QCOMPARE(a, px(source, x, y) >> 24);
             QVERIFY(((p >> 16) & 0xff) <= a && ((p >> 8) & 0xff) <= a && (p & 0xff) <= a);
+        }
+}
+
+void TestHueSaturationKernels::hueTurnIsThePlainConversion_data()
+{
+    QTest::addColumn<int>("turn");
+    for (int turn : {-360, -200, -45, -1, 1, 45, 179, 300, 360})
+        QTest::newRow(qPrintable(QString::number(turn))) << turn;
+}
+
+// The master hue turned alone, every pixel against HSV out and back through ColorUtil, on an odd
+// width: greys, primaries, ties, translucent pixels and channels above their alpha.
+void TestHueSaturationKernels::hueTurnIsThePlainConversion()
+{
+    QFETCH(int, turn);
+    QImage source = generatedPicture(67, 5, 11);
+    const quint32 edges[] = {argb(255, 0, 0, 0),     argb(255, 255, 255, 255), argb(255, 255, 0, 0),
+                             argb(255, 0, 255, 0),   argb(255, 0, 0, 255),     argb(255, 255, 255, 0),
+                             argb(255, 0, 255, 255), argb(255, 255, 0, 255),   argb(255, 1, 0, 0),
+                             argb(255, 128, 128, 127), argb(255, 254, 255, 255), argb(90, 200, 40, 10),
+                             argb(0, 0, 0, 0),       argb(30, 250, 120, 60)};
+    for (int i = 0; i < int(sizeof(edges) / sizeof(edges[0])); ++i)
+        source.setPixel(i * 4 % source.width(), i % source.height(), edges[i]);
+    const QImage out = runKernelOnAnyBands("HueSaturation", source, with(pageParameters(), {{"hue0", turn}}));
+    QCOMPARE(out.size(), source.size());
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 p = px(source, x, y);
+            const int a = int(p >> 24);
+            int h, s, v;
+            ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &s, &v);
+            int hue = std::max(h, 0) + turn;
+            if (hue < 0)
+                hue += 360;
+            if (hue > 360)
+                hue -= 360;
+            int r, g, b;
+            ColorUtil::hsvToRgb(hue, s, v, &r, &g, &b);
+            QCOMPARE(px(out, x, y), argb(a, std::min(r, a), std::min(g, a), std::min(b, a)));
         }
 }
 

@@ -4,6 +4,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/FilterBlendImageWorker.h"
 #include "editor/color/EditorPropertyPosterization.h"
+#include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"
 
 #include <QDoubleSpinBox>
@@ -42,6 +43,8 @@ private slots:
     void channels_data();
     void channels();
     void eightColoursAtFullAmount();
+    void selfBlendEqualsEveryPixelBlended_data();
+    void selfBlendEqualsEveryPixelBlended();
     void blurRadius_data();
     void blurRadius();
     void blurComesFirst();
@@ -94,6 +97,41 @@ void TestPosterize::eightColoursAtFullAmount()
             for (int shift : {0, 8, 16})
                 QCOMPARE(int((q >> shift) & 0xff), int((p >> shift) & 0xff) >= 128 ? 255 : 0);
             QCOMPARE(q >> 24, 0xffu);
+        }
+}
+
+void TestPosterize::selfBlendEqualsEveryPixelBlended_data()
+{
+    QTest::addColumn<QString>("blend");
+    QTest::addColumn<int>("alpha");
+    for (const char* blend : {"hardmix", "screen", "overlay", "colorburn", "colordodge", "softlight", "vividlight",
+                              "xor", "pinlight", "lighten"})
+        for (int alpha : {100, 63, 0})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(blend)).arg(alpha)))
+                << QString::fromLatin1(blend) << alpha;
+}
+
+// A picture blended with itself, every pixel against the blend of that pixel with itself:
+// translucent pixels, clear ones and channels above their alpha, on an odd width.
+void TestPosterize::selfBlendEqualsEveryPixelBlended()
+{
+    QFETCH(QString, blend);
+    QFETCH(int, alpha);
+    const int mode = ColorUtil::blendModeFromName(blend);
+    QCOMPARE(ColorUtil::blendModeName(mode), blend);
+    QImage source = generatedPicture(37, 9, 3);
+    for (int x = 0; x < source.width(); x += 5)
+        source.setPixel(x, 4, argb(40, 255, 90 + x, 3 * x));
+    const QImage out = runKernelOnAnyBands("BlendImage", source, {{"blend", blend}, {"alpha", alpha}});
+    QCOMPARE(out.size(), source.size());
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 p = px(source, x, y);
+            const quint32 b = ColorUtil::blendPixel(p, p, mode, alpha);
+            const quint32 a = b >> 24;
+            const quint32 expected = (a << 24) | (std::min((b >> 16) & 0xff, a) << 16) |
+                                     (std::min((b >> 8) & 0xff, a) << 8) | std::min(b & 0xff, a);
+            QCOMPARE(px(out, x, y), expected);
         }
 }
 

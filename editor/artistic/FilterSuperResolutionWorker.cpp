@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -262,14 +264,28 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
     }
     auto progress = std::make_unique<FilterWorkerProgressHelper>(this);
     int expected = FirstEstimateMilliseconds;
-    // One network serves every tile of the run.
+    // Two networks built once take turns: while one runs a tile, the other's output is pasted on
+    // a thread of its own. Pastes keep the tiles' order, since overlaps mix with what is there.
     bool present = false;
-    const std::unique_ptr<TensorInterpreter> model = openTileModel(&present);
+    std::unique_ptr<TensorInterpreter> models[2];
+    models[0] = openTileModel(&present);
+    if (models[0])
+        models[1] = openTileModel(&present);
+    std::future<void> pasting;
+    const auto finishPaste = [&pasting]() {
+        if (pasting.valid())
+            pasting.get();
+    };
 
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
+            const int index = i * columns + j;
+            // Without a second network, one serves every tile once its paste is done.
+            TensorInterpreter* model = models[1] ? models[index % 2].get() : models[0].get();
+            if (!models[1])
+                finishPaste();
             const QImage tile = tileAt(source, TileStep * j, TileStep * i);
-            const auto range = plan.beginStep("resolve", i * columns + j);
+            const auto range = plan.beginStep("resolve", index);
             const int start = int(range.first), end = int(range.second);
             progress->start(start, end, expected);
             int width = 0, height = 0;
@@ -277,6 +293,8 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
             // The timer could otherwise report a value below end after it.
             progress->stop();
             setProgress(end);
+            // The tile before is pasted first; its network is the next tile's.
+            finishPaste();
             const int x = Scale * TileStep * j, y = Scale * TileStep * i;
             if (!present) {
                 // Without the model a smooth enlargement keeps the result whole rather than
@@ -292,12 +310,21 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
                                  x, y);
                 }
             } else if (ran) {
-                pasteTensorRms(output, model->outputData(0), width, height, x, y);
+                const auto paste = [&output, model, width, height, x, y]() {
+                    pasteTensorRms(output, model->outputData(0), width, height, x, y);
+                };
+                try {
+                    pasting = std::async(std::launch::async, paste);
+                } catch (const std::system_error&) {
+                    // No thread to be had: pasted here instead.
+                    paste();
+                }
             }
             if (i == 0 && j == 0)
                 expected = plan.elapsed();
         }
     }
+    finishPaste();
 
     // The alpha pass changes nothing on an opaque photo, so its enlarged copy is made only when needed.
     bool opaque = true;

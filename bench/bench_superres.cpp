@@ -3,8 +3,11 @@
 // beside OpenCV's cv::resize INTER_LINEAR x4 of the same picture on the same threads. Prints
 // "ratio superres_1024: R" (R = OpenCV's time / ours). The reference backend's own run of the
 // model is no speed goal: the link wraps TensorInterpreter::invoke with a clock, and the rest of
-// the worker's time in the same runs is printed as "superres_1024_rest" with its goal of 150 ms. The output is checked against OpenCV's: the model samples without half-pixel
-// centres (a 3/8 pixel shift on the picture's noise of 7 levels) and truncates, so a few levels.
+// the worker's time in the same runs is printed as "superres_1024_rest" with its goal of 150 ms
+// (what the photo waits for beyond the model runs: a tile's paste runs beside the next tile's
+// model run, so only the last one adds to it). The output is checked against OpenCV's: the model
+// samples without half-pixel centres (a 3/8 pixel shift on the picture's noise of 7 levels) and
+// truncates, so a few levels.
 #include "BenchModels.h"
 #include "BenchSupport.h"
 

@@ -63,8 +63,9 @@ void BM_ArtisticSTPreview(benchmark::State& state)
     FilterArtisticSTWorker worker;
     const QVariantMap parameters{{QStringLiteral("mode"), QStringLiteral("preview")},
                                  {QStringLiteral("style"), g_style}};
-    QImage ours;
-    std::vector<double> rest, model;
+    QImage ours, qt;
+    // Rounds alternate with the same chain on Qt's scaling, timed the same way, for scale.
+    std::vector<double> rest, model, qtRest;
     for (auto _ : state) {
         for (int i = 0; i < 2; ++i)
             ours = worker.process(photo(), parameters, 0, 100);
@@ -73,6 +74,9 @@ void BM_ArtisticSTPreview(benchmark::State& state)
             const double total = BenchSupport::milliseconds([&]() { ours = worker.process(photo(), parameters, 0, 100); });
             rest.push_back(total - g_invoke_ms);
             model.push_back(g_invoke_ms);
+            g_invoke_ms = 0;
+            const double qtTotal = BenchSupport::milliseconds([&]() { qt = qtChain(photo(), g_style); });
+            qtRest.push_back(qtTotal - g_invoke_ms);
         }
         state.SetIterationTime(BenchSupport::median(rest) / 1000.0);
     }
@@ -97,7 +101,18 @@ void BM_ArtisticSTPreview(benchmark::State& state)
                                                            a.height()),
                               1);
     BenchSupport::reference("artisticst_preview_model", BenchSupport::median(model));
+    BenchSupport::reference("artisticst_preview_on_qt_scaling", BenchSupport::median(qtRest));
     BenchSupport::reference("artisticst_preview", BenchSupport::median(rest), 50);
+    // Of the rest: the style's canvas texture (its tiles decoded and painted at 1024 x 1024 on
+    // one thread), which does not depend on the photo.
+    const QString stylePath = FilterArtisticSTWorker::styleImagePath(g_style);
+    const int count = FilterArtisticSTWorker::styleTileCount(stylePath);
+    BenchSupport::reference("artisticst_preview_texture", BenchSupport::medianMs([&]() {
+                                QImage texture(FilterArtisticSTWorker::TextureSide, FilterArtisticSTWorker::TextureSide,
+                                               QImage::Format_ARGB32);
+                                texture.fill(Qt::transparent);
+                                FilterArtisticSTWorker::buildStyleTexture(texture, stylePath, count);
+                            }));
 }
 
 } // namespace

@@ -41,4 +41,22 @@ inline QString write(const char* resourceName, const QStringList& arguments)
     return path;
 }
 
+// Draws the art-style panel's styles (scripts/gen_artistic_styles.py, beside the model script)
+// into the scratch folder at their resource place and returns that folder; exits on failure.
+inline QString writeStyles()
+{
+    const QString out = folder().path() + QStringLiteral("/res/filter/artisticst");
+    const QString script = QFileInfo(QStringLiteral(DMX_BENCH_MODEL_SCRIPT)).absolutePath() +
+                           QStringLiteral("/gen_artistic_styles.py");
+    QProcess process;
+    process.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+                  {script, QStringLiteral("--out"), out});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "gen_artistic_styles.py failed: %s\n", process.readAllStandardError().constData());
+        std::exit(2);
+    }
+    setExternalResourcePath(folder().path());
+    return out;
+}
+
 } // namespace BenchModels

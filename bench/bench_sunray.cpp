@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 
 #include "editor/filter/TensorInterpreter.h"
+#include "imageworker/ThreadUtil.h"
 #include "editor/lines/FilterSunrayWorker.h"
 
 #include <opencv2/core.hpp>
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
                                      {"conv", "--input-shape", "1,257,257,3", "--output-channels", "21", "--weights",
                                       "1,0,0,0,0,1", "--bias", "0,0", "--bias-rest", "-1"});
         BenchSupport::setGoal("sunray_mask", 1.0);
+        // The worker's row bands run on the image worker pool: the same thread count as the peer.
+        ThreadUtil::setImageWorkerThreadCount(BenchSupport::threads());
         std::printf("threads: %d\n", BenchSupport::threads());
     });
 }

@@ -3,13 +3,17 @@
 // beside OpenCV's cv::resize INTER_LINEAR x4 of the same picture on the same threads. Prints
 // "ratio superres_1024: R" (R = OpenCV's time / ours). The reference backend's own run of the
 // model is no speed goal: the link wraps TensorInterpreter::invoke with a clock, and the rest of
-// the worker's time in the same runs is printed as "superres_1024_rest" with its goal of 150 ms. The output is checked against OpenCV's: the model samples without half-pixel
-// centres (a 3/8 pixel shift on the picture's noise of 7 levels) and truncates, so a few levels.
+// the worker's time in the same runs is printed as "superres_1024_rest" with its goal of 150 ms
+// (what the photo waits for beyond the model runs: a tile's paste runs beside the next tile's
+// model run, so only the last one adds to it). The output is checked against OpenCV's: the model
+// samples without half-pixel centres (a 3/8 pixel shift on the picture's noise of 7 levels) and
+// truncates, so a few levels.
 #include "BenchModels.h"
 #include "BenchSupport.h"
 
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/filter/TensorInterpreter.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QElapsedTimer>
 
@@ -65,14 +69,14 @@ void BM_SuperResolution(benchmark::State& state)
     std::printf("superres_1024: %d tiles, %d model runs a photo\n", tiles, g_invokes / int(g_rest.size()));
     BenchSupport::reference("superres_1024_model", BenchSupport::median(g_model_ms));
     BenchSupport::reference("superres_1024_rest", BenchSupport::median(g_rest), 150);
-    // Of the rest: reading the model and building its network, once a tile as the worker does.
+    // Of the rest: reading the model and building its network, once a run as the worker does.
     const double buildMs = BenchSupport::medianMs([]() {
         const QByteArray bytes = TensorInterpreter::readModelFile(g_model).value_or(QByteArray());
         std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(bytes);
         if (interpreter)
             interpreter->allocateTensors();
     });
-    BenchSupport::reference("superres_1024_builds", buildMs * tiles);
+    BenchSupport::reference("superres_1024_build", buildMs);
 }
 
 } // namespace
@@ -95,6 +99,8 @@ int main(int argc, char** argv)
 {
     return BenchSupport::runMain(argc, argv, [] {
         g_model = BenchModels::write("res/filter/tensorflow/edsr-16-x4.tflite", {"x4", "--side", "128", "--scale", "4"});
+        // The worker's row bands run on the image worker pool: the same thread count as the peer.
+        ThreadUtil::setImageWorkerThreadCount(BenchSupport::threads());
         std::printf("threads: %d\n", BenchSupport::threads());
     });
 }

@@ -5,13 +5,18 @@
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/TensorInterpreter.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImageAllocation.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -88,30 +93,36 @@ void tensorToImage(const float* values, uchar* pixels, int width, int height, in
     }
 }
 
-QImage runSuperResolutionTile(const QImage& source)
+namespace {
+
+// The network of one run, built once and fed every tile; null when it cannot be built or does
+// not take a 128 x 128 x 3 tile. *present is false when there is no model file.
+std::unique_ptr<TensorInterpreter> openTileModel(bool* present)
 {
     constexpr int Side = FilterSuperResolutionWorker::TileSize;
-    if (source.isNull() || source.depth() != 32)
-        return QImage();
-    const QImage tile = source.size() == QSize(Side, Side)
-                            ? source
-                            : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-
     const std::optional<QByteArray> model =
         TensorInterpreter::readModelFile(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
+    *present = bool(model);
     if (!model)
-        return tile;
+        return nullptr;
     std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(*model);
     if (!interpreter)
-        return QImage();
+        return nullptr;
     interpreter->setUseNnapi(false);
     if (!interpreter->allocateTensors())
-        return QImage();
-    const std::vector<int> inputShape = interpreter->inputShape(0);
-    float* input = interpreter->inputData(0);
+        return nullptr;
     // The model's input is its own fixed 128 x 128 x 3; any other is outside the design.
-    if (!input || inputShape != std::vector<int>{1, Side, Side, 3})
-        return QImage();
+    if (!interpreter->inputData(0) || interpreter->inputShape(0) != std::vector<int>{1, Side, Side, 3})
+        return nullptr;
+    interpreter->setThreadCount(QThread::idealThreadCount());
+    return interpreter;
+}
+
+// Runs the model on a 128 x 128 tile; on success its output holds width x height float triplets.
+bool runTileModel(TensorInterpreter& interpreter, const QImage& tile, int* width, int* height)
+{
+    constexpr int Side = FilterSuperResolutionWorker::TileSize;
+    float* input = interpreter.inputData(0);
     for (int y = 0; y < Side; ++y) {
         const uchar* row = tile.constScanLine(y);
         for (int x = 0; x < Side; ++x, input += 3) {
@@ -121,15 +132,87 @@ QImage runSuperResolutionTile(const QImage& source)
             input[2] = p[2];
         }
     }
-    interpreter->setThreadCount(QThread::idealThreadCount());
-    if (!interpreter->invoke())
-        return QImage();
-    const std::vector<int> shape = interpreter->outputShape(0);
+    if (!interpreter.invoke())
+        return false;
+    const std::vector<int> shape = interpreter.outputShape(0);
     if (shape.size() != 4 || shape[3] != 3)
+        return false;
+    const int w = shape[1], h = shape[2];
+    if (w <= 0 || h <= 0 || w > MaximumOutputSide || h > MaximumOutputSide || !interpreter.outputData(0) ||
+        interpreter.outputCount(0) < qint64(w) * h * 3)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// The root mean square of two levels, rounded, from a table made once.
+const uchar* rmsTable()
+{
+    static const std::vector<uchar> table = [] {
+        std::vector<uchar> t(256 * 256);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                t[size_t(a * 256 + b)] = uchar(std::lround(std::sqrt((a * a + b * b) / 2.0)));
+        return t;
+    }();
+    return table.data();
+}
+
+// One row of a paste: copied onto transparent pixels, root mean square over others.
+void pasteRowRms(QRgb* out, const QRgb* in, int count, const uchar* table)
+{
+    const auto rms = [table](int a, int b) { return int(table[size_t(a * 256 + b)]); };
+    for (int i = 0; i < count; ++i) {
+        const QRgb n = in[i];
+        QRgb& o = out[i];
+        if (qAlpha(o) == 0) {
+            o = n;
+            continue;
+        }
+        o = qRgba(rms(qRed(o), qRed(n)), rms(qGreen(o), qGreen(n)), rms(qBlue(o), qBlue(n)), 255);
+    }
+}
+
+// The model's output pasted at (x, y) as tensorToImage and pasteTileRms would, row bands in
+// parallel, without a tile picture in between.
+void pasteTensorRms(QImage& output, const float* values, int width, int height, int x, int y)
+{
+    const QRect target = QRect(x, y, width, height) & output.rect();
+    if (target.isEmpty())
+        return;
+    const uchar* table = rmsTable();
+    // Rows are found from the bits taken once: scanLine() on the band threads would race.
+    uchar* bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
+    ThreadUtil::runBands(target.height(), [&](int first, int end) {
+        std::vector<QRgb> row(size_t(target.width()));
+        for (int r = first; r < end; ++r) {
+            const int ty = target.top() + r;
+            const float* in = values + (qint64(ty - y) * width + (target.left() - x)) * 3;
+            tensorToImage(in, reinterpret_cast<uchar*>(row.data()), target.width(), 1, target.width() * 4);
+            pasteRowRms(reinterpret_cast<QRgb*>(bits + ty * stride) + target.left(), row.data(), target.width(),
+                        table);
+        }
+    });
+}
+
+} // namespace
+
+QImage runSuperResolutionTile(const QImage& source)
+{
+    constexpr int Side = FilterSuperResolutionWorker::TileSize;
+    if (source.isNull() || source.depth() != 32)
         return QImage();
-    const int width = shape[1], height = shape[2];
-    if (width <= 0 || height <= 0 || width > MaximumOutputSide || height > MaximumOutputSide ||
-        !interpreter->outputData(0) || interpreter->outputCount(0) < qint64(width) * height * 3)
+    const QImage tile = source.size() == QSize(Side, Side)
+                            ? source
+                            : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    bool present = false;
+    const std::unique_ptr<TensorInterpreter> interpreter = openTileModel(&present);
+    if (!present)
+        return tile;
+    int width = 0, height = 0;
+    if (!interpreter || !runTileModel(*interpreter, tile, &width, &height))
         return QImage();
     QImage result(width, height, QImage::Format_ARGB32);
     if (result.isNull())
@@ -140,32 +223,21 @@ QImage runSuperResolutionTile(const QImage& source)
 
 void pasteTileRms(QImage& output, const QImage& tile, int x, int y)
 {
-    // The root mean square of two levels, rounded, from a table made once.
-    static const std::vector<uchar> table = [] {
-        std::vector<uchar> t(256 * 256);
-        for (int a = 0; a < 256; ++a)
-            for (int b = 0; b < 256; ++b)
-                t[size_t(a * 256 + b)] = uchar(std::lround(std::sqrt((a * a + b * b) / 2.0)));
-        return t;
-    }();
-    const auto rms = [](int a, int b) { return int(table[size_t(a * 256 + b)]); };
     if (output.isNull() || tile.isNull() || output.depth() != 32)
         return;
+    const uchar* table = rmsTable();
     const QImage source = tile.depth() == 32 ? tile : tile.convertToFormat(QImage::Format_ARGB32);
     const QRect target = QRect(x, y, source.width(), source.height()) & output.rect();
-    for (int ty = target.top(); ty <= target.bottom(); ++ty) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(ty - y));
-        auto* out = reinterpret_cast<QRgb*>(output.scanLine(ty));
-        for (int tx = target.left(); tx <= target.right(); ++tx) {
-            const QRgb n = in[tx - x];
-            QRgb& o = out[tx];
-            if (qAlpha(o) == 0) {
-                o = n;
-                continue;
-            }
-            o = qRgba(rms(qRed(o), qRed(n)), rms(qGreen(o), qGreen(n)), rms(qBlue(o), qBlue(n)), 255);
-        }
-    }
+    if (target.isEmpty())
+        return;
+    uchar* bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
+    ThreadUtil::runBands(target.height(), [&](int first, int end) {
+        for (int ty = target.top() + first; ty < target.top() + end; ++ty)
+            pasteRowRms(reinterpret_cast<QRgb*>(bits + ty * stride) + target.left(),
+                        reinterpret_cast<const QRgb*>(source.constScanLine(ty - y)) + (target.left() - x),
+                        target.width(), table);
+    });
 }
 
 QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantMap&, int progressFrom, int progressTo)
@@ -179,32 +251,80 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
     plan.addNumberedSteps("resolve", columns * rows, 10);
     plan.update();
 
-    QImage output(source.width() * Scale, source.height() * Scale, QImage::Format_ARGB32_Premultiplied);
+    QImage output = newWorkImage(source.size() * Scale, QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return image.copy();
-    output.fill(Qt::transparent);
+    {
+        // Cleared in bands: the first touch of a fresh 48 MB picture is much of its cost.
+        uchar* bits = output.bits();
+        const qsizetype stride = output.bytesPerLine();
+        ThreadUtil::runBands(output.height(), [bits, stride](int first, int end) {
+            std::memset(bits + first * stride, 0, size_t(end - first) * size_t(stride));
+        });
+    }
     auto progress = std::make_unique<FilterWorkerProgressHelper>(this);
     int expected = FirstEstimateMilliseconds;
+    // Two networks built once take turns: while one runs a tile, the other's output is pasted on
+    // a thread of its own. Pastes keep the tiles' order, since overlaps mix with what is there.
+    bool present = false;
+    std::unique_ptr<TensorInterpreter> models[2];
+    models[0] = openTileModel(&present);
+    if (models[0])
+        models[1] = openTileModel(&present);
+    std::future<void> pasting;
+    const auto finishPaste = [&pasting]() {
+        if (pasting.valid())
+            pasting.get();
+    };
 
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
+            const int index = i * columns + j;
+            // Without a second network, one serves every tile once its paste is done.
+            TensorInterpreter* model = models[1] ? models[index % 2].get() : models[0].get();
+            if (!models[1])
+                finishPaste();
             const QImage tile = tileAt(source, TileStep * j, TileStep * i);
-            const auto range = plan.beginStep("resolve", i * columns + j);
+            const auto range = plan.beginStep("resolve", index);
             const int start = int(range.first), end = int(range.second);
             progress->start(start, end, expected);
-            QImage enlarged = runSuperResolutionTile(tile);
+            int width = 0, height = 0;
+            const bool ran = model && runTileModel(*model, tile, &width, &height);
             // The timer could otherwise report a value below end after it.
             progress->stop();
             setProgress(end);
-            // Without the model a tile comes back at its own size: a smooth enlargement keeps
-            // the result whole rather than leaving holes between unenlarged tiles.
-            if (enlarged.size() == tile.size())
-                enlarged = enlarged.scaled(tile.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            pasteTileRms(output, enlarged, Scale * TileStep * j, Scale * TileStep * i);
+            // The tile before is pasted first; its network is the next tile's.
+            finishPaste();
+            const int x = Scale * TileStep * j, y = Scale * TileStep * i;
+            if (!present) {
+                // Without the model a smooth enlargement keeps the result whole rather than
+                // leaving holes between unenlarged tiles.
+                pasteTileRms(output, tile.scaled(tile.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                             x, y);
+            } else if (ran && QSize(width, height) == tile.size()) {
+                // A model that hands the tile back at its own size is enlarged the same way.
+                QImage same(width, height, QImage::Format_ARGB32);
+                if (!same.isNull()) {
+                    tensorToImage(model->outputData(0), same.bits(), width, height, same.bytesPerLine());
+                    pasteTileRms(output, same.scaled(same.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                 x, y);
+                }
+            } else if (ran) {
+                const auto paste = [&output, model, width, height, x, y]() {
+                    pasteTensorRms(output, model->outputData(0), width, height, x, y);
+                };
+                try {
+                    pasting = std::async(std::launch::async, paste);
+                } catch (const std::system_error&) {
+                    // No thread to be had: pasted here instead.
+                    paste();
+                }
+            }
             if (i == 0 && j == 0)
                 expected = plan.elapsed();
         }
     }
+    finishPaste();
 
     // The alpha pass changes nothing on an opaque photo, so its enlarged copy is made only when needed.
     bool opaque = true;
@@ -219,17 +339,22 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
     }
     const QImage scaled = source.scaled(output.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < output.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(output.scanLine(y));
-        for (int x = 0; x < output.width(); ++x) {
-            const int a = qAlpha(in[x]);
-            if (a == 255)
-                continue;
-            const QRgb o = out[x];
-            out[x] = qRgba(std::min(qRed(o), a), std::min(qGreen(o), a), std::min(qBlue(o), a), a);
+    uchar* bits = output.bits();
+    const qsizetype stride = output.bytesPerLine();
+    const int width = output.width();
+    ThreadUtil::runBands(output.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+            auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (int x = 0; x < width; ++x) {
+                const int a = qAlpha(in[x]);
+                if (a == 255)
+                    continue;
+                const QRgb o = out[x];
+                out[x] = qRgba(std::min(qRed(o), a), std::min(qGreen(o), a), std::min(qBlue(o), a), a);
+            }
         }
-    }
+    });
     progress.reset();
     return output;
 }

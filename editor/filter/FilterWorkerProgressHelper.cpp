@@ -35,21 +35,27 @@ void FilterWorkerProgressHelper::stopThread()
 
 void FilterWorkerProgressHelper::stop()
 {
-    stopThread();
+    QMutexLocker lock(&m_mutex);
+    m_active = false;
 }
 
 void FilterWorkerProgressHelper::start(int from, int to, int expected)
 {
-    stopThread();
-    m_timer = new QTimer;
-    m_timer->setInterval(TickMilliseconds);
-    m_from = from;
-    m_to = to;
-    m_expected = expected;
-    m_current = from;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_active = true;
+        m_from = from;
+        m_to = to;
+        m_expected = expected;
+        m_current = from;
+        m_clock.start();
+    }
     if (m_worker)
         m_worker->setProgress(from);
-    m_clock.start();
+    if (m_timer)
+        return;
+    m_timer = new QTimer;
+    m_timer->setInterval(TickMilliseconds);
     m_timer->moveToThread(m_thread);
     connect(m_timer, &QTimer::timeout, this, &FilterWorkerProgressHelper::update, Qt::DirectConnection);
     connect(m_thread, &QThread::started, m_timer, QOverload<>::of(&QTimer::start));
@@ -66,6 +72,10 @@ int FilterWorkerProgressHelper::valueAt(int from, int to, qint64 elapsed, int ex
 
 void FilterWorkerProgressHelper::update()
 {
+    // Held while the value is reported, so stop() returns only once no report is under way.
+    QMutexLocker lock(&m_mutex);
+    if (!m_active)
+        return;
     const int value = valueAt(m_from, m_to, m_clock.elapsed(), m_expected);
     if (value == m_current)
         return;

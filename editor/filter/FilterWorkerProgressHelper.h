@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 
 class FilterWorker;
@@ -8,7 +9,9 @@ class QThread;
 class QTimer;
 
 // Moves a worker's progress along a time estimate while one long call that reports nothing runs:
-// a timer on a thread of its own sets the progress every tick from the time elapsed.
+// a timer on a thread of its own sets the progress every tick from the time elapsed. The thread
+// lives from the first start to the helper's end, so a worker timing one call after another
+// (a tile at a time) does not start and join a thread for each.
 class FilterWorkerProgressHelper : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +22,8 @@ public:
 
     // Stops the previous timed run and starts one from `from` to `to` over `expected` ms.
     void start(int from, int to, int expected);
-    // Ends the timed run, so no tick follows the value the worker sets when its call returns.
+    // Ends the timed run, so no tick follows the value the worker sets when its call returns:
+    // once it returns, ticks report nothing until the next start.
     void stop();
 
     // The value a timed run reports after `elapsed` ms.
@@ -33,6 +37,9 @@ private:
 
     FilterWorker* m_worker = nullptr;
     QTimer* m_timer = nullptr;
+    // Guards the run's values between the caller and the timer's thread.
+    QMutex m_mutex;
+    bool m_active = false;
     int m_current = -1;
     int m_from = 0;
     int m_to = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -207,6 +208,85 @@ __attribute__((target("sse4.1"))) void smoothScaleDownRowsSse41(const ScaleInfo*
         }
     }
 }
+
+// A source row mixed horizontally for every destination column, unshifted (level x 256 at most).
+__attribute__((target("sse4.1"))) void mixRowLanes(__m128i* out, const uint* row, int columns, const int* xpoints,
+                                                   const int* xapoints)
+{
+    for (int x = 0; x < columns; ++x) {
+        const uint* p = row + xpoints[x];
+        const int xap = xapoints[x];
+        // The column past the last is read only under a weight above 0, as the scalar form does.
+        out[x] = xap > 0 ? _mm_add_epi32(_mm_madd_epi16(lanes(p[0]), _mm_set1_epi32(256 - xap)),
+                                         _mm_madd_epi16(lanes(p[1]), _mm_set1_epi32(xap)))
+                         : _mm_slli_epi32(lanes(p[0]), 8);
+    }
+}
+
+// The both-axes-up case: each source row is mixed across once and kept while destination rows
+// fall between the same two source rows, then every pixel is one vertical mix, written as
+// top x 256 + (bottom - top) x weight. Mixing a level times 256 vertically and shifting by 16
+// gives what the scalar form's one-axis mixes shifted by 8 give, so the results are the same;
+// pixels with both weights 0 are copied as it copies them.
+__attribute__((target("sse4.1"))) void smoothScaleUpRowsSse41(const ScaleInfo* info, uint* dest, int dyy, int dx,
+                                                             int dy, int columns, int dow, int sow, int firstRow,
+                                                             int lastRow, const int* xpoints, const int* xapoints,
+                                                             FilterThreadWorker* context)
+{
+    const size_t n = size_t(std::max(columns, 1));
+    std::vector<__m128i> first(n), second(n), base(n), difference(n);
+    const uint* firstRowMixed = nullptr;
+    const uint* secondRowMixed = nullptr;
+    const uint* pairTop = nullptr;
+    const uint* pairBottom = nullptr;
+    bool havePair = false;
+    for (int y = std::max(0, firstRow); y < lastRow; ++y) {
+        const uint* row = info->ypoints[dyy + y];
+        const int yap = info->yapoints[dyy + y];
+        uint* out = dest + qsizetype(dy + y) * dow + dx;
+        // The row below is read only under a weight above 0.
+        const uint* below = yap > 0 ? row + sow : nullptr;
+        if (!havePair || row != pairTop || below != pairBottom) {
+            if (row == secondRowMixed && row != firstRowMixed) {
+                std::swap(first, second);
+                std::swap(firstRowMixed, secondRowMixed);
+            }
+            if (row != firstRowMixed) {
+                mixRowLanes(first.data(), row, columns, xpoints, xapoints);
+                firstRowMixed = row;
+            }
+            if (below && below != secondRowMixed) {
+                mixRowLanes(second.data(), below, columns, xpoints, xapoints);
+                secondRowMixed = below;
+            }
+            for (int x = 0; x < columns; ++x) {
+                base[size_t(x)] = _mm_slli_epi32(first[size_t(x)], 8);
+                difference[size_t(x)] = below ? _mm_sub_epi32(second[size_t(x)], first[size_t(x)]) : _mm_setzero_si128();
+            }
+            pairTop = row;
+            pairBottom = below;
+            havePair = true;
+        }
+        const __m128i weight = _mm_set1_epi32(yap);
+        for (int x = 0; x < columns; ++x) {
+            if (yap == 0 && xapoints[x] == 0) {
+                out[x] = row[xpoints[x]];
+                continue;
+            }
+            const __m128i v =
+                _mm_srli_epi32(_mm_add_epi32(base[size_t(x)], _mm_mullo_epi32(difference[size_t(x)], weight)), 16);
+            // Colours at most the alpha (lane 3); every lane is already at most 255.
+            const __m128i limited = _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            const __m128i words = _mm_packus_epi32(limited, limited);
+            out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+        if (context) {
+            context->stepProgress(1);
+            if (context->isCanceled())
+                return;
+        }
+    }
+}
 #endif
 
 } // namespace
@@ -307,6 +387,11 @@ void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx
     if (info->xup_yup == 0 && hasSse41()) {
         smoothScaleDownRowsSse41(info, dest, dyy, dx, dy, columns, dow, sow, firstRow, lastRow, xpoints, xapoints,
                                  context);
+        return;
+    }
+    if (info->xup_yup == 3 && hasSse41()) {
+        smoothScaleUpRowsSse41(info, dest, dyy, dx, dy, columns, dow, sow, firstRow, lastRow, xpoints, xapoints,
+                               context);
         return;
     }
 #endif

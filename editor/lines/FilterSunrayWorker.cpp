@@ -2,6 +2,8 @@
 
 #include "common/shell/Resources.h"
 #include "editor/filter/TensorInterpreter.h"
+#include "imageworker/ImageAllocation.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QThread>
 
@@ -21,26 +23,32 @@ QImage stretchNearest(const QImage& mask, const QSize& size)
         return QImage();
     if (size == mask.size())
         return mask;
-    QImage out(size, QImage::Format_ARGB32);
+    QImage out = newWorkImage(size, QImage::Format_ARGB32);
     if (out.isNull())
         return out;
     const qint64 w = mask.width(), h = mask.height();
     std::vector<int> columns(size_t(size.width()));
     for (int x = 0; x < size.width(); ++x)
         columns[size_t(x)] = int((2 * qint64(x) + 1) * w / (2 * qint64(size.width())));
-    int previous = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const int row = int((2 * qint64(y) + 1) * h / (2 * qint64(size.height())));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        if (row == previous) {
-            std::memcpy(line, out.constScanLine(y - 1), size_t(size.width()) * 4);
-            continue;
+    // Row bands in parallel: writing a photo-sized mask is most of the cost.
+    uchar* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int width = size.width(), height = size.height();
+    ThreadUtil::runBands(height, [&](int first, int end) {
+        int previous = -1;
+        for (int y = first; y < end; ++y) {
+            const int row = int((2 * qint64(y) + 1) * h / (2 * qint64(height)));
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (row == previous) {
+                std::memcpy(line, bits + (y - 1) * stride, size_t(width) * 4);
+                continue;
+            }
+            const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
+            for (int x = 0; x < width; ++x)
+                line[x] = in[columns[size_t(x)]];
+            previous = row;
         }
-        const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(row));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = in[columns[size_t(x)]];
-        previous = row;
-    }
+    });
     return out;
 }
 
@@ -112,23 +120,27 @@ QImage FilterSunrayWorker::backgroundMask(const float* scores, int width, int he
     if (!scores || width < 1 || height < 1)
         return QImage();
     QImage mask(width, height, QImage::Format_ARGB32);
-    mask.fill(0xff000000u);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float* pixel = scores + (size_t(y) * size_t(width) + size_t(x)) * ClassCount;
-            // Only a score above 0 wins, and a tie keeps the lower class.
-            int best = -1;
-            float max = 0.0f;
-            for (int k = 0; k < ClassCount; ++k) {
-                if (pixel[k] > max) {
-                    max = pixel[k];
-                    best = k;
+    if (mask.isNull())
+        return QImage();
+    uchar* bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    ThreadUtil::runBands(height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            for (int x = 0; x < width; ++x) {
+                const float* pixel = scores + (size_t(y) * size_t(width) + size_t(x)) * ClassCount;
+                // Only a score above 0 wins, and a tie keeps the lower class.
+                int best = -1;
+                float max = 0.0f;
+                for (int k = 0; k < ClassCount; ++k) {
+                    if (pixel[k] > max) {
+                        max = pixel[k];
+                        best = k;
+                    }
                 }
+                line[x] = best == 0 ? 0xffffffffu : 0xff000000u;
             }
-            if (best == 0)
-                line[x] = 0xffffffffu;
         }
-    }
+    });
     return stretchNearest(mask, sourceSize);
 }

@@ -133,6 +133,7 @@ private slots:
     void opensWithoutStyle();
     void unknownStyleStays();
     void choosingSchedulesOnlyANewStyle();
+    void previewWithTheStyleModel_data();
     void previewWithTheStyleModel();
     void pageChoosesAppliesAndReplays();
     void pageCancelKeepsItsStyle();
@@ -306,20 +307,29 @@ void TestArtisticSTPanel::choosingSchedulesOnlyANewStyle()
     QVERIFY(rig.settled());
 }
 
+void TestArtisticSTPanel::previewWithTheStyleModel_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("rgb32") << int(QImage::Format_RGB32);
+}
+
 void TestArtisticSTPanel::previewWithTheStyleModel()
 {
-    // Output = content + 0 x style: the preview is the photo through the 256 x 256 round trip.
+    QFETCH(int, format);
+    // Output = content + 0 x style: the preview is the photo through the 256 x 256 round trip,
+    // within a level of Qt's smooth scaling (which rounds down after each axis when enlarging).
     TinyModels::ResourceFolder resources;
     const StyleFolder styles(resources.path());
     QVERIFY2(resources.model(TinyModels::StyleModel, {"style", "--style-weight", "0", "--content-weight", "1"}).isEmpty(),
              "model not written");
-    PanelRig rig(photo(), styles.path("zud/Abc-Flow-Waves.jpg"));
+    const QImage source = photo().convertToFormat(QImage::Format(format));
+    PanelRig rig(source, styles.path("zud/Abc-Flow-Waves.jpg"));
     QVERIFY(rig.settled());
-    const QImage expected = photo()
-                                .scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .scaled(photo().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QVERIFY(near(rig.panel->resultImage(), expected, 2));
-    QVERIFY(rig.panel->resultImage() != photo());
+    const QImage expected = source.scaled(256, 256, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY(near(rig.panel->resultImage(), expected, 1));
+    QVERIFY(rig.panel->resultImage() != source);
 }
 
 void TestArtisticSTPanel::pageChoosesAppliesAndReplays()

@@ -133,6 +133,7 @@ private slots:
     void scaleCases();
     void scaleQtCases();
     void scaleQtDownMatchesAreaSums();
+    void scaleQtUpMatchesQtSmoothScaling();
     void scaleSamplers_data();
     void scaleSamplers();
     void supersampleAndLanczos();
@@ -652,6 +653,58 @@ void TestKernels::scaleQtDownMatchesAreaSums()
             }
         freeScaleInfo(info);
     }
+}
+
+namespace {
+
+// The four-neighbour interpolation of an enlargement both ways, one channel (shift 0 blue ..
+// 24 alpha): 8-bit weights across and down, one rounding down at the end.
+int upChannel(const ScaleInfo* info, int x, int y, int shift)
+{
+    const uint* p = info->ypoints[y] + info->xpoints[x];
+    const int xap = info->xapoints[x], yap = info->yapoints[y];
+    const qptrdiff sow = info->sourceWidth;
+    auto c = [shift](uint v) { return int((v >> shift) & 0xff); };
+    const int top = c(p[0]) * (256 - xap) + (xap ? c(p[1]) * xap : 0);
+    const int bottom = yap ? c(p[sow]) * (256 - xap) + (xap ? c(p[sow + 1]) * xap : 0) : 0;
+    return (top * (256 - yap) + bottom * yap) >> 16;
+}
+
+} // namespace
+
+// Enlarging both ways gives every pixel of that interpolation (a pixel with both weights 0 is
+// copied), colours limited to alpha, on several threads, with ratios that leave remainders, a
+// last row and column of weight 0 and partly transparent pixels; and stays within a level of
+// Qt's own smooth scaling, which rounds down after each axis.
+void TestKernels::scaleQtUpMatchesQtSmoothScaling()
+{
+    const QImage src = generatedPicture(37, 23, 17);
+    int worstFromQt = 0;
+    for (const QSize to : {QSize(38, 24), QSize(111, 70), QSize(593, 401), QSize(40, 300)}) {
+        ScaleInfo* info = calcScaleInfo(src, src.width(), src.height(), to.width(), to.height(), true);
+        QVERIFY(info);
+        QCOMPARE(info->xup_yup, 3);
+        const QImage out = runKernel(3, "ScaleQt", src, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), to);
+        const QImage qt = src.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                quint32 expected = reinterpret_cast<const quint32*>(info->ypoints[y])[info->xpoints[x]];
+                if (info->xapoints[x] || info->yapoints[y]) {
+                    const int a = std::min(upChannel(info, x, y, 24), 255);
+                    expected = (quint32(a) << 24) | (quint32(std::min(upChannel(info, x, y, 16), a)) << 16) |
+                               (quint32(std::min(upChannel(info, x, y, 8), a)) << 8) |
+                               quint32(std::min(upChannel(info, x, y, 0), a));
+                }
+                if (px(out, x, y) != expected)
+                    QFAIL(qPrintable(QString("%1x%2 at (%3, %4): %5, expected %6").arg(to.width()).arg(to.height())
+                                         .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
+                for (int shift = 0; shift < 32; shift += 8)
+                    worstFromQt = std::max(worstFromQt, std::abs(int((px(out, x, y) >> shift) & 0xff) -
+                                                                 int((px(qt, x, y) >> shift) & 0xff)));
+            }
+        freeScaleInfo(info);
+    }
+    QVERIFY2(worstFromQt <= 1, qPrintable(QString("%1 levels from Qt").arg(worstFromQt)));
 }
 
 void TestKernels::scaleQtCases()

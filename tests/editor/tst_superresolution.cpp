@@ -126,6 +126,7 @@ private slots:
     void modelEnlargesThePhoto();
     void modelKeepsTransparency();
     void failingTilesStayTransparent();
+    void photoIsItsTilesPastedInOrder();
 };
 
 void TestSuperResolution::tilesAndOutputSize_data()
@@ -398,6 +399,30 @@ void TestSuperResolution::failingTilesStayTransparent()
     const QImage out = runWorker(worker, 1, solidPremultiplied(QSize(130, 40), qRgba(200, 100, 60, 255)), {}, true);
     QCOMPARE(out.size(), QSize(520, 160));
     QVERIFY(allNear(out, 0u));
+}
+
+void TestSuperResolution::photoIsItsTilesPastedInOrder()
+{
+    // 2 x 2 tiles: a corner where four tiles meet and strips where two do, each pasted over the
+    // ones before in row order; the worker's single network must give what a run a tile gives.
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SuperResolutionModel, {"x4"}).isEmpty(), "model not written");
+    const QImage photo = coordinatePicture(130, 131);
+    FilterSuperResolutionWorker worker;
+    const QImage out = runWorker(worker, 2, photo, {});
+    QImage expected(photo.size() * 4, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    const int step = FilterSuperResolutionWorker::TileStep;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            pasteTileRms(expected, runSuperResolutionTile(FilterSuperResolutionWorker::tileAt(photo, step * j, step * i)),
+                         4 * step * j, 4 * step * i);
+    QCOMPARE(out.size(), expected.size());
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QString("at (%1, %2): %3, expected %4").arg(x).arg(y)
+                                     .arg(out.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16)));
 }
 
 QTEST_MAIN(TestSuperResolution)

@@ -9,11 +9,17 @@
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightShapePainters.h"
 
+#include "imageworker/ThreadUtil.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -79,6 +85,53 @@ void paintElement(QPainter* painter, const QString& type, const QVariantMap& att
     const ElementPainter paint = painters.value(type, nullptr);
     if (paint)
         paint(painter, attributes, base, centre);
+}
+
+// Below this many rows a canvas is painted by one painter on the calling thread.
+constexpr int BandedRows = 256;
+
+// Types drawn as many thin antialiased strokes: a clip moves some of their edge pixels by a few
+// levels, and their time goes to the strokes rather than the pixels, so one painter draws them.
+bool paintsWhole(const QString& type)
+{
+    return type == QLatin1String("stripe") || type == QLatin1String("randomfan") || type == QLatin1String("sparkle");
+}
+
+// Runs paint over the canvas in row pieces on the band threads, each piece on a painter of its
+// own clipped to its rows, so every pixel is the one a single painter gives. A piece's painter
+// sees the canvas whole; pieces are handed out from a shared counter so the middle rows, where
+// most shapes lie, do not hold up one thread.
+void paintInPieces(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
+{
+    const int w = canvas->width(), h = canvas->height();
+    const int threads = ThreadUtil::imageWorkerThreadCount();
+    if (whole || h < BandedRows || threads <= 1) {
+        QPainter painter(canvas);
+        paint(&painter, canvas->rect());
+        return;
+    }
+    uchar* bits = canvas->bits();
+    const qsizetype stride = canvas->bytesPerLine();
+    const QImage::Format format = canvas->format();
+    const int pieces = std::min(h / 32, threads * 4);
+    std::atomic<int> next{0};
+    ThreadUtil::runBands(threads, [&](int, int) {
+        QImage view(bits, w, h, stride, format);
+        for (int piece = next++; piece < pieces; piece = next++) {
+            const int top = int(qint64(h) * piece / pieces), bottom = int(qint64(h) * (piece + 1) / pieces);
+            const QRect rows(0, top, w, bottom - top);
+            QPainter painter(&view);
+            painter.setClipRect(rows);
+            paint(&painter, rows);
+        }
+    });
+}
+
+// Opaque black over the rows, each piece its own (the painters add light to it).
+void fillBlack(uchar* bits, qsizetype stride, int width, const QRect& rows)
+{
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        std::fill_n(reinterpret_cast<quint32*>(bits + qsizetype(y) * stride), width, 0xff000000u);
 }
 
 } // namespace
@@ -310,20 +363,34 @@ double lightElementExtent(const QVariantMap& element)
 
 QRect opaqueBounds(const QImage& image)
 {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
     const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb p = line[x];
-            if (qAlpha(p) == 0 || p == 0xff000000u)
+    const int width = argb.width();
+    const auto empty = [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; };
+    std::mutex lock;
+    int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+    ThreadUtil::runBands(argb.height(), [&](int start, int end) {
+        int l = width, r = -1, t = end, b = -1;
+        for (int y = start; y < end; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            int x = 0;
+            while (x < width && empty(line[x]))
+                ++x;
+            if (x == width)
                 continue;
-            left = qMin(left, x), right = qMax(right, x);
-            top = qMin(top, y), bottom = qMax(bottom, y);
+            int last = width - 1;
+            while (empty(line[last]))
+                --last;
+            l = qMin(l, x), r = qMax(r, last);
+            t = qMin(t, y), b = qMax(b, y);
         }
-    }
+        if (r < 0)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        left = qMin(left, l), right = qMax(right, r);
+        top = qMin(top, t), bottom = qMax(bottom, b);
+    });
     if (right < 0)
         return image.rect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
@@ -341,28 +408,37 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
     QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
-    canvas.fill(0xff000000u);
-    if (!plainBool(element, QStringLiteral("view"), true))
+    if (!plainBool(element, QStringLiteral("view"), true)) {
+        canvas.fill(0xff000000u);
         return canvas;
+    }
     const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
     QVariantMap attributes = element;
     attributes.insert(QStringLiteral("imageScale"), imageScale);
     attributes.insert(QStringLiteral("imageSize"), photoSize);
-    {
-        QPainter painter(&canvas);
-        prepare(&painter);
-        painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        if (plainBool(element, QStringLiteral("anamorphic"), false)) {
+    const bool anamorphic = plainBool(element, QStringLiteral("anamorphic"), false);
+    // Every piece draws from the generator as the element found it; the one at the top leaves
+    // it as a single painter would.
+    const LightRandom start = generator;
+    uchar* const bits = canvas.bits();
+    paintInPieces(&canvas, paintsWhole(type), [&](QPainter* painter, const QRect& rows) {
+        fillBlack(bits, canvas.bytesPerLine(), canvas.width(), rows);
+        prepare(painter);
+        painter->setCompositionMode(QPainter::CompositionMode_Screen);
+        if (anamorphic) {
             QTransform t;
             t.translate(centre.x(), centre.y());
             t.scale(1, 0.5);
             if (type == QLatin1String("spikeball"))
                 t.scale(0.75, 0.75);
             t.translate(-centre.x(), -centre.y());
-            painter.setTransform(t);
+            painter->setTransform(t);
         }
-        paintElement(&painter, type, attributes, base, centre, generator);
-    }
+        LightRandom random = start;
+        paintElement(painter, type, attributes, base, centre, random);
+        if (rows.top() == 0)
+            generator = random;
+    });
     if (type == QLatin1String("singlepoly"))
         return canvas;
 
@@ -376,15 +452,17 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
         QImage scaled(f, g, QImage::Format_ARGB32_Premultiplied);
         if (scaled.isNull())
             return {};
-        scaled.fill(0xff000000u);
-        QPainter painter(&scaled);
-        prepare(&painter);
-        painter.translate(f / 2.0, g / 2.0);
-        painter.scale(sx, sy);
-        painter.rotate(r);
-        painter.translate(-f / 2.0, -g / 2.0);
-        painter.drawImage(QPoint((f - w) / 2, (g - h) / 2), canvas);
-        painter.end();
+        const QImage source = canvas;
+        uchar* const scaledBits = scaled.bits();
+        paintInPieces(&scaled, false, [&](QPainter* painter, const QRect& rows) {
+            fillBlack(scaledBits, scaled.bytesPerLine(), f, rows);
+            prepare(painter);
+            painter->translate(f / 2.0, g / 2.0);
+            painter->scale(sx, sy);
+            painter->rotate(r);
+            painter->translate(-f / 2.0, -g / 2.0);
+            painter->drawImage(QPoint((f - w) / 2, (g - h) / 2), source);
+        });
         canvas = scaled;
     }
     if (type == QLatin1String("gradient"))

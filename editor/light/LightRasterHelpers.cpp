@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -219,4 +220,20 @@ QGradientStops smoothGradientStops(const QGradientStops& stops)
         out.append({p, c});
     }
     return out;
+}
+
+QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSize& size)
+{
+    const QRect whole(QPoint(0, 0), size);
+    if (!painter->hasClipping())
+        return whole;
+    const QRectF clip = painter->clipBoundingRect().translated(-origin);
+    if (!(clip.height() > 0))
+        return QRect();
+    const double margin = 4;
+    const double top = std::floor(clip.top() - margin), bottom = std::ceil(clip.bottom() + margin);
+    if (!(bottom > 0) || !(top < size.height()))
+        return QRect();
+    const int first = int(std::max(0.0, top)), last = int(std::min(double(size.height()), bottom));
+    return QRect(0, first, size.width(), last - first);
 }

@@ -8,7 +8,6 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightShapePainters.h"
-
 #include "imageworker/ThreadUtil.h"
 
 #include <QHash>
@@ -16,7 +15,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -87,44 +85,11 @@ void paintElement(QPainter* painter, const QString& type, const QVariantMap& att
         paint(painter, attributes, base, centre);
 }
 
-// Below this many rows a canvas is painted by one painter on the calling thread.
-constexpr int BandedRows = 256;
-
 // Types drawn as many thin antialiased strokes: a clip moves some of their edge pixels by a few
 // levels, and their time goes to the strokes rather than the pixels, so one painter draws them.
 bool paintsWhole(const QString& type)
 {
     return type == QLatin1String("stripe") || type == QLatin1String("randomfan") || type == QLatin1String("sparkle");
-}
-
-// Runs paint over the canvas in row pieces on the band threads, each piece on a painter of its
-// own clipped to its rows, so every pixel is the one a single painter gives. A piece's painter
-// sees the canvas whole; pieces are handed out from a shared counter so the middle rows, where
-// most shapes lie, do not hold up one thread.
-void paintInPieces(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
-{
-    const int w = canvas->width(), h = canvas->height();
-    const int threads = ThreadUtil::imageWorkerThreadCount();
-    if (whole || h < BandedRows || threads <= 1) {
-        QPainter painter(canvas);
-        paint(&painter, canvas->rect());
-        return;
-    }
-    uchar* bits = canvas->bits();
-    const qsizetype stride = canvas->bytesPerLine();
-    const QImage::Format format = canvas->format();
-    const int pieces = std::min(h / 32, threads * 4);
-    std::atomic<int> next{0};
-    ThreadUtil::runBands(threads, [&](int, int) {
-        QImage view(bits, w, h, stride, format);
-        for (int piece = next++; piece < pieces; piece = next++) {
-            const int top = int(qint64(h) * piece / pieces), bottom = int(qint64(h) * (piece + 1) / pieces);
-            const QRect rows(0, top, w, bottom - top);
-            QPainter painter(&view);
-            painter.setClipRect(rows);
-            paint(&painter, rows);
-        }
-    });
 }
 
 // Opaque black over the rows, each piece its own (the painters add light to it).
@@ -421,7 +386,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
     // it as a single painter would.
     const LightRandom start = generator;
     uchar* const bits = canvas.bits();
-    paintInPieces(&canvas, paintsWhole(type), [&](QPainter* painter, const QRect& rows) {
+    paintLightInPieces(&canvas, paintsWhole(type), [&](QPainter* painter, const QRect& rows) {
         fillBlack(bits, canvas.bytesPerLine(), canvas.width(), rows);
         prepare(painter);
         painter->setCompositionMode(QPainter::CompositionMode_Screen);
@@ -454,7 +419,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
             return {};
         const QImage source = canvas;
         uchar* const scaledBits = scaled.bits();
-        paintInPieces(&scaled, false, [&](QPainter* painter, const QRect& rows) {
+        paintLightInPieces(&scaled, false, [&](QPainter* painter, const QRect& rows) {
             fillBlack(scaledBits, scaled.bytesPerLine(), f, rows);
             prepare(painter);
             painter->translate(f / 2.0, g / 2.0);

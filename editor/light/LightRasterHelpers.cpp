@@ -4,7 +4,10 @@
 #include <QRadialGradient>
 #include <QRect>
 
+#include "imageworker/ThreadUtil.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 QEasingCurve softDiscEasing(double curve)
@@ -237,3 +240,41 @@ QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSi
     const int first = int(std::max(0.0, top)), last = int(std::min(double(size.height()), bottom));
     return QRect(0, first, size.width(), last - first);
 }
+
+namespace {
+
+// Below this many rows a canvas is painted by one painter on the calling thread.
+constexpr int BandedRows = 256;
+
+} // namespace
+
+// Runs paint over the canvas in row pieces on the band threads, each piece on a painter of its
+// own clipped to its rows, so every pixel is the one a single painter gives. A piece's painter
+// sees the canvas whole; pieces are handed out from a shared counter so the middle rows, where
+// most shapes lie, do not hold up one thread.
+void paintLightInPieces(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
+{
+    const int w = canvas->width(), h = canvas->height();
+    const int threads = ThreadUtil::imageWorkerThreadCount();
+    if (whole || h < BandedRows || threads <= 1) {
+        QPainter painter(canvas);
+        paint(&painter, canvas->rect());
+        return;
+    }
+    uchar* bits = canvas->bits();
+    const qsizetype stride = canvas->bytesPerLine();
+    const QImage::Format format = canvas->format();
+    const int pieces = std::min(h / 32, threads * 4);
+    std::atomic<int> next{0};
+    ThreadUtil::runBands(threads, [&](int, int) {
+        QImage view(bits, w, h, stride, format);
+        for (int piece = next++; piece < pieces; piece = next++) {
+            const int top = int(qint64(h) * piece / pieces), bottom = int(qint64(h) * (piece + 1) / pieces);
+            const QRect rows(0, top, w, bottom - top);
+            QPainter painter(&view);
+            painter.setClipRect(rows);
+            paint(&painter, rows);
+        }
+    });
+}
+

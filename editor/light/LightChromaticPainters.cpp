@@ -191,9 +191,11 @@ QConicalGradient rayMaskGradient(const QVariantMap& attributes, const QSize& bas
     return mask;
 }
 
-// The ray mask over the glow: dark wedges between the rays, clear at the centre.
+// The ray mask over the glow: dark wedges between the rays, clear at the centre. Black laid
+// over opaque black changes nothing, so the mask is made only within reach of the centre, where
+// the glow under it lies.
 void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
-                 LightRandom& random)
+                 LightRandom& random, double reach)
 {
     const double radius = std::min(base.width(), base.height()) / 2.0;
     if (!(radius > 0))
@@ -201,7 +203,9 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
     const QConicalGradient mask = rayMaskGradient(attributes, base, random);
     const QPointF middle(base.width() / 2.0, base.height() / 2.0);
     // Only the rows of the mask that reach the painter's clip are made.
-    const QRect rows = lightClippedRows(painter, centre - middle, base);
+    const int r = int(std::ceil(std::min(reach, radius))) + 4;
+    const QRect near(int(std::floor(middle.x())) - r, int(std::floor(middle.y())) - r, 2 * r + 2, 2 * r + 2);
+    const QRect rows = lightClippedRows(painter, centre - middle, base) & near;
     if (rows.isEmpty())
         return;
     QImage layer(rows.size(), QImage::Format_ARGB32_Premultiplied);
@@ -214,7 +218,7 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(Qt::NoPen);
         p.setBrush(mask);
-        p.translate(0, -rows.top());
+        p.translate(-rows.left(), -rows.top());
         p.drawEllipse(middle, radius, radius);
     }
     // Clear at the centre, full strength from half the radius.
@@ -226,13 +230,13 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
             const int alpha = qAlpha(row[x]);
             if (alpha == 0)
                 continue;
-            const double d = std::hypot(x + 0.5 - middle.x(), dy) / radius;
+            const double d = std::hypot(x + rows.left() + 0.5 - middle.x(), dy) / radius;
             const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
             row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
         }
     }
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->drawImage(centre - middle + QPointF(0, rows.top()), layer);
+    painter->drawImage(centre - middle + QPointF(rows.topLeft()), layer);
 }
 
 void fillCore(QPainter* painter, const QPointF& centre, double radius, const QColor& color, QEasingCurve::Type type,
@@ -349,7 +353,7 @@ void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize&
     painter->setCompositionMode(QPainter::CompositionMode_Screen);
     drawSoftDisc(painter, centre, r, color, real(attributes, "curve", 0.5));
     fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuint, 164);
-    drawRayMask(painter, attributes, base, centre, random);
+    drawRayMask(painter, attributes, base, centre, random, r);
     coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
 }
 
@@ -359,6 +363,6 @@ void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& 
     const double r = std::min(base.width(), base.height()) / 2.0;
     const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
     fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuad, 128);
-    drawRayMask(painter, attributes, base, centre, random);
+    drawRayMask(painter, attributes, base, centre, random, r / 2);
     coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
 }

@@ -116,8 +116,8 @@ void coverArc(QPainter* painter, const QPointF& centre, double radius, double ar
 }
 
 // The conical gradient of a ray mask: its stops are tens of thousands for a complex mask, and
-// building them is the mask's longest step. A canvas painted in row pieces asks for the same
-// mask in every piece, so the last one built is kept with the generator's state after it.
+// building them is the mask's longest step. A canvas painted in row strips asks for the same
+// mask in every strip, so the last one built is kept with the generator's state after it.
 struct RayMaskKey {
     quint32 state = 0;
     double complexity = 0, detail = 0;

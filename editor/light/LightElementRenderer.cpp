@@ -92,7 +92,7 @@ bool paintsWhole(const QString& type)
     return type == QLatin1String("stripe") || type == QLatin1String("randomfan") || type == QLatin1String("sparkle");
 }
 
-// Opaque black over the rows, each piece its own (the painters add light to it).
+// Opaque black over the rows, each strip its own (the painters add light to it).
 void fillBlack(uchar* bits, qsizetype stride, int width, const QRect& rows)
 {
     for (int y = rows.top(); y <= rows.bottom(); ++y)
@@ -382,12 +382,20 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
     attributes.insert(QStringLiteral("imageScale"), imageScale);
     attributes.insert(QStringLiteral("imageSize"), photoSize);
     const bool anamorphic = plainBool(element, QStringLiteral("anamorphic"), false);
-    // Every piece draws from the generator as the element found it; the one at the top leaves
+    // Every strip draws from the generator as the element found it; the one at the top leaves
     // it as a single painter would.
     const LightRandom start = generator;
     uchar* const bits = canvas.bits();
-    paintLightInPieces(&canvas, paintsWhole(type), [&](QPainter* painter, const QRect& rows) {
-        fillBlack(bits, canvas.bytesPerLine(), canvas.width(), rows);
+    const bool whole = paintsWhole(type);
+    // A canvas one painter draws is still filled on the band threads: a stripe's is tall and
+    // nearly all black.
+    if (whole)
+        ThreadUtil::runBands(canvas.height(), [&](int start, int end) {
+            fillBlack(bits, canvas.bytesPerLine(), canvas.width(), QRect(0, start, canvas.width(), end - start));
+        });
+    paintLightInStrips(&canvas, whole, [&](QPainter* painter, const QRect& rows) {
+        if (!whole)
+            fillBlack(bits, canvas.bytesPerLine(), canvas.width(), rows);
         prepare(painter);
         painter->setCompositionMode(QPainter::CompositionMode_Screen);
         if (anamorphic) {
@@ -419,7 +427,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
             return {};
         const QImage source = canvas;
         uchar* const scaledBits = scaled.bits();
-        paintLightInPieces(&scaled, false, [&](QPainter* painter, const QRect& rows) {
+        paintLightInStrips(&scaled, false, [&](QPainter* painter, const QRect& rows) {
             fillBlack(scaledBits, scaled.bytesPerLine(), f, rows);
             prepare(painter);
             painter->translate(f / 2.0, g / 2.0);

@@ -248,11 +248,11 @@ constexpr int BandedRows = 256;
 
 } // namespace
 
-// Runs paint over the canvas in row pieces on the band threads, each piece on a painter of its
-// own clipped to its rows, so every pixel is the one a single painter gives. A piece's painter
-// sees the canvas whole; pieces are handed out from a shared counter so the middle rows, where
+// Runs paint over the canvas in row strips on the band threads, each strip on a painter of its
+// own clipped to its rows, so every pixel is the one a single painter gives. A strip's painter
+// sees the canvas whole; strips are handed out from a shared counter so the middle rows, where
 // most shapes lie, do not hold up one thread.
-void paintLightInPieces(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
+void paintLightInStrips(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
 {
     const int w = canvas->width(), h = canvas->height();
     const int threads = ThreadUtil::imageWorkerThreadCount();
@@ -264,12 +264,12 @@ void paintLightInPieces(QImage* canvas, bool whole, const std::function<void(QPa
     uchar* bits = canvas->bits();
     const qsizetype stride = canvas->bytesPerLine();
     const QImage::Format format = canvas->format();
-    const int pieces = std::min(h / 32, threads * 4);
+    const int strips = std::min(h / 32, threads * 4);
     std::atomic<int> next{0};
     ThreadUtil::runBands(threads, [&](int, int) {
         QImage view(bits, w, h, stride, format);
-        for (int piece = next++; piece < pieces; piece = next++) {
-            const int top = int(qint64(h) * piece / pieces), bottom = int(qint64(h) * (piece + 1) / pieces);
+        for (int strip = next++; strip < strips; strip = next++) {
+            const int top = int(qint64(h) * strip / strips), bottom = int(qint64(h) * (strip + 1) / strips);
             const QRect rows(0, top, w, bottom - top);
             QPainter painter(&view);
             painter.setClipRect(rows);

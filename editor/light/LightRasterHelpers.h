@@ -57,7 +57,7 @@ double lightLength(double value);
 // picture when the painter has no clip. Painters that build large pictures make only these.
 QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSize& size);
 
-// Runs paint over the image in row pieces on the band threads, each piece on a painter of its
+// Runs paint over the image in row strips on the band threads, each strip on a painter of its
 // own clipped to its rows, so every pixel is the one a single painter gives; whole, a small
 // image or a single band thread paints it with one painter.
-void paintLightInPieces(QImage* image, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint);
+void paintLightInStrips(QImage* image, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint);

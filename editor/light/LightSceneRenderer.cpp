@@ -71,8 +71,8 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
     if (preset.hasAnchorAngle)
         request.insert(QStringLiteral("anchorAngle"), preset.anchorAngle);
 
-    // The copies are worked out in list order, then composited over the photo in row pieces on
-    // the band threads, each piece drawing every copy in the same order. A feathered copy's
+    // The copies are worked out in list order, then composited over the photo in row strips on
+    // the band threads, each strip drawing every copy in the same order. A feathered copy's
     // layer is the photo's size: the copies up to it are composited at once.
     std::vector<LightDraw> draws;
     const auto flush = [&]() {
@@ -82,7 +82,7 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
         // level: those scenes are composited by one painter.
         const bool whole = std::any_of(draws.begin(), draws.end(),
                                        [](const LightDraw& d) { return d.transform.type() > QTransform::TxScale; });
-        paintLightInPieces(&result, whole, [&](QPainter* painter, const QRect&) {
+        paintLightInStrips(&result, whole, [&](QPainter* painter, const QRect&) {
             painter->setRenderHints(hints);
             painter->setPen(Qt::NoPen);
             painter->setBrush(Qt::NoBrush);

@@ -848,9 +848,9 @@ private slots:
         QVERIFY2(border <= 8, qPrintable(QString("border level %1").arg(border)));
     }
 
-    // Large canvases are painted in row pieces on several threads; every type, drawn so, gives
+    // Large canvases are painted in row strips on several threads; every type, drawn so, gives
     // the pixels of one painter over the whole canvas and leaves the generator where it does.
-    void piecesPaintAsOnePainter_data()
+    void stripsPaintAsOnePainter_data()
     {
         QTest::addColumn<QVariantMap>("element");
         for (const char* type : {"glow", "glowball", "glowring", "disc", "fadering", "ring", "starfilter", "stripe",
@@ -874,7 +874,7 @@ private slots:
                                                  {"list", QVariantList{QVariantMap{{"index", 0}, {"type", "conical"}, {"angle", 20}},
                                                                        QVariantMap{{"index", 0}, {"type", "radial"}, {"mask", true}}}}};
     }
-    void piecesPaintAsOnePainter()
+    void stripsPaintAsOnePainter()
     {
         QFETCH(QVariantMap, element);
         QTemporaryDir dir;

@@ -446,9 +446,9 @@ private slots:
         QCOMPARE(grey(out, 740, 240), 20);
     }
 
-    // The copies are composited over the photo in row pieces on several threads: clipped,
+    // The copies are composited over the photo in row strips on several threads: clipped,
     // blended, scaled and rotated copies land on the pixels one painter gives them.
-    void piecesCompositeAsOnePainter_data()
+    void stripsCompositeAsOnePainter_data()
     {
         QTest::addColumn<QByteArray>("objects");
         QTest::newRow("copies along the axis")
@@ -463,10 +463,10 @@ private slots:
                           " {\"file\": \"dot.png\", \"pos\": \"0.3\", \"scale\": 20, \"clip\": \"0.6,0.5,0.3,ellipse\"},"
                           " {\"file\": \"dot.png\", \"pos\": \"0.2\", \"scale\": 16, \"clip\": \"0.8,0.8,0.25,rect\"}");
     }
-    void piecesCompositeAsOnePainter()
+    void stripsCompositeAsOnePainter()
     {
         QFETCH(QByteArray, objects);
-        const QString path = writePreset(QString("pieces%1").arg(QTest::currentDataTag()).remove(' ').remove(','),
+        const QString path = writePreset(QString("strips%1").arg(QTest::currentDataTag()).remove(' ').remove(','),
                                          "{\"objects\": [" + objects + "]}", 150);
         QImage photo = solidImage(900, 700, qRgb(30, 60, 90));
         for (int y = 0; y < photo.height(); ++y)

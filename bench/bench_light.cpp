@@ -17,6 +17,7 @@
 
 #include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/light/LightElementRenderer.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -319,6 +320,8 @@ int main(int argc, char** argv)
 {
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("threads: %d\n", BenchSupport::threads());
+        // The element painters band their canvases on the image worker's pool.
+        ThreadUtil::setImageWorkerThreadCount(BenchSupport::threads());
         BenchSupport::setGoal("light_render_painted", 0.7);
     });
 }

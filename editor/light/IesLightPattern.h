@@ -23,6 +23,9 @@ public:
     // three times (channels 3). False, leaving the buffer as it was, when the data have no angle
     // of either kind or no candela value, or the size or channel count is unusable.
     bool render(const IesPhotometricData& data, unsigned char* buffer, int width, int height, int channels) const;
+    // Rows [firstRow, firstRow + rowCount) of the same picture, the buffer holding those rows.
+    bool renderRows(const IesPhotometricData& data, unsigned char* buffer, int width, int height, int channels,
+                    int firstRow, int rowCount) const;
 
     // The fractional index of angle in the non-decreasing angles.
     static float verticalIndex(float angle, const QVector<float>& angles);

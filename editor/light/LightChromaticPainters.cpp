@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -114,21 +115,40 @@ void coverArc(QPainter* painter, const QPointF& centre, double radius, double ar
     painter->drawEllipse(centre, radius, radius);
 }
 
-// The ray mask over the glow: dark wedges between the rays, clear at the centre.
-void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
-                 LightRandom& random)
+// The conical gradient of a ray mask: its stops are tens of thousands for a complex mask, and
+// building them is the mask's longest step. A canvas painted in row strips asks for the same
+// mask in every strip, so the last one built is kept with the generator's state after it.
+struct RayMaskKey {
+    quint32 state = 0;
+    double complexity = 0, detail = 0;
+    QSize base;
+    bool operator==(const RayMaskKey& o) const
+    {
+        return state == o.state && complexity == o.complexity && detail == o.detail && base == o.base;
+    }
+};
+
+QConicalGradient rayMaskGradient(const QVariantMap& attributes, const QSize& base, LightRandom& random)
 {
-    const double radius = std::min(base.width(), base.height()) / 2.0;
-    if (!(radius > 0))
-        return;
+    static std::mutex lock;
+    static RayMaskKey lastKey;
+    static QConicalGradient last;
+    static quint32 lastAfter = 0;
+    static bool built = false;
     reseed(attributes, random);
-    const QVector<double> angles = lightRayMaskAngles(real(attributes, "complexity", 0.5), random);
+    const RayMaskKey key{random.state(), real(attributes, "complexity", 0.5), real(attributes, "detail", 0.5), base};
+    std::lock_guard<std::mutex> hold(lock);
+    if (built && key == lastKey) {
+        random.seed(lastAfter);
+        return last;
+    }
+    const QVector<double> angles = lightRayMaskAngles(key.complexity, random);
     QEasingCurve easing(QEasingCurve::BezierSpline);
     easing.addCubicBezierSegment(QPointF(0, 0), QPointF(0.4, 1), QPointF(1, 1));
     reseed(attributes, random);
     const QPointF middle(base.width() / 2.0, base.height() / 2.0);
     QConicalGradient mask(middle, 0);
-    const double detail = real(attributes, "detail", 0.5) * 0.3;
+    const double detail = key.detail * 0.3;
     const auto position = [](double x) {
         double p = x / 360;
         if (p > 1)
@@ -137,6 +157,10 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
             p += 1;
         return p;
     };
+    // The easing at the 20 steps a wedge side takes.
+    double eased[20];
+    for (int k = 0; k < 20; ++k)
+        eased[k] = easing.valueForProgress(k / 9.0);
     for (int j = 0; j < angles.size(); ++j) {
         const double before = angles.at(j == 0 ? angles.size() - 1 : j - 1), at = angles.at(j);
         const double r0 = random.next() * detail / 32767, r1 = random.next() * detail / 32767;
@@ -149,18 +173,42 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
             const double x = before + 2.5 * k;
             if (!(x < before + gap))
                 break;
-            const double alpha = std::min(255.0, std::trunc((easing.valueForProgress(k / 9.0) * (r2 - r0) + r0) * 255));
+            const double alpha = std::min(255.0, std::trunc((eased[k] * (r2 - r0) + r0) * 255));
             setLightStop(&mask, position(x), QColor(0, 0, 0, int(std::max(0.0, alpha))));
         }
         for (int k = 0; k < 20; ++k) {
             const double x = at - 2.5 * k;
             if (!(x >= at - gap))
                 break;
-            const double alpha = std::min(255.0, std::trunc((easing.valueForProgress(k / 9.0) * (r2 - r1) + r1) * 255));
+            const double alpha = std::min(255.0, std::trunc((eased[k] * (r2 - r1) + r1) * 255));
             setLightStop(&mask, position(x), QColor(0, 0, 0, int(std::max(0.0, alpha))));
         }
     }
-    QImage layer(base, QImage::Format_ARGB32_Premultiplied);
+    lastKey = key;
+    last = mask;
+    lastAfter = random.state();
+    built = true;
+    return mask;
+}
+
+// The ray mask over the glow: dark wedges between the rays, clear at the centre. Black laid
+// over opaque black changes nothing, so the mask is made only within reach of the centre, where
+// the glow under it lies.
+void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
+                 LightRandom& random, double reach)
+{
+    const double radius = std::min(base.width(), base.height()) / 2.0;
+    if (!(radius > 0))
+        return;
+    const QConicalGradient mask = rayMaskGradient(attributes, base, random);
+    const QPointF middle(base.width() / 2.0, base.height() / 2.0);
+    // Only the rows of the mask that reach the painter's clip are made.
+    const int r = int(std::ceil(std::min(reach, radius))) + 4;
+    const QRect near(int(std::floor(middle.x())) - r, int(std::floor(middle.y())) - r, 2 * r + 2, 2 * r + 2);
+    const QRect rows = lightClippedRows(painter, centre - middle, base) & near;
+    if (rows.isEmpty())
+        return;
+    QImage layer(rows.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return;
     layer.fill(0);
@@ -170,23 +218,25 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setPen(Qt::NoPen);
         p.setBrush(mask);
+        p.translate(-rows.left(), -rows.top());
         p.drawEllipse(middle, radius, radius);
     }
     // Clear at the centre, full strength from half the radius.
     const QEasingCurve out(QEasingCurve::OutQuint);
     for (int y = 0; y < layer.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const double dy = y + rows.top() + 0.5 - middle.y();
         for (int x = 0; x < layer.width(); ++x) {
             const int alpha = qAlpha(row[x]);
             if (alpha == 0)
                 continue;
-            const double d = std::hypot(x + 0.5 - middle.x(), y + 0.5 - middle.y()) / radius;
+            const double d = std::hypot(x + rows.left() + 0.5 - middle.x(), dy) / radius;
             const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
             row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
         }
     }
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->drawImage(centre - middle, layer);
+    painter->drawImage(centre - middle + QPointF(rows.topLeft()), layer);
 }
 
 void fillCore(QPainter* painter, const QPointF& centre, double radius, const QColor& color, QEasingCurve::Type type,
@@ -303,7 +353,7 @@ void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize&
     painter->setCompositionMode(QPainter::CompositionMode_Screen);
     drawSoftDisc(painter, centre, r, color, real(attributes, "curve", 0.5));
     fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuint, 164);
-    drawRayMask(painter, attributes, base, centre, random);
+    drawRayMask(painter, attributes, base, centre, random, r);
     coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
 }
 
@@ -313,6 +363,6 @@ void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& 
     const double r = std::min(base.width(), base.height()) / 2.0;
     const QColor color = lightAttrColor(QStringLiteral("color"), attributes, Qt::white);
     fillCore(painter, centre, r / 2, color, QEasingCurve::OutQuad, 128);
-    drawRayMask(painter, attributes, base, centre, random);
+    drawRayMask(painter, attributes, base, centre, random, r / 2);
     coverArc(painter, centre, r, real(attributes, "arc", 0), real(attributes, "padding", 0.25));
 }

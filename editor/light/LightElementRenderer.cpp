@@ -8,12 +8,16 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightShapePainters.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -79,6 +83,20 @@ void paintElement(QPainter* painter, const QString& type, const QVariantMap& att
     const ElementPainter paint = painters.value(type, nullptr);
     if (paint)
         paint(painter, attributes, base, centre);
+}
+
+// Types drawn as many thin antialiased strokes: a clip moves some of their edge pixels by a few
+// levels, and their time goes to the strokes rather than the pixels, so one painter draws them.
+bool paintsWhole(const QString& type)
+{
+    return type == QLatin1String("stripe") || type == QLatin1String("randomfan") || type == QLatin1String("sparkle");
+}
+
+// Opaque black over the rows, each strip its own (the painters add light to it).
+void fillBlack(uchar* bits, qsizetype stride, int width, const QRect& rows)
+{
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        std::fill_n(reinterpret_cast<quint32*>(bits + qsizetype(y) * stride), width, 0xff000000u);
 }
 
 } // namespace
@@ -310,20 +328,34 @@ double lightElementExtent(const QVariantMap& element)
 
 QRect opaqueBounds(const QImage& image)
 {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
     const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb p = line[x];
-            if (qAlpha(p) == 0 || p == 0xff000000u)
+    const int width = argb.width();
+    const auto empty = [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; };
+    std::mutex lock;
+    int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+    ThreadUtil::runBands(argb.height(), [&](int start, int end) {
+        int l = width, r = -1, t = end, b = -1;
+        for (int y = start; y < end; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            int x = 0;
+            while (x < width && empty(line[x]))
+                ++x;
+            if (x == width)
                 continue;
-            left = qMin(left, x), right = qMax(right, x);
-            top = qMin(top, y), bottom = qMax(bottom, y);
+            int last = width - 1;
+            while (empty(line[last]))
+                --last;
+            l = qMin(l, x), r = qMax(r, last);
+            t = qMin(t, y), b = qMax(b, y);
         }
-    }
+        if (r < 0)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        left = qMin(left, l), right = qMax(right, r);
+        top = qMin(top, t), bottom = qMax(bottom, b);
+    });
     if (right < 0)
         return image.rect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
@@ -341,28 +373,45 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
     QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
-    canvas.fill(0xff000000u);
-    if (!plainBool(element, QStringLiteral("view"), true))
+    if (!plainBool(element, QStringLiteral("view"), true)) {
+        canvas.fill(0xff000000u);
         return canvas;
+    }
     const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
     QVariantMap attributes = element;
     attributes.insert(QStringLiteral("imageScale"), imageScale);
     attributes.insert(QStringLiteral("imageSize"), photoSize);
-    {
-        QPainter painter(&canvas);
-        prepare(&painter);
-        painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        if (plainBool(element, QStringLiteral("anamorphic"), false)) {
+    const bool anamorphic = plainBool(element, QStringLiteral("anamorphic"), false);
+    // Every strip draws from the generator as the element found it; the one at the top leaves
+    // it as a single painter would.
+    const LightRandom start = generator;
+    uchar* const bits = canvas.bits();
+    const bool whole = paintsWhole(type);
+    // A canvas one painter draws is still filled on the band threads: a stripe's is tall and
+    // nearly all black.
+    if (whole)
+        ThreadUtil::runBands(canvas.height(), [&](int start, int end) {
+            fillBlack(bits, canvas.bytesPerLine(), canvas.width(), QRect(0, start, canvas.width(), end - start));
+        });
+    paintLightInStrips(&canvas, whole, [&](QPainter* painter, const QRect& rows) {
+        if (!whole)
+            fillBlack(bits, canvas.bytesPerLine(), canvas.width(), rows);
+        prepare(painter);
+        painter->setCompositionMode(QPainter::CompositionMode_Screen);
+        if (anamorphic) {
             QTransform t;
             t.translate(centre.x(), centre.y());
             t.scale(1, 0.5);
             if (type == QLatin1String("spikeball"))
                 t.scale(0.75, 0.75);
             t.translate(-centre.x(), -centre.y());
-            painter.setTransform(t);
+            painter->setTransform(t);
         }
-        paintElement(&painter, type, attributes, base, centre, generator);
-    }
+        LightRandom random = start;
+        paintElement(painter, type, attributes, base, centre, random);
+        if (rows.top() == 0)
+            generator = random;
+    });
     if (type == QLatin1String("singlepoly"))
         return canvas;
 
@@ -376,15 +425,17 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
         QImage scaled(f, g, QImage::Format_ARGB32_Premultiplied);
         if (scaled.isNull())
             return {};
-        scaled.fill(0xff000000u);
-        QPainter painter(&scaled);
-        prepare(&painter);
-        painter.translate(f / 2.0, g / 2.0);
-        painter.scale(sx, sy);
-        painter.rotate(r);
-        painter.translate(-f / 2.0, -g / 2.0);
-        painter.drawImage(QPoint((f - w) / 2, (g - h) / 2), canvas);
-        painter.end();
+        const QImage source = canvas;
+        uchar* const scaledBits = scaled.bits();
+        paintLightInStrips(&scaled, false, [&](QPainter* painter, const QRect& rows) {
+            fillBlack(scaledBits, scaled.bytesPerLine(), f, rows);
+            prepare(painter);
+            painter->translate(f / 2.0, g / 2.0);
+            painter->scale(sx, sy);
+            painter->rotate(r);
+            painter->translate(-f / 2.0, -g / 2.0);
+            painter->drawImage(QPoint((f - w) / 2, (g - h) / 2), source);
+        });
         canvas = scaled;
     }
     if (type == QLatin1String("gradient"))

@@ -64,6 +64,23 @@ void fillCircle(QPainter* painter, const QPointF& centre, double radius, const Q
     painter->drawEllipse(centre, r, r);
 }
 
+// The pixels a sector of the disc can touch: directions within half a turn's fraction of the
+// left, a few pixels wider for the disc's antialiased rim; invalid when it is the whole disc.
+QRect gapBounds(const QPointF& centre, double radius, double fraction)
+{
+    const double phi = 2 * M_PI * fraction;
+    if (!(phi < M_PI) || !std::isfinite(radius))
+        return QRect();
+    const double right = phi <= M_PI / 2 ? 0 : -radius * std::cos(phi);
+    const double half = phi >= M_PI / 2 ? radius : radius * std::sin(phi);
+    const double margin = 3;
+    const double left = std::floor(centre.x() - radius - margin), top = std::floor(centre.y() - half - margin);
+    const double x1 = std::ceil(centre.x() + right + margin), y1 = std::ceil(centre.y() + half + margin);
+    if (!(x1 - left < 1e6 && y1 - top < 1e6))
+        return QRect();
+    return QRect(QPoint(int(left), int(top)), QPoint(int(x1), int(y1)));
+}
+
 } // namespace
 
 QColor ringSpectrumColor(int i)
@@ -226,5 +243,17 @@ void paintRing(QPainter* painter, const QVariantMap& attributes, const QSize& ba
             setLightStop(&mask, c1 - w + i * w / 50, QColor(0, 0, 0, int((1 - out.valueForProgress(i / 50.0)) * 255)));
     }
     painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    fillCircle(painter, centre, outer, mask);
+    // The mask is clear outside its stops: with the gap's stops inside [c0, c1], only the wedge
+    // about the left (and the gradient table's rounding, a few thousandths of a turn) is cut.
+    const QRect wedge = padding >= 0 && padding <= 1 && arc > 0 && arc < 1 && painter->transform().isIdentity()
+            ? gapBounds(centre, outer, b + 3.0 / 1024)
+            : QRect();
+    if (wedge.isValid()) {
+        painter->save();
+        painter->setClipRect(wedge, Qt::IntersectClip);
+        fillCircle(painter, centre, outer, mask);
+        painter->restore();
+    } else {
+        fillCircle(painter, centre, outer, mask);
+    }
 }

@@ -3,6 +3,7 @@
 #include "editor/light/IesLightPattern.h"
 #include "editor/light/IesPhotometricData.h"
 #include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightRasterHelpers.h"
 
 #include <QColor>
 #include <QFile>
@@ -59,24 +60,29 @@ void paintIes(QPainter* painter, const QVariantMap& attributes, const QSize& bas
     IesLightPattern pattern;
     pattern.setParameters(brightness, zoom, distance);
     pattern.setOffset(std::isfinite(offset) ? float(offset) : 0.0f);
-    std::vector<unsigned char> buffer(size_t(w) * size_t(h), 0);
-    if (!pattern.render(data, buffer.data(), w, h, 1))
+    // Only the rows that reach the painter's clip are worked out.
+    const QRect rows = lightClippedRows(painter, QPointF(0, 0), QSize(w, h));
+    if (rows.isEmpty())
+        return;
+    std::vector<unsigned char> buffer(size_t(w) * size_t(rows.height()), 0);
+    if (!pattern.renderRows(data, buffer.data(), w, h, 1, rows.top(), rows.height()))
         return;
 
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w, rows.height(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
-    const int red = color.red(), green = color.green(), blue = color.blue();
-    for (int y = 0; y < h; ++y) {
+    QRgb shades[256];
+    for (int v = 0; v < 256; ++v)
+        shades[v] = qRgb(qRound(v / 255.0 * color.red()), qRound(v / 255.0 * color.green()),
+                         qRound(v / 255.0 * color.blue()));
+    for (int y = 0; y < rows.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const unsigned char* values = buffer.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const int v = values[x];
-            line[x] = qRgb(qRound(v / 255.0 * red), qRound(v / 255.0 * green), qRound(v / 255.0 * blue));
-        }
+        for (int x = 0; x < w; ++x)
+            line[x] = shades[values[x]];
     }
     const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(QPoint(0, 0), image);
+    painter->drawImage(QPoint(0, rows.top()), image);
     painter->setCompositionMode(mode);
 }

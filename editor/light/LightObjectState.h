@@ -21,6 +21,7 @@ class LightRenderCache;
 class LightRandom {
 public:
     void seed(quint32 value) { m_state = value; }
+    quint32 state() const { return m_state; }
     int next()
     {
         m_state = m_state * 214013u + 2531011u;

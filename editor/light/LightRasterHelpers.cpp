@@ -2,8 +2,12 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRect>
+
+#include "imageworker/ThreadUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 QEasingCurve softDiscEasing(double curve)
@@ -220,3 +224,57 @@ QGradientStops smoothGradientStops(const QGradientStops& stops)
     }
     return out;
 }
+
+QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSize& size)
+{
+    const QRect whole(QPoint(0, 0), size);
+    if (!painter->hasClipping())
+        return whole;
+    const QRectF clip = painter->clipBoundingRect().translated(-origin);
+    if (!(clip.height() > 0))
+        return QRect();
+    const double margin = 4;
+    const double top = std::floor(clip.top() - margin), bottom = std::ceil(clip.bottom() + margin);
+    if (!(bottom > 0) || !(top < size.height()))
+        return QRect();
+    const int first = int(std::max(0.0, top)), last = int(std::min(double(size.height()), bottom));
+    return QRect(0, first, size.width(), last - first);
+}
+
+namespace {
+
+// Below this many rows a canvas is painted by one painter on the calling thread.
+constexpr int BandedRows = 256;
+
+} // namespace
+
+// Runs paint over the canvas in row strips on the band threads, each strip on a painter of its
+// own clipped to its rows, so every pixel is the one a single painter gives. A strip's painter
+// sees the canvas whole; strips are handed out from a shared counter so the middle rows, where
+// most shapes lie, do not hold up one thread.
+void paintLightInStrips(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
+{
+    const int w = canvas->width(), h = canvas->height();
+    const int threads = ThreadUtil::imageWorkerThreadCount();
+    if (whole || h < BandedRows || threads <= 1) {
+        QPainter painter(canvas);
+        paint(&painter, canvas->rect());
+        return;
+    }
+    uchar* bits = canvas->bits();
+    const qsizetype stride = canvas->bytesPerLine();
+    const QImage::Format format = canvas->format();
+    const int strips = std::min(h / 32, threads * 4);
+    std::atomic<int> next{0};
+    ThreadUtil::runBands(threads, [&](int, int) {
+        QImage view(bits, w, h, stride, format);
+        for (int strip = next++; strip < strips; strip = next++) {
+            const int top = int(qint64(h) * strip / strips), bottom = int(qint64(h) * (strip + 1) / strips);
+            const QRect rows(0, top, w, bottom - top);
+            QPainter painter(&view);
+            painter.setClipRect(rows);
+            paint(&painter, rows);
+        }
+    });
+}
+

@@ -6,8 +6,13 @@
 #include <QPointF>
 #include <QVector>
 
+#include <functional>
+
 class QGradient;
+class QImage;
 class QPainter;
+class QRect;
+class QSize;
 
 // Drawing helpers the light element painters share.
 
@@ -46,3 +51,13 @@ QColor withLightAlpha(QColor color, double alpha);
 // A length a painter may draw with: not finite or not above 0 gives 0, and no more than a
 // million pixels.
 double lightLength(double value);
+
+// The rows of a picture of this size, drawn at origin in the painter's coordinates, that can
+// reach the painter's clip (with a few rows' margin for smooth sampling), full width; the whole
+// picture when the painter has no clip. Painters that build large pictures make only these.
+QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSize& size);
+
+// Runs paint over the image in row strips on the band threads, each strip on a painter of its
+// own clipped to its rows, so every pixel is the one a single painter gives; whole, a small
+// image or a single band thread paints it with one painter.
+void paintLightInStrips(QImage* image, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint);

@@ -4,11 +4,14 @@
 #include "editor/light/LightControls.h"
 #include "editor/light/LightObjectState.h"
 #include "editor/light/LightPreset.h"
+#include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightRenderCache.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,19 @@ int requestInt(const QVariantMap& parameters, const char* key)
 {
     return int(qBound(-2147483648.0, std::round(lightValueReal(parameters.value(QLatin1String(key)), 0)), 2147483647.0));
 }
+
+// One picture copy as the scene composites it.
+struct LightDraw {
+    QImage image;
+    QTransform transform;
+    QPointF at;
+    double opacity = 1;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_Plus;
+    QRegion clip;
+    bool clipped = false;
+    // A feathered copy arrives as a layer of the photo's size, drawn untransformed.
+    bool layer = false;
+};
 
 } // namespace
 
@@ -44,10 +60,7 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
     LightAxis axis;
     axis.read(size, preset, parameters);
 
-    QPainter painter(&result);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
+    const QPainter::RenderHints hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 
     LightRandom random;
     LightObjectState scene;
@@ -58,6 +71,40 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
     if (preset.hasAnchorAngle)
         request.insert(QStringLiteral("anchorAngle"), preset.anchorAngle);
 
+    // The copies are worked out in list order, then composited over the photo in row strips on
+    // the band threads, each strip drawing every copy in the same order. A feathered copy's
+    // layer is the photo's size: the copies up to it are composited at once.
+    std::vector<LightDraw> draws;
+    const auto flush = [&]() {
+        if (draws.empty())
+            return;
+        // A clip moves a few antialiased edge pixels of a rotated or sheared picture by a
+        // level: those scenes are composited by one painter.
+        const bool whole = std::any_of(draws.begin(), draws.end(),
+                                       [](const LightDraw& d) { return d.transform.type() > QTransform::TxScale; });
+        paintLightInStrips(&result, whole, [&](QPainter* painter, const QRect&) {
+            painter->setRenderHints(hints);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::NoBrush);
+            for (const LightDraw& draw : draws) {
+                painter->save();
+                if (draw.clipped)
+                    painter->setClipRegion(draw.clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+                painter->setCompositionMode(draw.mode);
+                painter->setOpacity(draw.opacity);
+                if (draw.layer) {
+                    painter->resetTransform();
+                    painter->setRenderHint(QPainter::Antialiasing, false);
+                    painter->drawImage(QPoint(0, 0), draw.image);
+                } else {
+                    painter->setTransform(draw.transform);
+                    painter->drawImage(draw.at, draw.image);
+                }
+                painter->restore();
+            }
+        });
+        draws.clear();
+    };
     int n = 0;
     const int total = preset.objects.size();
     for (int index = 0; index < total; ++index) {
@@ -92,14 +139,12 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
             }
         }
 
-        painter.save();
-        const bool clipped = state.hardClip();
-        if (clipped)
-            painter.setClipRegion(state.clipRegion(size));
-        QPainter::CompositionMode mode = QPainter::CompositionMode_Plus;
+        LightDraw draw;
+        draw.clipped = state.hardClip();
+        if (draw.clipped)
+            draw.clip = state.clipRegion(size);
         if (!state.blend.isEmpty())
-            mode = QPainter::CompositionMode(ColorUtil::compositionModeFromName(state.blend));
-        painter.setCompositionMode(mode);
+            draw.mode = QPainter::CompositionMode(ColorUtil::compositionModeFromName(state.blend));
 
         bool fresh = false;
         const QImage picture = missing ? QImage() : cache->elementPicture(key, attributes, size, rootPath, &fresh, &random);
@@ -117,38 +162,39 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
                 state.sampleBackground(photo, t.map(centre + p));
                 const QImage z = state.finishImage(picture, brightness, tint, tintColor, cache, fresh);
                 const double f = state.usesEdgeGlare() ? (edgeGlare == 100 ? 1.0 : edgeGlare / 100.0) : 1.0;
-                painter.setOpacity(state.copyOpacity() * f);
+                draw.opacity = state.copyOpacity() * f;
                 if (state.featherValue() != 0) {
                     QImage layer(size, QImage::Format_ARGB32);
                     layer.fill(0);
                     {
                         QPainter layerPainter(&layer);
-                        layerPainter.setRenderHints(painter.renderHints());
+                        layerPainter.setRenderHints(hints);
                         layerPainter.setTransform(t);
-                        layerPainter.setCompositionMode(mode);
+                        layerPainter.setCompositionMode(draw.mode);
                         layerPainter.drawImage(QPointF(0, 0), z);
                     }
                     state.featherLayer(&layer);
-                    const QPainter::RenderHints hints = painter.renderHints();
-                    painter.resetTransform();
-                    painter.setRenderHints(hints, false);
-                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                    painter.drawImage(QPoint(0, 0), layer);
-                    painter.setRenderHints(hints, true);
+                    draw.image = layer;
+                    draw.transform = QTransform();
+                    draw.at = QPointF(0, 0);
+                    draw.layer = true;
                 } else {
-                    painter.setTransform(t);
-                    painter.drawImage(p, z);
+                    draw.image = z;
+                    draw.transform = t;
+                    draw.at = p;
+                    draw.layer = false;
                 }
+                draws.push_back(draw);
+                if (draw.layer)
+                    flush();
                 ++state.copyIndex;
             }
         }
-        painter.restore();
-        if (clipped)
-            painter.setClipping(false);
         if (progress)
             progress(index + 1, total);
     }
-    painter.end();
+
+    flush();
     if (photo.format() != result.format())
         return result.convertToFormat(photo.format());
     return result;

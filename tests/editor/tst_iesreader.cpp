@@ -2,10 +2,13 @@
 #include "editor/light/IesPhotometricData.h"
 #include "editor/light/LightElementRenderer.h"
 
+#include <QEasingCurve>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -58,6 +61,8 @@ private slots:
     void indexLookups();
     void threeChannelsRepeatTheByte();
     void iesElementDrawsTheFile();
+    void patternFollowsTheFormula_data();
+    void patternFollowsTheFormula();
 };
 
 void TestIesReader::newRecordHasNoData()
@@ -269,5 +274,78 @@ void TestIesReader::iesElementDrawsTheFile()
     }
 }
 
+
+void TestIesReader::patternFollowsTheFormula_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<float>("offset");
+    QTest::newRow("defaults") << 0 << 0 << 0 << 0.5f;
+    QTest::newRow("bright, zoomed, far") << 50 << 50 << 50 << 0.5f;
+    QTest::newRow("near, zoomed out") << 0 << -60 << -60 << 0.2f;
+    QTest::newRow("nearer than the wall allows") << 20 << 10 << -150 << 0.5f;
+    QTest::newRow("behind the wall") << 0 << 0 << 150 << 0.5f;
+    QTest::newRow("negative brightness") << -250 << 0 << 0 << 0.5f;
+    QTest::newRow("dim, row below") << -60 << 90 << 20 << 1.3f;
+}
+
+// Every byte of the pattern is the one its formula gives, pixel by pixel, whichever way the
+// pattern works it out.
+void TestIesReader::patternFollowsTheFormula()
+{
+    QFETCH(int, brightness);
+    QFETCH(int, zoom);
+    QFETCH(int, distance);
+    QFETCH(float, offset);
+    IesPhotometricData data;
+    QVERIFY(parse(iesFile("1 1000 1 5 3 1 2 0 0 0", "0 22.5 45 67.5 90\r\n0 45 90",
+                          "1000 800 500 200 50 1000 700 400 150 40 1000 600 300 100 30"),
+                  &data));
+    const int w = 211, h = 157;
+    const std::vector<unsigned char> pixels = render(data, w, h, brightness, zoom, distance, offset);
+    QCOMPARE(int(pixels.size()), w * h);
+
+    const auto cut = [](double v, int low, int high) {
+        return !(v == v) || v <= low ? low : v >= high ? high : int(v);
+    };
+    const float peak = *std::max_element(data.candelaValues.constBegin(), data.candelaValues.constEnd());
+    std::vector<float> table(1024);
+    for (int i = 0; i < 1024; ++i) {
+        const float c = IesLightPattern::verticalIndex(float(i) * (1.0f / 1024) * 180.0f, data.verticalAngles);
+        float sum = 0;
+        for (int p = 0; p < data.horizontalAngleCount; ++p)
+            sum += IesLightPattern::sampleCandela(data, float(p), c);
+        table[size_t(i)] = sum / float(data.horizontalAngleCount) / peak;
+    }
+    float s = zoom < 0 ? 10.0f * (1.0f - 3.0f * float(zoom) / 100.0f) : 10.0f * (1.0f - 0.75f * float(zoom) / 100.0f);
+    const float d = distance == 0 ? 1.0f : 1.0f - 0.9f * float(distance) / 100.0f;
+    s *= std::sqrt(d);
+    const float b = float(brightness) / 100.0f + 1.0f;
+    const int r0 = cut(double(h) * double(offset), -(1 << 30), 1 << 30);
+    const QEasingCurve curve(QEasingCurve::OutExpo);
+    int lit = 0, differ = 0;
+    for (int y = 0; y < h; ++y) {
+        const float t = -((1.0f - 2.0f * float(y - r0) * s / float(h)) - 1.0f) * 2.4f;
+        for (int x = 0; x < w; ++x) {
+            const float u = -((2.0f * ((float(x) - float(w) / 2.0f) * s + float(w) / 2.0f) / float(w)) - 1.0f) * 2.2f;
+            const float r = std::sqrt(u * u + t * t + 0.25f);
+            const int k = cut((1.0 - std::acos(double(-t / r)) / 3.141592654) * 1023.0, 0, 1023);
+            const double value = double(d) * double(table[size_t(k)]) / std::pow(double(r), 2.0) / 0.1;
+            double c = curve.valueForProgress(qBound(0.0, value, 1.0));
+            if (d >= 1.0f)
+                c = c * (2.0 - double(d)) + (double(d) - 1.0) * 4.0 * value;
+            const int expected = cut((std::max(5.0, double(b) * c * 255.0) - 5.0) / 250.0 * 255.0, 0, 255);
+            const int got = pixels[size_t(y * w + x)];
+            lit += got > 0;
+            differ += got != expected;
+        }
+    }
+    QCOMPARE(differ, 0);
+    if (brightness > -100 && distance < 111)
+        QVERIFY(lit > 0);
+}
+
 QTEST_GUILESS_MAIN(TestIesReader)
+
 #include "tst_iesreader.moc"

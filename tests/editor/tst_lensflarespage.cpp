@@ -136,6 +136,7 @@ private slots:
     void shippedLightShapes();
     void controlPanelOfTheFlare();
     void shippedPaintedFlaresRender();
+    void paintedRainbowFadesOut();
 
 private:
     // The grid a box-mode picker and its title were given, inside the page.
@@ -732,6 +733,50 @@ void TestLensFlaresPage::shippedPaintedFlaresRender()
         const QImage replayed = FilterLensFlareWorker().process(photo, recorded, 0, 100);
         QCOMPARE(FilterLensFlareWorker().process(photo, recorded, 0, 100), replayed);
         QCOMPARE(replayed.convertToFormat(result.format()), result);
+    }
+    page->deactivate();
+}
+
+// The shipped painted preset through the page on a photo the size of the one it was seen on:
+// the rainbow ring (mirrored through the axis centre) fades out above its top, with no hard
+// straight edge where its picture ended.
+void TestLensFlaresPage::paintedRainbowFadesOut()
+{
+    setExternalResourcePath(QString());
+    const QImage photo = filledPhoto(QSize(1600, 1067), qRgb(0, 0, 0));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    const QString thumb = QStringLiteral(":/res/filter/lensflare/test/test-painted-t.png");
+    QVERIFY(page->flareList()->indexOf(thumb) >= 0);
+    page->pointItem()->setPointMap({{"headerpos", QPointF(0.29, 0.19)}, {"centerpos", QPointF(0.5, 0.5)}});
+    page->pointItem()->applyPointMap();
+    page->flareList()->setCurrentFilePath(thumb);
+    emit page->flareList()->fileSelected(thumb, false);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 30000);
+    const QVariantMap points = page->lastProperty().value("pointparameters").toMap();
+    QVERIFY(QLineF(points.value("headerpos").toPointF(), QPointF(0.29, 0.19)).length() < 1e-3);
+    const QImage result = page->resultImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(result.size(), photo.size());
+    const QPointF mirrored = points.value("centerpos").toPointF() * 2 - points.value("headerpos").toPointF();
+    const QPoint centre(int(mirrored.x() * result.width()), int(mirrored.y() * result.height()));
+    // Columns just right of the ring's gap, from well above the ring down into its outer band
+    // (the ring's radius is 0.45 of the photo's short side).
+    const int radius = int(0.45 * result.height());
+    const auto level = [&](int x, int y) {
+        const QRgb p = result.pixel(x, y);
+        return qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+    };
+    for (int x = centre.x() + 8; x <= centre.x() + 48; x += 8) {
+        int brightest = 0, step = 0;
+        for (int y = centre.y() - radius - 80; y < centre.y() - radius + 30; ++y) {
+            brightest = qMax(brightest, level(x, y));
+            step = qMax(step, qAbs(level(x, y + 1) - level(x, y)));
+        }
+        QVERIFY2(brightest > 20, qPrintable(QString("column %1: brightest %2").arg(x).arg(brightest)));
+        QVERIFY2(step <= 8, qPrintable(QString("column %1: a step of %2 levels").arg(x).arg(step)));
     }
     page->deactivate();
 }

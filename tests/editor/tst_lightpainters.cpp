@@ -7,6 +7,7 @@
 #include "editor/light/LightShapePainters.h"
 #include "common/pickers/CoGradientPolyEngine.h"
 #include "common/pickers/GrdWriter.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QPainter>
 #include <QtConcurrent>
@@ -845,6 +846,70 @@ private slots:
         }
         QVERIFY(inside > 200);
         QVERIFY2(border <= 8, qPrintable(QString("border level %1").arg(border)));
+    }
+
+    // Large canvases are painted in row strips on several threads; every type, drawn so, gives
+    // the pixels of one painter over the whole canvas and leaves the generator where it does.
+    void stripsPaintAsOnePainter_data()
+    {
+        QTest::addColumn<QVariantMap>("element");
+        for (const char* type : {"glow", "glowball", "glowring", "disc", "fadering", "ring", "starfilter", "stripe",
+                                 "iris", "spikeball", "randomfan", "sparkle", "chromafan", "chromahoop",
+                                 "shimmer", "sunray"})
+            QTest::newRow(type) << QVariantMap{{"type", type}, {"scaletype", "scale"}, {"size", 0.4}};
+        QTest::newRow("large singlepoly") << QVariantMap{{"type", "singlepoly"}, {"size", 1}, {"sides", 7}};
+        QTest::newRow("stretched sparkle") << QVariantMap{{"type", "sparkle"}, {"size", 0.4}, {"scaley", 1.4}};
+        QTest::newRow("glowring bands") << QVariantMap{{"type", "glowring"}, {"size", 0.6}, {"ringcolor", 3}, {"ringtaper", 60}};
+        QTest::newRow("ring with a soft gap") << QVariantMap{{"type", "ring"}, {"size", 0.5}, {"arc", 0.5}, {"padding", 0.5}};
+        QTest::newRow("anamorphic spikes") << QVariantMap{{"type", "spikeball"}, {"size", 0.5}, {"anamorphic", true}};
+        QTest::newRow("anamorphic shimmer") << QVariantMap{{"type", "shimmer"}, {"size", 0.5}, {"anamorphic", true}, {"random", 4}};
+        QTest::newRow("complex sunray") << QVariantMap{{"type", "sunray"}, {"size", 0.5}, {"complexity", 1}, {"arc", 0.3}};
+        QTest::newRow("rotated and stretched fan") << QVariantMap{{"type", "chromafan"}, {"size", 0.4}, {"rotate", 30},
+                                                                  {"scalex", 1.5}, {"scaley", 0.7}};
+        QTest::newRow("ies") << QVariantMap{{"type", "ies"}, {"size", 0.4}, {"file", "lamp.ies"}, {"zoom", 50},
+                                            {"distance", 50}, {"brightness", 50}};
+        QTest::newRow("ies nearer") << QVariantMap{{"type", "ies"}, {"size", 0.4}, {"file", "lamp.ies"}, {"distance", -60},
+                                                   {"anamorphic", true}, {"offset", 0.3}};
+        QTest::newRow("gradient") << QVariantMap{{"type", "gradient"}, {"gradient", "ramp.grd"},
+                                                 {"list", QVariantList{QVariantMap{{"index", 0}, {"type", "conical"}, {"angle", 20}},
+                                                                       QVariantMap{{"index", 0}, {"type", "radial"}, {"mask", true}}}}};
+    }
+    void stripsPaintAsOnePainter()
+    {
+        QFETCH(QVariantMap, element);
+        QTemporaryDir dir;
+        QVERIFY(writeGradientFile(dir.filePath("ramp.grd"), Qt::black, Qt::white));
+        QFile ies(dir.filePath("lamp.ies"));
+        QVERIFY(ies.open(QIODevice::WriteOnly));
+        ies.write("IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 5 3 1 2 0 0 0\n1 1 0\n0 22.5 45 67.5 90\n0 45 90\n"
+                  "1000 800 500 200 50\n1000 700 400 150 40\n1000 600 300 100 30\n");
+        ies.close();
+        element.insert("rootPath", dir.path());
+        const QSize photo(1200, 960);
+        const auto render = [&](int threads, quint32* after) {
+            ThreadUtil::setImageWorkerThreadCount(threads);
+            LightRandom random;
+            random.seed(11);
+            const QImage picture = renderLightElement(element, photo, &random);
+            *after = random.state();
+            return picture;
+        };
+        quint32 alone = 0, banded = 0;
+        const QImage one = render(1, &alone);
+        const QImage many = render(6, &banded);
+        ThreadUtil::setImageWorkerThreadCount(0);
+        QVERIFY(lightElementCanvasSize(element, lightElementBaseSize(element, photo)).height() >= 256);
+        QCOMPARE(many.size(), one.size());
+        int differ = 0, lit = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                differ += one.pixel(x, y) != many.pixel(x, y);
+                lit += (one.pixel(x, y) & 0xffffffu) != 0;
+            }
+        }
+        QVERIFY(lit > 0);
+        QCOMPARE(differ, 0);
+        QCOMPARE(banded, alone);
     }
 
     void badValuesStayBounded_data()

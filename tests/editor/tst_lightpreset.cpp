@@ -12,6 +12,7 @@
 #include "common/shell/Resources.h"
 #include "editor/light/LightRenderCache.h"
 #include "editor/light/LightSceneRenderer.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -443,6 +444,42 @@ private slots:
         QCOMPARE(grey(out, 240, 720), 120);
         QCOMPARE(grey(out, 600, 360), 20);
         QCOMPARE(grey(out, 740, 240), 20);
+    }
+
+    // The copies are composited over the photo in row strips on several threads: clipped,
+    // blended, scaled and rotated copies land on the pixels one painter gives them.
+    void stripsCompositeAsOnePainter_data()
+    {
+        QTest::addColumn<QByteArray>("objects");
+        QTest::newRow("copies along the axis")
+            << QByteArray("{\"file\": \"dot.png\", \"number\": 5, \"scale\": 9.3, \"pos-range\": \"-1,1\", \"opacity\": 0.6}");
+        QTest::newRow("ellipse clip") << QByteArray("{\"file\": \"dot.png\", \"pos\": \"0.3\", \"scale\": 20, \"clip\": \"0.6,0.5,0.3,ellipse\"}");
+        QTest::newRow("rectangle clip, screen")
+            << QByteArray("{\"file\": \"dot.png\", \"pos\": \"-0.4\", \"scale\": 14, \"clip\": \"0.7,0.4\", \"blend\": \"screen\"}");
+        QTest::newRow("rotated, multiply")
+            << QByteArray("{\"file\": \"dot.png\", \"pos\": \"0.8\", \"scale\": 11, \"rotate\": 30, \"blend\": \"multiply\"}");
+        QTest::newRow("all at once")
+            << QByteArray("{\"file\": \"dot.png\", \"number\": 3, \"scale\": 7, \"pos-range\": \"-1,1\"},"
+                          " {\"file\": \"dot.png\", \"pos\": \"0.3\", \"scale\": 20, \"clip\": \"0.6,0.5,0.3,ellipse\"},"
+                          " {\"file\": \"dot.png\", \"pos\": \"0.2\", \"scale\": 16, \"clip\": \"0.8,0.8,0.25,rect\"}");
+    }
+    void stripsCompositeAsOnePainter()
+    {
+        QFETCH(QByteArray, objects);
+        const QString path = writePreset(QString("strips%1").arg(QTest::currentDataTag()).remove(' ').remove(','),
+                                         "{\"objects\": [" + objects + "]}", 150);
+        QImage photo = solidImage(900, 700, qRgb(30, 60, 90));
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); x += 7)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, 200));
+        const QVariantMap parameters = request({0.7, 0.3}, {0.45, 0.55});
+        ThreadUtil::setImageWorkerThreadCount(1);
+        const QImage one = render(path, photo, parameters);
+        ThreadUtil::setImageWorkerThreadCount(6);
+        const QImage many = render(path, photo, parameters);
+        ThreadUtil::setImageWorkerThreadCount(0);
+        QVERIFY(one != photo);
+        QCOMPARE(many, one);
     }
 
     void blendModes_data()

@@ -243,7 +243,8 @@ int main(int argc, char** argv)
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer);
+        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer,
+                                    BenchSupport::kSlowCompareRounds);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())

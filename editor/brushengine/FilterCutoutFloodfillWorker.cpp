@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -304,24 +305,42 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         m_stack[++m_stackCount] = x * h + y;
         return true;
     };
-    // One neighbour of a span: only the first pixel of each passing run is queued.
-    auto look = [&](uchar* f, int x, int y, bool& flag) {
-        const bool p = (*f & kPassDouble) != 0;
-        if (!flag) {
-            if (p) {
-                if ((*f & kState) == 0) {
-                    *f |= kQueued;
-                    if (!push(x, y))
-                        return false;
+    // Eight bytes at once where the whole group answers alike.
+    constexpr quint64 kEach = 0x0101010101010101ull;
+    auto eight = [](const uchar* p) {
+        quint64 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    // A neighbour row under a span x0..x1: only the first pixel of each passing run is queued
+    // (pixels that do not pass are never queued nor filled). Returns the queued columns in order.
+    auto look = [&](uchar* row, int x0, int x1, std::vector<int>& queued) {
+        queued.clear();
+        bool flag = false;
+        int x = x0;
+        while (x < x1) {
+            if (x + 8 <= x1) {
+                const quint64 p = eight(row + x) & (kEach * kPassDouble);
+                if (flag ? p == kEach * kPassDouble : p == 0) {
+                    x += 8;
+                    continue;
                 }
-                flag = true;
             }
-        } else if ((*f & kState) == 0 && !p) {
-            flag = false;
+            uchar& f = row[x];
+            if (!(f & kPassDouble)) {
+                flag = false;
+            } else if (!flag) {
+                flag = true;
+                if ((f & kState) == 0) {
+                    f |= kQueued;
+                    queued.push_back(x);
+                }
+            }
+            ++x;
         }
-        return true;
     };
 
+    std::vector<int> queuedAbove, queuedBelow;
     if (!push(seed.x(), seed.y()))
         return out;
     while (m_stackCount > 0) {
@@ -329,21 +348,47 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         int x = pos / h;
         const int y = pos % h;
         uchar* row = F + qsizetype(y) * w;
-        while (x >= 0 && (row[x] & kPassFloat))
-            --x;
-        ++x;
-        bool above = false, below = false;
-        const uchar* maskRow = M + y * mStride;
+        while (x >= 0 && (row[x] & kPassFloat)) {
+            if (x >= 8 && (eight(row + x - 8) & (kEach * kPassFloat)) == kEach * kPassFloat)
+                x -= 8;
+            else
+                --x;
+        }
+        const int x0 = x + 1;
+        // The span: passing pixels not yet filled.
+        constexpr uchar kOpen = kPassFloat | kFilled;
+        int x1 = x0;
+        while (x1 + 8 <= w && (eight(row + x1) & (kEach * kOpen)) == kEach * kPassFloat)
+            x1 += 8;
+        while (x1 < w && (row[x1] & kOpen) == kPassFloat)
+            ++x1;
+        if (x1 == x0)
+            continue;
         uchar* outRow = O + y * oStride;
-        const float* distanceRow = graded ? D + qsizetype(y) * w : nullptr;
-        while (x < w && (row[x] & kPassFloat) && (row[x] & kState) != kFilled) {
-            outRow[x] = graded ? uchar(std::min(int(maskRow[x]), limits.grade(distanceRow[x]))) : 0;
-            row[x] = uchar((row[x] & ~kState) | kFilled);
-            if (y > 0 && !look(row + x - w, x, y - 1, above))
+        if (graded) {
+            const uchar* maskRow = M + y * mStride;
+            const float* distanceRow = D + qsizetype(y) * w;
+            for (int i = x0; i < x1; ++i)
+                outRow[i] = uchar(std::min(int(maskRow[i]), limits.grade(distanceRow[i])));
+        } else {
+            std::memset(outRow + x0, 0, size_t(x1 - x0));
+        }
+        for (int i = x0; i < x1; ++i)
+            row[i] = uchar((row[i] & ~kState) | kFilled);
+        if (y > 0)
+            look(row - w, x0, x1, queuedAbove);
+        else
+            queuedAbove.clear();
+        if (y < h - 1)
+            look(row + w, x0, x1, queuedBelow);
+        else
+            queuedBelow.clear();
+        // Queued column by column, the row above first, as a pixel-by-pixel walk queues them.
+        size_t a = 0, b = 0;
+        while (a < queuedAbove.size() || b < queuedBelow.size()) {
+            const bool above = b == queuedBelow.size() || (a < queuedAbove.size() && queuedAbove[a] <= queuedBelow[b]);
+            if (!(above ? push(queuedAbove[a++], y - 1) : push(queuedBelow[b++], y + 1)))
                 return out;
-            if (y < h - 1 && !look(row + x + w, x, y + 1, below))
-                return out;
-            ++x;
         }
     }
     return out;

@@ -283,6 +283,10 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &pass.L0, &pass.a0,
                         &pass.b0);
     pass.upper = limits.upper;
+    // Answers by colour spare most pixels their Lab conversion.
+    LabFloodBlocks blocks;
+    if (pixels.size() == QSize(w, h) && pixels.depth() == 32 && blocks.build(pass, limits.lower, graded))
+        pass.blocks = &blocks;
     // Every pixel's test in row bands first: the fill itself then only reads bytes.
     if (controller() && !request.value(QStringLiteral("noThread")).toBool()) {
         FilterThreadWorkerReq req;

@@ -238,13 +238,17 @@ void TestFloodFill::floodMatchesAPlainSearch_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("feathering");
     QTest::addColumn<bool>("noThread");
+    QTest::addColumn<int>("tolerance");
     for (int type = 1; type <= 4; ++type) {
         for (int feathering : {0, 60}) {
             const QByteArray name = QByteArray::number(type) + "/" + QByteArray::number(feathering);
-            QTest::newRow(name + "/bands") << type << feathering << false;
-            QTest::newRow(name + "/noThread") << type << feathering << true;
+            QTest::newRow(name + "/bands") << type << feathering << false << 70;
+            QTest::newRow(name + "/noThread") << type << feathering << true << 70;
         }
     }
+    // A limit far out: most colours lie near it, more than get an answer of their own.
+    QTest::newRow("1/0/far") << 1 << 0 << false << 250;
+    QTest::newRow("1/60/far") << 1 << 60 << false << 250;
 }
 
 // Every pixel tested at once in bands (four at a time where the processor can) must flood what
@@ -255,6 +259,7 @@ void TestFloodFill::floodMatchesAPlainSearch()
     QFETCH(int, type);
     QFETCH(int, feathering);
     QFETCH(bool, noThread);
+    QFETCH(int, tolerance);
     const int w = 45, h = 27;
     QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
     quint32 s = 11;
@@ -271,7 +276,6 @@ void TestFloodFill::floodMatchesAPlainSearch()
                 mask.scanLine(y)[x] = uchar(y % 3 ? 0 : 100);
     const QPoint seed(20, 12);
     const QRgb ref = src.pixel(seed);
-    const int tolerance = 70;
     QVariantMap parameters = request(ref, tolerance, true, mask, seed, feathering, type);
     if (noThread)
         parameters.insert("noThread", true);
@@ -311,7 +315,7 @@ void TestFloodFill::floodMatchesAPlainSearch()
         }
     }
     // A real flood: neither nothing nor the whole picture.
-    QVERIFY2(filled > 40 && filled < w * h * 9 / 10, qPrintable(QString::number(filled)));
+    QVERIFY2(filled > 40 && (tolerance > 100 || filled < w * h * 9 / 10), qPrintable(QString::number(filled)));
     QCOMPARE(out, expected);
 }
 

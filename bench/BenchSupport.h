@@ -114,9 +114,10 @@ inline int repeats()
     return qMax(10, qEnvironmentVariableIntValue("DMX_BENCH_REPEATS"));
 }
 
-// Rounds for comparisons whose runs take a second or more (the median of five interleaved
-// rounds is as steady there as of ten); DMX_BENCH_REPEATS still raises them.
+// Rounds for comparisons whose warm-up pair takes a second or more (the median of five
+// interleaved rounds is as steady there as of ten); DMX_BENCH_REPEATS still raises them.
 constexpr int kSlowCompareRounds = 5;
+constexpr double kSlowPairMs = 1000;
 
 // The rounds of a comparison that asks for least (0: repeats()).
 inline int roundsOf(int least)
@@ -158,15 +159,14 @@ double milliseconds(F&& run)
 
 // Runs one comparison as the body of a benchmark registered with Iterations(1) and
 // UseManualTime(): the reported time is our median; counters hold the peer's and the ratio.
-// rounds: 0 for repeats(), fewer (kSlowCompareRounds) for work of seconds.
+// rounds: 0 for repeats(), or kSlowCompareRounds when the warm-up pair takes kSlowPairMs or more.
 template <typename Ours, typename Peer>
 Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours, Peer&& peer, int rounds = 0)
 {
     Comparison c;
-    const int n = roundsOf(rounds);
     for (auto _ : state) {
-        ours();
-        peer();
+        const double warmUp = milliseconds(ours) + milliseconds(peer);
+        const int n = roundsOf(rounds > 0 ? rounds : warmUp >= kSlowPairMs ? kSlowCompareRounds : 0);
         std::vector<double> o, p, r;
         for (int i = 0; i < n; ++i) {
             double a = 0, b = 0;
@@ -238,19 +238,22 @@ inline void reference(const std::string& name, double ms, double goalMs = 0)
     ledger().references.push_back({name, ms, goalMs});
 }
 
-// The medians of a few warmed-up runs of work that is timed alone.
+// Rounds for reference work of half a second or more a run, so that make bench keeps within
+// its time.
+constexpr int kSlowRounds = 3;
+constexpr double kSlowRunMs = 500;
+
+// The medians of a few warmed-up runs of work that is timed alone (rounds: 0 for repeats(), or
+// kSlowRounds when the warm-up run takes kSlowRunMs or more).
 template <typename F>
 double medianMs(F&& run, int rounds = 0)
 {
-    run();
+    const double warmUp = milliseconds(run);
     std::vector<double> t;
-    for (int i = 0, n = roundsOf(rounds); i < n; ++i)
+    for (int i = 0, n = roundsOf(rounds > 0 ? rounds : warmUp >= kSlowRunMs ? kSlowRounds : 0); i < n; ++i)
         t.push_back(milliseconds(run));
     return median(t);
 }
-
-// Rounds for reference work of seconds a run, so that make bench keeps within its time.
-constexpr int kSlowRounds = 3;
 
 // Times work no peer does the same way as the body of a benchmark registered with Iterations(1)
 // and UseManualTime(), and records it as a reference line (rounds as medianMs takes them).

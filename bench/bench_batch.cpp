@@ -243,8 +243,7 @@ int main(int argc, char** argv)
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer,
-                                    BenchSupport::kSlowCompareRounds);
+        BenchSupport::addComparison(resizeName.c_str(), resizeName, resizeOurs, resizePeer);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())

@@ -182,8 +182,7 @@ int main(int argc, char** argv)
     std::printf("%d photos of 4000 x 3000 to %d pixels, a negative step and a %d-pixel border\n", files, LongSide,
                 Border);
     if (!g_vips.isEmpty())
-        BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer,
-                                    BenchSupport::kSlowCompareRounds);
+        BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer);
     else
         std::printf("libvips is not installed: batch_macro skipped\n");
     BenchSupport::setGoal("batch_macro", 0.8);

@@ -299,8 +299,7 @@ void coldListingVsVips(benchmark::State& state)
                 delete p;
             }
             vipsMade = QImage(out.path() + "/img0000.jpg").size();
-        },
-        BenchSupport::kSlowCompareRounds);
+        });
     // The cold listing of 500 photos is to stay at 1.8 times vipsthumbnail's speed or above.
     BenchSupport::setGoal("cold_listing", 1.8);
     const QSize ours = ourThumbnailSize(largeSize(0));

@@ -114,6 +114,17 @@ inline int repeats()
     return qMax(10, qEnvironmentVariableIntValue("DMX_BENCH_REPEATS"));
 }
 
+// Rounds for comparisons whose warm-up pair takes a second or more (the median of five
+// interleaved rounds is as steady there as of ten); DMX_BENCH_REPEATS still raises them.
+constexpr int kSlowCompareRounds = 5;
+constexpr double kSlowPairMs = 1000;
+
+// The rounds of a comparison that asks for least (0: repeats()).
+inline int roundsOf(int least)
+{
+    return least > 0 ? qMax(least, qEnvironmentVariableIntValue("DMX_BENCH_REPEATS")) : repeats();
+}
+
 inline double median(std::vector<double> v)
 {
     if (v.empty())
@@ -127,6 +138,7 @@ struct Comparison {
     double oursMs = 0;
     double peerMs = 0;
     double ratio = 0;
+    int rounds = 0;
 };
 
 // Every compared case in the order run, for the ratio lines at the end.
@@ -147,15 +159,16 @@ double milliseconds(F&& run)
 
 // Runs one comparison as the body of a benchmark registered with Iterations(1) and
 // UseManualTime(): the reported time is our median; counters hold the peer's and the ratio.
+// rounds: 0 for repeats(), or kSlowCompareRounds when the warm-up pair takes kSlowPairMs or more.
 template <typename Ours, typename Peer>
-Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours, Peer&& peer)
+Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours, Peer&& peer, int rounds = 0)
 {
     Comparison c;
     for (auto _ : state) {
-        ours();
-        peer();
+        const double warmUp = milliseconds(ours) + milliseconds(peer);
+        const int n = roundsOf(rounds > 0 ? rounds : warmUp >= kSlowPairMs ? kSlowCompareRounds : 0);
         std::vector<double> o, p, r;
-        for (int i = 0; i < repeats(); ++i) {
+        for (int i = 0; i < n; ++i) {
             double a = 0, b = 0;
             if (i % 2 == 0) {
                 a = milliseconds(ours);
@@ -168,7 +181,7 @@ Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours
             p.push_back(b);
             r.push_back(a > 0 ? b / a : 0);
         }
-        c = {median(o), median(p), median(r)};
+        c = {median(o), median(p), median(r), n};
         state.SetIterationTime(c.oursMs / 1000.0);
     }
     state.counters["peer_ms"] = c.peerMs;
@@ -225,19 +238,22 @@ inline void reference(const std::string& name, double ms, double goalMs = 0)
     ledger().references.push_back({name, ms, goalMs});
 }
 
-// The medians of a few warmed-up runs of work that is timed alone.
+// Rounds for reference work of half a second or more a run, so that make bench keeps within
+// its time.
+constexpr int kSlowRounds = 3;
+constexpr double kSlowRunMs = 500;
+
+// The medians of a few warmed-up runs of work that is timed alone (rounds: 0 for repeats(), or
+// kSlowRounds when the warm-up run takes kSlowRunMs or more).
 template <typename F>
 double medianMs(F&& run, int rounds = 0)
 {
-    run();
+    const double warmUp = milliseconds(run);
     std::vector<double> t;
-    for (int i = 0; i < (rounds > 0 ? rounds : repeats()); ++i)
+    for (int i = 0, n = roundsOf(rounds > 0 ? rounds : warmUp >= kSlowRunMs ? kSlowRounds : 0); i < n; ++i)
         t.push_back(milliseconds(run));
     return median(t);
 }
-
-// Rounds for reference work of seconds a run, so that make bench keeps within its time.
-constexpr int kSlowRounds = 3;
 
 // Times work no peer does the same way as the body of a benchmark registered with Iterations(1)
 // and UseManualTime(), and records it as a reference line (rounds as medianMs takes them).
@@ -280,7 +296,7 @@ inline void printRatios()
 {
     for (const auto& [name, c] : comparisons())
         std::printf("%s: ours %.1f ms, peer %.1f ms (medians of %d interleaved rounds)\n", name.c_str(), c.oursMs,
-                    c.peerMs, repeats());
+                    c.peerMs, c.rounds);
     for (const auto& r : ledger().references)
         std::printf("reference %s: %.1f ms\n", r.name.c_str(), r.ms);
     for (const auto& [name, c] : comparisons())
@@ -320,10 +336,11 @@ inline void useScratchFolder(const QString& dir)
 }
 
 // Registers a comparison of two plain functions as a benchmark of its own, run once on manual time.
-inline void addComparison(const char* benchmarkName, const std::string& name, void (*ours)(), void (*peer)())
+inline void addComparison(const char* benchmarkName, const std::string& name, void (*ours)(), void (*peer)(),
+                          int rounds = 0)
 {
-    benchmark::RegisterBenchmark(benchmarkName, [name, ours, peer](benchmark::State& state) {
-        compare(state, name, ours, peer);
+    benchmark::RegisterBenchmark(benchmarkName, [name, ours, peer, rounds](benchmark::State& state) {
+        compare(state, name, ours, peer, rounds);
     })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -95,8 +95,9 @@ void BM_DecorationMerge(benchmark::State& state)
     // ImageMagick's border has no round corners or stroke band and its shadow is another blur: not
     // the same picture, so both are plain times.
     BenchSupport::timeReference(state, "decoration_merge", mergeOurs, 0, BenchSupport::kSlowRounds);
-    // ImageMagick's one-thread shadow of this size takes most of a minute: one timed round.
-    BenchSupport::reference("im_border_shadow_merge", BenchSupport::medianMs(mergePeer, 1));
+    // ImageMagick's one-thread shadow of this size takes most of a minute: one timed run, no
+    // warm-up (its files are in the page cache from the runs above).
+    BenchSupport::reference("im_border_shadow_merge", BenchSupport::milliseconds(mergePeer));
     state.counters["ours_bytes"] = double(QFile(g_ours).size());
     state.counters["peer_bytes"] = double(QFile(g_peer).size());
 }

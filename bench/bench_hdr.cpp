@@ -79,8 +79,14 @@ void BM_HdrStageVsImageMagick(benchmark::State& state)
         });
         state.SetIterationTime(oursMs / 1000.0);
     }
-    // ImageMagick's local contrast is other work (its result differs by tens of levels and it
-    // takes minutes a run), so it is timed once, for the record.
+    BenchSupport::reference("hdr_stage_24mp", oursMs);
+    // ImageMagick's local contrast is other work (its result differs by tens of levels) and takes
+    // minutes a run, an eighth of make bench's time: it is timed once, for the record, only when
+    // DMX_BENCH_SLOW_PEERS is set.
+    if (qEnvironmentVariableIntValue("DMX_BENCH_SLOW_PEERS") == 0) {
+        std::printf("hdr_stage_24mp: ImageMagick's local contrast not timed (DMX_BENCH_SLOW_PEERS=1 times it)\n");
+        return;
+    }
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* peer = nullptr;
     const double peerMs = BenchSupport::milliseconds(
@@ -97,7 +103,6 @@ void BM_HdrStageVsImageMagick(benchmark::State& state)
                     BenchSupport::worstDifference(
                         ours, [&](int y) { return peerPixels.data() + qsizetype(y) * kWidth * 4; }, kWidth, kHeight,
                         16));
-    BenchSupport::reference("hdr_stage_24mp", oursMs);
     BenchSupport::reference("hdr_stage_24mp_imagemagick_once", peerMs);
 }
 

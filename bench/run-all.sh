@@ -13,17 +13,23 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/bench}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+times=$(mktemp)
+trap 'rm -f "$log" "$times"' EXIT
 failed=()
+began=$SECONDS
 
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
+  started=$SECONDS
   if ! "$b" 2>&1 | tee -a "$log"; then
     failed+=("$(basename "$b")")
   fi
+  printf '%s\t%d s\n' "$(basename "$b")" $((SECONDS - started)) >>"$times"
 done
+started=$SECONDS
 bash "$here/startup.sh" "$build/bin/duskmeadowx" 2>&1 | tee -a "$log"
+printf 'startup.sh\t%d s\n' $((SECONDS - started)) >>"$times"
 
 echo
 echo "== summary"
@@ -35,4 +41,9 @@ echo "== summary"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "output checks failed in: ${failed[*]}"
 fi
+echo
+echo "== time per benchmark (longest first)"
+sort -t $'\t' -k2 -n -r "$times" | column -t -s $'\t'
+total=$((SECONDS - began))
+printf 'total time: %d min %02d s\n' $((total / 60)) $((total % 60))
 exit 0

@@ -103,12 +103,13 @@ QImage FilterBucketWorker::update(const QImage& source, const QVariantMap& param
     CoBrush fill;
     fill.fromString(parameters.value(QStringLiteral("brush")).toString());
 
-    // Patterns, textures and gradients are anchored at the picture's centre.
-    QImage pattern(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (pattern.isNull())
-        return result->copy();
-    pattern.fill(0);
+    // Patterns, textures and gradients are anchored at the picture's centre; a colour needs none.
+    QImage pattern;
     if (fill.type() != CoBrush::Color) {
+        pattern = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        if (pattern.isNull())
+            return *result;
+        pattern.fill(0);
         QBrush brush = fill.toQBrush(QSizeF(w, h), QSizeF());
         brush.setTransform(brush.transform() * QTransform::fromTranslate(w / 2, h / 2));
         QPainter painter(&pattern);
@@ -131,7 +132,7 @@ QImage FilterBucketWorker::update(const QImage& source, const QVariantMap& param
         const QRect work(QPoint(std::max(x1 - 4, 0), std::max(y1 - 4, 0)),
                          QPoint(std::min(x2 + 4, w - 1), std::min(y2 + 4, h - 1)));
         if (!work.isValid() || !work.intersects(source.rect()))
-            return result->copy();
+            return *result;
         working = mask.copy(work);
         xOffset = x1 - work.left();
         yOffset = y1 - work.top();
@@ -173,5 +174,6 @@ QImage FilterBucketWorker::update(const QImage& source, const QVariantMap& param
                     {QStringLiteral("y2"), y2}},
                    y2 - y1 + 1, updateFrom, progressTo);
     }
-    return result->copy();
+    // The caller's picture is drawn already: it is handed back shared, not copied.
+    return *result;
 }

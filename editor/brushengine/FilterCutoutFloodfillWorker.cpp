@@ -3,6 +3,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "editor/kernels/LabDistanceKernels.h"
 
 #include <QtGlobal>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -167,38 +169,23 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
                 m_cache.setImage(kLab, 0, labKey, lab, labSize);
         }
         if (contiguous && (m_lab || lazy)) {
-            const qsizetype n = qsizetype(w) * h;
-            // Not cleared: a flood writes each distance before it reads it.
-            m_distanceStore.reset(new (std::nothrow) float[size_t(n)]);
-            m_distances = m_distanceStore.get();
-            m_distancesKnown = !lazy;
-            if (m_distances && noThread) {
-                float L0, a0, b0;
-                ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &L0, &a0,
-                                    &b0);
-                for (qsizetype i = 0; i < n; ++i) {
-                    const float* p = m_lab + i * 3;
-                    m_distances[i] = float(std::fabs(ColorUtil::deltaE76(L0, a0, b0, p[0], p[1], p[2])));
-                }
-            }
-            plan.removeStep("distance", true);
             m_width = w;
             m_height = h;
             m_stackCapacity = w * h;
             m_stackStore.reset(new (std::nothrow) int[size_t(m_stackCapacity)]);
             m_stack = m_stackStore.get();
             m_stackCount = 0;
-            const auto range = plan.beginStep("fill");
             QVariantMap fillRequest = request;
             fillRequest.insert(QStringLiteral("mask"), mask);
+            const auto passRange = plan.beginStep("distance");
+            fillRequest.insert(QStringLiteral("passFrom"), int(passRange.first));
+            fillRequest.insert(QStringLiteral("passTo"), int(passRange.second));
+            const auto range = plan.beginStep("fill");
             result = floodFill(source, fillRequest);
             setProgress(int(range.second));
             m_stackStore.reset();
             m_stack = nullptr;
             m_stackCount = 0;
-            m_distanceStore.reset();
-            m_distances = nullptr;
-            m_distancesKnown = false;
         } else if (m_lab) {
             result = QImage(w, h, QImage::Format_Alpha8);
             if (!result.isNull()) {
@@ -247,13 +234,11 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
 {
     const int w = m_width, h = m_height;
     const QImage mask = alphaMask(request.value(QStringLiteral("mask")).value<QImage>(), QSize(w, h));
-    if (mask.isNull() || !m_distances || !m_stack || w <= 0 || h <= 0)
+    if (mask.isNull() || !m_stack || w <= 0 || h <= 0)
         return QImage();
-    // Distances worked out here read the Lab table or, without one, the pixels.
-    const QImage pixels = m_distancesKnown || m_lab || source.depth() == 32
-            ? source
-            : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!m_distancesKnown && !m_lab && (pixels.size() != QSize(w, h) || pixels.depth() != 32))
+    // Without a Lab table the distances are worked out from the pixels.
+    const QImage pixels = m_lab || source.depth() == 32 ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!m_lab && (pixels.size() != QSize(w, h) || pixels.depth() != 32))
         return QImage();
     QImage out = mask.copy();
     if (out.isNull())
@@ -264,92 +249,150 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         return out;
     const Thresholds limits(request.value(QStringLiteral("tolerance")).toInt(),
                             request.value(QStringLiteral("feathering")).toInt());
-    const float upperF = float(limits.upper);
-    float* D = m_distances;
+    // Only a graded band needs the distances themselves.
+    const bool graded = limits.band > 0;
+    std::unique_ptr<float[]> distances;
+    if (graded) {
+        distances.reset(new (std::nothrow) float[size_t(w) * size_t(h)]);
+        if (!distances)
+            return out;
+    }
+    // One byte a pixel: the pass bits of LabFloodPass, then queued and filled. Zeroed, so rows
+    // a cancelled pass did not reach pass nowhere.
+    constexpr uchar kPassFloat = LabFloodPass::kFloodPassFloat, kPassDouble = LabFloodPass::kFloodPassDouble;
+    constexpr uchar kQueued = 4, kFilled = 8, kState = kQueued | kFilled;
+    const std::unique_ptr<uchar, void (*)(void*)> flagStore(static_cast<uchar*>(std::calloc(size_t(w) * size_t(h), 1)),
+                                                           std::free);
+    uchar* F = flagStore.get();
+    if (!F)
+        return out;
+
+    const quint32 colour = request.value(QStringLiteral("color")).toUInt();
+    LabFloodPass pass;
+    pass.pixels = pixels.constBits();
+    pass.pixelStride = pixels.bytesPerLine();
+    pass.lab = m_lab;
+    pass.mask = mask.constBits();
+    pass.maskStride = mask.bytesPerLine();
+    pass.flags = F;
+    pass.distances = distances.get();
+    pass.width = w;
+    pass.height = h;
+    // The reference is the first triple: CIE94 and CMC weight by its chroma ("LabDistance").
+    pass.type = request.value(QStringLiteral("type")).toInt();
+    ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &pass.L0, &pass.a0,
+                        &pass.b0);
+    pass.upper = limits.upper;
+    // Answers by colour spare most pixels their Lab conversion.
+    LabFloodBlocks blocks;
+    if (pixels.size() == QSize(w, h) && pixels.depth() == 32 && blocks.build(pass, limits.lower, graded))
+        pass.blocks = &blocks;
+    // Every pixel's test in row bands first: the fill itself then only reads bytes.
+    if (controller() && !request.value(QStringLiteral("noThread")).toBool()) {
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("LabFloodPass");
+        req.setSourceImage(pixels.size() == QSize(w, h) ? pixels : mask);
+        runKernelRows(&req, {{QStringLiteral("floodPass"), pointerValue(&pass)}}, true,
+                      request.value(QStringLiteral("passFrom")).toInt(), request.value(QStringLiteral("passTo")).toInt());
+    } else {
+        labFloodPassRows(pass, 0, h);
+    }
+
     const uchar* M = mask.constBits();
     const qsizetype mStride = mask.bytesPerLine();
     uchar* O = out.bits();
     const qsizetype oStride = out.bytesPerLine();
-    // Marks: the low two bits 1 = queued, 2 = filled; kKnown = the distance is in D. Zeroed
-    // pages come from the system as they are first touched.
-    constexpr uchar kState = 3, kKnown = 4;
-    const std::unique_ptr<uchar, void (*)(void*)> markStore(static_cast<uchar*>(std::calloc(size_t(w) * size_t(h), 1)),
-                                                           std::free);
-    uchar* marks = markStore.get();
-    if (!marks)
-        return out;
-
-    const quint32 colour = request.value(QStringLiteral("color")).toUInt();
-    const int type = request.value(QStringLiteral("type")).toInt();
-    float L0 = 0, a0 = 0, b0 = 0;
-    ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &L0, &a0, &b0);
-    const uchar* P = pixels.constBits();
-    const qsizetype pStride = pixels.bytesPerLine();
-    // The reference is the first triple: CIE94 and CMC weight by its chroma ("LabDistance").
-    auto distance = [&](int x, int y) -> float {
-        const qsizetype i = qsizetype(y) * w + x;
-        if (m_distancesKnown || (marks[i] & kKnown))
-            return D[i];
-        float L, a, b;
-        if (m_lab) {
-            const float* p = m_lab + i * 3;
-            L = p[0], a = p[1], b = p[2];
-        } else {
-            const quint32 p = reinterpret_cast<const quint32*>(P + y * pStride)[x];
-            ColorUtil::rgbToLab(int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff), &L, &a, &b);
-        }
-        const float d = float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, L, a, b)));
-        D[i] = d;
-        marks[i] |= kKnown;
-        return d;
-    };
-    auto passesF = [&](int x, int y) { return M[y * mStride + x] != 0 && distance(x, y) < upperF; };
-    auto passes = [&](int x, int y) { return M[y * mStride + x] != 0 && double(distance(x, y)) < limits.upper; };
+    const float* D = distances.get();
     auto push = [&](int x, int y) {
         if (m_stackCount >= m_stackCapacity - 1)
             return false;
         m_stack[++m_stackCount] = x * h + y;
         return true;
     };
-    // One neighbour of a span: only the first pixel of each passing run is queued.
-    auto look = [&](int x, int y, bool& flag) {
-        uchar& mark = marks[size_t(y) * size_t(w) + size_t(x)];
-        const bool p = passes(x, y);
-        if (!flag) {
-            if (p) {
-                if ((mark & kState) == 0) {
-                    mark |= 1;
-                    if (!push(x, y))
-                        return false;
+    // Eight bytes at once where the whole group answers alike.
+    constexpr quint64 kEach = 0x0101010101010101ull;
+    auto eight = [](const uchar* p) {
+        quint64 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    // A neighbour row under a span x0..x1: only the first pixel of each passing run is queued
+    // (pixels that do not pass are never queued nor filled). Returns the queued columns in order.
+    auto look = [&](uchar* row, int x0, int x1, std::vector<int>& queued) {
+        queued.clear();
+        bool flag = false;
+        int x = x0;
+        while (x < x1) {
+            if (x + 8 <= x1) {
+                const quint64 p = eight(row + x) & (kEach * kPassDouble);
+                if (flag ? p == kEach * kPassDouble : p == 0) {
+                    x += 8;
+                    continue;
                 }
-                flag = true;
             }
-        } else if ((mark & kState) == 0 && !p) {
-            flag = false;
+            uchar& f = row[x];
+            if (!(f & kPassDouble)) {
+                flag = false;
+            } else if (!flag) {
+                flag = true;
+                if ((f & kState) == 0) {
+                    f |= kQueued;
+                    queued.push_back(x);
+                }
+            }
+            ++x;
         }
-        return true;
     };
 
+    std::vector<int> queuedAbove, queuedBelow;
     if (!push(seed.x(), seed.y()))
         return out;
     while (m_stackCount > 0) {
         const int pos = m_stack[m_stackCount--];
         int x = pos / h;
         const int y = pos % h;
-        while (x >= 0 && passesF(x, y))
-            --x;
-        ++x;
-        bool above = false, below = false;
-        uchar* markRow = marks + size_t(y) * size_t(w);
-        while (x < w && passesF(x, y) && (markRow[x] & kState) != 2) {
-            const uchar old = M[y * mStride + x];
-            O[y * oStride + x] = uchar(std::min(int(old), limits.grade(D[qsizetype(y) * w + x])));
-            markRow[x] = uchar((markRow[x] & ~kState) | 2);
-            if (y > 0 && !look(x, y - 1, above))
+        uchar* row = F + qsizetype(y) * w;
+        while (x >= 0 && (row[x] & kPassFloat)) {
+            if (x >= 8 && (eight(row + x - 8) & (kEach * kPassFloat)) == kEach * kPassFloat)
+                x -= 8;
+            else
+                --x;
+        }
+        const int x0 = x + 1;
+        // The span: passing pixels not yet filled.
+        constexpr uchar kOpen = kPassFloat | kFilled;
+        int x1 = x0;
+        while (x1 + 8 <= w && (eight(row + x1) & (kEach * kOpen)) == kEach * kPassFloat)
+            x1 += 8;
+        while (x1 < w && (row[x1] & kOpen) == kPassFloat)
+            ++x1;
+        if (x1 == x0)
+            continue;
+        uchar* outRow = O + y * oStride;
+        if (graded) {
+            const uchar* maskRow = M + y * mStride;
+            const float* distanceRow = D + qsizetype(y) * w;
+            for (int i = x0; i < x1; ++i)
+                outRow[i] = uchar(std::min(int(maskRow[i]), limits.grade(distanceRow[i])));
+        } else {
+            std::memset(outRow + x0, 0, size_t(x1 - x0));
+        }
+        for (int i = x0; i < x1; ++i)
+            row[i] = uchar((row[i] & ~kState) | kFilled);
+        if (y > 0)
+            look(row - w, x0, x1, queuedAbove);
+        else
+            queuedAbove.clear();
+        if (y < h - 1)
+            look(row + w, x0, x1, queuedBelow);
+        else
+            queuedBelow.clear();
+        // Queued column by column, the row above first, as a pixel-by-pixel walk queues them.
+        size_t a = 0, b = 0;
+        while (a < queuedAbove.size() || b < queuedBelow.size()) {
+            const bool above = b == queuedBelow.size() || (a < queuedAbove.size() && queuedAbove[a] <= queuedBelow[b]);
+            if (!(above ? push(queuedAbove[a++], y - 1) : push(queuedBelow[b++], y + 1)))
                 return out;
-            if (y < h - 1 && !look(x, y + 1, below))
-                return out;
-            ++x;
         }
     }
     return out;

@@ -19,9 +19,9 @@ const std::array<uchar, 256>& maskBlurTable();
 // Lowers an 8-bit selection mask where a pixel's colour is close to "color" (a CIE L*a*b*
 // difference picked by "type" under a threshold from "tolerance", graded over "feathering"),
 // either flooding from "point" (4-connected, "contiguous") or over the whole picture. The Lab
-// table of a source is kept until resetCache, so repeated clicks cost only the fill. A flood
-// works out the Lab values and distances of only the pixels it reaches, from the table when one
-// is kept, else from the pixels themselves.
+// table of a source is kept until resetCache, so repeated clicks convert nothing again. A flood
+// first tests every pixel in row bands (from the table when one is kept, else from the pixels
+// themselves), then fills from one byte a pixel.
 class FilterCutoutFloodfillWorker : public FilterWorker {
 public:
     FilterCutoutFloodfillWorker();
@@ -30,21 +30,16 @@ public:
     QImage process(const QImage& source, const QVariantMap& request, int progressFrom, int progressTo) override;
     void resetCache(const QVariant& hint) override;
 
-    // The contiguous selection of process, once the distance table and the stack are set up.
-    // Without a full distance table (m_distancesKnown set) each distance is worked out on first
-    // use from the Lab table or the source pixel.
+    // The contiguous selection of process, once the stack is set up.
     QImage floodFill(const QImage& source, const QVariantMap& request);
 
 private:
     float* m_lab = nullptr;
-    float* m_distances = nullptr;
     int m_stackCount = 0;
     int m_stackCapacity = 0;
     int m_width = 0;
     int m_height = 0;
     int* m_stack = nullptr;
     FilterCache m_cache;
-    bool m_distancesKnown = false;
-    std::unique_ptr<float[]> m_distanceStore;
     std::unique_ptr<int[]> m_stackStore;
 };

@@ -98,6 +98,10 @@ void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const int pw = pattern ? std::max(1, pattern->width()) : 1, ph = pattern ? std::max(1, pattern->height()) : 1;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    // The strength depends on the mask byte alone.
+    int strengths[256];
+    for (int m = 0; m < 256; ++m)
+        strengths[m] = bucketStrength(m, opacity);
     worker->initProgress(startN, endN, req->progressFrom, req->progressTo);
     for (int n = startN; n < endN; ++n) {
         const qint64 y = qint64(y1) + n;
@@ -121,9 +125,9 @@ void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
                 } else if (!colour) {
                     result = m == 255 ? u
                                       : KernelRows::clampToAlpha(ColorUtil::blendPixel(
-                                            u, patternLine[x % pw], mode, bucketStrength(m, opacity)));
+                                            u, patternLine[x % pw], mode, strengths[m]));
                 } else {
-                    result = KernelRows::clampToAlpha(ColorUtil::blendPixel(u, fill, mode, bucketStrength(m, opacity)));
+                    result = KernelRows::clampToAlpha(ColorUtil::blendPixel(u, fill, mode, strengths[m]));
                 }
                 out[x] = result;
             }

@@ -231,6 +231,15 @@ const LabTables& labTables()
     return tables;
 }
 
+} // namespace
+
+void rgbRowToLab(const quint32* in, float* out, int width)
+{
+    labTables().row(in, out, width);
+}
+
+namespace {
+
 quint32 hsvPixel(quint32 p)
 {
     int h, s, v;

@@ -8,6 +8,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 QImage alphaMask(int w, int h, int value)
@@ -67,6 +71,8 @@ private slots:
     void contiguousEqualsGlobalWhenAllTouch();
     void typesZeroOneFiveAreCie1976();
     void noThreadMatchesTheKernels();
+    void floodMatchesAPlainSearch_data();
+    void floodMatchesAPlainSearch();
     void floodReadsTheKeptTable();
     void blurredCopy();
     void labTableFollowsTheSource();
@@ -225,6 +231,92 @@ void TestFloodFill::noThreadMatchesTheKernels()
     QVariantMap plain = threaded;
     plain.insert("noThread", true);
     QCOMPARE(fill(src, plain), fill(src, threaded));
+}
+
+void TestFloodFill::floodMatchesAPlainSearch_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("feathering");
+    QTest::addColumn<bool>("noThread");
+    QTest::addColumn<int>("tolerance");
+    for (int type = 1; type <= 4; ++type) {
+        for (int feathering : {0, 60}) {
+            const QByteArray name = QByteArray::number(type) + "/" + QByteArray::number(feathering);
+            QTest::newRow(name + "/bands") << type << feathering << false << 70;
+            QTest::newRow(name + "/noThread") << type << feathering << true << 70;
+        }
+    }
+    // A limit far out: most colours lie near it, more than get an answer of their own.
+    QTest::newRow("1/0/far") << 1 << 0 << false << 250;
+    QTest::newRow("1/60/far") << 1 << 60 << false << 250;
+}
+
+// Every pixel tested at once in bands (four at a time where the processor can) must flood what
+// a plain breadth-first search of the same test floods, on a picture of smooth colours and
+// grain whose rows are no multiple of four long, with a mask that has holes.
+void TestFloodFill::floodMatchesAPlainSearch()
+{
+    QFETCH(int, type);
+    QFETCH(int, feathering);
+    QFETCH(bool, noThread);
+    QFETCH(int, tolerance);
+    const int w = 45, h = 27;
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 11;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            const int grain = int(s >> 29);
+            src.setPixel(x, y, qRgb(std::min(255, 40 + x * 4 + grain), std::min(255, 60 + y * 5 + grain), 120 + grain));
+        }
+    QImage mask = alphaMask(w, h, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x * 3 + y * 5) % 17 == 0)
+                mask.scanLine(y)[x] = uchar(y % 3 ? 0 : 100);
+    const QPoint seed(20, 12);
+    const QRgb ref = src.pixel(seed);
+    QVariantMap parameters = request(ref, tolerance, true, mask, seed, feathering, type);
+    if (noThread)
+        parameters.insert("noThread", true);
+    FilterCutoutFloodfillWorker worker;
+    const QImage out = noThread ? runWorker(worker, 1, src, parameters) : runWorkerOnAnyBands(worker, src, parameters);
+
+    // The plain search: each pixel's distance from ColorUtil, the limits as the worker states them.
+    const double base = 0.33 * tolerance, e = base * 0.2 * feathering / 100.0;
+    const double lower = base - e, upper = base + e;
+    float L0, a0, b0;
+    ColorUtil::rgbToLab(qRed(ref), qGreen(ref), qBlue(ref), &L0, &a0, &b0);
+    auto distanceAt = [&](int x, int y) {
+        float L, a, b;
+        const QRgb p = src.pixel(x, y);
+        ColorUtil::rgbToLab(qRed(p), qGreen(p), qBlue(p), &L, &a, &b);
+        return float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, L, a, b)));
+    };
+    QImage expected = mask.copy();
+    std::vector<bool> seen(size_t(w * h), false);
+    std::vector<QPoint> queue{seed};
+    seen[size_t(seed.y() * w + seed.x())] = true;
+    int filled = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const QPoint p = queue[i];
+        const float d = distanceAt(p.x(), p.y());
+        const int m = mask.constScanLine(p.y())[p.x()];
+        if (m == 0 || !(d < float(upper)))
+            continue;
+        const int grade = double(d) <= lower || e == 0 ? 0 : std::clamp(int(std::floor(255.0 * (d - lower) / (upper - lower))), 0, 255);
+        expected.scanLine(p.y())[p.x()] = uchar(std::min(m, grade));
+        ++filled;
+        for (const QPoint n : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+            if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h || seen[size_t(n.y() * w + n.x())])
+                continue;
+            seen[size_t(n.y() * w + n.x())] = true;
+            queue.push_back(n);
+        }
+    }
+    // A real flood: neither nothing nor the whole picture.
+    QVERIFY2(filled > 40 && (tolerance > 100 || filled < w * h * 9 / 10), qPrintable(QString::number(filled)));
+    QCOMPARE(out, expected);
 }
 
 // A flood works out its distances from the Lab table a global request kept, or from the

@@ -107,6 +107,8 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
         state, name,
         [&] {
             if (preview) {
+                // Every run warps afresh: the worker would otherwise lay the last run's warp again.
+                worker.resetCache(QVariant());
                 ours = worker.process(src, parameters, 0, 100);
             } else {
                 QPoint offset(0, 0);

@@ -5,8 +5,10 @@
 // let the last one go. Prints "ratio warp_24mp: R".
 // The warp panel's drag-end run (the whole "Transform" action with "fullSize" on its
 // 1620 x 1080 copy, twelve points moved as much relative to the picture) beside the same remap
-// at that size. Prints "ratio warp_preview: R" and the preview's time against its 100 ms goal.
+// at that size. Prints "ratio warp_preview: R" and the preview's time against its 100 ms goal, and
+// the time of a preview after only the fill changed, which lays the kept warp on a new canvas.
 // Both outputs are checked against OpenCV's.
+#include "common/pickers/CoBrush.h"
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
@@ -107,6 +109,8 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
         state, name,
         [&] {
             if (preview) {
+                // Every run warps afresh: the worker would otherwise lay the last run's warp again.
+                worker.resetCache(QVariant());
                 ours = worker.process(src, parameters, 0, 100);
             } else {
                 QPoint offset(0, 0);
@@ -135,8 +139,19 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
                               BenchSupport::worstDifference(
                                   argb, [&](int y) { return out.ptr<uchar>(y); }, width, height, 8),
                               8);
-    if (preview)
+    if (preview) {
         BenchSupport::reference(std::string(name) + "_time", c.oursMs, 100);
+        // The panel's next preview after only the fill changed lays the kept warp on a new canvas.
+        QVariantMap refill = parameters;
+        bool red = false;
+        const double ms = BenchSupport::medianMs([&] {
+            red = !red;
+            refill.insert("backgroundBrush", CoBrush(red ? QColor(Qt::red) : QColor(Qt::blue), QString(), 255).toString());
+            const QImage again = worker.process(src, refill, 0, 100);
+            benchmark::DoNotOptimize(again.constBits());
+        });
+        BenchSupport::reference(std::string(name) + "_fill_change_time", ms);
+    }
 }
 
 void BM_Warp(benchmark::State& state)

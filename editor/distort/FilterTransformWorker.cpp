@@ -65,7 +65,37 @@ int roundHalfUp(double v)
 FilterTransformWorker::FilterTransformWorker() = default;
 FilterTransformWorker::~FilterTransformWorker() = default;
 
-void FilterTransformWorker::resetCache(const QVariant&) {}
+void FilterTransformWorker::resetCache(const QVariant&)
+{
+    m_hasWarp = false;
+    m_warped = QImage();
+}
+
+bool FilterTransformWorker::WarpKey::operator==(const WarpKey& other) const
+{
+    if (image != other.image || size != other.size || scaleX != other.scaleX || scaleY != other.scaleY ||
+        transparent != other.transparent)
+        return false;
+    for (int i = 0; i < 12; ++i)
+        if (!(offsets[i] == other.offsets[i]))
+            return false;
+    return true;
+}
+
+FilterTransformWorker::WarpKey FilterTransformWorker::warpKeyOf(const QImage& image,
+                                                                const QVariantMap& parameters) const
+{
+    WarpKey key;
+    key.image = image.cacheKey();
+    key.size = image.size();
+    const QVariantMap geometry = parameters.value(QStringLiteral("transformParameters")).toMap();
+    for (int i = 0; i < 12; ++i)
+        key.offsets[i] = geometry.value(QLatin1String(kWarpKeys[i])).toPointF();
+    key.scaleX = m_scaleX;
+    key.scaleY = m_scaleY;
+    key.transparent = parameters.value(QStringLiteral("transparent")).toBool();
+    return key;
+}
 
 QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap& parameters, int from, int to,
                                         QPoint& offset)
@@ -178,7 +208,23 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     m_scaleY = double(H) / orgRect.height();
 
     QPoint offset(0, 0);
-    const QImage warped = warpImage(source, parameters, a, split, offset);
+    QImage warped;
+    // Only previews keep their warp: a full-size run would hold a second photo-sized picture.
+    const bool keep = fullSize && warp;
+    const WarpKey key = keep ? warpKeyOf(image, parameters) : WarpKey();
+    if (keep && m_hasWarp && key == m_warpKey) {
+        warped = m_warped;
+        offset = m_warpOffset;
+    } else {
+        resetCache(QVariant());
+        warped = warpImage(source, parameters, a, split, offset);
+        if (keep) {
+            m_hasWarp = true;
+            m_warpKey = key;
+            m_warped = warped;
+            m_warpOffset = offset;
+        }
+    }
 
     auto scaled = [&](const char* key) {
         const QPointF p = geometry.value(QLatin1String(key)).toPointF();

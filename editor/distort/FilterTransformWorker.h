@@ -2,7 +2,9 @@
 
 #include "editor/filter/FilterWorker.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QPointF>
 
 // Worker of the "Transform" action (also what the warp panel records): bends the photo with the
 // warp mesh, maps it onto the band's quadrilateral and lays it on a canvas over the fill.
@@ -19,6 +21,23 @@ public:
                      QPoint& offset);
 
 private:
+    // What the warp pass depends on: the picture, the twelve offsets, the scale and the fill mode.
+    struct WarpKey {
+        qint64 image = 0;
+        QSize size;
+        QPointF offsets[12];
+        double scaleX = 0, scaleY = 0;
+        bool transparent = false;
+        bool operator==(const WarpKey& other) const;
+    };
+    WarpKey warpKeyOf(const QImage& image, const QVariantMap& parameters) const;
+
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
+    // The last preview's warp: a panel's next preview after a change of the keep-size box or the
+    // fill lays the same warped picture on its canvas instead of splatting it again.
+    bool m_hasWarp = false;
+    WarpKey m_warpKey;
+    QImage m_warped;
+    QPoint m_warpOffset;
 };

@@ -450,6 +450,29 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
             }
             alignas(16) float eyy[4];
             _mm_store_ps(eyy, eys);
+            if (ka == 0 && kb == 3) {
+                // Two rows a step, one in each half of a 256-bit vector: the same lanes' steps.
+                const __m256 dxx2 = _mm256_set_m128(dxx, dxx);
+                const __m256 r2s = _mm256_set_m128(r2, r2), inverses = _mm256_set_m128(inverse, inverse);
+                const __m256 in2 = _mm256_set_m128(columnsIn, columnsIn);
+                __m256 channels[4];
+                for (int k = 0; k < 4; ++k)
+                    channels[k] = _mm256_set_m128(colour.channel[k], colour.channel[k]);
+                float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 - bufferRow, 0);
+                for (int k = 0; k < 4; k += 2, base += 10 * plane) {
+                    const __m256 t = _mm256_add_ps(dxx2, _mm256_set_m128(_mm_set1_ps(eyy[k + 1]), _mm_set1_ps(eyy[k])));
+                    const __m256 hit = _mm256_and_ps(_mm256_cmp_ps(t, r2s, _CMP_LT_OQ), in2);
+                    const __m256 f = _mm256_mul_ps(_mm256_sub_ps(r2s, t), inverses);
+                    const __m256 wt = _mm256_and_ps(_mm256_mul_ps(f, f), hit);
+                    float* next = base + 5 * plane;
+                    for (int c = 0; c < 5; ++c) {
+                        const __m256 v = _mm256_loadu2_m128(next + c * plane, base + c * plane);
+                        const __m256 sum = _mm256_add_ps(v, c < 4 ? _mm256_mul_ps(channels[c], wt) : wt);
+                        _mm256_storeu2_m128(next + c * plane, base + c * plane, sum);
+                    }
+                }
+                continue;
+            }
             float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 + ka - bufferRow, 0);
             for (int k = ka; k <= kb; ++k, base += 5 * plane) {
                 const __m128 t = _mm_add_ps(dxx, _mm_set1_ps(eyy[k]));

@@ -83,6 +83,36 @@ QImage run(const QImage& source, const QVariantMap& parameters, int threads = 3)
     return worker.process(source, parameters, 0, 100);
 }
 
+// Random premultiplied colours, some pixels translucent or clear, so every channel's sums matter.
+QImage noisyPicture(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = (x + 2 * y) % 11 == 0 ? int(seed >> 24) : (x * 3 + y) % 29 == 0 ? 0 : 255;
+            row[x] = qRgba(int((seed >> 16) & 0xff) * a / 255, int((seed >> 8) & 0xff) * a / 255,
+                           int(((seed >> 4) + x) & 0xff) * a / 255, a);
+        }
+    }
+    return image;
+}
+
+// A warp geometry over a w x h preview with all twelve points moved by amount times a fixed set.
+QVariantMap bentGeometry(int w, int h, double amount)
+{
+    const char* const keys[12] = {"warptopleft", "warptopright", "warpbottomright", "warpbottomleft",
+                                  "warpleft1",   "warpleft2",    "warpright1",      "warpright2",
+                                  "warptop1",    "warptop2",     "warpbottom1",     "warpbottom2"};
+    const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
+                                 {-12, 2}, {11, -4},  {3, 17},   {-2, -14}, {4, -12}, {-5, 15}};
+    QVariantMap g = freshGeometry(w, h, 3);
+    for (int i = 0; i < 12; ++i)
+        g.insert(keys[i], offsets[i] * amount);
+    return g;
+}
+
 // Scales every corner of a geometry about the image centre.
 QVariantMap shrunk(QVariantMap g, double f)
 {
@@ -108,6 +138,10 @@ private slots:
     void warpSameForAnyBandCount();
     void badStoredValues_data();
     void badStoredValues();
+    void warpVectorRoadsEqualThePlainRoads_data();
+    void warpVectorRoadsEqualThePlainRoads();
+    void previewAfterAChangeEqualsAFreshOne_data();
+    void previewAfterAChangeEqualsAFreshOne();
 };
 
 void TestTransformWorker::zeroOffsetsKeepTheSource()
@@ -320,6 +354,120 @@ void TestTransformWorker::badStoredValues()
     const QImage out = run(source, parameters);
     QCOMPARE(out, source);
     QVERIFY(quint64(out.width()) * quint64(out.height()) <= IMG::MaxDecodePixels);
+}
+
+void TestTransformWorker::warpVectorRoadsEqualThePlainRoads_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("transparent");
+    // Widths that are no whole number of vector lanes or column blocks; pictures taller than a
+    // strip of canvas rows; bent far enough to fold, so the four quadrant passes splat too.
+    QTest::newRow("3 x 5, 1 band") << QSize(3, 5) << 0.1 << 1 << false;
+    QTest::newRow("37 x 23, 2 bands") << QSize(37, 23) << 0.7 << 2 << false;
+    QTest::newRow("131 x 67, 5 bands, folded") << QSize(131, 67) << 3.0 << 5 << false;
+    QTest::newRow("203 x 97, 7 bands, one pass") << QSize(203, 97) << 1.5 << 7 << true;
+    QTest::newRow("157 x 141, 16 bands, folded") << QSize(157, 141) << 4.0 << 16 << false;
+}
+
+// The warp pass on its vector roads gives the pixels of its plain roads, bit for bit.
+void TestTransformWorker::warpVectorRoadsEqualThePlainRoads()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, amount);
+    QFETCH(int, threads);
+    QFETCH(bool, transparent);
+    if (!WarpMeshEngine::useVectorRoads(true))
+        QSKIP("this processor has no AVX2: the plain roads are the only ones");
+    const QImage source = noisyPicture(size.width(), size.height(), quint32(size.width() * 31 + threads));
+    QVariantMap parameters = action(size, bentGeometry(size.width(), size.height(), amount), false);
+    parameters.insert("transparent", transparent);
+    auto warped = [&](bool vector) -> QImage {
+        WarpMeshEngine::useVectorRoads(vector);
+        FilterWorkerController controller(threads);
+        FilterTransformWorker worker;
+        worker.setController(&controller);
+        QPoint offset(0, 0);
+        // Process sets the scale; the warp pass alone is compared.
+        worker.process(source, parameters, 0, 100);
+        return worker.warpImage(source, parameters, 0, 100, offset);
+    };
+    const QImage vector = warped(true);
+    const QImage plain = warped(false);
+    WarpMeshEngine::useVectorRoads(true);
+    QVERIFY(!vector.isNull());
+    int reached = 0;
+    for (int y = 0; y < vector.height(); ++y)
+        for (int x = 0; x < vector.width(); ++x)
+            reached += px(vector, x, y) != 0;
+    QVERIFY(reached >= size.width() * size.height() / 2);
+    for (int y = 0; y < vector.height(); ++y)
+        for (int x = 0; x < vector.width(); ++x)
+            if (px(vector, x, y) != px(plain, x, y))
+                QFAIL(qPrintable(QString("(%1, %2): %3 on the vector roads, %4 on the plain ones")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(px(vector, x, y), 8, 16)
+                                         .arg(px(plain, x, y), 8, 16)));
+    QCOMPARE(vector, plain);
+}
+
+void TestTransformWorker::previewAfterAChangeEqualsAFreshOne_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("differs");
+    QTest::newRow("nothing") << "nothing" << false;
+    // The full-size canvas of a warp is never narrower than the photo: the box changes nothing.
+    QTest::newRow("keep-size box ticked") << "keepOriginal" << false;
+    QTest::newRow("another fill") << "fill" << true;
+    QTest::newRow("one point moved") << "point" << true;
+    QTest::newRow("transparent") << "transparent" << true;
+    QTest::newRow("the picture changed in place") << "picture" << true;
+    QTest::newRow("a picture of another size") << "size" << true;
+}
+
+// A panel's worker runs one preview after another; the next one, after any change of the
+// action or the picture, is the picture a fresh worker makes of it.
+void TestTransformWorker::previewAfterAChangeEqualsAFreshOne()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, differs);
+    QImage source = noisyPicture(90, 70, 5);
+    // Points moved inwards, so the fill shows around the bent picture.
+    QVariantMap g = bentGeometry(90, 70, -1.0);
+    QVariantMap first = action(QSize(90, 70), g, false, true);
+    FilterWorkerController controller(3);
+    FilterTransformWorker worker;
+    worker.setController(&controller);
+    const QImage before = worker.process(source, first, 0, 100);
+    QVERIFY(!before.isNull());
+
+    QVariantMap next = first;
+    if (change == "keepOriginal") {
+        next.insert("keepOriginal", true);
+    } else if (change == "fill") {
+        next.insert("backgroundBrush", CoBrush(QColor(Qt::red), QString(), 255).toString());
+    } else if (change == "point") {
+        g.insert("warpright1", QPointF(-20, 6));
+        next.insert("transformParameters", g);
+    } else if (change == "transparent") {
+        next.insert("transparent", true);
+    } else if (change == "picture") {
+        for (int y = 20; y < 50; ++y)
+            for (int x = 30; x < 60; ++x)
+                source.setPixel(x, y, qRgb(255, 255, 0));
+    } else if (change == "size") {
+        source = noisyPicture(90, 71, 5);
+        next.insert("orgRect", QRect(0, 0, 90, 71));
+    }
+    const QImage after = worker.process(source, next, 0, 100);
+    FilterTransformWorker fresh;
+    fresh.setController(&controller);
+    const QImage expected = fresh.process(source, next, 0, 100);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(after, expected);
+    QCOMPARE(after != before, differs);
 }
 
 QTEST_GUILESS_MAIN(TestTransformWorker)

@@ -144,6 +144,15 @@ void BandThread::post(Job job, void* a, void* b)
     m_wake.notify_one();
 }
 
+bool BandThread::revoke()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_job)
+        return false;
+    m_job = nullptr;
+    return true;
+}
+
 void BandThread::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -26,6 +26,9 @@ public:
     // Runs job(a, b) on this thread and returns at once. The job's last act must be its report
     // of completion: the taker may give the thread back and free a and b right after it.
     void post(Job job, void* a, void* b);
+    // Takes back a posted job this thread has not begun, for the caller to run itself; false
+    // once the thread has it.
+    bool revoke();
 
 protected:
     void run() override;

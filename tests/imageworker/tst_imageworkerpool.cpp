@@ -128,21 +128,15 @@ void runInner(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadW
     ThreadUtil::runImageKernel("TestBarrier", {{"barrier", band->value("barrier")}}, band->value("inner").toInt());
 }
 
-// Says so on stderr when the thread that ran a band ends the ordinary way.
-struct EndSignal {
-    bool armed = false;
-    ~EndSignal()
-    {
-        if (armed)
-            std::fputs("band thread ended\n", stderr);
-    }
-};
-
-thread_local EndSignal t_endSignal;
-
+// Says so on stderr when the thread that ran a band ends the ordinary way (before anyone
+// waiting for it goes on).
 void armEndSignal(ImageThreadWorkerReq*, QVariantMap*, ThreadUtil::ImageThreadWorker*)
 {
-    t_endSignal.armed = true;
+    thread_local bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    QObject::connect(QThread::currentThread(), &QThread::finished, [] { std::fputs("band thread ended\n", stderr); });
 }
 
 class ProgressReceiver : public QObject {

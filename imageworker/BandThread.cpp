@@ -73,6 +73,8 @@ BandThread* BandThread::take()
         if (!c.parked.empty()) {
             BandThread* thread = c.parked.back();
             c.parked.pop_back();
+            std::lock_guard<std::mutex> threadLock(thread->m_mutex);
+            thread->m_fresh = true;
             return thread;
         }
         if (!c.appRoutine && QCoreApplication::instance()) {
@@ -144,15 +146,6 @@ void BandThread::post(Job job, void* a, void* b)
     m_wake.notify_one();
 }
 
-bool BandThread::revoke()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_job)
-        return false;
-    m_job = nullptr;
-    return true;
-}
-
 void BandThread::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -164,8 +157,18 @@ void BandThread::run()
         const Job job = m_job;
         void* const a = m_a;
         void* const b = m_b;
+        const bool fresh = m_fresh;
         m_job = nullptr;
+        m_fresh = false;
         lock.unlock();
+        if (fresh) {
+            // Kernels that draw from qrand without seeding scatter as they would on a thread of
+            // their own: a new thread's sequence starts from seed 1.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            qsrand(1);
+            QT_WARNING_POP
+        }
         job(a, b);
         // What the job left for objects of this thread is delivered as a thread's end would.
         QCoreApplication::sendPostedEvents();

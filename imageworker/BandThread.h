@@ -26,9 +26,6 @@ public:
     // Runs job(a, b) on this thread and returns at once. The job's last act must be its report
     // of completion: the taker may give the thread back and free a and b right after it.
     void post(Job job, void* a, void* b);
-    // Takes back a posted job this thread has not begun, for the caller to run itself; false
-    // once the thread has it.
-    bool revoke();
 
 protected:
     void run() override;
@@ -44,6 +41,8 @@ private:
     void* m_a = nullptr;
     void* m_b = nullptr;
     bool m_stop = false;
+    // Taken again: Qt's per-thread generator restarts before the next job, as on a new thread.
+    bool m_fresh = false;
 };
 
 } // namespace ThreadUtil

@@ -122,23 +122,12 @@ void FilterWorkerController::runRequest(FilterThreadWorkerReq* request)
     emit threadWorkerRequested(request);
     // The lock is let go while the bands are handed out, so early reports need not queue on it.
     lock.unlock();
-    // Band 0 runs here, on a thread that is awake already; bands whose threads have not begun
-    // them by the time it ends run here too, rather than waiting for those threads to be woken.
-    const auto threadOf = [](const ThreadInfo* info) { return static_cast<ThreadUtil::BandThread*>(info->thread); };
-    for (int i = 1; i < m_threads.size(); ++i) {
-        ThreadInfo* info = m_threads[i];
+    for (ThreadInfo* info : qAsConst(m_threads)) {
         if (!info->active)
             continue;
-        if (ThreadUtil::BandThread* thread = threadOf(info))
+        if (auto* thread = static_cast<ThreadUtil::BandThread*>(info->thread))
             thread->post(runBand, info->threadController, request);
         else
-            runBand(info->threadController, request);
-    }
-    if (!m_threads.isEmpty() && m_threads.first()->active)
-        runBand(m_threads.first()->threadController, request);
-    for (int i = 1; i < m_threads.size(); ++i) {
-        ThreadInfo* info = m_threads[i];
-        if (info->active && threadOf(info) && threadOf(info)->revoke())
             runBand(info->threadController, request);
     }
     lock.relock();

@@ -1,6 +1,6 @@
 #include "imageworker/ImageWorker.h"
 
-#include "imageworker/BandEventDispatcher.h"
+#include "imageworker/BandThread.h"
 #include "imageworker/ImageThreadWorker.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
@@ -10,25 +10,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ThreadUtil {
+
 namespace {
 
-// The pool's threads are started anew for every run. With the default 8 MB stacks, nine of
-// them overflow the C library's cache of freed stacks, so each run maps, guards and unmaps
-// stacks again (every unmap interrupting all the process's cores); small stacks stay cached.
-// The kernels keep their work in heap blocks, so this is ample.
-constexpr uint kBandThreadStack = 2u << 20;
+// Runs on a band thread: the band, then its report, after which the pool may be gone.
+void runBand(void* controller, void* request)
+{
+    static_cast<ImageThreadWorkerController*>(controller)->runWorker(static_cast<ImageThreadWorkerReq*>(request));
+}
 
 } // namespace
 
-namespace ThreadUtil {
-
 ImageWorker::ThreadInfo::~ThreadInfo()
 {
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
+    // The thread goes back to the cache, parked for the next run.
+    BandThread::giveBack(static_cast<BandThread*>(thread));
     delete controller;
 }
 
@@ -37,16 +34,12 @@ ImageWorker::ImageWorker(QObject* parent, int threads)
 {
     static const int registered = qRegisterMetaType<ImageThreadWorkerReq*>("ImageThreadWorkerReq*");
     Q_UNUSED(registered);
-    setStackSize(kBandThreadStack);
     const int count = threads > 0 ? std::min(threads, int(ImageThreadWorkerReq::MaxBands)) : imageWorkerThreadCount();
     for (int i = 0; i < count; ++i) {
         auto* info = new ThreadInfo;
         info->threadIndex = i;
-        info->thread = new QThread;
-        info->thread->setStackSize(kBandThreadStack);
+        // The band thread is taken from the cache when a run first gives this info a band.
         info->controller = new ImageThreadWorkerController(i, this, info);
-        info->controller->moveToThread(info->thread);
-        connect(this, &ImageWorker::threadWorkerRequested, info->controller, &ImageThreadWorkerController::runWorker);
         m_threadInfos.append(info);
     }
 }
@@ -56,11 +49,6 @@ ImageWorker::~ImageWorker()
     {
         QMutexLocker locker(&m_mutex);
         m_finished.wakeAll();
-    }
-    // All threads told to stop first, so they wind down together rather than one by one.
-    for (ThreadInfo* info : qAsConst(m_threadInfos)) {
-        if (info->thread)
-            info->thread->quit();
     }
     qDeleteAll(m_threadInfos);
     m_threadInfos.clear();
@@ -80,12 +68,6 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
 {
     if (count < 1 || m_threadInfos.isEmpty())
         return;
-    // The pool's loop starts first, so its thread is up and gone by the time the pool is torn
-    // down. A thread deletes its dispatcher as it ends: each start needs one of its own.
-    wait();
-    if (!eventDispatcher())
-        setEventDispatcher(new BandEventDispatcher);
-    start(QThread::InheritPriority);
     const int threads = m_threadInfos.size();
     const int perBand = count / threads;
     const int bands = perBand < 1 ? count : threads;
@@ -104,24 +86,29 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
         request->bandMaps[k] = band;
     }
     request->activeCount = std::max(1, std::min(threads, bands));
-    for (ThreadInfo* info : qAsConst(m_threadInfos)) {
-        info->active = info->threadIndex < request->activeCount;
-        info->finished = false;
-        info->progress = progressFrom;
-        // A thread of an earlier run ends its loop by itself: let it end (and drop its
-        // dispatcher) before it is started again, or the request would reach a loop that is
-        // about to stop.
-        info->thread->wait();
+    {
+        QMutexLocker locker(&m_mutex);
+        for (ThreadInfo* info : qAsConst(m_threadInfos)) {
+            info->active = info->threadIndex < request->activeCount;
+            // A thread without a band has nothing to report: it is not woken at all.
+            info->finished = !info->active;
+            info->progress = progressFrom;
+        }
     }
-    // The request is queued before the band threads start, so each finds it as its event loop
-    // begins instead of first going to sleep and being woken for it. The lock is not held while
-    // they start: bands that finish or report progress early would queue up on it.
     emit threadWorkerRequested(request);
     for (ThreadInfo* info : qAsConst(m_threadInfos)) {
-        // One left by a start that failed is used again rather than leaked.
-        if (!info->thread->eventDispatcher())
-            info->thread->setEventDispatcher(new BandEventDispatcher);
-        info->thread->start(QThread::InheritPriority);
+        if (!info->active)
+            continue;
+        if (!info->thread)
+            info->thread = BandThread::take();
+        if (!info->thread) {
+            // No thread could be started: the band runs here rather than never.
+            runBand(info->controller, request);
+            continue;
+        }
+        if (info->controller->thread() != info->thread)
+            info->controller->moveToThread(info->thread);
+        static_cast<BandThread*>(info->thread)->post(runBand, info->controller, request);
     }
     QMutexLocker locker(&m_mutex);
     // A wake-up before the last finish puts the caller back to waiting.
@@ -192,11 +179,8 @@ void ImageThreadWorkerController::runWorker(ImageThreadWorkerReq* request)
 {
     if (m_threadIndex < request->activeCount && m_threadIndex < request->bandCount)
         m_worker->run(request, &request->bandMaps[m_threadIndex]);
+    // The last touch of the pool: once every band has reported, the caller may free it.
     m_pool->onThreadWorkerFinished(m_threadIndex);
-    // A pool serves one request: the loop ends now rather than sleeping until the pool's
-    // destructor wakes it to quit, so tearing the pool down waits for no wake-up.
-    if (m_info && QThread::currentThread() == m_info->thread)
-        m_info->thread->quit();
 }
 
 } // namespace ThreadUtil

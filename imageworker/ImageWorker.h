@@ -15,7 +15,8 @@ class ImageThreadWorker;
 class ImageThreadWorkerController;
 
 // The pool of one kernel run: one band thread per thread of the machine (at most 16), built and
-// torn down per call. Its own thread runs an idle event loop that ends at the last finish.
+// torn down per call. The band threads are taken from the process's parked ones (BandThread)
+// as the run needs them and given back with the pool, so a run starts and joins no thread.
 class ImageWorker : public QThread {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ public:
     struct ThreadInfo {
         virtual ~ThreadInfo();
 
+        // Taken from the cache for the first band this info runs; given back, not ended.
         QThread* thread = nullptr;
         bool active = false;
         bool finished = true;

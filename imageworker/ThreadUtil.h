@@ -9,8 +9,8 @@ class QObject;
 
 namespace ThreadUtil {
 
-// Runs the image kernel `name` over [0, count) on a pool built for this call, one band per
-// thread, each band given the parameters plus "threadIndex", "startN" and "endN"; returns when
+// Runs the image kernel `name` over [0, count) on a pool built for this call (its band threads
+// parked ones of the process, BandThread), one band per thread, each band given the parameters plus "threadIndex", "startN" and "endN"; returns when
 // every band has finished. An unknown name or a count below 1 does nothing.
 void runImageKernel(const QString& name, const QVariantMap& parameters, int count);
 

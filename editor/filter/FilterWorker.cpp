@@ -150,11 +150,20 @@ void FilterWorker::runKernelRowsThenColumns(FilterThreadWorkerReq* request, cons
                                             bool useSource, int progressFrom, int progressTo)
 {
     const int middle = progressFrom + (progressTo - progressFrom) / 2;
-    // Tells a kernel that its column pass follows, so it may finish the work in the row pass.
+    // Tells a kernel that its column pass follows, so it may finish the work in the row pass;
+    // one that did says so through "columnsDone".
+    bool columnsDone = false;
     QVariantMap both = parameters;
     both.insert(QStringLiteral("rowsThenColumns"), true);
+    both.insert(QStringLiteral("columnsDone"), QVariant::fromValue(static_cast<void*>(&columnsDone)));
     const int rows = useSource ? request->srcHeight : request->dstHeight;
     dispatch(request, both, rows, "startY", "endY", 1, progressFrom, middle);
+    if (columnsDone) {
+        // Its bands would only step their progress to the end of the range.
+        if (m_controller && !isCanceled())
+            m_controller->emitProgressChanged(progressTo);
+        return;
+    }
     const int columns = useSource ? request->srcWidth : request->dstWidth;
     dispatch(request, both, columns, "startX", "endX", 2, middle, progressTo);
 }

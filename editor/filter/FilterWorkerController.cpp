@@ -5,6 +5,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "imageworker/BandThread.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -14,17 +15,20 @@
 
 FilterWorkerController::ThreadInfo::~ThreadInfo()
 {
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
+    // Back to the parked threads of the process; the next controller or kernel run takes it.
+    ThreadUtil::BandThread::giveBack(static_cast<ThreadUtil::BandThread*>(thread));
     delete threadController;
 }
 
 namespace {
 std::atomic<int> g_defaultThreads{0};
+
+// Runs on a band thread: the band, then its report, after which the request may be gone.
+void runBand(void* threadController, void* request)
+{
+    static_cast<FilterThreadWorkerController*>(threadController)->runWorker(static_cast<FilterThreadWorkerReq*>(request));
 }
+} // namespace
 
 int FilterWorkerController::defaultThreadCount()
 {
@@ -48,11 +52,11 @@ FilterWorkerController::FilterWorkerController(int threads, QObject* parent)
     const int count = threads > 0 ? qMin(threads, 16) : defaultThreadCount();
     for (int i = 0; i < count; ++i) {
         auto* info = new ThreadInfo;
-        info->thread = new QThread;
+        // Held for the controller's life; a dispatch hands its bands over without an event loop.
+        info->thread = ThreadUtil::BandThread::take();
         info->threadController = new FilterThreadWorkerController(i, this);
-        info->threadController->moveToThread(info->thread);
-        connect(this, &FilterWorkerController::threadWorkerRequested, info->threadController,
-                &FilterThreadWorkerController::runWorker);
+        if (info->thread)
+            info->threadController->moveToThread(info->thread);
         m_threads.append(info);
     }
     m_gpuKernels = m_threads.first()->threadController->worker()->gpuFlags();
@@ -111,12 +115,22 @@ void FilterWorkerController::runRequest(FilterThreadWorkerReq* request)
     for (int i = 0; i < m_threads.size(); ++i) {
         ThreadInfo* info = m_threads[i];
         info->active = i < request->activeBands;
-        info->finished = false;
+        // A thread without a band has nothing to report: it is not woken at all.
+        info->finished = !info->active;
         info->progress = request->progressFrom;
-        if (!info->thread->isRunning())
-            info->thread->start(QThread::InheritPriority);
     }
     emit threadWorkerRequested(request);
+    // The lock is let go while the bands are handed out, so early reports need not queue on it.
+    lock.unlock();
+    for (ThreadInfo* info : qAsConst(m_threads)) {
+        if (!info->active)
+            continue;
+        if (auto* thread = static_cast<ThreadUtil::BandThread*>(info->thread))
+            thread->post(runBand, info->threadController, request);
+        else
+            runBand(info->threadController, request);
+    }
+    lock.relock();
     while (!allFinished())
         m_bandsDone.wait(&m_mutex);
 }

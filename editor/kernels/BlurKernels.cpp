@@ -1097,6 +1097,27 @@ __attribute__((target("avx2"))) int tentColumnSumsAvx2(const uchar* const* rows,
     }
     return x;
 }
+
+// tentColumnStep eight columns at a time.
+__attribute__((target("avx2"))) int tentColumnStepAvx2(const uchar* in, const uchar* out, const uchar* mid, int width,
+                                                       int* S, int* T, int* L)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)));
+        const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + x)));
+        auto* sp = reinterpret_cast<__m256i*>(S + x);
+        auto* tp = reinterpret_cast<__m256i*>(T + x);
+        auto* lp = reinterpret_cast<__m256i*>(L + x);
+        const __m256i t = _mm256_loadu_si256(tp), l = _mm256_loadu_si256(lp);
+        const __m256i r = _mm256_add_epi32(_mm256_sub_epi32(t, l), a);
+        _mm256_storeu_si256(sp, _mm256_add_epi32(_mm256_loadu_si256(sp), _mm256_sub_epi32(r, l)));
+        _mm256_storeu_si256(tp, _mm256_add_epi32(t, _mm256_sub_epi32(a, b)));
+        _mm256_storeu_si256(lp, _mm256_add_epi32(l, _mm256_sub_epi32(m, b)));
+    }
+    return x;
+}
 #endif
 
 // The levels of a row of sums, into out (which may be S).
@@ -1143,9 +1164,23 @@ DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, const Tent
         out[x] = uchar(std::min(S[x], 255));
 }
 
-// One output row of the vertical pass over 2d + 1 horizontally filtered rows, through the table.
-DMX_VECTOR_CLONES void tentColumn(const uchar* const* rows, int width, const TentTaps& t, const uchar* lut,
-                                  int* __restrict S, int* __restrict T, uchar* __restrict out)
+// Levels of one output row from its column sums, through the table; levels is scratch (may be S).
+void tentColumnLevels(const int* S, const int* T, int width, const TentTaps& t, const uchar* lut, int* levels,
+                      uchar* out)
+{
+    tentLevels(S, T, width, t.c, t.norm, levels);
+    if (lut) {
+        for (int x = 0; x < width; ++x)
+            out[x] = lut[std::clamp(levels[x], 0, 255)];
+    } else {
+        for (int x = 0; x < width; ++x)
+            out[x] = uchar(std::min(levels[x], 255));
+    }
+}
+
+// The column sums of one output row over its 2d + 1 horizontally filtered rows.
+DMX_VECTOR_CLONES void tentColumnSums(const uchar* const* rows, int width, const TentTaps& t, int* __restrict S,
+                                      int* __restrict T)
 {
     int x0 = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1162,13 +1197,28 @@ DMX_VECTOR_CLONES void tentColumn(const uchar* const* rows, int width, const Ten
         S[x] = s;
         T[x] = u;
     }
-    tentLevels(S, T, width, t.c, t.norm, S);
-    if (lut) {
-        for (int x = 0; x < width; ++x)
-            out[x] = lut[std::clamp(S[x], 0, 255)];
-    } else {
-        for (int x = 0; x < width; ++x)
-            out[x] = uchar(std::min(S[x], 255));
+}
+
+// Column sums of output row y from those of row y - 1, window rows repeated at the ends: the
+// triangle's sum S gains the rows below the centre and loses those at and above it (L), T and L
+// move by one row. in = row y + d, out = row y - 1 - d, mid = row y; the same whole numbers as
+// summing the window afresh.
+DMX_VECTOR_CLONES void tentColumnStep(const uchar* __restrict in, const uchar* __restrict out,
+                                      const uchar* __restrict mid, int width, int* __restrict S, int* __restrict T,
+                                      int* __restrict L)
+{
+    int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = tentColumnStepAvx2(in, out, mid, width, S, T, L);
+#endif
+    for (; x < width; ++x) {
+        const int a = in[x], b = out[x], m = mid[x];
+        const int r = T[x] - L[x] + a;
+        S[x] += r - L[x];
+        T[x] += a - b;
+        L[x] += m - b;
     }
 }
 
@@ -1187,18 +1237,25 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     for (int k = -t.d; k <= t.d; ++k)
         t.weight[k + t.d] = t.d + 1 - std::abs(k);
     const int taps = 2 * t.d + 1;
+    // One row more than the window: a step still reads the row that has just left it.
+    const int ringRows = taps + 1;
     std::vector<int> work;
     std::vector<uchar> ring;
     try {
-        work.resize(size_t(width + 2 * t.d) + 2 * size_t(width));
-        ring.resize(size_t(taps) * size_t(width));
+        work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
+        ring.resize(size_t(ringRows) * size_t(width));
     } catch (const std::bad_alloc&) {
         return;
     }
     int* padded = work.data();
     int* S = padded + width + 2 * t.d;
     int* T = S + width;
-    const auto slot = [&](int r) { return ring.data() + qsizetype(r % taps) * width; };
+    // The running column sums of the output row: the triangle's, the window's and its upper half's.
+    int* columnS = T + width;
+    int* columnT = columnS + width;
+    int* columnL = columnT + width;
+    const auto slot = [&](int r) { return ring.data() + qsizetype(r % ringRows) * width; };
+    const auto windowRow = [&](int r) { return slot(std::clamp(r, 0, height - 1)); };
     std::vector<const uchar*> window(static_cast<size_t>(taps));
     int first = start, last = end;
     const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
@@ -1227,9 +1284,21 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
         for (int y = at; y < runEnd; ++y) {
             for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
                 tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
-            for (int k = 0; k < taps; ++k)
-                window[size_t(k)] = slot(std::clamp(y - t.d + k, 0, height - 1));
-            tentColumn(window.data(), width, t, s.lut, S, T, dst + qsizetype(y) * dstStride);
+            if (y == at) {
+                for (int k = 0; k < taps; ++k)
+                    window[size_t(k)] = windowRow(y - t.d + k);
+                tentColumnSums(window.data(), width, t, columnS, columnT);
+                std::fill(columnL, columnL + width, 0);
+                for (int k = 0; k <= t.d; ++k) {
+                    const uchar* row = window[size_t(k)];
+                    for (int x = 0; x < width; ++x)
+                        columnL[x] += row[x];
+                }
+            } else {
+                tentColumnStep(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, columnS, columnT,
+                               columnL);
+            }
+            tentColumnLevels(columnS, columnT, width, t, s.lut, S, dst + qsizetype(y) * dstStride);
             if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
                 report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
                 if (worker->isCanceled())
@@ -1474,6 +1543,11 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
     }
 
     if (runsBothPassesInRows(s, req, band)) {
+        // Every band decides alike; one tells the splitter that no column pass is needed.
+        if (rows && band.value(QStringLiteral("threadIndex")).toInt() == 0) {
+            if (auto* done = static_cast<bool*>(qvariant_cast<void*>(band.value(QStringLiteral("columnsDone")))))
+                *done = true;
+        }
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
         // A lone band waits on each store that misses the cache, while several bands share the
         // memory better through it: only a lone band streams its rows past the cache.

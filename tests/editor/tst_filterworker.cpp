@@ -25,6 +25,8 @@ private slots:
     void bandSplit();
     void rowsThenColumnsRanges_data();
     void rowsThenColumnsRanges();
+    void finishedRowPassMakesNoColumnPass_data();
+    void finishedRowPassMakesNoColumnPass();
     void noControllerBuildsBandsOnly();
     void resetBands();
     void presetLevels();
@@ -97,6 +99,51 @@ void TestFilterWorker::rowsThenColumnsRanges()
     QCOMPARE(req.bands.last().value("pass").toInt(), 2);
     QCOMPARE(req.bands.last().value("endX").toInt(), 11);
     QVERIFY(!req.bands.last().contains("startY"));
+}
+
+void TestFilterWorker::finishedRowPassMakesNoColumnPass_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<int>("dispatches");
+    QTest::newRow("into another image: both passes in the rows") << false << 4.0 << 1;
+    QTest::newRow("in place: the columns follow") << true << 4.0 << 2;
+    QTest::newRow("beyond the row pass's reach") << false << 80.0 << 2;
+}
+
+void TestFilterWorker::finishedRowPassMakesNoColumnPass()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(double, radius);
+    QFETCH(int, dispatches);
+    FilterWorkerController controller(3);
+    QList<int> passes;
+    QObject::connect(&controller, &FilterWorkerController::threadWorkerRequested, &controller,
+                     [&](FilterThreadWorkerReq* r) { passes.append(r->bands.first().value("pass").toInt()); },
+                     Qt::DirectConnection);
+    KernelWorker worker;
+    worker.setController(&controller);
+    QImage mask(41, 29, QImage::Format_Alpha8);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            mask.scanLine(y)[x] = (x / 5 + y / 3) % 2 ? 255 : 0;
+    QImage out = inPlace ? mask.copy() : QImage(mask.size(), QImage::Format_Alpha8);
+    if (!inPlace)
+        out.fill(0);
+    FilterThreadWorkerReq req;
+    req.name = "BlurAlpha8";
+    if (inPlace) {
+        req.setImages(out, out);
+    } else {
+        req.setImages(mask, out);
+    }
+    worker.runKernelRowsThenColumns(&req, {{"radius", radius}}, true, 0, 100);
+    QCOMPARE(passes.size(), dispatches);
+    QCOMPARE(passes.first(), 1);
+    if (dispatches == 2)
+        QCOMPARE(passes.last(), 2);
+    // Blurred either way: an edge of the checks is no longer sharp.
+    QVERIFY(out.constScanLine(10)[4] > 0 && out.constScanLine(10)[4] < 255);
 }
 
 void TestFilterWorker::noControllerBuildsBandsOnly()

@@ -5,13 +5,20 @@
 #include "imageworker/ImageWorker.h"
 #include "imageworker/ThreadUtil.h"
 
+#include <QImage>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,6 +79,66 @@ void secondKernel(ImageThreadWorkerReq*, QVariantMap*, ThreadUtil::ImageThreadWo
     ++g_secondRuns;
 }
 
+// Kernel runs on the calling OS thread over its whole life: a reused thread has counted before.
+thread_local int t_runsHere = 0;
+
+struct ReuseRecord {
+    QMutex mutex;
+    QList<int> runsBefore;
+};
+
+void countRuns(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    auto* record = static_cast<ReuseRecord*>(qvariant_cast<void*>(band->value("reuse")));
+    QMutexLocker locker(&record->mutex);
+    record->runsBefore.append(t_runsHere++);
+}
+
+// Holds every band until "expected" bands are running at once, or 30 s have gone: bands that
+// had to share a thread would queue behind one another and never all arrive.
+struct Barrier {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    int expected = 0;
+    bool missed = false;
+    QList<QThread*> threads;
+};
+
+void meetAtBarrier(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    auto* barrier = static_cast<Barrier*>(qvariant_cast<void*>(band->value("barrier")));
+    std::unique_lock<std::mutex> lock(barrier->mutex);
+    barrier->threads.append(QThread::currentThread());
+    ++barrier->count;
+    barrier->arrived.notify_all();
+    if (!barrier->arrived.wait_for(lock, std::chrono::seconds(30),
+                                   [barrier] { return barrier->count >= barrier->expected; }))
+        barrier->missed = true;
+}
+
+// Each band runs a whole pool of its own over the barrier, from its band thread.
+void runInner(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    auto* outer = static_cast<Barrier*>(qvariant_cast<void*>(band->value("outer")));
+    {
+        std::lock_guard<std::mutex> lock(outer->mutex);
+        outer->threads.append(QThread::currentThread());
+    }
+    ThreadUtil::runImageKernel("TestBarrier", {{"barrier", band->value("barrier")}}, band->value("inner").toInt());
+}
+
+// Says so on stderr when the thread that ran a band ends the ordinary way (before anyone
+// waiting for it goes on).
+void armEndSignal(ImageThreadWorkerReq*, QVariantMap*, ThreadUtil::ImageThreadWorker*)
+{
+    thread_local bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    QObject::connect(QThread::currentThread(), &QThread::finished, [] { std::fputs("band thread ended\n", stderr); });
+}
+
 class ProgressReceiver : public QObject {
     Q_OBJECT
 
@@ -110,12 +177,30 @@ private slots:
     void progressRange();
     void nullReceiverRuns();
     void registryNames();
+    void laterRunsReuseThreads();
+    void nestedRunsTakeOtherThreads();
+    void concurrentRunsTakeOtherThreads();
+    void parkedThreadsEndAtExit_data();
+    void parkedThreadsEndAtExit();
 };
 
-void TestImageWorkerPool::initTestCase()
+namespace {
+
+void registerTestKernels()
 {
     ThreadUtil::registerImageKernel("TestRecordBands", recordBands);
     ThreadUtil::registerImageKernel("TestStepBands", stepBands);
+    ThreadUtil::registerImageKernel("TestCountRuns", countRuns);
+    ThreadUtil::registerImageKernel("TestBarrier", meetAtBarrier);
+    ThreadUtil::registerImageKernel("TestRunInner", runInner);
+    ThreadUtil::registerImageKernel("TestArmEndSignal", armEndSignal);
+}
+
+} // namespace
+
+void TestImageWorkerPool::initTestCase()
+{
+    registerTestKernels();
 }
 
 void TestImageWorkerPool::cleanup()
@@ -389,5 +474,145 @@ void TestImageWorkerPool::registryNames()
         QCOMPARE(table[i].first, names[i]);
 }
 
-QTEST_MAIN(TestImageWorkerPool)
+
+// A run's band threads stay for the next run: every band of a later run lands on a thread
+// that has already run a band.
+void TestImageWorkerPool::laterRunsReuseThreads()
+{
+    ThreadUtil::setImageWorkerThreadCount(4);
+    for (int run = 0; run < 3; ++run) {
+        ReuseRecord record;
+        ThreadUtil::runImageKernel("TestCountRuns", {{"reuse", ptr(&record)}}, 4);
+        QCOMPARE(record.runsBefore.size(), 4);
+        if (run == 0)
+            continue;
+        for (int before : qAsConst(record.runsBefore))
+            QVERIFY2(before >= 1, "a band ran on a new thread");
+    }
+}
+
+// A kernel that runs a kernel: the inner pools get threads of their own, all running at once.
+void TestImageWorkerPool::nestedRunsTakeOtherThreads()
+{
+    ThreadUtil::setImageWorkerThreadCount(3);
+    Barrier outer;
+    Barrier inner;
+    inner.expected = 9;
+    ThreadUtil::runImageKernel("TestRunInner", {{"outer", ptr(&outer)}, {"barrier", ptr(&inner)}, {"inner", 3}}, 3);
+    QVERIFY(!inner.missed);
+    QCOMPARE(outer.threads.size(), 3);
+    QCOMPARE(inner.threads.size(), 9);
+    const QList<QThread*> all = outer.threads + inner.threads;
+    QCOMPARE(QSet<QThread*>(all.begin(), all.end()).size(), 12);
+    QVERIFY(!all.contains(QThread::currentThread()));
+}
+
+// Runs from several threads at once share no band thread, and each gets its own pixels.
+void TestImageWorkerPool::concurrentRunsTakeOtherThreads()
+{
+    ThreadUtil::setImageWorkerThreadCount(4);
+    constexpr int kCallers = 3;
+    Barrier barrier;
+    barrier.expected = kCallers * 4;
+    QImage sources[kCallers];
+    QImage filtered[kCallers];
+    QImage outputs[kCallers];
+    QList<QThread*> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        sources[c] = QImage(7, 23, QImage::Format_ARGB32_Premultiplied);
+        sources[c].fill(qRgb(10 * c, 20, 30));
+        filtered[c] = QImage(7, 23, QImage::Format_ARGB32_Premultiplied);
+        filtered[c].fill(qRgb(40, 50 + c, 60));
+        QThread* caller = QThread::create([&, c] {
+            ThreadUtil::runImageKernel("TestBarrier", {{"barrier", ptr(&barrier)}}, 4);
+            // Masks half covered: each run must blend its own pair, row by row.
+            for (int run = 0; run < 20; ++run) {
+                QImage out(7, 23, QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < 23; ++y)
+                    std::memset(out.scanLine(y), y % 2 ? 255 : 0, size_t(out.bytesPerLine()));
+                ThreadUtil::runImageKernel("MaskBlend",
+                                           {{"width", 7}, {"height", 23}, {"src", ptr(&sources[c])},
+                                            {"dst", ptr(&out)}, {"filterImagePtr", ptr(&filtered[c])}},
+                                           23);
+                if (run == 0 || out == outputs[c])
+                    outputs[c] = out;
+                else
+                    outputs[c] = QImage();
+            }
+        });
+        callers.append(caller);
+        caller->start();
+    }
+    for (QThread* caller : qAsConst(callers)) {
+        QVERIFY(caller->wait(60000));
+        delete caller;
+    }
+    QVERIFY(!barrier.missed);
+    QCOMPARE(barrier.threads.size(), kCallers * 4);
+    QCOMPARE(QSet<QThread*>(barrier.threads.begin(), barrier.threads.end()).size(), kCallers * 4);
+    for (int c = 0; c < kCallers; ++c) {
+        QVERIFY(!outputs[c].isNull());
+        for (int y = 0; y < 23; ++y)
+            QCOMPARE(outputs[c].pixel(3, y), y % 2 ? filtered[c].pixel(3, y) : sources[c].pixel(3, y));
+    }
+}
+
+void TestImageWorkerPool::parkedThreadsEndAtExit_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("plain program") << "plain";
+    QTest::newRow("application object") << "app";
+}
+
+// A program that ran kernels ends every parked band thread the ordinary way: with the
+// application object when it has one, else at exit; it neither hangs nor leaves one running.
+void TestImageWorkerPool::parkedThreadsEndAtExit()
+{
+    QFETCH(QString, mode);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--band-exit-child", mode});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines = QString::fromLatin1(child.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.count("band thread ended"), 4);
+    if (mode == "app") {
+        // All four ended with the application object, before the program went on.
+        const int gone = lines.indexOf("application gone");
+        QVERIFY(gone >= 0);
+        QCOMPARE(lines.mid(0, gone).count("band thread ended"), 4);
+    }
+}
+
+namespace {
+
+// The child of parkedThreadsEndAtExit: four band threads run twice, then the program ends.
+int runExitChild(int argc, char** argv, const QByteArray& mode)
+{
+    registerTestKernels();
+    ThreadUtil::setImageWorkerThreadCount(4);
+    if (mode == "app") {
+        {
+            QCoreApplication app(argc, argv);
+            ThreadUtil::runImageKernel("TestArmEndSignal", {}, 4);
+            ThreadUtil::runImageKernel("TestArmEndSignal", {}, 4);
+        }
+        std::fputs("application gone\n", stderr);
+    } else {
+        ThreadUtil::runImageKernel("TestArmEndSignal", {}, 4);
+        ThreadUtil::runImageKernel("TestArmEndSignal", {}, 4);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--band-exit-child") == 0)
+        return runExitChild(argc, argv, argv[2]);
+    QCoreApplication app(argc, argv);
+    TestImageWorkerPool test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_imageworkerpool.moc"

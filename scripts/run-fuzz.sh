@@ -52,7 +52,10 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings" "$build/logs"
-  seeds=("$build/seeds/$t")
+  # A folder named but missing ends libFuzzer at once: a target the seed script skips (its
+  # generator's module is not installed) starts from its kept inputs alone.
+  seeds=()
+  [ -d "$build/seeds/$t" ] && seeds+=("$build/seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   # No allocation stacks: recording one on every allocation was the largest cost of the
   # metadata targets. A finding keeps its input; the replay build reports it in full.

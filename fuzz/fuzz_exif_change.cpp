@@ -1,6 +1,6 @@
 // The entry changer: metadata read from bytes, changed entry by entry as the info panel does,
 // written back into the bytes and read again.
-// Input: a change count byte (mod 17), four bytes a change (kind, entry id, value kind, value),
+// Input: a change count byte (mod 9), four bytes a change (kind, entry id, value kind, value),
 // then the whole picture.
 #include "ExifFuzzReads.h"
 #include "FuzzSupport.h"
@@ -42,9 +42,12 @@ QVariant valueFor(uint8_t kind, uint8_t arg)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Up to 16 changes of four bytes each, then the picture.
-    const int changes = Fuzz::takeByte(data, size) % 17;
-    if (size < size_t(changes) * 4 || size > 32 * 1024)
+    // Up to 8 changes of four bytes each, then the picture: every change settles the entries
+    // again, and eight reach every kind of change with room for a repeat.
+    const int changes = Fuzz::takeByte(data, size) % 9;
+    // Pictures with their metadata fit in 8 KiB (the seeds take under 2): a larger one is more
+    // bytes to copy and scan in every load and save, not more code reached.
+    if (size < size_t(changes) * 4 || size > 8 * 1024)
         return 0;
     const uint8_t* ops = data;
     data += changes * 4;

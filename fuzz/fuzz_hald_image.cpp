@@ -56,13 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = Fuzz::takeByte(data, size);
     const bool standard = mode & 0x80;
     const int scale = (standard ? 3 : 1) + (mode & 3);
-    const QImage::Format format = Formats[(mode >> 2) & 7];
+    // The reader turns any other format into 32-bit pixels first: that conversion runs on the
+    // smaller pictures, the larger block scales are read in the formats it takes as they are.
+    const QImage::Format format = Formats[(mode >> 2) & (!standard && scale > 2 ? 1 : 7)];
     // The cached picture itself is changed and put back afterwards: copying a 2048-pixel
     // square for a few changed bytes was most of a run.
     QImage& cached = identity(scale, standard, format);
+    // A row or column fewer is the cached pixels seen through a smaller picture, not a copy.
     QImage cut;
     if (mode & 0x60)
-        cut = cached.copy(0, 0, cached.width() - (mode & 0x40 ? 1 : 0), cached.height() - (mode & 0x20 ? 1 : 0));
+        cut = QImage(cached.bits(), cached.width() - (mode & 0x40 ? 1 : 0), cached.height() - (mode & 0x20 ? 1 : 0),
+                     cached.bytesPerLine(), cached.format());
     QImage& picture = (mode & 0x60) ? cut : cached;
     const bool changed = size >= 4;
     struct Change {
@@ -95,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } restore{picture, undo};
 
-    // One table for every run, as the colour worker keeps its HALD table: its memory stays.
+    // One table for every run, as the colour worker keeps its HALD table: its memory stays, and
+    // every reading sets its size and writes all its points.
     static Lut3D lut;
-    lut.setIdentity(3);
     const bool read = lut.fromHaldImage(picture);
     const bool hald = isHaldImage(picture);
     if (read && !hald)

@@ -55,7 +55,8 @@ bool keepsRelaxed(FilterWorker* worker, QVariantMap* parameters)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 16 * 1024)
+    // A step's parameters fit in 4 KiB (the seeds take about one).
+    if (size > 4 * 1024 + 1)
         return 0;
     Fuzz::useOneFilterThread();
     Fuzz::useOneImageBand();

@@ -154,7 +154,9 @@ void exerciseSmart(const QVariantMap& map, int mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // A property map of every key the kinds read fits in 8 KiB (the seeds take under 3): a larger
+    // one is longer texts and lists read, drawn and saved again in each run, not more code reached.
+    if (size > 8 * 1024 + 1)
         return 0;
     Fuzz::useOneImageBand();
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object

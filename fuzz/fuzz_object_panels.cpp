@@ -117,7 +117,9 @@ void showSmart(QVariantMap map, int mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    // As for the object maps: a map of every key fits in 8 KiB, larger ones only fill the frames
+    // with longer values.
+    if (size > 8 * 1024 + 1)
         return 0;
     Fuzz::useOneImageBand();
     const uint8_t selector = Fuzz::takeByte(data, size);

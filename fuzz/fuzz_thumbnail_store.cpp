@@ -20,8 +20,8 @@
 
 namespace {
 
-// The files the store lists, read straight from the file: three, as many as the seeds hold,
-// since every one drives a dozen statements.
+// The files the store lists, read straight from the file: two, since every one drives a dozen
+// statements and the second already meets what the first left in the store.
 QStringList listedFiles(const QString& file)
 {
     QStringList paths;
@@ -32,7 +32,7 @@ QStringList listedFiles(const QString& file)
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
-                                      "ON A.PATH_ID = B.PATH_ID LIMIT 3"))) {
+                                      "ON A.PATH_ID = B.PATH_ID LIMIT 2"))) {
                 while (q.next())
                     paths.append(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString());
             }

@@ -30,6 +30,7 @@
 #include <new>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,39 +177,51 @@ void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
     quint64 total = 0;
     if (histogram.getSize() != 65536)
         return;
+    // All 65536 bins are there: read as they are, without the clamping lookup.
+    const quint32* counts = histogram.data();
     for (int i = 0; i < 65536; ++i)
-        total += histogram[i];
+        total += counts[i];
     if (total == 0)
         return;
     quint64 below = 0;
     int median = 0;
-    while (median < 65535 && (below += histogram[median]) * 2 < total)
+    while (median < 65535 && (below += counts[median]) * 2 < total)
         ++median;
     const double pivot = std::min(0.9, std::max(0.1, srgbEncode(median / 65535.0)));
     LookupTable& lut = curve->lutToneCurve;
     lut.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove, false);
-    // The curve depends on the median alone: the last one made on this thread is kept, since a
-    // file's thumbnail and its full development, and the pictures of one shoot, mostly share it.
-    // Three powers for each of 65536 entries cost more than developing a small picture.
-    thread_local int keptMedian = -1;
-    thread_local std::vector<float> kept;
-    if (median != keptMedian) {
-        static const std::vector<double> encoded = [] {
-            std::vector<double> v(65536);
-            for (int i = 0; i < 65536; ++i)
-                v[size_t(i)] = srgbEncode(i / 65535.0);
-            return v;
-        }();
-        kept.resize(65536);
-        for (int i = 0; i < 65536; ++i) {
-            const double t = encoded[size_t(i)];
-            const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
-                                        : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
-            kept[size_t(i)] = float(65535.0 * srgbDecode(s));
+    // The curve depends on the pivot alone (one for all dark pictures, one for all bright ones):
+    // the last two made on this thread are kept, since a file's thumbnail (developed at half
+    // size, with a median of its own) and its full development come one after the other, and
+    // the pictures of one shoot mostly share them. Three powers for each of 65536 entries cost
+    // more than developing a small picture.
+    struct KeptCurve {
+        double pivot = -1.0;
+        std::vector<float> values;
+    };
+    thread_local KeptCurve kept[2];
+    if (kept[0].pivot != pivot) {
+        // The other one becomes the newest; it is made anew unless it is this pivot's.
+        std::swap(kept[0], kept[1]);
+        if (kept[0].pivot != pivot) {
+            static const std::vector<double> encoded = [] {
+                std::vector<double> v(65536);
+                for (int i = 0; i < 65536; ++i)
+                    v[size_t(i)] = srgbEncode(i / 65535.0);
+                return v;
+            }();
+            std::vector<float>& values = kept[0].values;
+            values.resize(65536);
+            for (int i = 0; i < 65536; ++i) {
+                const double t = encoded[size_t(i)];
+                const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
+                                            : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
+                values[size_t(i)] = float(65535.0 * srgbDecode(s));
+            }
+            kept[0].pivot = pivot;
         }
-        keptMedian = median;
     }
-    std::copy(kept.begin(), kept.end(), lut.data());
+    std::copy(kept[0].values.begin(), kept[0].values.end(), lut.data());
 }
 
 // The camera's colour matrix (camera to linear sRGB, white balanced) taken on to the working

@@ -10,7 +10,7 @@ fuzzMaxLen() {
     cr3) echo 32768 ;;
     crop_ratios) echo 16385 ;;
     drop_payload) echo 65536 ;;
-    exif_change) echo 32769 ;;
+    exif_change) echo 8193 ;;
     frame_template) echo 65536 ;;
     gps_text) echo 4096 ;;
     gradient_data) echo 4096 ;;
@@ -27,7 +27,7 @@ fuzzMaxLen() {
     language_file) echo 65536 ;;
     light_preset) echo 65536 ;;
     macro_reader) echo 65536 ;;
-    macro_steps) echo 16384 ;;
+    macro_steps) echo 4097 ;;
     metadata_bytes) echo 32768 ;;
     metadata_file) echo 32768 ;;
     pathid) echo 65536 ;;
@@ -48,7 +48,8 @@ fuzzMaxLen() {
     config_store) echo 16384 ;;
     hald_image) echo 4097 ;;
     thumbnail_store) echo 32768 ;;
-    object_map) echo 65536 ;;
+    object_map) echo 8193 ;;
+    object_panels) echo 8193 ;;
     object_list) echo 65536 ;;
     object_paste) echo 65536 ;;
     svg_shape) echo 131072 ;;

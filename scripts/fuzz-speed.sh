@@ -30,7 +30,9 @@ measure() {
   local t=$1
   local corpus="$out/corpus-$t"
   mkdir -p "$corpus"
-  local seeds=("$build/speed-seeds/$t")
+  # Only folders that are there: libFuzzer ends at once on a missing one.
+  local seeds=()
+  [ -d "$build/speed-seeds/$t" ] && seeds+=("$build/speed-seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   # No allocation stacks: recording one on every allocation was the largest cost of the
   # metadata targets. A finding keeps its input; the replay build reports it in full. Leak

@@ -52,7 +52,10 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings" "$build/logs"
-  seeds=("$build/seeds/$t")
+  # A folder named but missing ends libFuzzer at once: a target the seed script skips (its
+  # generator's module is not installed) starts from its kept inputs alone.
+  seeds=()
+  [ -d "$build/seeds/$t" ] && seeds+=("$build/seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   # No allocation stacks: recording one on every allocation was the largest cost of the
   # metadata targets. A finding keeps its input; the replay build reports it in full.
@@ -77,13 +80,15 @@ wait
 # Leaks: the runs above keep no allocation stacks, so leak reports are off there. Each target's
 # corpus is then run once more with full stacks, which the suppressions need to tell the known
 # leaks of dependencies from ours. Every leak report counts as a finding. clang's runtime keeps
-# at most 255 frames and refuses to start with more.
+# at most 255 frames and refuses to start with more. Full stacks make every allocation several
+# times dearer, so the limit a run has there is six times the fuzzing one: an input slow only
+# under them would otherwise end its batch, and the inputs after it would go unchecked.
 leakPass() {
   local t=$1 corpus="$build/corpus/$1"
   find "$corpus" -type f -print0 | ( cd "$build/findings/$t" &&
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=255:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions="$src/fuzz/lsan-suppressions.txt" \
-    xargs -0 -r -n 200 nice -n 10 "$build/fuzz/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" ) \
+    xargs -0 -r -n 200 nice -n 10 "$build/fuzz/fuzz_$t" -timeout="$((timeout * 6))" -rss_limit_mb="$rss" ) \
     >"$build/logs/$t.leaks.log" 2>&1
   return 0
 }
@@ -127,9 +132,15 @@ for t in "${targets[@]}"; do
   # says nothing more: libFuzzer ends with the code of the last problem it went past (70 for a
   # timeout), and those problems are counted from their kept inputs above.
   note="" code="" wall=""
+  # A batch of the leak pass that stopped (a timeout, an out-of-memory) left the rest of its
+  # inputs unchecked: said, and the run fails.
+  if grep -q -E 'ERROR: libFuzzer' "$build/logs/$t.leaks.log" 2>/dev/null; then
+    note="leak pass stopped early (logs/$t.leaks.log)"
+    status=1
+  fi
   read -r code wall <"$build/logs/$t.ran" 2>/dev/null
   if [ "${wall:-0}" -lt "$seconds" ]; then
-    note="stopped after ${wall:-?}s (exit ${code:-?})"
+    note="stopped after ${wall:-?}s (exit ${code:-?})${note:+; $note}"
     status=1
   fi
   [ "$found" -gt 0 ] && status=1

@@ -550,6 +550,58 @@ bool uniformBlocks(const QImage& hald, int scale)
     return 2 * mixed <= qint64(blocks) * blocks;
 }
 
+// The table of the program's layout from its picture (ARGB32, side 512 * scale), into table
+// (64^3 points of four floats); true when it differs from the identity.
+bool readHaldBlocks(const QImage& hald, int scale, float* table)
+{
+    int levels[kHaldLevels];
+    for (int i = 0; i < kHaldLevels; ++i)
+        levels[i] = haldLevel(i);
+    float unit[256];
+    for (int i = 0; i < 256; ++i)
+        unit[i] = i / 255.0f;
+    // Larger HALDs hold each entry as a block; its central 2 x 2 or 3 x 3 pixels stand for it,
+    // averaged as a root mean square, so a filter that softened the block edges does not count.
+    const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
+    const int inner = scale - 2 * margin;
+    const double count = double(inner) * inner;
+    bool changed = false;
+    constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
+    for (int by = 0; by < rows; ++by) {
+        const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
+        for (int bx = 0; bx < kHaldSide; ++bx) {
+            const int n = by * kHaldSide + bx;
+            int pr, pg, pb;
+            if (scale == 1) {
+                const quint32 p = line[bx];
+                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+            } else {
+                double sr = 0, sg = 0, sb = 0;
+                for (int y = 0; y < inner; ++y) {
+                    const auto* row =
+                            reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) + bx * scale +
+                            margin;
+                    for (int x = 0; x < inner; ++x) {
+                        const double r = (row[x] >> 16) & 0xff, g = (row[x] >> 8) & 0xff, b = row[x] & 0xff;
+                        sr += r * r, sg += g * g, sb += b * b;
+                    }
+                }
+                pr = int(std::floor(std::sqrt(sr / count) + 0.5));
+                pg = int(std::floor(std::sqrt(sg / count) + 0.5));
+                pb = int(std::floor(std::sqrt(sb / count) + 0.5));
+            }
+            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+            changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
+            float* point = table + 4 * n;
+            point[0] = unit[pb];
+            point[1] = unit[pg];
+            point[2] = unit[pr];
+            point[3] = 0.0f;
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 QImage Lut3D::identityHaldImage(int scale)
@@ -590,54 +642,7 @@ bool Lut3D::fromHaldImage(const QImage& image)
         return fromStandardHald(hald, level);
     // Every point is read from the image, so the identity is not written first.
     setSize(kHaldLevels);
-    int levels[kHaldLevels];
-    for (int i = 0; i < kHaldLevels; ++i)
-        levels[i] = haldLevel(i);
-    float unit[256];
-    for (int i = 0; i < 256; ++i)
-        unit[i] = i / 255.0f;
-    const int scale = side / kHaldSide;
-    // Larger HALDs hold each entry as a block; its central 2 x 2 or 3 x 3 pixels stand for it,
-    // averaged as a root mean square, so a filter that softened the block edges does not count.
-    const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
-    const int inner = scale - 2 * margin;
-    const double count = double(inner) * inner;
-    float* table = m_data.data();
-    bool changed = false;
-    constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
-    for (int by = 0; by < rows; ++by) {
-        const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
-        for (int bx = 0; bx < kHaldSide; ++bx) {
-            const int n = by * kHaldSide + bx;
-            int pr, pg, pb;
-            if (scale == 1) {
-                const quint32 p = line[bx];
-                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-            } else {
-                double sr = 0, sg = 0, sb = 0;
-                for (int y = 0; y < inner; ++y) {
-                    const auto* row =
-                            reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) + bx * scale +
-                            margin;
-                    for (int x = 0; x < inner; ++x) {
-                        const double r = (row[x] >> 16) & 0xff, g = (row[x] >> 8) & 0xff, b = row[x] & 0xff;
-                        sr += r * r, sg += g * g, sb += b * b;
-                    }
-                }
-                pr = int(std::floor(std::sqrt(sr / count) + 0.5));
-                pg = int(std::floor(std::sqrt(sg / count) + 0.5));
-                pb = int(std::floor(std::sqrt(sb / count) + 0.5));
-            }
-            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
-            changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
-            float* point = table + 4 * n;
-            point[0] = unit[pb];
-            point[1] = unit[pg];
-            point[2] = unit[pr];
-            point[3] = 0.0f;
-        }
-    }
-    return changed;
+    return readHaldBlocks(hald, side / kHaldSide, m_data.data());
 }
 
 bool Lut3D::fromStandardHald(const QImage& hald, int level)

@@ -19,10 +19,11 @@
 #include <immintrin.h>
 #define DMX_TONEMAP_AVX2 1
 #if !defined(__AVX__)
-// sleef.h declares its eight-lane functions only where the whole build targets AVX.
+// sleef.h declares its eight-lane functions only where the whole build targets AVX. They take
+// their vectors in AVX registers, which clang wants said on the declaration too.
 extern "C" {
-__m256 Sleef_logf8_u35avx2(__m256);
-__m256 Sleef_expf8_u10avx2(__m256);
+__attribute__((target("avx2,fma"))) __m256 Sleef_logf8_u35avx2(__m256);
+__attribute__((target("avx2,fma"))) __m256 Sleef_expf8_u10avx2(__m256);
 }
 #endif
 #endif

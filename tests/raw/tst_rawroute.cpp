@@ -545,6 +545,39 @@ private slots:
         QVERIFY2(levels[1][2] >= levels[0][2] + 2, qPrintable(both));
     }
 
+    // The tone curve follows each picture's own histogram whatever was developed before it on
+    // the thread: thumbnails and full pictures of several files, one after another and back
+    // again, come out as each does on a thread of its own.
+    void toneCurveFollowsEachPicture()
+    {
+        RAW::KernelDevelopmentSettings settings;
+        settings.toneCurve = true;
+        struct Development {
+            QString path;
+            int reduce;
+        };
+        const QString grey = QDir(QStringLiteral(DMX_RAW_LEVELS_DIR)).filePath(QStringLiteral("grey-256-16383.dng"));
+        const QVector<Development> kinds{{grey, 1},
+                                         {grey, 2},
+                                         {QStringLiteral(DMX_RAW_COLOURFILE), 1},
+                                         {QStringLiteral(DMX_RAW_EVENFILE), 1},
+                                         {QStringLiteral(DMX_RAW_TESTFILE), 2}};
+        QVector<QImage> alone(kinds.size());
+        for (int k = 0; k < kinds.size(); ++k) {
+            onNewThread([&] { alone[k] = developed(kinds[k].path, settings, kinds[k].reduce); });
+            QVERIFY2(!alone[k].isNull(), qPrintable(kinds[k].path));
+        }
+        QVERIFY(alone[0] != alone[2]);
+        QStringList differing;
+        onNewThread([&] {
+            for (const int k : {0, 1, 0, 1, 2, 0, 3, 2, 0, 4, 3, 4, 1}) {
+                if (developed(kinds[k].path, settings, kinds[k].reduce) != alone[k])
+                    differing << QStringLiteral("%1 at 1/%2").arg(kinds[k].path).arg(kinds[k].reduce);
+            }
+        });
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
+    }
+
     // The curve goes in in the parameters' mode (standard, weighted standard, film-like,
     // saturation and value, luminance, perceptual): greys come out alike in every mode, the
     // colour patches keep their hue, and a mode that is none of these changes nothing.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define DMX_EMBOSS_AVX2 1
@@ -196,6 +197,36 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         return v;
     };
     const float divisor = float(box);
+    if (lineStride == qint64(sizeof(float)) && stride > lineStride && end > start) {
+        // Lines side by side (the columns of a row-major buffer): all the band's lines step
+        // down together, each with its own sum in the same order as alone.
+        const int lines = end - start;
+        std::vector<float> sums(size_t(lines), 0.0f), in(size_t(lines), 0.0f), out(size_t(lines), 0.0f);
+        const auto load = [&](std::vector<float>& v, qint64 i) {
+            std::memcpy(v.data(), src + start * lineStride + stride * i, size_t(lines) * sizeof(float));
+        };
+        for (int i = 0; i < maxKernel; ++i) {
+            load(in, i);
+            for (int k = 0; k < lines; ++k)
+                sums[size_t(k)] += in[size_t(k)];
+        }
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < lines; ++k)
+                out[size_t(k)] = sums[size_t(k)] / divisor;
+            std::memcpy(dst + start * lineStride + stride * x, out.data(), size_t(lines) * sizeof(float));
+            if (x >= left) {
+                load(in, x - left);
+                for (int k = 0; k < lines; ++k)
+                    sums[size_t(k)] -= in[size_t(k)];
+            }
+            if (qint64(x) + right < width) {
+                load(in, x + right);
+                for (int k = 0; k < lines; ++k)
+                    sums[size_t(k)] += in[size_t(k)];
+            }
+        }
+        return;
+    }
     for (int n = start; n < end; ++n) {
         const qint64 base = n * lineStride;
         float sum = 0;

@@ -236,11 +236,14 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                 alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
         }
     } else {
-        for (int y = 0; y < h; ++y) {
-            const uchar* row = image.constScanLine(y);
-            for (int x = 0; x < w; ++x)
-                alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
-        }
+        ThreadUtil::runBands(h, [&](int start, int end) {
+            for (int y = start; y < end; ++y) {
+                const uchar* row = image.constScanLine(y);
+                uchar* out = alpha.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    out[x] = row[x * 4 + 3];
+            }
+        });
         if (rest > 0)
             blurAlphaPlane(alpha, w, h, double(rest));
     }
@@ -356,10 +359,15 @@ QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const Emb
     if (mask.isNull())
         return QImage();
     paintInStrips(mask, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white), [&](QPainter& painter) {
+        // A path fills its caches as it is drawn: each band draws a copy of its own (the same
+        // elements and flags, unshared by rewriting one element in place).
+        QPainterPath own = path;
+        if (own.elementCount() > 0)
+            own.setElementPositionAt(0, path.elementAt(0).x, path.elementAt(0).y);
         painter.translate(size.width() / 2.0, size.height() / 2.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, params.transparentOutside ? 255 : 0));
-        painter.drawPath(path);
+        painter.drawPath(own);
     });
     return buildEmbossLightMap(mask, EmbossLightParams(params));
 }

@@ -173,6 +173,8 @@ private slots:
     void smallMapsStayUnchanged();
     void boxPassAveragesItsWindow_data();
     void boxPassAveragesItsWindow();
+    void columnPassIsTheRowPassTurned_data();
+    void columnPassIsTheRowPassTurned();
     void blurredHeightsKeepAConstantMask_data();
     void blurredHeightsKeepAConstantMask();
     void fractionalBlurIsQtBlur_data();
@@ -186,6 +188,7 @@ private slots:
     void blendStepsByPercent();
     void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
+    void pathMapSameAtEveryThreadCount();
     void lightFacingRimIsBrighter();
     void neutralLightKeepsValues();
     void shadingFollowsHsvFormula_data();
@@ -299,6 +302,42 @@ void TestLightEmboss::boxPassAveragesItsWindow()
     for (int line = 0; line < 2; ++line)
         for (int x = 0; x < 9; ++x)
             QCOMPARE(cell(destination, line * 9 + x), expected[x]);
+}
+
+void TestLightEmboss::columnPassIsTheRowPassTurned_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::newRow("box 3") << 3 << 1 << 2;
+    QTest::newRow("box 6, shifted") << 6 << 2 << 4;
+    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5;
+}
+
+void TestLightEmboss::columnPassIsTheRowPassTurned()
+{
+    QFETCH(int, box);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    const int w = 13, h = 7;
+    std::mt19937 random(static_cast<uint>(box));
+    QVector<float> values(w * h), turned(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            turned[x * h + y] = values[y * w + x] = float(random() % 100000) / 7.0f;
+    const QByteArray rows = floats(values), columns = floats(turned);
+    for (int threads : {1, 3}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        // Down the columns of the picture, and along the rows of its turned copy.
+        QByteArray down(rows.size(), '\0'), along(columns.size(), '\0');
+        runBoxBlurPass(rows, down, unsigned(box), left, right, w * 4, 4, h, w);
+        runBoxBlurPass(columns, along, unsigned(box), left, right, 4, h * 4, h, w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float a = cell(down, y * w + x), b = cell(along, x * h + y);
+                QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+    }
 }
 
 void TestLightEmboss::blurredHeightsKeepAConstantMask_data()
@@ -507,6 +546,25 @@ void TestLightEmboss::sameMapAtEveryThreadCount()
             QCOMPARE(map, reference);
     }
     QVERIFY(!allGrey(reference, reference.constScanLine(size / 2)[size / 2]));
+}
+
+void TestLightEmboss::pathMapSameAtEveryThreadCount()
+{
+    // Rows of the mask are painted by several bands from one path.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(-370, -350, 740, 700), 90, 60);
+    path.addEllipse(QPointF(120, -80), 160, 190);
+    const EmbossLightParams params = objectEmbossParams(17, 45, 10);
+    QImage reference;
+    for (int threads : {1, 3, 16, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = embossPathLightMap(path, QSize(801, 761), params);
+        if (reference.isNull())
+            reference = map;
+        else
+            QCOMPARE(map, reference);
+    }
+    QVERIFY(!allGrey(reference, reference.constScanLine(380)[400]));
 }
 
 void TestLightEmboss::lightFacingRimIsBrighter()

@@ -72,9 +72,9 @@ void paintInStrips(QImage& target, const QColor& clear, const std::function<void
 // Draws source into target (cleared to `clear`) with their centres on one another, scaled by factor.
 void drawCentred(QImage& target, const QImage& source, double factor, const QColor& clear)
 {
-    if (source.isNull())
-        return;
     paintInStrips(target, clear, [&](QPainter& painter) {
+        if (source.isNull())
+            return;
         painter.translate(target.width() / 2.0, target.height() / 2.0);
         painter.scale(factor, factor);
         painter.translate(-source.width() / 2.0, -source.height() / 2.0);

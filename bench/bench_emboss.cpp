@@ -4,7 +4,8 @@
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
 // count on both sides, runs interleaved. The peer's steps are not our chain's (its reduction,
 // light and HSV rounding differ: the fills differ by up to 101 levels), so this is no ratio:
-// "reference emboss_map: T ms" (ours) and "reference emboss_map_opencv_steps: T ms".
+// "reference emboss_map: T ms" (ours, goal a quarter of the 39 ms it took before its steps ran
+// in bands) and "reference emboss_map_opencv_steps: T ms".
 #include "editor/lines/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -137,7 +138,9 @@ void BM_EmbossMap(benchmark::State& state)
                 worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
         }
     std::printf("emboss_map: fills differ by up to %d levels\n", worst);
-    BenchSupport::reference("emboss_map", oursMs);
+    // Speed work must keep our pixels: their hash is printed for comparison between builds.
+    std::printf("emboss_map output hash %016llx\n", BenchSupport::imageHash(ours));
+    BenchSupport::reference("emboss_map", oursMs, 10);
     BenchSupport::reference("emboss_map_opencv_steps", peerMs);
 }
 

@@ -3,14 +3,18 @@
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/lines/FELighting.h"
+#include "imageworker/EmbossKernels.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QPainter>
+
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 EmbossLightParams objectEmbossParams(double depth, double angle, double softness)
 {
@@ -42,16 +46,102 @@ namespace {
 constexpr QPainter::RenderHints SmoothHints =
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
 
-// Draws source into target with their centres on one another, scaled by factor.
-void drawCentred(QImage& target, const QImage& source, double factor)
+// Paints into target in bands of rows, each band on its own strip of the target's memory,
+// cleared to `clear` and then painted through a painter moved to the strip. A pixel's value
+// depends on its position alone and strips start on whole rows, so the pixels are those of one
+// painter over the whole target.
+void paintInStrips(QImage& target, const QColor& clear, const std::function<void(QPainter&)>& paint)
 {
-    QPainter painter(&target);
-    painter.setRenderHints(SmoothHints);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.translate(target.width() / 2.0, target.height() / 2.0);
-    painter.scale(factor, factor);
-    painter.translate(-source.width() / 2.0, -source.height() / 2.0);
-    painter.drawImage(0, 0, source);
+    if (target.isNull())
+        return;
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const int bandRows = 16;
+    ThreadUtil::runBands((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
+        const int top = first * bandRows, bottom = std::min(target.height(), last * bandRows);
+        QImage strip(bits + top * stride, target.width(), bottom - top, int(stride), target.format());
+        strip.fill(clear);
+        QPainter painter(&strip);
+        painter.setRenderHints(SmoothHints);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(0, -top);
+        paint(painter);
+    });
+}
+
+// Draws source into target (cleared to `clear`) with their centres on one another, scaled by factor.
+void drawCentred(QImage& target, const QImage& source, double factor, const QColor& clear)
+{
+    paintInStrips(target, clear, [&](QPainter& painter) {
+        if (source.isNull())
+            return;
+        painter.translate(target.width() / 2.0, target.height() / 2.0);
+        painter.scale(factor, factor);
+        painter.translate(-source.width() / 2.0, -source.height() / 2.0);
+        painter.drawImage(0, 0, source);
+    });
+}
+
+// Runs an emboss kernel over [0, count) on the kept pool, each band given "startN" and "endN".
+void runEmbossBands(void (*kernel)(const QVariantMap&), const QVariantMap& request, int count)
+{
+    ThreadUtil::runBands(count, [&](int start, int end) {
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        kernel(band);
+    });
+}
+
+// The weight of qt_blurImage's exponential blur for a radius below 4 (12-bit fixed point).
+int exponentialBlurWeight(double radius)
+{
+    return radius <= 1e-5 ? (1 << 12) - 1 : qRound((1 << 12) * (1 - std::pow(2 * (1 / 255.0), 1 / radius)));
+}
+
+// One step of that blur on one channel (z in 10 + 12 bits).
+inline uchar exponentialStep(uchar v, int& z, int weight)
+{
+    z += weight * ((int(v) << 10) - (z >> 12));
+    return uchar(z >> 22);
+}
+
+// The alpha channel of qt_blurImage for a radius below 4, banded: each row forward and back
+// again, then each column up from the bottom and down again (the turned rows of Qt's second
+// pass). Channels blur alone, so this is the alpha of the whole blur exactly.
+void blurAlphaPlane(std::vector<uchar>& plane, int w, int h, double radius)
+{
+    const int weight = exponentialBlurWeight(radius);
+    uchar* cells = plane.data();
+    ThreadUtil::runBands(h, [&](int start, int end) {
+        for (int y = start; y < end; ++y) {
+            uchar* row = cells + size_t(y) * size_t(w);
+            int z = 0;
+            for (int x = 0; x < w; ++x)
+                row[x] = exponentialStep(row[x], z, weight);
+            for (int x = w - 2; x >= 0; --x)
+                row[x] = exponentialStep(row[x], z, weight);
+        }
+    });
+    // Columns in runs side by side, row by row, each with its own state.
+    constexpr int run = 64;
+    ThreadUtil::runBands((w + run - 1) / run, [&](int start, int end) {
+        int z[run];
+        for (int c = start; c < end; ++c) {
+            const int x0 = c * run, n = std::min(run, w - x0);
+            std::fill(z, z + run, 0);
+            for (int y = h - 1; y >= 0; --y) {
+                uchar* row = cells + size_t(y) * size_t(w) + x0;
+                for (int i = 0; i < n; ++i)
+                    row[i] = exponentialStep(row[i], z[i], weight);
+            }
+            for (int y = 1; y < h; ++y) {
+                uchar* row = cells + size_t(y) * size_t(w) + x0;
+                for (int i = 0; i < n; ++i)
+                    row[i] = exponentialStep(row[i], z[i], weight);
+            }
+        }
+    });
 }
 
 void* voidPointer(const void* p)
@@ -90,8 +180,7 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
     const QSize working = embossWorkingSize(QSize(w, h), &c);
     if (working != mask.size()) {
         QImage reduced(working, mask.format());
-        reduced.fill(params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
-        drawCentred(reduced, mask, 1.0 / c);
+        drawCentred(reduced, mask, 1.0 / c, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
         mask = reduced;
     }
     QImage target = mask.copy();
@@ -107,8 +196,7 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
     blendEmbossLight(target, heights, params);
 
     QImage result(w, h, QImage::Format_Grayscale8);
-    result.fill(0);
-    drawCentred(result, target, c);
+    drawCentred(result, target, c, QColor(Qt::black));
     return result;
 }
 
@@ -128,26 +216,56 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
 
     const int pad = int(padLimit);
     const qint64 paddedWidth = qint64(w) + 2 * pad, paddedHeight = qint64(h) + 2 * pad;
-    QByteArray first(int(paddedWidth * paddedHeight * 4), '\0');
-    QByteArray second(first.size(), '\0');
+    QByteArray first(int(paddedWidth * paddedHeight * 4), Qt::Uninitialized);
+    QByteArray second(first.size(), Qt::Uninitialized);
 
     plan.beginStep("blurshadow");
     const unsigned int box = unsigned(radius);
-    QImage copy = image.copy();
-    if (radius - box > 0)
-        blurImage(copy, float(radius - box));
+    const float rest = float(radius - box);
+    // Alpha is the fourth byte of each pixel in memory.
+    std::vector<uchar> alpha(size_t(w) * size_t(h));
+    const bool alphaFormat =
+            image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+    if (rest > 0 && !alphaFormat) {
+        // Other formats take Qt's blur whole (an opaque format comes back opaque).
+        QImage copy = image.copy();
+        blurImage(copy, rest);
+        for (int y = 0; y < h; ++y) {
+            const uchar* row = copy.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
+        }
+    } else {
+        ThreadUtil::runBands(h, [&](int start, int end) {
+            for (int y = start; y < end; ++y) {
+                const uchar* row = image.constScanLine(y);
+                uchar* out = alpha.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    out[x] = row[x * 4 + 3];
+            }
+        });
+        if (rest > 0)
+            blurAlphaPlane(alpha, w, h, double(rest));
+    }
 
     plan.beginStep("mirror");
     auto* cells = reinterpret_cast<float*>(first.data());
     const float v = float(outside);
-    std::fill(cells, cells + paddedWidth * paddedHeight, v);
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = copy.constScanLine(y);
-        float* out = cells + (y + pad) * paddedWidth + pad;
-        // Alpha is the fourth byte of each pixel in memory.
-        for (int x = 0; x < w; ++x)
-            out[x] = float(row[x * 4 + 3]);
-    }
+    ThreadUtil::runBands(int(paddedHeight), [&](int start, int end) {
+        for (int y = start; y < end; ++y) {
+            float* line = cells + y * paddedWidth;
+            const int row = y - pad;
+            if (row < 0 || row >= h) {
+                std::fill(line, line + paddedWidth, v);
+                continue;
+            }
+            std::fill(line, line + pad, v);
+            std::fill(line + pad + w, line + paddedWidth, v);
+            const uchar* a = alpha.data() + size_t(row) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                line[pad + x] = float(a[x]);
+        }
+    });
 
     plan.beginStep("boxblur");
     if (box != 0)
@@ -214,7 +332,7 @@ void runBoxBlurPass(const QByteArray& source, QByteArray& destination, unsigned 
     request.insert(QStringLiteral("stride"), stride);
     request.insert(QStringLiteral("strideLine"), lineStride);
     request.insert(QStringLiteral("maxKernelSize"), std::min(effectWidth, right));
-    ThreadUtil::runImageKernel(QStringLiteral("EmbossBoxblur"), request, effectHeight);
+    runEmbossBands(imageKernelEmbossBoxblur, request, effectHeight);
 }
 
 void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLightParams& params)
@@ -230,7 +348,7 @@ void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLig
     request.insert(QStringLiteral("shadow"), uint(params.shadowColor.rgb()));
     request.insert(QStringLiteral("highlight"), uint(params.highlightColor.rgb()));
     request.insert(QStringLiteral("lightOnly"), params.lightOnly);
-    ThreadUtil::runImageKernel(QStringLiteral("EmbossBlend"), request, target.height());
+    runEmbossBands(imageKernelEmbossBlend, request, target.height());
 }
 
 QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const EmbossLightParams& params)
@@ -238,24 +356,36 @@ QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const Emb
     if (size.isEmpty())
         return QImage();
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
-    {
-        QPainter painter(&mask);
-        painter.setRenderHints(SmoothHints);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (mask.isNull())
+        return QImage();
+    paintInStrips(mask, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white), [&](QPainter& painter) {
+        // A path fills its caches as it is drawn: each band draws a copy of its own (the same
+        // elements and flags, unshared by rewriting one element in place).
+        QPainterPath own = path;
+        if (own.elementCount() > 0)
+            own.setElementPositionAt(0, path.elementAt(0).x, path.elementAt(0).y);
         painter.translate(size.width() / 2.0, size.height() / 2.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, params.transparentOutside ? 255 : 0));
-        painter.drawPath(path);
-    }
+        painter.drawPath(own);
+    });
     return buildEmbossLightMap(mask, EmbossLightParams(params));
 }
 
 QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightness)
 {
-    QImage result = image.copy();
-    if (result.isNull() || result.depth() != 32 || lightMap.isNull())
+    if (image.isNull() || image.depth() != 32 || lightMap.isNull())
+        return image.copy();
+    // The copy is made by the bands, each of its own rows, as they shade them.
+    QImage result(image.size(), image.format());
+    if (result.isNull())
         return result;
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    result.setOffset(image.offset());
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    for (const QString& key : image.textKeys())
+        result.setText(key, image.text(key));
     result.scanLine(0);
     const QImage light = lightMap.format() == QImage::Format_Grayscale8
                                  ? lightMap
@@ -266,6 +396,14 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
     request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&result)));
     request.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
     request.insert(QStringLiteral("width"), result.width());
-    ThreadUtil::runImageKernel(QStringLiteral("EmbossLightApply"), request, result.height());
+    const qsizetype rowBytes = std::min(image.bytesPerLine(), result.bytesPerLine());
+    ThreadUtil::runBands(result.height(), [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(rowBytes));
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        imageKernelEmbossLightApply(band);
+    });
     return result;
 }

@@ -408,11 +408,8 @@ void computeLighting(QByteArray& heights, const QSize& size, float azimuth, floa
     auto* data = new WebCore::LightingData;
     WebCore::PaintingData painting;
     effect->prepareLighting(heights, width, height, *data, painting);
-    QVariantMap request;
-    request.insert(QStringLiteral("light"), QVariant::fromValue(static_cast<void*>(effect)));
-    request.insert(QStringLiteral("lightingdata"), QVariant::fromValue(static_cast<void*>(data)));
-    request.insert(QStringLiteral("paintingdata"), QVariant::fromValue(static_cast<void*>(&painting)));
-    ThreadUtil::runImageKernel(QStringLiteral("DrawLight"), request, height - 2);
+    // The rows of "DrawLight" on the kept pool: a kernel run would start its threads anew.
+    ThreadUtil::runBands(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
     effect->storeIntensities(width, height, *data);
 
     delete data;

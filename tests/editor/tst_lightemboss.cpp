@@ -1,6 +1,7 @@
 #include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
 
+#include "common/graphics/HsvColor.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
@@ -8,6 +9,7 @@
 #include "editor/lines/EditorPropertyLightEmboss.h"
 #include "editor/lines/EmbossLighting.h"
 #include "editor/lines/FELighting.h"
+#include "editor/filter/ImageUtil.h"
 #include "editor/lines/FilterLightEmbossWorker.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -106,6 +109,49 @@ bool allGrey(const QImage& image, int level)
     return true;
 }
 
+
+// Every kind of pixel the shading meets: random premultiplied colours at random alphas, opaque
+// ones, greys, and each hue sector's corners.
+QImage mixedPremultiplied(int w, int h, quint32 seed)
+{
+    std::mt19937 random(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QRgb corners[] = {qRgb(255, 0, 0), qRgb(255, 255, 0), qRgb(0, 255, 0), qRgb(0, 255, 255),
+                            qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int kind = int(random() % 4);
+            const int a = kind == 0 ? int(random() % 256) : 255;
+            const auto channel = [&] { return a == 0 ? 0 : int(random() % uint(a + 1)); };
+            if (kind == 2) {
+                const int g = channel();
+                row[x] = qRgba(g, g, g, a);
+            } else if (kind == 3) {
+                row[x] = corners[random() % 8];
+            } else {
+                row[x] = qRgba(channel(), channel(), channel(), a);
+            }
+        }
+    }
+    return image;
+}
+
+// Random alpha in soft blobs, colours at the alpha (a premultiplied white).
+QImage blobAlpha(int w, int h, QImage::Format format, quint32 seed)
+{
+    std::mt19937 random(seed);
+    QImage image(w, h, format);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = (x * 7 + y * 3) % 11 < 5 ? int(random() % 256) : 255 * int(random() % 2);
+            row[x] = format == QImage::Format_ARGB32_Premultiplied ? qRgba(a, a, a, a) : qRgba(200, 90, 30, a);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TestLightEmboss : public QObject {
@@ -117,6 +163,7 @@ private slots:
         CoConfigStore::setValue(EditorPropertyLightEmboss::HighlightKey, 0xFFFFFFFFu);
         CoConfigStore::setValue(EditorPropertyLightEmboss::ShadowKey, 0xFF000000u);
     }
+    void cleanup() { ThreadUtil::setImageWorkerThreadCount(0); }
 
     void flatMapLightsBySineOfElevation_data();
     void flatMapLightsBySineOfElevation();
@@ -126,8 +173,12 @@ private slots:
     void smallMapsStayUnchanged();
     void boxPassAveragesItsWindow_data();
     void boxPassAveragesItsWindow();
+    void columnPassIsTheRowPassTurned_data();
+    void columnPassIsTheRowPassTurned();
     void blurredHeightsKeepAConstantMask_data();
     void blurredHeightsKeepAConstantMask();
+    void fractionalBlurIsQtBlur_data();
+    void fractionalBlurIsQtBlur();
     void flatReliefGivesOneGrey_data();
     void flatReliefGivesOneGrey();
     void workingSize_data();
@@ -135,9 +186,13 @@ private slots:
     void largeMaskComesBackAtItsSize();
     void blendStepsByPercent_data();
     void blendStepsByPercent();
+    void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
+    void pathMapSameAtEveryThreadCount();
     void lightFacingRimIsBrighter();
     void neutralLightKeepsValues();
+    void shadingFollowsHsvFormula_data();
+    void shadingFollowsHsvFormula();
     void workerOpacityEnds();
     void workerReadsOddParameters_data();
     void workerReadsOddParameters();
@@ -249,6 +304,42 @@ void TestLightEmboss::boxPassAveragesItsWindow()
             QCOMPARE(cell(destination, line * 9 + x), expected[x]);
 }
 
+void TestLightEmboss::columnPassIsTheRowPassTurned_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::newRow("box 3") << 3 << 1 << 2;
+    QTest::newRow("box 6, shifted") << 6 << 2 << 4;
+    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5;
+}
+
+void TestLightEmboss::columnPassIsTheRowPassTurned()
+{
+    QFETCH(int, box);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    const int w = 13, h = 7;
+    std::mt19937 random(static_cast<uint>(box));
+    QVector<float> values(w * h), turned(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            turned[x * h + y] = values[y * w + x] = float(random() % 100000) / 7.0f;
+    const QByteArray rows = floats(values), columns = floats(turned);
+    for (int threads : {1, 3}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        // Down the columns of the picture, and along the rows of its turned copy.
+        QByteArray down(rows.size(), '\0'), along(columns.size(), '\0');
+        runBoxBlurPass(rows, down, unsigned(box), left, right, w * 4, 4, h, w);
+        runBoxBlurPass(columns, along, unsigned(box), left, right, 4, h * 4, h, w);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float a = cell(down, y * w + x), b = cell(along, x * h + y);
+                QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+    }
+}
+
 void TestLightEmboss::blurredHeightsKeepAConstantMask_data()
 {
     QTest::addColumn<double>("radius");
@@ -315,6 +406,40 @@ void TestLightEmboss::flatReliefGivesOneGrey()
     QCOMPARE(map.format(), QImage::Format_Grayscale8);
     QCOMPARE(map.size(), QSize(60, 60));
     QVERIFY(allGrey(map, grey));
+}
+
+void TestLightEmboss::fractionalBlurIsQtBlur_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("premultiplied 37 x 23, 0.5") << 37 << 23 << int(QImage::Format_ARGB32_Premultiplied) << 0.5;
+    QTest::newRow("premultiplied 101 x 67, 0.97") << 101 << 67 << int(QImage::Format_ARGB32_Premultiplied) << 0.97;
+    QTest::newRow("straight 64 x 5, 0.3") << 64 << 5 << int(QImage::Format_ARGB32) << 0.3;
+    QTest::newRow("one column, 0.8") << 1 << 40 << int(QImage::Format_ARGB32_Premultiplied) << 0.8;
+    QTest::newRow("one row, 0.8") << 70 << 1 << int(QImage::Format_ARGB32_Premultiplied) << 0.8;
+    QTest::newRow("opaque format, 0.5") << 19 << 13 << int(QImage::Format_RGB32) << 0.5;
+}
+
+void TestLightEmboss::fractionalBlurIsQtBlur()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, format);
+    QFETCH(double, radius);
+    const QImage image = blobAlpha(w, h, QImage::Format(format), quint32(w * 31 + h));
+    QImage blurred = image.copy();
+    blurImage(blurred, float(radius));
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        // Below one pixel only the fractional blur acts: the heights are its alpha.
+        const QByteArray heights = blurredAlphaHeights(image, radius, 0);
+        QCOMPARE(heights.size(), w * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(cell(heights, y * w + x), float(qAlpha(blurred.pixel(x, y))));
+    }
 }
 
 void TestLightEmboss::workingSize_data()
@@ -390,8 +515,19 @@ void TestLightEmboss::blendStepsByPercent()
     QCOMPARE(shared.pixel(0, 0), 0u);
 }
 
+void TestLightEmboss::sameMapAtEveryThreadCount_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("radius");
+    QTest::newRow("small disk") << 90 << 30;
+    // Worked at half size: reduced and enlarged again in bands of rows.
+    QTest::newRow("large disk, worked at half") << 1001 << 430;
+}
+
 void TestLightEmboss::sameMapAtEveryThreadCount()
 {
+    QFETCH(int, size);
+    QFETCH(int, radius);
     EmbossLightParams params;
     params.length = 5.5;
     params.angle = 120;
@@ -399,7 +535,7 @@ void TestLightEmboss::sameMapAtEveryThreadCount()
     params.softness = -20;
     params.shadowColor = QColor(30, 0, 60);
     params.highlightColor = QColor(255, 240, 200);
-    const QImage mask = diskMask(90, 30);
+    const QImage mask = diskMask(size, radius);
     QImage reference;
     for (int threads : {1, 3, 16}) {
         ThreadUtil::setImageWorkerThreadCount(threads);
@@ -409,7 +545,26 @@ void TestLightEmboss::sameMapAtEveryThreadCount()
         else
             QCOMPARE(map, reference);
     }
-    QVERIFY(!allGrey(reference, reference.constScanLine(45)[45]));
+    QVERIFY(!allGrey(reference, reference.constScanLine(size / 2)[size / 2]));
+}
+
+void TestLightEmboss::pathMapSameAtEveryThreadCount()
+{
+    // Rows of the mask are painted by several bands from one path.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(-370, -350, 740, 700), 90, 60);
+    path.addEllipse(QPointF(120, -80), 160, 190);
+    const EmbossLightParams params = objectEmbossParams(17, 45, 10);
+    QImage reference;
+    for (int threads : {1, 3, 16, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = embossPathLightMap(path, QSize(801, 761), params);
+        if (reference.isNull())
+            reference = map;
+        else
+            QCOMPARE(map, reference);
+    }
+    QVERIFY(!allGrey(reference, reference.constScanLine(380)[400]));
 }
 
 void TestLightEmboss::lightFacingRimIsBrighter()
@@ -457,6 +612,54 @@ void TestLightEmboss::neutralLightKeepsValues()
     grey.fill(200);
     const QImage lighter = applyEmbossLight(filledPhoto(QSize(4, 4), qRgb(60, 60, 60)), grey, 0);
     QCOMPARE(qRed(lighter.pixel(1, 1)), 132);
+}
+
+void TestLightEmboss::shadingFollowsHsvFormula_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<bool>("sweep");
+    QTest::newRow("brightness 0") << 0 << false;
+    QTest::newRow("brightness 45") << 45 << false;
+    QTest::newRow("brightness -80") << -80 << false;
+    QTest::newRow("colour sweep, brightness 20") << 20 << true;
+}
+
+void TestLightEmboss::shadingFollowsHsvFormula()
+{
+    QFETCH(int, brightness);
+    QFETCH(bool, sweep);
+    // An odd width leaves each row a remainder past the wide steps.
+    const int w = sweep ? 371 : 77, h = sweep ? 379 : 29;
+    QImage photo = mixedPremultiplied(w, h, quint32(brightness + 200));
+    if (sweep) {
+        // Every fifth level of each channel, opaque.
+        for (int i = 0; i < 52 * 52 * 52; ++i)
+            reinterpret_cast<QRgb*>(photo.scanLine(i / w))[i % w] = qRgb(i / 2704 * 5, i / 52 % 52 * 5, i % 52 * 5);
+    }
+    QImage light(w, h, QImage::Format_Grayscale8);
+    std::mt19937 random(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            light.scanLine(y)[x] = uchar(random());
+    const QVector<int> table = embossBrightnessTable(brightness);
+    for (int threads : {1, 3}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage out = applyEmbossLight(photo, light, brightness);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = reinterpret_cast<const QRgb*>(photo.constScanLine(y))[x];
+                int hue, sat, value, r, g, b;
+                ColorUtil::rgbToHsv(qRed(c), qGreen(c), qBlue(c), &hue, &sat, &value);
+                const int lit = std::clamp(table[value] + light.constScanLine(y)[x] - 128, 0, 255);
+                ColorUtil::hsvToRgb(hue, sat, lit, &r, &g, &b);
+                const int a = qAlpha(c);
+                const QRgb expected = qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+                const QRgb got = reinterpret_cast<const QRgb*>(out.constScanLine(y))[x];
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 of %3: %4 instead of %5")
+                                             .arg(x).arg(y).arg(c, 8, 16).arg(got, 8, 16).arg(expected, 8, 16)));
+            }
+    }
 }
 
 void TestLightEmboss::workerOpacityEnds()

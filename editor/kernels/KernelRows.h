@@ -48,6 +48,28 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
     }
 }
 
+// Rows handed out in runs: take() gives the first row of the next run until one lies at or past
+// `total`; rows(from, to) does the run. Progress counts only the band's own share of rows, so
+// every band still reaches its end however many runs it took.
+constexpr int kSharedRowRun = 16;
+
+template <class Take, class Rows>
+void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, Rows&& rows)
+{
+    int counted = 0;
+    for (int from = take(); from < total; from = take()) {
+        const int to = std::min(total, from + kSharedRowRun);
+        rows(from, to);
+        const int step = std::min(to - from, share - counted);
+        if (step > 0) {
+            worker->stepProgress(step);
+            counted += step;
+        }
+    }
+    if (counted < share)
+        worker->stepProgress(share - counted);
+}
+
 // Runs row(y, in, out) as forEachRow does, but with more than one band at work every band takes
 // runs of rows from the span all bands cover until none are left, so a band held up on a busy
 // machine does not hold up the rest; its progress still counts its own share. limit is the
@@ -69,22 +91,13 @@ void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit,
         first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
         last = std::max(last, std::min(limit, other.value(QStringLiteral("endY")).toInt()));
     }
-    constexpr int kRun = 16;
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    const int share = end - start;
-    int counted = 0;
-    for (int from = first + req->rowsTaken.take(kRun); from < last; from = first + req->rowsTaken.take(kRun)) {
-        const int to = std::min(last, from + kRun);
-        for (int y = from; y < to; ++y)
-            row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
-        const int step = std::min(to - from, share - counted);
-        if (step > 0) {
-            worker->stepProgress(step);
-            counted += step;
-        }
-    }
-    if (counted < share)
-        worker->stepProgress(share - counted);
+    takeRowRuns(
+        last, end - start, worker, [&] { return first + req->rowsTaken.take(kSharedRowRun); },
+        [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+                row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
+        });
 }
 
 // Runs row(y) over rows start..end, counting progress per row when reports is set, and stops

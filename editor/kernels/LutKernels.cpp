@@ -117,8 +117,6 @@ struct WideTables {
 };
 
 // Rows of this many are taken at a time from a counter all bands share.
-constexpr int kSharedRun = 16;
-
 void lutRowsRgb(FilterThreadWorkerReq* req, int start, int end, const Lut& lut, std::atomic<int>* shared,
                 FilterThreadWorker* worker)
 {
@@ -140,22 +138,9 @@ void lutRowsRgb(FilterThreadWorkerReq* req, int start, int end, const Lut& lut, 
     // Every band takes runs of the whole picture until none are left, so a band held up on a
     // busy machine does not hold up the rest; its progress still counts its own share.
     const int total = std::min(req->srcHeight, req->dstHeight);
-    const int share = end - start;
-    int counted = 0;
-    for (;;) {
-        const int from = shared->fetch_add(kSharedRun, std::memory_order_relaxed);
-        if (from >= total)
-            break;
-        const int to = std::min(total, from + kSharedRun);
-        mapRows(from, to);
-        const int step = std::min(to - from, share - counted);
-        if (step > 0) {
-            worker->stepProgress(step);
-            counted += step;
-        }
-    }
-    if (counted < share)
-        worker->stepProgress(share - counted);
+    KernelRows::takeRowRuns(
+        total, end - start, worker,
+        [&] { return shared->fetch_add(KernelRows::kSharedRowRun, std::memory_order_relaxed); }, mapRows);
 }
 
 } // namespace

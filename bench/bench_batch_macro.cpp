@@ -182,7 +182,8 @@ int main(int argc, char** argv)
     std::printf("%d photos of 4000 x 3000 to %d pixels, a negative step and a %d-pixel border\n", files, LongSide,
                 Border);
     if (!g_vips.isEmpty())
-        BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer);
+        // Twenty seconds a pair: three interleaved rounds after the warm-up.
+        BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer, 3);
     else
         std::printf("libvips is not installed: batch_macro skipped\n");
     BenchSupport::setGoal("batch_macro", 0.8);

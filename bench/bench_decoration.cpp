@@ -96,8 +96,11 @@ void BM_DecorationMerge(benchmark::State& state)
     // the same picture, so both are plain times.
     BenchSupport::timeReference(state, "decoration_merge", mergeOurs, 0, BenchSupport::kSlowRounds);
     // ImageMagick's one-thread shadow of this size takes most of a minute: one timed run, no
-    // warm-up (its files are in the page cache from the runs above).
-    BenchSupport::reference("im_border_shadow_merge", BenchSupport::milliseconds(mergePeer));
+    // warm-up (its files are in the page cache from the runs above), only when asked for.
+    if (qEnvironmentVariableIntValue("DMX_BENCH_SLOW_PEERS") != 0)
+        BenchSupport::reference("im_border_shadow_merge", BenchSupport::milliseconds(mergePeer));
+    else
+        std::printf("im_border_shadow_merge: ImageMagick's shadow not timed (DMX_BENCH_SLOW_PEERS=1 times it)\n");
     state.counters["ours_bytes"] = double(QFile(g_ours).size());
     state.counters["peer_bytes"] = double(QFile(g_peer).size());
 }

@@ -76,7 +76,7 @@ void BM_FocusStack(benchmark::State& state)
     double ms = 0;
     worker.setController(&BenchSupport::controller());
     for (auto _ : state) {
-        ms = BenchSupport::medianMs([&] { ours = worker.process(QImage(), parameters, 0, 100); }, 3);
+        ms = BenchSupport::medianMs([&] { ours = worker.process(QImage(), parameters, 0, 100); }, 1);
         state.SetIterationTime(ms / 1000.0);
     }
     worker.setController(nullptr);

@@ -346,7 +346,8 @@ void BM_Freckle(benchmark::State& state)
                                  {"detail", 5},
                                  {"erode", false},
                                  {"maskImage", QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&mask)))}};
-    BenchSupport::timeWorker(state, "freckle_24mp", worker, spotted, parameters, 0, {}, true, 3);
+    // About ten seconds a run: one timed run after the warm-up.
+    BenchSupport::timeWorker(state, "freckle_24mp", worker, spotted, parameters, 0, {}, true, 1);
 }
 
 } // namespace

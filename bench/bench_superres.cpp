@@ -1,7 +1,6 @@
 // The "SuperResolution" worker on a 1024 x 768 photo with the tiny x4 model (one bilinear
-// resize a tile): its 9 x 7 tiles, mirrored edge tiles, root-mean-square paste and alpha pass,
-// beside OpenCV's cv::resize INTER_LINEAR x4 of the same picture on the same threads. Prints
-// "ratio superres_1024: R" (R = OpenCV's time / ours). The reference backend's own run of the
+// resize a tile): its 9 x 7 tiles, mirrored edge tiles, root-mean-square paste and alpha pass.
+// No peer does this work, so it prints "reference superres_1024: T ms". The reference backend's own run of the
 // model is no speed goal: the link wraps TensorInterpreter::invoke with a clock, and the rest of
 // the worker's time in the same runs is printed as "superres_1024_rest" with its goal of 150 ms
 // (what the photo waits for beyond the model runs: a tile's paste runs beside the next tile's
@@ -20,6 +19,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,14 +46,24 @@ void BM_SuperResolution(benchmark::State& state)
     const cv::Mat in(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(photo().constBits()), size_t(photo().bytesPerLine()));
     QImage ours;
     cv::Mat theirs;
-    BenchSupport::compare(
-        state, "superres_1024", [&]() {
+    // The model's enlargement is other work than any resize: a time, not a ratio. Three runs of
+    // about 20 s each on the reference backend; the warm-up's figures are dropped.
+    BenchSupport::timeReference(
+        state, "superres_1024",
+        [&]() {
             g_invoke_ms = 0;
             const double total = BenchSupport::milliseconds([&]() { ours = worker.process(photo(), {}, 0, 100); });
             g_rest.push_back(total - g_invoke_ms);
             g_model_ms.push_back(g_invoke_ms);
         },
-        [&]() { cv::resize(in, theirs, cv::Size(kWidth * 4, kHeight * 4), 0, 0, cv::INTER_LINEAR); });
+        0, 2);
+    const int runs = std::max(1, int(g_rest.size()));
+    if (g_rest.size() > 1) {
+        g_rest.erase(g_rest.begin());
+        g_model_ms.erase(g_model_ms.begin());
+    }
+    // The check's anchor: the plain bilinear enlargement the tiny model stays close to.
+    cv::resize(in, theirs, cv::Size(kWidth * 4, kHeight * 4), 0, 0, cv::INTER_LINEAR);
 
     const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (argb.size() != QSize(kWidth * 4, kHeight * 4)) {
@@ -66,7 +76,7 @@ void BM_SuperResolution(benchmark::State& state)
                               6);
 
     const int tiles = FilterSuperResolutionWorker::tileColumns(kWidth) * FilterSuperResolutionWorker::tileRows(kHeight);
-    std::printf("superres_1024: %d tiles, %d model runs a photo\n", tiles, g_invokes / int(g_rest.size()));
+    std::printf("superres_1024: %d tiles, %d model runs a photo\n", tiles, g_invokes / runs);
     BenchSupport::reference("superres_1024_model", BenchSupport::median(g_model_ms));
     BenchSupport::reference("superres_1024_rest", BenchSupport::median(g_rest), 150);
     // Of the rest: reading the model and building its network, once a run as the worker does.

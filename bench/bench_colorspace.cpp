@@ -78,15 +78,19 @@ cv::Mat wrap(QImage& img)
     return cv::Mat(img.height(), img.width(), CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
 }
 
-// The largest channel difference over every 7th row, where the reference was filled.
-int everyPixelWorst(const QImage& ours, const QImage& expected)
+// The largest channel difference over every 7th row between ours and expected(source pixel).
+template <typename Expected>
+int sampledWorst(const QImage& source, const QImage& ours, Expected&& expected)
 {
     int worst = 0;
     for (int y = 0; y < kHeight; y += 7) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = expected.constScanLine(y);
-        for (int i = 0; i < kWidth * 4; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        const auto* a = reinterpret_cast<const quint32*>(ours.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const quint32 e = expected(s[x]);
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((a[x] >> shift) & 0xffu) - int((e >> shift) & 0xffu)));
+        }
     }
     return worst;
 }
@@ -179,19 +183,13 @@ void BM_Rgb2Hsv(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Our hue code differs from OpenCV's by design: checked against ColorUtil's conversion.
-    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kHeight; y += 7) {
-        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
-        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            int h, sat, v;
-            ColorUtil::rgbToHsv((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &h, &sat, &v);
-            const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
-            e[x] = (s[x] & 0xff000000u) | (code << 16) | (quint32(sat) << 8) | quint32(v);
-        }
-    }
     const std::string name = "rgb2hsv_threads_" + std::to_string(threads);
-    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::checkOutput(name, sampledWorst(src, worker.out, [](quint32 p) {
+        int h, sat, v;
+        ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &sat, &v);
+        const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
+        return (p & 0xff000000u) | (code << 16) | (quint32(sat) << 8) | quint32(v);
+    }), 0);
     BenchSupport::setGoal(name, 1.0);
 }
 
@@ -268,17 +266,11 @@ void BM_Rgb2Yuv(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Exact reference: the per-pixel conversion of ColorUtil.
-    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kHeight; y += 7) {
-        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
-        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            int Y, u, v;
-            ColorUtil::rgbToYuv((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &Y, &u, &v);
-            e[x] = (s[x] & 0xff000000u) | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
-        }
-    }
-    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::checkOutput(name, sampledWorst(src, worker.out, [](quint32 p) {
+        int Y, u, v;
+        ColorUtil::rgbToYuv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &Y, &u, &v);
+        return (p & 0xff000000u) | (quint32(Y) << 16) | (quint32(u) << 8) | quint32(v);
+    }), 0);
     BenchSupport::setGoal(name, 1.0);
 }
 
@@ -345,19 +337,13 @@ void BM_Yuv2Rgb(benchmark::State& state)
             cv::cvtColor(yuv3, out, cv::COLOR_YUV2BGR, 4);
             benchmark::DoNotOptimize(out.data);
         });
-    QImage expected(src.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kHeight; y += 7) {
-        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
-        auto* e = reinterpret_cast<quint32*>(expected.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            int r, g, b;
-            ColorUtil::yuvToRgb((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, &r, &g, &b);
-            const int a = int(s[x] >> 24);
-            e[x] = (s[x] & 0xff000000u) | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
-                   | quint32(std::min(b, a));
-        }
-    }
-    BenchSupport::checkOutput(name, everyPixelWorst(worker.out, expected), 0);
+    BenchSupport::checkOutput(name, sampledWorst(src, worker.out, [](quint32 p) {
+        int r, g, b;
+        ColorUtil::yuvToRgb((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &r, &g, &b);
+        const int a = int(p >> 24);
+        return (p & 0xff000000u) | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8)
+               | quint32(std::min(b, a));
+    }), 0);
     BenchSupport::setGoal(name, 1.0);
 }
 

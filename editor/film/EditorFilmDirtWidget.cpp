@@ -7,7 +7,6 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmDirtItemDelegate.h"
 #include "editor/film/FilmTransformCommands.h"
-#include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/StoredValue.h"
 
@@ -26,28 +25,13 @@ const QString DirtName = QStringLiteral("Dirt");
 } // namespace
 
 EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
-    : EditorFilmListPage(parent, new EditorFilmDirtItemDelegate)
+    : EditorFilmPicturePage(parent, new EditorFilmDirtItemDelegate)
 {
     QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(3);
-    for (CoIconButton* button : FilmTransformCommands::addButtons(row, this))
-        connect(button, &CoIconButton::clicked, this, &EditorFilmDirtWidget::onCommandButtonClicked);
-    row->addStretch(1);
-    m_stretch = new QCheckBox(tr("filter/stretch"), this);
-    m_stretch->setChecked(true);
-    row->addWidget(m_stretch);
-    grid->addLayout(row, 0, 0, 1, 4);
-
-    const FilmPictureSliders sliders = FilmPictureSliders::add(grid, this, 80, 3);
-    m_amount = sliders.amount;
-    m_scale = sliders.scale;
-    m_x = sliders.x;
-    m_y = sliders.y;
+    addPictureControls(grid, 80, 3);
     for (CoSliderBox* box : {m_amount, m_scale, m_x, m_y})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmDirtWidget::onValueChanged);
 
@@ -112,13 +96,6 @@ void EditorFilmDirtWidget::loadData()
 
 void EditorFilmDirtWidget::onDataLoaded() {}
 
-void EditorFilmDirtWidget::updateOffsetEnabled()
-{
-    const bool on = !(m_scale->intValue() == 100 && m_stretch->isChecked());
-    m_x->setEnabled(on);
-    m_y->setEnabled(on);
-}
-
 void EditorFilmDirtWidget::enter(ActionProperty actionProperty, bool resetSelection)
 {
     EditorFilmWidget::enter(actionProperty, resetSelection);
@@ -127,13 +104,7 @@ void EditorFilmDirtWidget::enter(ActionProperty actionProperty, bool resetSelect
         m_list->setCurrentFilePath(QString());
     const QVariantMap& parameters = actionProperty.parameters();
     if (!parameters.isEmpty()) {
-        m_transform = FilmTransformCommands::stored(parameters.value(QStringLiteral("transform")));
-        m_amount->setValue(StoredValue::integer(parameters, "opacity", 0, 0, 100));
-        m_scale->setValue(StoredValue::integer(parameters, "scale", 100, 100, 200));
-        m_x->setValue(StoredValue::integer(parameters, "offsetx", 0, -50, 50));
-        m_y->setValue(StoredValue::integer(parameters, "offsety", 0, -50, 50));
-        m_list->setCurrentFilePath(parameters.value(QStringLiteral("path")).toString());
-        m_stretch->setChecked(parameters.value(QStringLiteral("stretch")).toBool());
+        readPictureValues(parameters, 0);
         m_shadow->setChecked(parameters.value(QStringLiteral("shadow")).toBool());
         const int type = StoredValue::integer(parameters, "type", 0, -1, 4);
         m_blackSelected = type == Black;
@@ -141,7 +112,7 @@ void EditorFilmDirtWidget::enter(ActionProperty actionProperty, bool resetSelect
             button->setChecked(true);
         m_list->listWidget()->update();
     }
-    m_lastCurrentIndex = m_selectedIndex = m_list->currentIndex();
+    rememberCurrentEntry();
     blockChildSignals(this, false);
     requestTask();
     updateOffsetEnabled();
@@ -155,25 +126,14 @@ void EditorFilmDirtWidget::leave()
 void EditorFilmDirtWidget::reset()
 {
     blockChildSignals(this, true);
-    m_amount->setValue(80);
-    m_scale->setValue(100);
-    m_x->setValue(0);
-    m_y->setValue(0);
-    m_stretch->setChecked(true);
+    resetPictureValues(80);
     m_colors->button(Gray)->setChecked(true);
     m_blackSelected = false;
     m_shadow->setChecked(false);
-    m_transform = QTransform();
     m_list->listWidget()->update();
     blockChildSignals(this, false);
     requestTask();
     updateOffsetEnabled();
-}
-
-void EditorFilmDirtWidget::onCommandButtonClicked()
-{
-    FilmTransformCommands::apply(sender() ? sender()->property("_cmd").toString() : QString(), &m_transform);
-    requestTask();
 }
 
 void EditorFilmDirtWidget::onValueChanged()
@@ -191,35 +151,15 @@ void EditorFilmDirtWidget::onValueChanged()
     updateOffsetEnabled();
 }
 
-void EditorFilmDirtWidget::onFileSelected(QString filePath, bool doubleClick)
-{
-    if (doubleClick) {
-        emit accepted();
-        return;
-    }
-    m_selectedIndex = m_list->indexOf(filePath);
-    if (m_list->currentIndex() != m_lastCurrentIndex) {
-        m_lastCurrentIndex = m_list->currentIndex();
-        m_transform = QTransform();
-    }
-    requestTask();
-}
-
 ActionProperty EditorFilmDirtWidget::buildProperty(bool withTransform) const
 {
     const QString title = m_list->activeItemName();
     QVariantMap parameters;
     parameters.insert(QStringLiteral("mode"), DirtName);
     parameters.insert(QStringLiteral("name"), title);
-    parameters.insert(QStringLiteral("transform"), QVariant::fromValue(withTransform ? m_transform : QTransform()));
-    parameters.insert(QStringLiteral("opacity"), double(m_amount->intValue()));
-    parameters.insert(QStringLiteral("scale"), double(m_scale->intValue()));
-    parameters.insert(QStringLiteral("offsetx"), double(m_x->intValue()));
-    parameters.insert(QStringLiteral("offsety"), double(m_y->intValue()));
+    insertPictureValues(&parameters, withTransform);
     parameters.insert(QStringLiteral("type"), m_colors->checkedId());
     parameters.insert(QStringLiteral("shadow"), m_shadow->isChecked());
-    parameters.insert(QStringLiteral("path"), m_list->activeFilePath());
-    parameters.insert(QStringLiteral("stretch"), m_stretch->isChecked());
     ActionProperty property(DirtName, parameters);
     property.stamp();
     property.setText(filterTitle() + QStringLiteral(" > ") + title);
@@ -228,14 +168,11 @@ ActionProperty EditorFilmDirtWidget::buildProperty(bool withTransform) const
 
 void EditorFilmDirtWidget::runTask()
 {
-    submit(m_worker, sourceImage(), buildProperty(m_selectedIndex == m_lastCurrentIndex));
+    submit(m_worker, sourceImage(), buildProperty(previewsCurrentEntry()));
 }
 
 void EditorFilmDirtWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
     Q_UNUSED(filterResult)
-    if (actionProperty.name() != DirtName)
-        return;
-    emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
-    finishTask();
+    showPreview(image, actionProperty, DirtName);
 }

@@ -8,7 +8,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmLightLeakItemDelegate.h"
-#include "editor/film/FilmPageControls.h"
+#include "editor/film/FilmTransformCommands.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/film/LayerPicture.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
@@ -34,11 +35,9 @@ EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(QWidget* parent)
     auto* commands = new QHBoxLayout;
     commands->setContentsMargins(0, 0, 0, 0);
     commands->addStretch(3);
-    m_commandButtons = FilmPageControls::createButtons(this);
-    for (CoIconButton* button : qAsConst(m_commandButtons)) {
-        commands->addWidget(button, 2);
+    m_commandButtons = FilmTransformCommands::addButtons(commands, this);
+    for (CoIconButton* button : qAsConst(m_commandButtons))
         connect(button, &CoIconButton::clicked, this, &EditorFilmLightLeakWidget::onCommandButtonClicked);
-    }
     commands->addStretch(3);
     grid->addLayout(commands, 0, 0, 1, 2);
 
@@ -175,11 +174,11 @@ void EditorFilmLightLeakWidget::enter(ActionProperty actionProperty, bool resetS
         const bool known = std::any_of(m_entries.cbegin(), m_entries.cend(),
                                        [&path](const LightLeakItem* entry) { return entry->path == path; });
         m_list->setCurrentFilePath(known ? path : QString());
-        m_pageTransform = FilmPageControls::fromLayer(actionProperty.value(QStringLiteral("transform")));
+        m_pageTransform = FilmTransformCommands::stored(actionProperty.value(QStringLiteral("transform")));
         if (actionProperty.contains(QStringLiteral("opacity")))
-            m_opacity->setValue(FilmPageControls::boundedInt(actionProperty.value(QStringLiteral("opacity")), 20, 100));
+            m_opacity->setValue(StoredValue::rounded(actionProperty.value(QStringLiteral("opacity")), 20, 100));
         if (actionProperty.contains(QStringLiteral("scale")))
-            m_scale->setValue(FilmPageControls::boundedInt(actionProperty.value(QStringLiteral("scale")), 100, 200));
+            m_scale->setValue(StoredValue::rounded(actionProperty.value(QStringLiteral("scale")), 100, 200));
     }
     m_lastIndex = m_selectedIndex = std::max(0, m_list->currentIndex());
     blockChildSignals(this, false);
@@ -213,7 +212,7 @@ void EditorFilmLightLeakWidget::onCompositionModeChanged(int index)
 void EditorFilmLightLeakWidget::onCommandButtonClicked()
 {
     const QString command = sender() ? sender()->property("_cmd").toString() : QString();
-    if (!FilmPageControls::apply(&m_pageTransform, command))
+    if (!FilmTransformCommands::apply(command, &m_pageTransform))
         return;
     mark(RunPreview);
     requestTask();

@@ -9,7 +9,8 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/film/FilmPageControls.h"
+#include "editor/film/FilmTransformCommands.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilmAssetListing.h"
 #include "editor/film/FilterFilmWorker.h"
@@ -38,11 +39,9 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     auto* commands = new QHBoxLayout;
     commands->setContentsMargins(0, 0, 0, 0);
     commands->addStretch(3);
-    m_commandButtons = FilmPageControls::createButtons(this);
-    for (CoIconButton* button : qAsConst(m_commandButtons)) {
-        commands->addWidget(button, 2);
+    m_commandButtons = FilmTransformCommands::addButtons(commands, this);
+    for (CoIconButton* button : qAsConst(m_commandButtons))
         connect(button, &CoIconButton::clicked, this, &EditorFilmOverlayWidget::onCommandButtonClicked);
-    }
     commands->addStretch(1);
     m_stretch = new QCheckBox(tr("filter/stretch"), this);
     m_stretch->setChecked(true);
@@ -176,10 +175,10 @@ void EditorFilmOverlayWidget::enter(ActionProperty actionProperty, bool resetSel
             const auto number = [&actionProperty](const char* key, int fallback, const CoSliderBox* box) {
                 const QVariant value = actionProperty.value(QLatin1String(key));
                 return actionProperty.contains(QLatin1String(key))
-                               ? FilmPageControls::boundedInt(value, int(box->minimum()), int(box->maximum()))
+                               ? StoredValue::rounded(value, int(box->minimum()), int(box->maximum()))
                                : fallback;
             };
-            m_pageTransform = FilmPageControls::fromLayer(actionProperty.value(QStringLiteral("transform")));
+            m_pageTransform = FilmTransformCommands::stored(actionProperty.value(QStringLiteral("transform")));
             m_opacity->setValue(number("opacity", 90, m_opacity));
             m_scale->setValue(number("scale", 100, m_scale));
             m_offsetX->setValue(number("offsetx", 0, m_offsetX));
@@ -203,7 +202,7 @@ void EditorFilmOverlayWidget::leave()
 void EditorFilmOverlayWidget::onCommandButtonClicked()
 {
     const QString command = sender() ? sender()->property("_cmd").toString() : QString();
-    FilmPageControls::apply(&m_pageTransform, command);
+    FilmTransformCommands::apply(command, &m_pageTransform);
     requestTask();
 }
 

@@ -3,20 +3,10 @@
 #include "editor/film/LayerPicture.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/StoredValue.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Stored steps are outside input: a value that is not a number reads as 0, then the page's range.
-int boundedInt(const QVariant& value, int low, int high)
-{
-    const double v = value.toDouble();
-    return int(std::clamp(std::isfinite(v) ? v : 0.0, double(low), double(high)));
-}
-
-} // namespace
 
 FilterPaperWorker::FilterPaperWorker() = default;
 
@@ -45,8 +35,8 @@ QImage FilterPaperWorker::process(const QImage& input, const QVariantMap& parame
     request.name = QStringLiteral("Paper");
     request.setImages(image, output);
     runKernelRows(&request,
-                  {{"amount", boundedInt(parameters.value(QStringLiteral("amount")), 1, 100)},
-                   {"base", boundedInt(parameters.value(QStringLiteral("base")), 0, 255)},
+                  {{"amount", StoredValue::integer(parameters, "amount", 1, 1, 100)},
+                   {"base", StoredValue::integer(parameters, "base", 0, 0, 255)},
                    {"image", QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&fitted)))}},
                   true, mid, progressTo);
     return output;

@@ -42,4 +42,12 @@ inline int truncated(const QVariant& value, int fallback)
     return int(std::clamp(v, -1e9, 1e9));
 }
 
+// One value as a control's integer within [low, high], rounded to the nearest; NaN and
+// infinities read as 0, and the value is bounded before it is rounded.
+inline int rounded(const QVariant& value, int low, int high)
+{
+    const double v = value.toDouble();
+    return int(std::lround(std::clamp(std::isfinite(v) ? v : 0.0, double(low), double(high))));
+}
+
 } // namespace StoredValue

@@ -137,18 +137,11 @@ void EditorMaskPanel::onCompareButtonReleased()
 void EditorMaskPanel::panelFinished(bool accepted)
 {
     Q_UNUSED(accepted);
-    m_sourceImage = QImage();
-    m_resultImage = QImage();
-    m_imageItem->setImage(QImage());
-    update();
+    releasePreview(m_imageItem, &m_sourceImage, &m_resultImage);
 }
 
 void EditorMaskPanel::adjustContentSize(const QSize& available)
 {
-    const int previewWidth = std::max(100, available.width() - 350);
-    QSize scaled = m_sourceImage.isNull() ? currentImage().size() : m_sourceImage.size();
-    if (!scaled.isEmpty())
-        scaled = scaled.scaled(QSize(previewWidth, std::max(1, available.height())), Qt::KeepAspectRatio);
-    m_view->setFixedSize(std::max(100, scaled.width()), std::max(1, available.height()));
+    sizeViewBeside(m_view, m_sourceImage, available, 350);
     setMaskRect(m_imageItem->boundingRect());
 }

@@ -627,6 +627,23 @@ void EditorPanel::showCompared(bool held, GraphicsView* view, GraphicsImageItem*
         hideCompareLabel();
 }
 
+void EditorPanel::sizeViewBeside(GraphicsView* view, const QImage& source, const QSize& available, int sideWidth)
+{
+    const int previewWidth = std::max(100, available.width() - sideWidth);
+    QSize scaled = source.isNull() ? currentImage().size() : source.size();
+    if (!scaled.isEmpty())
+        scaled = scaled.scaled(QSize(previewWidth, std::max(1, available.height())), Qt::KeepAspectRatio);
+    view->setFixedSize(std::max(100, scaled.width()), std::max(1, available.height()));
+}
+
+void EditorPanel::releasePreview(GraphicsImageItem* item, QImage* source, QImage* result)
+{
+    *source = QImage();
+    *result = QImage();
+    item->setImage(QImage());
+    update();
+}
+
 void EditorPanel::fitPreview(GraphicsView* view, QGraphicsItem* item)
 {
     const QRectF bounds = item->boundingRect();

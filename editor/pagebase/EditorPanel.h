@@ -154,6 +154,10 @@ protected:
     // Shows the photo before the change while compare is held, the result again on release.
     void showCompared(bool held, GraphicsView* view, GraphicsImageItem* item, const QImage& source,
                       const QImage& result);
+    // Gives the preview view the photo's shape within what is left beside a column sideWidth wide.
+    void sizeViewBeside(GraphicsView* view, const QImage& source, const QSize& available, int sideWidth);
+    // Lets go of the photo and result a finished panel held.
+    void releasePreview(GraphicsImageItem* item, QImage* source, QImage* result);
 
 private:
     void placeOverHost();

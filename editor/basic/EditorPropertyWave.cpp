@@ -4,10 +4,9 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterSimpleWorker.h"
+#include "editor/pagebase/EditorPointSelectFrame.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
-#include "editor/filter/FilterProcessor.h"
-#include "editor/pagebase/EditorPointSelectFrame.h"
 #include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
@@ -34,49 +33,20 @@ CoSliderBox* makeSlider(const QString& label, int minimum, int maximum, int valu
 } // namespace
 
 EditorPropertyWave::EditorPropertyWave(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
-    , m_worker(BasicSimpleFilters::createWorker(QStringLiteral("Wave")))
+    : EditorPointFilterPage(area, parent, QStringLiteral("Wave"),
+                            BasicSimpleFilters::createWorker(QStringLiteral("Wave")), true)
+    , m_worker(static_cast<FilterSimpleWorker*>(filterWorker()))
 {
-    setActionName(QStringLiteral("Wave"));
     m_wavelength = makeSlider(tr("amount"), MinimumWavelength, MaximumWavelength, DefaultWavelength, contentFrame());
     m_amplitude = makeSlider(tr("filteroption/amplitude"), MinimumAmplitude, MaximumAmplitude, DefaultAmplitude,
                              contentFrame());
     for (CoSliderBox* box : {m_wavelength, m_amplitude}) {
         contentLayout()->addWidget(box);
-        connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyWave::onValueChanged);
+        connect(box, &CoSliderBox::valueChanged, this, &EditorPointFilterPage::onValueChanged);
     }
     CoSliderBox::alignSpinBoxWidths({m_wavelength, m_amplitude});
 
-    m_pointFrame = new EditorPointSelectFrame(contentFrame());
-    m_pointFrame->setPointMode(0);
-    contentLayout()->addWidget(m_pointFrame);
-    connect(m_pointFrame, &EditorPointSelectFrame::changed, this, &EditorPropertyWave::onValueChanged);
-
-    addCompareButton(1);
-    addCancelButton();
-    addApplyButton();
-    for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyWave::onButtonClicked);
-    setMaskEnabled(true, 0);
-}
-
-EditorPropertyWave::~EditorPropertyWave()
-{
-    stopRuns();
-    delete m_worker;
-}
-
-void EditorPropertyWave::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(true);
-}
-
-void EditorPropertyWave::deactivate()
-{
-    m_resultImage = QImage();
-    m_pointFrame->reset();
-    EditorPropertyWidget::deactivate();
+    addPointFrameAndButtons(1);
 }
 
 ActionProperty EditorPropertyWave::buildActionProperty(bool)
@@ -85,46 +55,18 @@ ActionProperty EditorPropertyWave::buildActionProperty(bool)
     property.setText(tr("filter/wave"));
     property[WavelengthKey] = double(m_wavelength->value());
     property[AmplitudeKey] = double(m_amplitude->value());
-    property[PointKey] = m_pointFrame->pointMap();
+    property[PointKey] = pointFrame()->pointMap();
     return property;
 }
 
-void EditorPropertyWave::loadActionProperty()
+void EditorPropertyWave::resetControls()
 {
-    blockChildSignals(this, true);
     m_wavelength->setValue(DefaultWavelength);
     m_amplitude->setValue(DefaultAmplitude);
-    const ActionProperty stored = actionProperty();
-    if (!stored.parameters().isEmpty()) {
-        m_wavelength->setValue(storedSliderValue(stored.value(WavelengthKey), MinimumWavelength, MaximumWavelength));
-        m_amplitude->setValue(storedSliderValue(stored.value(AmplitudeKey), MinimumAmplitude, MaximumAmplitude));
-        m_pointFrame->setPointMap(storedCentreMap(stored.value(PointKey)));
-    }
-    blockChildSignals(this, false);
-    // The frame reports when its view is ready; that starts the first preview.
-    m_pointFrame->setImage(sourceImage());
 }
 
-void EditorPropertyWave::onValueChanged()
+void EditorPropertyWave::readControls(const ActionProperty& stored)
 {
-    // An area without a photo has nothing to preview.
-    const QImage source = sourceImage();
-    if (source.isNull())
-        return;
-    processImage(source, buildActionProperty(false));
-}
-
-void EditorPropertyWave::startProcessing(const QImage& source, const ActionProperty& property, bool)
-{
-    processor()->process(m_worker, source, property, 0, 0, 100);
-}
-
-void EditorPropertyWave::processFinished(const QImage& result, const ActionProperty&, int filterResult)
-{
-    keepFinishedResult(result, filterResult, m_resultImage);
-}
-
-void EditorPropertyWave::onButtonClicked()
-{
-    closeOrApply(sender(), m_resultImage);
+    m_wavelength->setValue(storedSliderValue(stored.value(WavelengthKey), MinimumWavelength, MaximumWavelength));
+    m_amplitude->setValue(storedSliderValue(stored.value(AmplitudeKey), MinimumAmplitude, MaximumAmplitude));
 }

@@ -4,9 +4,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterSimpleWorker.h"
-#include "editor/pagebase/StoredPageValues.h"
-#include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
+#include "editor/pagebase/StoredPageValues.h"
 #include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>
@@ -20,10 +19,10 @@ const int MinimumAmount = 1, MaximumAmount = 100, DefaultAmount = 50;
 } // namespace
 
 EditorPropertyZoomBlur::EditorPropertyZoomBlur(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
-    , m_worker(BasicSimpleFilters::createWorker(QStringLiteral("ZoomBlur")))
+    : EditorPointFilterPage(area, parent, QStringLiteral("ZoomBlur"),
+                            BasicSimpleFilters::createWorker(QStringLiteral("ZoomBlur")), true)
+    , m_worker(static_cast<FilterSimpleWorker*>(filterWorker()))
 {
-    setActionName(QStringLiteral("ZoomBlur"));
     m_amount = new CoSliderBox(false, contentFrame());
     m_amount->setSliderType(1);
     m_amount->setLabel(tr("amount"));
@@ -31,83 +30,26 @@ EditorPropertyZoomBlur::EditorPropertyZoomBlur(EditorArea* area, QWidget* parent
     m_amount->setValue(DefaultAmount);
     m_amount->setTracking(false);
     contentLayout()->addWidget(m_amount);
-    connect(m_amount, &CoSliderBox::valueChanged, this, &EditorPropertyZoomBlur::onValueChanged);
+    connect(m_amount, &CoSliderBox::valueChanged, this, &EditorPointFilterPage::onValueChanged);
 
-    m_pointFrame = new EditorPointSelectFrame(contentFrame());
-    m_pointFrame->setPointMode(0);
-    contentLayout()->addWidget(m_pointFrame);
-    connect(m_pointFrame, &EditorPointSelectFrame::changed, this, &EditorPropertyZoomBlur::onValueChanged);
-
-    addCompareButton(3);
-    addCancelButton();
-    addApplyButton();
-    for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyZoomBlur::onButtonClicked);
-    setMaskEnabled(true, 0);
-}
-
-EditorPropertyZoomBlur::~EditorPropertyZoomBlur()
-{
-    stopRuns();
-    delete m_worker;
-}
-
-void EditorPropertyZoomBlur::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(true);
-}
-
-void EditorPropertyZoomBlur::deactivate()
-{
-    m_resultImage = QImage();
-    m_pointFrame->reset();
-    EditorPropertyWidget::deactivate();
+    addPointFrameAndButtons(3);
 }
 
 ActionProperty EditorPropertyZoomBlur::buildActionProperty(bool)
 {
     ActionProperty property(QStringLiteral("ZoomBlur"), QVariantMap());
     property.setText(tr("filter/zoomblur"));
-    property[PointKey] = m_pointFrame->pointMap();
+    property[PointKey] = pointFrame()->pointMap();
     property[AmountKey] = double(m_amount->value());
     return property;
 }
 
-void EditorPropertyZoomBlur::loadActionProperty()
+void EditorPropertyZoomBlur::resetControls()
 {
-    const bool wasBlocked = m_amount->blockSignals(true);
     m_amount->setValue(DefaultAmount);
-    const ActionProperty stored = actionProperty();
-    if (!stored.parameters().isEmpty()) {
-        m_amount->setValue(storedSliderValue(stored.value(AmountKey), MinimumAmount, MaximumAmount));
-        m_pointFrame->setPointMap(storedCentreMap(stored.value(PointKey)));
-    }
-    m_amount->blockSignals(wasBlocked);
-    // The frame reports when its view is ready; that starts the first preview.
-    m_pointFrame->setImage(sourceImage());
 }
 
-void EditorPropertyZoomBlur::onValueChanged()
+void EditorPropertyZoomBlur::readControls(const ActionProperty& stored)
 {
-    // An area without a photo has nothing to preview.
-    const QImage source = sourceImage();
-    if (source.isNull())
-        return;
-    processImage(source, buildActionProperty(false));
-}
-
-void EditorPropertyZoomBlur::startProcessing(const QImage& source, const ActionProperty& property, bool)
-{
-    processor()->process(m_worker, source, property, 0, 0, 100);
-}
-
-void EditorPropertyZoomBlur::processFinished(const QImage& result, const ActionProperty&, int filterResult)
-{
-    keepFinishedResult(result, filterResult, m_resultImage);
-}
-
-void EditorPropertyZoomBlur::onButtonClicked()
-{
-    closeOrApply(sender(), m_resultImage);
+    m_amount->setValue(storedSliderValue(stored.value(AmountKey), MinimumAmount, MaximumAmount));
 }

@@ -1,40 +1,26 @@
 #pragma once
 
-#include "editor/pagebase/EditorPropertyWidget.h"
-
-#include <QImage>
+#include "editor/pagebase/EditorPointFilterPage.h"
 
 class CoSliderBox;
-class EditorPointSelectFrame;
 class FilterSimpleWorker;
 
 // The "Zoom Blur" page: streaks the photo towards a centre the user drags on a small view of
 // it; previews run on a screen-sized copy.
-class EditorPropertyZoomBlur : public EditorPropertyWidget {
+class EditorPropertyZoomBlur : public EditorPointFilterPage {
     Q_OBJECT
 public:
     explicit EditorPropertyZoomBlur(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyZoomBlur() override;
 
-    void activate() override;
-    void deactivate() override;
-    QImage previewResultImage() override { return m_resultImage; }
     ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override;
-    void startProcessing(const QImage& source, const ActionProperty& property, bool cancelable) override;
-    void processFinished(const QImage& result, const ActionProperty& property, int filterResult) override;
 
     CoSliderBox* amountBox() const { return m_amount; }
-    EditorPointSelectFrame* pointFrame() const { return m_pointFrame; }
     FilterSimpleWorker* worker() const { return m_worker; }
 
-private slots:
-    void onValueChanged();
-    void onButtonClicked();
-
 private:
+    void resetControls() override;
+    void readControls(const ActionProperty& stored) override;
+
     CoSliderBox* m_amount = nullptr;
-    EditorPointSelectFrame* m_pointFrame = nullptr;
-    QImage m_resultImage;
     FilterSimpleWorker* m_worker = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -85,15 +86,22 @@ QRect FilterPerspectiveEngine::boundingRect() const
 
 namespace {
 
-inline void mapPoint(const double* c, bool inverse, double w, double h, int x, int y, float* outX, float* outY)
+// The part of a point's map that depends on its column alone.
+inline double column(bool inverse, double w, int x)
+{
+    return inverse ? double(x) : x / w;
+}
+
+// A point from its column part u (see column()); y is the destination row.
+inline void mapPoint(const double* c, bool inverse, double w, double h, double u, int y, float* outX, float* outY)
 {
     double X, Y;
     if (inverse) {
-        const double d = c[6] * x + c[7] * y + c[8];
-        X = (c[0] * x + c[1] * y + c[2]) * w / d;
-        Y = (c[3] * x + c[4] * y + c[5]) * h / d;
+        const double d = c[6] * u + c[7] * y + c[8];
+        X = (c[0] * u + c[1] * y + c[2]) * w / d;
+        Y = (c[3] * u + c[4] * y + c[5]) * h / d;
     } else {
-        const double u = x / w, v = y / h;
+        const double v = y / h;
         const double d = c[6] * u + c[7] * v + c[8];
         X = (c[0] * u + c[1] * v + c[2]) / d;
         Y = (c[3] * u + c[4] * v + c[5]) / d;
@@ -106,7 +114,8 @@ inline void mapPoint(const double* c, bool inverse, double w, double h, int x, i
 
 void FilterPerspectiveEngine::mapToSource(int x, int y, float out[2]) const
 {
-    mapPoint(m_c, m_inverse, m_rect.width(), m_rect.height(), x, y, &out[0], &out[1]);
+    const double w = m_rect.width();
+    mapPoint(m_c, m_inverse, w, m_rect.height(), column(m_inverse, w, x), y, &out[0], &out[1]);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -118,65 +127,91 @@ bool hasAvx()
     return has;
 }
 
-// mapPoint for four points of a row at a time: the same operations in the same order (no fused
-// multiply-adds), so every lane gives the scalar form's numbers.
-__attribute__((target("avx"))) void mapRowAvx(const double* c, bool inverse, double w, double h, int x0, int y,
-                                              int count, float* xs, float* ys)
+// The row's part of mapPoint's sums, for every point of the row.
+struct RowTerms {
+    double x, y, d;
+};
+
+inline RowTerms rowTerms(const double* c, bool inverse, double h, int y)
 {
-    const __m256d c0 = _mm256_set1_pd(c[0]), c3 = _mm256_set1_pd(c[3]), c6 = _mm256_set1_pd(c[6]);
-    const __m256d hi = _mm256_set1_pd(65536.0), lo = _mm256_set1_pd(-65536.0);
-    const __m256d vw = _mm256_set1_pd(w), vh = _mm256_set1_pd(h);
-    double tx, ty, td;
+    if (inverse)
+        return {c[1] * y, c[4] * y, c[7] * y};
+    const double v = y / h;
+    return {c[1] * v, c[4] * v, c[7] * v};
+}
+
+// mapPoint's numerators and denominator for four points: the same operations in the same order
+// (no fused multiply-adds), so every lane gives the scalar form's numbers.
+__attribute__((target("avx"))) inline void mapSums(const double* c, bool inverse, double w, double h,
+                                                   const RowTerms& t, __m256d u, __m256d& X, __m256d& Y,
+                                                   __m256d& d)
+{
+    d = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(c[6]), u), _mm256_set1_pd(t.d)),
+                      _mm256_set1_pd(c[8]));
+    X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(c[0]), u), _mm256_set1_pd(t.x)),
+                      _mm256_set1_pd(c[2]));
+    Y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(c[3]), u), _mm256_set1_pd(t.y)),
+                      _mm256_set1_pd(c[5]));
     if (inverse) {
-        tx = c[1] * y;
-        ty = c[4] * y;
-        td = c[7] * y;
-    } else {
-        const double v = y / h;
-        tx = c[1] * v;
-        ty = c[4] * v;
-        td = c[7] * v;
+        X = _mm256_mul_pd(X, _mm256_set1_pd(w));
+        Y = _mm256_mul_pd(Y, _mm256_set1_pd(h));
     }
-    const __m256d bx = _mm256_set1_pd(tx), by = _mm256_set1_pd(ty), bd = _mm256_set1_pd(td);
-    const __m256d kx = _mm256_set1_pd(c[2]), ky = _mm256_set1_pd(c[5]), kd = _mm256_set1_pd(c[8]);
+}
+
+// limited() for four points, into floats.
+__attribute__((target("avx"))) inline void storeLimited(__m256d X, __m256d Y, float* xs, float* ys)
+{
+    const __m256d hi = _mm256_set1_pd(65536.0), lo = _mm256_set1_pd(-65536.0);
+    // min(65536, v) keeps a NaN, max(v, -65536) then turns it into -65536.
+    X = _mm256_max_pd(_mm256_min_pd(hi, X), lo);
+    Y = _mm256_max_pd(_mm256_min_pd(hi, Y), lo);
+    _mm_storeu_ps(xs, _mm256_cvtpd_ps(X));
+    _mm_storeu_ps(ys, _mm256_cvtpd_ps(Y));
+}
+
+// mapPoint for four points of a row at a time, giving the scalar form's numbers in every lane.
+__attribute__((target("avx"))) void mapRowAvx(const double* c, bool inverse, double w, double h, const double* us,
+                                              int y, int count, float* xs, float* ys)
+{
+    const RowTerms t = rowTerms(c, inverse, h, y);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        __m256d u = _mm256_cvtepi32_pd(_mm_setr_epi32(x0 + i, x0 + i + 1, x0 + i + 2, x0 + i + 3));
-        if (!inverse)
-            u = _mm256_div_pd(u, vw);
-        const __m256d d = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c6, u), bd), kd);
-        __m256d X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c0, u), bx), kx);
-        __m256d Y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c3, u), by), ky);
-        if (inverse) {
-            X = _mm256_mul_pd(X, vw);
-            Y = _mm256_mul_pd(Y, vh);
-        }
-        X = _mm256_div_pd(X, d);
-        Y = _mm256_div_pd(Y, d);
-        // min(65536, v) keeps a NaN, max(v, -65536) then turns it into -65536.
-        X = _mm256_max_pd(_mm256_min_pd(hi, X), lo);
-        Y = _mm256_max_pd(_mm256_min_pd(hi, Y), lo);
-        _mm_storeu_ps(xs + i, _mm256_cvtpd_ps(X));
-        _mm_storeu_ps(ys + i, _mm256_cvtpd_ps(Y));
+        __m256d X, Y, d;
+        mapSums(c, inverse, w, h, t, _mm256_loadu_pd(us + i), X, Y, d);
+        storeLimited(_mm256_div_pd(X, d), _mm256_div_pd(Y, d), xs + i, ys + i);
     }
     for (; i < count; ++i)
-        mapPoint(c, inverse, w, h, x0 + i, y, xs + i, ys + i);
+        mapPoint(c, inverse, w, h, us[i], y, xs + i, ys + i);
 }
 
 } // namespace
 #endif
 
-void FilterPerspectiveEngine::mapRow(int x0, int y, int count, float* xs, float* ys) const
+void FilterPerspectiveEngine::mapColumns(int x0, int count, double* us) const
+{
+    const double w = m_rect.width();
+    for (int i = 0; i < count; ++i)
+        us[i] = column(m_inverse, w, x0 + i);
+}
+
+void FilterPerspectiveEngine::mapRow(const double* us, int y, int count, float* xs, float* ys) const
 {
     const double w = m_rect.width(), h = m_rect.height();
 #if defined(__x86_64__) && defined(__GNUC__)
     if (hasAvx()) {
-        mapRowAvx(m_c, m_inverse, w, h, x0, y, count, xs, ys);
+        mapRowAvx(m_c, m_inverse, w, h, us, y, count, xs, ys);
         return;
     }
 #endif
     for (int i = 0; i < count; ++i)
-        mapPoint(m_c, m_inverse, w, h, x0 + i, y, xs + i, ys + i);
+        mapPoint(m_c, m_inverse, w, h, us[i], y, xs + i, ys + i);
+}
+
+void FilterPerspectiveEngine::mapRow(int x0, int y, int count, float* xs, float* ys) const
+{
+    std::vector<double> us(size_t(std::max(count, 0)));
+    mapColumns(x0, count, us.data());
+    mapRow(us.data(), y, count, xs, ys);
 }
 
 QPointF FilterPerspectiveEngine::mapToQuad(const QPointF& p) const

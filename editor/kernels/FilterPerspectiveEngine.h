@@ -22,6 +22,11 @@ public:
 
     // mapToSource for count destination points (x0 + i, y), the same numbers point by point.
     void mapRow(int x0, int y, int count, float* xs, float* ys) const;
+    // The part of the map that depends on the column alone, for count columns from x0: worked
+    // out once, it serves every row.
+    void mapColumns(int x0, int count, double* us) const;
+    // mapRow for the columns mapColumns gave.
+    void mapRow(const double* us, int y, int count, float* xs, float* ys) const;
 
     // A point of the rectangle (inclusive edges, actual position) in the quadrilateral, by
     // straight-line construction through the vanishing points.

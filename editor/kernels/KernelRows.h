@@ -74,23 +74,33 @@ void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, 
 // runs of rows from the span all bands cover until none are left, so a band held up on a busy
 // machine does not hold up the rest; its progress still counts its own share. limit is the
 // last row any band may reach.
+// Whether the request's bands share their rows (more than one at work); then first..last is
+// the span of rows all of them cover together with start..end, none past limit.
+inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, int limit, int* first, int* last)
+{
+    if (req->activeBands <= 1 || req->bands.size() < req->activeBands)
+        return false;
+    *first = start;
+    *last = end;
+    for (int i = 0; i < req->activeBands; ++i) {
+        const QVariantMap& other = req->bands.at(i);
+        *first = std::min(*first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+        *last = std::max(*last, std::min(limit, other.value(QStringLiteral("endY")).toInt()));
+    }
+    return true;
+}
+
 template <class Row>
 void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit, FilterThreadWorker* worker,
                       Row&& row)
 {
-    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
-    if (!shared) {
+    int first = start, last = end;
+    if (!sharedRowSpan(req, start, end, limit, &first, &last)) {
         forEachRow(req, start, end, worker, std::forward<Row>(row));
         return;
     }
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    int first = start, last = end;
-    for (int i = 0; i < req->activeBands; ++i) {
-        const QVariantMap& other = req->bands.at(i);
-        first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
-        last = std::max(last, std::min(limit, other.value(QStringLiteral("endY")).toInt()));
-    }
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     takeRowRuns(
         last, end - start, worker, [&] { return first + req->rowsTaken.take(kSharedRowRun); },

@@ -48,19 +48,31 @@ __attribute__((target("avx2"))) inline __m256i weighed(__m256i c, __m256i k, __m
     return _mm256_mullo_epi16(_mm256_and_si256(c, m), k);
 }
 
-// Pairs (left, right) of points 0-3 and 4-7 into the eight left and the eight right pixels.
-__attribute__((target("avx2"))) inline void splitPairs(__m256i first, __m256i second, __m256i& left, __m256i& right)
+// Four points' (left, right) neighbour pairs, one 64-bit load each (gathers are slow on some
+// processors): points p, q in the low half and r, s in the high half.
+__attribute__((target("avx2"))) inline __m256i pairsOf(const quint32* src, const qint32* at, int p, int q, int r,
+                                                       int s)
 {
-    const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
-    // Within each 128-bit half: points 0, 1, 4, 5 | 2, 3, 6, 7; the 64-bit permute restores the order.
-    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                                    _MM_SHUFFLE(3, 1, 2, 0));
-    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
-                                     _MM_SHUFFLE(3, 1, 2, 0));
+    const auto load = [src, at](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at[k])); };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(load(p), load(q))),
+                                   _mm_unpacklo_epi64(load(r), load(s)), 1);
+}
+
+// Four points from their top and bottom pairs and the pairs' weights (each in both 16-bit
+// halves): the sums of each channel's four products land in the low 32 bits of each 64-bit lane.
+__attribute__((target("avx2"))) inline __m256i blendPairs(__m256i top, __m256i bottom, __m256i wTop, __m256i wBottom,
+                                                          __m256i m)
+{
+    __m256i lo = _mm256_add_epi16(weighed(top, wTop, m), weighed(bottom, wBottom, m));
+    __m256i hi = _mm256_add_epi16(weighed(_mm256_srli_epi32(top, 8), wTop, m),
+                                  weighed(_mm256_srli_epi32(bottom, 8), wBottom, m));
+    lo = _mm256_add_epi16(lo, _mm256_srli_epi64(lo, 32));
+    hi = _mm256_add_epi16(hi, _mm256_srli_epi64(hi, 32));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(lo, 8), m), _mm256_andnot_si256(m, hi));
 }
 
 // sampleBilinearFixed at eight points at once: the same single-precision positions, the same
-// 8-bit weights and 16-bit lane sums, so the same bytes. Opaque groups are written out whole;
+// 8-bit weights and exact channel sums, so the same bytes. Opaque groups are written out whole;
 // a group with a translucent sample keeps its raw samples in out for the fill to be laid under.
 __attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float* ys, int count, const quint32* src,
                                                    int w, float right, float bottom, quint32* out,
@@ -71,7 +83,8 @@ __attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float
     const __m256i vw = _mm256_set1_epi32(w), full = _mm256_set1_epi32(256);
     const __m256i m = _mm256_set1_epi32(0x00ff00ff);
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
-    const auto* pairs = reinterpret_cast<const long long*>(src);
+    alignas(32) qint32 at[8];
+    const quint32* below = src + w;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 vx = _mm256_loadu_ps(xs + i), vy = _mm256_loadu_ps(ys + i);
@@ -83,26 +96,21 @@ __attribute__((target("avx2"))) int bilinearRunAvx2(const float* xs, const float
             continue;
         }
         const __m256i ix = _mm256_cvttps_epi32(vx), iy = _mm256_cvttps_epi32(vy);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iy, vw), ix));
         const __m256i fx = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(vx, _mm256_cvtepi32_ps(ix)), v256));
         const __m256i fy = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(vy, _mm256_cvtepi32_ps(iy)), v256));
         const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
         const __m256i w10 = _mm256_sub_epi32(fx, w11), w01 = _mm256_sub_epi32(fy, w11);
         const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, vw), ix);
-        const __m256i below = _mm256_add_epi32(at, vw);
-        // Each point's left and right neighbours are one 64-bit read, four points a gather.
-        __m256i c00, c10, c01, c11;
-        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(at), 4),
-                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(at, 1), 4), c00, c10);
-        splitPairs(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(below), 4),
-                   _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(below, 1), 4), c01, c11);
-        const __m256i W00 = bothHalves(w00), W10 = bothHalves(w10), W01 = bothHalves(w01), W11 = bothHalves(w11);
-        const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(weighed(c00, W00, m), weighed(c10, W10, m)),
-                                            _mm256_add_epi16(weighed(c01, W01, m), weighed(c11, W11, m)));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_add_epi16(weighed(_mm256_srli_epi32(c00, 8), W00, m), weighed(_mm256_srli_epi32(c10, 8), W10, m)),
-            _mm256_add_epi16(weighed(_mm256_srli_epi32(c01, 8), W01, m), weighed(_mm256_srli_epi32(c11, 8), W11, m)));
-        const __m256i sample = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(lo, 8), m), _mm256_andnot_si256(m, hi));
+        // Points 0, 1, 4, 5 and 2, 3, 6, 7: the order in which unpacking pairs up their weights.
+        const __m256i first = blendPairs(pairsOf(src, at, 0, 1, 4, 5), pairsOf(below, at, 0, 1, 4, 5),
+                                         bothHalves(_mm256_unpacklo_epi32(w00, w10)),
+                                         bothHalves(_mm256_unpacklo_epi32(w01, w11)), m);
+        const __m256i second = blendPairs(pairsOf(src, at, 2, 3, 6, 7), pairsOf(below, at, 2, 3, 6, 7),
+                                          bothHalves(_mm256_unpackhi_epi32(w00, w10)),
+                                          bothHalves(_mm256_unpackhi_epi32(w01, w11)), m);
+        const __m256i sample = _mm256_castps_si256(_mm256_shuffle_ps(
+            _mm256_castsi256_ps(first), _mm256_castsi256_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample);
         const __m256i isOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(sample, opaque), opaque);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(isOpaque)) != 0xff)
@@ -134,17 +142,21 @@ void kernelTransform(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     // The perspective engine maps a whole row at once, without a call per pixel.
     const auto* perspective = dynamic_cast<const FilterPerspectiveEngine*>(engine);
     std::vector<float> xs(size_t(std::max(dw, 0))), ys(size_t(std::max(dw, 0)));
+    std::vector<double> columns;
+    if (perspective) {
+        columns.resize(size_t(std::max(dw, 0)));
+        perspective->mapColumns(x0, dw, columns.data());
+    }
     // The inside path reads pixels (i, j) to (i + 1, j + 1).
     const float right = float(w - 1), bottom = float(h - 1);
 #if DMX_TRANSFORM_AVX2
-    // The vector road gathers with 32-bit offsets.
+    // The vector road reads with 32-bit offsets.
     const bool avx2 = hasAvx2() && qsizetype(w) * h < (qsizetype(1) << 31) - qsizetype(2) * w;
     std::vector<LeftOver> left;
 #endif
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
+    auto drawRow = [&](int y) {
         if (perspective) {
-            perspective->mapRow(x0, y0 + y, dw, xs.data(), ys.data());
+            perspective->mapRow(columns.data(), y0 + y, dw, xs.data(), ys.data());
         } else {
             for (int i = 0; i < dw; ++i) {
                 float s[2] = {0, 0};
@@ -220,6 +232,22 @@ void kernelTransform(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 #endif
         for (; i < dw; ++i)
             one(i);
-        worker->stepProgress(1);
+    };
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    int first = start, last = end;
+    if (!sharedRowSpan(req, start, end, req->dstHeight, &first, &last)) {
+        for (int y = start; y < end; ++y) {
+            drawRow(y);
+            worker->stepProgress(1);
+        }
+        return;
     }
+    // Every band takes runs of rows until none are left, so one band held up on a busy machine
+    // does not hold up the rest.
+    takeRowRuns(
+        last, end - start, worker, [&] { return first + req->rowsTaken.take(kSharedRowRun); },
+        [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+                drawRow(y);
+        });
 }

@@ -1,5 +1,6 @@
 #include "KernelTestSupport.h"
 
+#include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/FilterTransformEngine.h"
 #include "editor/kernels/FilterPerlinNoiseEngine.h"
 #include "editor/distort/FilterSwimWorker.h"
@@ -273,6 +274,8 @@ private slots:
     void transform();
     void transformOffsetShiftsLeft();
     void transformMatchesSampler();
+    void perspectiveMatchesSampler_data();
+    void perspectiveMatchesSampler();
     void warpMarginsAndUnreachedPixels();
     void warpSameForAnyBands();
     void warpOnOneColumn();
@@ -675,6 +678,28 @@ void TestDistortKernels::transformOffsetShiftsLeft()
     }
 }
 
+namespace {
+
+// sampleBilinear at (sx, sy), laid over the fill colour when not opaque: the pixel "Transform"
+// writes there.
+quint32 sampledOverFill(const QImage& src, float sx, float sy, int mode, quint32 bg)
+{
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    quint32 p = sampleBilinear(pixels, src.width(), src.height(), sx, sy, mode, 0);
+    if (p >> 24 == 255)
+        return p;
+    const int a = int(p >> 24);
+    p = (p & 0xff000000u) | (std::min((p >> 16) & 0xffu, quint32(a)) << 16) |
+        (std::min((p >> 8) & 0xffu, quint32(a)) << 8) | std::min(p & 0xffu, quint32(a));
+    const int rest = 255 - a;
+    auto channel = [&](int shift) { return std::min(int((p >> shift) & 0xff) + int((bg >> shift) & 0xff) * rest / 255, 255); };
+    const int oa = std::min(channel(24), 255);
+    return (quint32(oa) << 24) | (quint32(std::min(channel(16), oa)) << 16) | (quint32(std::min(channel(8), oa)) << 8) |
+           quint32(std::min(channel(0), oa));
+}
+
+} // namespace
+
 // Every pixel is sampleBilinear at the engine's position, laid over the fill colour when not
 // opaque, whatever road (eight points at once or one) the row takes.
 void TestDistortKernels::transformMatchesSampler()
@@ -687,27 +712,59 @@ void TestDistortKernels::transformMatchesSampler()
     const quint32 bg = 0x90406080u;
     TurnEngine engine(1, bg, QRect(0, 0, 83, 45));
     const QImage out = runKernel(3, "Transform", src, {{"engine", ptr(&engine)}});
-    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
     for (int y = 0; y < 45; ++y)
         for (int x = 0; x < 83; ++x) {
             float s[2];
             engine.mapToSource(x, y, s);
-            quint32 p = sampleBilinear(pixels, 83, 45, s[0], s[1], 1, 0);
-            if (p >> 24 != 255) {
-                const int a = int(p >> 24);
-                p = (p & 0xff000000u) | (std::min((p >> 16) & 0xffu, quint32(a)) << 16)
-                    | (std::min((p >> 8) & 0xffu, quint32(a)) << 8) | std::min(p & 0xffu, quint32(a));
-                const int rest = 255 - a;
-                auto channel = [&](int shift) {
-                    return std::min(int((p >> shift) & 0xff) + int((bg >> shift) & 0xff) * rest / 255, 255);
-                };
-                const int oa = std::min(channel(24), 255);
-                p = (quint32(oa) << 24) | (quint32(std::min(channel(16), oa)) << 16)
-                    | (quint32(std::min(channel(8), oa)) << 8) | quint32(std::min(channel(0), oa));
-            }
+            const quint32 p = sampledOverFill(src, s[0], s[1], 1, bg);
             if (px(out, x, y) != p)
                 QFAIL(qPrintable(QStringLiteral("%1,%2: %3, expected %4").arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(p, 8, 16)));
         }
+}
+
+void TestDistortKernels::perspectiveMatchesSampler_data()
+{
+    QTest::addColumn<bool>("inverse");
+    QTest::addColumn<int>("threads");
+    for (bool inverse : {false, true})
+        for (int threads : {1, 3, 16})
+            QTest::addRow("%s, %d bands", inverse ? "inverse" : "forward", threads) << inverse << threads;
+}
+
+// The perspective engine's rows (mapped a row at a time, read eight points at a time, shared
+// out in runs between bands) give every pixel as sampleBilinear at mapToSource over the fill,
+// on a destination of odd size other than the source's, with points outside the picture.
+void TestDistortKernels::perspectiveMatchesSampler()
+{
+    QFETCH(bool, inverse);
+    QFETCH(int, threads);
+    QImage src = generatedPicture(83, 45, 23);
+    for (int y = 6; y < 38; ++y)
+        for (int x = 0; x < 83; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] |= 0xff000000u;
+    const quint32 bg = 0x90406080u;
+    FilterPerspectiveEngine engine;
+    engine.setBorderMode(1);
+    engine.setFillColor(bg);
+    engine.setRect(QRect(0, 0, 83, 45));
+    engine.setQuad(QPointF(-4.5, 3), QPointF(88, -2.25), QPointF(79, 47), QPointF(2, 40.5), inverse);
+    const QSize size(61, 97);
+    const QImage out = runKernel(threads, "Transform", src, {{"engine", ptr(&engine)}}, KernelWorker::Rows, QImage(), size);
+    QCOMPARE(out.size(), size);
+    const QRect box = engine.boundingRect();
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            float s[2];
+            engine.mapToSource(box.x() + x, box.y() + y, s);
+            inside += s[0] >= 0 && s[1] >= 0 && s[0] < 82 && s[1] < 44;
+            const quint32 p = sampledOverFill(src, s[0], s[1], 1, bg);
+            if (px(out, x, y) != p)
+                QFAIL(qPrintable(QStringLiteral("%1,%2: %3, expected %4").arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(p, 8, 16)));
+        }
+    // Both roads were taken: most points read inside, some outside.
+    QVERIFY(inside > size.width() * size.height() / 3);
+    QVERIFY(inside < size.width() * size.height());
 }
 
 void TestDistortKernels::warpMarginsAndUnreachedPixels()

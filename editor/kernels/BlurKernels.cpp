@@ -1225,6 +1225,8 @@ DMX_VECTOR_CLONES void tentColumnStep(const uchar* __restrict in, const uchar* _
 // Whole radii up to this take the 16-bit road: a triangle sum stays below 2^16 and its level comes
 // from a multiply that equals the single-precision division for every sum (tests check it).
 constexpr int kMaxTentMultiply = 12;
+// Bytes after a padded row: the pair sums of the last odd position read one byte past its taps.
+constexpr int kPaddedSlack = 32;
 
 // floor(S / (d + 1)^2 + 1/2) as floor((S + half) * multiplier / 2^(16 + shift)), for S up to
 // 255 (d + 1)^2: with c = 0 tentLevel divides S by N = (d + 1)^2 and rounds half up, which is
@@ -1292,7 +1294,8 @@ __attribute__((target("avx2"))) void tentLevelsByMultiplyAvx2(const quint16* sum
         out[x] = tentLevelByMultiply(sums[x], v);
 }
 
-// One row's horizontal pass at a whole radius, its ends repeated (padded holds width + 2d bytes).
+// One row's horizontal pass at a whole radius, its ends repeated (padded holds width + 2d bytes and
+// the slack).
 __attribute__((target("avx2"))) void tentRowMultiply(const uchar* in, int width, const TentTaps& t,
                                                      const TentDivisor& v, uchar* padded, uchar* out)
 {
@@ -1301,7 +1304,33 @@ __attribute__((target("avx2"))) void tentRowMultiply(const uchar* in, int width,
     std::memcpy(padded + d, in, size_t(width));
     std::memset(padded + d + width, in[width - 1], size_t(d));
     const TentDivisorAvx2 w = tentDivisorAvx2(v);
+    // 32 positions a step straight from the bytes: a byte multiply-add sums two neighbouring taps
+    // (weights w[2j], w[2j + 1], the one past the last weight 0) for the 16 even positions, and
+    // one byte on for the 16 odd ones; the two level vectors interleave as their low and high bytes.
+    __m256i pairs[kMaxTentMultiply + 1];
+    for (int j = 0; j <= d; ++j) {
+        const int high = 2 * j + 1 <= 2 * d ? t.weight[2 * j + 1] : 0;
+        pairs[j] = _mm256_set1_epi16(short(t.weight[2 * j] | (high << 8)));
+    }
     int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uchar* p = padded + x;
+        __m256i even = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs[0]);
+        __m256i odd = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), pairs[0]);
+        for (int j = 1; j <= d; ++j) {
+            even = _mm256_add_epi16(
+                    even, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * j)),
+                                               pairs[j]));
+            odd = _mm256_add_epi16(
+                    odd, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * j + 1)),
+                                              pairs[j]));
+        }
+        const __m256i le =
+                _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(even, w.half), w.multiplier), w.shift);
+        const __m256i lo =
+                _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(odd, w.half), w.multiplier), w.shift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(le, _mm256_slli_epi16(lo, 8)));
+    }
     for (; x + 16 <= width; x += 16) {
         // The weights are symmetric: the two taps of a weight are added before the multiply.
         const uchar* p = padded + x;
@@ -1455,7 +1484,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     try {
         if (multiply) {
             sums16.resize(3 * size_t(width));
-            bytes.resize(size_t(width + 2 * t.d) + size_t(width));
+            bytes.resize(size_t(width + 2 * t.d + kPaddedSlack) + size_t(width));
         } else {
             work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
         }
@@ -1467,7 +1496,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     quint16* T16 = S16 + width;
     quint16* L16 = T16 + width;
     uchar* paddedBytes = bytes.data();
-    uchar* levelBytes = multiply ? paddedBytes + width + 2 * t.d : nullptr;
+    uchar* levelBytes = multiply ? paddedBytes + width + 2 * t.d + kPaddedSlack : nullptr;
     int* padded = work.data();
     int* S = padded + width + 2 * t.d;
     int* T = S + width;

@@ -279,8 +279,8 @@ void TestKernels::blurAlpha8Plane()
     QFETCH(double, radius);
     QFETCH(bool, table);
     QFETCH(int, threads);
-    // Wide enough for whole 64-byte table steps and a part step after them.
-    const int w = 141, h = 23;
+    // Rows of 4 x 32 + 16 + 7 and 2 x 64 + 23 bytes: every step width of the vector roads and a tail.
+    const int w = 151, h = 23;
     QImage src(w, h, QImage::Format_Alpha8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

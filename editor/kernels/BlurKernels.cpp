@@ -1269,11 +1269,16 @@ __attribute__((target("avx2"), always_inline)) inline TentDivisorAvx2 tentDiviso
     return {_mm256_set1_epi16(short(v.half)), _mm256_set1_epi16(short(v.multiplier)), _mm_cvtsi32_si128(v.shift)};
 }
 
+// Sixteen levels of 16-bit sums, one in each 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i tentLevelWords(__m256i sums, const TentDivisorAvx2& v)
+{
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sums, v.half), v.multiplier), v.shift);
+}
+
 // Sixteen levels of 16-bit sums as sixteen bytes.
 __attribute__((target("avx2"), always_inline)) inline __m128i tentLevels16(__m256i sums, const TentDivisorAvx2& v)
 {
-    const __m256i q =
-            _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sums, v.half), v.multiplier), v.shift);
+    const __m256i q = tentLevelWords(sums, v);
     return _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
 }
 
@@ -1325,10 +1330,7 @@ __attribute__((target("avx2"))) void tentRowMultiply(const uchar* in, int width,
                     odd, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * j + 1)),
                                               pairs[j]));
         }
-        const __m256i le =
-                _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(even, w.half), w.multiplier), w.shift);
-        const __m256i lo =
-                _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(odd, w.half), w.multiplier), w.shift);
+        const __m256i le = tentLevelWords(even, w), lo = tentLevelWords(odd, w);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(le, _mm256_slli_epi16(lo, 8)));
     }
     for (; x + 16 <= width; x += 16) {

@@ -38,15 +38,20 @@ QImage FilterCutoutBrushWorker::process(const QImage& image, const QVariantMap& 
     // A missing rectangle is no change; grown, the null rectangle would reach into the corner.
     if (maskRect.isEmpty() || input.isEmpty() || output.isEmpty() || !target || target->isNull())
         return QImage();
-
-    const QImage part = source.copy(input);
-    QImage blurred(input.size(), QImage::Format_Alpha8);
-    if (part.isNull() || blurred.isNull())
+    // Without band threads no kernel runs: nothing is written.
+    if (!controller())
         return QImage();
-    blurred.fill(0);
+
+    // The kernel writes every pixel of the area; it reads the area where it lies in the mask.
+    QImage blurred(input.size(), QImage::Format_Alpha8);
+    if (blurred.isNull())
+        return QImage();
     FilterThreadWorkerReq kernel;
     kernel.name = QStringLiteral("BlurAlpha8");
-    kernel.setImages(part, blurred);
+    kernel.setImages(source, blurred);
+    kernel.srcBits = source.constBits() + qsizetype(input.y()) * source.bytesPerLine() + input.x();
+    kernel.srcWidth = input.width();
+    kernel.srcHeight = input.height();
     runKernelRowsThenColumns(&kernel,
                              {{QStringLiteral("radius"), d},
                               {QStringLiteral("lut"), QVariant::fromValue(static_cast<void*>(

@@ -1222,6 +1222,239 @@ DMX_VECTOR_CLONES void tentColumnStep(const uchar* __restrict in, const uchar* _
     }
 }
 
+// Whole radii up to this take the 16-bit road: a triangle sum stays below 2^16 and its level comes
+// from a multiply that equals the single-precision division for every sum (tests check it).
+constexpr int kMaxTentMultiply = 12;
+// Bytes after a padded row: the pair sums of the last odd position read one byte past its taps.
+constexpr int kPaddedSlack = 32;
+
+// floor(S / (d + 1)^2 + 1/2) as floor((S + half) * multiplier / 2^(16 + shift)), for S up to
+// 255 (d + 1)^2: with c = 0 tentLevel divides S by N = (d + 1)^2 and rounds half up, which is
+// floor((S + floor(N / 2)) / N) in whole numbers.
+struct TentDivisor {
+    quint16 half = 0;
+    quint16 multiplier = 0;
+    int shift = 0;
+};
+
+TentDivisor tentDivisor(int d)
+{
+    const quint32 n = quint32((d + 1) * (d + 1));
+    TentDivisor v;
+    v.half = quint16(n / 2);
+    for (int k = 31; k >= 16; --k) {
+        const quint64 m = ((quint64(1) << k) + n - 1) / n;
+        if (m <= 0xffff) {
+            v.multiplier = quint16(m);
+            v.shift = k - 16;
+            break;
+        }
+    }
+    return v;
+}
+
+inline uchar tentLevelByMultiply(quint32 S, const TentDivisor& v)
+{
+    return uchar((((S + v.half) * v.multiplier) >> 16) >> v.shift);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+struct TentDivisorAvx2 {
+    __m256i half, multiplier;
+    __m128i shift;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TentDivisorAvx2 tentDivisorAvx2(const TentDivisor& v)
+{
+    return {_mm256_set1_epi16(short(v.half)), _mm256_set1_epi16(short(v.multiplier)), _mm_cvtsi32_si128(v.shift)};
+}
+
+// Sixteen levels of 16-bit sums, one in each 16-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i tentLevelWords(__m256i sums, const TentDivisorAvx2& v)
+{
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sums, v.half), v.multiplier), v.shift);
+}
+
+// Sixteen levels of 16-bit sums as sixteen bytes.
+__attribute__((target("avx2"), always_inline)) inline __m128i tentLevels16(__m256i sums, const TentDivisorAvx2& v)
+{
+    const __m256i q = tentLevelWords(sums, v);
+    return _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i widen16(const uchar* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) void tentLevelsByMultiplyAvx2(const quint16* sums, int n, const TentDivisor& v,
+                                                              uchar* out)
+{
+    const TentDivisorAvx2 w = tentDivisorAvx2(v);
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         tentLevels16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + x)), w));
+    for (; x < n; ++x)
+        out[x] = tentLevelByMultiply(sums[x], v);
+}
+
+// One row's horizontal pass at a whole radius, its ends repeated (padded holds width + 2d bytes and
+// the slack).
+__attribute__((target("avx2"))) void tentRowMultiply(const uchar* in, int width, const TentTaps& t,
+                                                     const TentDivisor& v, uchar* padded, uchar* out)
+{
+    const int d = t.d;
+    std::memset(padded, in[0], size_t(d));
+    std::memcpy(padded + d, in, size_t(width));
+    std::memset(padded + d + width, in[width - 1], size_t(d));
+    const TentDivisorAvx2 w = tentDivisorAvx2(v);
+    // 32 positions a step straight from the bytes: a byte multiply-add sums two neighbouring taps
+    // (weights w[2j], w[2j + 1], the one past the last weight 0) for the 16 even positions, and
+    // one byte on for the 16 odd ones; the two level vectors interleave as their low and high bytes.
+    __m256i pairs[kMaxTentMultiply + 1];
+    for (int j = 0; j <= d; ++j) {
+        const int high = 2 * j + 1 <= 2 * d ? t.weight[2 * j + 1] : 0;
+        pairs[j] = _mm256_set1_epi16(short(t.weight[2 * j] | (high << 8)));
+    }
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uchar* p = padded + x;
+        __m256i even = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs[0]);
+        __m256i odd = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), pairs[0]);
+        for (int j = 1; j <= d; ++j) {
+            even = _mm256_add_epi16(
+                    even, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * j)),
+                                               pairs[j]));
+            odd = _mm256_add_epi16(
+                    odd, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * j + 1)),
+                                              pairs[j]));
+        }
+        const __m256i le = tentLevelWords(even, w), lo = tentLevelWords(odd, w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(le, _mm256_slli_epi16(lo, 8)));
+    }
+    for (; x + 16 <= width; x += 16) {
+        // The weights are symmetric: the two taps of a weight are added before the multiply.
+        const uchar* p = padded + x;
+        __m256i s = _mm256_mullo_epi16(widen16(p + d), _mm256_set1_epi16(short(t.weight[d])));
+        for (int k = 0; k < d; ++k)
+            s = _mm256_add_epi16(s, _mm256_mullo_epi16(_mm256_add_epi16(widen16(p + k), widen16(p + 2 * d - k)),
+                                                       _mm256_set1_epi16(short(t.weight[k]))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), tentLevels16(s, w));
+    }
+    for (; x < width; ++x) {
+        quint32 s = 0;
+        for (int k = 0; k <= 2 * d; ++k)
+            s += quint32(t.weight[k]) * padded[x + k];
+        out[x] = tentLevelByMultiply(s, v);
+    }
+}
+
+// The column sums of a run's first output row over its 2d + 1 filtered rows: S weighted, T plain,
+// L the upper half with the centre.
+__attribute__((target("avx2"))) void tentColumnSumsMultiply(const uchar* const* rows, int width, const TentTaps& t,
+                                                            quint16* S, quint16* T, quint16* L)
+{
+    const int d = t.d;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256(), l = _mm256_setzero_si256();
+        for (int k = 0; k <= 2 * d; ++k) {
+            const __m256i p = widen16(rows[k] + x);
+            s = _mm256_add_epi16(s, _mm256_mullo_epi16(p, _mm256_set1_epi16(short(t.weight[k]))));
+            u = _mm256_add_epi16(u, p);
+            if (k == d)
+                l = u;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x), u);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(L + x), l);
+    }
+    for (; x < width; ++x) {
+        quint32 s = 0, u = 0, l = 0;
+        for (int k = 0; k <= 2 * d; ++k) {
+            s += quint32(t.weight[k]) * rows[k][x];
+            u += rows[k][x];
+            if (k == d)
+                l = u;
+        }
+        S[x] = quint16(s);
+        T[x] = quint16(u);
+        L[x] = quint16(l);
+    }
+}
+
+// A row through a 256-entry table, 64 bytes a step: two 128-entry byte permutes, the top bit of
+// each level choosing between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void tableRowVbmi(const uchar* in, int n, const uchar* lut,
+                                                                         uchar* out)
+{
+    const __m512i t0 = _mm512_loadu_si512(lut), t1 = _mm512_loadu_si512(lut + 64);
+    const __m512i t2 = _mm512_loadu_si512(lut + 128), t3 = _mm512_loadu_si512(lut + 192);
+    for (int x = 0; x < n; x += 64) {
+        const __mmask64 k = n - x >= 64 ? ~__mmask64(0) : (__mmask64(1) << (n - x)) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(k, in + x);
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+        _mm512_mask_storeu_epi8(out + x, k, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    }
+}
+
+void tableRow(const uchar* in, int n, const uchar* lut, uchar* out)
+{
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (vbmi) {
+        tableRowVbmi(in, n, lut, out);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = lut[in[i]];
+}
+
+// tentColumnStep on 16-bit sums (each stays a true window sum, below 2^16), then the row's
+// levels: into out directly, or into levels and through the table.
+__attribute__((target("avx2"))) void tentColumnStepMultiply(const uchar* in, const uchar* leaving, const uchar* mid,
+                                                            int width, const TentDivisor& v, quint16* S, quint16* T,
+                                                            quint16* L, const uchar* lut, uchar* levels, uchar* out)
+{
+    const TentDivisorAvx2 w = tentDivisorAvx2(v);
+    uchar* to = lut ? levels : out;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a = widen16(in + x), b = widen16(leaving + x), m = widen16(mid + x);
+        auto* sp = reinterpret_cast<__m256i*>(S + x);
+        auto* tp = reinterpret_cast<__m256i*>(T + x);
+        auto* lp = reinterpret_cast<__m256i*>(L + x);
+        const __m256i tv = _mm256_loadu_si256(tp), lv = _mm256_loadu_si256(lp);
+        const __m256i r = _mm256_add_epi16(_mm256_sub_epi16(tv, lv), a);
+        const __m256i s = _mm256_add_epi16(_mm256_loadu_si256(sp), _mm256_sub_epi16(r, lv));
+        _mm256_storeu_si256(sp, s);
+        _mm256_storeu_si256(tp, _mm256_add_epi16(tv, _mm256_sub_epi16(a, b)));
+        _mm256_storeu_si256(lp, _mm256_add_epi16(lv, _mm256_sub_epi16(m, b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), tentLevels16(s, w));
+    }
+    for (; x < width; ++x) {
+        const int a = in[x], b = leaving[x], m = mid[x];
+        const int r = T[x] - L[x] + a;
+        S[x] = quint16(S[x] + r - L[x]);
+        T[x] = quint16(T[x] + a - b);
+        L[x] = quint16(L[x] + m - b);
+        to[x] = tentLevelByMultiply(S[x], v);
+    }
+    if (lut)
+        tableRow(levels, width, lut, out);
+}
+
+// The first output row of a run from its fresh column sums.
+__attribute__((target("avx2"))) void tentColumnLevelsMultiply(const quint16* S, int width, const TentDivisor& v,
+                                                              const uchar* lut, uchar* levels, uchar* out)
+{
+    tentLevelsByMultiplyAvx2(S, width, v, lut ? levels : out);
+    if (lut)
+        tableRow(levels, width, lut, out);
+}
+#endif
+
 // Rows [start, end) of an Alpha8 blur finished in the row pass: the horizontal pass of every
 // source row a run needs (d beyond each end) is kept in a ring of 2d + 1 rows. With several
 // bands, the rows of all of them are taken in runs as each band asks, so bands slowed down by
@@ -1239,14 +1472,33 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     const int taps = 2 * t.d + 1;
     // One row more than the window: a step still reads the row that has just left it.
     const int ringRows = taps + 1;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool multiply = avx2 && t.c == 0.f && t.d <= kMaxTentMultiply;
+#else
+    const bool multiply = false;
+#endif
+    const TentDivisor divisor = multiply ? tentDivisor(t.d) : TentDivisor();
     std::vector<int> work;
+    std::vector<quint16> sums16;
+    std::vector<uchar> bytes;
     std::vector<uchar> ring;
     try {
-        work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
+        if (multiply) {
+            sums16.resize(3 * size_t(width));
+            bytes.resize(size_t(width + 2 * t.d + kPaddedSlack) + size_t(width));
+        } else {
+            work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
+        }
         ring.resize(size_t(ringRows) * size_t(width));
     } catch (const std::bad_alloc&) {
         return;
     }
+    quint16* S16 = sums16.data();
+    quint16* T16 = S16 + width;
+    quint16* L16 = T16 + width;
+    uchar* paddedBytes = bytes.data();
+    uchar* levelBytes = multiply ? paddedBytes + width + 2 * t.d + kPaddedSlack : nullptr;
     int* padded = work.data();
     int* S = padded + width + 2 * t.d;
     int* T = S + width;
@@ -1282,23 +1534,41 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
         const int runEnd = shared ? std::min(last, at + runRows) : end;
         int next = std::max(0, at - t.d); // the next source row to filter into the ring
         for (int y = at; y < runEnd; ++y) {
-            for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
-                tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
-            if (y == at) {
-                for (int k = 0; k < taps; ++k)
-                    window[size_t(k)] = windowRow(y - t.d + k);
-                tentColumnSums(window.data(), width, t, columnS, columnT);
-                std::fill(columnL, columnL + width, 0);
-                for (int k = 0; k <= t.d; ++k) {
-                    const uchar* row = window[size_t(k)];
-                    for (int x = 0; x < width; ++x)
-                        columnL[x] += row[x];
+            uchar* out = dst + qsizetype(y) * dstStride;
+#if defined(__GNUC__) && defined(__x86_64__)
+            if (multiply) {
+                for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
+                    tentRowMultiply(src + qsizetype(next) * srcStride, width, t, divisor, paddedBytes, slot(next));
+                if (y == at) {
+                    for (int k = 0; k < taps; ++k)
+                        window[size_t(k)] = windowRow(y - t.d + k);
+                    tentColumnSumsMultiply(window.data(), width, t, S16, T16, L16);
+                    tentColumnLevelsMultiply(S16, width, divisor, s.lut, levelBytes, out);
+                } else {
+                    tentColumnStepMultiply(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, divisor,
+                                           S16, T16, L16, s.lut, levelBytes, out);
                 }
-            } else {
-                tentColumnStep(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, columnS, columnT,
-                               columnL);
+            } else
+#endif
+            {
+                for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
+                    tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
+                if (y == at) {
+                    for (int k = 0; k < taps; ++k)
+                        window[size_t(k)] = windowRow(y - t.d + k);
+                    tentColumnSums(window.data(), width, t, columnS, columnT);
+                    std::fill(columnL, columnL + width, 0);
+                    for (int k = 0; k <= t.d; ++k) {
+                        const uchar* row = window[size_t(k)];
+                        for (int x = 0; x < width; ++x)
+                            columnL[x] += row[x];
+                    }
+                } else {
+                    tentColumnStep(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, columnS,
+                                   columnT, columnL);
+                }
+                tentColumnLevels(columnS, columnT, width, t, s.lut, S, out);
             }
-            tentColumnLevels(columnS, columnT, width, t, s.lut, S, dst + qsizetype(y) * dstStride);
             if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
                 report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
                 if (worker->isCanceled())
@@ -1668,4 +1938,24 @@ void kernelBlurAlpha8(FilterThreadWorkerReq* request, const QVariantMap& band, F
 void kernelGaussianBlur(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker)
 {
     runSeparable(Family::Gaussian, request, band, worker);
+}
+
+bool tentLevelsByMultiply(const quint16* sums, int n, int d, uchar* out, bool vector)
+{
+    if (d < 1 || d > kMaxTentMultiply || n < 0)
+        return false;
+    const TentDivisor v = tentDivisor(d);
+    if (vector) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (!__builtin_cpu_supports("avx2"))
+            return false;
+        tentLevelsByMultiplyAvx2(sums, n, v, out);
+        return true;
+#else
+        return false;
+#endif
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = tentLevelByMultiply(sums[i], v);
+    return true;
 }

@@ -16,5 +16,10 @@ void kernelGaussianBlur(FilterThreadWorkerReq* request, const QVariantMap& band,
 // both forms give the same pixels. For tests and benchmarks.
 void setGaussianIntegerPath(bool enabled);
 
+// The levels "BlurAlpha8" gives triangle sums at a whole radius d (1 to 12) by a 16-bit multiply,
+// floor(S / (d + 1)^2 + 1/2) as the single-precision division; vector picks the AVX2 form. False
+// where the form does not exist (another radius, or no AVX2 for vector). For tests.
+bool tentLevelsByMultiply(const quint16* sums, int n, int d, uchar* out, bool vector);
+
 // The integer weights of "GaussianBlur" for a radius, offsets -e..e (exposed for tests).
 QVector<int> gaussianBlurWeights(float radius);

@@ -121,6 +121,8 @@ private slots:
     void blurAlpha8();
     void blurAlpha8Plane_data();
     void blurAlpha8Plane();
+    void tentMultiplyEqualsDivision_data();
+    void tentMultiplyEqualsDivision();
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
@@ -261,7 +263,8 @@ void TestKernels::blurAlpha8Plane_data()
     QTest::addColumn<double>("radius");
     QTest::addColumn<bool>("table");
     QTest::addColumn<int>("threads");
-    for (double radius : {4.0, 2.5, 1.0})
+    // 12 is the widest whole radius of the 16-bit road, 13 the first past it.
+    for (double radius : {4.0, 2.5, 1.0, 12.0, 13.0})
         for (bool table : {false, true})
             for (int threads : {1, 3, 16})
                 QTest::addRow("radius %.1f%s, %d threads", radius, table ? ", table" : "", threads)
@@ -276,7 +279,8 @@ void TestKernels::blurAlpha8Plane()
     QFETCH(double, radius);
     QFETCH(bool, table);
     QFETCH(int, threads);
-    const int w = 37, h = 23;
+    // Rows of 4 x 32 + 16 + 7 and 2 x 64 + 23 bytes: every step width of the vector roads and a tail.
+    const int w = 151, h = 23;
     QImage src(w, h, QImage::Format_Alpha8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -321,6 +325,43 @@ void TestKernels::blurAlpha8Plane()
             const int want = table ? lut[std::clamp(v, 0, 255)] : std::min(v, 255);
             QVERIFY2(int(out.constScanLine(y)[x]) == want, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
         }
+}
+
+void TestKernels::tentMultiplyEqualsDivision_data()
+{
+    QTest::addColumn<int>("d");
+    QTest::addColumn<bool>("vector");
+    for (int d = 1; d <= 12; ++d)
+        for (bool vector : {false, true})
+            QTest::addRow("radius %d, %s", d, vector ? "AVX2" : "plain") << d << vector;
+}
+
+// Every sum a whole-radius triangle can reach, 0 to 255 (d + 1)^2: the multiply gives the level
+// the single-precision division gives (c = 0).
+void TestKernels::tentMultiplyEqualsDivision()
+{
+    QFETCH(int, d);
+    QFETCH(bool, vector);
+    const int n = (d + 1) * (d + 1);
+    // The norm as the kernel forms it at a whole radius (c = 0).
+    const float norm = float(n) - float(2 * d + 1) * 0.f;
+    std::vector<quint16> sums(size_t(255 * n + 1));
+    for (size_t i = 0; i < sums.size(); ++i)
+        sums[i] = quint16(i);
+    std::vector<uchar> levels(sums.size(), 0);
+    if (!tentLevelsByMultiply(sums.data(), int(sums.size()), d, levels.data(), vector)) {
+        QVERIFY(vector);
+        QSKIP("no AVX2 on this processor: the vector form is not used");
+    }
+    for (size_t S = 0; S < sums.size(); ++S) {
+        const int want = int(std::floor(float(S) / norm + 0.5f));
+        if (int(levels[S]) != want)
+            QFAIL(qPrintable(QString("S %1: %2, division %3").arg(S).arg(levels[S]).arg(want)));
+    }
+    // Past the road's widest radius the multiply is not exact for every sum: it is not offered.
+    uchar one = 0;
+    const quint16 zero = 0;
+    QVERIFY(!tentLevelsByMultiply(&zero, 1, 13, &one, vector));
 }
 
 void TestKernels::gaussianWeights_data()

@@ -31,13 +31,13 @@ bool fieldHasAvx2();
 // Four cells a step with the divisions of the plain loop: max with 0 first turns NaN into 0,
 // the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit minimum limits
 // the colours by alpha, and a cell of weight 0 keeps its word. Returns the first cell left.
-__attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2, int from = 0)
+__attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2)
 {
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
     const float* planes[5];
     for (int k = 0; k < 5; ++k)
         planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
-    int x = from;
+    int x = 0;
     for (; x + 3 < w2; x += 4) {
         const __m128 wt = _mm_loadu_ps(planes[WarpMeshEngine::Weight] + x);
         const __m128 reached = _mm_cmpneq_ps(wt, zero);
@@ -63,43 +63,6 @@ __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint
 }
 #endif
 
-#if DMX_WARP_FIELD_VECTOR
-// normaliseCellsAvx2's steps on sixteen cells at a time; a cell of weight 0 keeps its word by the
-// store's mask. GCC 12 warns about the undefined pass-through operand inside its own AVX-512
-// intrinsics.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw"))) int normaliseCellsAvx512(const float* cells,
-                                                                                           quint32* out, int w2)
-{
-    const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255.0f);
-    const float* planes[5];
-    for (int k = 0; k < 5; ++k)
-        planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
-    int x = 0;
-    for (; x + 15 < w2; x += 16) {
-        const __m512 wt = _mm512_loadu_ps(planes[WarpMeshEngine::Weight] + x);
-        const __mmask16 reached = _mm512_cmp_ps_mask(wt, zero, _CMP_NEQ_UQ);
-        if (!reached)
-            continue;
-        // _mm512_cvtps_epi32 rounds by the current mode, as _mm_cvtps_epi32 does.
-        const __m512i a = _mm512_cvtps_epi32(
-                _mm512_min_ps(_mm512_max_ps(_mm512_div_ps(_mm512_loadu_ps(planes[WarpMeshEngine::Alpha] + x), wt), zero), top));
-        const __m512i r = _mm512_min_epi32(_mm512_cvtps_epi32(_mm512_min_ps(
-                _mm512_max_ps(_mm512_div_ps(_mm512_loadu_ps(planes[WarpMeshEngine::Red] + x), wt), zero), top)), a);
-        const __m512i g = _mm512_min_epi32(_mm512_cvtps_epi32(_mm512_min_ps(
-                _mm512_max_ps(_mm512_div_ps(_mm512_loadu_ps(planes[WarpMeshEngine::Green] + x), wt), zero), top)), a);
-        const __m512i b = _mm512_min_epi32(_mm512_cvtps_epi32(_mm512_min_ps(
-                _mm512_max_ps(_mm512_div_ps(_mm512_loadu_ps(planes[WarpMeshEngine::Blue] + x), wt), zero), top)), a);
-        const __m512i words = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(r, 16)),
-                                              _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
-        _mm512_mask_storeu_epi32(out + x, reached, words);
-    }
-    return normaliseCellsAvx2(cells, out, w2, x);
-}
-#pragma GCC diagnostic pop
-#endif
-
 // One canvas row (its five planes) into the image: each cell whose weight is not 0 becomes its
 // colour planes divided by the weight, rounded into 0..255, colours limited by alpha. Rounded, not
 // cut: the single-precision sums of an even colour come out a hair either side of it, and cut, an
@@ -108,9 +71,7 @@ void normaliseRow(const float* cells, quint32* out, int w2)
 {
     int x = 0;
 #if DMX_WARP_FIELD_VECTOR
-    if (WarpMeshEngine::wideRoads())
-        x = normaliseCellsAvx512(cells, out, w2);
-    else if (fieldHasAvx2())
+    if (fieldHasAvx2())
         x = normaliseCellsAvx2(cells, out, w2);
 #endif
     const float* weights = cells + WarpMeshEngine::cellAt(w2, 0, 0, WarpMeshEngine::Weight);

@@ -403,18 +403,21 @@ __attribute__((target("avx2"))) inline __m128 offsetsTo(int x, __m256d centre)
     return _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3)), centre));
 }
 
-// One splat. Four neighbouring cells of a plane are one vector; the weights are those of
-// splatCellsPlain, the same single-precision steps lane by lane (no fused multiply-add).
-template <LabelRule rule>
-__attribute__((target("avx2"))) inline void splatOneAvx2(const PixelSplat& s, float* cells, uchar* labels,
-                                                         int bufferRow, int bufferLast, int w2, uchar mark)
+template <LabelRule rule, class List>
+__attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
+                                                     uchar* labels, int bufferRow, int bufferLast, int w2, uchar mark)
 {
+    // Four neighbouring cells of a plane are one vector; the weights are those of splatCellsPlain,
+    // the same single-precision steps lane by lane (no fused multiply-add).
     const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
     const __m128i zero = _mm_setzero_si128();
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
     const qsizetype plane = w2;
-    {
+    for (size_t i = 0; i < count; ++i) {
+        PixelSplat s;
+        if (!list.at(i, s))
+            continue;
         // The channels straight from the word's bytes b, g, r, a: the same whole numbers as
         // splatChannels gives, each spread over four lanes.
         const __m128 bgra = _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))));
@@ -441,7 +444,7 @@ __attribute__((target("avx2"))) inline void splatOneAvx2(const PixelSplat& s, fl
             if (s.y0 + 3 > bufferLast) {
                 const int rowMask = _mm_movemask_ps(_mm_cmplt_ps(eys, r2));
                 if (!rowMask)
-                    return;
+                    continue;
                 ka = __builtin_ctz(unsigned(rowMask));
                 kb = 31 - __builtin_clz(unsigned(rowMask));
             }
@@ -468,7 +471,7 @@ __attribute__((target("avx2"))) inline void splatOneAvx2(const PixelSplat& s, fl
                         _mm256_storeu2_m128(next + c * plane, base + c * plane, sum);
                     }
                 }
-                return;
+                continue;
             }
             float* base = cells + WarpMeshEngine::cellAt(w2, s.x0, s.y0 + ka - bufferRow, 0);
             for (int k = ka; k <= kb; ++k, base += 5 * plane) {
@@ -478,7 +481,7 @@ __attribute__((target("avx2"))) inline void splatOneAvx2(const PixelSplat& s, fl
                 const __m128 wt = _mm_and_ps(_mm_mul_ps(f, f), hit);
                 addToPlanes(base, plane, colour, wt);
             }
-            return;
+            continue;
         }
         for (int y = s.y0; y <= s.y1; ++y) {
             const float ey = offsetTo(y, s.cy);
@@ -537,185 +540,12 @@ __attribute__((target("avx2"))) inline void splatOneAvx2(const PixelSplat& s, fl
     }
 }
 
-template <LabelRule rule, class List>
-__attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
-                                                     uchar* labels, int bufferRow, int bufferLast, int w2, uchar mark)
-{
-    for (size_t i = 0; i < count; ++i) {
-        PixelSplat s;
-        if (list.at(i, s))
-            splatOneAvx2<rule>(s, cells, labels, bufferRow, bufferLast, w2, mark);
-    }
-}
-
-#define DMX_WARP_AVX512 "avx2,avx512f,avx512vl,avx512dq,avx512bw"
-// GCC 12 warns about the undefined pass-through operand inside its own AVX-512 intrinsics.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// The twenty vectors of splatPixelsAvx512's window by row k and plane c, as named variables: an
-// array of them would live in memory.
-#define DMX_WARP_WINDOW(X) \
-    X(0, 0) X(0, 1) X(0, 2) X(0, 3) X(0, 4) X(1, 0) X(1, 1) X(1, 2) X(1, 3) X(1, 4) \
-    X(2, 0) X(2, 1) X(2, 2) X(2, 3) X(2, 4) X(3, 0) X(3, 1) X(3, 2) X(3, 3) X(3, 4)
-#define DMX_WARP_DECLARE(k, c) __m512 window##k##c = _mm512_setzero_ps();
-#define DMX_WARP_AT(k, c) (windowBase + (5 * (k) + (c)) * plane)
-#define DMX_WARP_LOAD(k, c) window##k##c = _mm512_loadu_ps(DMX_WARP_AT(k, c));
-#define DMX_WARP_STORE(k, c) _mm512_storeu_ps(DMX_WARP_AT(k, c), window##k##c);
-#define DMX_WARP_MOVE(k, c)                                                                                  \
-    _mm256_storeu_ps(DMX_WARP_AT(k, c), _mm512_castps512_ps256(window##k##c));                              \
-    window##k##c = _mm512_castsi512_ps(                                                                     \
-            _mm512_alignr_epi32(_mm512_castps_si512(_mm512_zextps256_ps512(_mm256_loadu_ps(DMX_WARP_AT(k, c) + span))), \
-                                _mm512_castps_si512(window##k##c), step));
-#define DMX_WARP_ADD(k, c) \
-    window##k##c = _mm512_add_ps(window##k##c, (c) < 4 ? _mm512_mul_ps(_mm512_set1_ps(channels[c]), row##k) : row##k);
-
-// The common splat without labels, at most four by four cells with all four rows in the buffer,
-// four rows a step. Neighbouring splats of a row overlap by three cells of four, so the cells are
-// kept in registers while the splats move along: a window of sixteen cells of the four rows and
-// five planes, written back when a splat leaves it (it moves on by eight cells while the splats
-// stay on its rows) and before any other splat. The weights of a batch of splats are found first,
-// splat by splat without waiting on the window. Each cell still gets the same sums in the same
-// order: its sum plus channel x weight, with weight +0 where a splat does not reach it (s + 0 is
-// s), the same single-precision steps lane by lane (no fused multiply-add). Other splats take the
-// AVX2 road.
-template <LabelRule rule, class List>
-__attribute__((target(DMX_WARP_AVX512))) void splatPixelsAvx512(const List& list, size_t count, float* cells,
-                                                                uchar* labels, int bufferRow, int bufferLast, int w2,
-                                                                uchar mark)
-{
-    constexpr int span = 16, step = 8, batch = 64;
-    if (rule != LabelRule::None || w2 < span) {
-        splatPixelsAvx2<rule>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
-        return;
-    }
-    const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
-    const __m128 infinite = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m512i rowOfLane = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512i laneIndex = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const qsizetype plane = w2;
-    alignas(64) float weights[batch][16];
-    PixelSplat splats[batch];
-    // 0: no splat, 1: in the window, 2: another splat.
-    uchar kinds[batch];
-    for (size_t from = 0; from < count; from += batch) {
-        const int n = int(std::min<size_t>(batch, count - from));
-        for (int j = 0; j < n; ++j) {
-            PixelSplat& s = splats[j];
-            if (!list.at(from + size_t(j), s)) {
-                kinds[j] = 0;
-                continue;
-            }
-            const bool windowed =
-                    s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3 && s.y0 + 3 <= bufferLast;
-            kinds[j] = windowed ? 1 : 2;
-            if (!windowed)
-                continue;
-            const __m128 ex = offsetsTo(s.x0, _mm256_set1_pd(s.cx));
-            const __m128 dxx = _mm_mul_ps(ex, ex);
-            const __m128 ey = offsetsTo(s.y0, _mm256_set1_pd(s.cy));
-            const __m128 rowsIn = _mm_cmple_ps(lanes, _mm_set1_ps(float(s.y1 - s.y0)));
-            const __m128 eys = _mm_blendv_ps(infinite, _mm_mul_ps(ey, ey), rowsIn);
-            // Lane 4 k + j is cell j of row k.
-            const __m512 t = _mm512_add_ps(_mm512_broadcast_f32x4(dxx),
-                                           _mm512_permutexvar_ps(rowOfLane, _mm512_zextps128_ps512(eys)));
-            // Columns past x1 are outside, in every row.
-            const __mmask16 columns = __mmask16(0x1111u * ((2u << (s.x1 - s.x0)) - 1));
-            const __m512 r2 = _mm512_set1_ps(s.r2);
-            const __mmask16 hit = _mm512_mask_cmp_ps_mask(columns, t, r2, _CMP_LT_OQ);
-            const __m512 f = _mm512_mul_ps(_mm512_sub_ps(r2, t), _mm512_set1_ps(s.inverse));
-            // Lanes outside get +0, as the AVX2 road's mask gives them.
-            _mm512_store_ps(weights[j], _mm512_maskz_mul_ps(hit, f, f));
-        }
-        for (int j = 0; j < n;) {
-            // A run of splats in the window, with no call that would make the window's registers go
-            // to memory: the window, cells wx .. wx + 15 of canvas rows wy .. wy + 3 from windowBase
-            // (row wy, plane 0).
-            bool open = false;
-            int wx = 0, wy = 0;
-            float* windowBase = cells;
-            DMX_WARP_WINDOW(DMX_WARP_DECLARE)
-            for (; j < n && kinds[j] != 2; ++j) {
-                if (!kinds[j])
-                    continue;
-                const PixelSplat& s = splats[j];
-                if (open && !(s.y0 == wy && s.x0 >= wx && s.x0 + 3 < wx + span)) {
-                    if (s.y0 == wy && s.x0 >= wx + step && s.x0 + 3 < wx + span + step && wx + step + span <= w2) {
-                        // On by eight cells: the first eight go back, eight more come in.
-                        DMX_WARP_WINDOW(DMX_WARP_MOVE)
-                        wx += step;
-                        windowBase += step;
-                    } else {
-                        DMX_WARP_WINDOW(DMX_WARP_STORE)
-                        open = false;
-                    }
-                }
-                if (!open) {
-                    wx = std::min(s.x0, w2 - span);
-                    wy = s.y0;
-                    windowBase = cells + WarpMeshEngine::cellAt(w2, wx, wy - bufferRow, 0);
-                    DMX_WARP_WINDOW(DMX_WARP_LOAD)
-                    open = true;
-                }
-                const __m512 wt = _mm512_load_ps(weights[j]);
-                const float channels[4] = {float((s.pixel >> 16) & 0xff), float((s.pixel >> 8) & 0xff),
-                                           float(s.pixel & 0xff), float(s.pixel >> 24)};
-                // Row k's four weights to lanes o .. o + 3 of the window, +0 elsewhere.
-                const int o = s.x0 - wx;
-                const __mmask16 reach = __mmask16(0xfu << o);
-                const __m512i shifted = _mm512_sub_epi32(laneIndex, _mm512_set1_epi32(o));
-                const __m512 row0 = _mm512_maskz_permutexvar_ps(reach, shifted, wt);
-                const __m512 row1 = _mm512_maskz_permutexvar_ps(reach, _mm512_add_epi32(shifted, _mm512_set1_epi32(4)), wt);
-                const __m512 row2 = _mm512_maskz_permutexvar_ps(reach, _mm512_add_epi32(shifted, _mm512_set1_epi32(8)), wt);
-                const __m512 row3 =
-                        _mm512_maskz_permutexvar_ps(reach, _mm512_add_epi32(shifted, _mm512_set1_epi32(12)), wt);
-                DMX_WARP_WINDOW(DMX_WARP_ADD)
-            }
-            if (open) {
-                DMX_WARP_WINDOW(DMX_WARP_STORE)
-            }
-            // Then the splats that do not fit it.
-            for (; j < n && kinds[j] != 1; ++j)
-                if (kinds[j])
-                    splatOneAvx2<rule>(splats[j], cells, labels, bufferRow, bufferLast, w2, mark);
-        }
-    }
-}
-
-#undef DMX_WARP_WINDOW
-#undef DMX_WARP_DECLARE
-#undef DMX_WARP_AT
-#undef DMX_WARP_LOAD
-#undef DMX_WARP_STORE
-#undef DMX_WARP_MOVE
-#undef DMX_WARP_ADD
-#pragma GCC diagnostic pop
-
-// The widest road the warp may take: 0 the plain roads, 1 AVX2, 2 AVX-512 where the processor has
-// them.
-std::atomic<int> vectorRoadsAllowed{2};
-
-bool cpuHasAvx2()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
-bool cpuHasAvx512()
-{
-    static const bool available = cpuHasAvx2() && __builtin_cpu_supports("avx512f") &&
-                                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-                                  __builtin_cpu_supports("avx512bw");
-    return available;
-}
+std::atomic<bool> vectorRoadsAllowed{true};
 
 bool hasAvx2()
 {
-    return cpuHasAvx2() && vectorRoadsAllowed.load(std::memory_order_relaxed) >= 1;
-}
-
-bool hasAvx512()
-{
-    return cpuHasAvx512() && vectorRoadsAllowed.load(std::memory_order_relaxed) >= 2;
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && vectorRoadsAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -872,15 +702,6 @@ void splatPixels(const List& list, size_t count, float* cells, uchar* labels, in
                  uchar mark, LabelRule rule)
 {
 #if DMX_WARP_VECTOR
-    if (hasAvx512()) {
-        if (rule == LabelRule::None)
-            splatPixelsAvx512<LabelRule::None>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
-        else if (rule == LabelRule::ZeroCovers)
-            splatPixelsAvx2<LabelRule::ZeroCovers>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
-        else
-            splatPixelsAvx2<LabelRule::Keep>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
-        return;
-    }
     if (hasAvx2()) {
         if (rule == LabelRule::None)
             splatPixelsAvx2<LabelRule::None>(list, count, cells, labels, bufferRow, bufferLast, w2, mark);
@@ -898,25 +719,12 @@ void splatPixels(const List& list, size_t count, float* cells, uchar* labels, in
 
 bool WarpMeshEngine::useVectorRoads(bool allowed)
 {
-    useRoads(allowed ? Roads::Avx512 : Roads::Plain);
-    return vectorRoads();
-}
-
-bool WarpMeshEngine::useRoads(Roads widest)
-{
 #if DMX_WARP_VECTOR
-    vectorRoadsAllowed.store(int(widest));
-    switch (widest) {
-    case Roads::Plain:
-        return true;
-    case Roads::Avx2:
-        return cpuHasAvx2();
-    case Roads::Avx512:
-        return cpuHasAvx512();
-    }
-    return false;
+    vectorRoadsAllowed.store(allowed);
+    return allowed && __builtin_cpu_supports("avx2");
 #else
-    return widest == Roads::Plain;
+    Q_UNUSED(allowed);
+    return false;
 #endif
 }
 
@@ -924,15 +732,6 @@ bool WarpMeshEngine::vectorRoads()
 {
 #if DMX_WARP_VECTOR
     return hasAvx2();
-#else
-    return false;
-#endif
-}
-
-bool WarpMeshEngine::wideRoads()
-{
-#if DMX_WARP_VECTOR
-    return hasAvx512();
 #else
     return false;
 #endif

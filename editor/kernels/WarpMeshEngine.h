@@ -176,16 +176,10 @@ public:
     // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
     // fill them.
     static void* allocateZeroed(size_t count, size_t size);
-    // Lets the warp take its vector roads where the processor has them (the default), or keeps it
-    // on the plain ones, so both can be compared; returns whether the vector roads are now taken.
+    // Lets the warp take its AVX2 roads where the processor has them (the default), or keeps it on
+    // the plain ones, so both can be compared; returns whether the vector roads are now taken.
     static bool useVectorRoads(bool allowed);
     static bool vectorRoads();
-    // The widest roads the warp may take, so that each can be compared with the plain ones;
-    // returns whether the processor has that road, which is then the one taken.
-    enum class Roads { Plain, Avx2, Avx512 };
-    static bool useRoads(Roads widest);
-    // Whether the AVX-512 roads are taken (where they exist; the rest stays on AVX2).
-    static bool wideRoads();
 
 private:
     qsizetype planeSize() const { return qsizetype(m_size.width()) * m_size.height(); }

@@ -362,25 +362,13 @@ void TestTransformWorker::warpVectorRoadsEqualThePlainRoads_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("transparent");
-    QTest::addColumn<int>("road");
     // Widths that are no whole number of vector lanes or column blocks; pictures taller than a
     // strip of canvas rows; bent far enough to fold, so the four quadrant passes splat too.
-    struct Case {
-        const char* name;
-        QSize size;
-        double amount;
-        int threads;
-        bool transparent;
-    };
-    const Case cases[] = {{"3 x 5, 1 band", QSize(3, 5), 0.1, 1, false},
-                          {"37 x 23, 2 bands", QSize(37, 23), 0.7, 2, false},
-                          {"131 x 67, 5 bands, folded", QSize(131, 67), 3.0, 5, false},
-                          {"203 x 97, 7 bands, one pass", QSize(203, 97), 1.5, 7, true},
-                          {"157 x 141, 16 bands, folded", QSize(157, 141), 4.0, 16, false}};
-    for (const auto road : {WarpMeshEngine::Roads::Avx2, WarpMeshEngine::Roads::Avx512})
-        for (const Case& c : cases)
-            QTest::newRow(qPrintable(QString("%1, %2").arg(c.name, road == WarpMeshEngine::Roads::Avx2 ? "AVX2" : "AVX-512")))
-                    << c.size << c.amount << c.threads << c.transparent << int(road);
+    QTest::newRow("3 x 5, 1 band") << QSize(3, 5) << 0.1 << 1 << false;
+    QTest::newRow("37 x 23, 2 bands") << QSize(37, 23) << 0.7 << 2 << false;
+    QTest::newRow("131 x 67, 5 bands, folded") << QSize(131, 67) << 3.0 << 5 << false;
+    QTest::newRow("203 x 97, 7 bands, one pass") << QSize(203, 97) << 1.5 << 7 << true;
+    QTest::newRow("157 x 141, 16 bands, folded") << QSize(157, 141) << 4.0 << 16 << false;
 }
 
 // The warp pass on its vector roads gives the pixels of its plain roads, bit for bit.
@@ -390,23 +378,13 @@ void TestTransformWorker::warpVectorRoadsEqualThePlainRoads()
     QFETCH(double, amount);
     QFETCH(int, threads);
     QFETCH(bool, transparent);
-    QFETCH(int, road);
-    const auto widest = WarpMeshEngine::Roads(road);
-    const bool taken = WarpMeshEngine::useRoads(widest);
-    if (!taken) {
-        WarpMeshEngine::useVectorRoads(true);
-        QSKIP(widest == WarpMeshEngine::Roads::Avx2 ? "this processor has no AVX2: the plain roads are the only ones"
-                                                    : "this processor has no AVX-512 F/BW/DQ/VL: its roads are not taken");
-    }
+    if (!WarpMeshEngine::useVectorRoads(true))
+        QSKIP("this processor has no AVX2: the plain roads are the only ones");
     const QImage source = noisyPicture(size.width(), size.height(), quint32(size.width() * 31 + threads));
     QVariantMap parameters = action(size, bentGeometry(size.width(), size.height(), amount), false);
     parameters.insert("transparent", transparent);
-    // The road asked for is the one taken: AVX-512 where asked, AVX2 alone otherwise.
-    WarpMeshEngine::useRoads(widest);
-    QCOMPARE(WarpMeshEngine::wideRoads(), widest == WarpMeshEngine::Roads::Avx512);
-    QVERIFY(WarpMeshEngine::vectorRoads());
     auto warped = [&](bool vector) -> QImage {
-        WarpMeshEngine::useRoads(vector ? widest : WarpMeshEngine::Roads::Plain);
+        WarpMeshEngine::useVectorRoads(vector);
         FilterWorkerController controller(threads);
         FilterTransformWorker worker;
         worker.setController(&controller);

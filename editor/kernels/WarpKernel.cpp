@@ -178,8 +178,7 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
                         e->blockBottom.size() == e->blockTop.size();
     // The same quotients as the division, found once.
     const double* fraction = e->columnFractions();
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
+    auto fieldRowAt = [&](int y) {
         // A single row or column has no blend across it: the first edge alone applies.
         const double ty = h > 1 ? y / (h - 1.0) : 0.0;
         const double lx = rows ? leftRows[y].x() : 0, ly0 = rows ? leftRows[y].y() : 0;
@@ -245,7 +244,30 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
             e->rowTop[size_t(y)] = float(std::floor(lowest));
             e->rowBottom[size_t(y)] = float(std::ceil(highest));
         }
-        worker->stepProgress(1);
+    };
+    // Each row is written on its own and the margins are maxima, so with several bands at work
+    // each takes runs of rows from the request's counter: a band held up on a busy machine does
+    // not hold up the others.
+    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (!shared) {
+        for (int y = start; y < end; ++y) {
+            fieldRowAt(y);
+            worker->stepProgress(1);
+        }
+    } else {
+        int first = start, last = end;
+        for (int i = 0; i < req->activeBands; ++i) {
+            const QVariantMap& other = req->bands.at(i);
+            first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+            last = std::max(last, std::min(h, other.value(QStringLiteral("endY")).toInt()));
+        }
+        takeRowRuns(
+                last, end - start, worker, [&] { return first + req->rowsTaken.take(kSharedRowRun); },
+                [&](int from, int to) {
+                    for (int y = from; y < to; ++y)
+                        fieldRowAt(y);
+                });
     }
     QMutexLocker locker(&e->lock);
     e->marginX = std::max(e->marginX, double(ox));

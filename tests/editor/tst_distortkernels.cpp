@@ -289,6 +289,7 @@ private slots:
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
+    void warpFieldIsTheBlendOfTheTables_data();
     void warpFieldIsTheBlendOfTheTables();
     void warpStripsEqualTheSeparatePasses_data();
     void warpStripsEqualTheSeparatePasses();
@@ -839,19 +840,42 @@ void TestDistortKernels::warpSplatsOnlyTheLayer()
     QCOMPARE(count, reached);
 }
 
+void TestDistortKernels::warpFieldIsTheBlendOfTheTables_data()
+{
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("9 rows, 3 bands") << 9 << 3;
+    // Several bands take runs of rows from one counter.
+    QTest::newRow("70 rows, 5 bands") << 70 << 5;
+    QTest::newRow("70 rows, 1 band") << 70 << 1;
+}
+
 // The field written out from the tables, for a width that is not a whole number of vector lanes
-// or blocks; every displaced row position lies inside its block's recorded extent.
+// or blocks, every row once at any band count; every displaced row position lies inside its row's
+// and its block's recorded extent, and the margins are those of one band.
 void TestDistortKernels::warpFieldIsTheBlendOfTheTables()
 {
-    const int w = 131, h = 9;
+    QFETCH(int, h);
+    QFETCH(int, threads);
+    const int w = 131;
     const QImage src = generatedPicture(w, h, 2);
-    WarpMeshEngine e;
-    e.setImageSize(src.size());
     const QPointF handles[8] = {{3, 1}, {-2, 4}, {5, -3}, {1, 2}, {0.5, 6}, {-1, -7}, {2, 3}, {-4, 5}};
-    e.setCorners({2, 1}, {-3, 2}, {4, -2}, {-1, 3});
-    e.setEdgeHandles(handles);
-    e.prepare();
-    runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+    auto prepared = [&](WarpMeshEngine& e) {
+        e.setImageSize(src.size());
+        e.setCorners({2, 1}, {-3, 2}, {4, -2}, {-1, 3});
+        e.setEdgeHandles(handles);
+        e.prepare();
+    };
+    WarpMeshEngine one;
+    prepared(one);
+    runKernel(1, "Warp", src, {{"engine", ptr(&one)}, {"func", "calc"}});
+    WarpMeshEngine e;
+    prepared(e);
+    runKernel(threads, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+    QCOMPARE(e.marginX, one.marginX);
+    QCOMPARE(e.marginY, one.marginY);
+    QVERIFY(e.marginX > 0 && e.marginY > 0);
+    QCOMPARE(e.rowTop.size(), size_t(h));
     QCOMPARE(e.left.size(), size_t(h));
     QCOMPARE(e.top.size(), size_t(w));
     const int blocks = e.blockCount();
@@ -870,6 +894,7 @@ void TestDistortKernels::warpFieldIsTheBlendOfTheTables()
             const int b = x / WarpMeshEngine::BlockColumns;
             QVERIFY(y + ddy >= e.blockTop[size_t(y * blocks + b)]);
             QVERIFY(y + ddy <= e.blockBottom[size_t(y * blocks + b)]);
+            QVERIFY(y + ddy >= e.rowTop[size_t(y)] && y + ddy <= e.rowBottom[size_t(y)]);
         }
     }
 }

@@ -9,3 +9,6 @@
 // detaches the destination before the bands start; a shared one is left as it is.
 void imageKernelRotateImage(const QVariantMap& band);
 void imageKernelRotateImageGray(const QVariantMap& band);
+
+// Off, "RotateImageGray" takes its plain road only (the vector roads give the same bytes).
+void setRotateVectorRoads(bool enabled);

@@ -10,5 +10,6 @@
 void imageKernelRotateImage(const QVariantMap& band);
 void imageKernelRotateImageGray(const QVariantMap& band);
 
-// Off, "RotateImageGray" takes its plain road only (the vector roads give the same bytes).
-void setRotateVectorRoads(bool enabled);
+// The widest road "RotateImageGray" may take: 8 (AVX-512, the default), 4 (AVX2) or 1 (plain).
+// Every road gives the same bytes; the processor may offer fewer.
+void setRotateVectorLanes(int lanes);

@@ -65,7 +65,7 @@ private slots:
     void cleanup()
     {
         EditorPropertyWidget::setScreenSizeOverride(QSize());
-        setRotateVectorRoads(true);
+        setRotateVectorLanes(8);
     }
 
     void canvasGeometry_data();
@@ -352,7 +352,7 @@ void TestDirectionBlur::greyTurnIsTheBilinearFormula_data()
     QTest::addRow("5x3 at 45") << 45 << QSize(5, 3) << QSize(9, 7) << QPointF(2.5, 1.5) << QPointF(4.0, 3.0);
 }
 
-// Every road of the grey turn (eight and four pixels at a time inside, single pixels at the
+// Every road of the grey turn (eight or four pixels at a time inside, single pixels at the
 // rims, and the plain road alone) gives the bilinear formula in doubles, rounded half away from
 // zero, outside counted as 0, whatever the band count.
 void TestDirectionBlur::greyTurnIsTheBilinearFormula()
@@ -381,8 +381,8 @@ void TestDirectionBlur::greyTurnIsTheBilinearFormula()
             expected.scanLine(y)[x] = uchar(std::clamp(std::lround(v), 0L, 255L));
         }
     QVERIFY(expected != QImage(canvasSize, QImage::Format_Grayscale8));
-    for (bool vector : {false, true}) {
-        setRotateVectorRoads(vector);
+    for (int lanes : {1, 4, 8}) {
+        setRotateVectorLanes(lanes);
         for (int threads : {1, 3, 16}) {
             ThreadUtil::setImageWorkerThreadCount(threads);
             QImage turned(canvasSize, QImage::Format_Grayscale8);
@@ -391,8 +391,8 @@ void TestDirectionBlur::greyTurnIsTheBilinearFormula()
             for (int y = 0; y < turned.height(); ++y)
                 for (int x = 0; x < turned.width(); ++x)
                     if (turned.constScanLine(y)[x] != expected.constScanLine(y)[x])
-                        QFAIL(qPrintable(QStringLiteral("%1 road, %2 bands: (%3, %4) is %5, the formula gives %6")
-                                             .arg(vector ? "vector" : "plain")
+                        QFAIL(qPrintable(QStringLiteral("%1-pixel road, %2 bands: (%3, %4) is %5, the formula gives %6")
+                                             .arg(lanes)
                                              .arg(threads)
                                              .arg(x)
                                              .arg(y)
@@ -400,7 +400,7 @@ void TestDirectionBlur::greyTurnIsTheBilinearFormula()
                                              .arg(expected.constScanLine(y)[x])));
         }
     }
-    setRotateVectorRoads(true);
+    setRotateVectorLanes(8);
     ThreadUtil::setImageWorkerThreadCount(0);
 }
 

@@ -152,16 +152,102 @@ void touchingColumns(const Turn& turn, const SourceView& view, int width, int y,
     *to = int(std::clamp(std::ceil(hi) + 1, double(*from), double(width)));
 }
 
+// The widest vector road the grey turn may take, in pixels: 1 is the plain road alone.
+std::atomic<int> s_vectorLanes{8};
+
 #if defined(DMX_TURN_AVX2)
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && s_vectorLanes.load(std::memory_order_relaxed) >= 4;
 }
 
-// Columns [x, to) of one grey row four at a time where all four squares lie inside the source
-// below its first row (the byte reads start two bytes early); the same sums in the same order as
-// greyAt, so the same bytes. Returns where it stopped.
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return has && s_vectorLanes.load(std::memory_order_relaxed) >= 8;
+}
+
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Columns [x, to) of one grey row eight at a time where all eight squares lie inside the source;
+// the same sums in the same order as greyAt, so the same bytes. The neighbours are read with
+// plain loads: where gathers are microcoded (as after the gather data sampling fix) a gather
+// costs more than the loads it stands for. Returns where it stopped.
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) int
+turnGreyRowAvx512(const Turn& turn, const SourceView& view, uchar* row, int x, int to, double dy)
+{
+    const __m512d srcX = _mm512_set1_pd(turn.src.x()), srcY = _mm512_set1_pd(turn.src.y());
+    const __m512d m11 = _mm512_set1_pd(turn.m11), m12 = _mm512_set1_pd(turn.m12);
+    const __m512d rowX = _mm512_set1_pd(turn.m21 * dy), rowY = _mm512_set1_pd(turn.m22 * dy);
+    const __m512d dstX = _mm512_set1_pd(turn.dst.x()), lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d one = _mm512_set1_pd(1.0), half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
+    const __m512d lastX = _mm512_set1_pd(double(view.width - 1)), lastY = _mm512_set1_pd(double(view.height - 1));
+    const __m512d pitch = _mm512_set1_pd(double(view.stride));
+    const __m256i bytes = _mm256_set1_epi32(255);
+    const qsizetype stride = view.stride;
+    alignas(64) long long offsets[8];
+    for (; x + 8 <= to; x += 8) {
+        const __m512d dx = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(double(x)), lanes), dstX);
+        const __m512d sx = _mm512_add_pd(_mm512_add_pd(srcX, _mm512_mul_pd(m11, dx)), rowX);
+        const __m512d sy = _mm512_add_pd(_mm512_add_pd(srcY, _mm512_mul_pd(m12, dx)), rowY);
+        const __m512d fx0 = _mm512_roundscale_pd(sx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d fy0 = _mm512_roundscale_pd(sy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        __mmask8 inside = _mm512_cmp_pd_mask(fx0, zero, _CMP_GE_OQ);
+        inside = _mm512_mask_cmp_pd_mask(inside, fx0, lastX, _CMP_LT_OQ);
+        inside = _mm512_mask_cmp_pd_mask(inside, fy0, zero, _CMP_GE_OQ);
+        inside = _mm512_mask_cmp_pd_mask(inside, fy0, lastY, _CMP_LT_OQ);
+        if (inside != 0xff) {
+            for (int k = 0; k < 8; ++k) {
+                const double d = double(x + k) - turn.dst.x();
+                row[x + k] = greyAt(view, turn.src.x() + turn.m11 * d + turn.m21 * dy,
+                                    turn.src.y() + turn.m12 * d + turn.m22 * dy);
+            }
+            continue;
+        }
+        // Whole numbers well below 2^53: the offsets are exact.
+        _mm512_store_si512(offsets, _mm512_cvttpd_epi64(_mm512_add_pd(_mm512_mul_pd(fy0, pitch), fx0)));
+        // Per pixel its top pair in the low half of a 32-bit lane and the pair below in the high half.
+        unsigned long long packed[4];
+        for (int k = 0; k < 4; ++k) {
+            const uchar* p = view.bits + offsets[2 * k];
+            const uchar* q = view.bits + offsets[2 * k + 1];
+            quint16 p0, p1, q0, q1;
+            std::memcpy(&p0, p, 2);
+            std::memcpy(&p1, p + stride, 2);
+            std::memcpy(&q0, q, 2);
+            std::memcpy(&q1, q + stride, 2);
+            packed[k] = (unsigned long long)p0 | (unsigned long long)p1 << 16 | (unsigned long long)q0 << 32 |
+                        (unsigned long long)q1 << 48;
+        }
+        const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[0]), (long long)packed[1], 1);
+        const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[2]), (long long)packed[3], 1);
+        const __m256i square = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        const __m512d a0 = _mm512_cvtepi32_pd(_mm256_and_si256(square, bytes));
+        const __m512d a1 = _mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(square, 8), bytes));
+        const __m512d b0 = _mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(square, 16), bytes));
+        const __m512d b1 = _mm512_cvtepi32_pd(_mm256_srli_epi32(square, 24));
+        const __m512d fx = _mm512_sub_pd(sx, fx0), fy = _mm512_sub_pd(sy, fy0);
+        const __m512d gx = _mm512_sub_pd(one, fx), gy = _mm512_sub_pd(one, fy);
+        __m512d v = _mm512_mul_pd(_mm512_mul_pd(gx, gy), a0);
+        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(fx, gy), a1));
+        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(gx, fy), b0));
+        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(fx, fy), b1));
+        // Half away from zero, as lround (v is never negative here); the store saturates at 255.
+        const __m512d whole = _mm512_roundscale_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __mmask8 up = _mm512_cmp_pd_mask(_mm512_sub_pd(v, whole), half, _CMP_GE_OQ);
+        const __m512d r = _mm512_mask_add_pd(whole, up, whole, one);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm256_cvtusepi32_epi8(_mm512_cvttpd_epi32(r)));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
+// Columns [x, to) of one grey row four at a time where all four squares lie inside the source;
+// the same sums in the same order as greyAt, so the same bytes. The neighbours are read with
+// plain loads, as in the eight-pixel road. Returns where it stopped.
 __attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const SourceView& view, uchar* row, int x,
                                                      int to, double dy)
 {
@@ -171,9 +257,11 @@ __attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const Sour
     const __m256d dstX = _mm256_set1_pd(turn.dst.x()), lanes = _mm256_setr_pd(0, 1, 2, 3);
     const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
     const __m256d lastX = _mm256_set1_pd(double(view.width - 1)), lastY = _mm256_set1_pd(double(view.height - 1));
-    const __m256d top = _mm256_set1_pd(1.0), top255 = _mm256_set1_pd(255.0);
-    const __m128i stride = _mm_set1_epi32(int(view.stride)), bytes = _mm_set1_epi32(255);
-    const int* base = reinterpret_cast<const int*>(view.bits - 2);
+    const __m256d top255 = _mm256_set1_pd(255.0);
+    // A QImage holds fewer than 2^31 bytes, so the offsets fit 32 bits.
+    const __m128i pitch = _mm_set1_epi32(int(view.stride)), bytes = _mm_set1_epi32(255);
+    const qsizetype stride = view.stride;
+    alignas(16) int offsets[4];
     for (; x + 4 <= to; x += 4) {
         const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), lanes), dstX);
         const __m256d sx = _mm256_add_pd(_mm256_add_pd(srcX, _mm256_mul_pd(m11, dx)), rowX);
@@ -181,7 +269,7 @@ __attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const Sour
         const __m256d fx0 = _mm256_floor_pd(sx), fy0 = _mm256_floor_pd(sy);
         const __m256d inside = _mm256_and_pd(
             _mm256_and_pd(_mm256_cmp_pd(fx0, zero, _CMP_GE_OQ), _mm256_cmp_pd(fx0, lastX, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(fy0, top, _CMP_GE_OQ), _mm256_cmp_pd(fy0, lastY, _CMP_LT_OQ)));
+            _mm256_and_pd(_mm256_cmp_pd(fy0, zero, _CMP_GE_OQ), _mm256_cmp_pd(fy0, lastY, _CMP_LT_OQ)));
         if (_mm256_movemask_pd(inside) != 0xf) {
             for (int k = 0; k < 4; ++k) {
                 const double d = double(x + k) - turn.dst.x();
@@ -190,15 +278,28 @@ __attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const Sour
             }
             continue;
         }
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_add_epi32(_mm_mullo_epi32(_mm256_cvtpd_epi32(fy0), pitch), _mm256_cvtpd_epi32(fx0)));
+        // Per pixel its top pair in the low half of a 32-bit lane and the pair below in the high half.
+        unsigned long long packed[2];
+        for (int k = 0; k < 2; ++k) {
+            const uchar* p = view.bits + offsets[2 * k];
+            const uchar* q = view.bits + offsets[2 * k + 1];
+            quint16 p0, p1, q0, q1;
+            std::memcpy(&p0, p, 2);
+            std::memcpy(&p1, p + stride, 2);
+            std::memcpy(&q0, q, 2);
+            std::memcpy(&q1, q + stride, 2);
+            packed[k] = (unsigned long long)p0 | (unsigned long long)p1 << 16 | (unsigned long long)q0 << 32 |
+                        (unsigned long long)q1 << 48;
+        }
+        const __m128i square = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[0]), (long long)packed[1], 1);
+        const __m256d a0 = _mm256_cvtepi32_pd(_mm_and_si128(square, bytes));
+        const __m256d a1 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(square, 8), bytes));
+        const __m256d b0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(square, 16), bytes));
+        const __m256d b1 = _mm256_cvtepi32_pd(_mm_srli_epi32(square, 24));
         const __m256d fx = _mm256_sub_pd(sx, fx0), fy = _mm256_sub_pd(sy, fy0);
         const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
-        const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(_mm256_cvtpd_epi32(fy0), stride), _mm256_cvtpd_epi32(fx0));
-        const __m128i a = _mm_i32gather_epi32(base, offset, 1);
-        const __m128i b = _mm_i32gather_epi32(base, _mm_add_epi32(offset, stride), 1);
-        const __m256d a0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(a, 16), bytes));
-        const __m256d a1 = _mm256_cvtepi32_pd(_mm_srli_epi32(a, 24));
-        const __m256d b0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(b, 16), bytes));
-        const __m256d b1 = _mm256_cvtepi32_pd(_mm_srli_epi32(b, 24));
         __m256d v = _mm256_mul_pd(_mm256_mul_pd(gx, gy), a0);
         v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(fx, gy), a1));
         v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(gx, fy), b0));
@@ -217,6 +318,11 @@ __attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const Sour
 
 } // namespace
 
+void setRotateVectorLanes(int lanes)
+{
+    s_vectorLanes.store(lanes, std::memory_order_relaxed);
+}
+
 void imageKernelRotateImageGray(const QVariantMap& band)
 {
     const auto* src = pointerParam<QImage>(band, "src");
@@ -233,6 +339,7 @@ void imageKernelRotateImageGray(const QVariantMap& band)
     const int width = dst->width();
 #if defined(DMX_TURN_AVX2)
     const bool vector = hasAvx2();
+    const bool wide = vector && hasAvx512();
 #endif
     // Tiles of the destination, so the source square a tile reads along its slant stays in the
     // first-level cache; every pixel is computed alone, so the order changes nothing.
@@ -255,6 +362,8 @@ void imageKernelRotateImageGray(const QVariantMap& band)
                     continue;
                 const double dy = y - turn.dst.y();
 #if defined(DMX_TURN_AVX2)
+                if (wide)
+                    x = turnGreyRowAvx512(turn, view, row, x, last, dy);
                 if (vector)
                     x = turnGreyRowAvx2(turn, view, row, x, last, dy);
 #endif

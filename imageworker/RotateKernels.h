@@ -9,3 +9,7 @@
 // detaches the destination before the bands start; a shared one is left as it is.
 void imageKernelRotateImage(const QVariantMap& band);
 void imageKernelRotateImageGray(const QVariantMap& band);
+
+// The widest road "RotateImageGray" may take: 8 (AVX-512, the default), 4 (AVX2) or 1 (plain).
+// Every road gives the same bytes; the processor may offer fewer.
+void setRotateVectorLanes(int lanes);

@@ -11,6 +11,7 @@
 #include "editor/lines/FilterDirectionBlurWorker.h"
 #include "editor/lines/LongShadowExtrusion.h"
 #include "common/pickers/Curve.h"
+#include "imageworker/RotateKernels.h"
 #include "imageworker/ThreadUtil.h"
 #include "TestSupport.h"
 
@@ -61,7 +62,11 @@ private slots:
         QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
     }
     void init() { EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080)); }
-    void cleanup() { EditorPropertyWidget::setScreenSizeOverride(QSize()); }
+    void cleanup()
+    {
+        EditorPropertyWidget::setScreenSizeOverride(QSize());
+        setRotateVectorLanes(8);
+    }
 
     void canvasGeometry_data();
     void canvasGeometry();
@@ -332,38 +337,70 @@ void TestDirectionBlur::turningKernels()
 void TestDirectionBlur::greyTurnIsTheBilinearFormula_data()
 {
     QTest::addColumn<int>("angle");
+    QTest::addColumn<QSize>("sourceSize");
+    QTest::addColumn<QSize>("canvasSize");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
     for (int angle : {0, 44, 90, 315})
-        QTest::newRow(qPrintable(QString::number(angle))) << angle;
+        QTest::addRow("37x23 at %d", angle) << angle << QSize(37, 23) << QSize(53, 49) << QPointF(18.5, 11.5)
+                                            << QPointF(26.0, 24.5);
+    // Long rows for the eight-pixel road, anchors off the pixel grid, both turning senses.
+    for (int angle : {0, 45, 90, 180, -30, 359})
+        QTest::addRow("101x67 at %d", angle) << angle << QSize(101, 67) << QSize(131, 113) << QPointF(50.25, 33.7)
+                                             << QPointF(65.0, 56.5);
+    // A source narrower than one run of eight.
+    QTest::addRow("5x3 at 45") << 45 << QSize(5, 3) << QSize(9, 7) << QPointF(2.5, 1.5) << QPointF(4.0, 3.0);
 }
 
-// Every road of the grey turn (the four-pixel one inside, single pixels at the rims) gives the
-// bilinear formula in doubles, rounded half away from zero, outside counted as 0.
+// Every road of the grey turn (eight or four pixels at a time inside, single pixels at the
+// rims, and the plain road alone) gives the bilinear formula in doubles, rounded half away from
+// zero, outside counted as 0, whatever the band count.
 void TestDirectionBlur::greyTurnIsTheBilinearFormula()
 {
     QFETCH(int, angle);
-    const QImage grey = generatedPicture(37, 23, 11).convertToFormat(QImage::Format_Grayscale8);
-    QImage turned(53, 49, QImage::Format_Grayscale8);
-    turned.fill(77);
-    const QPointF from(18.5, 11.5), to(26.0, 24.5);
-    for (int threads : {1, 3, 16}) {
-        ThreadUtil::setImageWorkerThreadCount(threads);
-        rotateImageGray(grey, turned, from, to, angle);
-        QTransform t;
-        t.rotate(angle);
-        const auto at = [&](long long x, long long y) -> double {
-            return x >= 0 && y >= 0 && x < grey.width() && y < grey.height() ? grey.constScanLine(int(y))[x] : 0.0;
-        };
-        for (int y = 0; y < turned.height(); ++y)
-            for (int x = 0; x < turned.width(); ++x) {
-                const double dx = x - to.x(), dy = y - to.y();
-                const double sx = from.x() + t.m11() * dx + t.m21() * dy, sy = from.y() + t.m12() * dx + t.m22() * dy;
-                const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
-                const long long x0 = (long long)fx0, y0 = (long long)fy0;
-                const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
-                                 (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
-                QCOMPARE(int(turned.constScanLine(y)[x]), int(std::clamp(std::lround(v), 0L, 255L)));
-            }
+    QFETCH(QSize, sourceSize);
+    QFETCH(QSize, canvasSize);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    const QImage grey =
+        generatedPicture(sourceSize.width(), sourceSize.height(), 11).convertToFormat(QImage::Format_Grayscale8);
+    QTransform t;
+    t.rotate(angle);
+    const auto at = [&](long long x, long long y) -> double {
+        return x >= 0 && y >= 0 && x < grey.width() && y < grey.height() ? grey.constScanLine(int(y))[x] : 0.0;
+    };
+    QImage expected(canvasSize, QImage::Format_Grayscale8);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const double dx = x - to.x(), dy = y - to.y();
+            const double sx = from.x() + t.m11() * dx + t.m21() * dy, sy = from.y() + t.m12() * dx + t.m22() * dy;
+            const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
+            const long long x0 = (long long)fx0, y0 = (long long)fy0;
+            const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                             (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+            expected.scanLine(y)[x] = uchar(std::clamp(std::lround(v), 0L, 255L));
+        }
+    QVERIFY(expected != QImage(canvasSize, QImage::Format_Grayscale8));
+    for (int lanes : {1, 4, 8}) {
+        setRotateVectorLanes(lanes);
+        for (int threads : {1, 3, 16}) {
+            ThreadUtil::setImageWorkerThreadCount(threads);
+            QImage turned(canvasSize, QImage::Format_Grayscale8);
+            turned.fill(77);
+            rotateImageGray(grey, turned, from, to, angle);
+            for (int y = 0; y < turned.height(); ++y)
+                for (int x = 0; x < turned.width(); ++x)
+                    if (turned.constScanLine(y)[x] != expected.constScanLine(y)[x])
+                        QFAIL(qPrintable(QStringLiteral("%1-pixel road, %2 bands: (%3, %4) is %5, the formula gives %6")
+                                             .arg(lanes)
+                                             .arg(threads)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(turned.constScanLine(y)[x])
+                                             .arg(expected.constScanLine(y)[x])));
+        }
     }
+    setRotateVectorLanes(8);
     ThreadUtil::setImageWorkerThreadCount(0);
 }
 

@@ -572,8 +572,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
 #define DMX_MEDIAN_AVX512 1
 #define DMX_MEDIAN_AVX512_TARGET "avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2"
 
-// The first step of the 5 x 5 selection in vector form also needs AVX-512 word compress and
-// expand, and a fast pdep (every CPU with both has one).
+// The 5 x 5 selection's first steps in vector form also need AVX-512 word compress and expand,
+// and a fast pdep (every CPU with both has one).
 bool hasAvx512Whole()
 {
     static const bool has = hasAvx2Bits() && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f") &&
@@ -641,11 +641,13 @@ __attribute__((target(DMX_MEDIAN_AVX512_TARGET))) inline void scanWide(__m512i p
     __m512i out = _mm512_mask_mov_epi16(scanned, __mmask32(atLow),
                                         _mm512_permutexvar_epi16(_mm512_set1_epi16(short(hh)), scanned));
     out = _mm512_mask_set1_epi16(out, __mmask32(atHh), short(pivot));
-    // Two 32-byte stores: the next step's loads of single entries are served from them.
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a), _mm512_castsi512_si256(out));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a + 16), _mm512_extracti64x4_epi64(out, 1));
+    // Two 32-byte stores: the next step's loads of single entries are served from them. (The
+    // zero-masking forms with every lane set are the plain instructions; the plain intrinsics
+    // draw false uninitialised-value warnings from GCC 12's headers.)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a), _mm512_maskz_extracti64x4_epi64(0xff, out, 0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a + 16), _mm512_maskz_extracti64x4_epi64(0xff, out, 1));
     s.entries = out;
-    s.keys = _mm512_cvtepi16_epi8(out);
+    s.keys = _mm512_maskz_cvtepi16_epi8(~0u, out);
     s.low = pickInt(keep, s.low, low);
     s.high = pickInt(keep, s.high, high);
     s.hh = pickInt(keep, s.hh, hh);

@@ -499,39 +499,27 @@ constexpr int flatWinner()
     return s[k];
 }
 
-// The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
-// `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
-// `median` is the window's median key XOR 0x80 when known (count 25), else -1: a median key held
-// by one entry names the winner without the selection, and so does a flat window.
-__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count, int median)
+// A window's winner without the selection, when `median` (its median key XOR 0x80, count 25)
+// names it: a median key held by one entry, or a flat window; else -1.
+__attribute__((target("avx2,bmi,lzcnt"))) inline int shortcutWinner(__m256i all, int count, int median)
 {
-    alignas(32) quint16 a[32];
-    const __m256i ids0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i ids1 = _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
-    if (median >= 0) {
-        const quint32 same = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi8(char(median)))));
-        const quint32 inWindow = same & quint32((quint64(1) << count) - 1u);
-        if (__builtin_popcount(inWindow) == 1)
-            return __builtin_ctz(inWindow);
-        if (inWindow == (1u << 25) - 1u)
-            return flatWinner();
-    }
-    const __m128i k0 = _mm256_castsi256_si128(all);
-    const __m128i k1 = _mm256_extracti128_si256(all, 1);
-    const __m256i e0 = _mm256_or_si256(_mm256_cvtepu8_epi16(k0), _mm256_slli_epi16(ids0, 8));
-    const __m256i e1 = _mm256_or_si256(_mm256_cvtepu8_epi16(k1), _mm256_slli_epi16(ids1, 8));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(a + 16), e1);
+    if (median < 0)
+        return -1;
+    const quint32 same = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi8(char(median)))));
+    const quint32 inWindow = same & quint32((quint64(1) << count) - 1u);
+    if (__builtin_popcount(inWindow) == 1)
+        return __builtin_ctz(inWindow);
+    if (inWindow == (1u << 25) - 1u)
+        return flatWinner();
+    return -1;
+}
+
+// The selection's steps after a partition of [low, high] (pivot at hh, next low bound `next`)
+// on the entries a[] and their keys `slotKeys`; returns the winner's index.
+__attribute__((target("avx2,bmi,lzcnt"))) inline int finishWhole(quint16* a, int count, int low, int high, int hh,
+                                                               int next, __m256i slotKeys, __m256i e0, __m256i e1)
+{
     const int k = (count - 1) / 2;
-    int low = 0, high = count - 1, next = 0;
-    if (high <= low + 1) {
-        if (high == low + 1)
-            orderBiased(a, low, high);
-        return a[k] >> 8;
-    }
-    __m256i slotKeys = all;
-    int hh = partitionWhole(a, low, high, &next, true, e0, e1, slotKeys);
     while (hh != k) {
         const bool right = hh < k;
         low = pickInt(right, next, low);
@@ -548,6 +536,184 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
         hh = partitionWhole(a, low, high, &next, false, e0, e1, slotKeys);
     }
     return a[k] >> 8;
+}
+
+// The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
+// `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
+// `median` is the window's median key XOR 0x80 when known (count 25), else -1: a median key held
+// by one entry names the winner without the selection, and so does a flat window.
+__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count, int median)
+{
+    alignas(32) quint16 a[32];
+    const __m256i ids0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i ids1 = _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
+    const int known = shortcutWinner(all, count, median);
+    if (known >= 0)
+        return known;
+    const __m128i k0 = _mm256_castsi256_si128(all);
+    const __m128i k1 = _mm256_extracti128_si256(all, 1);
+    const __m256i e0 = _mm256_or_si256(_mm256_cvtepu8_epi16(k0), _mm256_slli_epi16(ids0, 8));
+    const __m256i e1 = _mm256_or_si256(_mm256_cvtepu8_epi16(k1), _mm256_slli_epi16(ids1, 8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a + 16), e1);
+    const int k = (count - 1) / 2;
+    if (count <= 2) {
+        if (count == 2)
+            orderBiased(a, 0, 1);
+        return a[k] >> 8;
+    }
+    int next = 0;
+    __m256i slotKeys = all;
+    const int hh = partitionWhole(a, 0, count - 1, &next, true, e0, e1, slotKeys);
+    return finishWhole(a, count, 0, count - 1, hh, next, slotKeys, e0, e1);
+}
+
+#define DMX_MEDIAN_AVX512 1
+#define DMX_MEDIAN_AVX512_TARGET "avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2"
+
+// The 5 x 5 selection's first steps in vector form also need AVX-512 word compress and expand,
+// and a fast pdep (every CPU with both has one).
+bool hasAvx512Whole()
+{
+    static const bool has = hasAvx2Bits() && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+struct WordLanes {
+    alignas(64) quint16 lane[33][32];
+};
+
+// Row n: lanes 0 .. n - 1 in reverse order (n - 1 .. 0), the rest in place; row 0 counts up.
+constexpr WordLanes makeReversals()
+{
+    WordLanes t{};
+    for (int n = 0; n <= 32; ++n)
+        for (int i = 0; i < 32; ++i)
+            t.lane[n][i] = quint16(i < n ? n - 1 - i : i);
+    return t;
+}
+
+constexpr WordLanes kReversals = makeReversals();
+
+// A 5 x 5 window's selection after a partition step of [low, high]: the state finishWhole goes
+// on from; `entries` holds a[] too.
+struct WholeStep {
+    alignas(64) quint16 a[32];
+    __m512i entries;
+    __m256i keys;
+    int low, high, hh, next;
+};
+
+// The swaps of a partition step on [low, high] whose pivot candidates are in place (`placed`),
+// with stop masks `left` and `right` (the sentinels high and low + 1 included); sets hh and next.
+// Slot j's left stop and right stop, interleaved as bits 2j and 2j + 1, pair off from the outside
+// in while the left one lies at or before the right one; counting from the bottom, that is while
+// the left stops seen do not outnumber the right stops above, so the pairs are exactly the left
+// stops among the first |right stops| set bits and the right stops after them. All left members
+// lie below all right members, so the swaps reverse the order of the slots they touch: one
+// compress, one permutation and one expand. The pivot then goes to hh and the entry there to low.
+__attribute__((target(DMX_MEDIAN_AVX512_TARGET))) inline void scanWide(__m512i placed, quint32 left, quint32 right,
+                                                                       int low, int high, quint16 pivot, bool keep,
+                                                                       WholeStep& s)
+{
+    constexpr quint64 even = 0x5555555555555555ull, odd = 0xaaaaaaaaaaaaaaaaull;
+    const quint64 stops = _pdep_u64(left, even) | _pdep_u64(right, odd);
+    const quint64 first = _pdep_u64((quint64(1) << __builtin_popcount(right)) - 1u, stops);
+    const quint32 takenLeft = quint32(_pext_u64(first, even));
+    const quint32 takenRight = quint32(_pext_u64(stops & ~first, odd));
+    // A slot swapped with itself is in both sets and clamps neither scan (as in partitionWhole).
+    const int l = __builtin_ctz(left & ~takenLeft);
+    const int r = 31 - __builtin_clz(right & ~takenRight);
+    const int upper = std::min(high, __builtin_ctz((takenRight & ~takenLeft) | 0x80000000u));
+    const int lower = std::max(low + 1, 31 - __builtin_clz((takenLeft & ~takenRight) | 1u));
+    const int next = std::min(l, upper);
+    const int hh = std::max(r, lower);
+    const quint32 swapped = quint32(pickInt(keep, 0, int(takenLeft | takenRight)));
+    const __m512i packed = _mm512_maskz_compress_epi16(__mmask32(swapped), placed);
+    const __m512i reversed =
+        _mm512_permutexvar_epi16(_mm512_load_si512(kReversals.lane[__builtin_popcount(swapped)]), packed);
+    const __m512i scanned = _mm512_mask_expand_epi16(placed, __mmask32(swapped), reversed);
+    const quint32 atLow = quint32(pickInt(keep, 0, int(1u << low)));
+    const quint32 atHh = quint32(pickInt(keep, 0, int(1u << hh)));
+    __m512i out = _mm512_mask_mov_epi16(scanned, __mmask32(atLow),
+                                        _mm512_permutexvar_epi16(_mm512_set1_epi16(short(hh)), scanned));
+    out = _mm512_mask_set1_epi16(out, __mmask32(atHh), short(pivot));
+    // Two 32-byte stores: the next step's loads of single entries are served from them. (The
+    // zero-masking forms with every lane set are the plain instructions; the plain intrinsics
+    // draw false uninitialised-value warnings from GCC 12's headers.)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a), _mm512_maskz_extracti64x4_epi64(0xff, out, 0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s.a + 16), _mm512_maskz_extracti64x4_epi64(0xff, out, 1));
+    s.entries = out;
+    s.keys = _mm512_maskz_cvtepi16_epi8(~0u, out);
+    s.low = pickInt(keep, s.low, low);
+    s.high = pickInt(keep, s.high, high);
+    s.hh = pickInt(keep, s.hh, hh);
+    s.next = pickInt(keep, s.next, next);
+}
+
+// The first partition step of selectWhole on 25 entries (low 0, high 24) without branches.
+__attribute__((target(DMX_MEDIAN_AVX512_TARGET))) inline void firstStepWide(const uchar* keys, WholeStep& s)
+{
+    constexpr int low = 0, high = 24, middle = 12;
+    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
+    const __m512i ids = _mm512_load_si512(kReversals.lane[0]);
+    const __m512i entries = _mm512_or_si512(_mm512_cvtepu8_epi16(all), _mm512_slli_epi16(ids, 8));
+    const quint16 x = quint16(middle << 8 | keys[middle]), y = quint16(high << 8 | keys[high]);
+    const quint16 z = quint16(keys[low]), w = quint16((low + 1) << 8 | keys[low + 1]);
+    quint16 x1, y1, z1, y2, x2, pivot;
+    orderPair(x, y, x1, y1);
+    orderPair(z, y1, z1, y2);
+    orderPair(x1, z1, x2, pivot);
+    // Slots low, low + 1, middle, high in ascending order take pivot, x2, w, y2.
+    const quint64 four = quint64(pivot) | (quint64(x2) << 16) | (quint64(w) << 32) | (quint64(y2) << 48);
+    const __m512i placed = _mm512_mask_expand_epi16(entries, __mmask32((1u << low) | (2u << low) | (1u << middle) | (1u << high)),
+                                                    _mm512_castsi128_si512(_mm_cvtsi64_si128(qint64(four))));
+    const __m256i slotKeys = swapKeys(all, middle, middle, x, w);
+    const __m256i p = _mm256_set1_epi8(char(pivot));
+    const quint32 notBelow = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(p, slotKeys)));
+    const quint32 notAbove = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(slotKeys, p)));
+    constexpr quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
+    s.low = low;
+    s.high = high;
+    s.hh = s.next = 0;
+    scanWide(placed, (notBelow & inner) | (1u << high), (notAbove & inner) | (1u << (low + 1)), low, high, pivot,
+             false, s);
+}
+
+// The partition step finishWhole would take next on a 5 x 5 window, without branches; a window
+// whose selection ends before it keeps its state.
+__attribute__((target(DMX_MEDIAN_AVX512_TARGET))) inline void nextStepWide(WholeStep& s)
+{
+    constexpr int k = 12;
+    const bool right = s.hh < k;
+    const int from = pickInt(right, s.next, s.low), to = pickInt(right, s.high, s.hh - 1);
+    const bool keep = (s.hh == k) | (k < from) | (to <= from + 1);
+    // A window kept works on slots 0 .. 24 without writing them.
+    const int low = pickInt(keep, 0, from), high = pickInt(keep, 24, to);
+    const int middle = (low + high) >> 1;
+    const quint16 x = s.a[middle], y = s.a[high], z = s.a[low], w = s.a[low + 1];
+    quint16 x1, y1, z1, y2, x2, pivot;
+    orderPair(x, y, x1, y1);
+    orderPair(z, y1, z1, y2);
+    orderPair(x1, z1, x2, pivot);
+    // Slots low, low + 1, middle (when apart), high take pivot, x2, w, y2; else low + 1 takes x2.
+    quint64 tail = quint64(y2) << 32;
+    const quint64 apartTail = (quint64(w) << 32) | (quint64(y2) << 48);
+    asm("test %1, %1\n\tcmovnz %2, %0" : "+r"(tail) : "r"(unsigned(middle > low + 1)), "r"(apartTail) : "cc");
+    const quint64 four = quint64(pivot) | (quint64(x2) << 16) | tail;
+    const quint32 placedSlots = quint32(pickInt(keep, 0, int((1u << low) | (2u << low) | (1u << middle) | (1u << high))));
+    const __m512i placed = _mm512_mask_expand_epi16(s.entries, __mmask32(placedSlots),
+                                                    _mm512_castsi128_si512(_mm_cvtsi64_si128(qint64(four))));
+    const __m256i slotKeys = swapKeys(s.keys, middle, middle, x, w);
+    const __m256i p = _mm256_set1_epi8(char(pivot));
+    const quint32 notBelow = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(p, slotKeys)));
+    const quint32 notAbove = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(slotKeys, p)));
+    const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
+    scanWide(placed, (notBelow & inner) | (1u << high), (notAbove & inner) | (1u << (low + 1)), low, high, pivot,
+             keep, s);
 }
 
 // A median network for 25 bytes (Batcher's merge sort of 32 with seven constant inputs, cut
@@ -588,6 +754,40 @@ __attribute__((target("avx2"))) void medianKeys25(const uchar* keyTop, int w, in
     }
 }
 
+// The winners of `count` 5 x 5 windows whose keys start at columns + 5 i (median keys in
+// medians[i]) written to out[i], the window's top left pixel at srcTop + i. The first two
+// partition steps of eight windows at a time run side by side (they have no branches), then each
+// window goes on alone.
+__attribute__((target(DMX_MEDIAN_AVX512_TARGET))) void winners5Wide(const uchar* columns, const uchar* medians,
+                                                                    int count, const quint32* srcTop, quint32* out,
+                                                                    int w)
+{
+    constexpr int group = 8;
+    WholeStep steps[group];
+    const __m256i unused = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + group <= count; x += group) {
+#pragma GCC unroll 8
+        for (int i = 0; i < group; ++i)
+            firstStepWide(columns + size_t(x + i) * 5, steps[i]);
+#pragma GCC unroll 8
+        for (int i = 0; i < group; ++i)
+            nextStepWide(steps[i]);
+        for (int i = 0; i < group; ++i) {
+            const uchar* keys = columns + size_t(x + i) * 5;
+            int index = shortcutWinner(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys)), 25, medians[x + i]);
+            const WholeStep& st = steps[i];
+            if (index < 0)
+                index = finishWhole(steps[i].a, 25, st.low, st.high, st.hh, st.next, st.keys, unused, unused);
+            out[x + i] = srcTop[qsizetype(index % 5) * w + x + i + index / 5];
+        }
+    }
+    for (; x < count; ++x) {
+        const unsigned index = unsigned(selectWhole(columns + size_t(x) * 5, 25, medians[x]));
+        out[x] = srcTop[qsizetype(index % 5) * w + x + int(index / 5)];
+    }
+}
+
 // One row of whole n x n windows (n = N) from x = from to to, whose top rows start at keyTop and
 // srcTop: the keys of the n rows copied column by column, then each window's winner. A constant side turns the copy
 // into straight code and the winner's column and row into multiplications.
@@ -601,6 +801,12 @@ __attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(const uchar* keyTop, con
     constexpr int half = N / 2;
     if (N == 5)
         medianKeys25(keyTop, w, to - from, medians);
+#if defined(DMX_MEDIAN_AVX512)
+    if (N == 5 && hasAvx512Whole()) {
+        winners5Wide(columns, medians, to - from, srcTop, out + from, w);
+        return;
+    }
+#endif
     for (int x = from; x < to; ++x) {
         const int x0 = x - half;
         const int median = N == 5 ? int(medians[x0]) : -1;

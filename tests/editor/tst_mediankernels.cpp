@@ -294,21 +294,28 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("firstKey");
     QTest::addColumn<int>("keyCount");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     for (int n : {2, 3, 4, 5, 6, 7})
-        QTest::addRow("side %d", n) << n << 3 << 60 << 3;
-    QTest::addRow("side 5 in one band") << 5 << 1 << 60 << 3;
+        QTest::addRow("side %d", n) << n << 3 << 60 << 3 << 23 << 17;
+    QTest::addRow("side 5 in one band") << 5 << 1 << 60 << 3 << 23 << 17;
     // Twenty neighbouring keys: windows hold runs of several keys, most with ties at the median.
     for (int n : {2, 3, 4, 5})
-        QTest::addRow("side %d, twenty keys", n) << n << 3 << 50 << 20;
+        QTest::addRow("side %d, twenty keys", n) << n << 3 << 50 << 20 << 23 << 17;
     // Thirty-four keys: many windows hold their median key once, the rest tie at it.
     for (int n : {4, 5})
-        QTest::addRow("side %d, thirty-four keys", n) << n << 3 << 76 << 34;
+        QTest::addRow("side %d, thirty-four keys", n) << n << 3 << 76 << 34 << 23 << 17;
     // One key in three colours: every window is flat; two keys: two-valued noise.
     for (int n : {3, 5}) {
-        QTest::addRow("side %d, one key", n) << n << 3 << 60 << 1;
-        QTest::addRow("side %d, two keys", n) << n << 3 << 60 << 2;
+        QTest::addRow("side %d, one key", n) << n << 3 << 60 << 1 << 23 << 17;
+        QTest::addRow("side %d, two keys", n) << n << 3 << 60 << 2 << 23 << 17;
     }
-    QTest::addRow("side 5, one key in one band") << 5 << 1 << 90 << 1;
+    QTest::addRow("side 5, one key in one band") << 5 << 1 << 90 << 1 << 23 << 17;
+    // Rows of 5 x 5 windows wide enough for the groups of eight the vector road takes and a
+    // remainder after them, in 1, 3 and 16 bands.
+    for (int bands : {1, 3, 16})
+        for (int keys : {2, 3, 5, 20})
+            QTest::addRow("side 5, %d keys, 77 x 21 in %d bands", keys, bands) << 5 << bands << 50 << keys << 77 << 21;
 }
 
 // Three colours on each of three (or twenty) keys, so nearly every window ties at its median key
@@ -320,6 +327,8 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps()
     QFETCH(int, threads);
     QFETCH(int, firstKey);
     QFETCH(int, keyCount);
+    QFETCH(int, width);
+    QFETCH(int, height);
     std::vector<quint32> palette;
     for (int key = firstKey; key < firstKey + keyCount; ++key) {
         int found = 0;
@@ -334,7 +343,7 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps()
             }
         QCOMPARE(found, 3);
     }
-    const int w = 23, h = 17;
+    const int w = width, h = height;
     QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
     quint32 s = 77;
     for (int y = 0; y < h; ++y)

@@ -1022,6 +1022,7 @@ void windowPack(bool vector, const In* const* p, int e, const int* w, int count,
 // Whether a band of a request dispatched with both passes does both in its row pass.
 // Alpha8 blurs up to this radius finish in the row pass.
 constexpr int kMaxTentBothPasses = 64;
+constexpr int kMaxTentBlurBothPasses = 16;
 
 bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, const QVariantMap& band)
 {
@@ -1029,6 +1030,9 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
         return false;
     if (s.family == Family::Alpha8)
         return s.d > 0 && s.d <= kMaxTentBothPasses;
+    // Direct sums cost 2d + 1 taps a lane: past a few taps the running sums of the column blocks win.
+    if (s.family == Family::Blur)
+        return !s.sharpen && s.d > 0 && s.d <= kMaxTentBlurBothPasses;
     return s.family == Family::Gaussian && !s.incremental && s.e > 0;
 }
 
@@ -1062,14 +1066,15 @@ __attribute__((target("avx2"))) int tentLevelsAvx2(const int* S, const int* T, i
     return x;
 }
 
-// The weighted and plain sums of eight positions at a time along a padded row.
-__attribute__((target("avx2"))) int tentRowSumsAvx2(const int* padded, int width, const TentTaps& t, int* S, int* T)
+// The weighted and plain sums of eight lanes at a time along a padded row (taps ch lanes apart).
+__attribute__((target("avx2"))) int tentRowSumsAvx2(const int* padded, int lanes, int ch, const TentTaps& t, int* S,
+                                                    int* T)
 {
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    for (; x + 8 <= lanes; x += 8) {
         __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
         for (int k = 0; k <= 2 * t.d; ++k) {
-            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + k));
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + k * ch));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(p, _mm256_set1_epi32(t.weight[k])));
             u = _mm256_add_epi32(u, p);
         }
@@ -1118,7 +1123,43 @@ __attribute__((target("avx2"))) int tentColumnStepAvx2(const uchar* in, const uc
     }
     return x;
 }
+
+// packPremultiplied two pixels at a time.
+__attribute__((target("avx2"))) int packPremultipliedAvx2(const int* levels, int lanes, uchar* out)
+{
+    const __m256i top = _mm256_set1_epi32(255);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= lanes; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + x));
+        // Each 128-bit half is one pixel: its alpha spread over the half.
+        const __m256i a = _mm256_min_epi32(_mm256_shuffle_epi32(v, 0xff), top);
+        const __m256i w = _mm256_min_epi32(v, a);
+        const __m256i words = _mm256_packus_epi32(w, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
 #endif
+
+// Levels of premultiplied pixels (b, g, r, a) into bytes: alpha limited to 255, colours to alpha.
+void packPremultiplied(const int* levels, int lanes, uchar* out)
+{
+    int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = packPremultipliedAvx2(levels, lanes, out);
+#endif
+    for (; x < lanes; x += 4) {
+        const int a = std::min(levels[x + 3], 255);
+        out[x] = uchar(std::min(levels[x], a));
+        out[x + 1] = uchar(std::min(levels[x + 1], a));
+        out[x + 2] = uchar(std::min(levels[x + 2], a));
+        out[x + 3] = uchar(a);
+    }
+}
 
 // The levels of a row of sums, into out (which may be S).
 void tentLevels(const int* S, const int* T, int n, float c, float norm, int* out)
@@ -1133,42 +1174,54 @@ void tentLevels(const int* S, const int* T, int n, float c, float norm, int* out
         out[x] = tentLevel(S[x], T[x], c, norm);
 }
 
-// One row's horizontal pass, its ends repeated, into whole levels.
-DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, const TentTaps& t, int* __restrict padded,
-                               int* __restrict S, int* __restrict T, uchar* __restrict out)
+// One row's horizontal pass of ch-channel pixels, its end pixels repeated, into whole levels
+// (four channels: premultiplied, colours limited to alpha).
+DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, int ch, const TentTaps& t,
+                               int* __restrict padded, int* __restrict S, int* __restrict T, uchar* __restrict out)
 {
     const int d = t.d;
+    const int lanes = width * ch;
     for (int j = 0; j < d; ++j)
-        padded[j] = in[0];
-    for (int x = 0; x < width; ++x)
-        padded[d + x] = in[x];
+        for (int c = 0; c < ch; ++c)
+            padded[j * ch + c] = in[c];
+    for (int x = 0; x < lanes; ++x)
+        padded[d * ch + x] = in[x];
     for (int j = 0; j < d; ++j)
-        padded[d + width + j] = in[width - 1];
+        for (int c = 0; c < ch; ++c)
+            padded[(d + width + j) * ch + c] = in[lanes - ch + c];
     int x0 = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        x0 = tentRowSumsAvx2(padded, width, t, S, T);
+        x0 = tentRowSumsAvx2(padded, lanes, ch, t, S, T);
 #endif
-    for (int x = x0; x < width; ++x) {
+    for (int x = x0; x < lanes; ++x) {
         int s = 0, u = 0;
         for (int k = 0; k <= 2 * d; ++k) {
-            s += t.weight[k] * padded[x + k];
-            u += padded[x + k];
+            s += t.weight[k] * padded[x + k * ch];
+            u += padded[x + k * ch];
         }
         S[x] = s;
         T[x] = u;
     }
-    tentLevels(S, T, width, t.c, t.norm, S);
-    for (int x = 0; x < width; ++x)
+    tentLevels(S, T, lanes, t.c, t.norm, S);
+    if (ch == 4) {
+        packPremultiplied(S, lanes, out);
+        return;
+    }
+    for (int x = 0; x < lanes; ++x)
         out[x] = uchar(std::min(S[x], 255));
 }
 
 // Levels of one output row from its column sums, through the table; levels is scratch (may be S).
-void tentColumnLevels(const int* S, const int* T, int width, const TentTaps& t, const uchar* lut, int* levels,
-                      uchar* out)
+void tentColumnLevels(const int* S, const int* T, int width, int ch, const TentTaps& t, const uchar* lut,
+                      int* levels, uchar* out)
 {
     tentLevels(S, T, width, t.c, t.norm, levels);
+    if (ch == 4) {
+        packPremultiplied(levels, width, out);
+        return;
+    }
     if (lut) {
         for (int x = 0; x < width; ++x)
             out[x] = lut[std::clamp(levels[x], 0, 255)];
@@ -1222,14 +1275,16 @@ DMX_VECTOR_CLONES void tentColumnStep(const uchar* __restrict in, const uchar* _
     }
 }
 
-// Rows [start, end) of an Alpha8 blur finished in the row pass: the horizontal pass of every
-// source row a run needs (d beyond each end) is kept in a ring of 2d + 1 rows. With several
-// bands, the rows of all of them are taken in runs as each band asks, so bands slowed down by
-// other work take fewer; a band reports at most its own share of progress.
-void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int width, int height,
-                      const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
-                      FilterThreadWorker* worker)
+// Rows [start, end) of a triangle blur (Alpha8, or four-channel "Blur") finished in the row pass:
+// the horizontal pass of every source row a run needs (d beyond each end) is kept in a ring of
+// 2d + 1 rows. With several bands, the rows of all of them are taken in runs as each band asks,
+// so bands slowed down by other work take fewer; a band reports at most its own share of progress.
+void tentBothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int pixels, int height,
+                    int ch, const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
+                    FilterThreadWorker* worker)
 {
+    // The column steps see a row as its bytes.
+    const int width = pixels * ch;
     TentTaps t;
     t.d = std::min(s.d, kMaxTentBothPasses);
     t.c = s.c;
@@ -1242,13 +1297,13 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     std::vector<int> work;
     std::vector<uchar> ring;
     try {
-        work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
+        work.resize(size_t(pixels + 2 * t.d) * ch + 5 * size_t(width));
         ring.resize(size_t(ringRows) * size_t(width));
     } catch (const std::bad_alloc&) {
         return;
     }
     int* padded = work.data();
-    int* S = padded + width + 2 * t.d;
+    int* S = padded + (pixels + 2 * t.d) * ch;
     int* T = S + width;
     // The running column sums of the output row: the triangle's, the window's and its upper half's.
     int* columnS = T + width;
@@ -1283,7 +1338,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
         int next = std::max(0, at - t.d); // the next source row to filter into the ring
         for (int y = at; y < runEnd; ++y) {
             for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
-                tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
+                tentRow(src + qsizetype(next) * srcStride, pixels, ch, t, padded, S, T, slot(next));
             if (y == at) {
                 for (int k = 0; k < taps; ++k)
                     window[size_t(k)] = windowRow(y - t.d + k);
@@ -1298,7 +1353,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
                 tentColumnStep(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, columnS, columnT,
                                columnL);
             }
-            tentColumnLevels(columnS, columnT, width, t, s.lut, S, dst + qsizetype(y) * dstStride);
+            tentColumnLevels(columnS, columnT, width, ch, t, s.lut, S, dst + qsizetype(y) * dstStride);
             if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
                 report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
                 if (worker->isCanceled())
@@ -1551,8 +1606,8 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
         // A lone band waits on each store that misses the cache, while several bands share the
         // memory better through it: only a lone band streams its rows past the cache.
-        if (rows && family == Family::Alpha8)
-            alpha8BothPasses(req, s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        if (rows && (family == Family::Alpha8 || family == Family::Blur))
+            tentBothPasses(req, s, start, end, width, height, ch, src, srcStride, dst, dstStride, worker);
         else if (rows)
             gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
                                worker);

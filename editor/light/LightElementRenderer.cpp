@@ -326,13 +326,14 @@ double lightElementExtent(const QVariantMap& element)
     return 1;
 }
 
-QRect opaqueBounds(const QImage& image)
+namespace {
+
+// The bounds of the pixels empty does not pass, found in row bands; an empty rectangle when every
+// pixel passes.
+template <typename Empty>
+QRect boundsOfPixels(const QImage& argb, Empty empty)
 {
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = argb.width();
-    const auto empty = [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; };
     std::mutex lock;
     int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
     ThreadUtil::runBands(argb.height(), [&](int start, int end) {
@@ -357,8 +358,26 @@ QRect opaqueBounds(const QImage& image)
         top = qMin(top, t), bottom = qMax(bottom, b);
     });
     if (right < 0)
-        return image.rect();
+        return QRect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QRect opaqueBounds(const QImage& image)
+{
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect bounds = boundsOfPixels(argb, [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; });
+    return bounds.isEmpty() ? image.rect() : bounds;
+}
+
+QRect boundsUnlike(const QImage& image, QRgb background)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image.rect();
+    return boundsOfPixels(image, [background](QRgb p) { return p == background; });
 }
 
 QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random)

@@ -121,6 +121,8 @@ private slots:
     void blurAlpha8();
     void blurAlpha8Plane_data();
     void blurAlpha8Plane();
+    void blurPlane_data();
+    void blurPlane();
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
@@ -321,6 +323,78 @@ void TestKernels::blurAlpha8Plane()
             const int want = table ? lut[std::clamp(v, 0, 255)] : std::min(v, 255);
             QVERIFY2(int(out.constScanLine(y)[x]) == want, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
         }
+}
+
+void TestKernels::blurPlane_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<int>("threads");
+    // Up to 16 taps each side both passes finish in the row pass; 17 takes the column pass.
+    for (double radius : {4.0, 2.5, 1.0, 0.3, 16.0, 16.5})
+        for (int threads : {1, 3, 16})
+            QTest::addRow("radius %.1f, %d threads", radius, threads) << radius << threads;
+}
+
+// Premultiplied pixels through "Blur" with both passes, against the triangle filter worked out
+// plainly as in blurAlpha8Plane, each pass's pixel with its alpha limited to 255 and its colours
+// to the alpha.
+void TestKernels::blurPlane()
+{
+    QFETCH(double, radius);
+    QFETCH(int, threads);
+    const int w = 37, h = 23;
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = (x * 71 + y * 13 + (x * y) % 7 * 40) % 256;
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                    qRgba((x * 31 + y * 7) % (a + 1), (x * y * 3) % (a + 1), (y * 19 + x) % (a + 1), a);
+        }
+    const int d = int(std::ceil(radius));
+    const float c = float(d - radius);
+    const float norm = float((d + 1) * (d + 1)) - float(2 * d + 1) * c;
+    const auto filter = [&](const std::vector<quint32>& in, bool horizontal) {
+        std::vector<quint32> out(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v[4];
+                for (int ch = 0; ch < 4; ++ch) {
+                    int S = 0, T = 0;
+                    for (int k = -d; k <= d; ++k) {
+                        const int sx = horizontal ? std::clamp(x + k, 0, w - 1) : x;
+                        const int sy = horizontal ? y : std::clamp(y + k, 0, h - 1);
+                        const int p = int((in[size_t(sy) * w + sx] >> (8 * ch)) & 0xff);
+                        S += (d + 1 - std::abs(k)) * p;
+                        T += p;
+                    }
+                    v[ch] = int(std::floor((float(S) - float(T) * c) / norm + 0.5f));
+                }
+                const int a = std::min(v[3], 255);
+                out[size_t(y) * w + x] = (quint32(a) << 24) | (quint32(std::min(v[2], a)) << 16) |
+                                         (quint32(std::min(v[1], a)) << 8) | quint32(std::min(v[0], a));
+            }
+        return out;
+    };
+    std::vector<quint32> plain(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plain[size_t(y) * w + x] = px(src, x, y);
+    const std::vector<quint32> want = filter(filter(plain, true), false);
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(0);
+    FilterWorkerController controller(threads);
+    KernelWorker worker;
+    worker.kernel = "Blur";
+    worker.mode = KernelWorker::RowsThenColumns;
+    worker.destination = out;
+    worker.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = "Blur";
+    req.setImages(src, out);
+    worker.runKernelRowsThenColumns(&req, {{"radius", radius}}, false, 0, 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            QVERIFY2(px(out, x, y) == want[size_t(y) * w + x], qPrintable(QString("(%1, %2)").arg(x).arg(y)));
 }
 
 void TestKernels::gaussianWeights_data()

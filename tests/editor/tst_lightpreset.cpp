@@ -737,6 +737,49 @@ private slots:
         QCOMPARE(cache.renderCount(), 3);
     }
 
+    // The softening blur of the lit part alone gives the pixels of the whole picture blurred:
+    // lit parts inside, at the edges, none at all, on a black, transparent or coloured ground,
+    // and a picture lit nearly everywhere (blurred whole).
+    void softeningBlursOnlyTheLitPart()
+    {
+        struct Case {
+            const char* name;
+            QSize size;
+            QRect lit;
+            QRgb ground;
+            double radius;
+        };
+        const Case cases[] = {
+            {"inside", {97, 61}, {30, 20, 17, 9}, 0xff000000u, 2.5},
+            {"inside, small radius", {97, 61}, {30, 20, 17, 9}, 0xff000000u, 0.4},
+            {"inside, wide radius", {97, 61}, {40, 25, 3, 4}, 0xff000000u, 7.2},
+            {"right and bottom edges", {80, 50}, {60, 35, 20, 15}, 0xff000000u, 3},
+            {"top edge, one pixel", {80, 50}, {41, 0, 1, 1}, 0xff000000u, 1},
+            {"nothing lit", {40, 30}, {}, 0xff000000u, 2},
+            {"transparent ground", {70, 40}, {20, 10, 30, 20}, 0u, 2.5},
+            {"coloured ground", {70, 40}, {20, 10, 30, 20}, 0xc0402010u, 1.5},
+            {"lit nearly everywhere", {60, 40}, {1, 1, 58, 38}, 0xff000000u, 2},
+            {"past the direct taps", {120, 90}, {50, 40, 9, 7}, 0xff000000u, 18.5},
+        };
+        FilterWorkerController controller(3);
+        FilterLensFlareWorker worker;
+        worker.setController(&controller);
+        for (const Case& c : cases) {
+            QImage picture = solidImage(c.size.width(), c.size.height(), c.ground);
+            for (int y = c.lit.top(); y <= c.lit.bottom(); ++y)
+                for (int x = c.lit.left(); x <= c.lit.right(); ++x) {
+                    const int a = 128 + (x * 37 + y * 11) % 128;
+                    reinterpret_cast<QRgb*>(picture.scanLine(y))[x] =
+                        qRgba((x * 53) % (a + 1), (y * 29) % (a + 1), (x * y) % (a + 1), a);
+                }
+            const QImage whole = worker.blurElement(picture, c.radius);
+            const QImage part = worker.softenElement(picture, c.radius);
+            QVERIFY2(whole != picture || c.lit.isEmpty(), c.name);
+            QVERIFY2(part == whole, c.name);
+        }
+        worker.setController(nullptr);
+    }
+
     void workerRendersThroughItsCaches()
     {
         const QString path = writePreset("worker", "{\"resources\": {\"e\": {\"type\": \"glow\", \"size\": 0.1}},"

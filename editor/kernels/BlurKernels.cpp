@@ -1022,7 +1022,8 @@ void windowPack(bool vector, const In* const* p, int e, const int* w, int count,
 // Whether a band of a request dispatched with both passes does both in its row pass.
 // Alpha8 blurs up to this radius finish in the row pass.
 constexpr int kMaxTentBothPasses = 64;
-constexpr int kMaxTentBlurBothPasses = 16;
+// Four-channel blurs up to this radius, whose weighted sums fit in 16 bits (255 (d + 1)^2).
+constexpr int kMaxTentBlurBothPasses = 15;
 
 bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, const QVariantMap& band)
 {
@@ -1030,7 +1031,6 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
         return false;
     if (s.family == Family::Alpha8)
         return s.d > 0 && s.d <= kMaxTentBothPasses;
-    // Direct sums cost 2d + 1 taps a lane: past a few taps the running sums of the column blocks win.
     if (s.family == Family::Blur)
         return !s.sharpen && s.d > 0 && s.d <= kMaxTentBlurBothPasses;
     return s.family == Family::Gaussian && !s.incremental && s.e > 0;
@@ -1066,15 +1066,14 @@ __attribute__((target("avx2"))) int tentLevelsAvx2(const int* S, const int* T, i
     return x;
 }
 
-// The weighted and plain sums of eight lanes at a time along a padded row (taps ch lanes apart).
-__attribute__((target("avx2"))) int tentRowSumsAvx2(const int* padded, int lanes, int ch, const TentTaps& t, int* S,
-                                                    int* T)
+// The weighted and plain sums of eight positions at a time along a padded row.
+__attribute__((target("avx2"))) int tentRowSumsAvx2(const int* padded, int width, const TentTaps& t, int* S, int* T)
 {
     int x = 0;
-    for (; x + 8 <= lanes; x += 8) {
+    for (; x + 8 <= width; x += 8) {
         __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
         for (int k = 0; k <= 2 * t.d; ++k) {
-            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + k * ch));
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + k));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(p, _mm256_set1_epi32(t.weight[k])));
             u = _mm256_add_epi32(u, p);
         }
@@ -1124,14 +1123,44 @@ __attribute__((target("avx2"))) int tentColumnStepAvx2(const uchar* in, const uc
     return x;
 }
 
-// packPremultiplied two pixels at a time.
-__attribute__((target("avx2"))) int packPremultipliedAvx2(const int* levels, int lanes, uchar* out)
+// The sums of sixteen channels (four pixels) at a time along a padded row of premultiplied
+// pixels, in 16 bits (the weighted sum stays below 2^16 up to kMaxTentBlurBothPasses taps),
+// widened into S and T.
+__attribute__((target("avx2"))) int tentPixelSumsAvx2(const quint16* padded, int lanes, const TentTaps& t, int* S,
+                                                      int* T)
 {
+    int x = 0;
+    for (; x + 16 <= lanes; x += 16) {
+        __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
+        for (int k = 0; k <= 2 * t.d; ++k) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + 4 * k));
+            s = _mm256_add_epi16(s, _mm256_mullo_epi16(p, _mm256_set1_epi16(short(t.weight[k]))));
+            u = _mm256_add_epi16(u, p);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x + 8),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(u)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x + 8),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(u, 1)));
+    }
+    return x;
+}
+
+// The levels of premultiplied pixels from their sums (as tentLevel), written as bytes with alpha
+// limited to 255 and colours to alpha; two pixels at a time.
+__attribute__((target("avx2"))) int tentPixelsAvx2(const int* S, const int* T, int lanes, float c, float norm,
+                                                   uchar* out)
+{
+    const __m256 vc = _mm256_set1_ps(c), vn = _mm256_set1_ps(norm), half = _mm256_set1_ps(0.5f);
     const __m256i top = _mm256_set1_epi32(255);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 8 <= lanes; x += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + x));
+        const __m256 s = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + x)));
+        const __m256 t = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + x)));
+        const __m256 f = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(s, _mm256_mul_ps(t, vc)), vn), half);
+        const __m256i v = _mm256_cvttps_epi32(_mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
         // Each 128-bit half is one pixel: its alpha spread over the half.
         const __m256i a = _mm256_min_epi32(_mm256_shuffle_epi32(v, 0xff), top);
         const __m256i w = _mm256_min_epi32(v, a);
@@ -1143,22 +1172,54 @@ __attribute__((target("avx2"))) int packPremultipliedAvx2(const int* levels, int
 }
 #endif
 
-// Levels of premultiplied pixels (b, g, r, a) into bytes: alpha limited to 255, colours to alpha.
-void packPremultiplied(const int* levels, int lanes, uchar* out)
+// Premultiplied pixels from their sums: levels as tentLevel, alpha limited to 255, colours to alpha.
+void tentPixels(const int* S, const int* T, int lanes, float c, float norm, uchar* out)
 {
     int x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        x = packPremultipliedAvx2(levels, lanes, out);
+        x = tentPixelsAvx2(S, T, lanes, c, norm, out);
 #endif
     for (; x < lanes; x += 4) {
-        const int a = std::min(levels[x + 3], 255);
-        out[x] = uchar(std::min(levels[x], a));
-        out[x + 1] = uchar(std::min(levels[x + 1], a));
-        out[x + 2] = uchar(std::min(levels[x + 2], a));
+        const int a = std::min(tentLevel(S[x + 3], T[x + 3], c, norm), 255);
+        for (int k = 0; k < 3; ++k)
+            out[x + k] = uchar(std::min(tentLevel(S[x + k], T[x + k], c, norm), a));
         out[x + 3] = uchar(a);
     }
+}
+
+// One row's horizontal pass of premultiplied pixels, the end pixels repeated.
+DMX_VECTOR_CLONES void tentPixelRow(const uchar* __restrict in, int width, const TentTaps& t,
+                                    quint16* __restrict padded, int* __restrict S, int* __restrict T,
+                                    uchar* __restrict out)
+{
+    const int d = t.d;
+    const int lanes = width * 4;
+    for (int j = 0; j < d; ++j)
+        for (int c = 0; c < 4; ++c)
+            padded[j * 4 + c] = in[c];
+    for (int x = 0; x < lanes; ++x)
+        padded[d * 4 + x] = in[x];
+    for (int j = 0; j < d; ++j)
+        for (int c = 0; c < 4; ++c)
+            padded[(d + width + j) * 4 + c] = in[lanes - 4 + c];
+    int x0 = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x0 = tentPixelSumsAvx2(padded, lanes, t, S, T);
+#endif
+    for (int x = x0; x < lanes; ++x) {
+        int s = 0, u = 0;
+        for (int k = 0; k <= 2 * d; ++k) {
+            s += t.weight[k] * padded[x + 4 * k];
+            u += padded[x + 4 * k];
+        }
+        S[x] = s;
+        T[x] = u;
+    }
+    tentPixels(S, T, lanes, t.c, t.norm, out);
 }
 
 // The levels of a row of sums, into out (which may be S).
@@ -1174,42 +1235,34 @@ void tentLevels(const int* S, const int* T, int n, float c, float norm, int* out
         out[x] = tentLevel(S[x], T[x], c, norm);
 }
 
-// One row's horizontal pass of ch-channel pixels, its end pixels repeated, into whole levels
-// (four channels: premultiplied, colours limited to alpha).
-DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, int ch, const TentTaps& t,
-                               int* __restrict padded, int* __restrict S, int* __restrict T, uchar* __restrict out)
+// One row's horizontal pass, its ends repeated, into whole levels.
+DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, const TentTaps& t, int* __restrict padded,
+                               int* __restrict S, int* __restrict T, uchar* __restrict out)
 {
     const int d = t.d;
-    const int lanes = width * ch;
     for (int j = 0; j < d; ++j)
-        for (int c = 0; c < ch; ++c)
-            padded[j * ch + c] = in[c];
-    for (int x = 0; x < lanes; ++x)
-        padded[d * ch + x] = in[x];
+        padded[j] = in[0];
+    for (int x = 0; x < width; ++x)
+        padded[d + x] = in[x];
     for (int j = 0; j < d; ++j)
-        for (int c = 0; c < ch; ++c)
-            padded[(d + width + j) * ch + c] = in[lanes - ch + c];
+        padded[d + width + j] = in[width - 1];
     int x0 = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        x0 = tentRowSumsAvx2(padded, lanes, ch, t, S, T);
+        x0 = tentRowSumsAvx2(padded, width, t, S, T);
 #endif
-    for (int x = x0; x < lanes; ++x) {
+    for (int x = x0; x < width; ++x) {
         int s = 0, u = 0;
         for (int k = 0; k <= 2 * d; ++k) {
-            s += t.weight[k] * padded[x + k * ch];
-            u += padded[x + k * ch];
+            s += t.weight[k] * padded[x + k];
+            u += padded[x + k];
         }
         S[x] = s;
         T[x] = u;
     }
-    tentLevels(S, T, lanes, t.c, t.norm, S);
-    if (ch == 4) {
-        packPremultiplied(S, lanes, out);
-        return;
-    }
-    for (int x = 0; x < lanes; ++x)
+    tentLevels(S, T, width, t.c, t.norm, S);
+    for (int x = 0; x < width; ++x)
         out[x] = uchar(std::min(S[x], 255));
 }
 
@@ -1217,11 +1270,11 @@ DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, int ch, co
 void tentColumnLevels(const int* S, const int* T, int width, int ch, const TentTaps& t, const uchar* lut,
                       int* levels, uchar* out)
 {
-    tentLevels(S, T, width, t.c, t.norm, levels);
     if (ch == 4) {
-        packPremultiplied(levels, width, out);
+        tentPixels(S, T, width, t.c, t.norm, out);
         return;
     }
+    tentLevels(S, T, width, t.c, t.norm, levels);
     if (lut) {
         for (int x = 0; x < width; ++x)
             out[x] = lut[std::clamp(levels[x], 0, 255)];
@@ -1296,14 +1349,19 @@ void tentBothPasses(const FilterThreadWorkerReq* req, const Settings& s, int sta
     const int ringRows = taps + 1;
     std::vector<int> work;
     std::vector<uchar> ring;
+    std::vector<quint16> work16;
     try {
-        work.resize(size_t(pixels + 2 * t.d) * ch + 5 * size_t(width));
+        // The padded source row: ints for Alpha8, 16-bit channels for premultiplied pixels.
+        work.resize((ch == 1 ? size_t(pixels + 2 * t.d) : 0) + 5 * size_t(width));
+        if (ch == 4)
+            work16.resize(size_t(pixels + 2 * t.d) * 4);
         ring.resize(size_t(ringRows) * size_t(width));
     } catch (const std::bad_alloc&) {
         return;
     }
     int* padded = work.data();
-    int* S = padded + (pixels + 2 * t.d) * ch;
+    quint16* padded16 = work16.data();
+    int* S = padded + (ch == 1 ? pixels + 2 * t.d : 0);
     int* T = S + width;
     // The running column sums of the output row: the triangle's, the window's and its upper half's.
     int* columnS = T + width;
@@ -1338,7 +1396,10 @@ void tentBothPasses(const FilterThreadWorkerReq* req, const Settings& s, int sta
         int next = std::max(0, at - t.d); // the next source row to filter into the ring
         for (int y = at; y < runEnd; ++y) {
             for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
-                tentRow(src + qsizetype(next) * srcStride, pixels, ch, t, padded, S, T, slot(next));
+                if (ch == 4)
+                    tentPixelRow(src + qsizetype(next) * srcStride, pixels, t, padded16, S, T, slot(next));
+                else
+                    tentRow(src + qsizetype(next) * srcStride, pixels, t, padded, S, T, slot(next));
             if (y == at) {
                 for (int k = 0; k < taps; ++k)
                     window[size_t(k)] = windowRow(y - t.d + k);

@@ -329,8 +329,8 @@ void TestKernels::blurPlane_data()
 {
     QTest::addColumn<double>("radius");
     QTest::addColumn<int>("threads");
-    // Up to 16 taps each side both passes finish in the row pass; 17 takes the column pass.
-    for (double radius : {4.0, 2.5, 1.0, 0.3, 16.0, 16.5})
+    // Up to 15 taps each side both passes finish in the row pass; 16 takes the column pass.
+    for (double radius : {4.0, 2.5, 1.0, 0.3, 15.0, 15.5})
         for (int threads : {1, 3, 16})
             QTest::addRow("radius %.1f, %d threads", radius, threads) << radius << threads;
 }

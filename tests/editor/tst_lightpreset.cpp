@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -431,6 +433,40 @@ private slots:
         QCOMPARE(picture.size(), QSize(96, 96));
         QCOMPARE(picture.pixel(48, 48), 0xff000000u);
         QCOMPARE(opaqueBounds(picture), picture.rect());
+    }
+
+    // The bounds scans (eight pixels a step) against a plain scan: widths about the step, lit
+    // pixels at either end of a row or at one column, transparent and opaque black grounds.
+    void boundsFindTheLitPixels()
+    {
+        const auto plain = [](const QImage& image, const std::function<bool(QRgb)>& empty) {
+            QRect r;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (!empty(image.pixel(x, y)))
+                        r |= QRect(x, y, 1, 1);
+            return r;
+        };
+        for (int width : {1, 7, 8, 9, 16, 17, 40})
+            for (int pattern = 0; pattern < 5; ++pattern) {
+                QImage image(width, 6, QImage::Format_ARGB32_Premultiplied);
+                image.fill(pattern % 2 ? 0u : 0xff000000u);
+                if (pattern == 1) // the other ground beside the first
+                    image.setPixel(width / 2, 1, 0xff000000u);
+                if (pattern >= 1)
+                    image.setPixel(width - 1, 2, 0x80402010u);
+                if (pattern >= 2)
+                    image.setPixel(0, 4, 0xff010000u);
+                if (pattern == 4)
+                    for (int y = 0; y < 6; ++y)
+                        image.setPixel(width * 2 / 3, y, 0x01010101u);
+                const QRect lit = plain(image, [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; });
+                const QString name = QString("width %1, pattern %2").arg(width).arg(pattern);
+                QVERIFY2(opaqueBounds(image) == (lit.isEmpty() ? image.rect() : lit), qPrintable(name));
+                const QRgb ground = image.pixel(0, 0);
+                QVERIFY2(boundsUnlike(image, ground) == plain(image, [ground](QRgb p) { return p == ground; }),
+                         qPrintable(name));
+            }
     }
 
     void copiesLandOnTheirPositions()

@@ -5,6 +5,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightSceneRenderer.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -96,7 +97,7 @@ QImage FilterLensFlareWorker::softenElement(const QImage& picture, double radius
     QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return picture;
-    const QImage part = area.isEmpty() ? QImage() : blurElement(picture.copy(area), radius);
+    const QImage part = area.isEmpty() ? QImage() : blurElement(copyLightPixels(picture, area), radius);
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const int width = result.width();

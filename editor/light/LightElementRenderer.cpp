@@ -535,5 +535,5 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
         k = 0;
     if (j == 0 && k == 0)
         return canvas;
-    return canvas.copy(j, k, qMax(1, w - 2 * j), qMax(1, h - 2 * k));
+    return copyLightPixels(canvas, QRect(j, k, qMax(1, w - 2 * j), qMax(1, h - 2 * k)));
 }

@@ -1148,19 +1148,32 @@ __attribute__((target("avx2"))) int tentPixelSumsAvx2(const quint16* padded, int
 }
 
 // The levels of premultiplied pixels from their sums (as tentLevel), written as bytes with alpha
-// limited to 255 and colours to alpha; two pixels at a time.
+// limited to 255 and colours to alpha; two pixels at a time. The quotient is taken with the
+// reciprocal, a few units in the last place off the division, which moves the level only when
+// the rounded sum lies that close to a whole number: those lanes (a few in a thousand) are
+// divided as tentLevel does.
 __attribute__((target("avx2"))) int tentPixelsAvx2(const int* S, const int* T, int lanes, float c, float norm,
                                                    uchar* out)
 {
     const __m256 vc = _mm256_set1_ps(c), vn = _mm256_set1_ps(norm), half = _mm256_set1_ps(0.5f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / norm);
+    // Levels stay below 2^9, where a unit in the last place is below 2^-14.
+    const __m256 near = _mm256_set1_ps(1.0f / 1024), far = _mm256_set1_ps(1 - 1.0f / 1024);
     const __m256i top = _mm256_set1_epi32(255);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 8 <= lanes; x += 8) {
         const __m256 s = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + x)));
         const __m256 t = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + x)));
-        const __m256 f = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(s, _mm256_mul_ps(t, vc)), vn), half);
-        const __m256i v = _mm256_cvttps_epi32(_mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __m256 sum = _mm256_sub_ps(s, _mm256_mul_ps(t, vc));
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(sum, inverse), half);
+        __m256 whole = _mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256 part = _mm256_sub_ps(f, whole);
+        const __m256 close = _mm256_or_ps(_mm256_cmp_ps(part, near, _CMP_LT_OQ), _mm256_cmp_ps(part, far, _CMP_GT_OQ));
+        if (_mm256_movemask_ps(close))
+            whole = _mm256_round_ps(_mm256_add_ps(_mm256_div_ps(sum, vn), half),
+                                    _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256i v = _mm256_cvttps_epi32(whole);
         // Each 128-bit half is one pixel: its alpha spread over the half.
         const __m256i a = _mm256_min_epi32(_mm256_shuffle_epi32(v, 0xff), top);
         const __m256i w = _mm256_min_epi32(v, a);

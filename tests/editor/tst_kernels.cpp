@@ -330,7 +330,7 @@ void TestKernels::blurPlane_data()
     QTest::addColumn<double>("radius");
     QTest::addColumn<int>("threads");
     // Up to 15 taps each side both passes finish in the row pass; 16 takes the column pass.
-    for (double radius : {4.0, 2.5, 1.0, 0.3, 15.0, 15.5})
+    for (double radius : {4.0, 2.5, 1.0, 0.3, 0.2, 15.0, 15.5})
         for (int threads : {1, 3, 16})
             QTest::addRow("radius %.1f, %d threads", radius, threads) << radius << threads;
 }
@@ -342,14 +342,25 @@ void TestKernels::blurPlane()
 {
     QFETCH(double, radius);
     QFETCH(int, threads);
-    const int w = 37, h = 23;
+    // Wide enough for many levels whose sums fall close to a half (whole radii give exact
+    // halves), with opaque and clear runs.
+    const int w = 113, h = 67;
     QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 12345;
+    const auto next = [&state]() { return (state = state * 1103515245u + 12345u) >> 16; };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int a = (x * 71 + y * 13 + (x * y) % 7 * 40) % 256;
+            const int a = y % 9 == 0 ? 255 : y % 11 == 0 ? 0 : int(next() % 256);
             reinterpret_cast<quint32*>(src.scanLine(y))[x] =
-                    qRgba((x * 31 + y * 7) % (a + 1), (x * y * 3) % (a + 1), (y * 19 + x) % (a + 1), a);
+                    qRgba(int(next() % (a + 1)), int(next() % (a + 1)), int(next() % (a + 1)), a);
         }
+    // Runs of rows whose sums at radius 0.2 (S 20, T 18 and S 228, T 198) divide to within a unit
+    // in the last place of a half: the reciprocal alone would round them up.
+    for (int y = 1; y < 8; ++y)
+        for (int x = 0; x < w; ++x)
+            if (y != 4)
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                        qRgba(0, 0, y < 4 ? (x % 2 ? 2 : 8) : (x % 2 ? 30 : 84), 255);
     const int d = int(std::ceil(radius));
     const float c = float(d - radius);
     const float norm = float((d + 1) * (d + 1)) - float(2 * d + 1) * c;

@@ -5,13 +5,17 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightSceneRenderer.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 FilterLensFlareWorker::FilterLensFlareWorker()
 {
@@ -54,18 +58,62 @@ QImage FilterLensFlareWorker::finishElement(const QImage& picture, const QVarian
         }
     }
     const double radius = current.width() * 0.5 * lightAttrReal(QStringLiteral("blurscale"), attributes, 1) / 960;
-    QImage result(current.size(), QImage::Format_ARGB32_Premultiplied);
-    if (radius > 0 && !result.isNull()) {
-        QImage temp;
-        FilterThreadWorkerReq request;
-        request.name = QStringLiteral("Blur");
-        request.setImages(current, result);
-        const QVariantMap band{{QStringLiteral("radius"), radius},
-                               {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-        runKernelRowsThenColumns(&request, band, true, 0, 0);
-        current = result;
-    }
+    if (radius > 0)
+        current = softenElement(current, radius);
     return current;
+}
+
+QImage FilterLensFlareWorker::blurElement(const QImage& picture, double radius)
+{
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return picture;
+    QImage temp;
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Blur");
+    request.setImages(picture, result);
+    const QVariantMap band{{QStringLiteral("radius"), radius},
+                           {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
+    runKernelRowsThenColumns(&request, band, true, 0, 0);
+    return result;
+}
+
+QImage FilterLensFlareWorker::softenElement(const QImage& picture, double radius)
+{
+    // An element is drawn on a plain ground (opaque black) and mostly shows it. The blur repeats
+    // the edge pixels, so away from the lit pixels by more than its reach it gives the ground's
+    // own blurred level: only the lit bounds and that reach are blurred, the rest is filled with
+    // what a one-pixel picture of the ground blurs to.
+    const QRgb ground = reinterpret_cast<const QRgb*>(picture.constScanLine(0))[0];
+    const int reach = int(std::ceil(radius)) + 1;
+    const QRect lit = boundsUnlike(picture, ground);
+    const QRect area = lit.isEmpty() ? QRect() : lit.adjusted(-reach, -reach, reach, reach) & picture.rect();
+    if (qint64(area.width()) * area.height() * 10 > qint64(picture.width()) * picture.height() * 9)
+        return blurElement(picture, radius);
+    QImage groundPixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    reinterpret_cast<QRgb*>(groundPixel.scanLine(0))[0] = ground;
+    const QImage blurredPixel = blurElement(groundPixel, radius);
+    const QRgb blurredGround = reinterpret_cast<const QRgb*>(blurredPixel.constScanLine(0))[0];
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return picture;
+    const QImage part = area.isEmpty() ? QImage() : blurElement(copyLightPixels(picture, area), radius);
+    uchar* const bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    const int width = result.width();
+    ThreadUtil::runBands(result.height(), [&](int start, int end) {
+        for (int y = start; y < end; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (y < area.top() || y > area.bottom()) {
+                std::fill(line, line + width, blurredGround);
+                continue;
+            }
+            std::fill(line, line + area.left(), blurredGround);
+            std::memcpy(line + area.left(), part.constScanLine(y - area.top()), size_t(area.width()) * 4);
+            std::fill(line + area.right() + 1, line + width, blurredGround);
+        }
+    });
+    return result;
 }
 
 QImage FilterLensFlareWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,

@@ -27,6 +27,11 @@ public:
     void dropTintCachesBeforeNextRun() { m_dropTintCaches = true; }
 
     const LightRenderCache& cache() const { return m_cache; }
+    // The softening blur of an element picture over the whole of it, on the controller's threads.
+    QImage blurElement(const QImage& picture, double radius);
+    // The same pixels, blurring only the part that differs from the corner's ground and the
+    // blur's reach around it.
+    QImage softenElement(const QImage& picture, double radius);
 
 private:
     QImage finishElement(const QImage& picture, const QVariantMap& attributes);

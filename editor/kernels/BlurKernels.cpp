@@ -1022,6 +1022,8 @@ void windowPack(bool vector, const In* const* p, int e, const int* w, int count,
 // Whether a band of a request dispatched with both passes does both in its row pass.
 // Alpha8 blurs up to this radius finish in the row pass.
 constexpr int kMaxTentBothPasses = 64;
+// Four-channel blurs up to this radius, whose weighted sums fit in 16 bits (255 (d + 1)^2).
+constexpr int kMaxTentBlurBothPasses = 15;
 
 bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, const QVariantMap& band)
 {
@@ -1029,6 +1031,8 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
         return false;
     if (s.family == Family::Alpha8)
         return s.d > 0 && s.d <= kMaxTentBothPasses;
+    if (s.family == Family::Blur)
+        return !s.sharpen && s.d > 0 && s.d <= kMaxTentBlurBothPasses;
     return s.family == Family::Gaussian && !s.incremental && s.e > 0;
 }
 
@@ -1118,7 +1122,118 @@ __attribute__((target("avx2"))) int tentColumnStepAvx2(const uchar* in, const uc
     }
     return x;
 }
+
+// The sums of sixteen channels (four pixels) at a time along a padded row of premultiplied
+// pixels, in 16 bits (the weighted sum stays below 2^16 up to kMaxTentBlurBothPasses taps),
+// widened into S and T.
+__attribute__((target("avx2"))) int tentPixelSumsAvx2(const quint16* padded, int lanes, const TentTaps& t, int* S,
+                                                      int* T)
+{
+    int x = 0;
+    for (; x + 16 <= lanes; x += 16) {
+        __m256i s = _mm256_setzero_si256(), u = _mm256_setzero_si256();
+        for (int k = 0; k <= 2 * t.d; ++k) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + x + 4 * k));
+            s = _mm256_add_epi16(s, _mm256_mullo_epi16(p, _mm256_set1_epi16(short(t.weight[k]))));
+            u = _mm256_add_epi16(u, p);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(S + x + 8),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(u)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(T + x + 8),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(u, 1)));
+    }
+    return x;
+}
+
+// The levels of premultiplied pixels from their sums (as tentLevel), written as bytes with alpha
+// limited to 255 and colours to alpha; two pixels at a time. The quotient is taken with the
+// reciprocal, a few units in the last place off the division, which moves the level only when
+// the rounded sum lies that close to a whole number: those lanes (a few in a thousand) are
+// divided as tentLevel does.
+__attribute__((target("avx2"))) int tentPixelsAvx2(const int* S, const int* T, int lanes, float c, float norm,
+                                                   uchar* out)
+{
+    const __m256 vc = _mm256_set1_ps(c), vn = _mm256_set1_ps(norm), half = _mm256_set1_ps(0.5f);
+    const __m256 inverse = _mm256_set1_ps(1.0f / norm);
+    // Levels stay below 2^9, where a unit in the last place is below 2^-14.
+    const __m256 near = _mm256_set1_ps(1.0f / 1024), far = _mm256_set1_ps(1 - 1.0f / 1024);
+    const __m256i top = _mm256_set1_epi32(255);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= lanes; x += 8) {
+        const __m256 s = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + x)));
+        const __m256 t = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(T + x)));
+        const __m256 sum = _mm256_sub_ps(s, _mm256_mul_ps(t, vc));
+        const __m256 f = _mm256_add_ps(_mm256_mul_ps(sum, inverse), half);
+        __m256 whole = _mm256_round_ps(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256 part = _mm256_sub_ps(f, whole);
+        const __m256 close = _mm256_or_ps(_mm256_cmp_ps(part, near, _CMP_LT_OQ), _mm256_cmp_ps(part, far, _CMP_GT_OQ));
+        if (_mm256_movemask_ps(close))
+            whole = _mm256_round_ps(_mm256_add_ps(_mm256_div_ps(sum, vn), half),
+                                    _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256i v = _mm256_cvttps_epi32(whole);
+        // Each 128-bit half is one pixel: its alpha spread over the half.
+        const __m256i a = _mm256_min_epi32(_mm256_shuffle_epi32(v, 0xff), top);
+        const __m256i w = _mm256_min_epi32(v, a);
+        const __m256i words = _mm256_packus_epi32(w, w);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
+    }
+    return x;
+}
 #endif
+
+// Premultiplied pixels from their sums: levels as tentLevel, alpha limited to 255, colours to alpha.
+void tentPixels(const int* S, const int* T, int lanes, float c, float norm, uchar* out)
+{
+    int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = tentPixelsAvx2(S, T, lanes, c, norm, out);
+#endif
+    for (; x < lanes; x += 4) {
+        const int a = std::min(tentLevel(S[x + 3], T[x + 3], c, norm), 255);
+        for (int k = 0; k < 3; ++k)
+            out[x + k] = uchar(std::min(tentLevel(S[x + k], T[x + k], c, norm), a));
+        out[x + 3] = uchar(a);
+    }
+}
+
+// One row's horizontal pass of premultiplied pixels, the end pixels repeated.
+DMX_VECTOR_CLONES void tentPixelRow(const uchar* __restrict in, int width, const TentTaps& t,
+                                    quint16* __restrict padded, int* __restrict S, int* __restrict T,
+                                    uchar* __restrict out)
+{
+    const int d = t.d;
+    const int lanes = width * 4;
+    for (int j = 0; j < d; ++j)
+        for (int c = 0; c < 4; ++c)
+            padded[j * 4 + c] = in[c];
+    for (int x = 0; x < lanes; ++x)
+        padded[d * 4 + x] = in[x];
+    for (int j = 0; j < d; ++j)
+        for (int c = 0; c < 4; ++c)
+            padded[(d + width + j) * 4 + c] = in[lanes - 4 + c];
+    int x0 = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x0 = tentPixelSumsAvx2(padded, lanes, t, S, T);
+#endif
+    for (int x = x0; x < lanes; ++x) {
+        int s = 0, u = 0;
+        for (int k = 0; k <= 2 * d; ++k) {
+            s += t.weight[k] * padded[x + 4 * k];
+            u += padded[x + 4 * k];
+        }
+        S[x] = s;
+        T[x] = u;
+    }
+    tentPixels(S, T, lanes, t.c, t.norm, out);
+}
 
 // The levels of a row of sums, into out (which may be S).
 void tentLevels(const int* S, const int* T, int n, float c, float norm, int* out)
@@ -1165,9 +1280,13 @@ DMX_VECTOR_CLONES void tentRow(const uchar* __restrict in, int width, const Tent
 }
 
 // Levels of one output row from its column sums, through the table; levels is scratch (may be S).
-void tentColumnLevels(const int* S, const int* T, int width, const TentTaps& t, const uchar* lut, int* levels,
-                      uchar* out)
+void tentColumnLevels(const int* S, const int* T, int width, int ch, const TentTaps& t, const uchar* lut,
+                      int* levels, uchar* out)
 {
+    if (ch == 4) {
+        tentPixels(S, T, width, t.c, t.norm, out);
+        return;
+    }
     tentLevels(S, T, width, t.c, t.norm, levels);
     if (lut) {
         for (int x = 0; x < width; ++x)
@@ -1455,14 +1574,16 @@ __attribute__((target("avx2"))) void tentColumnLevelsMultiply(const quint16* S, 
 }
 #endif
 
-// Rows [start, end) of an Alpha8 blur finished in the row pass: the horizontal pass of every
-// source row a run needs (d beyond each end) is kept in a ring of 2d + 1 rows. With several
-// bands, the rows of all of them are taken in runs as each band asks, so bands slowed down by
-// other work take fewer; a band reports at most its own share of progress.
-void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int width, int height,
-                      const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
-                      FilterThreadWorker* worker)
+// Rows [start, end) of a triangle blur (Alpha8, or four-channel "Blur") finished in the row pass:
+// the horizontal pass of every source row a run needs (d beyond each end) is kept in a ring of
+// 2d + 1 rows. With several bands, the rows of all of them are taken in runs as each band asks,
+// so bands slowed down by other work take fewer; a band reports at most its own share of progress.
+void tentBothPasses(const FilterThreadWorkerReq* req, const Settings& s, int start, int end, int pixels, int height,
+                    int ch, const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
+                    FilterThreadWorker* worker)
 {
+    // The column steps see a row as its bytes.
+    const int width = pixels * ch;
     TentTaps t;
     t.d = std::min(s.d, kMaxTentBothPasses);
     t.c = s.c;
@@ -1474,7 +1595,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     const int ringRows = taps + 1;
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const bool multiply = avx2 && t.c == 0.f && t.d <= kMaxTentMultiply;
+    const bool multiply = avx2 && ch == 1 && t.c == 0.f && t.d <= kMaxTentMultiply;
 #else
     const bool multiply = false;
 #endif
@@ -1483,12 +1604,16 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     std::vector<quint16> sums16;
     std::vector<uchar> bytes;
     std::vector<uchar> ring;
+    std::vector<quint16> work16;
     try {
         if (multiply) {
             sums16.resize(3 * size_t(width));
             bytes.resize(size_t(width + 2 * t.d + kPaddedSlack) + size_t(width));
         } else {
-            work.resize(size_t(width + 2 * t.d) + 5 * size_t(width));
+            // The padded source row: ints for Alpha8, 16-bit channels for premultiplied pixels.
+            work.resize((ch == 1 ? size_t(pixels + 2 * t.d) : 0) + 5 * size_t(width));
+            if (ch == 4)
+                work16.resize(size_t(pixels + 2 * t.d) * 4);
         }
         ring.resize(size_t(ringRows) * size_t(width));
     } catch (const std::bad_alloc&) {
@@ -1500,7 +1625,8 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
     uchar* paddedBytes = bytes.data();
     uchar* levelBytes = multiply ? paddedBytes + width + 2 * t.d + kPaddedSlack : nullptr;
     int* padded = work.data();
-    int* S = padded + width + 2 * t.d;
+    quint16* padded16 = work16.data();
+    int* S = padded + (ch == 1 ? pixels + 2 * t.d : 0);
     int* T = S + width;
     // The running column sums of the output row: the triangle's, the window's and its upper half's.
     int* columnS = T + width;
@@ -1552,7 +1678,10 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
 #endif
             {
                 for (const int lastRow = std::min(height - 1, y + t.d); next <= lastRow; ++next)
-                    tentRow(src + qsizetype(next) * srcStride, width, t, padded, S, T, slot(next));
+                    if (ch == 4)
+                        tentPixelRow(src + qsizetype(next) * srcStride, pixels, t, padded16, S, T, slot(next));
+                    else
+                        tentRow(src + qsizetype(next) * srcStride, pixels, t, padded, S, T, slot(next));
                 if (y == at) {
                     for (int k = 0; k < taps; ++k)
                         window[size_t(k)] = windowRow(y - t.d + k);
@@ -1567,7 +1696,7 @@ void alpha8BothPasses(const FilterThreadWorkerReq* req, const Settings& s, int s
                     tentColumnStep(windowRow(y + t.d), windowRow(y - 1 - t.d), windowRow(y), width, columnS,
                                    columnT, columnL);
                 }
-                tentColumnLevels(columnS, columnT, width, t, s.lut, S, out);
+                tentColumnLevels(columnS, columnT, width, ch, t, s.lut, S, out);
             }
             if ((y - at) % kRowGroup == kRowGroup - 1 || y == runEnd - 1) {
                 report(std::min(kRowGroup, (y - at) % kRowGroup + 1));
@@ -1821,8 +1950,8 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
         // A lone band waits on each store that misses the cache, while several bands share the
         // memory better through it: only a lone band streams its rows past the cache.
-        if (rows && family == Family::Alpha8)
-            alpha8BothPasses(req, s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        if (rows && (family == Family::Alpha8 || family == Family::Blur))
+            tentBothPasses(req, s, start, end, width, height, ch, src, srcStride, dst, dstStride, worker);
         else if (rows)
             gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
                                worker);

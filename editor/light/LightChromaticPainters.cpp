@@ -221,20 +221,7 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
         p.translate(-rows.left(), -rows.top());
         p.drawEllipse(middle, radius, radius);
     }
-    // Clear at the centre, full strength from half the radius.
-    const QEasingCurve out(QEasingCurve::OutQuint);
-    for (int y = 0; y < layer.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
-        const double dy = y + rows.top() + 0.5 - middle.y();
-        for (int x = 0; x < layer.width(); ++x) {
-            const int alpha = qAlpha(row[x]);
-            if (alpha == 0)
-                continue;
-            const double d = std::hypot(x + rows.left() + 0.5 - middle.x(), dy) / radius;
-            const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
-            row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
-        }
-    }
+    shapeLightRayMask(&layer, rows.topLeft(), middle, radius);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->drawImage(centre - middle + QPointF(rows.topLeft()), layer);
 }
@@ -255,6 +242,37 @@ void fillCore(QPainter* painter, const QPointF& centre, double radius, const QCo
 }
 
 } // namespace
+
+void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius)
+{
+    // Clear at the centre, full strength from half the radius. The easing is 1 from 0.52 of the
+    // radius out, where a pixel keeps its alpha: the curve is worked out only within that (and
+    // two pixels more).
+    const QEasingCurve out(QEasingCurve::OutQuint);
+    const int width = layer->width();
+    const double full = 0.52 * radius + 2;
+    for (int y = 0; y < layer->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(layer->scanLine(y));
+        const double dy = y + origin.y() + 0.5 - middle.y();
+        const double reach = full * full - dy * dy;
+        const double hx = reach > 0 ? std::sqrt(reach) : -4;
+        const double at = middle.x() - origin.x() - 0.5;
+        const int x0 = int(std::clamp(std::floor(at - hx) - 1, 0.0, double(width)));
+        const int x1 = std::max(x0, int(std::clamp(std::ceil(at + hx) + 2, 0.0, double(width))));
+        for (int x = 0; x < width; ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0)
+                continue;
+            if (x < x0 || x >= x1) {
+                row[x] = qRgba(0, 0, 0, alpha);
+                continue;
+            }
+            const double d = std::hypot(x + origin.x() + 0.5 - middle.x(), dy) / radius;
+            const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
+            row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
+        }
+    }
+}
 
 QVector<double> lightRayMaskAngles(double complexity, LightRandom& random)
 {

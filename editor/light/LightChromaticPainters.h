@@ -6,7 +6,9 @@
 #include <QVector>
 
 class LightRandom;
+class QImage;
 class QPainter;
+class QPoint;
 
 // Light elements coloured by fringes or cut into rays: the chromatic fan and hoop, and the
 // shimmer and sunray glows with their random ray mask. Random draws come from the render's
@@ -19,6 +21,11 @@ void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize&
                   LightRandom& random);
 void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
                  LightRandom& random);
+
+// Shapes the ray mask's layer (its top-left at origin in the mask's coordinates): each pixel
+// with alpha becomes black with alpha int(OutQuint((d - 0.02) 2) alpha), d its centre's distance
+// from middle over radius (0 within 0.02).
+void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius);
 
 // The ray mask's 8 n angles in degrees (n = int(complexity 60 + 1), complexity limited to 0..1),
 // sorted, drawn from the generator.

@@ -19,6 +19,10 @@
 #include <functional>
 #include <mutex>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 bool plainBool(const QVariantMap& map, const QString& key, bool defaultValue)
@@ -326,27 +330,86 @@ double lightElementExtent(const QVariantMap& element)
     return 1;
 }
 
-QRect opaqueBounds(const QImage& image)
+namespace {
+
+// A pixel is empty when (p & mask) == masked or p == equal.
+struct EmptyPixel {
+    QRgb mask, masked, equal;
+    bool operator()(QRgb p) const { return (p & mask) == masked || p == equal; }
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The first pixel from the left that is not empty, eight at a time; width when all are.
+__attribute__((target("avx2"))) int firstLitAvx2(const QRgb* line, int width, const EmptyPixel& e)
 {
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const __m256i mask = _mm256_set1_epi32(int(e.mask)), masked = _mm256_set1_epi32(int(e.masked));
+    const __m256i equal = _mm256_set1_epi32(int(e.equal));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+        const __m256i empty = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(p, mask), masked),
+                                              _mm256_cmpeq_epi32(p, equal));
+        const unsigned lit = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(empty))) & 0xffu;
+        if (lit)
+            return x + __builtin_ctz(lit);
+    }
+    for (; x < width && e(line[x]); ++x) {
+    }
+    return x;
+}
+
+// The last pixel from the right that is not empty, at or after from (which is lit).
+__attribute__((target("avx2"))) int lastLitAvx2(const QRgb* line, int from, int width, const EmptyPixel& e)
+{
+    const __m256i mask = _mm256_set1_epi32(int(e.mask)), masked = _mm256_set1_epi32(int(e.masked));
+    const __m256i equal = _mm256_set1_epi32(int(e.equal));
+    int x = width;
+    for (; x - 8 >= from; x -= 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x - 8));
+        const __m256i empty = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(p, mask), masked),
+                                              _mm256_cmpeq_epi32(p, equal));
+        const unsigned lit = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(empty))) & 0xffu;
+        if (lit)
+            return x - 8 + 31 - __builtin_clz(lit);
+    }
+    int last = x - 1;
+    while (e(line[last]))
+        --last;
+    return last;
+}
+#endif
+
+// The bounds of the pixels that are not empty, found in row bands; an empty rectangle when every
+// pixel is.
+QRect boundsOfPixels(const QImage& argb, const EmptyPixel& empty)
+{
     const int width = argb.width();
-    const auto empty = [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; };
     std::mutex lock;
     int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     ThreadUtil::runBands(argb.height(), [&](int start, int end) {
         int l = width, r = -1, t = end, b = -1;
         for (int y = start; y < end; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            int x = 0;
-            while (x < width && empty(line[x]))
-                ++x;
-            if (x == width)
-                continue;
-            int last = width - 1;
-            while (empty(line[last]))
-                --last;
+            int x = 0, last = width - 1;
+#if defined(__GNUC__) && defined(__x86_64__)
+            if (avx2) {
+                x = firstLitAvx2(line, width, empty);
+                if (x == width)
+                    continue;
+                last = lastLitAvx2(line, x, width, empty);
+            } else
+#endif
+            {
+                while (x < width && empty(line[x]))
+                    ++x;
+                if (x == width)
+                    continue;
+                while (empty(line[last]))
+                    --last;
+            }
             l = qMin(l, x), r = qMax(r, last);
             t = qMin(t, y), b = qMax(b, y);
         }
@@ -357,8 +420,27 @@ QRect opaqueBounds(const QImage& image)
         top = qMin(top, t), bottom = qMax(bottom, b);
     });
     if (right < 0)
-        return image.rect();
+        return QRect();
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+QRect opaqueBounds(const QImage& image)
+{
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Transparent or opaque black.
+    const QRect bounds = boundsOfPixels(argb, EmptyPixel{0xff000000u, 0u, 0xff000000u});
+    return bounds.isEmpty() ? image.rect() : bounds;
+}
+
+QRect boundsUnlike(const QImage& image, QRgb background)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image.rect();
+    return boundsOfPixels(image, EmptyPixel{0xffffffffu, background, background});
 }
 
 QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random)
@@ -453,5 +535,5 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
         k = 0;
     if (j == 0 && k == 0)
         return canvas;
-    return canvas.copy(j, k, qMax(1, w - 2 * j), qMax(1, h - 2 * k));
+    return copyLightPixels(canvas, QRect(j, k, qMax(1, w - 2 * j), qMax(1, h - 2 * k)));
 }

@@ -24,6 +24,9 @@ class LightRandom;
 // seeded 1 when none is given).
 QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, LightRandom* random = nullptr);
 QRect opaqueBounds(const QImage& image);
+// The bounds of the pixels other than background in a 32-bit picture (empty when there are
+// none); the whole picture in other formats.
+QRect boundsUnlike(const QImage& image, QRgb background);
 
 // Readers for the element painters.
 double lightAttrReal(const QString& key, const QVariantMap& map, double defaultValue);

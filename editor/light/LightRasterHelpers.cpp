@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 QEasingCurve softDiscEasing(double curve)
 {
@@ -252,6 +253,30 @@ constexpr int BandedRows = 256;
 // own clipped to its rows, so every pixel is the one a single painter gives. A strip's painter
 // sees the canvas whole; strips are handed out from a shared counter so the middle rows, where
 // most shapes lie, do not hold up one thread.
+QImage copyLightPixels(const QImage& image, const QRect& area)
+{
+    if (image.depth() != 32 || area.isEmpty() || !image.rect().contains(area))
+        return image.copy(area);
+    QImage copy(area.size(), image.format());
+    if (copy.isNull())
+        return copy;
+    copy.setDotsPerMeterX(image.dotsPerMeterX());
+    copy.setDotsPerMeterY(image.dotsPerMeterY());
+    copy.setOffset(image.offset());
+    for (const QString& key : image.textKeys())
+        copy.setText(key, image.text(key));
+    const uchar* from = image.constBits() + qsizetype(area.left()) * 4;
+    uchar* to = copy.bits();
+    const qsizetype fromStride = image.bytesPerLine(), toStride = copy.bytesPerLine();
+    const size_t bytes = size_t(area.width()) * 4;
+    const int top = area.top();
+    ThreadUtil::runBands(area.height(), [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::memcpy(to + y * toStride, from + (top + y) * fromStride, bytes);
+    });
+    return copy;
+}
+
 void paintLightInStrips(QImage* canvas, bool whole, const std::function<void(QPainter*, const QRect& rows)>& paint)
 {
     const int w = canvas->width(), h = canvas->height();

@@ -57,6 +57,10 @@ double lightLength(double value);
 // picture when the painter has no clip. Painters that build large pictures make only these.
 QRect lightClippedRows(const QPainter* painter, const QPointF& origin, const QSize& size);
 
+// A copy of the area (inside the picture) of a 32-bit picture, made in row bands, with the
+// picture's resolution, offset and texts; what QImage::copy gives.
+QImage copyLightPixels(const QImage& image, const QRect& area);
+
 // Runs paint over the image in row strips on the band threads, each strip on a painter of its
 // own clipped to its rows, so every pixel is the one a single painter gives; whole, a small
 // image or a single band thread paints it with one painter.

@@ -48,7 +48,10 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
 {
     if (photo.isNull())
         return photo;
-    QImage result = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The photo's own pixels are copied in row bands here rather than by the first painter.
+    QImage result = photo.format() == QImage::Format_ARGB32_Premultiplied
+        ? copyLightPixels(photo, photo.rect())
+        : photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QSize size = result.size();
     const quint32 seed = quint32(requestInt(parameters, "seed"));
     const int brightness = requestInt(parameters, "brightness");

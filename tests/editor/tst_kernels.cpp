@@ -123,6 +123,8 @@ private slots:
     void blurAlpha8Plane();
     void tentMultiplyEqualsDivision_data();
     void tentMultiplyEqualsDivision();
+    void blurPlane_data();
+    void blurPlane();
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
@@ -362,6 +364,87 @@ void TestKernels::tentMultiplyEqualsDivision()
     uchar one = 0;
     const quint16 zero = 0;
     QVERIFY(!tentLevelsByMultiply(&zero, 1, 13, &one, vector));
+void TestKernels::blurPlane_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<int>("threads");
+    // Up to 15 taps each side both passes finish in the row pass; 16 takes the column pass.
+    for (double radius : {4.0, 2.5, 1.0, 0.3, 0.2, 15.0, 15.5})
+        for (int threads : {1, 3, 16})
+            QTest::addRow("radius %.1f, %d threads", radius, threads) << radius << threads;
+}
+
+// Premultiplied pixels through "Blur" with both passes, against the triangle filter worked out
+// plainly as in blurAlpha8Plane, each pass's pixel with its alpha limited to 255 and its colours
+// to the alpha.
+void TestKernels::blurPlane()
+{
+    QFETCH(double, radius);
+    QFETCH(int, threads);
+    // Wide enough for many levels whose sums fall close to a half (whole radii give exact
+    // halves), with opaque and clear runs.
+    const int w = 113, h = 67;
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 12345;
+    const auto next = [&state]() { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = y % 9 == 0 ? 255 : y % 11 == 0 ? 0 : int(next() % 256);
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                    qRgba(int(next() % (a + 1)), int(next() % (a + 1)), int(next() % (a + 1)), a);
+        }
+    // Runs of rows whose sums at radius 0.2 (S 20, T 18 and S 228, T 198) divide to within a unit
+    // in the last place of a half: the reciprocal alone would round them up.
+    for (int y = 1; y < 8; ++y)
+        for (int x = 0; x < w; ++x)
+            if (y != 4)
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                        qRgba(0, 0, y < 4 ? (x % 2 ? 2 : 8) : (x % 2 ? 30 : 84), 255);
+    const int d = int(std::ceil(radius));
+    const float c = float(d - radius);
+    const float norm = float((d + 1) * (d + 1)) - float(2 * d + 1) * c;
+    const auto filter = [&](const std::vector<quint32>& in, bool horizontal) {
+        std::vector<quint32> out(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int v[4];
+                for (int ch = 0; ch < 4; ++ch) {
+                    int S = 0, T = 0;
+                    for (int k = -d; k <= d; ++k) {
+                        const int sx = horizontal ? std::clamp(x + k, 0, w - 1) : x;
+                        const int sy = horizontal ? y : std::clamp(y + k, 0, h - 1);
+                        const int p = int((in[size_t(sy) * w + sx] >> (8 * ch)) & 0xff);
+                        S += (d + 1 - std::abs(k)) * p;
+                        T += p;
+                    }
+                    v[ch] = int(std::floor((float(S) - float(T) * c) / norm + 0.5f));
+                }
+                const int a = std::min(v[3], 255);
+                out[size_t(y) * w + x] = (quint32(a) << 24) | (quint32(std::min(v[2], a)) << 16) |
+                                         (quint32(std::min(v[1], a)) << 8) | quint32(std::min(v[0], a));
+            }
+        return out;
+    };
+    std::vector<quint32> plain(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plain[size_t(y) * w + x] = px(src, x, y);
+    const std::vector<quint32> want = filter(filter(plain, true), false);
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(0);
+    FilterWorkerController controller(threads);
+    KernelWorker worker;
+    worker.kernel = "Blur";
+    worker.mode = KernelWorker::RowsThenColumns;
+    worker.destination = out;
+    worker.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = "Blur";
+    req.setImages(src, out);
+    worker.runKernelRowsThenColumns(&req, {{"radius", radius}}, false, 0, 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            QVERIFY2(px(out, x, y) == want[size_t(y) * w + x], qPrintable(QString("(%1, %2)").arg(x).arg(y)));
 }
 
 void TestKernels::gaussianWeights_data()

@@ -9,6 +9,7 @@
 #include "common/pickers/GrdWriter.h"
 #include "imageworker/ThreadUtil.h"
 
+#include <QEasingCurve>
 #include <QPainter>
 #include <QtConcurrent>
 #include <QTemporaryDir>
@@ -525,6 +526,47 @@ private slots:
         QCOMPARE(list.size(), angles);
         QVERIFY(std::is_sorted(list.begin(), list.end()));
         QVERIFY(*std::min_element(list.begin(), list.end()) >= 0 && *std::max_element(list.begin(), list.end()) <= 360);
+    }
+
+    // The ray mask's shaping against the curve worked out at every pixel: layers placed about
+    // the centre, beside it and far out, radii from a few pixels up.
+    void rayMaskShapeFollowsTheCurve()
+    {
+        struct Case {
+            QPoint origin;
+            QSize size;
+            QPointF middle;
+            double radius;
+        };
+        const Case cases[] = {
+            {{0, 0}, {64, 64}, {32, 32}, 32},     {{10, 3}, {70, 41}, {40.5, 30.25}, 60},
+            {{0, 0}, {33, 17}, {16.5, 8.5}, 3},   {{100, -20}, {40, 40}, {30, 30}, 50},
+            {{-7, 12}, {90, 25}, {38, 50}, 77.3}, {{0, 0}, {48, 48}, {24, 24}, 0.5},
+        };
+        const QEasingCurve out(QEasingCurve::OutQuint);
+        for (const Case& c : cases) {
+            QImage layer(c.size, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < layer.height(); ++y)
+                for (int x = 0; x < layer.width(); ++x) {
+                    const int a = (x * 37 + y * 91 + x * y) % 256;
+                    // Mostly black with alpha, a few with colour (they come out black).
+                    reinterpret_cast<QRgb*>(layer.scanLine(y))[x] = (x + y) % 13 ? qRgba(0, 0, 0, a) : qRgba(a / 2, 0, a, a);
+                }
+            QImage want = layer;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x) {
+                    QRgb& p = reinterpret_cast<QRgb*>(want.scanLine(y))[x];
+                    const int alpha = qAlpha(p);
+                    if (alpha == 0)
+                        continue;
+                    const double d = std::hypot(x + c.origin.x() + 0.5 - c.middle.x(),
+                                                y + c.origin.y() + 0.5 - c.middle.y()) / c.radius;
+                    const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
+                    p = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
+                }
+            shapeLightRayMask(&layer, c.origin, c.middle, c.radius);
+            QCOMPARE(layer, want);
+        }
     }
 
     void shimmerAndSunray()

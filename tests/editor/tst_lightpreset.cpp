@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -433,6 +435,40 @@ private slots:
         QCOMPARE(opaqueBounds(picture), picture.rect());
     }
 
+    // The bounds scans (eight pixels a step) against a plain scan: widths about the step, lit
+    // pixels at either end of a row or at one column, transparent and opaque black grounds.
+    void boundsFindTheLitPixels()
+    {
+        const auto plain = [](const QImage& image, const std::function<bool(QRgb)>& empty) {
+            QRect r;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (!empty(image.pixel(x, y)))
+                        r |= QRect(x, y, 1, 1);
+            return r;
+        };
+        for (int width : {1, 7, 8, 9, 16, 17, 40})
+            for (int pattern = 0; pattern < 5; ++pattern) {
+                QImage image(width, 6, QImage::Format_ARGB32_Premultiplied);
+                image.fill(pattern % 2 ? 0u : 0xff000000u);
+                if (pattern == 1) // the other ground beside the first
+                    image.setPixel(width / 2, 1, 0xff000000u);
+                if (pattern >= 1)
+                    image.setPixel(width - 1, 2, 0x80402010u);
+                if (pattern >= 2)
+                    image.setPixel(0, 4, 0xff010000u);
+                if (pattern == 4)
+                    for (int y = 0; y < 6; ++y)
+                        image.setPixel(width * 2 / 3, y, 0x01010101u);
+                const QRect lit = plain(image, [](QRgb p) { return qAlpha(p) == 0 || p == 0xff000000u; });
+                const QString name = QString("width %1, pattern %2").arg(width).arg(pattern);
+                QVERIFY2(opaqueBounds(image) == (lit.isEmpty() ? image.rect() : lit), qPrintable(name));
+                const QRgb ground = image.pixel(0, 0);
+                QVERIFY2(boundsUnlike(image, ground) == plain(image, [ground](QRgb p) { return p == ground; }),
+                         qPrintable(name));
+            }
+    }
+
     void copiesLandOnTheirPositions()
     {
         // Photo 960 x 960: bitmaps keep their size. Light point (0.75, 0.25), centre (0.5, 0.5).
@@ -735,6 +771,49 @@ private slots:
         changed.resources = resources;
         renderLightPreset(&cache, photo, folder, changed, request({0.75, 0.75}, {0.5, 0.5}));
         QCOMPARE(cache.renderCount(), 3);
+    }
+
+    // The softening blur of the lit part alone gives the pixels of the whole picture blurred:
+    // lit parts inside, at the edges, none at all, on a black, transparent or coloured ground,
+    // and a picture lit nearly everywhere (blurred whole).
+    void softeningBlursOnlyTheLitPart()
+    {
+        struct Case {
+            const char* name;
+            QSize size;
+            QRect lit;
+            QRgb ground;
+            double radius;
+        };
+        const Case cases[] = {
+            {"inside", {97, 61}, {30, 20, 17, 9}, 0xff000000u, 2.5},
+            {"inside, small radius", {97, 61}, {30, 20, 17, 9}, 0xff000000u, 0.4},
+            {"inside, wide radius", {97, 61}, {40, 25, 3, 4}, 0xff000000u, 7.2},
+            {"right and bottom edges", {80, 50}, {60, 35, 20, 15}, 0xff000000u, 3},
+            {"top edge, one pixel", {80, 50}, {41, 0, 1, 1}, 0xff000000u, 1},
+            {"nothing lit", {40, 30}, {}, 0xff000000u, 2},
+            {"transparent ground", {70, 40}, {20, 10, 30, 20}, 0u, 2.5},
+            {"coloured ground", {70, 40}, {20, 10, 30, 20}, 0xc0402010u, 1.5},
+            {"lit nearly everywhere", {60, 40}, {1, 1, 58, 38}, 0xff000000u, 2},
+            {"past the direct taps", {120, 90}, {50, 40, 9, 7}, 0xff000000u, 18.5},
+        };
+        FilterWorkerController controller(3);
+        FilterLensFlareWorker worker;
+        worker.setController(&controller);
+        for (const Case& c : cases) {
+            QImage picture = solidImage(c.size.width(), c.size.height(), c.ground);
+            for (int y = c.lit.top(); y <= c.lit.bottom(); ++y)
+                for (int x = c.lit.left(); x <= c.lit.right(); ++x) {
+                    const int a = 128 + (x * 37 + y * 11) % 128;
+                    reinterpret_cast<QRgb*>(picture.scanLine(y))[x] =
+                        qRgba((x * 53) % (a + 1), (y * 29) % (a + 1), (x * y) % (a + 1), a);
+                }
+            const QImage whole = worker.blurElement(picture, c.radius);
+            const QImage part = worker.softenElement(picture, c.radius);
+            QVERIFY2(whole != picture || c.lit.isEmpty(), c.name);
+            QVERIFY2(part == whole, c.name);
+        }
+        worker.setController(nullptr);
     }
 
     void workerRendersThroughItsCaches()

@@ -364,6 +364,8 @@ void TestKernels::tentMultiplyEqualsDivision()
     uchar one = 0;
     const quint16 zero = 0;
     QVERIFY(!tentLevelsByMultiply(&zero, 1, 13, &one, vector));
+}
+
 void TestKernels::blurPlane_data()
 {
     QTest::addColumn<double>("radius");

@@ -22,8 +22,13 @@ Lut3D::~Lut3D() = default;
 
 bool Lut3D::resize(int n)
 {
+    // Pictures that are no table reset it again and again: the identity already there stays.
+    const bool already = m_identity && m_size == n;
     if (!setSize(n))
         return false;
+    m_identity = true;
+    if (already)
+        return true;
     // One division a level instead of three a point; each point is one 16-byte store.
     float levels[MaxSize];
     for (int i = 0; i < n; ++i)
@@ -42,6 +47,8 @@ bool Lut3D::setSize(int n)
 {
     if (n < 2 || n > MaxSize)
         return false;
+    // Every caller writes the points next.
+    m_identity = false;
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
     // Grown to the largest table so far and never shrunk: every caller writes all the points of
@@ -105,6 +112,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
 {
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
+    m_identity = false;
     float* p = m_data.data() + 4 * ((b * m_size + g) * m_size + r);
     p[0] = storable(blue);
     p[1] = storable(green);
@@ -166,6 +174,7 @@ void Lut3D::setStrength(float strength)
     const int n = m_size;
     if (n < 2)
         return;
+    m_identity = false;
     const auto blend = [strength](float c, float id) {
         const float v = (c - id) * strength + id;
         // NaN (from a NaN strength) goes to 0 with the values below 0.

@@ -85,6 +85,8 @@ private slots:
     void mixedBlockReadsAsRootMeanSquare_data();
     void mixedBlockReadsAsRootMeanSquare();
     void tableReadsAfterOtherSizes();
+    void identityAfterEveryWrite_data();
+    void identityAfterEveryWrite();
     void otherImagesGiveTheIdentity_data();
     void otherImagesGiveTheIdentity();
     void rowsMapAsPixels_data();
@@ -215,6 +217,48 @@ void TestLut3DHald::tableReadsAfterOtherSizes()
             QCOMPARE(QVector<float>(a, a + 3), QVector<float>(b, b + 3));
         }
     }
+}
+
+void TestLut3DHald::identityAfterEveryWrite_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::newRow("point") << 0;
+    QTest::newRow("strength") << 1;
+    QTest::newRow("hald") << 2;
+    QTest::newRow("other picture after hald") << 3;
+}
+
+void TestLut3DHald::identityAfterEveryWrite()
+{
+    // A table set to the identity, written to, then set to the identity of the same size again
+    // holds the identity, however it was written.
+    QFETCH(int, write);
+    QImage inverted = Lut3D::identityHaldImage(1);
+    inverted.invertPixels();
+    Lut3D lut;
+    lut.setIdentity(64);
+    switch (write) {
+    case 0:
+        lut.setPoint(10, 20, 30, 1.0f, 0.0f, 0.5f);
+        break;
+    case 1:
+        lut.setStrength(std::nanf(""));
+        break;
+    default:
+        QVERIFY(lut.fromHaldImage(inverted));
+        break;
+    }
+    QVERIFY(lut.mapPixel(entry(10, 20, 30)) != entry(10, 20, 30));
+    if (write == 3)
+        QVERIFY(!lut.fromHaldImage(QImage(100, 100, QImage::Format_ARGB32)));
+    else
+        lut.setIdentity(64);
+    QCOMPARE(lut.size(), 64);
+    float rgb[3];
+    lut.point(10, 20, 30, rgb);
+    QCOMPARE(QVector<float>(rgb, rgb + 3), (QVector<float>{10 / 63.0f, 20 / 63.0f, 30 / 63.0f}));
+    for (quint32 p : {entry(10, 20, 30), entry(0, 0, 0), entry(63, 63, 63), entry(1, 62, 31)})
+        QCOMPARE(lut.mapPixel(p), p);
 }
 
 void TestLut3DHald::otherImagesGiveTheIdentity_data()

@@ -168,10 +168,6 @@ double srgbDecode(double t)
 // How steep the engine's tone curve is at the picture's middle tone.
 constexpr double kToneContrast = 1.1;
 
-// The engine's tone curve for a picture whose luminance histogram (65536 bins) is given: a
-// gentle S on the sRGB-encoded scale through the picture's median luminance, which it keeps,
-// so the picture gains contrast without being brightened or darkened as a whole; black and
-// white stay where they are. Empty when the histogram counts nothing.
 // The median bin of 65536 counts; false when they count nothing.
 bool histogramMedian(const quint32* counts, int* median)
 {
@@ -206,6 +202,10 @@ void makeToneCurveValues(double pivot, std::vector<float>& values)
     }
 }
 
+// The engine's tone curve for a picture whose luminance histogram (65536 bins) is given: a
+// gentle S on the sRGB-encoded scale through the picture's median luminance, which it keeps,
+// so the picture gains contrast without being brightened or darkened as a whole; black and
+// white stay where they are. Empty when the histogram counts nothing.
 void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
 {
     if (histogram.getSize() != 65536)

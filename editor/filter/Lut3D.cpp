@@ -604,11 +604,15 @@ bool readHaldBlocks(const QImage& hald, int scale, float* table)
             if (scale > 1) {
                 for (int y = 0; y < inner; ++y) {
                     const quint32* row = centre[y] + bx * scale;
+                    for (int x = 0; x < inner; ++x)
+                        same &= (row[x] & 0xffffffu) == p;
+                }
+                for (int y = 0; y < inner && !same; ++y) {
+                    const quint32* row = centre[y] + bx * scale;
                     for (int x = 0; x < inner; ++x) {
                         const quint32 q = row[x];
                         const quint32 r = (q >> 16) & 0xff, g = (q >> 8) & 0xff, b = q & 0xff;
                         sr += r * r, sg += g * g, sb += b * b;
-                        same &= (q & 0xffffffu) == p;
                     }
                 }
             }

@@ -168,25 +168,52 @@ double srgbDecode(double t)
 // How steep the engine's tone curve is at the picture's middle tone.
 constexpr double kToneContrast = 1.1;
 
+// The median bin of 65536 counts; false when they count nothing.
+bool histogramMedian(const quint32* counts, int* median)
+{
+    quint64 total = 0;
+    for (int i = 0; i < 65536; ++i)
+        total += counts[i];
+    if (total == 0)
+        return false;
+    quint64 below = 0;
+    int m = 0;
+    while (m < 65535 && (below += counts[m]) * 2 < total)
+        ++m;
+    *median = m;
+    return true;
+}
+
+// The curve's 65536 values for a pivot.
+void makeToneCurveValues(double pivot, std::vector<float>& values)
+{
+    static const std::vector<double> encoded = [] {
+        std::vector<double> v(65536);
+        for (int i = 0; i < 65536; ++i)
+            v[size_t(i)] = srgbEncode(i / 65535.0);
+        return v;
+    }();
+    values.resize(65536);
+    for (int i = 0; i < 65536; ++i) {
+        const double t = encoded[size_t(i)];
+        const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
+                                    : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
+        values[size_t(i)] = float(65535.0 * srgbDecode(s));
+    }
+}
+
 // The engine's tone curve for a picture whose luminance histogram (65536 bins) is given: a
 // gentle S on the sRGB-encoded scale through the picture's median luminance, which it keeps,
 // so the picture gains contrast without being brightened or darkened as a whole; black and
 // white stay where they are. Empty when the histogram counts nothing.
 void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
 {
-    quint64 total = 0;
     if (histogram.getSize() != 65536)
         return;
     // All 65536 bins are there: read as they are, without the clamping lookup.
-    const quint32* counts = histogram.data();
-    for (int i = 0; i < 65536; ++i)
-        total += counts[i];
-    if (total == 0)
-        return;
-    quint64 below = 0;
     int median = 0;
-    while (median < 65535 && (below += counts[median]) * 2 < total)
-        ++median;
+    if (!histogramMedian(histogram.data(), &median))
+        return;
     const double pivot = std::min(0.9, std::max(0.1, srgbEncode(median / 65535.0)));
     LookupTable& lut = curve->lutToneCurve;
     lut.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove, false);
@@ -204,20 +231,7 @@ void automaticToneCurve(const LookupTableCounts& histogram, ToneCurve* curve)
         // The other one becomes the newest; it is made anew unless it is this pivot's.
         std::swap(kept[0], kept[1]);
         if (kept[0].pivot != pivot) {
-            static const std::vector<double> encoded = [] {
-                std::vector<double> v(65536);
-                for (int i = 0; i < 65536; ++i)
-                    v[size_t(i)] = srgbEncode(i / 65535.0);
-                return v;
-            }();
-            std::vector<float>& values = kept[0].values;
-            values.resize(65536);
-            for (int i = 0; i < 65536; ++i) {
-                const double t = encoded[size_t(i)];
-                const double s = t <= pivot ? pivot * std::pow(t / pivot, kToneContrast)
-                                            : 1.0 - (1.0 - pivot) * std::pow((1.0 - t) / (1.0 - pivot), kToneContrast);
-                values[size_t(i)] = float(65535.0 * srgbDecode(s));
-            }
+            makeToneCurveValues(pivot, kept[0].values);
             kept[0].pivot = pivot;
         }
     }

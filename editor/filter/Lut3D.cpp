@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <QPoint>
@@ -21,16 +22,23 @@ Lut3D::~Lut3D() = default;
 
 bool Lut3D::resize(int n)
 {
+    // Pictures that are no table reset it again and again: the identity already there stays.
+    const bool already = m_identity && m_size == n;
     if (!setSize(n))
         return false;
+    m_identity = true;
+    if (already)
+        return true;
+    // One division a level instead of three a point; each point is one 16-byte store.
+    float levels[MaxSize];
+    for (int i = 0; i < n; ++i)
+        levels[i] = storable(float(i) / (n - 1));
     float* p = m_data.data();
     for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
             for (int r = 0; r < n; ++r, p += 4) {
-                p[0] = storable(float(b) / (n - 1));
-                p[1] = storable(float(g) / (n - 1));
-                p[2] = storable(float(r) / (n - 1));
-                p[3] = 0.0f;
+                const float point[4] = {levels[b], levels[g], levels[r], 0.0f};
+                std::memcpy(p, point, sizeof point);
             }
     return true;
 }
@@ -39,11 +47,15 @@ bool Lut3D::setSize(int n)
 {
     if (n < 2 || n > MaxSize)
         return false;
+    // Every caller writes the points next.
+    m_identity = false;
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
-    // As large as the table: every caller writes all its points, so anything more would only be
-    // zero-filled and never read. A smaller size keeps the memory for the next reading.
-    m_data.resize(4 * n * n * n);
+    // Grown to the largest table so far and never shrunk: every caller writes all the points of
+    // its size, so what lies beyond is never read, and a larger reading after a smaller one does
+    // not zero-fill its memory again.
+    if (m_data.size() < 4 * n * n * n)
+        m_data.resize(4 * n * n * n);
     const Shaper none[3];
     setShapers(none);
     return true;
@@ -100,6 +112,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
 {
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
+    m_identity = false;
     float* p = m_data.data() + 4 * ((b * m_size + g) * m_size + r);
     p[0] = storable(blue);
     p[1] = storable(green);
@@ -161,6 +174,7 @@ void Lut3D::setStrength(float strength)
     const int n = m_size;
     if (n < 2)
         return;
+    m_identity = false;
     const auto blend = [strength](float c, float id) {
         const float v = (c - id) * strength + id;
         // NaN (from a NaN strength) goes to 0 with the values below 0.
@@ -566,37 +580,53 @@ bool readHaldBlocks(const QImage& hald, int scale, float* table)
     const int inner = scale - 2 * margin;
     const double count = double(inner) * inner;
     bool changed = false;
+    // Rows from the bits: a call through the picture for every block's every row was a good
+    // part of the reading.
+    const uchar* bits = hald.constBits();
+    const qsizetype stride = hald.bytesPerLine();
+    const auto rowAt = [bits, stride](int y) { return reinterpret_cast<const quint32*>(bits + y * stride); };
     constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
     for (int by = 0; by < rows; ++by) {
-        const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
+        const quint32* line = rowAt(by * scale);
+        // The central rows of this row of blocks.
+        const quint32* centre[3] = {};
+        for (int y = 0; y < inner && scale > 1; ++y)
+            centre[y] = rowAt(by * scale + margin + y) + margin;
         for (int bx = 0; bx < kHaldSide; ++bx) {
             const int n = by * kHaldSide + bx;
+            // Sums of squares in integers are exact, as the doubles of these few squares were;
+            // a block whose centre is of one colour (a HALD that went through a filter mostly
+            // is) is its own root mean square.
+            const quint32 p = scale > 1 ? centre[0][bx * scale] & 0xffffffu : line[bx];
             int pr, pg, pb;
-            if (scale == 1) {
-                const quint32 p = line[bx];
-                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-            } else {
-                double sr = 0, sg = 0, sb = 0;
+            bool same = true;
+            quint32 sr = 0, sg = 0, sb = 0;
+            if (scale > 1) {
                 for (int y = 0; y < inner; ++y) {
-                    const auto* row =
-                            reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) + bx * scale +
-                            margin;
+                    const quint32* row = centre[y] + bx * scale;
+                    for (int x = 0; x < inner; ++x)
+                        same &= (row[x] & 0xffffffu) == p;
+                }
+                for (int y = 0; y < inner && !same; ++y) {
+                    const quint32* row = centre[y] + bx * scale;
                     for (int x = 0; x < inner; ++x) {
-                        const double r = (row[x] >> 16) & 0xff, g = (row[x] >> 8) & 0xff, b = row[x] & 0xff;
+                        const quint32 q = row[x];
+                        const quint32 r = (q >> 16) & 0xff, g = (q >> 8) & 0xff, b = q & 0xff;
                         sr += r * r, sg += g * g, sb += b * b;
                     }
                 }
+            }
+            if (same) {
+                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+            } else {
                 pr = int(std::floor(std::sqrt(sr / count) + 0.5));
                 pg = int(std::floor(std::sqrt(sg / count) + 0.5));
                 pb = int(std::floor(std::sqrt(sb / count) + 0.5));
             }
             const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
             changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
-            float* point = table + 4 * n;
-            point[0] = unit[pb];
-            point[1] = unit[pg];
-            point[2] = unit[pr];
-            point[3] = 0.0f;
+            const float point[4] = {unit[pb], unit[pg], unit[pr], 0.0f};
+            std::memcpy(table + 4 * n, point, sizeof point);
         }
     }
     return changed;
@@ -664,10 +694,12 @@ bool Lut3D::fromStandardHald(const QImage& hald, int level)
     const int side = hald.width();
     const auto identityLevel = [levels](int i) { return (i * 255 * 2 + levels - 1) / (2 * (levels - 1)); };
     bool changed = false;
+    const uchar* bits = hald.constBits();
+    const qsizetype stride = hald.bytesPerLine();
     // Entry (r, g, b) of the picture, red fastest, one pixel each.
     const auto entry = [&](int r, int g, int b) {
         const qint64 index = r + qint64(levels) * (g + qint64(levels) * b);
-        const quint32 p = reinterpret_cast<const quint32*>(hald.constScanLine(int(index / side)))[index % side];
+        const quint32 p = reinterpret_cast<const quint32*>(bits + (index / side) * stride)[index % side];
         const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
         changed |= pr != identityLevel(r) || pg != identityLevel(g) || pb != identityLevel(b);
         return std::array<float, 3>{pr / 255.0f, pg / 255.0f, pb / 255.0f};

@@ -111,6 +111,8 @@ private:
     // Blue, green, red and one unused float per point, so that one pixel's three channels are
     // interpolated at once and come out in the byte order of a pixel; size^3 points.
     QVector<float> m_data;
+    // The points are the identity of m_size, as resize() wrote them.
+    bool m_identity = false;
     Axis m_axes[3][256];
     Shaper m_shapers[3];
     bool m_shaped = false;

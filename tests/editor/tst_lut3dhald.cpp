@@ -82,6 +82,11 @@ private slots:
     void identityReadsBackAsNoChange();
     void changedHaldIsRead_data();
     void changedHaldIsRead();
+    void mixedBlockReadsAsRootMeanSquare_data();
+    void mixedBlockReadsAsRootMeanSquare();
+    void tableReadsAfterOtherSizes();
+    void identityAfterEveryWrite_data();
+    void identityAfterEveryWrite();
     void otherImagesGiveTheIdentity_data();
     void otherImagesGiveTheIdentity();
     void rowsMapAsPixels_data();
@@ -145,6 +150,115 @@ void TestLut3DHald::changedHaldIsRead()
     QCOMPARE(lut.mapPixel(0xffffffffu), 0xff000000u);
     const quint32 mapped = lut.mapPixel(entry(10, 20, 30));
     QVERIFY2(near(mapped, 0xff000000u | (~entry(10, 20, 30) & 0xffffffu)), qPrintable(QString::number(mapped, 16)));
+}
+
+void TestLut3DHald::mixedBlockReadsAsRootMeanSquare_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1024") << 2;
+    QTest::newRow("1536") << 3;
+    QTest::newRow("2048") << 4;
+}
+
+void TestLut3DHald::mixedBlockReadsAsRootMeanSquare()
+{
+    QFETCH(int, scale);
+    // Entry (10, 20, 30)'s central pixels (all of a block up to 3, its middle 2 x 2 above)
+    // given reds 0, 255, 255, ... one after another; its neighbour's left whole.
+    QImage hald = Lut3D::identityHaldImage(scale);
+    const int n = 10 + 64 * (20 + 64 * 30);
+    const int margin = scale <= 3 ? 0 : (scale - 2) / 2, inner = scale - 2 * margin;
+    const int left = (n % 512) * scale + margin, top = (n / 512) * scale + margin;
+    double squares = 0;
+    for (int y = 0; y < inner; ++y)
+        for (int x = 0; x < inner; ++x) {
+            const int red = (y * inner + x) % 3 == 0 ? 0 : 255;
+            squares += double(red) * red;
+            hald.setPixel(left + x, top + y, (hald.pixel(left + x, top + y) & 0xff00ffffu) | quint32(red) << 16);
+        }
+    // The one pixel around the centre of a block of 4 does not count.
+    if (margin)
+        hald.setPixel(left - 1, top - 1, 0xffffffffu);
+    Lut3D lut;
+    QVERIFY(lut.fromHaldImage(hald));
+    float rgb[3];
+    lut.point(10, 20, 30, rgb);
+    const int expected = int(std::floor(std::sqrt(squares / (inner * inner)) + 0.5));
+    QCOMPARE(rgb[0], expected / 255.0f);
+    QCOMPARE(rgb[1], level(20) / 255.0f);
+    QCOMPARE(rgb[2], level(30) / 255.0f);
+    lut.point(11, 20, 30, rgb);
+    QCOMPARE(rgb[0], level(11) / 255.0f);
+}
+
+void TestLut3DHald::tableReadsAfterOtherSizes()
+{
+    // One table reading a standard HALD of 9 levels, the 64-level layout, then the small one
+    // again: each reading equals a fresh table's.
+    const auto standard = [] {
+        QImage image(27, 27, QImage::Format_ARGB32);
+        for (int i = 0; i < 27 * 27; ++i)
+            image.setPixel(i % 27, i / 27, qRgb(255 - (i % 9) * 255 / 8, (i / 9 % 9) * 255 / 8, (i / 81) * 255 / 8));
+        return image;
+    }();
+    QImage layout = Lut3D::identityHaldImage(1);
+    layout.invertPixels();
+    Lut3D kept;
+    for (const QImage& picture : {standard, layout, standard, layout}) {
+        Lut3D fresh;
+        QCOMPARE(kept.fromHaldImage(picture), fresh.fromHaldImage(picture));
+        QCOMPARE(kept.size(), fresh.size());
+        for (quint32 p : {0xff000000u, 0xffffffffu, 0xff102030u, 0xff7f8081u, 0x80402010u})
+            QCOMPARE(kept.mapPixel(p), fresh.mapPixel(p));
+        float a[3], b[3];
+        for (int i = 0; i < kept.size(); ++i) {
+            kept.point(i, kept.size() - 1 - i, i / 2, a);
+            fresh.point(i, fresh.size() - 1 - i, i / 2, b);
+            QCOMPARE(QVector<float>(a, a + 3), QVector<float>(b, b + 3));
+        }
+    }
+}
+
+void TestLut3DHald::identityAfterEveryWrite_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::newRow("point") << 0;
+    QTest::newRow("strength") << 1;
+    QTest::newRow("hald") << 2;
+    QTest::newRow("other picture after hald") << 3;
+}
+
+void TestLut3DHald::identityAfterEveryWrite()
+{
+    // A table set to the identity, written to, then set to the identity of the same size again
+    // holds the identity, however it was written.
+    QFETCH(int, write);
+    QImage inverted = Lut3D::identityHaldImage(1);
+    inverted.invertPixels();
+    Lut3D lut;
+    lut.setIdentity(64);
+    switch (write) {
+    case 0:
+        lut.setPoint(10, 20, 30, 1.0f, 0.0f, 0.5f);
+        break;
+    case 1:
+        lut.setStrength(std::nanf(""));
+        break;
+    default:
+        QVERIFY(lut.fromHaldImage(inverted));
+        break;
+    }
+    QVERIFY(lut.mapPixel(entry(10, 20, 30)) != entry(10, 20, 30));
+    if (write == 3)
+        QVERIFY(!lut.fromHaldImage(QImage(100, 100, QImage::Format_ARGB32)));
+    else
+        lut.setIdentity(64);
+    QCOMPARE(lut.size(), 64);
+    float rgb[3];
+    lut.point(10, 20, 30, rgb);
+    QCOMPARE(QVector<float>(rgb, rgb + 3), (QVector<float>{10 / 63.0f, 20 / 63.0f, 30 / 63.0f}));
+    for (quint32 p : {entry(10, 20, 30), entry(0, 0, 0), entry(63, 63, 63), entry(1, 62, 31)})
+        QCOMPARE(lut.mapPixel(p), p);
 }
 
 void TestLut3DHald::otherImagesGiveTheIdentity_data()

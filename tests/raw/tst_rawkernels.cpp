@@ -142,6 +142,7 @@ private slots:
     void lab2RgbFollowsTheRule();
     void histogramBins_data();
     void histogramBins();
+    void histogramBands_data();
     void histogramBands();
     void colorspaceMatrix();
     void toneModesKeepOutOfRange_data();
@@ -396,9 +397,21 @@ void TestRawKernels::histogramBins()
         QCOMPARE(small[i], 0u);
 }
 
+void TestRawKernels::histogramBands_data()
+{
+    // Bands of fewer pixels than bins count into the shared table, larger ones into their own
+    // first: one thread takes the whole of the larger picture as one band, sixteen small ones.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("small bands") << 53 << 61;
+    QTest::newRow("bands above the bins") << 300 << 260;
+}
+
 void TestRawKernels::histogramBands()
 {
-    Imagefloat img(53, 61);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    Imagefloat img(width, height);
     fillWorking(img);
     float weights[3] = {0.3f, 0.6f, 0.1f};
     std::vector<quint32> first;

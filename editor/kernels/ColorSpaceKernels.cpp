@@ -541,7 +541,8 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
-    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32*) {
+    KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
+                                 [&](int y, const quint32* in, quint32*) {
         quint32* out = destinationRow(req, y);
         if (valueOnly) {
             for (int x = 0; x < width; ++x) {

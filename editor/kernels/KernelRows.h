@@ -70,10 +70,6 @@ void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, 
         worker->stepProgress(share - counted);
 }
 
-// Runs row(y, in, out) as forEachRow does, but with more than one band at work every band takes
-// runs of rows from the span all bands cover until none are left, so a band held up on a busy
-// machine does not hold up the rest; its progress still counts its own share. limit is the
-// last row any band may reach.
 // Whether the request's bands share their rows (more than one at work); then first..last is
 // the span of rows all of them cover together with start..end, none past limit.
 inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, int limit, int* first, int* last)
@@ -90,6 +86,10 @@ inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, 
     return true;
 }
 
+// Runs row(y, in, out) as forEachRow does, but with more than one band at work every band takes
+// runs of rows from the span all bands cover until none are left, so a band held up on a busy
+// machine does not hold up the rest; its progress still counts its own share. limit is the
+// last row any band may reach.
 template <class Row>
 void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit, FilterThreadWorker* worker,
                       Row&& row)

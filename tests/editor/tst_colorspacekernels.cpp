@@ -145,17 +145,24 @@ void TestColorSpaceKernels::hsvMatchesColorUtil()
                 reinterpret_cast<quint32*>(source.scanLine(i / 256))[i % 256] = argb(255 - i % 7, r, g, b);
     for (; i < 256 * 552; ++i)
         reinterpret_cast<quint32*>(source.scanLine(i / 256))[i % 256] = argb(255, i % 256, (i * 7) % 256, (i / 256) % 256);
-    const QImage out = runKernel(3, "Rgb2HSV", source, {});
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
-            const quint32 p = px(source, x, y);
-            int h, s, v;
-            ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &s, &v);
-            const int code = int(std::round(float(h + 1) / 361.0f * 255.0f));
-            const quint32 expected = (p & 0xff000000u) | (quint32(code) << 16) | (quint32(s) << 8) | quint32(v);
-            if (px(out, x, y) != expected)
-                QFAIL(qPrintable(QStringLiteral("%1 gave %2, expected %3").arg(p, 8, 16).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
-        }
+    // One band alone, and bands that share out runs of rows.
+    for (int threads : {1, 3, 16}) {
+        const QImage out = runKernel(threads, "Rgb2HSV", source, {});
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const quint32 p = px(source, x, y);
+                int h, s, v;
+                ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &s, &v);
+                const int code = int(std::round(float(h + 1) / 361.0f * 255.0f));
+                const quint32 expected = (p & 0xff000000u) | (quint32(code) << 16) | (quint32(s) << 8) | quint32(v);
+                if (px(out, x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 threads: %2 gave %3, expected %4")
+                                             .arg(threads)
+                                             .arg(p, 8, 16)
+                                             .arg(px(out, x, y), 8, 16)
+                                             .arg(expected, 8, 16)));
+            }
+    }
 }
 
 void TestColorSpaceKernels::labRoundTrip_data()

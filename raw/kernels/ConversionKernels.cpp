@@ -303,13 +303,7 @@ void kernelGetHistogram(ImageThreadWorkerReq* request, QVariantMap* band, Thread
         return;
     const int width = std::min(bd.width, image->width);
     const int end = std::min(bd.end, image->height);
-    // A band of fewer pixels than bins counts straight into the shared ones under the lock: a
-    // table of its own would be mostly zeros to clear and add (a thumbnail's band is).
-    if (qint64(width) * std::max(0, end - std::max(0, bd.start)) < 65536) {
-        QMutexLocker locker(&request->mutex);
-        if (histogram->getSize() != 65536)
-            return;
-        quint32* bins = histogram->data();
+    const auto countRows = [&](quint32* bins) {
         for (int y = std::max(0, bd.start); y < end; ++y) {
             const float* r = image->r[y];
             const float* g = image->g[y];
@@ -319,18 +313,17 @@ void kernelGetHistogram(ImageThreadWorkerReq* request, QVariantMap* band, Thread
                 ++bins[std::size_t(histogramBin(s))];
             }
         }
+    };
+    // A band of fewer pixels than bins counts straight into the shared ones under the lock: a
+    // table of its own would be mostly zeros to clear and add (a thumbnail's band is).
+    if (qint64(width) * std::max(0, end - std::max(0, bd.start)) < 65536) {
+        QMutexLocker locker(&request->mutex);
+        if (histogram->getSize() == 65536)
+            countRows(histogram->data());
         return;
     }
     std::vector<quint32> counts(65536, 0);
-    for (int y = std::max(0, bd.start); y < end; ++y) {
-        const float* r = image->r[y];
-        const float* g = image->g[y];
-        const float* b = image->b[y];
-        for (int x = 0; x < width; ++x) {
-            const float s = g[x] * weights[1] + r[x] * weights[0] + b[x] * weights[2];
-            ++counts[std::size_t(histogramBin(s))];
-        }
-    }
+    countRows(counts.data());
     QMutexLocker locker(&request->mutex);
     if (histogram->getSize() != 65536)
         return;

@@ -43,13 +43,7 @@ QImage FilterBlendImageWorker::process(const QImage& image, const QVariantMap& p
         layer = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
         if (layer.isNull())
             return image;
-        QImage temp;
-        FilterThreadWorkerReq blur;
-        blur.name = QStringLiteral("Blur");
-        blur.setImages(source, layer);
-        const QVariantMap band{{QStringLiteral("radius"), blurRadius(source.size(), n)},
-                               {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-        runKernelRowsThenColumns(&blur, band, true, p, half);
+        runBlurKernel(source, layer, blurRadius(source.size(), n), p, half);
         p = half;
         if (isCanceled())
             return QImage();

@@ -68,13 +68,7 @@ QImage FilterLensFlareWorker::blurElement(const QImage& picture, double radius)
     QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return picture;
-    QImage temp;
-    FilterThreadWorkerReq request;
-    request.name = QStringLiteral("Blur");
-    request.setImages(picture, result);
-    const QVariantMap band{{QStringLiteral("radius"), radius},
-                           {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-    runKernelRowsThenColumns(&request, band, true, 0, 0);
+    runBlurKernel(picture, result, radius, 0, 0);
     return result;
 }
 

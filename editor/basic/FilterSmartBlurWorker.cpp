@@ -140,15 +140,9 @@ QImage FilterSmartBlurWorker::smoothAndRestore(const QImage& source, int type, c
         smoothed = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
         if (!smoothed.isNull()) {
             smoothed.fill(0);
-            QImage temp;
-            FilterThreadWorkerReq blur;
-            blur.name = QStringLiteral("Blur");
-            blur.setImages(source, smoothed);
             // A blur wider than the picture spreads nothing further, and its weights stay small.
             const double longest = std::max(source.width(), source.height());
-            const QVariantMap band{{RadiusKey, std::clamp(radius / 5.0, 0.0, longest)},
-                                   {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-            runKernelRowsThenColumns(&blur, band, true, progressFrom, split);
+            runBlurKernel(source, smoothed, std::clamp(radius / 5.0, 0.0, longest), progressFrom, split);
         }
     }
     // The smoothing must keep the size for the restore to pair pixels.

@@ -42,13 +42,7 @@ QImage FilterBloomWorker::process(const QImage& image, const QVariantMap& parame
         result = source.copy();
     } else {
         result = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
-        QImage temp;
-        FilterThreadWorkerReq blur;
-        blur.name = QStringLiteral("Blur");
-        blur.setImages(source, result);
-        const QVariantMap band{{QStringLiteral("radius"), bloomRadius(source.width(), source.height(), radius)},
-                               {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-        runKernelRowsThenColumns(&blur, band, true, p, p + 2 * step);
+        runBlurKernel(source, result, bloomRadius(source.width(), source.height(), radius), p, p + 2 * step);
         p += 2 * step;
     }
     if (contrast > 0) {

@@ -37,13 +37,7 @@ QImage FilterBlurWorker::process(const QImage& image, const QVariantMap& paramet
     QImage source, result;
     if (!kernelImages(image, &source, &result))
         return QImage();
-    QImage temp;
-    FilterThreadWorkerReq request;
-    request.name = QStringLiteral("Blur");
-    request.setImages(source, result);
-    const QVariantMap band{{QStringLiteral("radius"), parameters.value(QStringLiteral("radius"))},
-                           {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
-    runKernelRowsThenColumns(&request, band, true, progressFrom, progressTo);
+    runBlurKernel(source, result, parameters.value(QStringLiteral("radius")), progressFrom, progressTo);
     return result;
 }
 

@@ -146,6 +146,18 @@ void FilterWorker::runKernelColumns(FilterThreadWorkerReq* request, const QVaria
     dispatch(request, parameters, count, "startX", "endX", 0, progressFrom, progressTo);
 }
 
+void FilterWorker::runBlurKernel(const QImage& source, QImage& result, const QVariant& radius, int progressFrom,
+                                 int progressTo)
+{
+    QImage temp;
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Blur");
+    request.setImages(source, result);
+    const QVariantMap band{{QStringLiteral("radius"), radius},
+                           {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
+    runKernelRowsThenColumns(&request, band, true, progressFrom, progressTo);
+}
+
 void FilterWorker::runKernelRowsThenColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters,
                                             bool useSource, int progressFrom, int progressTo)
 {

@@ -55,6 +55,9 @@ public:
                           int progressFrom, int progressTo);
     void runKernelRowsThenColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
                                   int progressFrom, int progressTo);
+    // The two-pass "Blur" kernel of source into result (same size, four-byte pixels) at radius.
+    void runBlurKernel(const QImage& source, QImage& result, const QVariant& radius, int progressFrom,
+                       int progressTo);
     // A smooth-scaled working copy whose shorter side is at most 960 pixels, or a plain copy of
     // a source that already fits; premultiplied ARGB.
     QImage scaleDownForProcessing(const QImage& source, int progressFrom, int progressTo);

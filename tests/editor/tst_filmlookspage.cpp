@@ -101,17 +101,17 @@ private slots:
         page.setImages(photo(12, 8), photo(4, 4));
         page.enter(ActionProperty(), false);
         QStringList names;
-        for (const FilmCurveItem* look : page.looks())
+        for (const FilmCurveItem* look : page.entries())
             names << look->name;
         // Case kept; sorted within a prefix; files whose prefix no category names are left out.
         QCOMPARE(names, (QStringList{"", "Warm-A", "Warm-B-Side", "Mono-X"}));
-        QCOMPARE(page.looks()[0]->title, QStringLiteral("none"));
-        QCOMPARE(page.looks()[2]->title, QStringLiteral("Warm B Side"));
-        QCOMPARE(page.looks()[0]->color, EditorFilmWidget::groupColor(0));
-        QCOMPARE(page.looks()[1]->color, EditorFilmWidget::groupColor(1));
-        QCOMPARE(page.looks()[2]->color, EditorFilmWidget::groupColor(1));
+        QCOMPARE(page.entries()[0]->title, QStringLiteral("none"));
+        QCOMPARE(page.entries()[2]->title, QStringLiteral("Warm B Side"));
+        QCOMPARE(page.entries()[0]->color, EditorFilmWidget::groupColor(0));
+        QCOMPARE(page.entries()[1]->color, EditorFilmWidget::groupColor(1));
+        QCOMPARE(page.entries()[2]->color, EditorFilmWidget::groupColor(1));
         // The colour advances per non-empty prefix group, not per category.
-        QCOMPARE(page.looks()[3]->color, EditorFilmWidget::groupColor(2));
+        QCOMPARE(page.entries()[3]->color, EditorFilmWidget::groupColor(2));
         QCOMPARE(page.listWidget()->indexOf(m_root + "/free/Mono-X.3dl"), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 10000);
     }
@@ -134,7 +134,7 @@ private slots:
         page.setImages(photo(12, 8), photo(4, 4));
         QSignalSpy previews(&page, &EditorFilmWidget::previewImage);
         page.enter(ActionProperty(), false);
-        QCOMPARE(page.looks().size(), 1);
+        QCOMPARE(page.entries().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 10000);
         QCOMPARE(previews.last().at(0).value<QImage>(), photo(12, 8));
         QVERIFY(page.actionProperty(false).isNull());
@@ -154,11 +154,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 10000);
         QCOMPARE(runs, (QStringList{"Thumbnail:", "Thumbnail:Warm-A", "Thumbnail:Warm-B-Side", "Thumbnail:Mono-X",
                                     "3dlut:"}));
-        QCOMPARE(page.looks()[0]->thumbnail, photo(4, 4));
-        const QImage negative = page.looks()[1]->thumbnail;
+        QCOMPARE(page.entries()[0]->thumbnail, photo(4, 4));
+        const QImage negative = page.entries()[1]->thumbnail;
         QCOMPARE(negative.size(), QSize(4, 4));
         QVERIFY(qAbs(qRed(negative.pixel(1, 1)) - (255 - qRed(photo(4, 4).pixel(1, 1)))) <= 2);
-        QVERIFY(page.looks()[2]->thumbnail != page.looks()[1]->thumbnail);
+        QVERIFY(page.entries()[2]->thumbnail != page.entries()[1]->thumbnail);
         QCOMPARE(previews.last().at(0).value<QImage>(), photo(12, 8));
         QCOMPARE(previews.last().at(1).toString(), QStringLiteral("none"));
         QVERIFY(!page.isBusy());
@@ -183,7 +183,7 @@ private slots:
         const QImage preview = previews.last().at(0).value<QImage>();
         QCOMPARE(previews.last().at(1).toString(), QStringLiteral("Warm A"));
         QVERIFY(qAbs(qGreen(preview.pixel(5, 3)) - (255 - qGreen(photo(12, 8).pixel(5, 3)))) <= 2);
-        QCOMPARE(page.selectedIndex(), 1);
+        QCOMPARE(page.renderedIndex(), 1);
 
         const ActionProperty property = page.actionProperty(false);
         QCOMPARE(property.name(), QStringLiteral("3dlut"));
@@ -251,7 +251,7 @@ private slots:
                    false);
         QCOMPARE(page.strengthBox()->intValue(), slider);
         QCOMPARE(page.listWidget()->currentIndex(), 3);
-        QCOMPARE(page.selectedIndex(), 3);
+        QCOMPARE(page.renderedIndex(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy() && !page.isTaskScheduled(), 10000);
     }
 
@@ -329,12 +329,12 @@ private slots:
         page.setImages(photo(12, 8), photo(4, 4));
         QSignalSpy previews(&page, &EditorFilmWidget::previewImage);
         page.enter(ActionProperty(), false);
-        QVERIFY(page.looks().size() >= 4);
+        QVERIFY(page.entries().size() >= 4);
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 20000);
         // Every shipped table loads and changes the photo.
-        for (int i = 1; i < page.looks().size(); ++i) {
-            QVERIFY2(page.looks()[i]->path.endsWith(".3dl"), qPrintable(page.looks()[i]->path));
-            QVERIFY2(page.looks()[i]->thumbnail != photo(4, 4), qPrintable(page.looks()[i]->name));
+        for (int i = 1; i < page.entries().size(); ++i) {
+            QVERIFY2(page.entries()[i]->path.endsWith(".3dl"), qPrintable(page.entries()[i]->path));
+            QVERIFY2(page.entries()[i]->thumbnail != photo(4, 4), qPrintable(page.entries()[i]->name));
         }
     }
 

@@ -20,18 +20,8 @@ using namespace KernelRows;
 
 namespace {
 
-// The band's rows [start, end) over at most limit rows.
-bool itemBand(const QVariantMap& band, int limit, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    *end = std::min(band.value(QStringLiteral("endN")).toInt(), limit);
-    return *start < *end;
-}
-
-int intValue(const QVariantMap& band, const char* key)
-{
-    return band.value(QLatin1String(key)).toInt();
-}
+using KernelRows::bandInt;
+using KernelRows::itemBand;
 
 // Exponents travel as floats and are taken as whole numbers.
 int wholeValue(const QVariantMap& band, const char* key)
@@ -45,8 +35,8 @@ void kernelCalcsWeights(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const auto* contrast = pointer<const float>(band, "contrast");
     auto* weight = pointer<float>(band, "weight");
     auto* sum = pointer<float>(band, "weight_sum");
-    const int width = intValue(band, "width");
-    const int channels = std::min(intValue(band, "channels"), 3);
+    const int width = bandInt(band, "width");
+    const int channels = std::min(bandInt(band, "channels"), 3);
     int start = 0, end = 0;
     if (!src || !contrast || !weight || !sum || width <= 0 || channels <= 0 ||
         !itemBand(band, band.value(QStringLiteral("endN")).toInt(), &start, &end))
@@ -86,7 +76,7 @@ void kernelApplyWeights(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
 {
     auto* image = pointer<float>(band, "image");
     const auto* weight = pointer<const float>(band, "weight");
-    const int width = intValue(band, "width");
+    const int width = bandInt(band, "width");
     int start = 0, end = 0;
     if (!image || !weight || width <= 0 || !itemBand(band, band.value(QStringLiteral("endN")).toInt(), &start, &end))
         return;
@@ -115,7 +105,7 @@ void kernelArrayOperator(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     }
     const auto* src = pointer<const float>(band, "src");
     auto* dst = pointer<float>(band, "dst");
-    const qsizetype run = qsizetype(intValue(band, "width")) * intValue(band, "channels");
+    const qsizetype run = qsizetype(bandInt(band, "width")) * bandInt(band, "channels");
     int start = 0, end = 0;
     if (op < 0 || !src || !dst || run <= 0 ||
         !itemBand(band, band.value(QStringLiteral("endN")).toInt(), &start, &end))
@@ -140,7 +130,7 @@ void kernelArrayOperator(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
 void kernelMultiply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     auto* src = pointer<float>(band, "src");
-    const qsizetype run = qsizetype(intValue(band, "width")) * 3;
+    const qsizetype run = qsizetype(bandInt(band, "width")) * 3;
     const float value = band.value(QStringLiteral("value")).toFloat();
     int start = 0, end = 0;
     if (!src || run <= 0 || !itemBand(band, band.value(QStringLiteral("endN")).toInt(), &start, &end))
@@ -332,11 +322,11 @@ void kernelPyramidUp(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
 void kernelArrayConvert(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int stype = intValue(band, "stype");
-    const int dtype = intValue(band, "dtype");
+    const int stype = bandInt(band, "stype");
+    const int dtype = bandInt(band, "dtype");
     const void* src = pointer<const void>(band, "src");
     void* dst = pointer<void>(band, "dst");
-    const qsizetype run = qsizetype(intValue(band, "width")) * intValue(band, "channels");
+    const qsizetype run = qsizetype(bandInt(band, "width")) * bandInt(band, "channels");
     int start = 0, end = 0;
     if (!src || !dst || run <= 0 || !itemBand(band, band.value(QStringLiteral("endN")).toInt(), &start, &end))
         return;

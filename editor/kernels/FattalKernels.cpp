@@ -17,41 +17,15 @@
 
 namespace {
 
+using KernelRows::bandInt;
+using KernelRows::bandFloat;
+using KernelRows::itemBand;
+using KernelRows::forEachItem;
+
 using KernelRows::pointer;
 
 // The smallest magnitude or luminance the formulas divide by or raise to a power.
 constexpr float kFloor = 0.0001f;
-
-int intValue(const QVariantMap& band, const char* key)
-{
-    return band.value(QLatin1String(key)).toInt();
-}
-
-float floatValue(const QVariantMap& band, const char* key)
-{
-    return band.value(QLatin1String(key)).toFloat();
-}
-
-// The band's items [start, end) limited to [0, count).
-bool itemBand(const QVariantMap& band, int count, int* start, int* end)
-{
-    *start = std::max(0, intValue(band, "startN"));
-    *end = std::min(intValue(band, "endN"), count);
-    return *start < *end;
-}
-
-// Runs item(n) over [start, end): a progress step after every item, then the cancel poll.
-template <class Item>
-void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Item&& item)
-{
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int n = start; n < end; ++n) {
-        item(n);
-        worker->stepProgress(1);
-        if (worker->isCanceled())
-            return;
-    }
-}
 
 // Raised to the floor; a NaN passes unchanged.
 inline float atLeastFloor(float v)
@@ -66,7 +40,7 @@ void kernelLogluminance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     int start = 0, end = 0;
     if (!gray || !level || !itemBand(band, INT_MAX, &start, &end))
         return;
-    const float maxlum = floatValue(band, "maxlum");
+    const float maxlum = bandFloat(band, "maxlum");
     // One step per element and no cancel poll: the loop is too short to stop half-way.
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int n = start; n < end; ++n) {
@@ -77,8 +51,8 @@ void kernelLogluminance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
 
 void kernelGaussblur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width"), h = intValue(band, "height");
-    const bool rows = intValue(band, "pass") == 0;
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
+    const bool rows = bandInt(band, "pass") == 0;
     const float* input = pointer<float>(band, "input");
     float* temp = pointer<float>(band, "temp");
     float* dest = pointer<float>(band, "dest");
@@ -114,14 +88,14 @@ void kernelGaussblur(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
 void kernelGradients(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width"), h = intValue(band, "height");
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
     const float* src = pointer<float>(band, "src");
     float* dst = pointer<float>(band, "dst");
     double* grad = pointer<double>(band, "grad");
     int start = 0, end = 0;
     if (w <= 0 || !src || !dst || !grad || !itemBand(band, h, &start, &end))
         return;
-    const float divider = floatValue(band, "divider");
+    const float divider = bandFloat(band, "divider");
     double sum = 0;
     forEachItem(start, end, worker, req, [&](int y) {
         const int py = y == 0 ? 0 : y - 1;
@@ -146,15 +120,15 @@ void kernelGradients(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
 void kernelApplyGradients(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width");
+    const int w = bandInt(band, "width");
     const float* src = pointer<float>(band, "src");
     float* dst = pointer<float>(band, "dst");
     int start = 0, end = 0;
     if (w <= 0 || !src || !dst || !itemBand(band, INT_MAX, &start, &end))
         return;
-    const float a = floatValue(band, "alfa") * floatValue(band, "avggrad");
-    const float e = floatValue(band, "beta") - 1.0f;
-    const float noise = floatValue(band, "noise");
+    const float a = bandFloat(band, "alfa") * bandFloat(band, "avggrad");
+    const float e = bandFloat(band, "beta") - 1.0f;
+    const float noise = bandFloat(band, "noise");
     const bool multiply = band.value(QStringLiteral("newfattal")).toBool();
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
@@ -167,7 +141,7 @@ void kernelApplyGradients(FilterThreadWorkerReq* req, const QVariantMap& band, F
 
 void kernelAttenuate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width"), h = intValue(band, "height");
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
     const float* src = pointer<float>(band, "src");
     const float* fi = pointer<float>(band, "fi");
     float* dstx = pointer<float>(band, "dstx");
@@ -192,7 +166,7 @@ void kernelAttenuate(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
 void kernelDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width");
+    const int w = bandInt(band, "width");
     const float* srcx = pointer<float>(band, "srcx");
     const float* srcy = pointer<float>(band, "srcy");
     float* dst = pointer<float>(band, "dst");
@@ -219,13 +193,13 @@ void kernelDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
 
 void kernelExponentiate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width");
+    const int w = bandInt(band, "width");
     const float* src = pointer<float>(band, "src");
     float* dst = pointer<float>(band, "dst");
     int start = 0, end = 0;
     if (w <= 0 || !src || !dst || !itemBand(band, INT_MAX, &start, &end))
         return;
-    const float gamma = floatValue(band, "gamma");
+    const float gamma = bandFloat(band, "gamma");
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         qsizetype i = o;
@@ -244,7 +218,7 @@ void kernelExponentiate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
 
 void kernelSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const int w = intValue(band, "width");
+    const int w = bandInt(band, "width");
     float* red = pointer<float>(band, "red");
     float* green = pointer<float>(band, "green");
     float* blue = pointer<float>(band, "blue");
@@ -253,7 +227,7 @@ void kernelSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     int start = 0, end = 0;
     if (w <= 0 || !red || !green || !blue || !gray || !calc || !itemBand(band, INT_MAX, &start, &end))
         return;
-    const float saturation = floatValue(band, "saturation");
+    const float saturation = bandFloat(band, "saturation");
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {

@@ -56,12 +56,7 @@ void kernelImageStacksResult(FilterThreadWorkerReq* req, const QVariantMap& band
 
 namespace {
 
-bool itemBand(const QVariantMap& band, int limit, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    *end = std::min(band.value(QStringLiteral("endN")).toInt(), limit);
-    return *start < *end;
-}
+using KernelRows::itemBand;
 
 bool isFloatMatrix(const cv::Mat* m)
 {

@@ -14,6 +14,38 @@
 
 namespace KernelRows {
 
+inline int bandInt(const QVariantMap& band, const char* key)
+{
+    return band.value(QLatin1String(key)).toInt();
+}
+
+inline float bandFloat(const QVariantMap& band, const char* key)
+{
+    return band.value(QLatin1String(key)).toFloat();
+}
+
+// The band's items ("startN" to "endN") limited to [0, count).
+inline bool itemBand(const QVariantMap& band, int count, int* start, int* end)
+{
+    *start = std::max(0, bandInt(band, "startN"));
+    *end = std::min(bandInt(band, "endN"), count);
+    return *start < *end;
+}
+
+// Runs item(n) over [start, end), a progress step after each, stopping between items once the
+// run is canceled.
+template <class Item>
+void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Item&& item)
+{
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int n = start; n < end; ++n) {
+        if (worker->isCanceled())
+            return;
+        item(n);
+        worker->stepProgress(1);
+    }
+}
+
 // The band's rows that lie in both images; false when there is nothing to write.
 inline bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
 {

@@ -14,39 +14,13 @@
 
 namespace {
 
+using KernelRows::bandInt;
+using KernelRows::bandFloat;
+using KernelRows::itemBand;
+using KernelRows::forEachItem;
+
 using KernelRows::pointer;
 using Combine = float (*)(float, float);
-
-int intValue(const QVariantMap& band, const char* key)
-{
-    return band.value(QLatin1String(key)).toInt();
-}
-
-float floatValue(const QVariantMap& band, const char* key)
-{
-    return band.value(QLatin1String(key)).toFloat();
-}
-
-// The band's items [start, end) limited to [0, count).
-bool itemBand(const QVariantMap& band, int count, int* start, int* end)
-{
-    *start = std::max(0, intValue(band, "startN"));
-    *end = std::min(intValue(band, "endN"), count);
-    return *start < *end;
-}
-
-// Runs item(n) over [start, end), stopping between items once the run is canceled.
-template <class Item>
-void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Item&& item)
-{
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int n = start; n < end; ++n) {
-        if (worker->isCanceled())
-            return;
-        item(n);
-        worker->stepProgress(1);
-    }
-}
 
 // A reduction from sw x sh to w x h is only defined for the halved sizes of a pyramid.
 bool halvedSize(int fine, int coarse)
@@ -60,8 +34,8 @@ void kernelLogLuminance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const float* expbuf = pointer<float>(band, "expbuf");
     double* maxval = pointer<double>(band, "maxval");
     double* minval = pointer<double>(band, "minval");
-    const int start = std::max(0, intValue(band, "startY"));
-    const int end = std::min(intValue(band, "endY"), req->srcHeight);
+    const int start = std::max(0, bandInt(band, "startY"));
+    const int end = std::min(bandInt(band, "endY"), req->srcHeight);
     if (!dst || !expbuf || !maxval || !minval || !req->srcBits || req->srcWidth <= 0 || start >= end)
         return;
     const int w = req->srcWidth;
@@ -91,8 +65,8 @@ void kernelDownsample(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const float* src = pointer<float>(band, "src");
     float* dst = pointer<float>(band, "dst");
     const float* f = pointer<float>(band, "filter");
-    const int w = intValue(band, "width"), h = intValue(band, "height");
-    const int sw = intValue(band, "swidth"), sh = intValue(band, "sheight");
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
+    const int sw = bandInt(band, "swidth"), sh = bandInt(band, "sheight");
     int start = 0, end = 0;
     if (!src || !dst || !f || !halvedSize(sw, w) || !halvedSize(sh, h) || !itemBand(band, h - 2, &start, &end))
         return;
@@ -137,9 +111,9 @@ void kernelUpsample(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
     float* dst = pointer<float>(band, "dst");
     const float* f = pointer<float>(band, "filter");
     const auto algebra = reinterpret_cast<Combine>(band.value(QStringLiteral("algebra")).value<void*>());
-    const int w = intValue(band, "width"), h = intValue(band, "height");
-    const int sw = intValue(band, "swidth"), sh = intValue(band, "sheight");
-    const int pass = intValue(band, "pass") == 0 ? 0 : 1;
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
+    const int sw = bandInt(band, "swidth"), sh = bandInt(band, "sheight");
+    const int pass = bandInt(band, "pass") == 0 ? 0 : 1;
     const int count = pass == 0 ? sh - 1 : sh - 2;
     int start = 0, end = 0;
     if (!src || !dst || !f || !algebra || !halvedSize(w, sw) || !halvedSize(h, sh) ||
@@ -183,14 +157,14 @@ void kernelRemapLuminance(FilterThreadWorkerReq* req, const QVariantMap& band, F
 {
     const float* src = pointer<float>(band, "src");
     float* dst = pointer<float>(band, "dst");
-    const int w = intValue(band, "width");
+    const int w = bandInt(band, "width");
     int start = 0, end = 0;
     if (!src || !dst || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    const float ref = floatValue(band, "ref");
-    const float alpha = floatValue(band, "alpha");
-    const float beta = floatValue(band, "beta");
-    const float sigma = floatValue(band, "sigma");
+    const float ref = bandFloat(band, "ref");
+    const float alpha = bandFloat(band, "alpha");
+    const float beta = bandFloat(band, "beta");
+    const float sigma = bandFloat(band, "sigma");
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
@@ -218,12 +192,12 @@ void kernelInterpolate(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     const float* gaussian = pointer<float>(band, "src_gaussian");
     const float* laplacian = pointer<float>(band, "src_laplacian");
     float* dst = pointer<float>(band, "dst");
-    const int w = intValue(band, "width"), h = intValue(band, "height");
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
     int start = 0, end = 0;
     if (!gaussian || !laplacian || !dst || w <= 0 || !itemBand(band, h, &start, &end))
         return;
-    const float ref = floatValue(band, "ref");
-    const float step = floatValue(band, "ref_step");
+    const float ref = bandFloat(band, "ref");
+    const float step = bandFloat(band, "ref_step");
     const float inverse = 1.0f / step;
     forEachItem(start, end, worker, req, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
@@ -238,7 +212,7 @@ void kernelInterpolate(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
 void kernelPostprocess(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     float* dst = pointer<float>(band, "dst");
-    const int w = intValue(band, "width"), h = intValue(band, "height");
+    const int w = bandInt(band, "width"), h = bandInt(band, "height");
     int start = 0, end = 0;
     if (!dst || w <= 0 || !itemBand(band, h, &start, &end))
         return;
@@ -258,7 +232,7 @@ void kernelResult(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     int start = 0, end = 0;
     if (!buf || !lumsrc || !KernelRows::rows(req, band, true, &start, &end) || req->srcWidth != req->dstWidth)
         return;
-    const double gamma = floatValue(band, "gamma");
+    const double gamma = bandFloat(band, "gamma");
     const bool preserve = band.value(QStringLiteral("preserve_color")).toBool();
     const int w = req->srcWidth;
     forEachItem(start, end, worker, req, [&](int y) {

@@ -10,15 +10,9 @@
 
 namespace {
 
-using KernelRows::pointer;
+using KernelRows::itemBand;
 
-// The band's rows [start, end) limited to [0, count).
-bool itemBand(const QVariantMap& band, int count, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    *end = std::min(band.value(QStringLiteral("endN")).toInt(), count);
-    return *start < *end;
-}
+using KernelRows::pointer;
 
 int planeWidth(const QVariantMap& band)
 {

@@ -30,6 +30,8 @@ __attribute__((target("avx2,fma"))) __m256 Sleef_expf8_u10avx2(__m256);
 
 namespace {
 
+using KernelRows::itemBand;
+
 #if defined(DMX_TONEMAP_AVX2)
 // SLEEF's AVX2 functions use FMA as well.
 bool hasAvx2Fma()
@@ -61,14 +63,6 @@ __attribute__((target("avx2,fma"))) qsizetype dragoLevelAvx2(const float* gray, 
 #endif
 
 using KernelRows::pointer;
-
-// The band's items [start, end) limited to [0, count).
-bool itemBand(const QVariantMap& band, int count, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    *end = std::min(band.value(QStringLiteral("endN")).toInt(), count);
-    return *start < *end;
-}
 
 // Source rows of an image kernel; the destination is optional.
 bool sourceRows(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)

@@ -829,11 +829,8 @@ void EditorObjectImagePropFrame::onBackgroundButtonClicked()
     EditorObjectImageItem* item = liveImages().value(0);
     if (!button || !item)
         return;
-    clearHoverState(button);
     auto* popup = new EditorObjectBackgroundPopup(item, window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
-    connect(popup, &CoPopup::accepted, this, &EditorObjectImagePropFrame::requestCommitStateChange);
+    anchorPopup(popup, button);
     connect(popup, &CoPopup::accepted, this, &EditorObjectImagePropFrame::onUpdateBackground);
     connect(popup, &EditorObjectBackgroundPopup::requestBrushChanged, this,
             &EditorObjectImagePropFrame::onUpdateBackgroundBrushLive);
@@ -863,11 +860,8 @@ void EditorObjectImagePropFrame::onFillBrushButtonClicked()
     EditorObjectImageItem* item = liveImages().value(0);
     if (!button || !item)
         return;
-    clearHoverState(button);
     auto* popup = new EditorObjectBrushPopup(item->fillBrush(), window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
-    connect(popup, &CoPopup::accepted, this, &EditorObjectImagePropFrame::requestCommitStateChange);
+    anchorPopup(popup, button);
     connect(popup, &CoPopup::accepted, this, &EditorObjectImagePropFrame::onUpdateFillBrush);
     connect(popup, &EditorObjectBrushPopup::requestBrushChanged, this,
             &EditorObjectImagePropFrame::onUpdateFillBrushLive);

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class CoPopup;
+
 // A frame of the object property dialog. The dialog listens to these requests: the view's fast
 // mode while a control is dragged, a committed change, and a new angle for the selection.
 class EditorObjectPropFrame : public QFrame {
@@ -14,4 +16,9 @@ signals:
 
 protected:
     explicit EditorObjectPropFrame(QWidget* parent);
+
+    // Readies a popup opened from one of this frame's buttons: anchored below the button,
+    // deleted on close, its acceptance committing the change. The caller connects the rest
+    // and shows it.
+    void anchorPopup(CoPopup* popup, QWidget* button);
 };

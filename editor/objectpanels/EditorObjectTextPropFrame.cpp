@@ -644,11 +644,8 @@ void EditorObjectTextPropFrame::onBackgroundButtonClicked()
     EditorObjectTextItem* item = liveTexts().value(0);
     if (!button || !item)
         return;
-    clearHoverState(button);
     auto* popup = new EditorObjectBackgroundPopup(item, window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
-    connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::requestCommitStateChange);
+    anchorPopup(popup, button);
     connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::onUpdateBackground);
     connect(popup, &EditorObjectBackgroundPopup::requestBrushChanged, this,
             &EditorObjectTextPropFrame::onUpdateBackgroundBrushLive);

@@ -63,13 +63,7 @@ ActionProperty EditorPropertyColor::buildActionProperty(bool final)
 
 void EditorPropertyColor::refreshPreview()
 {
-    const QImage source = sourceImage();
-    if (source.isNull()) {
-        if (isProcessing())
-            finishTask();
-        return;
-    }
-    processImage(source, buildActionProperty(false));
+    processCurrentSettings();
 }
 
 void EditorPropertyColor::loadActionProperty()

@@ -155,13 +155,7 @@ ActionProperty EditorPropertyColorBalance::buildActionProperty(bool)
 
 void EditorPropertyColorBalance::refreshPreview()
 {
-    const QImage source = sourceImage();
-    if (source.isNull()) {
-        if (isProcessing())
-            finishTask();
-        return;
-    }
-    processImage(source, buildActionProperty(false));
+    processCurrentSettings();
 }
 
 void EditorPropertyColorBalance::loadActionProperty()

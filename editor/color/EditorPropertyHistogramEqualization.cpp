@@ -100,13 +100,7 @@ ActionProperty EditorPropertyHistogramEqualization::buildActionProperty(bool)
 
 void EditorPropertyHistogramEqualization::refreshPreview()
 {
-    const QImage source = sourceImage();
-    if (source.isNull()) {
-        if (isProcessing())
-            finishTask();
-        return;
-    }
-    processImage(source, buildActionProperty(false));
+    processCurrentSettings();
 }
 
 void EditorPropertyHistogramEqualization::loadActionProperty()

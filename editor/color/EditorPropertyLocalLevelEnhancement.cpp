@@ -106,13 +106,7 @@ ActionProperty EditorPropertyLocalLevelEnhancement::buildActionProperty(bool)
 
 void EditorPropertyLocalLevelEnhancement::refreshPreview()
 {
-    const QImage source = sourceImage();
-    if (source.isNull()) {
-        if (isProcessing())
-            finishTask();
-        return;
-    }
-    processImage(source, buildActionProperty(false));
+    processCurrentSettings();
 }
 
 void EditorPropertyLocalLevelEnhancement::loadActionProperty()

@@ -446,6 +446,17 @@ void EditorPropertyWidget::finishTask()
     }
 }
 
+void EditorPropertyWidget::processCurrentSettings()
+{
+    const QImage source = sourceImage();
+    if (source.isNull()) {
+        if (isProcessing())
+            finishTask();
+        return;
+    }
+    processImage(source, buildActionProperty(false));
+}
+
 void EditorPropertyWidget::processImage(const QImage& source, ActionProperty property)
 {
     if (!m_area)

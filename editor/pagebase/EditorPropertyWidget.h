@@ -84,6 +84,8 @@ public:
     bool isProcessing() const { return m_busy; }
     void setImmediatePreview(bool on) { m_immediatePreview = on; }
     void processImage(const QImage& source, ActionProperty property);
+    // Runs the page's current settings over the whole source; with no source the task ends.
+    void processCurrentSettings();
     void preparePreviewSource(bool scaled, const QSize& minimumSize = QSize());
     // The size a reduced preview source must fit: the screen in device pixels, raised to the
     // minimum turned to the screen's orientation.

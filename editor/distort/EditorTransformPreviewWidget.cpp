@@ -7,40 +7,18 @@
 #include "editor/scene/GraphicsImageItem.h"
 #include "editor/scene/grid/EditorTransformGrid.h"
 
-#include <QEvent>
-#include <QGraphicsSceneMouseEvent>
-#include <QHBoxLayout>
-
 EditorTransformPreviewWidget::EditorTransformPreviewWidget(QWidget* parent)
-    : QFrame(parent)
+    : EditorHandlePreviewWidget(parent)
 {
-    m_view = new GraphicsView(this);
-    m_view->setPanMode(false);
-    m_view->setGraphicsEvent(this);
-    m_view->installEventFilter(this);
-    m_imageItem = new GraphicsImageItem;
-    m_view->graphicsScene()->addItem(m_imageItem);
-    m_view->centerOn(m_imageItem);
     m_grid = new EditorTransformGrid;
     m_grid->setView(m_view);
     m_grid->hide();
-    m_view->graphicsScene()->addItem(m_grid);
+    addSceneItem(m_grid);
     m_item = new EditorTransformItem(m_view);
-    m_view->graphicsScene()->addItem(m_item);
-    connect(m_item, &EditorTransformItem::changed, this, &EditorTransformPreviewWidget::changed);
-    connect(m_item, &EditorTransformItem::commit, this, &EditorTransformPreviewWidget::commit);
+    addHandleItem(m_item);
     // The outline can grow during a drag: the fit follows it.
     connect(m_item, &EditorTransformItem::changed, this, &EditorTransformPreviewWidget::fitView);
     connect(m_view, &GraphicsView::viewSizeChanged, this, &EditorTransformPreviewWidget::fitView);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(7);
-    layout->addWidget(m_view, 1);
-}
-
-EditorTransformPreviewWidget::~EditorTransformPreviewWidget()
-{
-    m_view->setGraphicsEvent(nullptr);
 }
 
 void EditorTransformPreviewWidget::showOnly(const QImage& image)
@@ -113,10 +91,8 @@ void EditorTransformPreviewWidget::fitView()
     QSizeF s = m_imageItem->boundingRect().size();
     const QSizeF content = m_item->contentSize();
     s = QSizeF(std::max(s.width(), content.width()), std::max(s.height(), content.height()));
-    // The user cannot zoom: the whole outline always stays in sight.
-    const double zoom = m_view->fitZoom(s, false);
-    m_view->setZoomRange(zoom, zoom);
-    m_view->setZoom(zoom);
+    // The whole outline always stays in sight.
+    fixZoom(s);
     m_view->centerOn(0, 0);
 }
 
@@ -128,17 +104,4 @@ void EditorTransformPreviewWidget::onViewEnterEvent(QEvent*)
 void EditorTransformPreviewWidget::onViewLeaveEvent(QEvent*)
 {
     m_item->band()->setHover(false);
-}
-
-void EditorTransformPreviewWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (m_item->sceneMouseEvent(event))
-        event->accept();
-}
-
-bool EditorTransformPreviewWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_view && event->type() == QEvent::Resize)
-        fitView();
-    return QFrame::eventFilter(watched, event);
 }

@@ -15,6 +15,12 @@ inline T* variantPointer(const QVariant& value)
     return static_cast<T*>(value.value<void*>());
 }
 
+// The value a band map carries for a buffer: what variantPointer reads back.
+inline QVariant pointerVariant(const void* pointer)
+{
+    return QVariant::fromValue(const_cast<void*>(pointer));
+}
+
 inline const QImage* imagePointerValue(const QVariant& value)
 {
     return variantPointer<const QImage>(value);

@@ -1,8 +1,9 @@
 #include "editor/artistic/FilterBokehblurWorker.h"
 
-#include "editor/kernels/BokehFft.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
+#include "editor/kernels/BokehFft.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -37,11 +38,6 @@ int nextPowerOfTwo(int n)
 double radians(double degrees)
 {
     return degrees * M_PI / 180.0;
-}
-
-QVariant address(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
 }
 
 // A corner at the angle (degrees, clockwise from straight up) and distance from the centre.
@@ -326,14 +322,14 @@ QImage FilterBokehblurWorker::process(const QImage& image, const QVariantMap& pa
     }
 
     QVariantMap band{{QStringLiteral("radius"), radius},
-                     {QStringLiteral("orgImage"), address(working.constBits())},
+                     {QStringLiteral("orgImage"), pointerVariant(working.constBits())},
                      {QStringLiteral("bloom"), bloomFactor},
                      {QStringLiteral("bloomThreshold"), threshold},
-                     {QStringLiteral("lights"), address(nullptr)}};
+                     {QStringLiteral("lights"), pointerVariant(nullptr)}};
     std::vector<quint32> lights;
     if (!isCanceled() && bloomFactor != 0.0f) {
         lights.assign(size_t(working.width()) * size_t(working.height()), 0u);
-        band.insert(QStringLiteral("lights"), address(lights.data()));
+        band.insert(QStringLiteral("lights"), pointerVariant(lights.data()));
         band.insert(QStringLiteral("mode"), 1);
         const int next = from + int((end - from) * 0.3);
         FilterThreadWorkerReq request;
@@ -349,8 +345,8 @@ QImage FilterBokehblurWorker::process(const QImage& image, const QVariantMap& pa
         band.insert(QStringLiteral("ycount"), t.rows);
         band.insert(QStringLiteral("tileWidth"), tw);
         band.insert(QStringLiteral("tileHeight"), th);
-        band.insert(QStringLiteral("fft"), address(&fft));
-        band.insert(QStringLiteral("mask"), address(mask.data()));
+        band.insert(QStringLiteral("fft"), pointerVariant(&fft));
+        band.insert(QStringLiteral("mask"), pointerVariant(mask.data()));
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("BokehBlur");
         request.setImages(current, output);

@@ -2,6 +2,7 @@
 
 #include "editor/filter/ColorMatrix.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +10,6 @@
 #include <new>
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // A stored amount as the kernels read it: rounded; NaN and infinities read as 0, and values far
 // past any strength are bounded before the conversion.
@@ -68,7 +64,7 @@ QImage FilterCannyEdgeWorker::process(const QImage& image, const QVariantMap& pa
     blur.name = QStringLiteral("BlurGray");
     blur.setImages(greyImage, greyImage);
     runKernelRowsThenColumns(&blur,
-                             {{QStringLiteral("radius"), 3.0}, {QStringLiteral("tempImage"), pointerValue(&scratch)}},
+                             {{QStringLiteral("radius"), 3.0}, {QStringLiteral("tempImage"), pointerVariant(&scratch)}},
                              true, progressFrom + s10, blurEnd);
 
     const size_t count = size_t(source.width()) * size_t(source.height());
@@ -97,7 +93,7 @@ QImage FilterCannyEdgeWorker::sobelMagnitude(const QImage& grey, float* angles, 
     runKernelRows(&request,
                   {{QStringLiteral("reverse"), true},
                    {QStringLiteral("amount"), amount},
-                   {QStringLiteral("anglemap"), pointerValue(angles)}},
+                   {QStringLiteral("anglemap"), pointerVariant(angles)}},
                   true, progressFrom, progressTo);
     return magnitude;
 }

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/kernels/DitherKernels.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 #include <new>
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 constexpr int SierraLite = 10;
 
@@ -116,7 +112,7 @@ QImage FilterDitherWorker::process(const QImage& image, const QVariantMap& param
     band.insert(QStringLiteral("tableWidth"), side);
     band.insert(QStringLiteral("tableHeight"), side);
     if (type != 0)
-        band.insert(QStringLiteral("table"), pointerValue(type == 1 ? kBayer4 : kBayer8));
+        band.insert(QStringLiteral("table"), pointerVariant(type == 1 ? kBayer4 : kBayer8));
     else
         band.remove(QStringLiteral("table"));
     FilterThreadWorkerReq request;

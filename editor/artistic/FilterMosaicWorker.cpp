@@ -2,18 +2,10 @@
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 FilterMosaicWorker::FilterMosaicWorker() = default;
 
@@ -78,7 +70,7 @@ QImage FilterMosaicWorker::process(const QImage& image, const QVariantMap& param
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Blend");
     request.setImages(first, result);
-    const QVariantMap band{{QStringLiteral("pattern"), pointerValue(&second)},
+    const QVariantMap band{{QStringLiteral("pattern"), pointerVariant(&second)},
                            {QStringLiteral("alpha"), 50},
                            {QStringLiteral("blendMode"), ColorUtil::blendModeName(0)}};
     runKernelRows(&request, band, true, int(range.first), int(range.second));
@@ -125,7 +117,7 @@ QImage FilterMosaicWorker::runTiles(const QImage& image, QVariantMap band, const
     band.insert(QStringLiteral("cellwidth"), cell);
     band.insert(QStringLiteral("tilewidth"), tileWidth);
     band.insert(QStringLiteral("tileheight"), tileHeight);
-    band.insert(QStringLiteral("tileimage"), pointerValue(tiles.bits()));
+    band.insert(QStringLiteral("tileimage"), pointerVariant(tiles.bits()));
 
     FilterThreadWorkerReq request;
     request.name = kernel;

@@ -1,10 +1,11 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 
-#include "editor/kernels/MinMaxElement.h"
 #include "editor/basic/TrigBilateralFilter.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/BilateralGrid.h"
+#include "editor/kernels/MinMaxElement.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-QVariant address(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // A stored number is outside input: one that is no finite number reads as 0.
 double finiteNumber(const QVariant& value)
@@ -162,10 +158,10 @@ QImage FilterDenoiseWorker::nonLocalMeans(const QImage& source, const QVariantMa
         request.setSourceImage(source);
         runKernelRows(&request,
                       {{QStringLiteral("amount"), sigma},
-                       {QStringLiteral("src"), address(src.data())},
-                       {QStringLiteral("dst"), address(dst.data())},
-                       {QStringLiteral("buf_lut"), address(lut.data())},
-                       {QStringLiteral("buf_count"), address(count.data())},
+                       {QStringLiteral("src"), pointerVariant(src.data())},
+                       {QStringLiteral("dst"), pointerVariant(dst.data())},
+                       {QStringLiteral("buf_lut"), pointerVariant(lut.data())},
+                       {QStringLiteral("buf_count"), pointerVariant(count.data())},
                        {QStringLiteral("ch"), 3}},
                       true, progressFrom, progressTo);
         // A pixel no patch estimate reached keeps its own value.
@@ -261,9 +257,9 @@ QImage FilterDenoiseWorker::weightedMedian(const QImage& source, const QVariantM
             request.setSourceImage(source);
             runKernelColumns(&request,
                              {{QStringLiteral("radius"), radius},
-                              {QStringLiteral("wMap"), address(weights.data())},
-                              {QStringLiteral("src"), address(src.data() + size_t(c) * plane)},
-                              {QStringLiteral("dst"), address(dst.data() + size_t(c) * plane)}},
+                              {QStringLiteral("wMap"), pointerVariant(weights.data())},
+                              {QStringLiteral("src"), pointerVariant(src.data() + size_t(c) * plane)},
+                              {QStringLiteral("dst"), pointerVariant(dst.data() + size_t(c) * plane)}},
                              true, progressFrom + c * s, progressFrom + (c + 1) * s);
         }
         return packPlanes(dst.data(), source);
@@ -421,7 +417,7 @@ QImage FilterDenoiseWorker::waveletYcc(const QImage& source, const QVariantMap& 
         FilterThreadWorkerReq toYcc;
         toYcc.name = QStringLiteral("Rgb2YCC");
         toYcc.setSourceImage(source);
-        runKernelRows(&toYcc, {{QStringLiteral("ycc"), address(ycc.data())}}, true, progressFrom,
+        runKernelRows(&toYcc, {{QStringLiteral("ycc"), pointerVariant(ycc.data())}}, true, progressFrom,
                       int(float(progressFrom) + d));
         if (isCanceled())
             return QImage();
@@ -432,7 +428,7 @@ QImage FilterDenoiseWorker::waveletYcc(const QImage& source, const QVariantMap& 
         FilterThreadWorkerReq back;
         back.name = QStringLiteral("YCC2Rgb");
         back.setImages(source, result);
-        runKernelRows(&back, {{QStringLiteral("ycc"), address(ycc.data())}}, true, int(float(progressTo) - d),
+        runKernelRows(&back, {{QStringLiteral("ycc"), pointerVariant(ycc.data())}}, true, int(float(progressTo) - d),
                       progressTo);
         return result;
     } catch (const std::bad_alloc&) {
@@ -477,8 +473,8 @@ bool FilterDenoiseWorker::shrinkYcc(const QImage& source, float* ycc, const QVar
         const float q = (span - span / 6) / 5 * 0.25f;
         for (int level = 0; level < 5; ++level) {
             const int lp = level % 2 + 1;
-            QVariantMap band{{QStringLiteral("hpass"), address(planes[hp])},
-                             {QStringLiteral("lpass"), address(planes[lp])},
+            QVariantMap band{{QStringLiteral("hpass"), pointerVariant(planes[hp])},
+                             {QStringLiteral("lpass"), pointerVariant(planes[lp])},
                              {QStringLiteral("level"), level}};
             band.insert(QStringLiteral("func"), QStringLiteral("transformY"));
             if (!run(band, false, e, e + q))
@@ -489,15 +485,15 @@ bool FilterDenoiseWorker::shrinkYcc(const QImage& source, float* ycc, const QVar
             std::fill(std::begin(stdev), std::end(stdev), 0.0);
             std::fill(std::begin(samples), std::end(samples), 0);
             band.insert(QStringLiteral("func"), QStringLiteral("calcStdevs"));
-            band.insert(QStringLiteral("stdev"), address(stdev));
-            band.insert(QStringLiteral("samples"), address(samples));
+            band.insert(QStringLiteral("stdev"), pointerVariant(stdev));
+            band.insert(QStringLiteral("samples"), pointerVariant(samples));
             band.insert(QStringLiteral("thold"), waveletGate(level));
             if (!run(band, false, e + 2 * q, e + 3 * q))
                 return false;
             for (int k = 0; k < 5; ++k)
                 stdev[k] = std::sqrt(stdev[k] / (double(samples[k]) + 1));
             band.insert(QStringLiteral("func"), QStringLiteral("calcThreshold"));
-            band.insert(QStringLiteral("dst"), address(planes[0]));
+            band.insert(QStringLiteral("dst"), pointerVariant(planes[0]));
             band.insert(QStringLiteral("nHpass"), hp);
             band.insert(QStringLiteral("threshold"), threshold[c]);
             band.insert(QStringLiteral("softness"), low[c]);
@@ -508,8 +504,8 @@ bool FilterDenoiseWorker::shrinkYcc(const QImage& source, float* ycc, const QVar
         }
         // The coarsest low pass completes the rebuilt channel.
         const QVariantMap update{{QStringLiteral("func"), QStringLiteral("update")},
-                                 {QStringLiteral("dst"), address(planes[0])},
-                                 {QStringLiteral("lpass"), address(planes[hp])}};
+                                 {QStringLiteral("dst"), pointerVariant(planes[0])},
+                                 {QStringLiteral("lpass"), pointerVariant(planes[hp])}};
         if (!run(update, false, e, e + span / 6))
             return false;
         e += span / 6;

@@ -1,13 +1,12 @@
 #include "editor/basic/FilterMiniatureWorker.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/SmoothScale.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "editor/mask/FilterMaskWorker.h"
 #include "imageworker/ImagePointer.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,11 +20,6 @@ double finiteValue(const QVariantMap& parameters, const char* key, double missin
 {
     const double v = parameters.value(QLatin1String(key), missing).toDouble();
     return std::isfinite(v) ? v : 0.0;
-}
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
 }
 
 } // namespace
@@ -114,7 +108,7 @@ QImage FilterMiniatureWorker::contrastStep(const QImage& source, const QVariantM
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("Blend");
         request.setImages(source, overlaid);
-        const QVariantMap band{{QStringLiteral("pattern"), pointer(nullptr)},
+        const QVariantMap band{{QStringLiteral("pattern"), pointerVariant(nullptr)},
                                {QStringLiteral("blendMode"), QStringLiteral("overlay")},
                                {QStringLiteral("alpha"), overlayAlpha(contrast)}};
         runKernelRows(&request, band, true, int(range.first), int(range.second));
@@ -125,7 +119,7 @@ QImage FilterMiniatureWorker::contrastStep(const QImage& source, const QVariantM
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Lut");
     request.setImages(overlaid, result);
-    runKernelRows(&request, {{QStringLiteral("lutRgb"), pointer(&lut)}}, true, int(range.first), int(range.second));
+    runKernelRows(&request, {{QStringLiteral("lutRgb"), pointerVariant(&lut)}}, true, int(range.first), int(range.second));
     return result;
 }
 
@@ -139,7 +133,7 @@ QImage FilterMiniatureWorker::scaled(const QImage& source, const QSize& size, in
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("ScaleQt");
         request.setImages(source, destination);
-        runKernelRows(&request, {{QStringLiteral("scaleInfo"), pointer(info)}}, false, progressFrom, progressTo);
+        runKernelRows(&request, {{QStringLiteral("scaleInfo"), pointerVariant(info)}}, false, progressFrom, progressTo);
     }
     freeScaleInfo(info);
     return destination;

@@ -16,6 +16,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QFont>
 #include <QPainter>
@@ -27,11 +28,6 @@ namespace {
 
 constexpr int kCloneStampId = 17;
 constexpr int kPaintId = 3;
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 void* pointerValue(const QVariant& value)
 {
@@ -254,8 +250,8 @@ void EditorBrushEngine::submitStroke(EditorBrushEngineContext* context, const QS
     map->insert(QStringLiteral("isPlusBrush"), plusStroke);
     m_strokeRequests.insert(map);
     QVariantMap parameters;
-    parameters.insert(QStringLiteral("_context"), pointer(context));
-    parameters.insert(QStringLiteral("_parameters"), pointer(map));
+    parameters.insert(QStringLiteral("_context"), pointerVariant(context));
+    parameters.insert(QStringLiteral("_parameters"), pointerVariant(map));
     m_processor->process(m_strokeWorker, oneByOne(), ActionProperty(QStringLiteral("Stroke"), parameters), 0, 0,
                          100);
 }
@@ -265,10 +261,10 @@ void EditorBrushEngine::submitCustom(const QString& cmd, EditorBrushEngineContex
 {
     ++m_requestsInFlight;
     QVariantMap parameters;
-    parameters.insert(QStringLiteral("_context"), pointer(context));
+    parameters.insert(QStringLiteral("_context"), pointerVariant(context));
     parameters.insert(QStringLiteral("_cmd"), cmd);
-    parameters.insert(QStringLiteral("sourceImage"), pointer(&context->source));
-    parameters.insert(QStringLiteral("resultImage"), pointer(&context->effect));
+    parameters.insert(QStringLiteral("sourceImage"), pointerVariant(&context->source));
+    parameters.insert(QStringLiteral("resultImage"), pointerVariant(&context->effect));
     parameters.insert(QStringLiteral("brushParameters"), brushParameters);
     m_processor->process(m_customWorker, context->source.copy(), ActionProperty(QStringLiteral("Custom"), parameters),
                          0, 0, 100);
@@ -524,7 +520,7 @@ void EditorBrushEngine::runEffect(const QString& cmd, EditorBrushEngineContext* 
     const bool cancelable = cancellationAllowed && t->hasFlag(EditorBrush::CancelableFlag);
     ActionProperty request(QStringLiteral("Filter"), QVariantMap());
     request[QStringLiteral("cmd")] = cmd;
-    request[QStringLiteral("context")] = pointer(context);
+    request[QStringLiteral("context")] = pointerVariant(context);
     request[QStringLiteral("sourceRect")] = rect;
     request[QStringLiteral("brushParameters")] = brushParameters;
     request[QStringLiteral("cancelEanbled")] = cancellationAllowed;

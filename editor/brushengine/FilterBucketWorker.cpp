@@ -3,6 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "editor/brushengine/FilterCutoutFloodfillWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -12,11 +13,6 @@
 #include <cstring>
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Masks of any 8-bit format are read byte for byte; a 32-bit one (as a picture file gives it
 // back) by its alpha.
@@ -149,7 +145,7 @@ QImage FilterBucketWorker::update(const QImage& source, const QVariantMap& param
             req.setImages(working, blurred);
             runKernelRowsThenColumns(&req,
                                      {{QStringLiteral("radius"), maskBlurRadius(source.size())},
-                                      {QStringLiteral("lut"), pointerValue(maskBlurTable().data())}},
+                                      {QStringLiteral("lut"), pointerVariant(maskBlurTable().data())}},
                                      true, progressFrom, blurTo);
             working = blurred;
             updateFrom = blurTo;
@@ -161,7 +157,7 @@ QImage FilterBucketWorker::update(const QImage& source, const QVariantMap& param
         req.name = QStringLiteral("BucketUpdate");
         req.setImages(source, *result);
         runKernelN(&req,
-                   {{QStringLiteral("pattern"), pointerValue(&pattern)},
+                   {{QStringLiteral("pattern"), pointerVariant(&pattern)},
                     {QStringLiteral("transparent"), parameters.value(QStringLiteral("transparent")).toBool()},
                     {QStringLiteral("brush"), parameters.value(QStringLiteral("brush")).toString()},
                     {QStringLiteral("blend"), parameters.value(QStringLiteral("blend")).toInt()},

@@ -4,6 +4,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/kernels/LabDistanceKernels.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QtGlobal>
 
@@ -19,11 +20,6 @@
 namespace {
 
 const QString kLab = QStringLiteral("lab");
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // A selection mask of the source's size as Alpha8; any 8-bit mask is taken byte for byte
 // (a grey conversion would turn every value into opaque alpha).
@@ -162,7 +158,7 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
                 FilterThreadWorkerReq req;
                 req.name = QStringLiteral("Rgb2LAB");
                 req.setSourceImage(source);
-                runKernelRows(&req, {{QStringLiteral("labTable"), pointerValue(m_lab)}}, true, int(range.first),
+                runKernelRows(&req, {{QStringLiteral("labTable"), pointerVariant(m_lab)}}, true, int(range.first),
                               int(range.second));
             }
             if (m_lab)
@@ -196,12 +192,12 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
                 req.setSourceImage(source);
                 runKernelRows(&req,
                               {{QStringLiteral("type"), type},
-                               {QStringLiteral("mask"), pointerValue(&mask)},
-                               {QStringLiteral("dstMask"), pointerValue(&result)},
+                               {QStringLiteral("mask"), pointerVariant(&mask)},
+                               {QStringLiteral("dstMask"), pointerVariant(&result)},
                                {QStringLiteral("tolerance"), request.value(QStringLiteral("tolerance")).toInt()},
                                {QStringLiteral("feathering"), request.value(QStringLiteral("feathering")).toInt()},
                                {QStringLiteral("color"), colour},
-                               {QStringLiteral("labTable"), pointerValue(m_lab)}},
+                               {QStringLiteral("labTable"), pointerVariant(m_lab)}},
                               true, int(range.first), int(range.second));
             }
         }
@@ -221,7 +217,7 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
                 req.setImages(result, blurred);
                 runKernelRowsThenColumns(&req,
                                          {{QStringLiteral("radius"), maskBlurRadius(QSize(w, h))},
-                                          {QStringLiteral("lut"), pointerValue(maskBlurTable().data())}},
+                                          {QStringLiteral("lut"), pointerVariant(maskBlurTable().data())}},
                                          true, int(range.first), int(range.second));
             }
             *blurTarget = blurred;
@@ -292,7 +288,7 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("LabFloodPass");
         req.setSourceImage(pixels.size() == QSize(w, h) ? pixels : mask);
-        runKernelRows(&req, {{QStringLiteral("floodPass"), pointerValue(&pass)}}, true,
+        runKernelRows(&req, {{QStringLiteral("floodPass"), pointerVariant(&pass)}}, true,
                       request.value(QStringLiteral("passFrom")).toInt(), request.value(QStringLiteral("passTo")).toInt());
     } else {
         labFloodPassRows(pass, 0, h);

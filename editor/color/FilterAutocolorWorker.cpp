@@ -1,11 +1,12 @@
 #include "editor/color/FilterAutocolorWorker.h"
 
-#include "editor/filter/FilterHistogramWorker.h"
-#include "editor/color/Level.h"
 #include "editor/color/FilterColorWorker.h"
-#include "editor/filter/Histogram.h"
+#include "editor/color/Level.h"
+#include "editor/filter/FilterHistogramWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/Histogram.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Three floats per pixel, or nothing when the picture is too large to hold them.
 bool allocateTable(std::vector<float>* table, const QImage& image)
@@ -187,7 +183,7 @@ bool FilterAutocolorWorker::labShift(const QImage& source, QImage& result, int t
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Rgb2LAB");
         req.setImages(source, result);
-        runKernelRows(&req, {{"labTable", pointer(table.data())}}, true, int(range.first), int(range.second));
+        runKernelRows(&req, {{"labTable", pointerVariant(table.data())}}, true, int(range.first), int(range.second));
     }
     double sumA = 0.0, sumB = 0.0;
     {
@@ -195,7 +191,7 @@ bool FilterAutocolorWorker::labShift(const QImage& source, QImage& result, int t
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("AbSumOfLab");
         runKernelN(&req,
-                   {{"table", pointer(table.data())}, {"width", width}, {"ta", pointer(&sumA)}, {"tb", pointer(&sumB)}},
+                   {{"table", pointerVariant(table.data())}, {"width", width}, {"ta", pointerVariant(&sumA)}, {"tb", pointerVariant(&sumB)}},
                    height, int(range.first), int(range.second));
     }
     // An empty picture has nothing to shift (and no mean).
@@ -206,7 +202,7 @@ bool FilterAutocolorWorker::labShift(const QImage& source, QImage& result, int t
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("AWBwithLab");
         runKernelN(&req,
-                   {{"table", pointer(table.data())}, {"width", width}, {"avga", avgA}, {"avgb", avgB}, {"rate", rate}},
+                   {{"table", pointerVariant(table.data())}, {"width", width}, {"avga", avgA}, {"avgb", avgB}, {"rate", rate}},
                    height, int(range.first), int(range.second));
     }
     {
@@ -214,7 +210,7 @@ bool FilterAutocolorWorker::labShift(const QImage& source, QImage& result, int t
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("LAB2Rgb");
         req.setImages(source, result);
-        runKernelRows(&req, {{"labTable", pointer(table.data())}}, true, int(range.first), int(range.second));
+        runKernelRows(&req, {{"labTable", pointerVariant(table.data())}}, true, int(range.first), int(range.second));
     }
     return true;
 }
@@ -230,7 +226,7 @@ bool FilterAutocolorWorker::chromaShift(const QImage& source, QImage& result, in
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Rgb2YUV601");
         req.setImages(source, result);
-        runKernelRows(&req, {{"yuv", pointer(table.data())}}, true, int(range.first), int(range.second));
+        runKernelRows(&req, {{"yuv", pointerVariant(table.data())}}, true, int(range.first), int(range.second));
     }
     const float limit = (float(threshold) * 1.5f / 100.0f + 0.5f) * 0.097f;
     const size_t pixels = table.size() / 3;
@@ -257,7 +253,7 @@ bool FilterAutocolorWorker::chromaShift(const QImage& source, QImage& result, in
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("YUV6012Rgb");
         req.setImages(source, result);
-        runKernelRows(&req, {{"yuv", pointer(table.data())}}, true, int(range.first), int(range.second));
+        runKernelRows(&req, {{"yuv", pointerVariant(table.data())}}, true, int(range.first), int(range.second));
     }
     return true;
 }
@@ -268,7 +264,7 @@ void FilterAutocolorWorker::countSource(const QImage& source, Histogram* histogr
     const auto range = plan.beginStep("hist");
     FilterHistogramWorker counter;
     counter.setController(controller());
-    counter.process(source, {{"histogram", pointer(histogram)}}, int(range.first), int(range.second));
+    counter.process(source, {{"histogram", pointerVariant(histogram)}}, int(range.first), int(range.second));
 }
 
 bool FilterAutocolorWorker::grayWorld(const QImage& source, QImage& result, int threshold, WeightedStepPlan& plan)
@@ -367,7 +363,7 @@ bool FilterAutocolorWorker::quadraticMapping(const QImage& source, QImage& resul
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("AWBwithQM");
     req.setImages(source, result);
-    runKernelRows(&req, {{"matrix", pointer(matrix)}, {"rate", threshold / 100.0}}, true, int(range.first),
+    runKernelRows(&req, {{"matrix", pointerVariant(matrix)}, {"rate", threshold / 100.0}}, true, int(range.first),
                   int(range.second));
     return true;
 }
@@ -427,7 +423,7 @@ bool FilterAutocolorWorker::clipAndGamma(const QImage& source, QImage& result, i
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Lut");
     req.setImages(source, result);
-    runKernelRows(&req, {{"lutRgb", pointer(&lut)}}, true, int(range.first), int(range.second));
+    runKernelRows(&req, {{"lutRgb", pointerVariant(&lut)}}, true, int(range.first), int(range.second));
     return true;
 }
 
@@ -469,7 +465,7 @@ bool FilterAutocolorWorker::percentileGains(const QImage& source, QImage& result
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("AWBwithXYZ");
     req.setImages(source, result);
-    runKernelRows(&req, {{"gainfactor", pointer(gain)}, {"offset", pointer(offset)}, {"rate", 1.0}}, true,
+    runKernelRows(&req, {{"gainfactor", pointerVariant(gain)}, {"offset", pointerVariant(offset)}, {"rate", 1.0}}, true,
                   int(range.first), int(range.second));
     return true;
 }

@@ -1,17 +1,13 @@
 #include "editor/color/FilterChromakeyWorker.h"
 
-#include "editor/filter/StoredValue.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/mask/MaskSource.h"
+#include "imageworker/ImagePointer.h"
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 const QString LabStage = QStringLiteral("lab");
 
@@ -81,7 +77,7 @@ QImage FilterChromakeyWorker::process(const QImage& input, const QVariantMap& pa
     if (pair && makeBitmap) {
         pair->allocateMask(source.size());
         if (!pair->mask.isNull())
-            band.insert(QStringLiteral("maskBitmapPtr"), pointer(&pair->mask));
+            band.insert(QStringLiteral("maskBitmapPtr"), pointerVariant(&pair->mask));
     }
 
     FilterThreadWorkerReq request;
@@ -101,7 +97,7 @@ QImage FilterChromakeyWorker::process(const QImage& input, const QVariantMap& pa
             FilterThreadWorkerReq labRequest;
             labRequest.name = QStringLiteral("Rgb2LAB");
             labRequest.setSourceImage(source);
-            runKernelRows(&labRequest, {{"labTable", pointer(m_labTable)}}, true, int(range.first),
+            runKernelRows(&labRequest, {{"labTable", pointerVariant(m_labTable)}}, true, int(range.first),
                           int(range.second));
             // A cut-off table must not be kept for the next run.
             if (isCanceled())
@@ -111,7 +107,7 @@ QImage FilterChromakeyWorker::process(const QImage& input, const QVariantMap& pa
             plan.removeStep("lab", true);
             m_labTable = reinterpret_cast<const float*>(table.constBits());
         }
-        band.insert(QStringLiteral("labTable"), pointer(m_labTable));
+        band.insert(QStringLiteral("labTable"), pointerVariant(m_labTable));
         const auto range = plan.beginStep("distance");
         request.name = QStringLiteral("ChromakeyDistance");
         runKernelRows(&request, band, true, int(range.first), int(range.second));

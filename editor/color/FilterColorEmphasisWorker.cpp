@@ -3,16 +3,12 @@
 #include "common/graphics/HsvColor.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/mask/MaskSource.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int wrap(int index)
 {
@@ -84,7 +80,7 @@ QImage FilterColorEmphasisWorker::process(const QImage& input, const QVariantMap
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return result;
-    QVariantMap kernel{{"saturationTable", pointer(table)},
+    QVariantMap kernel{{"saturationTable", pointerVariant(table)},
                        {"saturationIn", saturationIn},
                        {"saturationOut", saturationOut},
                        {"saturationInAll", inAll}};
@@ -92,12 +88,12 @@ QImage FilterColorEmphasisWorker::process(const QImage& input, const QVariantMap
     if (pair && makeSource) {
         pair->allocateSource(source.size());
         if (!pair->source.isNull())
-            kernel.insert(QStringLiteral("maskSourcePtr"), pointer(&pair->source));
+            kernel.insert(QStringLiteral("maskSourcePtr"), pointerVariant(&pair->source));
     }
     if (pair && makeBitmap) {
         pair->allocateMask(source.size());
         if (!pair->mask.isNull())
-            kernel.insert(QStringLiteral("maskBitmapPtr"), pointer(&pair->mask));
+            kernel.insert(QStringLiteral("maskBitmapPtr"), pointerVariant(&pair->mask));
     }
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("ColorEmphasis");

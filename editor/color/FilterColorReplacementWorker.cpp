@@ -1,16 +1,12 @@
 #include "editor/color/FilterColorReplacementWorker.h"
 
-#include "editor/filter/StoredValue.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/mask/MaskSource.h"
+#include "imageworker/ImagePointer.h"
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 const QString LabStage = QStringLiteral("lab");
 
@@ -60,7 +56,7 @@ QImage FilterColorReplacementWorker::process(const QImage& input, const QVariant
         FilterThreadWorkerReq labRequest;
         labRequest.name = QStringLiteral("Rgb2LAB");
         labRequest.setSourceImage(source);
-        runKernelRows(&labRequest, {{"labTable", pointer(m_labTable)}}, true, int(range.first), int(range.second));
+        runKernelRows(&labRequest, {{"labTable", pointerVariant(m_labTable)}}, true, int(range.first), int(range.second));
         if (isCanceled())
             return QImage();
         m_cache.setValue(LabStage, 0, QVariantMap(), table, tableSize);
@@ -74,12 +70,12 @@ QImage FilterColorReplacementWorker::process(const QImage& input, const QVariant
                      {"color", uint(colour)},
                      {"saturation", StoredValue::real(parameters, "saturation", 0, -100, 100)},
                      {"lightness", StoredValue::real(parameters, "lightness", 0, -100, 100)},
-                     {"labTable", pointer(m_labTable)}};
+                     {"labTable", pointerVariant(m_labTable)}};
     auto* pair = static_cast<MaskSource*>(qvariant_cast<void*>(parameters.value(QStringLiteral("_maskSourcePtr"))));
     if (pair && makeBitmap) {
         pair->allocateMask(source.size());
         if (!pair->mask.isNull())
-            band.insert(QStringLiteral("maskBitmapPtr"), pointer(&pair->mask));
+            band.insert(QStringLiteral("maskBitmapPtr"), pointerVariant(&pair->mask));
     }
     const auto range = plan.beginStep("replacement");
     FilterThreadWorkerReq request;

@@ -11,6 +11,7 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/hdr/FilterHDRWorker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QObject>
 
@@ -22,11 +23,6 @@ namespace {
 // Preset values shared with the "Color" mode's clip tables.
 const int kContrastLevels[3] = {0, 10, 50};
 const int kColorLevels[3] = {10, 50, 100};
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 QImage blankLike(const QImage& image)
 {
@@ -324,12 +320,12 @@ QImage FilterColorWorker::runMatrix(const QImage& source, const ColorMatrix& mat
 
 QImage FilterColorWorker::runLut(const QImage& source, const Lut& lut, int from, int to)
 {
-    return runKernel(QStringLiteral("Lut"), source, {{"lutRgb", pointer(&lut)}}, from, to);
+    return runKernel(QStringLiteral("Lut"), source, {{"lutRgb", pointerVariant(&lut)}}, from, to);
 }
 
 void FilterColorWorker::runLutInPlace(QImage& image, const Lut& lut, int from, int to)
 {
-    runKernelInPlace(QStringLiteral("Lut"), image, {{"lutRgb", pointer(&lut)}}, from, to);
+    runKernelInPlace(QStringLiteral("Lut"), image, {{"lutRgb", pointerVariant(&lut)}}, from, to);
 }
 
 QImage FilterColorWorker::sepia(const QImage& source, int from, int to)
@@ -438,7 +434,7 @@ QImage FilterColorWorker::contrastMasking(const QImage& source, const QVariantMa
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Blur");
         req.setImages(result, blurred);
-        runKernelRowsThenColumns(&req, {{"radius", radius}, {"tempImage", pointer(&temp)}}, false, at(step),
+        runKernelRowsThenColumns(&req, {{"radius", radius}, {"tempImage", pointerVariant(&temp)}}, false, at(step),
                                  at(2 * step));
     }
     int p = 2 * step;
@@ -458,7 +454,7 @@ QImage FilterColorWorker::contrastMasking(const QImage& source, const QVariantMa
         const int alpha = remaining < 100 ? remaining : 100;
         remaining -= alpha;
         const int end = remaining > 0 ? p + step : 100;
-        const QVariantMap map{{"pattern", pointer(&blurred)}, {"blendMode", ColorUtil::blendModeName(3)}, {"alpha", alpha}};
+        const QVariantMap map{{"pattern", pointerVariant(&blurred)}, {"blendMode", ColorUtil::blendModeName(3)}, {"alpha", alpha}};
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Blend");
         if (first) {

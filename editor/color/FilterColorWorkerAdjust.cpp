@@ -7,9 +7,10 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Lut3D.h"
-#include "editor/filter/WeightedStepPlan.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "editor/filter/WeightedStepPlan.h"
 #include "editor/hdr/FilterHDRWorker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QSize>
 
@@ -17,11 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 enum Stage { MagicColor, Hdr, AutoColor, AutoLevel, AutoContrast, HighShadow, Clarity, StageCount };
 
@@ -350,12 +346,12 @@ QImage FilterColorWorker::runPointStagesByHald(const QImage& image, const QVaria
     QImage hald = identity;
     QVariantMap map = parameters;
     const QImage original = image;
-    map.insert(QStringLiteral("orgImage"), pointer(&original));
+    map.insert(QStringLiteral("orgImage"), pointerVariant(&original));
     const int d = from + (to - from) * 2 / 3;
     hald = runPointStages(hald, map, from, d);
     ++m_runCounts[QStringLiteral("hald")];
     if (!m_haldTable.fromHaldImage(hald))
         return image;
     ++m_runCounts[QStringLiteral("lut3d")];
-    return runKernel(QStringLiteral("Lut3D"), image, {{"lut", pointer(&m_haldTable)}}, d, to);
+    return runKernel(QStringLiteral("Lut3D"), image, {{"lut", pointerVariant(&m_haldTable)}}, d, to);
 }

@@ -5,19 +5,11 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Histogram.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 QImage FilterColorWorker::autoContrast(const QImage& input, float clip, int from, int to)
 {
@@ -35,8 +27,8 @@ QImage FilterColorWorker::autoContrast(const QImage& input, float clip, int from
         const auto range = plan.beginStep("histogram");
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("HistogramRGB");
-        const QVariantMap p{{"src", pointer(counted.bits())},
-                            {"histogram", pointer(histogram)},
+        const QVariantMap p{{"src", pointerVariant(counted.bits())},
+                            {"histogram", pointerVariant(histogram)},
                             {"srcbytes", 4},
                             {"width", width}};
         runKernelN(&req, p, height, int(range.first), int(range.second));
@@ -77,7 +69,7 @@ QImage FilterColorWorker::autoContrast(const QImage& input, float clip, int from
     const auto range = plan.beginStep("stretch");
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("StretchRGB");
-    const QVariantMap p{{"src", pointer(result.bits())}, {"table", pointer(table)}, {"srcbytes", 4}, {"width", width}};
+    const QVariantMap p{{"src", pointerVariant(result.bits())}, {"table", pointerVariant(table)}, {"srcbytes", 4}, {"width", width}};
     runKernelN(&req, p, height, int(range.first), int(range.second));
     return result;
 }
@@ -93,7 +85,7 @@ Lut FilterColorWorker::autoLevelLut(const QImage& input, float clip, int from, i
         req.srcWidth = source.width();
         req.srcHeight = source.height();
         req.srcBytesPerLine = source.bytesPerLine();
-        runKernelRows(&req, {{"histogram", pointer(histogram.get())}}, true, from, to);
+        runKernelRows(&req, {{"histogram", pointerVariant(histogram.get())}}, true, from, to);
     }
     if (clip > 30)
         clip = 30;

@@ -5,16 +5,12 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int from(const std::pair<double, double>& range)
 {
@@ -129,7 +125,7 @@ void FilterDehazeWorker::computeHazeMap(const QImage& source, const QVariantMap&
         request.name = QStringLiteral("DehazeDarkest");
         request.setSourceImage(source);
         const auto range = plan.beginStep("darkest");
-        runKernelRows(&request, {{"inverse", key.value("inverse")}, {"type", 1}, {"dst", pointer(darkest.data())}},
+        runKernelRows(&request, {{"inverse", key.value("inverse")}, {"type", 1}, {"dst", pointerVariant(darkest.data())}},
                       true, from(range), to(range));
     }
     {
@@ -141,9 +137,9 @@ void FilterDehazeWorker::computeHazeMap(const QImage& source, const QVariantMap&
         runKernelRowsThenColumns(&request,
                                  {{"cutoff", key.value("cutoff")},
                                   {"type", 3},
-                                  {"src", pointer(darkest.data())},
-                                  {"dst", pointer(mapBytes.data())},
-                                  {"buf", pointer(scratch.data())}},
+                                  {"src", pointerVariant(darkest.data())},
+                                  {"dst", pointerVariant(mapBytes.data())},
+                                  {"buf", pointerVariant(scratch.data())}},
                                  true, from(range), to(range));
     }
     int airlight = 0;
@@ -152,7 +148,7 @@ void FilterDehazeWorker::computeHazeMap(const QImage& source, const QVariantMap&
         request.name = QStringLiteral("DehazeNogpu");
         request.setSourceImage(source);
         const auto range = plan.beginStep("maxval");
-        runKernelRows(&request, {{"type", 6}, {"src", pointer(mapBytes.data())}, {"airlight", pointer(&airlight)}},
+        runKernelRows(&request, {{"type", 6}, {"src", pointerVariant(mapBytes.data())}, {"airlight", pointerVariant(&airlight)}},
                       true, from(range), to(range));
     }
     for (int y = 0; y < h; ++y)
@@ -204,7 +200,7 @@ QImage FilterDehazeWorker::recover(const QImage& source, const QVariantMap& para
                 std::copy_n(m_hazeMap.constScanLine(y), w, dark.data() + size_t(y) * size_t(w));
             QVariantMap band = key;
             band.insert(QStringLiteral("type"), 8);
-            band.insert(QStringLiteral("dark"), pointer(dark.data()));
+            band.insert(QStringLiteral("dark"), pointerVariant(dark.data()));
             band.insert(QStringLiteral("inverse"), parameters.value(QStringLiteral("inverse")));
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("Dehaze");

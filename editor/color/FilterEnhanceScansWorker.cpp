@@ -1,11 +1,12 @@
 #include "editor/color/FilterEnhanceScansWorker.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/kernels/ShadowMapClustering.h"
 #include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "editor/kernels/ShadowMapClustering.h"
+#include "imageworker/ImagePointer.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int from(const std::pair<double, double>& range)
 {
@@ -95,7 +91,7 @@ QImage FilterEnhanceScansWorker::blendWithPattern(const QImage& source, const QI
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Blend");
     request.setImages(source, output);
-    runKernelRows(&request, {{"pattern", pointer(&pattern)}, {"blendMode", blendMode}, {"alpha", 100}}, true,
+    runKernelRows(&request, {{"pattern", pointerVariant(&pattern)}, {"blendMode", blendMode}, {"alpha", 100}}, true,
                   progressFrom, progressTo);
     return output;
 }
@@ -111,7 +107,7 @@ QImage FilterEnhanceScansWorker::invert(const QImage& image, int progressFrom, i
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Lut");
     request.setImages(image, output);
-    runKernelRows(&request, {{"lutRgb", pointer(&lut)}}, true, progressFrom, progressTo);
+    runKernelRows(&request, {{"lutRgb", pointerVariant(&lut)}}, true, progressFrom, progressTo);
     return output;
 }
 
@@ -172,7 +168,7 @@ QImage FilterEnhanceScansWorker::enhanceDocument(const QImage& source, const QVa
     QVariantMap band = parameters;
     band.insert(QStringLiteral("strength"), percent(parameters, "strength"));
     band.insert(QStringLiteral("shadow"), percent(parameters, "shadow"));
-    band.insert(QStringLiteral("brighten"), pointer(brighten.constBits()));
+    band.insert(QStringLiteral("brighten"), pointerVariant(brighten.constBits()));
     {
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("EnhanceScans");
@@ -219,7 +215,7 @@ QImage FilterEnhanceScansWorker::enhanceText(const QImage& source, const QVarian
     request.name = QStringLiteral("Blend");
     request.setImages(source, grey);
     range = plan.beginStep("blend");
-    runKernelRows(&request, {{"pattern", pointer(&negated)}, {"blendMode", "lighten"}, {"alpha", 100}}, true,
+    runKernelRows(&request, {{"pattern", pointerVariant(&negated)}, {"blendMode", "lighten"}, {"alpha", 100}}, true,
                   from(range), to(range));
     return grey;
 }
@@ -281,7 +277,7 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
         request.name = QStringLiteral("HDRConvertImage");
         request.setSourceImage(source);
         const auto range = plan.beginStep("conv");
-        runKernelRows(&request, {{"dst", pointer(image.ptr<float>())}}, true, from(range), to(range));
+        runKernelRows(&request, {{"dst", pointerVariant(image.ptr<float>())}}, true, from(range), to(range));
     }
     if (isCanceled())
         return QImage();
@@ -314,13 +310,13 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
 
     {
         QVariantMap band = shared;
-        band.insert(QStringLiteral("image"), pointer(&reduced));
-        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("image"), pointerVariant(&reduced));
+        band.insert(QStringLiteral("shadowMap"), pointerVariant(&map));
         band.insert(QStringLiteral("stride"), stride);
         band.insert(QStringLiteral("width"), reduced.cols);
         band.insert(QStringLiteral("height"), reduced.rows);
         band.insert(QStringLiteral("channels"), 3);
-        band.insert(QStringLiteral("randInd"), pointer(positions.data()));
+        band.insert(QStringLiteral("randInd"), pointerVariant(positions.data()));
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("RemoveShadow");
         range = plan.beginStep("remove");
@@ -342,10 +338,10 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
     int refIndex = -1;
     {
         QVariantMap band = shared;
-        band.insert(QStringLiteral("image"), pointer(&reduced));
-        band.insert(QStringLiteral("ref"), pointer(ref));
-        band.insert(QStringLiteral("refMin"), pointer(&refMin));
-        band.insert(QStringLiteral("refIndex"), pointer(&refIndex));
+        band.insert(QStringLiteral("image"), pointerVariant(&reduced));
+        band.insert(QStringLiteral("ref"), pointerVariant(ref));
+        band.insert(QStringLiteral("refMin"), pointerVariant(&refMin));
+        band.insert(QStringLiteral("refIndex"), pointerVariant(&refIndex));
         band.insert(QStringLiteral("width"), reduced.cols);
         band.insert(QStringLiteral("height"), reduced.rows);
         band.insert(QStringLiteral("channels"), 3);
@@ -368,8 +364,8 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
     std::copy_n(map.ptr<float>() + size_t(refIndex) * 3, 3, ref);
     {
         QVariantMap band = shared;
-        band.insert(QStringLiteral("ref"), pointer(ref));
-        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("ref"), pointerVariant(ref));
+        band.insert(QStringLiteral("shadowMap"), pointerVariant(&map));
         band.insert(QStringLiteral("width"), w);
         band.insert(QStringLiteral("height"), h);
         band.insert(QStringLiteral("channels"), 3);
@@ -380,8 +376,8 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
     }
     {
         QVariantMap band = shared;
-        band.insert(QStringLiteral("image"), pointer(&image));
-        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("image"), pointerVariant(&image));
+        band.insert(QStringLiteral("shadowMap"), pointerVariant(&map));
         band.insert(QStringLiteral("width"), w);
         band.insert(QStringLiteral("height"), h);
         band.insert(QStringLiteral("channels"), 3);
@@ -402,6 +398,6 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
     request.name = QStringLiteral("ImageStacksResult");
     request.setImages(output, output);
     range = plan.beginStep("result");
-    runKernelRows(&request, {{"src", pointer(&image)}}, true, from(range), to(range));
+    runKernelRows(&request, {{"src", pointerVariant(&image)}}, true, from(range), to(range));
     return output;
 }

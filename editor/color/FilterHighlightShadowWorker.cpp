@@ -1,16 +1,12 @@
 #include "editor/color/FilterHighlightShadowWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int intValue(const QVariantMap& parameters, const char* key, int fallback)
 {
@@ -105,7 +101,7 @@ QImage FilterHighlightShadowWorker::process(const QImage& input, const QVariantM
     toneRequest.name = QStringLiteral("HighlightShadow");
     toneRequest.setImages(source, result);
     runKernelRows(&toneRequest,
-                  {{"pattern", pointer(&blurred)},
+                  {{"pattern", pointerVariant(&blurred)},
                    {"highlightAlpha", highlightAlpha},
                    {"highlightGamma", highlightGamma},
                    {"shadowAlpha", shadowAlpha},

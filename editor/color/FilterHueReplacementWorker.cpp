@@ -1,18 +1,10 @@
 #include "editor/color/FilterHueReplacementWorker.h"
 
-#include "editor/filter/StoredValue.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/mask/MaskSource.h"
-
-namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
+#include "imageworker/ImagePointer.h"
 
 FilterHueReplacementWorker::FilterHueReplacementWorker() = default;
 
@@ -56,7 +48,7 @@ QImage FilterHueReplacementWorker::process(const QImage& input, const QVariantMa
     if (pair && makeBitmap) {
         pair->allocateMask(source.size());
         if (!pair->mask.isNull())
-            band.insert(QStringLiteral("maskBitmapPtr"), pointer(&pair->mask));
+            band.insert(QStringLiteral("maskBitmapPtr"), pointerVariant(&pair->mask));
     }
     FilterThreadWorkerReq request;
     request.name = kernelFor(key);

@@ -3,16 +3,12 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int from(const std::pair<double, double>& range)
 {
@@ -143,7 +139,7 @@ void FilterMagicColorWorker::computeDarkMap(bool inverse, const QImage& image, c
         QVariantMap band = parameters;
         band.insert(QStringLiteral("type"), 1);
         band.insert(QStringLiteral("inverse"), inverse);
-        band.insert(QStringLiteral("dst"), pointer(darkest.data()));
+        band.insert(QStringLiteral("dst"), pointerVariant(darkest.data()));
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("DehazeDarkest");
         request.setSourceImage(image);
@@ -159,17 +155,17 @@ void FilterMagicColorWorker::computeDarkMap(bool inverse, const QImage& image, c
         runKernelRowsThenColumns(&request,
                                  {{"cutoff", parameters.value(QStringLiteral("cutoff"))},
                                   {"type", 3},
-                                  {"src", pointer(darkest.data())},
-                                  {"dst", pointer(mapBytes.data())},
-                                  {"buf", pointer(scratch.data())}},
+                                  {"src", pointerVariant(darkest.data())},
+                                  {"dst", pointerVariant(mapBytes.data())},
+                                  {"buf", pointerVariant(scratch.data())}},
                                  true, from(range), to(range));
     }
     int brightest = 0;
     {
         QVariantMap band = parameters;
         band.insert(QStringLiteral("type"), 6);
-        band.insert(QStringLiteral("src"), pointer(targetBytes));
-        band.insert(QStringLiteral("airlight"), pointer(&brightest));
+        band.insert(QStringLiteral("src"), pointerVariant(targetBytes));
+        band.insert(QStringLiteral("airlight"), pointerVariant(&brightest));
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("DehazeNogpu");
         request.setSourceImage(image);
@@ -195,7 +191,7 @@ QImage FilterMagicColorWorker::recover(const QImage& input, const QImage& map, i
     const std::vector<uchar> dark = packed(map);
     QVariantMap band = parameters;
     band.insert(QStringLiteral("type"), 8);
-    band.insert(QStringLiteral("dark"), pointer(dark.data()));
+    band.insert(QStringLiteral("dark"), pointerVariant(dark.data()));
     band.insert(QStringLiteral("airlight"), airlight);
     band.insert(QStringLiteral("amount"), amount);
     band.insert(QStringLiteral("inverse"), inverse);

@@ -6,16 +6,12 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Stored maps may hold anything: NaN and infinities read as 0, huge values are bounded.
 double realValue(const QVariantMap& parameters, const char* key)
@@ -165,7 +161,7 @@ QImage FilterThresholdWorker::prepareGray(const QImage& source, const QVariantMa
     lift.name = QStringLiteral("Lut");
     lift.setImages(output, output);
     r = range(plan, "lut");
-    runKernelRows(&lift, {{QStringLiteral("lutRgb"), pointer(&lut)}}, true, r.first, r.second);
+    runKernelRows(&lift, {{QStringLiteral("lutRgb"), pointerVariant(&lut)}}, true, r.first, r.second);
 
     if (median) {
         // Not in place: the bands' threads would read rows their neighbours are rewriting, so
@@ -185,7 +181,7 @@ QImage FilterThresholdWorker::prepareGray(const QImage& source, const QVariantMa
         r = range(plan, "blur");
         runKernelRowsThenColumns(&request,
                                  {{QStringLiteral("radius"), blurRadius(output.size(), blur)},
-                                  {QStringLiteral("tempImage"), pointer(&scratch)}},
+                                  {QStringLiteral("tempImage"), pointerVariant(&scratch)}},
                                  true, r.first, r.second);
     }
     return output;
@@ -216,7 +212,7 @@ QImage FilterThresholdWorker::adaptiveThreshold(const QImage& input, QImage outp
     auto r = range(plan, "blur");
     runKernelRowsThenColumns(&blur,
                              {{QStringLiteral("radius"), blurRadius(input.size(), radius)},
-                              {QStringLiteral("tempImage"), pointer(&scratch)}},
+                              {QStringLiteral("tempImage"), pointerVariant(&scratch)}},
                              true, r.first, r.second);
 
     int delta = intValue(parameters, "delta");
@@ -229,7 +225,7 @@ QImage FilterThresholdWorker::adaptiveThreshold(const QImage& input, QImage outp
     threshold.name = QStringLiteral("Threshold");
     threshold.setImages(copy, output);
     r = range(plan, "threshold");
-    runKernelRows(&threshold, {{QStringLiteral("table"), pointer(table)}}, true, r.first, r.second);
+    runKernelRows(&threshold, {{QStringLiteral("table"), pointerVariant(table)}}, true, r.first, r.second);
     return output;
 }
 
@@ -243,7 +239,7 @@ int FilterThresholdWorker::otsuThreshold(const QImage& input, int progressFrom, 
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("HistogramGray");
     request.setSourceImage(input);
-    runKernelRows(&request, {{QStringLiteral("histogram"), pointer(&histogram)}}, true, progressFrom, progressTo);
+    runKernelRows(&request, {{QStringLiteral("histogram"), pointerVariant(&histogram)}}, true, progressFrom, progressTo);
 
     double omega[256];
     double mu[256];

@@ -3,6 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -14,11 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Stored maps may hold anything: NaN and infinities read as 0, values stay in the page's ranges.
 double realValue(const QVariantMap& parameters, const char* key, double low, double high)
@@ -146,14 +142,14 @@ QImage FilterTypemaskWorker::process(const QImage& image, const QVariantMap& par
         painter.fillRect(background.rect(), fill);
     }
 
-    QVariantMap band{{QStringLiteral("patternImage"), pointer(&background)},
-                     {QStringLiteral("mask"), pointer(&mask)},
+    QVariantMap band{{QStringLiteral("patternImage"), pointerVariant(&background)},
+                     {QStringLiteral("mask"), pointerVariant(&mask)},
                      {QStringLiteral("alpha"), alpha},
                      {QStringLiteral("color"), brush.color()},
                      {QStringLiteral("transparent"), transparent},
                      {QStringLiteral("invert"), parameters.value(QStringLiteral("invert"))}};
     if (!shadow.isNull())
-        band.insert(QStringLiteral("shadowImage"), pointer(&shadow));
+        band.insert(QStringLiteral("shadowImage"), pointerVariant(&shadow));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TypeMask");
     request.setImages(source, result);

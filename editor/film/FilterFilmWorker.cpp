@@ -3,6 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/Curve.h"
 #include "common/pickers/Lut.h"
+#include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/color/Filter3DlutWorker.h"
 #include "editor/film/FilmLayers.h"
 #include "editor/film/FilterTextureWorker.h"
@@ -11,8 +12,8 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
-#include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/lines/MaskImage.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -21,11 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Histograms travel as raw addresses: only a value that was stored as one is taken, so a
 // number from a macro or a settings file never becomes an address.
@@ -131,7 +127,7 @@ void FilterFilmWorker::runHistogram(const QImage& image, void* histogram, int pr
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Histogram");
     request.setSourceImage(image);
-    runKernelRows(&request, {{"histogram", pointer(histogram)}}, true, progressFrom, progressTo);
+    runKernelRows(&request, {{"histogram", pointerVariant(histogram)}}, true, progressFrom, progressTo);
 }
 
 bool FilterFilmWorker::loadLookLuts(const QVariantMap& parameters, Lut* rgb, Lut* hsl)
@@ -189,7 +185,7 @@ QImage FilterFilmWorker::applyCurveLook(const QImage& image, const QVariantMap& 
     request.name = QStringLiteral("Lut");
     request.setImages(image, output);
     runKernelRows(&request,
-                  {{"grayscale", grayscale ? 1 : 0}, {"lutRgb", pointer(&rgb)}, {"lutHsl", pointer(&hsl)}}, true, m1,
+                  {{"grayscale", grayscale ? 1 : 0}, {"lutRgb", pointerVariant(&rgb)}, {"lutHsl", pointerVariant(&hsl)}}, true, m1,
                   m2);
     if (histogram) {
         histogram->clear();
@@ -222,7 +218,7 @@ QImage FilterFilmWorker::blendLayer(const QImage& image, const QImage& layer, co
                   {{"blend", layerMap.value(QStringLiteral("blend")).toString()},
                    {"alpha", layerMap.value(QStringLiteral("opacity")).toInt()},
                    {"reverseorder", layerMap.value(QStringLiteral("reverseorder")).toBool()},
-                   {"image", pointer(canvas.constBits())}},
+                   {"image", pointerVariant(canvas.constBits())}},
                   true, progressFrom, progressTo);
     return result;
 }

@@ -2,20 +2,12 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 FilterHDR::FilterHDR()
 {
@@ -82,8 +74,8 @@ void FilterHDR::histogramClipRange(const uchar* pixels, int width, int height, i
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("HistogramRGB");
     runKernelN(&request,
-               {{"src", pointer(pixels)},
-                {"histogram", pointer(histogram)},
+               {{"src", pointerVariant(pixels)},
+                {"histogram", pointerVariant(histogram)},
                 {"srcbytes", bytesPerPixel},
                 {"width", width}},
                height, progressFrom, progressTo);
@@ -123,7 +115,7 @@ void FilterHDR::stretchLevels(uchar* pixels, int width, int height, int bytesPer
         t[i] = uchar(std::clamp(256 * (i - lo) / (hi - lo), 0, 255));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("StretchRGB");
-    runKernelN(&request, {{"src", pointer(pixels)}, {"table", pointer(t)}, {"srcbytes", bytesPerPixel}, {"width", width}},
+    runKernelN(&request, {{"src", pointerVariant(pixels)}, {"table", pointerVariant(t)}, {"srcbytes", bytesPerPixel}, {"width", width}},
                height, progressFrom, progressTo);
 }
 
@@ -145,7 +137,7 @@ bool FilterHDR::localContrast(uchar* pixels, uchar* mean, int width, int height,
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("HDRMean");
         runKernelN(&request,
-                   {{"src", pointer(pixels)}, {"dst", pointer(mean)}, {"srcbytes", bytesPerPixel}, {"width", width}},
+                   {{"src", pointerVariant(pixels)}, {"dst", pointerVariant(mean)}, {"srcbytes", bytesPerPixel}, {"width", width}},
                    height, int(range.first), int(range.second));
         if (isCanceled())
             return false;
@@ -158,7 +150,7 @@ bool FilterHDR::localContrast(uchar* pixels, uchar* mean, int width, int height,
         request.srcWidth = width;
         request.srcHeight = height;
         request.srcBytesPerLine = width;
-        runKernelRowsThenColumns(&request, {{"a", a}, {"data", pointer(mean)}}, true, int(range.first),
+        runKernelRowsThenColumns(&request, {{"a", a}, {"data", pointerVariant(mean)}}, true, int(range.first),
                                  int(range.second));
         if (isCanceled())
             return false;
@@ -167,9 +159,9 @@ bool FilterHDR::localContrast(uchar* pixels, uchar* mean, int width, int height,
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("HDRLookup");
     runKernelN(&request,
-               {{"table", pointer(table)},
-                {"image", pointer(pixels)},
-                {"blurimage", pointer(mean)},
+               {{"table", pointerVariant(table)},
+                {"image", pointerVariant(pixels)},
+                {"blurimage", pointerVariant(mean)},
                 {"srcbytes", bytesPerPixel},
                 {"width", width}},
                height, int(range.first), int(range.second));

@@ -10,6 +10,7 @@
 #include "editor/hdr/FilterHDR.h"
 #include "editor/hdr/FilterTonemapWorker.h"
 #include "editor/hdr/TonemapCatalogue.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QCoreApplication>
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int kGroupRadius[3] = {100, 30, 10};
 constexpr int kLevelAmount[4] = {100, 80, 50, 30};
 constexpr int kMarkedLevel[3] = {2, 1, 1};
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Values from macros, projects and batch files are held to the page's ranges: a negative amount
 // would make the table exponent NaN, a vibrance above 100 would wrap the blend bytes.
@@ -248,7 +244,7 @@ QImage FilterHDRWorker::process(const QImage& image, const QVariantMap& paramete
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("Lut");
         request.setImages(staged, out);
-        runKernelRows(&request, {{QStringLiteral("lutRgb"), pointer(&lut)}}, true, int(range.first),
+        runKernelRows(&request, {{QStringLiteral("lutRgb"), pointerVariant(&lut)}}, true, int(range.first),
                       int(range.second));
         if (isCanceled())
             return QImage();

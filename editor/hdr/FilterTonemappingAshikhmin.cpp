@@ -4,6 +4,7 @@
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/AshikhminPyramid.h"
 #include "editor/hdr/TonemapMath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@
 // are scaled by the ratio of new to old luminance so the chromaticity stays.
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 float within(float v, float low, float high)
 {
@@ -58,9 +54,9 @@ void FilterTonemappingEngine::convertRgbToXyz(Array2D<float>& in1, Array2D<float
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapRGB2XYZ");
     runKernelN(&request,
-               {{"in1", pointerValue(in1.data)}, {"in2", pointerValue(in2.data)}, {"in3", pointerValue(in3.data)},
-                {"out1", pointerValue(out1.data)}, {"out2", pointerValue(out2.data)},
-                {"out3", pointerValue(out3.data)}, {"width", int(in1.cols)}, {"height", int(in1.rows)}},
+               {{"in1", pointerVariant(in1.data)}, {"in2", pointerVariant(in2.data)}, {"in3", pointerVariant(in3.data)},
+                {"out1", pointerVariant(out1.data)}, {"out2", pointerVariant(out2.data)},
+                {"out3", pointerVariant(out3.data)}, {"width", int(in1.cols)}, {"height", int(in1.rows)}},
                int(in1.rows), progressFrom, progressTo);
 }
 
@@ -71,9 +67,9 @@ void FilterTonemappingEngine::convertXyzToRgb(Array2D<float>& in1, Array2D<float
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapXYZ2RGB");
     runKernelN(&request,
-               {{"in1", pointerValue(in1.data)}, {"in2", pointerValue(in2.data)}, {"in3", pointerValue(in3.data)},
-                {"out1", pointerValue(out1.data)}, {"out2", pointerValue(out2.data)},
-                {"out3", pointerValue(out3.data)}, {"width", int(in1.cols)}, {"height", int(in1.rows)}},
+               {{"in1", pointerVariant(in1.data)}, {"in2", pointerVariant(in2.data)}, {"in3", pointerVariant(in3.data)},
+                {"out1", pointerVariant(out1.data)}, {"out2", pointerVariant(out2.data)},
+                {"out3", pointerVariant(out3.data)}, {"width", int(in1.cols)}, {"height", int(in1.rows)}},
                int(in1.rows), progressFrom, progressTo);
 }
 
@@ -130,8 +126,8 @@ void FilterTonemappingEngine::ashikhmin(const QImage& image, QImage& output, flo
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("AshikhminSimple");
             runKernelN(&request,
-                       {{"src", pointerValue(luminance.data)}, {"dst", pointerValue(display.data)},
-                        {"tmbuf", pointerValue(tmbuf)}, {"width", w}},
+                       {{"src", pointerVariant(luminance.data)}, {"dst", pointerVariant(display.data)},
+                        {"tmbuf", pointerVariant(tmbuf)}, {"width", w}},
                        h, range.first, range.second);
         }
         if (isCanceled())
@@ -184,9 +180,9 @@ void FilterTonemappingEngine::ashikhmin(const QImage& image, QImage& output, flo
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("AshikhminScale");
         runKernelN(&request,
-                   {{"gray", pointerValue(luminance.data)}, {"level", pointerValue(display.data)},
-                    {"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                    {"blue", pointerValue(blue.data)}, {"width", w}, {"height", h}},
+                   {{"gray", pointerVariant(luminance.data)}, {"level", pointerVariant(display.data)},
+                    {"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"width", w}, {"height", h}},
                    h, range.first, range.second);
     }
     if (isCanceled())

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/BilateralFilter_32f_Invoker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <opencv2/core.hpp>
 
@@ -14,11 +15,6 @@
 // plane and the percentile range the Fattal operator also reads.
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Stored actions bring these back: NaN and infinities read as 0, the rest stays in the page's
 // range.
@@ -57,9 +53,9 @@ void FilterTonemappingEngine::durand(const QImage& image, QImage& destination, f
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("DurandIntensity");
         runKernelN(&request,
-                   {{"dst", pointerValue(intensity.data)}, {"red", pointerValue(red.data)},
-                    {"green", pointerValue(green.data)}, {"blue", pointerValue(blue.data)},
-                    {"minpos", pointerValue(&minpos)}, {"width", w}, {"height", h}},
+                   {{"dst", pointerVariant(intensity.data)}, {"red", pointerVariant(red.data)},
+                    {"green", pointerVariant(green.data)}, {"blue", pointerVariant(blue.data)},
+                    {"minpos", pointerVariant(&minpos)}, {"width", w}, {"height", h}},
                    h, range.first, range.second);
     }
     if (isCanceled())
@@ -69,8 +65,8 @@ void FilterTonemappingEngine::durand(const QImage& image, QImage& destination, f
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("DurandLog");
         runKernelN(&request,
-                   {{"dst", pointerValue(intensity.data)}, {"red", pointerValue(red.data)},
-                    {"green", pointerValue(green.data)}, {"blue", pointerValue(blue.data)},
+                   {{"dst", pointerVariant(intensity.data)}, {"red", pointerVariant(red.data)},
+                    {"green", pointerVariant(green.data)}, {"blue", pointerVariant(blue.data)},
                     {"minpos", double(minpos)}, {"width", w}, {"height", h}},
                    h, range.first, range.second);
     }
@@ -101,9 +97,9 @@ void FilterTonemappingEngine::durand(const QImage& image, QImage& destination, f
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("DurandApply");
         runKernelN(&request,
-                   {{"input", pointerValue(intensity.data)}, {"base", pointerValue(base.data)},
-                    {"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                    {"blue", pointerValue(blue.data)}, {"cf", double(cf)}, {"minb", double(lo)}, {"width", w},
+                   {{"input", pointerVariant(intensity.data)}, {"base", pointerVariant(base.data)},
+                    {"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"cf", double(cf)}, {"minb", double(lo)}, {"width", w},
                     {"height", h}},
                    h, range.first, range.second);
     }
@@ -186,7 +182,7 @@ void FilterTonemappingEngine::bilateralFilter(const Array2D<float>& source, Arra
     const auto blurRange = local.beginStep("blur");
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapBilateral");
-    runKernelN(&request, {{"invoker", pointerValue(static_cast<cv::ParallelLoopBody*>(&body))}}, h,
+    runKernelN(&request, {{"invoker", pointerVariant(static_cast<cv::ParallelLoopBody*>(&body))}}, h,
                int(blurRange.first), int(blurRange.second));
 }
 

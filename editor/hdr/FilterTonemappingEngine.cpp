@@ -1,17 +1,9 @@
 #include "editor/hdr/FilterTonemappingEngine.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <cmath>
-
-namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 FilterTonemappingEngine::FilterTonemappingEngine(FilterWorker* owner)
     : plan(0, 100)
@@ -60,9 +52,9 @@ void FilterTonemappingEngine::prepareChannels(const QImage& image, float gamma)
     QImage none;
     request.setImages(image, none);
     runKernelRows(&request,
-                  {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                   {"blue", pointerValue(blue.data)}, {"gray", pointerValue(gray.data)},
-                   {"div255", pointerValue(div255)}, {"powbuf", pointerValue(powbuf)}},
+                  {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                   {"blue", pointerVariant(blue.data)}, {"gray", pointerVariant(gray.data)},
+                   {"div255", pointerVariant(div255)}, {"powbuf", pointerVariant(powbuf)}},
                   true, range.first, range.second);
 }
 
@@ -74,7 +66,7 @@ void FilterTonemappingEngine::prepareLuminance(const QImage& image)
     request.name = QStringLiteral("TonemapTransformGRAY");
     QImage none;
     request.setImages(image, none);
-    runKernelRows(&request, {{"gray", pointerValue(gray.data)}}, true, range.first, range.second);
+    runKernelRows(&request, {{"gray", pointerVariant(gray.data)}}, true, range.first, range.second);
 }
 
 float FilterTonemappingEngine::luminanceStatistics(float& logAverage, float& maximum, float& minimum)
@@ -87,8 +79,8 @@ float FilterTonemappingEngine::luminanceStatistics(float& logAverage, float& max
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapLuminance");
     runKernelN(&request,
-               {{"gray", pointerValue(gray.data)}, {"width", int(gray.cols)}, {"maxlum", pointerValue(&maxlum)},
-                {"minlum", pointerValue(&minlum)}, {"avlum", pointerValue(&avlum)}, {"logbuf", pointerValue(logbuf)}},
+               {{"gray", pointerVariant(gray.data)}, {"width", int(gray.cols)}, {"maxlum", pointerVariant(&maxlum)},
+                {"minlum", pointerVariant(&minlum)}, {"avlum", pointerVariant(&avlum)}, {"logbuf", pointerVariant(logbuf)}},
                int(gray.rows), range.first, range.second);
     maximum = std::max(0.0f, maxlum);
     minimum = std::max(0.0f, minlum);
@@ -106,8 +98,8 @@ void FilterTonemappingEngine::minMax(const float* data, int width, int rows, flo
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapMinmax");
     runKernelN(&request,
-               {{"gray", pointerValue(data)}, {"width", width}, {"minlum", pointerValue(&minimum)},
-                {"maxlum", pointerValue(&maximum)}},
+               {{"gray", pointerVariant(data)}, {"width", width}, {"minlum", pointerVariant(&minimum)},
+                {"maxlum", pointerVariant(&maximum)}},
                rows, from, to);
 }
 
@@ -122,7 +114,7 @@ void FilterTonemappingEngine::normalizeRange(Array2D<float>& plane, int from, in
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapNormalizeLum");
     runKernelN(&request,
-               {{"gray", pointerValue(plane.data)}, {"minlum", double(minimum)}, {"maxlum", double(maximum)},
+               {{"gray", pointerVariant(plane.data)}, {"minlum", double(minimum)}, {"maxlum", double(maximum)},
                 {"width", int(plane.cols)}},
                int(plane.rows), int(nr.first), int(nr.second));
 }
@@ -133,9 +125,9 @@ void FilterTonemappingEngine::scaleChannels(const Array2D<float>& level)
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapScale");
     runKernelN(&request,
-               {{"level", pointerValue(level.data)}, {"red", pointerValue(red.data)},
-                {"green", pointerValue(green.data)}, {"blue", pointerValue(blue.data)},
-                {"gray", pointerValue(gray.data)}, {"width", int(level.cols)}},
+               {{"level", pointerVariant(level.data)}, {"red", pointerVariant(red.data)},
+                {"green", pointerVariant(green.data)}, {"blue", pointerVariant(blue.data)},
+                {"gray", pointerVariant(gray.data)}, {"width", int(level.cols)}},
                int(level.rows), range.first, range.second);
 }
 
@@ -150,8 +142,8 @@ void FilterTonemappingEngine::writeResult(const QImage& source, QImage& destinat
     request.name = QStringLiteral("TonemapResult");
     request.setImages(source, destination);
     runKernelRows(&request,
-                  {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                   {"blue", pointerValue(blue.data)}, {"amount", amount}, {"skintones", skintones},
+                  {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                   {"blue", pointerVariant(blue.data)}, {"amount", amount}, {"skintones", skintones},
                    {"bluetones", bluetones}},
                   true, range.first, range.second);
 }

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@
 namespace {
 
 using Plane = Array2D<float>;
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Stored values come back as they were saved: NaN and infinities read as 0, then the page's range.
 float within(float v, float low, float high)
@@ -94,7 +90,7 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
         const auto range = stepRange("loglum");
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("FattalLogluminance");
-        runKernelN(&request, {{"level", pointerValue(H.data)}, {"gray", pointerValue(gray.data)}, {"maxlum", maxlum}},
+        runKernelN(&request, {{"level", pointerVariant(H.data)}, {"gray", pointerVariant(gray.data)}, {"maxlum", maxlum}},
                    cols * rows, range.first, range.second);
     }
     if (isCanceled())
@@ -141,10 +137,10 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("FattalAttenuate");
         QVariantMap map = planeSizes(H);
-        map.insert("src", pointerValue(H.data));
-        map.insert("fi", pointerValue(FI.data));
-        map.insert("dstx", pointerValue(Gx.data));
-        map.insert("dsty", pointerValue(Gy.data));
+        map.insert("src", pointerVariant(H.data));
+        map.insert("fi", pointerVariant(FI.data));
+        map.insert("dstx", pointerVariant(Gx.data));
+        map.insert("dsty", pointerVariant(Gy.data));
         runKernelN(&request, map, rows, range.first, range.second);
     }
     if (isCanceled())
@@ -155,9 +151,9 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("FattalDivergence");
         QVariantMap map = planeSizes(H);
-        map.insert("dst", pointerValue(DivG.data));
-        map.insert("srcx", pointerValue(Gx.data));
-        map.insert("srcy", pointerValue(Gy.data));
+        map.insert("dst", pointerVariant(DivG.data));
+        map.insert("srcx", pointerVariant(Gx.data));
+        map.insert("srcy", pointerVariant(Gy.data));
         runKernelN(&request, map, rows, range.first, range.second);
     }
     if (isCanceled())
@@ -172,8 +168,8 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("FattalExponentiate");
         QVariantMap map = planeSizes(U);
-        map.insert("dst", pointerValue(L.data));
-        map.insert("src", pointerValue(U.data));
+        map.insert("dst", pointerVariant(L.data));
+        map.insert("src", pointerVariant(U.data));
         map.insert("gamma", 1.0f);
         runKernelN(&request, map, rows, range.first, range.second);
     }
@@ -209,11 +205,11 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("FattalSaturation");
         QVariantMap map = planeSizes(L);
-        map.insert("red", pointerValue(red.data));
-        map.insert("green", pointerValue(green.data));
-        map.insert("blue", pointerValue(blue.data));
-        map.insert("gray", pointerValue(gray.data));
-        map.insert("calc", pointerValue(L.data));
+        map.insert("red", pointerVariant(red.data));
+        map.insert("green", pointerVariant(green.data));
+        map.insert("blue", pointerVariant(blue.data));
+        map.insert("gray", pointerVariant(gray.data));
+        map.insert("calc", pointerVariant(L.data));
         map.insert("saturation", saturation);
         runKernelN(&request, map, rows, range.first, range.second);
     }
@@ -270,9 +266,9 @@ void FilterTonemappingEngine::fattalBlur(const Array2D<float>& input, Array2D<fl
     local.build({{"blurx", 10}, {"blury", 10}});
     Plane S(input.cols, input.rows);
     QVariantMap map = planeSizes(input);
-    map.insert("input", pointerValue(input.data));
-    map.insert("temp", pointerValue(S.data));
-    map.insert("dest", pointerValue(output.data));
+    map.insert("input", pointerVariant(input.data));
+    map.insert("temp", pointerVariant(S.data));
+    map.insert("dest", pointerVariant(output.data));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("FattalGaussblur");
     const auto x = local.beginStep("blurx");
@@ -291,7 +287,7 @@ void FilterTonemappingEngine::downsampleBox(const Array2D<float>& source, Array2
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapDownsample");
     runKernelN(&request,
-               {{"src", pointerValue(source.data)}, {"dst", pointerValue(destination.data)},
+               {{"src", pointerVariant(source.data)}, {"dst", pointerVariant(destination.data)},
                 {"width", int(destination.cols)}, {"height", int(destination.rows)}, {"swidth", int(source.cols)},
                 {"sheight", int(source.rows)}},
                int(destination.rows), from, to);
@@ -303,7 +299,7 @@ void FilterTonemappingEngine::upsampleNearest(const Array2D<float>& source, Arra
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapUpsample");
     runKernelN(&request,
-               {{"src", pointerValue(source.data)}, {"dst", pointerValue(destination.data)},
+               {{"src", pointerVariant(source.data)}, {"dst", pointerVariant(destination.data)},
                 {"width", int(destination.cols)}, {"height", int(destination.rows)}, {"swidth", int(source.cols)},
                 {"sheight", int(source.rows)}},
                int(destination.rows), from, to);
@@ -317,9 +313,9 @@ float FilterTonemappingEngine::fattalGradients(const Array2D<float>& level, Arra
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("FattalGradients");
     QVariantMap map = planeSizes(level);
-    map.insert("src", pointerValue(level.data));
-    map.insert("dst", pointerValue(gradient.data));
-    map.insert("grad", pointerValue(&sum));
+    map.insert("src", pointerVariant(level.data));
+    map.insert("dst", pointerVariant(gradient.data));
+    map.insert("grad", pointerVariant(&sum));
     map.insert("divider", divider);
     runKernelN(&request, map, int(level.rows), from, to);
     return float(sum) / float(level.cols * level.rows);
@@ -356,8 +352,8 @@ void FilterTonemappingEngine::fattalAttenuation(Array2D<float>& FI, Array2D<floa
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("FattalApplyGradients");
             QVariantMap map = planeSizes(factor);
-            map.insert("src", pointerValue(gradients[k]->data));
-            map.insert("dst", pointerValue(factor.data));
+            map.insert("src", pointerVariant(gradients[k]->data));
+            map.insert("dst", pointerVariant(factor.data));
             map.insert("avggrad", averages[k]);
             map.insert("alfa", alpha);
             map.insert("beta", beta);

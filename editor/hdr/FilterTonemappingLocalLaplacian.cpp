@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/TonemapMath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <array>
@@ -42,11 +43,6 @@ constexpr int kDefaultReferences = 40;
 // exponent), into black or white by the sign of the last rounding; such a picture has nothing to
 // compress and stays as it is.
 constexpr float kFlatSpread = 1e-4f;
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 float within(float v, float low, float high)
 {
@@ -259,7 +255,7 @@ void FilterTonemappingEngine::pyramidDownsample(const float* source, float* dest
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("LaplacianDownsample");
     runKernelN(&request,
-               {{"src", pointerValue(source)}, {"dst", pointerValue(destination)}, {"filter", pointerValue(kFilter)},
+               {{"src", pointerVariant(source)}, {"dst", pointerVariant(destination)}, {"filter", pointerVariant(kFilter)},
                 {"width", d.width}, {"height", d.height}, {"swidth", s.width}, {"sheight", s.height}},
                d.height - 2, progressFrom, progressTo);
 }
@@ -274,9 +270,9 @@ void FilterTonemappingEngine::pyramidUpsample(const float* coarse, float* fine, 
         upsampleRow(coarse, fine, combine, c, f, f.height - 1);
     WeightedStepPlan passes(progressFrom, progressTo);
     passes.build({{"pass0", 10}, {"pass1", 10}});
-    const QVariantMap common{{"src", pointerValue(coarse)},
-                             {"dst", pointerValue(fine)},
-                             {"filter", pointerValue(kFilter)},
+    const QVariantMap common{{"src", pointerVariant(coarse)},
+                             {"dst", pointerVariant(fine)},
+                             {"filter", pointerVariant(kFilter)},
                              {"algebra", QVariant::fromValue(reinterpret_cast<void*>(combine))},
                              {"width", f.width},
                              {"height", f.height},
@@ -342,7 +338,7 @@ void FilterTonemappingEngine::laplacianRemap(const float* source, float* destina
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("LaplacianRemapLuminance");
     runKernelN(&request,
-               {{"src", pointerValue(source)}, {"dst", pointerValue(destination)}, {"width", width},
+               {{"src", pointerVariant(source)}, {"dst", pointerVariant(destination)}, {"width", width},
                 {"ref", ref}, {"alpha", alpha}, {"beta", beta}, {"sigma", sigma}},
                height, progressFrom, progressTo);
 }
@@ -354,8 +350,8 @@ void FilterTonemappingEngine::laplacianInterpolate(const float* gaussian, const 
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("LaplacianInterpolate");
     runKernelN(&request,
-               {{"src_gaussian", pointerValue(gaussian)}, {"src_laplacian", pointerValue(laplacian)},
-                {"dst", pointerValue(output)}, {"width", size.width}, {"height", size.height}, {"ref", ref},
+               {{"src_gaussian", pointerVariant(gaussian)}, {"src_laplacian", pointerVariant(laplacian)},
+                {"dst", pointerVariant(output)}, {"width", size.width}, {"height", size.height}, {"ref", ref},
                 {"ref_step", refStep}},
                size.height, progressFrom, progressTo);
 }
@@ -366,7 +362,7 @@ void FilterTonemappingEngine::laplacianPostprocess(float* plane, int width, int 
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("LaplacianPostprocess");
     runKernelN(&request,
-               {{"dst", pointerValue(plane)}, {"width", width}, {"height", height}, {"lummax", lummax},
+               {{"dst", pointerVariant(plane)}, {"width", width}, {"height", height}, {"lummax", lummax},
                 {"exponent", exponent}},
                height, progressFrom, progressTo);
 }
@@ -423,8 +419,8 @@ void FilterTonemappingEngine::localLaplacian(const QImage& image, QImage& destin
         QImage none;
         request.setImages(source, none);
         runKernelRows(&request,
-                      {{"dst", pointerValue(gray.data)}, {"expbuf", pointerValue(linear)},
-                       {"maxval", pointerValue(&maxval)}, {"minval", pointerValue(&minval)}},
+                      {{"dst", pointerVariant(gray.data)}, {"expbuf", pointerVariant(linear)},
+                       {"maxval", pointerVariant(&maxval)}, {"minval", pointerVariant(&minval)}},
                       true, range.first, range.second);
     }
     // A canceled run is thrown away by the worker; the planes would only hold partial data.
@@ -512,7 +508,7 @@ void FilterTonemappingEngine::localLaplacian(const QImage& image, QImage& destin
     request.name = QStringLiteral("LaplacianResult");
     request.setImages(source, destination);
     runKernelRows(&request,
-                  {{"gamma", gamma}, {"buf", pointerValue(linear)}, {"lumsrc", pointerValue(luminance.get())},
+                  {{"gamma", gamma}, {"buf", pointerVariant(linear)}, {"lumsrc", pointerVariant(luminance.get())},
                    {"preserve_color", preserveColor}},
                   true, range.first, range.second);
 }

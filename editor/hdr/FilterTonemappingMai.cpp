@@ -4,21 +4,13 @@
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/MaiToneCurve.h"
 #include "editor/hdr/TonemapMath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <vector>
 
 // The tone curve of Mai et al.: the curve's slope in each band of log luminance follows the cube
 // root of the band's share of the pixels, so crowded bands get more of the output range.
-
-namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 void FilterTonemappingEngine::mai(const QImage& table, QImage& output, float gamma)
 {
@@ -40,8 +32,8 @@ void FilterTonemappingEngine::mai(const QImage& table, QImage& output, float gam
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MaiLogLuminance");
         runKernelN(&request,
-                   {{"src", pointerValue(gray.data)}, {"dst", pointerValue(logLuminance.data())},
-                    {"safelog", pointerValue(safelog.data())}, {"width", int(gray.cols)},
+                   {{"src", pointerVariant(gray.data)}, {"dst", pointerVariant(logLuminance.data())},
+                    {"safelog", pointerVariant(safelog.data())}, {"width", int(gray.cols)},
                     {"height", int(gray.rows)}},
                    int(gray.rows), int(range.first), int(range.second));
     }
@@ -59,9 +51,9 @@ void FilterTonemappingEngine::mai(const QImage& table, QImage& output, float gam
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MaiTonemap");
         runKernelN(&request,
-                   {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                    {"blue", pointerValue(blue.data)}, {"safelog", pointerValue(safelog.data())},
-                    {"lut", pointerValue(&curve)}, {"width", int(red.cols)}, {"height", int(red.rows)}},
+                   {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"safelog", pointerVariant(safelog.data())},
+                    {"lut", pointerVariant(&curve)}, {"width", int(red.cols)}, {"height", int(red.rows)}},
                    int(red.rows), int(range.first), int(range.second));
     }
     if (isCanceled())

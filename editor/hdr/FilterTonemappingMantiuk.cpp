@@ -4,6 +4,7 @@
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/MantiukContrast.h"
 #include "editor/hdr/PyramidT.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int kSolverIterations = 200;
 constexpr float kSolverTolerance = 0.005f;
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 float within(float v, float low, float high)
 {
@@ -86,8 +82,8 @@ void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination,
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MantiukNormalizeRGBL");
         runKernelN(&request,
-                   {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                    {"blue", pointerValue(blue.data)}, {"gray", pointerValue(gray.data)}, {"maxlum", double(maximum)},
+                   {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"gray", pointerVariant(gray.data)}, {"maxlum", double(maximum)},
                     {"width", int(cols)}, {"height", int(rows)}},
                    int(rows), range.first, range.second);
     }

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/TonemapMath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <cfloat>
 #include <cmath>
@@ -18,11 +19,6 @@ constexpr float kResponseExponent = 0.73f;
 constexpr float kDisplayAdaptation = 25.0f;
 constexpr float kDisplayWhite = 125.0f;
 constexpr float kDisplayBlack = 3.90625f;
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 float response(float luminance, float sigma)
 {
@@ -60,8 +56,8 @@ void FilterTonemappingEngine::pattanaik(const QImage& table, QImage& output, flo
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("TonemapMultiply");
         runKernelN(&request,
-                   {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                    {"blue", pointerValue(blue.data)}, {"width", int(red.cols)}, {"multiplier", double(multiplier)}},
+                   {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"width", int(red.cols)}, {"multiplier", double(multiplier)}},
                    int(red.rows), int(range.first), int(range.second));
         if (isCanceled())
             return;
@@ -143,8 +139,8 @@ void FilterTonemappingEngine::pattanaikTonemap(Array2D<float>& r, Array2D<float>
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("PattanaikTonemap");
     runKernelN(&request,
-               {{"red", pointerValue(r.data)}, {"green", pointerValue(g.data)}, {"blue", pointerValue(b.data)},
-                {"gray", pointerValue(luminance.data)}, {"width", int(luminance.cols)},
+               {{"red", pointerVariant(r.data)}, {"green", pointerVariant(g.data)}, {"blue", pointerVariant(b.data)},
+                {"gray", pointerVariant(luminance.data)}, {"width", int(luminance.cols)},
                 {"sigma_rod", double(sigmaRod)}, {"sigma_cone", double(sigmaCone)}, {"disp_x", double(x)},
                 {"disp_y", double(y)}, {"disp_z", double(z)}, {"dsbydw", double(sigmaDisplay / kDisplayWhite)},
                 {"s_d", double(displaySlope)}, {"brod", double(br)}, {"bcone", double(bc)}},

@@ -1,21 +1,13 @@
 #include "editor/hdr/FilterTonemappingEngine.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
 
 // The Poisson equation with mirrored borders is diagonal in the basis of the type-I cosine
 // transform: transform the right-hand side, divide by the eigenvalues, transform back.
-
-namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 std::vector<double> laplaceEigenvalues(int n)
 {
@@ -102,16 +94,16 @@ void FilterTonemappingEngine::toEigenSpace(const Array2D<float>& source, Array2D
     QVariantMap map{{"width", int(cols)}, {"height", int(rows)}};
 
     const auto dcty = local.beginStep("dcty");
-    map.insert("src", pointerValue(source.data));
-    map.insert("dst", pointerValue(T.data));
+    map.insert("src", pointerVariant(source.data));
+    map.insert("dst", pointerVariant(T.data));
     map.insert("pass", 0);
     runKernelN(&request, map, int(rows), int(dcty.first), int(dcty.second));
     if (isCanceled())
         return;
 
     const auto dctx = local.beginStep("dctx");
-    map.insert("src", pointerValue(T.data));
-    map.insert("dst", pointerValue(destination.data));
+    map.insert("src", pointerVariant(T.data));
+    map.insert("dst", pointerVariant(destination.data));
     map.insert("pass", 1);
     runKernelN(&request, map, int(cols), int(dctx.first), int(dctx.second));
     if (isCanceled())
@@ -163,15 +155,15 @@ void FilterTonemappingEngine::fromEigenSpace(Array2D<float>& source, Array2D<flo
     request.name = QStringLiteral("TonemapDct2d");
     QVariantMap map{{"width", int(cols)}, {"height", int(rows)}};
     const auto dcty = local.beginStep("dcty");
-    map.insert("src", pointerValue(source.data));
-    map.insert("dst", pointerValue(T.data));
+    map.insert("src", pointerVariant(source.data));
+    map.insert("dst", pointerVariant(T.data));
     map.insert("pass", 0);
     runKernelN(&request, map, int(rows), int(dcty.first), int(dcty.second));
     if (isCanceled())
         return;
     const auto dctx = local.beginStep("dctx");
-    map.insert("src", pointerValue(T.data));
-    map.insert("dst", pointerValue(destination.data));
+    map.insert("src", pointerVariant(T.data));
+    map.insert("dst", pointerVariant(destination.data));
     map.insert("pass", 1);
     runKernelN(&request, map, int(cols), int(dctx.first), int(dctx.second));
 }

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@
 // mapped with the photo's figures.
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // ln(i / 255 + 0.00001): gray 0 still has a logarithm.
 void fillLogTable(float* table)
@@ -33,8 +29,8 @@ float logAverage(FilterTonemappingEngine& engine, Array2D<float>& level, const f
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("ReinhardLogavg");
     engine.runKernelN(&request,
-                      {{"level", pointerValue(level.data)}, {"gray", pointerValue(engine.gray.data)},
-                       {"sum", pointerValue(&sum)}, {"logbuf", pointerValue(table)},
+                      {{"level", pointerVariant(level.data)}, {"gray", pointerVariant(engine.gray.data)},
+                       {"sum", pointerVariant(&sum)}, {"logbuf", pointerVariant(table)},
                        {"width", int(engine.gray.cols)}},
                       int(engine.gray.rows), int(range.first), int(range.second));
     const double count = double(engine.gray.cols) * double(engine.gray.rows);
@@ -47,7 +43,7 @@ void scaleToKey(FilterTonemappingEngine& engine, Array2D<float>& level, float sc
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("ReinhardScalemid");
     engine.runKernelN(&request,
-                      {{"level", pointerValue(level.data)}, {"scalefactor", double(scalefactor)},
+                      {{"level", pointerVariant(level.data)}, {"scalefactor", double(scalefactor)},
                        {"key", double(key)}, {"width", int(level.cols)}},
                       int(level.rows), int(range.first), int(range.second));
 }
@@ -63,7 +59,7 @@ float FilterTonemappingEngine::maxValue(const Array2D<float>& plane)
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapMaxvalue");
     runKernelN(&request,
-               {{"level", pointerValue(plane.data)}, {"maxval", pointerValue(&result)}, {"width", int(plane.cols)}},
+               {{"level", pointerVariant(plane.data)}, {"maxval", pointerVariant(&result)}, {"width", int(plane.cols)}},
                int(plane.rows), int(range.first), int(range.second));
     return result;
 }
@@ -115,7 +111,7 @@ void FilterTonemappingEngine::reinhard02(const QImage& table, QImage& output, fl
     if (lmax > 0.0f) {
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("ReinhardTonemap");
-        runKernelN(&request, {{"level", pointerValue(level.data)}, {"lmax", double(lmax)}, {"width", int(level.cols)}},
+        runKernelN(&request, {{"level", pointerVariant(level.data)}, {"lmax", double(lmax)}, {"width", int(level.cols)}},
                    int(level.rows), int(range.first), int(range.second));
     } else {
         // A key of 0 or a black photo has no white point: the curve would divide by 0, so the

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,11 +14,6 @@
 // colour table is mapped with the photo's figures, and the mapped table is stretched to 0..1.
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 QVariantMap statsMap(const FilterTonemappingEngine::Reinhard05LuminanceStats& s)
 {
@@ -60,8 +56,8 @@ void FilterTonemappingEngine::channelAverages(const Array2D<float>& r, const Arr
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapAverage");
     runKernelN(&request,
-               {{"avg", pointerValue(averages)}, {"red", pointerValue(r.data)}, {"green", pointerValue(g.data)},
-                {"blue", pointerValue(b.data)}, {"width", int(r.cols)}},
+               {{"avg", pointerVariant(averages)}, {"red", pointerVariant(r.data)}, {"green", pointerVariant(g.data)},
+                {"blue", pointerVariant(b.data)}, {"width", int(r.cols)}},
                int(r.rows), int(range.first), int(range.second));
     const double count = double(r.cols) * double(r.rows);
     if (count > 0)
@@ -82,8 +78,8 @@ void FilterTonemappingEngine::reinhard05Luminance(Reinhard05LuminanceStats& stat
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapLuminanceEq");
     runKernelN(&request,
-               {{"gray", pointerValue(gray.data)}, {"min", pointerValue(&minimum)}, {"max", pointerValue(&maximum)},
-                {"avg", pointerValue(&sum)}, {"adapted", pointerValue(&logSum)}, {"logbuf", pointerValue(table)},
+               {{"gray", pointerVariant(gray.data)}, {"min", pointerVariant(&minimum)}, {"max", pointerVariant(&maximum)},
+                {"avg", pointerVariant(&sum)}, {"adapted", pointerVariant(&logSum)}, {"logbuf", pointerVariant(table)},
                 {"width", int(gray.cols)}},
                int(gray.rows), int(range.first), int(range.second));
     const double count = double(gray.elements());
@@ -110,9 +106,9 @@ void FilterTonemappingEngine::reinhard05Transform(const float* averages, float& 
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapTransformCh");
     runKernelN(&request,
-               {{"avg", pointerValue(averages)}, {"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                {"blue", pointerValue(blue.data)}, {"gray", pointerValue(gray.data)},
-                {"minSample", pointerValue(&minSample)}, {"maxSample", pointerValue(&maxSample)},
+               {{"avg", pointerVariant(averages)}, {"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                {"blue", pointerVariant(blue.data)}, {"gray", pointerVariant(gray.data)},
+                {"minSample", pointerVariant(&minSample)}, {"maxSample", pointerVariant(&maxSample)},
                 {"chadapt", double(chadapt)}, {"liadapt", double(liadapt)},
                 {"brightness", double(stats.imageBrightness)}, {"contrast", double(stats.imageContrast)},
                 {"prop_avg", double(stats.average)}},
@@ -125,8 +121,8 @@ void FilterTonemappingEngine::normalizeChannels(float minimum, float maximum)
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("TonemapNormalize");
     runKernelN(&request,
-               {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
-                {"blue", pointerValue(blue.data)}, {"min", double(minimum)}, {"max", double(maximum)}},
+               {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                {"blue", pointerVariant(blue.data)}, {"min", double(minimum)}, {"max", double(maximum)}},
                pixelCount(red), int(range.first), int(range.second));
 }
 

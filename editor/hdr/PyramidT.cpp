@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/hdr/MantiukContrast.h"
 #include "editor/hdr/TonemapMath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace {
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int count(const Array2D<XYGradient>& level)
 {
@@ -75,7 +71,7 @@ void PyramidT::levelGradient(const float* plane, int level, int from, int to)
     Array2D<XYGradient>& target = levels[level];
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("MantiukGradient");
-    runKernelN(&request, {{"src", pointerValue(plane)}, {"gradient", pointerValue(&target)}}, int(target.rows), from,
+    runKernelN(&request, {{"src", pointerVariant(plane)}, {"gradient", pointerVariant(&target)}}, int(target.rows), from,
                to);
 }
 
@@ -124,7 +120,7 @@ void PyramidT::addLevelDivergence(int level, float* plane)
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("MantiukDivergence");
     runKernelN(&request,
-               {{"div", pointerValue(plane)}, {"width", int(source.cols)}, {"gradient", pointerValue(source.data)}},
+               {{"div", pointerVariant(plane)}, {"width", int(source.cols)}, {"gradient", pointerVariant(source.data)}},
                int(source.rows), 0, 0);
 }
 
@@ -164,7 +160,7 @@ void PyramidT::multiply(const PyramidT& other)
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MantiukMultiply");
         runKernelN(&request,
-                   {{"dst", pointerValue(level.data)}, {"src", pointerValue(other.levels[i].data)},
+                   {{"dst", pointerVariant(level.data)}, {"src", pointerVariant(other.levels[i].data)},
                     {"width", int(level.cols)}, {"height", int(level.rows)}},
                    int(level.rows), 0, 0);
     }

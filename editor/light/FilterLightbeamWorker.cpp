@@ -1,6 +1,7 @@
 #include "editor/light/FilterLightbeamWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QVariant pointer(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 // Stored maps may hold anything: NaN and infinities read as 0, the rest stays in its range.
 double realValue(const QVariantMap& parameters, const QString& key, double low, double high)
@@ -169,7 +165,7 @@ double FilterLightbeamWorker::renderLightbeamShade(const QImage& source, const Q
         kernel.insert(QStringLiteral("ellipseParam"), geometry);
         request.setImages(source, *layer);
     }
-    kernel.insert(QStringLiteral("mask"), pointer(mask));
+    kernel.insert(QStringLiteral("mask"), pointerVariant(mask));
     runKernelRows(&request, kernel, true, progressFrom, progressTo);
     return s;
 }
@@ -232,7 +228,7 @@ QImage FilterLightbeamWorker::renderLightbeamSpecular(const QImage& source, cons
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("LightbeamMask");
     request.setImages(layer, layer);
-    runKernelRows(&request, {{QStringLiteral("mask"), pointer(mask)}}, true, progressFrom, progressTo);
+    runKernelRows(&request, {{QStringLiteral("mask"), pointerVariant(mask)}}, true, progressFrom, progressTo);
     return layer;
 }
 

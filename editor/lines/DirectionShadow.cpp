@@ -5,6 +5,7 @@
 #include "common/pickers/Curve.h"
 #include "common/pickers/Lut.h"
 #include "image/DecodeLimits.h"
+#include "imageworker/ImagePointer.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QVariantMap>
@@ -29,16 +30,11 @@ double sanitizedAngle(double angle)
     return std::isfinite(angle) ? std::fmod(angle, 360.0) : 0.0;
 }
 
-QVariant address(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
 QVariantMap turnParameters(const QImage* source, QImage* destination, const QPointF& sourcePos,
                            const QPointF& destinationPos, int angle)
 {
-    return {{QStringLiteral("src"), address(source)},
-            {QStringLiteral("dst"), address(destination)},
+    return {{QStringLiteral("src"), pointerVariant(source)},
+            {QStringLiteral("dst"), pointerVariant(destination)},
             {QStringLiteral("srcPos"), sourcePos},
             {QStringLiteral("dstPos"), destinationPos},
             {QStringLiteral("angle"), angle}};
@@ -126,7 +122,7 @@ void rotateImageGray(const QImage& source, QImage& destination, const QPointF& s
     // The bands share out the rows in tiles as they go.
     std::atomic<int> rowTiles{0};
     QVariantMap parameters = turnParameters(&copy, &destination, sourcePos, destinationPos, angle);
-    parameters.insert(QStringLiteral("rowTiles"), address(&rowTiles));
+    parameters.insert(QStringLiteral("rowTiles"), pointerVariant(&rowTiles));
     ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"), parameters, destination.height());
 }
 
@@ -136,11 +132,11 @@ QImage applyDirectionShadow(const QImage& source, float length, const uchar* tab
     if (destination.isNull() || !table)
         return destination;
     destination.fill(0);
-    const QVariantMap parameters{{QStringLiteral("src"), address(&source)},
-                                 {QStringLiteral("dst"), address(&destination)},
+    const QVariantMap parameters{{QStringLiteral("src"), pointerVariant(&source)},
+                                 {QStringLiteral("dst"), pointerVariant(&destination)},
                                  {QStringLiteral("length"), length},
                                  {QStringLiteral("tolerance"), 0},
-                                 {QStringLiteral("lutdata"), address(table)}};
+                                 {QStringLiteral("lutdata"), pointerVariant(table)}};
     ThreadUtil::runImageKernel(QStringLiteral("DirectionShadow"), parameters, destination.height());
     return destination;
 }
@@ -151,8 +147,8 @@ QImage applyDirectionGradientShadow(const QImage& source, float length, const QG
     if (destination.isNull())
         return destination;
     destination.fill(0);
-    const QVariantMap parameters{{QStringLiteral("src"), address(&source)},
-                                 {QStringLiteral("dst"), address(&destination)},
+    const QVariantMap parameters{{QStringLiteral("src"), pointerVariant(&source)},
+                                 {QStringLiteral("dst"), pointerVariant(&destination)},
                                  {QStringLiteral("length"), length},
                                  {QStringLiteral("tolerance"), 0},
                                  {QStringLiteral("gradient"), QVariant::fromValue(gradient)}};

@@ -10,6 +10,7 @@
 #include "editor/mask/MaskClipboard.h"
 #include "editor/mask/MaskHistory.h"
 #include "editor/mask/MaskStrokeWorker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
@@ -23,11 +24,6 @@ namespace {
 const QString kStroke = QStringLiteral("Stroke");
 const QString kUpdate = QStringLiteral("update");
 const QString kRelease = QStringLiteral("release");
-
-QVariant address(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 QBrush patternBrush()
 {
@@ -474,8 +470,8 @@ void EditorMaskItem::sendStrokeRequest(const QString& cmd, const QPainterPath& p
     m_requestMap = QVariantMap{{QStringLiteral("cmd"), cmd},
                                {QStringLiteral("path"), QVariant::fromValue(path)},
                                {QStringLiteral("isPlusBrush"), isPlusBrush}};
-    const QVariantMap parameters{{QStringLiteral("_context"), address(m_context)},
-                                 {QStringLiteral("_parameters"), address(&m_requestMap)}};
+    const QVariantMap parameters{{QStringLiteral("_context"), pointerVariant(m_context)},
+                                 {QStringLiteral("_parameters"), pointerVariant(&m_requestMap)}};
     QImage source(1, 1, QImage::Format_ARGB32_Premultiplied);
     source.fill(0);
     m_processor->process(m_strokeWorker, source, ActionProperty(kStroke, parameters), 0, 0, 100);

@@ -1,5 +1,6 @@
 #include "editor/objects/PathOutline.h"
 
+#include "imageworker/ImagePointer.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QMap>
@@ -9,11 +10,6 @@
 #include <cmath>
 
 namespace {
-
-QVariant pointerVariant(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 bool isCubicAt(const QPainterPath& path, int i)
 {

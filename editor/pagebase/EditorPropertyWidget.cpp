@@ -2,6 +2,7 @@
 
 #include "editor/area/EditorArea.h"
 #include "editor/pagebase/EditorPropertyBox.h"
+#include "imageworker/ImagePointer.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -51,11 +52,6 @@ const QString MaskSourcePtrKey = QStringLiteral("_maskSourcePtr");
 const QString ApplyIcon = QStringLiteral("common_apply");
 
 QSize g_screenSizeOverride;
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 int roundHalfAway(double v)
 {
@@ -468,7 +464,7 @@ void EditorPropertyWidget::processImage(const QImage& source, ActionProperty pro
         pair->setSource(m_area->currentImage());
     else
         pair->setSource(m_sourceImage);
-    property[MaskSourcePtrKey] = pointerValue(pair);
+    property[MaskSourcePtrKey] = pointerVariant(pair);
     property.stamp();
     if (property.isFinal() || m_applying || !m_busy)
         showWaiting(true, 500);
@@ -494,7 +490,7 @@ void EditorPropertyWidget::runHistogram(const char* name, const QImage& image, c
     const bool source = qstrcmp(name, "source") == 0;
     Histogram* histogram = source ? writableHistogram(&m_sourceHistogram, &m_retiredSourceHistograms)
                                   : writableHistogram(&m_resultHistogram, &m_retiredResultHistograms);
-    QVariantMap parameters{{QStringLiteral("histogram"), pointerValue(histogram)}};
+    QVariantMap parameters{{QStringLiteral("histogram"), pointerVariant(histogram)}};
     if (!source) {
         parameters.insert(QStringLiteral("_originalActionProperty"), QVariant::fromValue(original));
         parameters.insert(QStringLiteral("_originalFilterResult"), filterResult);

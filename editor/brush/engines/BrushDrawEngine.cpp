@@ -3,23 +3,15 @@
 #include "editor/brush/engines/BrushDrawContext.h"
 #include "editor/brush/engines/BrushDrawMask.h"
 #include "editor/brush/engines/BrushDrawRandom.h"
-#include "editor/brush/engines/JitterVariable.h"
 #include "editor/brush/engines/BrushDrawWorker.h"
+#include "editor/brush/engines/JitterVariable.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QVariant pointerVariant(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
-
-} // namespace
 
 BrushDrawEngine::BrushDrawEngine(QObject* parent, int bandThreads)
     : QObject(parent)

@@ -5,6 +5,7 @@
 #include "editor/brush/engines/BrushDrawThreadWorker.h"
 #include "editor/brush/engines/JitterVariable.h"
 #include "editor/filter/ColorUtil.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QMutexLocker>
 #include <QPainter>
@@ -15,11 +16,6 @@
 #include <cstring>
 
 namespace {
-
-QVariant pointerVariant(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
-}
 
 QImage* imagePointer(const QVariant& v)
 {

@@ -2,6 +2,7 @@
 
 #include "editor/brushengine/FilterBucketWorker.h"
 #include "editor/brushengine/FilterCutoutFloodfillWorker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QColor>
 #include <QPainter>
@@ -28,11 +29,6 @@ CoBrush whiteFill()
 {
     // Through the text form, as a stored fill is, so that a fresh engine equals a restored one.
     return CoBrush(CoBrush(QColor(255, 255, 255, 255), QString(), 255).toString());
-}
-
-QVariant pointerValue(const void* p)
-{
-    return QVariant::fromValue(const_cast<void*>(p));
 }
 
 } // namespace
@@ -238,7 +234,7 @@ void BrushPaintBucketEngine::render(const QImage& mask, QImage* result, bool tra
             {kMask, mask},
             {kBlurMask, blurMask},
             {QStringLiteral("updateRect"), updateRect},
-            {QStringLiteral("resultImage"), pointerValue(result)},
+            {QStringLiteral("resultImage"), pointerVariant(result)},
             {kBlend, blend},
     };
     m_bucket->process(*m_source, parameters, progressFrom, progressTo);

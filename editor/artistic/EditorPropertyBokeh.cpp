@@ -140,14 +140,7 @@ ActionProperty EditorPropertyBokeh::buildActionProperty(bool)
 
 void EditorPropertyBokeh::refreshPreview()
 {
-    const QImage source = sourceImage();
-    if (source.isNull()) {
-        // Nothing to preview; the task must not stay open.
-        if (isProcessing())
-            finishTask();
-        return;
-    }
-    processImage(source, buildActionProperty(false));
+    processCurrentSettings();
 }
 
 void EditorPropertyBokeh::loadActionProperty()

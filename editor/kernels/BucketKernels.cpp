@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -131,7 +132,15 @@ void kernelBucketCompress(FilterThreadWorkerReq* req, const QVariantMap& band, F
     for (int y = start; y < end; ++y) {
         const uchar* in = req->srcBits + qsizetype(y) * req->srcBytesPerLine;
         uchar* out = req->dstBits + qsizetype(y) * req->dstBytesPerLine;
-        for (int i = 0; i < bytes; ++i) {
+        int i = 0;
+        // Eight bytes at once: the top bit of each non-zero byte, gathered first pixel highest.
+        for (; i < bytes && 8 * i + 8 <= pixels; ++i) {
+            quint64 v;
+            std::memcpy(&v, in + 8 * i, sizeof v);
+            const quint64 set = (((v & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | v) & 0x8080808080808080ull;
+            out[i] = uchar(((set >> 7) * 0x8040201008040201ull) >> 56);
+        }
+        for (; i < bytes; ++i) {
             uchar v = 0;
             for (int j = 0; j < 8 && 8 * i + j < pixels; ++j)
                 if (in[8 * i + j])

@@ -325,27 +325,31 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     // (pixels that do not pass are never queued nor filled). Returns the queued columns in order.
     auto look = [&](uchar* row, int x0, int x1, std::vector<int>& queued) {
         queued.clear();
-        bool flag = false;
+        constexpr quint64 kPasses = kEach * kPassDouble;
         int x = x0;
         while (x < x1) {
-            if (x + 8 <= x1) {
-                const quint64 p = eight(row + x) & (kEach * kPassDouble);
-                if (flag ? p == kEach * kPassDouble : p == 0) {
-                    x += 8;
-                    continue;
-                }
-            }
+            // Up to the next passing pixel, sixteen and eight at a step.
+            while (x + 16 <= x1 && ((eight(row + x) | eight(row + x + 8)) & kPasses) == 0)
+                x += 16;
+            while (x + 8 <= x1 && (eight(row + x) & kPasses) == 0)
+                x += 8;
+            while (x < x1 && !(row[x] & kPassDouble))
+                ++x;
+            if (x == x1)
+                break;
             uchar& f = row[x];
-            if (!(f & kPassDouble)) {
-                flag = false;
-            } else if (!flag) {
-                flag = true;
-                if ((f & kState) == 0) {
-                    f |= kQueued;
-                    queued.push_back(x);
-                }
+            if ((f & kState) == 0) {
+                f |= kQueued;
+                queued.push_back(x);
             }
+            // Through its run.
             ++x;
+            while (x + 16 <= x1 && (eight(row + x) & eight(row + x + 8) & kPasses) == kPasses)
+                x += 16;
+            while (x + 8 <= x1 && (eight(row + x) & kPasses) == kPasses)
+                x += 8;
+            while (x < x1 && (row[x] & kPassDouble))
+                ++x;
         }
     };
 

@@ -50,6 +50,25 @@ __attribute__((target("avx2"))) int keepGroupsAvx2(const quint32* in, quint32* o
     }
     return x;
 }
+
+// Whole groups of eight pixels equal to in and mask bytes equal to byte: out each. Returns the
+// pixels done.
+__attribute__((target("avx2"))) int repeatGroupsAvx2(const quint32* in, quint32* out, const uchar* mask, int n,
+                                                     quint32 pixel, uchar byte, quint32 result)
+{
+    const __m256i pixels = _mm256_set1_epi32(int(pixel)), results = _mm256_set1_epi32(int(result));
+    const __m128i bytes = _mm_set1_epi8(char(byte));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(b, bytes)) & 0xff) != 0xff
+            || _mm256_movemask_epi8(_mm256_cmpeq_epi32(p, pixels)) != -1)
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), results);
+    }
+    return x;
+}
 #else
 bool vectorRoad()
 {
@@ -59,7 +78,8 @@ bool vectorRoad()
 
 // One row of a colour fill over x = left..right, mask byte x - maskStart of maskLine (255 off
 // it). A byte from keepFrom up paints nothing and leaves the pixel as blendPixel would at no
-// strength; a flat fill repeats one colour and byte, so the last blend is reused.
+// strength; a flat fill repeats one colour and byte, so the last blend is reused (eight at a
+// time on the vector road).
 void colourRow(const quint32* in, quint32* out, int left, int right, const uchar* maskLine, qint64 maskStart,
                int maskWidth, const int* strengths, int keepFrom, quint32 fill, int mode, bool vector)
 {
@@ -95,6 +115,14 @@ void colourRow(const quint32* in, quint32* out, int left, int right, const uchar
                 known = true;
             }
             out[x] = lastOut;
+#if DMX_BUCKET_AVX2
+            if (vector && inMask) {
+                ++x;
+                x += repeatGroupsAvx2(in + x, out + x, maskLine + (x - maskStart), int(last - x + 1), lastIn,
+                                      uchar(lastByte), lastOut);
+                continue;
+            }
+#endif
         }
         ++x;
     }

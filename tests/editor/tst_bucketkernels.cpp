@@ -306,8 +306,8 @@ void TestBucketKernels::colourRoadsEqualEachPixelsBlend_data()
                                         << int(ColorUtil::Normal);
 }
 
-// Both roads of the colour fill give each pixel's own blend, on every band count: flat runs (the
-// reused blend), long outside runs (eight at a time), bytes between, colours over their alpha.
+// Both roads of the colour fill give each pixel's own blend, on every band count: flat runs inside
+// and outside the fill (eight at a time), bytes between, colours over their alpha.
 void TestBucketKernels::colourRoadsEqualEachPixelsBlend()
 {
     QFETCH(QSize, size);
@@ -322,7 +322,7 @@ void TestBucketKernels::colourRoadsEqualEachPixelsBlend()
         for (int x = 0; x < size.width(); ++x) {
             if (y % 3 == 1 && x > 4)
                 row[x] = row[4];
-            if ((x * 3 + y) % 17 == 0)
+            if ((x * 3 + y) % 17 == 0 && y % 3 != 1)
                 row[x] = 0x40ff80ffu;
         }
     }
@@ -330,7 +330,7 @@ void TestBucketKernels::colourRoadsEqualEachPixelsBlend()
     const int levels[] = {0, 0, 0, 100, 254, 1, 155};
     for (int y = 0; y < maskSize.height(); ++y)
         for (int x = 0; x < maskSize.width(); ++x)
-            mask.scanLine(y)[x] = (x / 11 + y) % 3 ? 255 : uchar(levels[(x + 2 * y) % 7]);
+            mask.scanLine(y)[x] = (x / 11 + y) % 3 ? 255 : uchar(y % 2 ? 0 : levels[(x + 2 * y) % 7]);
     const quint32 fill = 0x40c020u;
     const int x2 = rect.right();
     const QVariantMap p{{"x1", rect.left()},       {"x2", x2},

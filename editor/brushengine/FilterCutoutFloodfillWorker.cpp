@@ -236,12 +236,13 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     const QImage pixels = m_lab || source.depth() == 32 ? source : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!m_lab && (pixels.size() != QSize(w, h) || pixels.depth() != 32))
         return QImage();
-    QImage out = mask.copy();
-    if (out.isNull())
-        return out;
     const QPoint seed = request.value(QStringLiteral("point")).toPoint();
     // A seed off the picture selects nothing.
     if (seed.x() < 0 || seed.y() < 0 || seed.x() >= w || seed.y() >= h)
+        return mask.copy();
+    // The pass copies the mask into it row by row.
+    QImage out(w, h, QImage::Format_Alpha8);
+    if (out.isNull())
         return out;
     const Thresholds limits(request.value(QStringLiteral("tolerance")).toInt(),
                             request.value(QStringLiteral("feathering")).toInt());
@@ -251,17 +252,16 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     if (graded) {
         distances.reset(new (std::nothrow) float[size_t(w) * size_t(h)]);
         if (!distances)
-            return out;
+            return mask.copy();
     }
-    // One byte a pixel: the pass bits of LabFloodPass, then queued and filled. Zeroed, so rows
-    // a cancelled pass did not reach pass nowhere.
+    // One byte a pixel: the pass bits of LabFloodPass, then queued and filled. The pass writes
+    // every row, so nothing is cleared first.
     constexpr uchar kPassFloat = LabFloodPass::kFloodPassFloat, kPassDouble = LabFloodPass::kFloodPassDouble;
     constexpr uchar kQueued = 4, kFilled = 8, kState = kQueued | kFilled;
-    const std::unique_ptr<uchar, void (*)(void*)> flagStore(static_cast<uchar*>(std::calloc(size_t(w) * size_t(h), 1)),
-                                                           std::free);
+    const std::unique_ptr<uchar[]> flagStore(new (std::nothrow) uchar[size_t(w) * size_t(h)]);
     uchar* F = flagStore.get();
     if (!F)
-        return out;
+        return mask.copy();
 
     const quint32 colour = request.value(QStringLiteral("color")).toUInt();
     LabFloodPass pass;
@@ -272,6 +272,8 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     pass.maskStride = mask.bytesPerLine();
     pass.flags = F;
     pass.distances = distances.get();
+    pass.out = out.bits();
+    pass.outStride = out.bytesPerLine();
     pass.width = w;
     pass.height = h;
     // The reference is the first triple: CIE94 and CMC weight by its chroma ("LabDistance").
@@ -290,6 +292,9 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         req.setSourceImage(pixels.size() == QSize(w, h) ? pixels : mask);
         runKernelRows(&req, {{QStringLiteral("floodPass"), pointerVariant(&pass)}}, true,
                       request.value(QStringLiteral("passFrom")).toInt(), request.value(QStringLiteral("passTo")).toInt());
+        // Rows a cancelled pass did not reach hold nothing yet.
+        if (isCanceled())
+            return mask.copy();
     } else {
         labFloodPassRows(pass, 0, h);
     }
@@ -316,27 +321,31 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     // (pixels that do not pass are never queued nor filled). Returns the queued columns in order.
     auto look = [&](uchar* row, int x0, int x1, std::vector<int>& queued) {
         queued.clear();
-        bool flag = false;
+        constexpr quint64 kPasses = kEach * kPassDouble;
         int x = x0;
         while (x < x1) {
-            if (x + 8 <= x1) {
-                const quint64 p = eight(row + x) & (kEach * kPassDouble);
-                if (flag ? p == kEach * kPassDouble : p == 0) {
-                    x += 8;
-                    continue;
-                }
-            }
+            // Up to the next passing pixel, sixteen and eight at a step.
+            while (x + 16 <= x1 && ((eight(row + x) | eight(row + x + 8)) & kPasses) == 0)
+                x += 16;
+            while (x + 8 <= x1 && (eight(row + x) & kPasses) == 0)
+                x += 8;
+            while (x < x1 && !(row[x] & kPassDouble))
+                ++x;
+            if (x == x1)
+                break;
             uchar& f = row[x];
-            if (!(f & kPassDouble)) {
-                flag = false;
-            } else if (!flag) {
-                flag = true;
-                if ((f & kState) == 0) {
-                    f |= kQueued;
-                    queued.push_back(x);
-                }
+            if ((f & kState) == 0) {
+                f |= kQueued;
+                queued.push_back(x);
             }
+            // Through its run.
             ++x;
+            while (x + 16 <= x1 && (eight(row + x) & eight(row + x + 8) & kPasses) == kPasses)
+                x += 16;
+            while (x + 8 <= x1 && (eight(row + x) & kPasses) == kPasses)
+                x += 8;
+            while (x < x1 && (row[x] & kPassDouble))
+                ++x;
         }
     };
 

@@ -10,9 +10,123 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_BUCKET_AVX2 1
+#else
+#define DMX_BUCKET_AVX2 0
+#endif
 
 namespace {
+
+std::atomic<bool> s_vectorRoads{true};
+
+#if DMX_BUCKET_AVX2
+bool vectorRoad()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && s_vectorRoads.load(std::memory_order_relaxed);
+}
+
+// Whole groups of eight pixels whose mask bytes are all at least keepFrom (no strength): their
+// colours limited to alpha. Returns the pixels done, stopping at the first group that paints.
+__attribute__((target("avx2"))) int keepGroupsAvx2(const quint32* in, quint32* out, const uchar* mask, int n,
+                                                   uchar keepFrom)
+{
+    const __m128i floor = _mm_set1_epi8(char(keepFrom));
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, floor), bytes)) & 0xff) != 0xff)
+            break;
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_min_epu8(p, _mm256_shuffle_epi8(p, alphas)));
+    }
+    return x;
+}
+
+// Whole groups of eight pixels equal to in and mask bytes equal to byte: out each. Returns the
+// pixels done.
+__attribute__((target("avx2"))) int repeatGroupsAvx2(const quint32* in, quint32* out, const uchar* mask, int n,
+                                                     quint32 pixel, uchar byte, quint32 result)
+{
+    const __m256i pixels = _mm256_set1_epi32(int(pixel)), results = _mm256_set1_epi32(int(result));
+    const __m128i bytes = _mm_set1_epi8(char(byte));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(b, bytes)) & 0xff) != 0xff
+            || _mm256_movemask_epi8(_mm256_cmpeq_epi32(p, pixels)) != -1)
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), results);
+    }
+    return x;
+}
+#else
+bool vectorRoad()
+{
+    return false;
+}
+#endif
+
+// One row of a colour fill over x = left..right, mask byte x - maskStart of maskLine (255 off
+// it). A byte from keepFrom up paints nothing and leaves the pixel as blendPixel would at no
+// strength; a flat fill repeats one colour and byte, so the last blend is reused (eight at a
+// time on the vector road).
+void colourRow(const quint32* in, quint32* out, int left, int right, const uchar* maskLine, qint64 maskStart,
+               int maskWidth, const int* strengths, int keepFrom, quint32 fill, int mode, bool vector)
+{
+    bool known = false;
+    quint32 lastIn = 0, lastOut = 0;
+    int lastByte = -1;
+    // Columns whose mask byte lies in the mask image.
+    const qint64 first = std::max<qint64>(left, maskLine ? maskStart : qint64(right) + 1);
+    const qint64 last = std::min<qint64>(right, maskLine ? maskStart + maskWidth - 1 : qint64(left) - 1);
+    for (int x = left; x <= right;) {
+        const bool inMask = x >= first && x <= last;
+        const int m = inMask ? maskLine[x - maskStart] : 255;
+        if (m >= keepFrom) {
+#if DMX_BUCKET_AVX2
+            if (vector && inMask) {
+                const int done = keepGroupsAvx2(in + x, out + x, maskLine + (x - maskStart), int(last - x + 1),
+                                                uchar(keepFrom));
+                if (done) {
+                    x += done;
+                    continue;
+                }
+            }
+#else
+            Q_UNUSED(vector);
+#endif
+            out[x] = KernelRows::clampToAlpha(in[x]);
+        } else {
+            const quint32 u = in[x];
+            if (!known || u != lastIn || m != lastByte) {
+                lastIn = u;
+                lastByte = m;
+                lastOut = KernelRows::clampToAlpha(ColorUtil::blendPixel(u, fill, mode, strengths[m]));
+                known = true;
+            }
+            out[x] = lastOut;
+#if DMX_BUCKET_AVX2
+            if (vector && inMask) {
+                ++x;
+                x += repeatGroupsAvx2(in + x, out + x, maskLine + (x - maskStart), int(last - x + 1), lastIn,
+                                      uchar(lastByte), lastOut);
+                continue;
+            }
+#endif
+        }
+        ++x;
+    }
+}
 
 // Both images of the mask kernels are 8-bit, addressed by their bytes per line.
 bool maskRows(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
@@ -23,6 +137,11 @@ bool maskRows(const FilterThreadWorkerReq* req, const QVariantMap& band, int* st
 }
 
 } // namespace
+
+void setBucketVectorRoads(bool enabled)
+{
+    s_vectorRoads.store(enabled, std::memory_order_relaxed);
+}
 
 int bucketStrength(int m, int o)
 {
@@ -41,7 +160,15 @@ void kernelBucketCompress(FilterThreadWorkerReq* req, const QVariantMap& band, F
     for (int y = start; y < end; ++y) {
         const uchar* in = req->srcBits + qsizetype(y) * req->srcBytesPerLine;
         uchar* out = req->dstBits + qsizetype(y) * req->dstBytesPerLine;
-        for (int i = 0; i < bytes; ++i) {
+        int i = 0;
+        // Eight bytes at once: the top bit of each non-zero byte, gathered first pixel highest.
+        for (; i < bytes && 8 * i + 8 <= pixels; ++i) {
+            quint64 v;
+            std::memcpy(&v, in + 8 * i, sizeof v);
+            const quint64 set = (((v & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | v) & 0x8080808080808080ull;
+            out[i] = uchar(((set >> 7) * 0x8040201008040201ull) >> 56);
+        }
+        for (; i < bytes; ++i) {
             uchar v = 0;
             for (int j = 0; j < 8 && 8 * i + j < pixels; ++j)
                 if (in[8 * i + j])
@@ -102,6 +229,11 @@ void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     int strengths[256];
     for (int m = 0; m < 256; ++m)
         strengths[m] = bucketStrength(m, opacity);
+    // The strength falls as the byte grows: bytes from keepFrom up paint nothing.
+    int keepFrom = 256;
+    while (keepFrom > 0 && strengths[keepFrom - 1] <= 0)
+        --keepFrom;
+    const bool vector = vectorRoad();
     worker->initProgress(startN, endN, req->progressFrom, req->progressTo);
     for (int n = startN; n < endN; ++n) {
         const qint64 y = qint64(y1) + n;
@@ -113,6 +245,12 @@ void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
             const quint32* patternLine =
                 pattern && !pattern->isNull() ? reinterpret_cast<const quint32*>(pattern->constScanLine(int(y % ph)))
                                               : nullptr;
+            if (colour && !transparent) {
+                colourRow(in, out, left, right, maskLine, qint64(x1) - xOffset, mask.width(), strengths, keepFrom,
+                          fill, mode, vector);
+                worker->stepProgress(1);
+                continue;
+            }
             for (int x = left; x <= right; ++x) {
                 const quint32 u = in[x];
                 // Mask bytes outside the mask image leave the pixel outside the fill.
@@ -122,12 +260,10 @@ void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
                 if (transparent) {
                     const int a = std::min(m, KernelRows::alpha(u));
                     result = KernelRows::argbLimited(a, KernelRows::red(u), KernelRows::green(u), KernelRows::blue(u));
-                } else if (!colour) {
+                } else {
                     result = m == 255 ? u
                                       : KernelRows::clampToAlpha(ColorUtil::blendPixel(
                                             u, patternLine[x % pw], mode, strengths[m]));
-                } else {
-                    result = KernelRows::clampToAlpha(ColorUtil::blendPixel(u, fill, mode, strengths[m]));
                 }
                 out[x] = result;
             }

@@ -11,3 +11,6 @@ int bucketStrength(int maskByte, int opacity);
 void kernelBucketCompress(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelBucketRestore(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelBucketUpdate(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+
+// Off, the colour fill takes its plain road only (tests compare the two).
+void setBucketVectorRoads(bool enabled);

@@ -121,25 +121,36 @@ void floodPassRowCells(const LabFloodPass& pass, int y, float* labRow, float* di
     uchar* f = pass.flags + qsizetype(y) * w;
     float* d = pass.distances ? pass.distances + qsizetype(y) * w : nullptr;
     constexpr uchar kBoth = LabFloodPass::kFloodPassFloat | LabFloodPass::kFloodPassDouble;
-    const LabFloodBlocks& blocks = *pass.blocks;
+    LabFloodBlocks& blocks = *pass.blocks;
     int n = 0;
     for (int x = 0; x < w; ++x) {
         const quint32 p = in[x];
         const int block = blockOf(p);
-        const uchar c = blocks.kind[size_t(block)];
-        if (c == LabFloodBlocks::kTable) {
-            const size_t i = size_t(blocks.slot[size_t(block)]) * 512 + size_t(placeOf(p));
-            f[x] = m[x] ? blocks.flags[i] : 0;
-            if (d)
-                d[x] = blocks.distances[i];
-        } else if (c == LabFloodBlocks::kWorkedOut) {
+        uchar c = blocks.kind[size_t(block)].load(std::memory_order_acquire);
+        if (c >= LabFloodBlocks::kUndecided)
+            c = blocks.decide(block, pass);
+        if (c == LabFloodBlocks::kWorkedOut) {
             gathered[n] = p;
             at[n++] = x;
-        } else {
-            f[x] = c == LabFloodBlocks::kPasses && m[x] ? kBoth : 0;
-            if (d)
-                d[x] = 0.0f;
+            continue;
         }
+        uchar answer = c == LabFloodBlocks::kPasses ? kBoth : 0;
+        float distance = 0.0f;
+        if (c == LabFloodBlocks::kTable) {
+            const size_t i = size_t(blocks.slot[size_t(block)]) * 512 + size_t(placeOf(p));
+            answer = blocks.flags[i];
+            if (d)
+                distance = blocks.distances[i];
+        }
+        // Flat areas repeat one pixel: the run takes its answer.
+        int end = x + 1;
+        while (end < w && in[end] == p)
+            ++end;
+        for (int k = x; k < end; ++k)
+            f[k] = m[k] ? answer : 0;
+        if (d)
+            std::fill(d + x, d + end, distance);
+        x = end - 1;
     }
     if (n == 0)
         return;
@@ -190,51 +201,69 @@ bool LabFloodBlocks::build(const LabFloodPass& pass, double lower, bool graded)
         return false;
     // Far above the rounding of the floats on the way (a few millionths of a unit).
     constexpr double kMargin = 0.01;
-    const double passBelow = (graded ? lower : pass.upper) - kMargin, failAbove = pass.upper + kMargin;
+    m_passBelow = (graded ? lower : pass.upper) - kMargin;
+    m_failAbove = pass.upper + kMargin;
+    m_graded = graded;
+    m_tables.store(0);
+    kind.reset(new std::atomic<uchar>[32768]);
+    for (int i = 0; i < 32768; ++i)
+        kind[size_t(i)].store(kUndecided, std::memory_order_relaxed);
+    slot.reset(new int[32768]);
+    flags.reset(new uchar[size_t(kMaxTables) * 512]);
+    distances.reset(graded ? new float[size_t(kMaxTables) * 512] : nullptr);
+    return true;
+}
+
+uchar LabFloodBlocks::decide(int i, const LabFloodPass& pass)
+{
+    uchar seen = kUndecided;
+    if (!kind[size_t(i)].compare_exchange_strong(seen, kDeciding, std::memory_order_acq_rel))
+        return seen == kDeciding ? kWorkedOut : seen;
+    const int r = (i >> 10) << 3, g = ((i >> 5) & 31) << 3, b = (i & 31) << 3;
     const double ref[3] = {pass.L0, pass.a0, pass.b0};
-    std::vector<quint32> colours(512);
-    std::vector<float> lab(512 * 3), distance(512);
-    int tables = 0;
-    for (int i = 0; i < 32768; ++i) {
-        const int r = (i >> 10) << 3, g = ((i >> 5) & 31) << 3, b = (i & 31) << 3;
-        // Each pivot grows with every channel, so the block's pivots lie between its corners'.
-        double lo[3], hi[3];
-        pivots(r, g, b, lo);
-        pivots(r + 7, g + 7, b + 7, hi);
-        const double low[3] = {std::max(0.0, 116.0 * lo[1] - 16.0), 500.0 * (lo[0] - hi[1]), 200.0 * (lo[1] - hi[2])};
-        const double high[3] = {std::max(0.0, 116.0 * hi[1] - 16.0), 500.0 * (hi[0] - lo[1]), 200.0 * (hi[1] - lo[2])};
-        double nearest = 0, farthest = 0;
-        for (int c = 0; c < 3; ++c) {
-            const double below = low[c] - ref[c], above = ref[c] - high[c];
-            const double n = below > 0 ? below : above > 0 ? above : 0.0;
-            const double far = std::max(std::fabs(ref[c] - low[c]), std::fabs(ref[c] - high[c]));
-            nearest += n * n;
-            farthest += far * far;
-        }
-        if (std::sqrt(nearest) > failAbove) {
-            kind[size_t(i)] = kFails;
-        } else if (std::sqrt(farthest) < passBelow) {
-            kind[size_t(i)] = kPasses;
-        } else if (tables < kMaxTables) {
+    // Each pivot grows with every channel, so the block's pivots lie between its corners'.
+    double lo[3], hi[3];
+    pivots(r, g, b, lo);
+    pivots(r + 7, g + 7, b + 7, hi);
+    const double low[3] = {std::max(0.0, 116.0 * lo[1] - 16.0), 500.0 * (lo[0] - hi[1]), 200.0 * (lo[1] - hi[2])};
+    const double high[3] = {std::max(0.0, 116.0 * hi[1] - 16.0), 500.0 * (hi[0] - lo[1]), 200.0 * (hi[1] - lo[2])};
+    double nearest = 0, farthest = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double below = low[c] - ref[c], above = ref[c] - high[c];
+        const double n = below > 0 ? below : above > 0 ? above : 0.0;
+        const double far = std::max(std::fabs(ref[c] - low[c]), std::fabs(ref[c] - high[c]));
+        nearest += n * n;
+        farthest += far * far;
+    }
+    uchar answer = kWorkedOut;
+    if (std::sqrt(nearest) > m_failAbove) {
+        answer = kFails;
+    } else if (std::sqrt(farthest) < m_passBelow) {
+        answer = kPasses;
+    } else {
+        const int table = m_tables.fetch_add(1, std::memory_order_relaxed);
+        if (table < kMaxTables) {
             // The block's colours worked out as its pixels would be.
+            quint32 colours[512];
+            float lab[512 * 3], distance[512];
             for (int k = 0; k < 512; ++k)
-                colours[size_t(k)] = 0xff000000u | quint32(r + (k >> 6)) << 16 | quint32(g + ((k >> 3) & 7)) << 8
-                                     | quint32(b + (k & 7));
-            rgbRowToLab(colours.data(), lab.data(), 512);
-            distanceRow(lab.data(), 512, pass, distance.data());
+                colours[k] = 0xff000000u | quint32(r + (k >> 6)) << 16 | quint32(g + ((k >> 3) & 7)) << 8
+                             | quint32(b + (k & 7));
+            rgbRowToLab(colours, lab, 512);
+            distanceRow(lab, 512, pass, distance);
             const float upperF = float(pass.upper);
+            uchar* f = flags.get() + size_t(table) * 512;
             for (int k = 0; k < 512; ++k)
-                flags.push_back(uchar((distance[size_t(k)] < upperF ? LabFloodPass::kFloodPassFloat : 0)
-                                      | (double(distance[size_t(k)]) < pass.upper ? LabFloodPass::kFloodPassDouble : 0)));
-            if (graded)
-                distances.insert(distances.end(), distance.begin(), distance.end());
-            kind[size_t(i)] = kTable;
-            slot[size_t(i)] = tables++;
-        } else {
-            kind[size_t(i)] = kWorkedOut;
+                f[k] = uchar((distance[k] < upperF ? LabFloodPass::kFloodPassFloat : 0)
+                             | (double(distance[k]) < pass.upper ? LabFloodPass::kFloodPassDouble : 0));
+            if (m_graded)
+                std::memcpy(distances.get() + size_t(table) * 512, distance, sizeof distance);
+            slot[size_t(i)] = table;
+            answer = kTable;
         }
     }
-    return true;
+    kind[size_t(i)].store(answer, std::memory_order_release);
+    return answer;
 }
 
 namespace {
@@ -250,6 +279,8 @@ struct PassScratch {
     }
     void row(const LabFloodPass& pass, int y)
     {
+        if (pass.out)
+            std::memcpy(pass.out + y * pass.outStride, pass.mask + y * pass.maskStride, size_t(pass.width));
         if (pass.blocks && pass.pixels)
             floodPassRowCells(pass, y, lab.data(), distance.data(), gathered.data(), at.data());
         else

@@ -3,7 +3,8 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
-#include <vector>
+#include <atomic>
+#include <memory>
 
 class FilterThreadWorker;
 struct FilterThreadWorkerReq;
@@ -26,31 +27,42 @@ struct LabFloodPass {
     qsizetype maskStride = 0;
     uchar* flags = nullptr; // width bytes a row
     float* distances = nullptr;
+    // When set, each row of the mask is copied here as its row passes (the fill's starting mask).
+    uchar* out = nullptr;
+    qsizetype outStride = 0;
     int width = 0;
     int height = 0;
     int type = 1;
     float L0 = 0, a0 = 0, b0 = 0;
     double upper = 0;
     // From LabFloodBlocks, or null: each pixel's distance worked out.
-    const struct LabFloodBlocks* blocks = nullptr;
+    struct LabFloodBlocks* blocks = nullptr;
 };
 
 // For CIE76 (and the types read as it) on 32-bit pixels, the answers by colour in 8 x 8 x 8
-// blocks of RGB levels (32768 blocks, red the slowest): a block whose L*a*b* bounds lie wholly
-// under or over the limit (with a margin far above rounding) answers for all its colours; up to
-// kMaxTables of the others have each colour's answer (and distance) worked out once; the pixels
-// of any further block are worked out one by one. With graded set only blocks wholly below
-// lower pass as a block (their grade is 0, their stored distance 0).
+// blocks of RGB levels (32768 blocks, red the slowest), each decided the first time a pixel of
+// it is met: a block whose L*a*b* bounds lie wholly under or over the limit (with a margin far
+// above rounding) answers for all its colours; up to kMaxTables of the others have each colour's
+// answer (and distance) worked out once; the pixels of any further block, or of a block another
+// band is deciding, are worked out one by one. With graded set only blocks wholly below lower
+// pass as a block (their grade is 0, their stored distance 0). Bands may share one.
 struct LabFloodBlocks {
-    static constexpr uchar kWorkedOut = 0, kFails = 1, kPasses = 2, kTable = 3;
+    static constexpr uchar kWorkedOut = 0, kFails = 1, kPasses = 2, kTable = 3, kUndecided = 4, kDeciding = 5;
     static constexpr int kMaxTables = 2048;
-    std::vector<uchar> kind = std::vector<uchar>(32768);
-    std::vector<int> slot = std::vector<int>(32768, -1);
-    std::vector<uchar> flags;     // 512 a table: the pass bits of each colour
-    std::vector<float> distances; // 512 a table, when graded
+    std::unique_ptr<std::atomic<uchar>[]> kind;
+    std::unique_ptr<int[]> slot;
+    std::unique_ptr<uchar[]> flags;     // 512 a table: the pass bits of each colour
+    std::unique_ptr<float[]> distances; // 512 a table, when graded
 
     // False for the other distance types.
     bool build(const LabFloodPass& pass, double lower, bool graded);
+    // The block's kind, deciding it when no band has (kWorkedOut while another band decides it).
+    uchar decide(int block, const LabFloodPass& pass);
+
+private:
+    std::atomic<int> m_tables{0};
+    double m_passBelow = 0, m_failAbove = 0;
+    bool m_graded = false;
 };
 
 // Rows start..end of a pass on the calling thread.

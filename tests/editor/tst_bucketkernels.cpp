@@ -89,6 +89,8 @@ private slots:
     void patternBrushWithoutPatternWritesNothing();
     void rectangleOutsideThePictureIsClipped();
     void updateOnEveryBandCount();
+    void colourRoadsEqualEachPixelsBlend_data();
+    void colourRoadsEqualEachPixelsBlend();
 };
 
 void TestBucketKernels::compressPacksBits()
@@ -284,6 +286,78 @@ void TestBucketKernels::updateOnEveryBandCount()
     QCOMPARE(px(one, 1, 5), px(before, 1, 5)); // left of the rectangle
     QCOMPARE(px(one, 5, 12), px(before, 5, 12)); // below it
     QVERIFY(one != before);
+}
+
+void TestBucketKernels::colourRoadsEqualEachPixelsBlend_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("rect"); // x1, y1 and the mask's offset; x2 = right
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QSize>("maskSize");
+    QTest::addColumn<int>("opacity");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("37 x 11 whole, white") << QSize(37, 11) << QRect(0, 0, 37, 11) << QPoint(0, 0) << QSize(37, 11)
+                                          << 255 << int(ColorUtil::Normal);
+    QTest::newRow("53 x 9 offset, multiply") << QSize(53, 9) << QRect(3, 1, 45, 7) << QPoint(2, 1) << QSize(41, 7)
+                                             << 200 << int(ColorUtil::Multiply);
+    QTest::newRow("29 x 13 past the mask, screen") << QSize(29, 13) << QRect(-3, -2, 40, 20) << QPoint(0, 0)
+                                                   << QSize(25, 10) << 77 << int(ColorUtil::Screen);
+    QTest::newRow("19 x 5 no strength") << QSize(19, 5) << QRect(0, 0, 19, 5) << QPoint(0, 0) << QSize(19, 5) << 0
+                                        << int(ColorUtil::Normal);
+}
+
+// Both roads of the colour fill give each pixel's own blend, on every band count: flat runs inside
+// and outside the fill (eight at a time), bytes between, colours over their alpha.
+void TestBucketKernels::colourRoadsEqualEachPixelsBlend()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, rect);
+    QFETCH(QPoint, offset);
+    QFETCH(QSize, maskSize);
+    QFETCH(int, opacity);
+    QFETCH(int, mode);
+    QImage src = generatedPicture(size.width(), size.height(), 5);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(src.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (y % 3 == 1 && x > 4)
+                row[x] = row[4];
+            if ((x * 3 + y) % 17 == 0 && y % 3 != 1)
+                row[x] = 0x40ff80ffu;
+        }
+    }
+    QImage mask(maskSize, QImage::Format_Grayscale8);
+    const int levels[] = {0, 0, 0, 100, 254, 1, 155};
+    for (int y = 0; y < maskSize.height(); ++y)
+        for (int x = 0; x < maskSize.width(); ++x)
+            mask.scanLine(y)[x] = (x / 11 + y) % 3 ? 255 : uchar(y % 2 ? 0 : levels[(x + 2 * y) % 7]);
+    const quint32 fill = 0x40c020u;
+    const int x2 = rect.right();
+    const QVariantMap p{{"x1", rect.left()},       {"x2", x2},
+                        {"y1", rect.top()},        {"xOffset", offset.x()},
+                        {"yOffset", offset.y()},   {"mask", mask},
+                        {"brush", colourBrush(fill, opacity)}, {"blend", mode}};
+    const QImage before = solid(size.width(), size.height(), 0x12345678u);
+    QImage expected = before;
+    for (int y = std::max(0, rect.top()); y <= std::min(rect.bottom(), size.height() - 1); ++y)
+        for (int x = std::max(0, rect.left()); x <= std::min(x2, size.width() - 1); ++x) {
+            const int mx = x - rect.left() + offset.x(), my = y - rect.top() + offset.y();
+            const int m = mx >= 0 && my >= 0 && mx < maskSize.width() && my < maskSize.height()
+                                  ? mask.constScanLine(my)[mx]
+                                  : 255;
+            reinterpret_cast<quint32*>(expected.scanLine(y))[x] = KernelRows::clampToAlpha(
+                    ColorUtil::blendPixel(px(src, x, y), 0xff000000u | fill, mode, bucketStrength(m, opacity)));
+        }
+    for (bool vector : {true, false}) {
+        setBucketVectorRoads(vector);
+        for (int threads : {1, 3, 16}) {
+            const QImage out = update(threads, src, before, rect.height(), p);
+            setBucketVectorRoads(true);
+            QVERIFY2(out == expected, qPrintable(QStringLiteral("vector %1, %2 bands").arg(vector).arg(threads)));
+            setBucketVectorRoads(vector);
+        }
+    }
+    setBucketVectorRoads(true);
 }
 
 QTEST_GUILESS_MAIN(TestBucketKernels)

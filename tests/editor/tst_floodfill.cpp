@@ -239,16 +239,21 @@ void TestFloodFill::floodMatchesAPlainSearch_data()
     QTest::addColumn<int>("feathering");
     QTest::addColumn<bool>("noThread");
     QTest::addColumn<int>("tolerance");
+    QTest::addColumn<bool>("spread");
     for (int type = 1; type <= 4; ++type) {
         for (int feathering : {0, 60}) {
             const QByteArray name = QByteArray::number(type) + "/" + QByteArray::number(feathering);
-            QTest::newRow(name + "/bands") << type << feathering << false << 70;
-            QTest::newRow(name + "/noThread") << type << feathering << true << 70;
+            QTest::newRow(name + "/bands") << type << feathering << false << 70 << false;
+            QTest::newRow(name + "/noThread") << type << feathering << true << 70 << false;
         }
     }
-    // A limit far out: most colours lie near it, more than get an answer of their own.
-    QTest::newRow("1/0/far") << 1 << 0 << false << 250;
-    QTest::newRow("1/60/far") << 1 << 60 << false << 250;
+    // A limit far out: most colours lie near it.
+    QTest::newRow("1/0/far") << 1 << 0 << false << 250 << false;
+    QTest::newRow("1/60/far") << 1 << 60 << false << 250 << false;
+    // Colours of most RGB blocks, in flat runs of two: more blocks lie across the limit than get
+    // an answer of their own.
+    QTest::newRow("1/0/far/every block") << 1 << 0 << false << 250 << true;
+    QTest::newRow("1/60/far/every block") << 1 << 60 << false << 250 << true;
 }
 
 // Every pixel tested at once in bands (four at a time where the processor can) must flood what
@@ -260,21 +265,27 @@ void TestFloodFill::floodMatchesAPlainSearch()
     QFETCH(int, feathering);
     QFETCH(bool, noThread);
     QFETCH(int, tolerance);
-    const int w = 45, h = 27;
+    QFETCH(bool, spread);
+    const int w = spread ? 255 : 45, h = spread ? 128 : 27;
     QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
     quint32 s = 11;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             s = s * 1664525u + 1013904223u;
             const int grain = int(s >> 29);
-            src.setPixel(x, y, qRgb(std::min(255, 40 + x * 4 + grain), std::min(255, 60 + y * 5 + grain), 120 + grain));
+            if (spread) {
+                const int k = x / 2 + y * 128;
+                src.setPixel(x, y, qRgb((k >> 10 & 31) * 8 + 2, (k >> 5 & 31) * 8 + 3, (k & 31) * 8 + 5));
+            } else {
+                src.setPixel(x, y, qRgb(std::min(255, 40 + x * 4 + grain), std::min(255, 60 + y * 5 + grain), 120 + grain));
+            }
         }
     QImage mask = alphaMask(w, h, 255);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if ((x * 3 + y * 5) % 17 == 0)
                 mask.scanLine(y)[x] = uchar(y % 3 ? 0 : 100);
-    const QPoint seed(20, 12);
+    const QPoint seed = spread ? QPoint(128, 64) : QPoint(20, 12);
     const QRgb ref = src.pixel(seed);
     QVariantMap parameters = request(ref, tolerance, true, mask, seed, feathering, type);
     if (noThread)

@@ -385,7 +385,32 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         }
         return;
     }
-    for (int n = start; n < end; ++n) {
+    int n = start;
+    if (stride == qint64(sizeof(float)) && lineStride % qint64(sizeof(float)) == 0) {
+        // Rows of contiguous cells, eight at a time: eight running sums side by side keep the
+        // adder busy where one row's sum would wait on itself; each in the same order as alone.
+        constexpr int kRows = 8;
+        const qint64 line = lineStride / qint64(sizeof(float));
+        for (; n + kRows <= end; n += kRows) {
+            const auto* in = reinterpret_cast<const float*>(src + n * lineStride);
+            auto* out = reinterpret_cast<float*>(dst + n * lineStride);
+            float sum[kRows] = {};
+            for (int i = 0; i < maxKernel; ++i)
+                for (int k = 0; k < kRows; ++k)
+                    sum[k] += in[k * line + i];
+            for (int x = 0; x < width; ++x) {
+                for (int k = 0; k < kRows; ++k)
+                    out[k * line + x] = sum[k] / divisor;
+                if (x >= left)
+                    for (int k = 0; k < kRows; ++k)
+                        sum[k] -= in[k * line + x - left];
+                if (qint64(x) + right < width)
+                    for (int k = 0; k < kRows; ++k)
+                        sum[k] += in[k * line + x + right];
+            }
+        }
+    }
+    for (; n < end; ++n) {
         const qint64 base = n * lineStride;
         float sum = 0;
         for (int i = 0; i < maxKernel; ++i)

@@ -106,23 +106,22 @@ inline uchar exponentialStep(uchar v, int& z, int weight)
     return uchar(z >> 22);
 }
 
-// The alpha channel of qt_blurImage for a radius below 4, banded: each row forward and back
-// again, then each column up from the bottom and down again (the turned rows of Qt's second
-// pass). Channels blur alone, so this is the alpha of the whole blur exactly.
-void blurAlphaPlane(std::vector<uchar>& plane, int w, int h, double radius)
+// The alpha channel of qt_blurImage for a radius below 4: each row forward and back again (done
+// by the caller as it reads the rows), then each column up from the bottom and down again (the
+// turned rows of Qt's second pass). Channels blur alone, so this is the alpha of the whole blur
+// exactly.
+void blurAlphaRow(uchar* row, int w, int weight)
 {
-    const int weight = exponentialBlurWeight(radius);
+    int z = 0;
+    for (int x = 0; x < w; ++x)
+        row[x] = exponentialStep(row[x], z, weight);
+    for (int x = w - 2; x >= 0; --x)
+        row[x] = exponentialStep(row[x], z, weight);
+}
+
+void blurAlphaColumns(std::vector<uchar>& plane, int w, int h, int weight)
+{
     uchar* cells = plane.data();
-    ThreadUtil::runBands(h, [&](int start, int end) {
-        for (int y = start; y < end; ++y) {
-            uchar* row = cells + size_t(y) * size_t(w);
-            int z = 0;
-            for (int x = 0; x < w; ++x)
-                row[x] = exponentialStep(row[x], z, weight);
-            for (int x = w - 2; x >= 0; --x)
-                row[x] = exponentialStep(row[x], z, weight);
-        }
-    });
     // Columns in runs side by side, row by row, each with its own state.
     constexpr int run = 64;
     ThreadUtil::runBands((w + run - 1) / run, [&](int start, int end) {
@@ -183,11 +182,15 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
         drawCentred(reduced, mask, 1.0 / c, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
         mask = reduced;
     }
-    QImage target = mask.copy();
 
     plan.beginStep("blur");
     const double length = params.length / c;
     QByteArray heights = blurredAlphaHeights(mask, length, params.transparentOutside ? 0 : 255);
+    // The blend below writes every pixel of the target when there are heights for all of them;
+    // only without them does the mask itself come through.
+    QImage target = heights.size() / 4 >= qint64(working.width()) * working.height()
+                            ? QImage(mask.size(), mask.format())
+                            : mask.copy();
 
     plan.beginStep("emboss");
     computeLighting(heights, working, params.angle, params.altitude, (100 - params.softness) * length / 100);
@@ -236,16 +239,19 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                 alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
         }
     } else {
+        const int weight = rest > 0 ? exponentialBlurWeight(double(rest)) : 0;
         ThreadUtil::runBands(h, [&](int start, int end) {
             for (int y = start; y < end; ++y) {
                 const uchar* row = image.constScanLine(y);
                 uchar* out = alpha.data() + size_t(y) * size_t(w);
                 for (int x = 0; x < w; ++x)
                     out[x] = row[x * 4 + 3];
+                if (rest > 0)
+                    blurAlphaRow(out, w, weight);
             }
         });
         if (rest > 0)
-            blurAlphaPlane(alpha, w, h, double(rest));
+            blurAlphaColumns(alpha, w, h, weight);
     }
 
     plan.beginStep("mirror");
@@ -272,11 +278,13 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
         boxBlurThreePass(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)));
 
     plan.beginStep("result");
-    QByteArray heights(int(qint64(w) * h * 4), '\0');
+    QByteArray heights(int(qint64(w) * h * 4), Qt::Uninitialized);
     auto* dst = reinterpret_cast<float*>(heights.data());
     const auto* padded = reinterpret_cast<const float*>(first.constData());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
+    ThreadUtil::runBands(h, [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
+    });
     return heights;
 }
 

@@ -453,8 +453,11 @@ void FEDiffuseLighting::storeIntensities(int width, int height, LightingData& da
                                                                                   heights->size() / 4));
     char* cells = heights->data();
     const char* intensities = data.intensities.constData();
-    for (qint64 i = 0; i < count; ++i)
-        cells[i * 4] = intensities[i];
+    ThreadUtil::runBands(height, [&](int start, int end) {
+        const qint64 last = std::min<qint64>(count, qint64(end) * width);
+        for (qint64 i = qint64(start) * width; i < last; ++i)
+            cells[i * 4] = intensities[i];
+    });
 }
 
 } // namespace WebCore

@@ -280,6 +280,31 @@ DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, con
     }
     return x;
 }
+
+// The box pass over lines side by side (float cells, lines adjacent, positions stride bytes
+// apart), sixteen lines a step with their sums held in one register: each line's sum takes the
+// same cells in the same order as alone. Returns how many lines it did (a multiple of 16).
+DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64 stride, int first, int lines,
+                                            int width, int maxKernel, int left, int right, float divisor)
+{
+    const __m512 d = _mm512_set1_ps(divisor);
+    int c = 0;
+    for (; c + 16 <= lines; c += 16) {
+        const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
+        uchar* out = dst + qint64(first + c) * qint64(sizeof(float));
+        __m512 sum = _mm512_setzero_ps();
+        for (int i = 0; i < maxKernel; ++i)
+            sum = _mm512_add_ps(sum, _mm512_loadu_ps(in + stride * i));
+        for (int x = 0; x < width; ++x) {
+            _mm512_storeu_ps(out + stride * x, _mm512_div_ps(sum, d));
+            if (x >= left)
+                sum = _mm512_sub_ps(sum, _mm512_loadu_ps(in + stride * (x - left)));
+            if (qint64(x) + right < width)
+                sum = _mm512_add_ps(sum, _mm512_loadu_ps(in + stride * (x + right)));
+        }
+    }
+    return c;
+}
 } // namespace
 #endif
 
@@ -356,12 +381,19 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
     };
     const float divisor = float(box);
     if (lineStride == qint64(sizeof(float)) && stride > lineStride && end > start) {
+        int first = start;
+#if defined(DMX_EMBOSS_AVX2)
+        if (hasAvx512())
+            first += boxLinesAvx512(src, dst, stride, start, end - start, width, maxKernel, left, right, divisor);
+        if (first == end)
+            return;
+#endif
         // Lines side by side (the columns of a row-major buffer): all the band's lines step
         // down together, each with its own sum in the same order as alone.
-        const int lines = end - start;
+        const int lines = end - first;
         std::vector<float> sums(size_t(lines), 0.0f), in(size_t(lines), 0.0f), out(size_t(lines), 0.0f);
         const auto load = [&](std::vector<float>& v, qint64 i) {
-            std::memcpy(v.data(), src + start * lineStride + stride * i, size_t(lines) * sizeof(float));
+            std::memcpy(v.data(), src + first * lineStride + stride * i, size_t(lines) * sizeof(float));
         };
         for (int i = 0; i < maxKernel; ++i) {
             load(in, i);
@@ -371,7 +403,7 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         for (int x = 0; x < width; ++x) {
             for (int k = 0; k < lines; ++k)
                 out[size_t(k)] = sums[size_t(k)] / divisor;
-            std::memcpy(dst + start * lineStride + stride * x, out.data(), size_t(lines) * sizeof(float));
+            std::memcpy(dst + first * lineStride + stride * x, out.data(), size_t(lines) * sizeof(float));
             if (x >= left) {
                 load(in, x - left);
                 for (int k = 0; k < lines; ++k)

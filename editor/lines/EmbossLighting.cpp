@@ -57,7 +57,7 @@ void paintInStrips(QImage& target, const QColor& clear, const std::function<void
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     const int bandRows = 16;
-    ThreadUtil::runBands((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
+    ThreadUtil::runBandsShared((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
         const int top = first * bandRows, bottom = std::min(target.height(), last * bandRows);
         QImage strip(bits + top * stride, target.width(), bottom - top, int(stride), target.format());
         strip.fill(clear);
@@ -85,7 +85,7 @@ void drawCentred(QImage& target, const QImage& source, double factor, const QCol
 // Runs an emboss kernel over [0, count) on the kept pool, each band given "startN" and "endN".
 void runEmbossBands(void (*kernel)(const QVariantMap&), const QVariantMap& request, int count)
 {
-    ThreadUtil::runBands(count, [&](int start, int end) {
+    ThreadUtil::runBandsShared(count, [&](int start, int end) {
         QVariantMap band = request;
         band.insert(QStringLiteral("startN"), start);
         band.insert(QStringLiteral("endN"), end);
@@ -124,7 +124,7 @@ void blurAlphaColumns(std::vector<uchar>& plane, int w, int h, int weight)
     uchar* cells = plane.data();
     // Columns in runs side by side, row by row, each with its own state.
     constexpr int run = 64;
-    ThreadUtil::runBands((w + run - 1) / run, [&](int start, int end) {
+    ThreadUtil::runBandsShared((w + run - 1) / run, [&](int start, int end) {
         int z[run];
         for (int c = start; c < end; ++c) {
             const int x0 = c * run, n = std::min(run, w - x0);
@@ -240,7 +240,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
         }
     } else {
         const int weight = rest > 0 ? exponentialBlurWeight(double(rest)) : 0;
-        ThreadUtil::runBands(h, [&](int start, int end) {
+        ThreadUtil::runBandsShared(h, [&](int start, int end) {
             for (int y = start; y < end; ++y) {
                 const uchar* row = image.constScanLine(y);
                 uchar* out = alpha.data() + size_t(y) * size_t(w);
@@ -257,7 +257,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     plan.beginStep("mirror");
     auto* cells = reinterpret_cast<float*>(first.data());
     const float v = float(outside);
-    ThreadUtil::runBands(int(paddedHeight), [&](int start, int end) {
+    ThreadUtil::runBandsShared(int(paddedHeight), [&](int start, int end) {
         for (int y = start; y < end; ++y) {
             float* line = cells + y * paddedWidth;
             const int row = y - pad;
@@ -281,7 +281,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     QByteArray heights(int(qint64(w) * h * 4), Qt::Uninitialized);
     auto* dst = reinterpret_cast<float*>(heights.data());
     const auto* padded = reinterpret_cast<const float*>(first.constData());
-    ThreadUtil::runBands(h, [&](int start, int end) {
+    ThreadUtil::runBandsShared(h, [&](int start, int end) {
         for (int y = start; y < end; ++y)
             std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
     });
@@ -405,7 +405,7 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
     request.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
     request.insert(QStringLiteral("width"), result.width());
     const qsizetype rowBytes = std::min(image.bytesPerLine(), result.bytesPerLine());
-    ThreadUtil::runBands(result.height(), [&](int start, int end) {
+    ThreadUtil::runBandsShared(result.height(), [&](int start, int end) {
         for (int y = start; y < end; ++y)
             std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(rowBytes));
         QVariantMap band = request;

@@ -453,7 +453,7 @@ void FEDiffuseLighting::storeIntensities(int width, int height, LightingData& da
                                                                                   heights->size() / 4));
     char* cells = heights->data();
     const char* intensities = data.intensities.constData();
-    ThreadUtil::runBands(height, [&](int start, int end) {
+    ThreadUtil::runBandsShared(height, [&](int start, int end) {
         const qint64 last = std::min<qint64>(count, qint64(end) * width);
         for (qint64 i = qint64(start) * width; i < last; ++i)
             cells[i * 4] = intensities[i];
@@ -502,7 +502,7 @@ void computeLighting(QByteArray& heights, const QSize& size, float azimuth, floa
     WebCore::PaintingData painting;
     effect->prepareLighting(heights, width, height, *data, painting);
     // The rows of "DrawLight" on the kept pool: a kernel run would start its threads anew.
-    ThreadUtil::runBands(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
+    ThreadUtil::runBandsShared(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
     effect->storeIntensities(width, height, *data);
 
     delete data;

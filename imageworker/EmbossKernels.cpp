@@ -305,8 +305,32 @@ DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64
     }
     return c;
 }
+
+DMX_EMBOSS_AVX512_TARGET int divideCellsAvx512(float* cells, int count, float divisor)
+{
+    const __m512 d = _mm512_set1_ps(divisor);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(cells + i, _mm512_div_ps(_mm512_loadu_ps(cells + i), d));
+    return i;
+}
 } // namespace
 #endif
+
+namespace {
+
+void divideCells(float* cells, int count, float divisor)
+{
+    int i = 0;
+#if defined(DMX_EMBOSS_AVX2)
+    if (hasAvx512())
+        i = divideCellsAvx512(cells, count, divisor);
+#endif
+    for (; i < count; ++i)
+        cells[i] /= divisor;
+}
+
+} // namespace
 
 void setEmbossVectorLanes(int lanes)
 {
@@ -430,9 +454,10 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
             for (int i = 0; i < maxKernel; ++i)
                 for (int k = 0; k < kRows; ++k)
                     sum[k] += in[k * line + i];
+            // The sums first, divided afterwards many cells a step (the same quotients).
             for (int x = 0; x < width; ++x) {
                 for (int k = 0; k < kRows; ++k)
-                    out[k * line + x] = sum[k] / divisor;
+                    out[k * line + x] = sum[k];
                 if (x >= left)
                     for (int k = 0; k < kRows; ++k)
                         sum[k] -= in[k * line + x - left];
@@ -440,6 +465,8 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
                     for (int k = 0; k < kRows; ++k)
                         sum[k] += in[k * line + x + right];
             }
+            for (int k = 0; k < kRows; ++k)
+                divideCells(out + k * line, width, divisor);
         }
     }
     for (; n < end; ++n) {
@@ -473,21 +500,24 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     const int sr = int((shadow >> 16) & 0xff), sg = int((shadow >> 8) & 0xff), sb = int(shadow & 0xff);
     const int hr = int((highlight >> 16) & 0xff), hg = int((highlight >> 8) & 0xff), hb = int(highlight & 0xff);
     const int stride = band.value(QStringLiteral("width")).toInt();
+    // A pixel depends on its intensity alone: the 256 colours are worked out once.
+    quint32 colours[256];
+    for (int q = 0; q < 256; ++q) {
+        if (lightOnly) {
+            colours[q] = 0xff000000u | (quint32(q) << 16) | (quint32(q) << 8) | quint32(q);
+            continue;
+        }
+        // The normal-mode blend of two opaque colours at the intensity's percentage.
+        const int t = (q * 100 * 2 + 255) / (255 * 2);
+        const int r = sr + (hr - sr) * t / 100;
+        const int g = sg + (hg - sg) * t / 100;
+        const int b = sb + (hb - sb) * t / 100;
+        colours[q] = 0xff000000u | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+    }
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
         const uchar* cells = src + qint64(y) * stride * 4;
-        for (int x = 0; x < width; ++x) {
-            const int q = cells[qint64(x) * 4];
-            if (lightOnly) {
-                px[x] = 0xff000000u | (quint32(q) << 16) | (quint32(q) << 8) | quint32(q);
-                continue;
-            }
-            // The normal-mode blend of two opaque colours at the intensity's percentage.
-            const int t = (q * 100 * 2 + 255) / (255 * 2);
-            const int r = sr + (hr - sr) * t / 100;
-            const int g = sg + (hg - sg) * t / 100;
-            const int b = sb + (hb - sb) * t / 100;
-            px[x] = 0xff000000u | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
-        }
+        for (int x = 0; x < width; ++x)
+            px[x] = colours[cells[qint64(x) * 4]];
     }
 }

@@ -110,13 +110,29 @@ inline uchar exponentialStep(uchar v, int& z, int weight)
 // by the caller as it reads the rows), then each column up from the bottom and down again (the
 // turned rows of Qt's second pass). Channels blur alone, so this is the alpha of the whole blur
 // exactly.
-void blurAlphaRow(uchar* row, int w, int weight)
+void blurAlphaRows(uchar* first, int rows, int w, int weight)
 {
-    int z = 0;
-    for (int x = 0; x < w; ++x)
-        row[x] = exponentialStep(row[x], z, weight);
-    for (int x = w - 2; x >= 0; --x)
-        row[x] = exponentialStep(row[x], z, weight);
+    // Eight rows side by side, each with its own state: their steps do not wait on each other.
+    constexpr int kRows = 8;
+    int y = 0;
+    for (; y + kRows <= rows; y += kRows) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z[kRows] = {};
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+        for (int x = w - 2; x >= 0; --x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+    }
+    for (; y < rows; ++y) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z = 0;
+        for (int x = 0; x < w; ++x)
+            row[x] = exponentialStep(row[x], z, weight);
+        for (int x = w - 2; x >= 0; --x)
+            row[x] = exponentialStep(row[x], z, weight);
+    }
 }
 
 void blurAlphaColumns(std::vector<uchar>& plane, int w, int h, int weight)
@@ -246,9 +262,9 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                 uchar* out = alpha.data() + size_t(y) * size_t(w);
                 for (int x = 0; x < w; ++x)
                     out[x] = row[x * 4 + 3];
-                if (rest > 0)
-                    blurAlphaRow(out, w, weight);
             }
+            if (rest > 0)
+                blurAlphaRows(alpha.data() + size_t(start) * size_t(w), end - start, w, weight);
         });
         if (rest > 0)
             blurAlphaColumns(alpha, w, h, weight);

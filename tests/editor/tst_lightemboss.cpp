@@ -358,9 +358,12 @@ void TestLightEmboss::columnPassIsTheRowPassTurned_data()
     QTest::addColumn<int>("box");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
-    QTest::newRow("box 3") << 3 << 1 << 2;
-    QTest::newRow("box 6, shifted") << 6 << 2 << 4;
-    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("box 3") << 3 << 1 << 2 << QSize(13, 7);
+    QTest::newRow("box 6, shifted") << 6 << 2 << 4 << QSize(13, 7);
+    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5 << QSize(13, 7);
+    // Lines past the wide steps (sixteen side by side, eight rows, sixteen cells) and a remainder.
+    QTest::newRow("box 5, 37 lines of 21") << 5 << 2 << 3 << QSize(37, 21);
 }
 
 void TestLightEmboss::columnPassIsTheRowPassTurned()
@@ -368,7 +371,8 @@ void TestLightEmboss::columnPassIsTheRowPassTurned()
     QFETCH(int, box);
     QFETCH(int, left);
     QFETCH(int, right);
-    const int w = 13, h = 7;
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
     std::mt19937 random(static_cast<uint>(box));
     QVector<float> values(w * h), turned(w * h);
     for (int y = 0; y < h; ++y)

@@ -272,6 +272,9 @@ void TestLightEmboss::wideLightRowsArePlainRows_data()
     QTest::newRow("18x5 at 200/60, deep") << QSize(18, 5) << 200.0f << 60.0f << 400.0;
     QTest::newRow("130x41 at 0/10, flat light") << QSize(130, 41) << 0.0f << 10.0f << 0.0;
     QTest::newRow("97x33 at 315/45, negative scale") << QSize(97, 33) << 315.0f << 45.0f << -12.5;
+    // Enough pixels that a value within a rounding step of a whole level turns up: a sum taken in
+    // another order shows in the bytes.
+    QTest::newRow("643x421 at 45/30") << QSize(643, 421) << 45.0f << 30.0f << 12.5;
 }
 
 void TestLightEmboss::wideLightRowsArePlainRows()

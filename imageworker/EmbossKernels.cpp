@@ -145,6 +145,10 @@ __attribute__((target("avx2"))) int lightRowAvx2(quint32* px, const uchar* light
 }
 
 
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #define DMX_EMBOSS_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
 
 // a / b rounded as a division rounds it, from a multiply by 1 / b and one exact-remainder step:
@@ -314,6 +318,8 @@ DMX_EMBOSS_AVX512_TARGET int divideCellsAvx512(float* cells, int count, float di
         _mm512_storeu_ps(cells + i, _mm512_div_ps(_mm512_loadu_ps(cells + i), d));
     return i;
 }
+#pragma GCC diagnostic pop
+
 } // namespace
 #endif
 

@@ -48,6 +48,10 @@ bool hasAvx512()
     return has && s_vectorRows.load(std::memory_order_relaxed);
 }
 
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 // lightPixel for interior pixels x .. of row y, sixteen a step, in the same float operations in
 // the same order (sqrt and division are exactly rounded in both). Returns where it stopped.
 __attribute__((target("avx512f,avx512dq"))) int lightRowAvx512(const float* heights, uchar* out, int width, int y,
@@ -91,6 +95,7 @@ __attribute__((target("avx512f,avx512dq"))) int lightRowAvx512(const float* heig
     }
     return x;
 }
+#pragma GCC diagnostic pop
 #endif
 
 } // namespace

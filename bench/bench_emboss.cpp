@@ -2,10 +2,8 @@
 // applyEmbossLight onto the shape's fill, beside OpenCV doing the same steps on the same mask
 // (reduce with INTER_AREA, three box passes per axis on floats, Sobel, the lit normal through
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
-// count on both sides, runs interleaved. The peer's steps are not our chain's (its reduction,
-// light and HSV rounding differ: the fills differ by up to 101 levels), so this is no ratio:
-// "reference emboss_map: T ms" (ours, goal a quarter of the 39 ms it took before its steps ran
-// in bands) and "reference emboss_map_opencv_steps: T ms".
+// count on both sides, runs interleaved: "ratio emboss_map: R", goal 1. The peer's reduction,
+// light and HSV rounding are its own, so the fills are checked within a bound, not for equality.
 #include "editor/lines/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -119,12 +117,7 @@ void BM_EmbossMap(benchmark::State& state)
             cv::cvtColor(hsv, peer, cv::COLOR_HSV2BGR_FULL);
             benchmark::DoNotOptimize(peer.data);
         };
-    double oursMs = 0, peerMs = 0;
-    for (auto _ : state) {
-        oursMs = BenchSupport::medianMs(oursRun);
-        peerMs = BenchSupport::medianMs(peerRun);
-        state.SetIterationTime(oursMs / 1000.0);
-    }
+    BenchSupport::compare(state, "emboss_map", oursRun, peerRun);
     cv::Mat peerBgra;
     cv::cvtColor(peer, peerBgra, cv::COLOR_BGR2BGRA);
     const QImage shaded = ours.convertToFormat(QImage::Format_ARGB32);
@@ -137,11 +130,11 @@ void BM_EmbossMap(benchmark::State& state)
             for (int c = 0; c < 3; ++c)
                 worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
         }
-    std::printf("emboss_map: fills differ by up to %d levels\n", worst);
+    // The steps' own roundings and OpenCV's light and HSV conversion leave the fills up to 101
+    // levels apart; a broken relief or shading goes well beyond that.
+    BenchSupport::checkOutput("emboss_map", worst, 110);
     // Speed work must keep our pixels: their hash is printed for comparison between builds.
     std::printf("emboss_map output hash %016llx\n", BenchSupport::imageHash(ours));
-    BenchSupport::reference("emboss_map", oursMs, 10);
-    BenchSupport::reference("emboss_map_opencv_steps", peerMs);
 }
 
 } // namespace
@@ -153,6 +146,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("rounded rectangle %dx%d, depth %.0f, angle %.0f, %d threads on both sides\n", kWidth, kHeight,
                     kDepth, kAngle, BenchSupport::threads());
+        BenchSupport::setGoal("emboss_map", 1.0);
         maskAlpha();
         fill();
     });

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -15,10 +16,20 @@
 
 namespace {
 
+std::atomic<int> s_vectorLanes{16};
+
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && s_vectorLanes.load(std::memory_order_relaxed) >= 8;
+}
+
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has && s_vectorLanes.load(std::memory_order_relaxed) >= 16;
 }
 
 // ColorUtil's hue and saturation of four pixels, in the same double operations.
@@ -133,8 +144,208 @@ __attribute__((target("avx2"))) int lightRowAvx2(quint32* px, const uchar* light
     return x;
 }
 
+
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#define DMX_EMBOSS_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
+
+// a / b rounded as a division rounds it, from a multiply by 1 / b and one exact-remainder step:
+// equal to the division for every integer a below 360 and b of 60 or 255 (checked for each).
+DMX_EMBOSS_AVX512_TARGET inline __m512d quotientBy(__m512d a, double b, double reciprocal)
+{
+    const __m512d rb = _mm512_set1_pd(reciprocal);
+    const __m512d q = _mm512_mul_pd(a, rb);
+    const __m512d r = _mm512_fnmadd_pd(q, _mm512_set1_pd(b), a);
+    return _mm512_fmadd_pd(r, rb, q);
+}
+
+DMX_EMBOSS_AVX512_TARGET inline __m256i nearestBytes8(__m512d v)
+{
+    const __m512d n = _mm512_roundscale_pd(_mm512_add_pd(v, _mm512_set1_pd(0.5)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(n, _mm512_setzero_pd()), _mm512_set1_pd(255.0)));
+}
+
+// ColorUtil's hue of eight pixels (x in double, the same steps), and p, q, t and the sector of
+// eight colours; the constant divisions through quotientBy.
+DMX_EMBOSS_AVX512_TARGET inline __m256i hue8(__m256i d, __m256i num, __m256i off)
+{
+    __m512d x = _mm512_add_pd(_mm512_div_pd(_mm512_cvtepi32_pd(num), _mm512_cvtepi32_pd(d)), _mm512_cvtepi32_pd(off));
+    x = _mm512_mul_pd(x, _mm512_set1_pd(60.0));
+    const __mmask8 below = _mm512_cmp_pd_mask(x, _mm512_setzero_pd(), _CMP_LT_OQ);
+    const __mmask8 over = _mm512_cmp_pd_mask(x, _mm512_set1_pd(360.0), _CMP_GE_OQ);
+    x = _mm512_mask_add_pd(x, below, x, _mm512_set1_pd(360.0));
+    x = _mm512_mask_sub_pd(x, over, x, _mm512_set1_pd(360.0));
+    return _mm512_cvttpd_epi32(x);
+}
+
+DMX_EMBOSS_AVX512_TARGET inline __m512i join(__m256i lo, __m256i hi)
+{
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
+struct Pqt8 {
+    __m256i p, q, t, k;
+};
+
+DMX_EMBOSS_AVX512_TARGET inline Pqt8 pqt8(__m256i h, __m256i s, __m256i v)
+{
+    const __m512d x = quotientBy(_mm512_cvtepi32_pd(h), 60.0, 1.0 / 60.0);
+    const __m256i k = _mm512_cvttpd_epi32(x);
+    const __m512d f = _mm512_sub_pd(x, _mm512_cvtepi32_pd(k));
+    const __m512d S = quotientBy(_mm512_cvtepi32_pd(s), 255.0, 1.0 / 255.0);
+    const __m512d V = _mm512_cvtepi32_pd(v);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m256i p = nearestBytes8(_mm512_mul_pd(_mm512_sub_pd(one, S), V));
+    const __m256i q = nearestBytes8(_mm512_mul_pd(_mm512_sub_pd(one, _mm512_mul_pd(f, S)), V));
+    const __m256i t = nearestBytes8(_mm512_mul_pd(_mm512_sub_pd(one, _mm512_mul_pd(_mm512_sub_pd(one, f), S)), V));
+    return {p, q, t, k};
+}
+
+// lightRowAvx2's pixels sixteen at a time. The saturation d * 255 / mx is a float division: its
+// quotient is a whole number exactly or at least 1 / 255 below the next one, so its truncation is
+// the integer division's. The brightness table is read with byte permutes instead of a gather.
+DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, const int* map, int width)
+{
+    alignas(64) uchar bytes[256];
+    for (int i = 0; i < 256; i += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes + i),
+                        _mm512_cvtepi32_epi8(_mm512_loadu_si512(map + i)));
+    const __m512i t0 = _mm512_load_si512(bytes), t1 = _mm512_load_si512(bytes + 64);
+    const __m512i t2 = _mm512_load_si512(bytes + 128), t3 = _mm512_load_si512(bytes + 192);
+    const __m512i byte = _mm512_set1_epi32(0xff);
+    const __m512i zero = _mm512_setzero_si512();
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m512i c = _mm512_loadu_si512(px + x);
+        const __m512i a = _mm512_srli_epi32(c, 24);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi32(c, 16), byte);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi32(c, 8), byte);
+        const __m512i b = _mm512_and_si512(c, byte);
+        const __m512i mx = _mm512_max_epi32(r, _mm512_max_epi32(g, b));
+        const __m512i mn = _mm512_min_epi32(r, _mm512_min_epi32(g, b));
+        const __m512i d = _mm512_sub_epi32(mx, mn);
+        const __mmask16 rMax = _mm512_cmpeq_epi32_mask(r, mx);
+        const __mmask16 gMax = _mm512_cmpeq_epi32_mask(g, mx) & __mmask16(~rMax);
+        __m512i num = _mm512_sub_epi32(r, g);
+        num = _mm512_mask_sub_epi32(num, gMax, b, r);
+        num = _mm512_mask_sub_epi32(num, rMax, g, b);
+        __m512i off = _mm512_set1_epi32(4);
+        off = _mm512_mask_mov_epi32(off, gMax, _mm512_set1_epi32(2));
+        off = _mm512_mask_mov_epi32(off, rMax, zero);
+        const __mmask16 flat = _mm512_cmpeq_epi32_mask(d, zero);
+        // A grey's division lanes are 0 / 0: their results are not used.
+        const __m512i dSafe = _mm512_mask_mov_epi32(d, flat, _mm512_set1_epi32(1));
+        const __m512i mxSafe = _mm512_max_epi32(mx, _mm512_set1_epi32(1));
+        const __m512i s = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(_mm512_mullo_epi32(d, _mm512_set1_epi32(255))),
+                                                            _mm512_cvtepi32_ps(mxSafe)));
+        const __m512i h = join(hue8(_mm512_castsi512_si256(dSafe), _mm512_castsi512_si256(num),
+                                    _mm512_castsi512_si256(off)),
+                               hue8(_mm512_extracti64x4_epi64(dSafe, 1), _mm512_extracti64x4_epi64(num, 1),
+                                    _mm512_extracti64x4_epi64(off, 1)));
+        // map[mx]: bit 7 of each index picks the upper half of the table.
+        const __m512i index = _mm512_zextsi128_si512(_mm512_cvtepi32_epi8(mx));
+        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+        const __m512i picked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+        const __m512i mapped = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(picked));
+        const __m512i m = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x)));
+        const __m512i nv = _mm512_min_epi32(
+            _mm512_max_epi32(_mm512_sub_epi32(_mm512_add_epi32(mapped, m), _mm512_set1_epi32(128)), zero), byte);
+        const Pqt8 plo = pqt8(_mm512_castsi512_si256(h), _mm512_castsi512_si256(s), _mm512_castsi512_si256(nv));
+        const Pqt8 phi = pqt8(_mm512_extracti64x4_epi64(h, 1), _mm512_extracti64x4_epi64(s, 1),
+                              _mm512_extracti64x4_epi64(nv, 1));
+        const __m512i p = join(plo.p, phi.p), q = join(plo.q, phi.q), t = join(plo.t, phi.t);
+        const __m512i k = join(plo.k, phi.k);
+        const __mmask16 k0 = _mm512_cmpeq_epi32_mask(k, zero), k1 = _mm512_cmpeq_epi32_mask(k, _mm512_set1_epi32(1));
+        const __mmask16 k2 = _mm512_cmpeq_epi32_mask(k, _mm512_set1_epi32(2));
+        const __mmask16 k3 = _mm512_cmpeq_epi32_mask(k, _mm512_set1_epi32(3));
+        const __mmask16 k4 = _mm512_cmpeq_epi32_mask(k, _mm512_set1_epi32(4));
+        const __mmask16 k5 = _mm512_cmpeq_epi32_mask(k, _mm512_set1_epi32(5));
+        // Sectors 0..5: (v t p) (q v p) (p v t) (p q v) (t p v) (v p q).
+        __m512i ro = p, go = p, bo = nv;
+        ro = _mm512_mask_mov_epi32(ro, k0 | k5, nv);
+        ro = _mm512_mask_mov_epi32(ro, k1, q);
+        ro = _mm512_mask_mov_epi32(ro, k4, t);
+        go = _mm512_mask_mov_epi32(go, k0, t);
+        go = _mm512_mask_mov_epi32(go, k1 | k2, nv);
+        go = _mm512_mask_mov_epi32(go, k3, q);
+        bo = _mm512_mask_mov_epi32(bo, k0 | k1, p);
+        bo = _mm512_mask_mov_epi32(bo, k2, t);
+        bo = _mm512_mask_mov_epi32(bo, k5, q);
+        const __mmask16 grey = flat | _mm512_cmpeq_epi32_mask(s, zero);
+        ro = _mm512_min_epi32(_mm512_mask_mov_epi32(ro, grey, nv), a);
+        go = _mm512_min_epi32(_mm512_mask_mov_epi32(go, grey, nv), a);
+        bo = _mm512_min_epi32(_mm512_mask_mov_epi32(bo, grey, nv), a);
+        const __m512i out = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(a, 24), _mm512_slli_epi32(ro, 16)),
+                                            _mm512_or_si512(_mm512_slli_epi32(go, 8), bo));
+        _mm512_storeu_si512(px + x, out);
+    }
+    return x;
+}
+
+// The box pass over lines side by side (float cells, lines adjacent, positions stride bytes
+// apart), sixteen lines a step with their sums held in one register: each line's sum takes the
+// same cells in the same order as alone. Returns how many lines it did (a multiple of 16).
+DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64 stride, int first, int lines,
+                                            int width, int maxKernel, int left, int right, float divisor)
+{
+    const __m512 d = _mm512_set1_ps(divisor);
+    int c = 0;
+    for (; c + 16 <= lines; c += 16) {
+        const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
+        uchar* out = dst + qint64(first + c) * qint64(sizeof(float));
+        __m512 sum = _mm512_setzero_ps();
+        for (int i = 0; i < maxKernel; ++i)
+            sum = _mm512_add_ps(sum, _mm512_loadu_ps(in + stride * i));
+        for (int x = 0; x < width; ++x) {
+            _mm512_storeu_ps(out + stride * x, _mm512_div_ps(sum, d));
+            if (x >= left)
+                sum = _mm512_sub_ps(sum, _mm512_loadu_ps(in + stride * (x - left)));
+            if (qint64(x) + right < width)
+                sum = _mm512_add_ps(sum, _mm512_loadu_ps(in + stride * (x + right)));
+        }
+    }
+    return c;
+}
+
+DMX_EMBOSS_AVX512_TARGET int divideCellsAvx512(float* cells, int count, float divisor)
+{
+    const __m512 d = _mm512_set1_ps(divisor);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_ps(cells + i, _mm512_div_ps(_mm512_loadu_ps(cells + i), d));
+    return i;
+}
+#pragma GCC diagnostic pop
+
 } // namespace
 #endif
+
+namespace {
+
+void divideCells(float* cells, int count, float divisor)
+{
+    int i = 0;
+#if defined(DMX_EMBOSS_AVX2)
+    if (hasAvx512())
+        i = divideCellsAvx512(cells, count, divisor);
+#endif
+    for (; i < count; ++i)
+        cells[i] /= divisor;
+}
+
+} // namespace
+
+void setEmbossVectorLanes(int lanes)
+{
+#if defined(DMX_EMBOSS_AVX2)
+    s_vectorLanes.store(lanes, std::memory_order_relaxed);
+#else
+    Q_UNUSED(lanes);
+#endif
+}
 
 void imageKernelEmbossLightApply(const QVariantMap& band)
 {
@@ -154,8 +365,10 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
         const uchar* row = sameSize ? light->constScanLine(y) : nullptr;
         int x = 0;
 #if defined(DMX_EMBOSS_AVX2)
+        if (row && hasAvx512())
+            x = lightRowAvx512(px, row, map, width);
         if (row && hasAvx2())
-            x = lightRowAvx2(px, row, map, width);
+            x += lightRowAvx2(px + x, row + x, map, width - x);
 #endif
         for (; x < width; ++x) {
             const quint32 c = px[x];
@@ -198,12 +411,19 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
     };
     const float divisor = float(box);
     if (lineStride == qint64(sizeof(float)) && stride > lineStride && end > start) {
+        int first = start;
+#if defined(DMX_EMBOSS_AVX2)
+        if (hasAvx512())
+            first += boxLinesAvx512(src, dst, stride, start, end - start, width, maxKernel, left, right, divisor);
+        if (first == end)
+            return;
+#endif
         // Lines side by side (the columns of a row-major buffer): all the band's lines step
         // down together, each with its own sum in the same order as alone.
-        const int lines = end - start;
+        const int lines = end - first;
         std::vector<float> sums(size_t(lines), 0.0f), in(size_t(lines), 0.0f), out(size_t(lines), 0.0f);
         const auto load = [&](std::vector<float>& v, qint64 i) {
-            std::memcpy(v.data(), src + start * lineStride + stride * i, size_t(lines) * sizeof(float));
+            std::memcpy(v.data(), src + first * lineStride + stride * i, size_t(lines) * sizeof(float));
         };
         for (int i = 0; i < maxKernel; ++i) {
             load(in, i);
@@ -213,7 +433,7 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         for (int x = 0; x < width; ++x) {
             for (int k = 0; k < lines; ++k)
                 out[size_t(k)] = sums[size_t(k)] / divisor;
-            std::memcpy(dst + start * lineStride + stride * x, out.data(), size_t(lines) * sizeof(float));
+            std::memcpy(dst + first * lineStride + stride * x, out.data(), size_t(lines) * sizeof(float));
             if (x >= left) {
                 load(in, x - left);
                 for (int k = 0; k < lines; ++k)
@@ -227,7 +447,35 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         }
         return;
     }
-    for (int n = start; n < end; ++n) {
+    int n = start;
+    if (stride == qint64(sizeof(float)) && lineStride % qint64(sizeof(float)) == 0) {
+        // Rows of contiguous cells, eight at a time: eight running sums side by side keep the
+        // adder busy where one row's sum would wait on itself; each in the same order as alone.
+        constexpr int kRows = 8;
+        const qint64 line = lineStride / qint64(sizeof(float));
+        for (; n + kRows <= end; n += kRows) {
+            const auto* in = reinterpret_cast<const float*>(src + n * lineStride);
+            auto* out = reinterpret_cast<float*>(dst + n * lineStride);
+            float sum[kRows] = {};
+            for (int i = 0; i < maxKernel; ++i)
+                for (int k = 0; k < kRows; ++k)
+                    sum[k] += in[k * line + i];
+            // The sums first, divided afterwards many cells a step (the same quotients).
+            for (int x = 0; x < width; ++x) {
+                for (int k = 0; k < kRows; ++k)
+                    out[k * line + x] = sum[k];
+                if (x >= left)
+                    for (int k = 0; k < kRows; ++k)
+                        sum[k] -= in[k * line + x - left];
+                if (qint64(x) + right < width)
+                    for (int k = 0; k < kRows; ++k)
+                        sum[k] += in[k * line + x + right];
+            }
+            for (int k = 0; k < kRows; ++k)
+                divideCells(out + k * line, width, divisor);
+        }
+    }
+    for (; n < end; ++n) {
         const qint64 base = n * lineStride;
         float sum = 0;
         for (int i = 0; i < maxKernel; ++i)
@@ -258,21 +506,24 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     const int sr = int((shadow >> 16) & 0xff), sg = int((shadow >> 8) & 0xff), sb = int(shadow & 0xff);
     const int hr = int((highlight >> 16) & 0xff), hg = int((highlight >> 8) & 0xff), hb = int(highlight & 0xff);
     const int stride = band.value(QStringLiteral("width")).toInt();
+    // A pixel depends on its intensity alone: the 256 colours are worked out once.
+    quint32 colours[256];
+    for (int q = 0; q < 256; ++q) {
+        if (lightOnly) {
+            colours[q] = 0xff000000u | (quint32(q) << 16) | (quint32(q) << 8) | quint32(q);
+            continue;
+        }
+        // The normal-mode blend of two opaque colours at the intensity's percentage.
+        const int t = (q * 100 * 2 + 255) / (255 * 2);
+        const int r = sr + (hr - sr) * t / 100;
+        const int g = sg + (hg - sg) * t / 100;
+        const int b = sb + (hb - sb) * t / 100;
+        colours[q] = 0xff000000u | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+    }
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
         const uchar* cells = src + qint64(y) * stride * 4;
-        for (int x = 0; x < width; ++x) {
-            const int q = cells[qint64(x) * 4];
-            if (lightOnly) {
-                px[x] = 0xff000000u | (quint32(q) << 16) | (quint32(q) << 8) | quint32(q);
-                continue;
-            }
-            // The normal-mode blend of two opaque colours at the intensity's percentage.
-            const int t = (q * 100 * 2 + 255) / (255 * 2);
-            const int r = sr + (hr - sr) * t / 100;
-            const int g = sg + (hg - sg) * t / 100;
-            const int b = sb + (hb - sb) * t / 100;
-            px[x] = 0xff000000u | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
-        }
+        for (int x = 0; x < width; ++x)
+            px[x] = colours[cells[qint64(x) * 4]];
     }
 }

@@ -5,6 +5,9 @@
 // "EmbossLightApply": re-lights premultiplied ARGB pixels in place by an 8-bit light map
 // (128 neutral) after mapping their HSV value through a 256-entry brightness table.
 void imageKernelEmbossLightApply(const QVariantMap& band);
+// The widest road "EmbossLightApply" may take: 16 (AVX-512, the default), 8 (AVX2) or 1 (plain).
+// Every road gives the same bytes; the processor may offer fewer.
+void setEmbossVectorLanes(int lanes);
 
 // "EmbossBoxblur": one running-sum box pass per line of a float buffer; each output cell is the
 // sum of the source cells x - "dxLeft" .. x + "dxRight" - 1 over the box size "dx".

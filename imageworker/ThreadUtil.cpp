@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -76,6 +77,46 @@ void runBands(int count, const std::function<void(int start, int end)>& body)
     }
     body(0, bandStart(1));
     done.acquire(started);
+}
+
+void runBandsShared(int count, const std::function<void(int start, int end)>& body)
+{
+    if (count <= 0 || !body)
+        return;
+    const int threads = imageWorkerThreadCount();
+    const int run = std::max(1, count / (4 * threads));
+    const int runs = (count + run - 1) / run;
+    const int helpers = std::min(runs, threads) - 1;
+    if (helpers <= 0) {
+        body(0, count);
+        return;
+    }
+    // A helper that starts after the last run was taken finds nothing left; it may outlive this
+    // call, so what it reads is shared, and it reaches body only through a run it has taken.
+    struct Share {
+        std::atomic<int> next{0};
+        std::atomic<int> left{0};
+        QSemaphore finished;
+    };
+    const auto share = std::make_shared<Share>();
+    share->left.store(runs);
+    const auto* work = &body;
+    const auto takeRuns = [share, work, run, runs, count] {
+        for (int r = share->next.fetch_add(1); r < runs; r = share->next.fetch_add(1)) {
+            (*work)(r * run, std::min(count, (r + 1) * run));
+            if (share->left.fetch_sub(1) == 1)
+                share->finished.release();
+        }
+    };
+    for (int i = 0; i < helpers; ++i) {
+        QRunnable* job = QRunnable::create(takeRuns);
+        if (!imageWorkerPool()->tryStart(job)) {
+            delete job;
+            break;
+        }
+    }
+    takeRuns();
+    share->finished.acquire();
 }
 
 void runImageKernel(const QString& name, const QVariantMap& parameters, int count)

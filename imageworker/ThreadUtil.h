@@ -24,6 +24,11 @@ void runImageKernel(const QString& name, const QVariantMap& parameters, int coun
 // (not the per-call pool of the kernels), the first band on the calling thread; returns when
 // every band has finished.
 void runBands(int count, const std::function<void(int start, int end)>& body);
+// As runBands, but the threads take runs of about a quarter of a band from a shared count until
+// none are left, so a thread held up on a busy machine holds up only the run it has taken (or
+// none, if it starts late); returns when every unit has been done. For bodies whose result does
+// not depend on how [0, count) is split.
+void runBandsShared(int count, const std::function<void(int start, int end)>& body);
 
 // The number of band threads of a pool: max(1, min(ideal thread count, 16)), or the count set
 // with setImageWorkerThreadCount.

@@ -57,7 +57,7 @@ void paintInStrips(QImage& target, const QColor& clear, const std::function<void
     uchar* bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     const int bandRows = 16;
-    ThreadUtil::runBands((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
+    ThreadUtil::runBandsShared((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
         const int top = first * bandRows, bottom = std::min(target.height(), last * bandRows);
         QImage strip(bits + top * stride, target.width(), bottom - top, int(stride), target.format());
         strip.fill(clear);
@@ -85,7 +85,7 @@ void drawCentred(QImage& target, const QImage& source, double factor, const QCol
 // Runs an emboss kernel over [0, count) on the kept pool, each band given "startN" and "endN".
 void runEmbossBands(void (*kernel)(const QVariantMap&), const QVariantMap& request, int count)
 {
-    ThreadUtil::runBands(count, [&](int start, int end) {
+    ThreadUtil::runBandsShared(count, [&](int start, int end) {
         QVariantMap band = request;
         band.insert(QStringLiteral("startN"), start);
         band.insert(QStringLiteral("endN"), end);
@@ -106,26 +106,41 @@ inline uchar exponentialStep(uchar v, int& z, int weight)
     return uchar(z >> 22);
 }
 
-// The alpha channel of qt_blurImage for a radius below 4, banded: each row forward and back
-// again, then each column up from the bottom and down again (the turned rows of Qt's second
-// pass). Channels blur alone, so this is the alpha of the whole blur exactly.
-void blurAlphaPlane(std::vector<uchar>& plane, int w, int h, double radius)
+// The alpha channel of qt_blurImage for a radius below 4: each row forward and back again (done
+// by the caller as it reads the rows), then each column up from the bottom and down again (the
+// turned rows of Qt's second pass). Channels blur alone, so this is the alpha of the whole blur
+// exactly.
+void blurAlphaRows(uchar* first, int rows, int w, int weight)
 {
-    const int weight = exponentialBlurWeight(radius);
+    // Eight rows side by side, each with its own state: their steps do not wait on each other.
+    constexpr int kRows = 8;
+    int y = 0;
+    for (; y + kRows <= rows; y += kRows) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z[kRows] = {};
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+        for (int x = w - 2; x >= 0; --x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+    }
+    for (; y < rows; ++y) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z = 0;
+        for (int x = 0; x < w; ++x)
+            row[x] = exponentialStep(row[x], z, weight);
+        for (int x = w - 2; x >= 0; --x)
+            row[x] = exponentialStep(row[x], z, weight);
+    }
+}
+
+void blurAlphaColumns(std::vector<uchar>& plane, int w, int h, int weight)
+{
     uchar* cells = plane.data();
-    ThreadUtil::runBands(h, [&](int start, int end) {
-        for (int y = start; y < end; ++y) {
-            uchar* row = cells + size_t(y) * size_t(w);
-            int z = 0;
-            for (int x = 0; x < w; ++x)
-                row[x] = exponentialStep(row[x], z, weight);
-            for (int x = w - 2; x >= 0; --x)
-                row[x] = exponentialStep(row[x], z, weight);
-        }
-    });
     // Columns in runs side by side, row by row, each with its own state.
     constexpr int run = 64;
-    ThreadUtil::runBands((w + run - 1) / run, [&](int start, int end) {
+    ThreadUtil::runBandsShared((w + run - 1) / run, [&](int start, int end) {
         int z[run];
         for (int c = start; c < end; ++c) {
             const int x0 = c * run, n = std::min(run, w - x0);
@@ -183,11 +198,15 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
         drawCentred(reduced, mask, 1.0 / c, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
         mask = reduced;
     }
-    QImage target = mask.copy();
 
     plan.beginStep("blur");
     const double length = params.length / c;
     QByteArray heights = blurredAlphaHeights(mask, length, params.transparentOutside ? 0 : 255);
+    // The blend below writes every pixel of the target when there are heights for all of them;
+    // only without them does the mask itself come through.
+    QImage target = heights.size() / 4 >= qint64(working.width()) * working.height()
+                            ? QImage(mask.size(), mask.format())
+                            : mask.copy();
 
     plan.beginStep("emboss");
     computeLighting(heights, working, params.angle, params.altitude, (100 - params.softness) * length / 100);
@@ -236,22 +255,25 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                 alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
         }
     } else {
-        ThreadUtil::runBands(h, [&](int start, int end) {
+        const int weight = rest > 0 ? exponentialBlurWeight(double(rest)) : 0;
+        ThreadUtil::runBandsShared(h, [&](int start, int end) {
             for (int y = start; y < end; ++y) {
                 const uchar* row = image.constScanLine(y);
                 uchar* out = alpha.data() + size_t(y) * size_t(w);
                 for (int x = 0; x < w; ++x)
                     out[x] = row[x * 4 + 3];
             }
+            if (rest > 0)
+                blurAlphaRows(alpha.data() + size_t(start) * size_t(w), end - start, w, weight);
         });
         if (rest > 0)
-            blurAlphaPlane(alpha, w, h, double(rest));
+            blurAlphaColumns(alpha, w, h, weight);
     }
 
     plan.beginStep("mirror");
     auto* cells = reinterpret_cast<float*>(first.data());
     const float v = float(outside);
-    ThreadUtil::runBands(int(paddedHeight), [&](int start, int end) {
+    ThreadUtil::runBandsShared(int(paddedHeight), [&](int start, int end) {
         for (int y = start; y < end; ++y) {
             float* line = cells + y * paddedWidth;
             const int row = y - pad;
@@ -272,11 +294,13 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
         boxBlurThreePass(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)));
 
     plan.beginStep("result");
-    QByteArray heights(int(qint64(w) * h * 4), '\0');
+    QByteArray heights(int(qint64(w) * h * 4), Qt::Uninitialized);
     auto* dst = reinterpret_cast<float*>(heights.data());
     const auto* padded = reinterpret_cast<const float*>(first.constData());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
+    ThreadUtil::runBandsShared(h, [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
+    });
     return heights;
 }
 
@@ -397,7 +421,7 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
     request.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
     request.insert(QStringLiteral("width"), result.width());
     const qsizetype rowBytes = std::min(image.bytesPerLine(), result.bytesPerLine());
-    ThreadUtil::runBands(result.height(), [&](int start, int end) {
+    ThreadUtil::runBandsShared(result.height(), [&](int start, int end) {
         for (int y = start; y < end; ++y)
             std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(rowBytes));
         QVariantMap band = request;

@@ -5,11 +5,18 @@
 
 #include <QVariantMap>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define DMX_LIGHT_AVX512 1
+#include <immintrin.h>
+#endif
 
 namespace WebCore {
 
@@ -27,7 +34,76 @@ float linearFromSrgb(float c)
     return std::clamp(std::pow((c + 0.055f) / 1.055f, 2.4f), 0.0f, 1.0f);
 }
 
+std::atomic<bool> s_vectorRows{true};
+
+// What every interior pixel of a diffuse, distantly lit row shares.
+struct FlatLight {
+    float factor, scale, lx, ly, lz, diffuse, lengthL, colour, flatStrength;
+};
+
+#if defined(DMX_LIGHT_AVX512)
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has && s_vectorRows.load(std::memory_order_relaxed);
+}
+
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// lightPixel for interior pixels x .. of row y, sixteen a step, in the same float operations in
+// the same order (sqrt and division are exactly rounded in both). Returns where it stopped.
+__attribute__((target("avx512f,avx512dq"))) int lightRowAvx512(const float* heights, uchar* out, int width, int y,
+                                                               int x, int lastColumn, const FlatLight& l)
+{
+    const float* up = heights + qint64(y - 1) * width;
+    const float* mid = heights + qint64(y) * width;
+    const float* down = heights + qint64(y + 1) * width;
+    const __m512 two = _mm512_set1_ps(2.0f), one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 epsilon = _mm512_set1_ps(std::numeric_limits<float>::epsilon());
+    const __m512 signless = _mm512_castsi512_ps(_mm512_set1_epi32(0x7fffffff));
+    const __m512 factor = _mm512_set1_ps(l.factor), scale = _mm512_set1_ps(l.scale);
+    const __m512 lx = _mm512_set1_ps(l.lx), ly = _mm512_set1_ps(l.ly), lz = _mm512_set1_ps(l.lz);
+    const __m512 diffuse = _mm512_set1_ps(l.diffuse), lengthL = _mm512_set1_ps(l.lengthL);
+    const __m512 colour = _mm512_set1_ps(l.colour), full = _mm512_set1_ps(255.0f);
+    const __m512 flatStrength = _mm512_set1_ps(l.flatStrength);
+    for (; x + 16 <= lastColumn; x += 16) {
+        const __m512 t0 = _mm512_loadu_ps(up + x - 1), t1 = _mm512_loadu_ps(up + x), t2 = _mm512_loadu_ps(up + x + 1);
+        const __m512 m0 = _mm512_loadu_ps(mid + x - 1), m2 = _mm512_loadu_ps(mid + x + 1);
+        const __m512 b0 = _mm512_loadu_ps(down + x - 1), b1 = _mm512_loadu_ps(down + x);
+        const __m512 b2 = _mm512_loadu_ps(down + x + 1);
+        const __m512 n0 = _mm512_sub_ps(_mm512_add_ps(_mm512_add_ps(t2, _mm512_mul_ps(two, m2)), b2),
+                                        _mm512_add_ps(_mm512_add_ps(t0, _mm512_mul_ps(two, m0)), b0));
+        const __m512 n1 = _mm512_sub_ps(_mm512_add_ps(_mm512_add_ps(b0, _mm512_mul_ps(two, b1)), b2),
+                                        _mm512_add_ps(_mm512_add_ps(t0, _mm512_mul_ps(two, t1)), t2));
+        const __mmask16 flat = _mm512_cmp_ps_mask(_mm512_and_ps(n0, signless), epsilon, _CMP_LT_OQ) &
+                               _mm512_cmp_ps_mask(_mm512_and_ps(n1, signless), epsilon, _CMP_LT_OQ);
+        const __m512 nx = _mm512_mul_ps(_mm512_mul_ps(factor, n0), scale);
+        const __m512 ny = _mm512_mul_ps(_mm512_mul_ps(factor, n1), scale);
+        const __m512 lengthN =
+            _mm512_sqrt_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, nx), _mm512_mul_ps(ny, ny)), one));
+        __m512 strength = _mm512_div_ps(
+            _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, lx), _mm512_mul_ps(ny, ly)), lz), diffuse),
+            _mm512_mul_ps(lengthN, lengthL));
+        strength = _mm512_mask_mov_ps(strength, flat, flatStrength);
+        strength = _mm512_mask_mov_ps(strength, _mm512_cmp_ps_mask(strength, strength, _CMP_UNORD_Q), zero);
+        strength = _mm512_min_ps(_mm512_max_ps(strength, zero), one);
+        const __m512 value = _mm512_mul_ps(_mm512_mul_ps(strength, colour), full);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + qint64(y) * width + x),
+                         _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(value)));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+#endif
+
 } // namespace
+
+void setLightRowsVectorRoad(bool on)
+{
+    s_vectorRows.store(on, std::memory_order_relaxed);
+}
 
 Filter::Filter(const QTransform& absoluteTransform)
     : m_absoluteTransform(absoluteTransform)
@@ -318,13 +394,32 @@ void FELighting::lightRows(LightingData& data, const PaintingData& paintingData,
     const int width = data.rowStride / 4;
     firstRow = std::max(firstRow, 1);
     endRow = std::min(endRow, data.lastRow);
+#if defined(DMX_LIGHT_AVX512)
+    // A distant light is the same at every pixel, so diffuse rows can be lit many pixels a step.
+    const bool wide = m_lightingType == Diffuse && dynamic_cast<const DistantLightSource*>(m_lightSource) &&
+                      data.output && data.output->size() >= qint64(width) * (data.lastRow + 1) &&
+                      data.heights->size() / 4 >= qint64(width) * (data.lastRow + 1) && hasAvx512();
+    FlatLight flat{};
+    if (wide) {
+        const LightSource::ComputedLighting lit = m_lightSource->lightingAt(paintingData, 0, 0, 0);
+        flat = {InteriorFactor, data.scaledSurfaceScale, lit.lightVector[0], lit.lightVector[1], lit.lightVector[2],
+                m_diffuseConstant, lit.lightVectorLength, lit.colorVector[0],
+                lit.lightVector[2] * m_diffuseConstant / lit.lightVectorLength};
+    }
+#endif
     for (int y = firstRow; y < endRow; ++y) {
         auto at = [&](int x, int row) { return heightAt(data, (row * width + x) * 4); };
+        int x = 1;
+#if defined(DMX_LIGHT_AVX512)
+        if (wide)
+            x = lightRowAvx512(reinterpret_cast<const float*>(data.heights->constData()),
+                               reinterpret_cast<uchar*>(data.output->data()), width, y, x, data.lastColumn, flat);
+#endif
         // The window slides right: each step reads only the next column's three heights.
-        float top[3] = {at(0, y - 1), at(1, y - 1), 0};
-        float mid[3] = {at(0, y), at(1, y), 0};
-        float low[3] = {at(0, y + 1), at(1, y + 1), 0};
-        for (int x = 1; x < data.lastColumn; ++x) {
+        float top[3] = {at(x - 1, y - 1), at(x, y - 1), 0};
+        float mid[3] = {at(x - 1, y), at(x, y), 0};
+        float low[3] = {at(x - 1, y + 1), at(x, y + 1), 0};
+        for (; x < data.lastColumn; ++x) {
             top[2] = at(x + 1, y - 1);
             mid[2] = at(x + 1, y);
             low[2] = at(x + 1, y + 1);
@@ -363,8 +458,11 @@ void FEDiffuseLighting::storeIntensities(int width, int height, LightingData& da
                                                                                   heights->size() / 4));
     char* cells = heights->data();
     const char* intensities = data.intensities.constData();
-    for (qint64 i = 0; i < count; ++i)
-        cells[i * 4] = intensities[i];
+    ThreadUtil::runBandsShared(height, [&](int start, int end) {
+        const qint64 last = std::min<qint64>(count, qint64(end) * width);
+        for (qint64 i = qint64(start) * width; i < last; ++i)
+            cells[i * 4] = intensities[i];
+    });
 }
 
 } // namespace WebCore
@@ -409,7 +507,7 @@ void computeLighting(QByteArray& heights, const QSize& size, float azimuth, floa
     WebCore::PaintingData painting;
     effect->prepareLighting(heights, width, height, *data, painting);
     // The rows of "DrawLight" on the kept pool: a kernel run would start its threads anew.
-    ThreadUtil::runBands(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
+    ThreadUtil::runBandsShared(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
     effect->storeIntensities(width, height, *data);
 
     delete data;

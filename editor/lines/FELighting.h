@@ -226,6 +226,10 @@ private:
                       float kernelUnitLengthX, float kernelUnitLengthY, LightSource* light);
 };
 
+// Whether diffuse rows under a distant light may take the wide road (on by default where the
+// processor has AVX-512); both roads give the same intensities.
+void setLightRowsVectorRoad(bool on);
+
 } // namespace WebCore
 
 // Lights the heights (width x height floats, alpha range) in place: afterwards byte 0 of every

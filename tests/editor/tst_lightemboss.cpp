@@ -11,6 +11,7 @@
 #include "editor/lines/FELighting.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/lines/FilterLightEmbossWorker.h"
+#include "imageworker/EmbossKernels.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QPainter>
@@ -163,12 +164,19 @@ private slots:
         CoConfigStore::setValue(EditorPropertyLightEmboss::HighlightKey, 0xFFFFFFFFu);
         CoConfigStore::setValue(EditorPropertyLightEmboss::ShadowKey, 0xFF000000u);
     }
-    void cleanup() { ThreadUtil::setImageWorkerThreadCount(0); }
+    void cleanup()
+    {
+        ThreadUtil::setImageWorkerThreadCount(0);
+        setEmbossVectorLanes(16);
+        WebCore::setLightRowsVectorRoad(true);
+    }
 
     void flatMapLightsBySineOfElevation_data();
     void flatMapLightsBySineOfElevation();
     void rampLightsEveryPixelAlike_data();
     void rampLightsEveryPixelAlike();
+    void wideLightRowsArePlainRows_data();
+    void wideLightRowsArePlainRows();
     void smallMapsStayUnchanged_data();
     void smallMapsStayUnchanged();
     void boxPassAveragesItsWindow_data();
@@ -253,6 +261,50 @@ void TestLightEmboss::rampLightsEveryPixelAlike()
         QCOMPARE(intensity(heights, i), 180);
 }
 
+void TestLightEmboss::wideLightRowsArePlainRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("azimuth");
+    QTest::addColumn<float>("elevation");
+    QTest::addColumn<double>("scale");
+    // Widths leave rows with and without a remainder past the sixteen-pixel steps.
+    QTest::newRow("53x29 at 45/30") << QSize(53, 29) << 45.0f << 30.0f << 25.0;
+    QTest::newRow("18x5 at 200/60, deep") << QSize(18, 5) << 200.0f << 60.0f << 400.0;
+    QTest::newRow("130x41 at 0/10, flat light") << QSize(130, 41) << 0.0f << 10.0f << 0.0;
+    QTest::newRow("97x33 at 315/45, negative scale") << QSize(97, 33) << 315.0f << 45.0f << -12.5;
+    // Enough pixels that a value within a rounding step of a whole level turns up: a sum taken in
+    // another order shows in the bytes.
+    QTest::newRow("643x421 at 45/30") << QSize(643, 421) << 45.0f << 30.0f << 12.5;
+}
+
+void TestLightEmboss::wideLightRowsArePlainRows()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, azimuth);
+    QFETCH(float, elevation);
+    QFETCH(double, scale);
+    // Random heights with flat patches, where the normal is zero and the light is the flat one.
+    std::mt19937 random(uint(size.width() * 31 + size.height()));
+    QVector<float> values(size.width() * size.height());
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = (i / 7) % 3 == 0 ? 128.0f : float(random() % 25600) / 100.0f;
+    const QByteArray heights = floats(values);
+    QByteArray plain = heights, wide = heights;
+    WebCore::setLightRowsVectorRoad(false);
+    computeLighting(plain, size, azimuth, elevation, scale);
+    WebCore::setLightRowsVectorRoad(true);
+    for (int threads : {1, 3}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        wide = heights;
+        computeLighting(wide, size, azimuth, elevation, scale);
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY2(intensity(wide, i) == intensity(plain, i),
+                     qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                        .arg(i % size.width()).arg(i / size.width())
+                                        .arg(intensity(wide, i)).arg(intensity(plain, i))));
+    }
+}
+
 void TestLightEmboss::smallMapsStayUnchanged_data()
 {
     QTest::addColumn<QSize>("size");
@@ -309,9 +361,12 @@ void TestLightEmboss::columnPassIsTheRowPassTurned_data()
     QTest::addColumn<int>("box");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("right");
-    QTest::newRow("box 3") << 3 << 1 << 2;
-    QTest::newRow("box 6, shifted") << 6 << 2 << 4;
-    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("box 3") << 3 << 1 << 2 << QSize(13, 7);
+    QTest::newRow("box 6, shifted") << 6 << 2 << 4 << QSize(13, 7);
+    QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5 << QSize(13, 7);
+    // Lines past the wide steps (sixteen side by side, eight rows, sixteen cells) and a remainder.
+    QTest::newRow("box 5, 37 lines of 21") << 5 << 2 << 3 << QSize(37, 21);
 }
 
 void TestLightEmboss::columnPassIsTheRowPassTurned()
@@ -319,7 +374,8 @@ void TestLightEmboss::columnPassIsTheRowPassTurned()
     QFETCH(int, box);
     QFETCH(int, left);
     QFETCH(int, right);
-    const int w = 13, h = 7;
+    QFETCH(QSize, size);
+    const int w = size.width(), h = size.height();
     std::mt19937 random(static_cast<uint>(box));
     QVector<float> values(w * h), turned(w * h);
     for (int y = 0; y < h; ++y)
@@ -617,24 +673,33 @@ void TestLightEmboss::neutralLightKeepsValues()
 void TestLightEmboss::shadingFollowsHsvFormula_data()
 {
     QTest::addColumn<int>("brightness");
-    QTest::addColumn<bool>("sweep");
-    QTest::newRow("brightness 0") << 0 << false;
-    QTest::newRow("brightness 45") << 45 << false;
-    QTest::newRow("brightness -80") << -80 << false;
-    QTest::newRow("colour sweep, brightness 20") << 20 << true;
+    QTest::addColumn<int>("sweep");
+    QTest::newRow("brightness 0") << 0 << 0;
+    QTest::newRow("brightness 45") << 45 << 0;
+    QTest::newRow("brightness -80") << -80 << 0;
+    QTest::newRow("colour sweep, brightness 20") << 20 << 1;
+    // Every hue and saturation a channel at 255 gives: all the quotients the wide roads take
+    // apart from the divisions.
+    QTest::newRow("a full channel, every other pair, brightness -30") << -30 << 2;
 }
 
 void TestLightEmboss::shadingFollowsHsvFormula()
 {
     QFETCH(int, brightness);
-    QFETCH(bool, sweep);
+    QFETCH(int, sweep);
     // An odd width leaves each row a remainder past the wide steps.
-    const int w = sweep ? 371 : 77, h = sweep ? 379 : 29;
+    const int w = sweep == 2 ? 517 : sweep ? 371 : 77, h = sweep == 2 ? 381 : sweep ? 379 : 29;
     QImage photo = mixedPremultiplied(w, h, quint32(brightness + 200));
-    if (sweep) {
+    if (sweep == 1) {
         // Every fifth level of each channel, opaque.
         for (int i = 0; i < 52 * 52 * 52; ++i)
             reinterpret_cast<QRgb*>(photo.scanLine(i / w))[i % w] = qRgb(i / 2704 * 5, i / 52 % 52 * 5, i % 52 * 5);
+    } else if (sweep == 2) {
+        for (int i = 0; i < 3 * 65536; ++i) {
+            const int u = i % 65536 / 256, v = i % 256;
+            const QRgb c = i < 65536 ? qRgb(255, u, v) : i < 2 * 65536 ? qRgb(u, 255, v) : qRgb(u, v, 255);
+            reinterpret_cast<QRgb*>(photo.scanLine(i / w))[i % w] = c;
+        }
     }
     QImage light(w, h, QImage::Format_Grayscale8);
     std::mt19937 random(7);
@@ -642,8 +707,10 @@ void TestLightEmboss::shadingFollowsHsvFormula()
         for (int x = 0; x < w; ++x)
             light.scanLine(y)[x] = uchar(random());
     const QVector<int> table = embossBrightnessTable(brightness);
-    for (int threads : {1, 3}) {
-        ThreadUtil::setImageWorkerThreadCount(threads);
+    // Every road the processor offers (AVX-512, AVX2, plain), on one and on three threads.
+    for (int road = 0; road < 6; ++road) {
+        setEmbossVectorLanes(road / 2 == 0 ? 16 : road / 2 == 1 ? 8 : 1);
+        ThreadUtil::setImageWorkerThreadCount(road % 2 ? 3 : 1);
         const QImage out = applyEmbossLight(photo, light, brightness);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

@@ -132,27 +132,44 @@ void TestThreadUtil::unusableParametersWriteNothing()
 void TestThreadUtil::bandsCoverEveryIndexOnce_data()
 {
     QTest::addColumn<int>("count");
-    QTest::newRow("one") << 1;
-    QTest::newRow("three") << 3;
-    QTest::newRow("more than threads, not a multiple") << 1001;
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one") << 1 << false << 0;
+    QTest::newRow("three") << 3 << false << 0;
+    QTest::newRow("more than threads, not a multiple") << 1001 << false << 0;
+    QTest::newRow("shared: one") << 1 << true << 0;
+    QTest::newRow("shared: three") << 3 << true << 0;
+    QTest::newRow("shared: 1001 on 4, runs of 62") << 1001 << true << 4;
+    QTest::newRow("shared: 1001 on one thread") << 1001 << true << 1;
+    QTest::newRow("shared: 37 on 16, runs of one") << 37 << true << 16;
 }
 
 void TestThreadUtil::bandsCoverEveryIndexOnce()
 {
     QFETCH(int, count);
+    QFETCH(bool, shared);
+    QFETCH(int, threads);
+    ThreadUtil::setImageWorkerThreadCount(threads);
     std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
     std::atomic<int> emptyBands{0};
-    ThreadUtil::runBands(count, [&](int start, int end) {
+    const auto body = [&](int start, int end) {
         if (start >= end)
             ++emptyBands;
         for (int i = start; i < end; ++i)
             ++hits[size_t(i)];
-    });
+    };
+    if (shared)
+        ThreadUtil::runBandsShared(count, body);
+    else
+        ThreadUtil::runBands(count, body);
+    ThreadUtil::setImageWorkerThreadCount(0);
+    // Every unit is done by the time the call returns, once.
     for (int i = 0; i < count; ++i)
         QCOMPARE(hits[size_t(i)].load(), 1);
     QCOMPARE(emptyBands.load(), 0);
     bool ran = false;
     ThreadUtil::runBands(0, [&](int, int) { ran = true; });
+    ThreadUtil::runBandsShared(0, [&](int, int) { ran = true; });
     QVERIFY(!ran);
 }
 
@@ -202,6 +219,14 @@ void TestThreadUtil::bandsInsideBandsFinish()
             ThreadUtil::runBands(8, [&](int a, int b) { inner += b - a; });
     });
     QCOMPARE(inner.load(), 64 * 8);
+
+    // Shared runs inside bands that hold every pool thread: the caller takes every run itself.
+    std::atomic<int> sharedInner{0};
+    ThreadUtil::runBands(64, [&](int start, int end) {
+        for (int i = start; i < end; ++i)
+            ThreadUtil::runBandsShared(40, [&](int a, int b) { sharedInner += b - a; });
+    });
+    QCOMPARE(sharedInner.load(), 64 * 40);
 }
 
 void TestThreadUtil::workImages_data()

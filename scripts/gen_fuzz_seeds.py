@@ -1557,17 +1557,20 @@ def main():
 
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif), with 4
     # the system codec first, and in bits 3 and 4 the reads (0 all, 1 thumbnail, 2 decode, 3 the
-    # held bytes).
+    # held bytes); with bits 5 and 6 the development runs the engine's tone curve.
+    curve = 0x60
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
     put("raw", "dng-system", b"\4" + dng_bytes())
-    put("raw", "dng-builtin-gps", b"\0" + dng_bytes(gps=paris))
+    put("raw", "dng-builtin-gps", bytes([curve]) + dng_bytes(gps=paris))
     put("raw", "arw", b"\5" + dng_bytes(width=8, height=6))
     put("raw", "dng-cut-strip", b"\0" + dng_bytes()[:-100])
     put("raw", "dng-claims-huge", b"\4" + dng_bytes(claimed=(1 << 15, 1 << 15)))
     put("raw", "tif-plain", b"\7" + tiff())
     # The built-in kernels' route on the raw test script's grey patches and its damaged copies.
     put("raw", "patches-builtin", b"\0" + patches_dng(40, 32))
+    put("raw", "patches-builtin-curve", bytes([curve]) + patches_dng(40, 32))
     put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
+    put("raw", "mono-builtin-curve", bytes([curve]) + mono_dng(40, 32))
     for reads, name in ((1, "thumbnail"), (2, "decode"), (3, "held")):
         put("raw", "patches-" + name, bytes([reads << 3]) + patches_dng(40, 32))
         put("raw", "dng-gps-" + name, bytes([4 | reads << 3]) + dng_bytes(gps=paris))
@@ -1648,16 +1651,16 @@ def main():
         + " ".join("%.6f" % ((i / 399) ** 2) for i in range(400)).encode() + b"\n", 1))
     put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
     put("lut_csp", "no-header", b"\0" + csp[11:])
-    # hald_image: a mode byte (scale, pixel format, a row or column missing), then pixel writes of
-    # three offset bytes and one value.
+    # hald_image: a mode byte (block scale 1, 2, 1 or 4, or a standard level 3, 4, 5 or 2, pixel
+    # format, a row or column missing), then pixel writes of three offset bytes and one value.
     writes = b"".join(struct.pack("<I", (i * 40503) & 0xFFFFFF)[:3] + bytes(((i * 37) & 0xFF,)) for i in range(64))
-    for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-3", 2 | 2 << 2),
+    for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-1", 2 | 2 << 2),
                        ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-2", 1 | 4 << 2), ("grey-1", 5 << 2),
                        ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
         put("hald_image", name, bytes((mode,)))
         put("hald_image", name + "-changed", bytes((mode,)) + writes)
     put("hald_image", "standard-level-3", bytes((0x80,)))
-    put("hald_image", "standard-level-6-changed", bytes((0x83,)) + writes)
+    put("hald_image", "standard-level-2-changed", bytes((0x83,)) + writes)
     put("hald_image", "standard-level-4-rgb888", bytes((0x81 | 3 << 2,)) + writes)
     put("hald_image", "standard-level-5-row-missing", bytes((0xA2,)))
     put("hald_image", "row-missing", bytes((0x20,)))

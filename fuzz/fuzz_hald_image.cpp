@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool standard = mode & 0x80;
     const int scale = (standard ? StandardLevels : BlockScales)[mode & 3];
     // The reader turns any other format into 32-bit pixels first: that conversion runs on the
-    // smaller pictures, the larger block scales are read in the formats it takes as they are.
-    const QImage::Format format = Formats[(mode >> 2) & (!standard && scale > 2 ? 1 : 7)];
+    // smallest block scale and the standard levels (a fresh picture of 4 MB at scale 2 was a
+    // page fault for every 4 KB in each run), the larger scales are read in the formats it takes
+    // as they are.
+    const QImage::Format format = Formats[(mode >> 2) & (!standard && scale > 1 ? 1 : 7)];
     // The cached picture itself is changed and put back afterwards: copying a 2048-pixel
     // square for a few changed bytes was most of a run.
     QImage& cached = identity(scale, standard, format);

@@ -1655,8 +1655,8 @@ def main():
     # format, a row or column missing), then pixel writes of three offset bytes and one value.
     writes = b"".join(struct.pack("<I", (i * 40503) & 0xFFFFFF)[:3] + bytes(((i * 37) & 0xFF,)) for i in range(64))
     for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-1", 2 | 2 << 2),
-                       ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-2", 1 | 4 << 2), ("grey-1", 5 << 2),
-                       ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
+                       ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-1", 4 << 2), ("grey-1", 5 << 2),
+                       ("rgba64-1", 6 << 2), ("rgba8888-1", 2 | 7 << 2)):
         put("hald_image", name, bytes((mode,)))
         put("hald_image", name + "-changed", bytes((mode,)) + writes)
     put("hald_image", "standard-level-3", bytes((0x80,)))

@@ -497,6 +497,17 @@ def store_selectors(count):
     return [(min(i + 1, count - 1) << 4) | i for i in range(0, count, 2)]
 
 
+def input_caps():
+    """Each target's largest input (libFuzzer's -max_len) as fuzz-limits.sh gives it; "*" for the rest."""
+    caps = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuzz-limits.sh")) as f:
+        for line in f:
+            m = re.match(r"\s*([a-z0-9_*]+)\) echo (\d+) ;;", line)
+            if m:
+                caps[m.group(1)] = int(m.group(2))
+    return caps
+
+
 def put_store(put, target, name, count, make):
     """One seed of a store file for each selector; make(selector) gives the bytes."""
     for selector in store_selectors(count):
@@ -1622,14 +1633,15 @@ def main():
     put("lut_cube", "size-2-31", b"\0LUT_3D_SIZE 2147483648\n0 0 0\n")
     put("lut_cube", "truncated", b"\0" + cube[:60])
     put("lut_cube", "long-line", b"\1# " + b"x" * 700 + b"\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
-    put("lut_3dl", "identity-17", b"\0" + " ".join(str(i * 1023 // 16) for i in range(17)).encode() + b"\n"
-        + lut_lines(17, False, 4095, True))
+    put("lut_3dl", "identity-5", b"\0" + " ".join(str(i * 1023 // 4) for i in range(5)).encode() + b"\n"
+        + lut_lines(5, False, 4095, True))
     put("lut_3dl", "shaper-16383", b"\1# c\n0 16383\n" + lut_lines(2, False, 16383, True))
     put("lut_3dl", "out-16-bit", b"\0" + b"0 1023\n" + lut_lines(2, False, 65535, True))
     put("lut_3dl", "out-10-bit", b"\1" + b"0 1023\n" + lut_lines(2, False, 1023, True))
     put("lut_3dl", "own-dark", b"\0# Created by DuskmeadowX\n0 1023\n" + lut_lines(2, False, 800, True))
     put("lut_3dl", "one-value", b"\0" + b"1023\n0 0 0\n")
-    put("lut_dat", "no-size-33", b"\0" + lut_lines(33, False))
+    # Without a size the table is of 33 points a side: its first lines, as many as the cap holds.
+    put("lut_dat", "no-size-33-short", b"\0" + b"\n".join(lut_lines(33, False).split(b"\n")[:200]) + b"\n")
     put("lut_dat", "size-4-huge", b"\1" + b"3DLUTSIZE 4\n1e39 -1e39 nan\ninf\n" + lut_lines(4, False))
     put("lut_dat", "size-1", b"\0" + b"3DLUTSIZE 1\n0 0 0\n")
     look = b"<?xml version=\"1.0\" ?>\n<look>\n <LUT>\n  <size>\"2\"</size>\n  <data>\n" + look_data(2) + b"\n  </data>\n </LUT>\n</look>\n"
@@ -1667,6 +1679,13 @@ def main():
     put("hald_image", "column-missing-2", bytes((0x41,)))
     put("hald_image", "both-missing", bytes((0x60,)) + writes)
 
+    # A seed over its target's input cap would reach the target cut short: none may be.
+    caps = input_caps()
+    over = ["%s/%s (%d > %d bytes)" % (target, name, len(data), caps.get(target, caps["*"]))
+            for target, files in seeds.items() for name, data in files.items()
+            if len(data) > caps.get(target, caps["*"])]
+    if over:
+        sys.exit("seeds over their target's cap in fuzz-limits.sh: " + ", ".join(over))
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

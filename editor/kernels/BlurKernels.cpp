@@ -1619,19 +1619,21 @@ void tentBothPasses(const FilterThreadWorkerReq* req, const Settings& s, int sta
     } catch (const std::bad_alloc&) {
         return;
     }
+    // Only the buffers of the road taken are there: the other road's pointers stay null (an
+    // offset from an empty vector's null data is undefined).
     quint16* S16 = sums16.data();
-    quint16* T16 = S16 + width;
-    quint16* L16 = T16 + width;
+    quint16* T16 = multiply ? S16 + width : nullptr;
+    quint16* L16 = multiply ? T16 + width : nullptr;
     uchar* paddedBytes = bytes.data();
     uchar* levelBytes = multiply ? paddedBytes + width + 2 * t.d + kPaddedSlack : nullptr;
     int* padded = work.data();
     quint16* padded16 = work16.data();
-    int* S = padded + (ch == 1 ? pixels + 2 * t.d : 0);
-    int* T = S + width;
+    int* S = multiply ? nullptr : padded + (ch == 1 ? pixels + 2 * t.d : 0);
+    int* T = multiply ? nullptr : S + width;
     // The running column sums of the output row: the triangle's, the window's and its upper half's.
-    int* columnS = T + width;
-    int* columnT = columnS + width;
-    int* columnL = columnT + width;
+    int* columnS = multiply ? nullptr : T + width;
+    int* columnT = multiply ? nullptr : columnS + width;
+    int* columnL = multiply ? nullptr : columnT + width;
     const auto slot = [&](int r) { return ring.data() + qsizetype(r % ringRows) * width; };
     const auto windowRow = [&](int r) { return slot(std::clamp(r, 0, height - 1)); };
     std::vector<const uchar*> window(static_cast<size_t>(taps));

@@ -1,9 +1,9 @@
 // HALD pictures read as 3D tables (Lut3D::fromHaldImage), as the colour pages read the picture a
 // filter chain made of the identity HALD or a user's file. The first byte picks the block scale
-// (one, two, three or four pixels an entry; with the top bit a standard HALD of level 3 to 6), the
-// pixel format and whether a row or a column is missing; every further four bytes set one byte
-// of the picture (three bytes of offset, one of value). A picture that is no HALD gives the
-// identity; any other gives a table of points within 0..1 that maps pixels within their alpha.
+// (one, two, one again or four pixels an entry; with the top bit a standard HALD of level 3, 4, 5
+// or 2), the pixel format and whether a row or a column is missing; every further four bytes set
+// one byte of the picture (three bytes of offset, one of value). A picture that is no HALD gives
+// the identity; any other gives a table of points within 0..1 that maps pixels within their alpha.
 #include "FuzzSupport.h"
 
 #include "editor/filter/Lut3D.h"
@@ -16,6 +16,13 @@
 #include <vector>
 
 namespace {
+
+// Every entry of the program's layout is read at every block scale, so a run costs what the
+// picture's pixels cost: scale 3 (a 1536-pixel square) takes no branch of the reader that 2 and
+// 4 (the smallest with a margin around the centre) do not, and the cheapest, 1, comes twice.
+// Standard levels above 5 only read more points the same way, and level 2 is the smallest.
+const int BlockScales[4] = {1, 2, 1, 4};
+const int StandardLevels[4] = {3, 4, 5, 2};
 
 const QImage::Format Formats[8] = {QImage::Format_ARGB32,  QImage::Format_RGB32,  QImage::Format_ARGB32_Premultiplied,
                                    QImage::Format_RGB888,  QImage::Format_RGB16,  QImage::Format_Grayscale8,
@@ -55,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::init();
     const uint8_t mode = Fuzz::takeByte(data, size);
     const bool standard = mode & 0x80;
-    const int scale = (standard ? 3 : 1) + (mode & 3);
+    const int scale = (standard ? StandardLevels : BlockScales)[mode & 3];
     // The reader turns any other format into 32-bit pixels first: that conversion runs on the
-    // smaller pictures, the larger block scales are read in the formats it takes as they are.
-    const QImage::Format format = Formats[(mode >> 2) & (!standard && scale > 2 ? 1 : 7)];
+    // smallest block scale and the standard levels (a fresh picture of 4 MB at scale 2 was a
+    // page fault for every 4 KB in each run), the larger scales are read in the formats it takes
+    // as they are.
+    const QImage::Format format = Formats[(mode >> 2) & (!standard && scale > 1 ? 1 : 7)];
     // The cached picture itself is changed and put back afterwards: copying a 2048-pixel
     // square for a few changed bytes was most of a run.
     QImage& cached = identity(scale, standard, format);

@@ -5,6 +5,10 @@
 // run (bits 3 and 4): 0 all of them, as the kept inputs do; 1 the probe, the size and the
 // thumbnail; 2 the probe, the size and the full decode; 3 LibRaw's identification of the held
 // bytes alone. Each read opens and identifies the file again: an input that runs fewer is cheaper.
+// Bits 5 and 6 both set develop with the engine's tone curve ("System/RawToneCurve"), any
+// other value without it: the curve's 65536 values for each new median cost more than the rest
+// of a small picture's development, so three inputs in four leave it out and reach the
+// development's other steps more often.
 #include "FuzzSupport.h"
 
 #include "image/DecodeLimits.h"
@@ -30,6 +34,7 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
     CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
+    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0x60) == 0x60);
 
     const int container = IMG::sniffContainer(path);
     if (container < IMG::ContainerNone || container > IMG::ContainerTiff)

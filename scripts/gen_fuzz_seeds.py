@@ -497,6 +497,17 @@ def store_selectors(count):
     return [(min(i + 1, count - 1) << 4) | i for i in range(0, count, 2)]
 
 
+def input_caps():
+    """Each target's largest input (libFuzzer's -max_len) as fuzz-limits.sh gives it; "*" for the rest."""
+    caps = {}
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuzz-limits.sh")) as f:
+        for line in f:
+            m = re.match(r"\s*([a-z0-9_*]+)\) echo (\d+) ;;", line)
+            if m:
+                caps[m.group(1)] = int(m.group(2))
+    return caps
+
+
 def put_store(put, target, name, count, make):
     """One seed of a store file for each selector; make(selector) gives the bytes."""
     for selector in store_selectors(count):
@@ -1557,17 +1568,20 @@ def main():
 
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif), with 4
     # the system codec first, and in bits 3 and 4 the reads (0 all, 1 thumbnail, 2 decode, 3 the
-    # held bytes).
+    # held bytes); with bits 5 and 6 the development runs the engine's tone curve.
+    curve = 0x60
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
     put("raw", "dng-system", b"\4" + dng_bytes())
-    put("raw", "dng-builtin-gps", b"\0" + dng_bytes(gps=paris))
+    put("raw", "dng-builtin-gps", bytes([curve]) + dng_bytes(gps=paris))
     put("raw", "arw", b"\5" + dng_bytes(width=8, height=6))
     put("raw", "dng-cut-strip", b"\0" + dng_bytes()[:-100])
     put("raw", "dng-claims-huge", b"\4" + dng_bytes(claimed=(1 << 15, 1 << 15)))
     put("raw", "tif-plain", b"\7" + tiff())
     # The built-in kernels' route on the raw test script's grey patches and its damaged copies.
     put("raw", "patches-builtin", b"\0" + patches_dng(40, 32))
+    put("raw", "patches-builtin-curve", bytes([curve]) + patches_dng(40, 32))
     put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
+    put("raw", "mono-builtin-curve", bytes([curve]) + mono_dng(40, 32))
     for reads, name in ((1, "thumbnail"), (2, "decode"), (3, "held")):
         put("raw", "patches-" + name, bytes([reads << 3]) + patches_dng(40, 32))
         put("raw", "dng-gps-" + name, bytes([4 | reads << 3]) + dng_bytes(gps=paris))
@@ -1619,14 +1633,15 @@ def main():
     put("lut_cube", "size-2-31", b"\0LUT_3D_SIZE 2147483648\n0 0 0\n")
     put("lut_cube", "truncated", b"\0" + cube[:60])
     put("lut_cube", "long-line", b"\1# " + b"x" * 700 + b"\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
-    put("lut_3dl", "identity-17", b"\0" + " ".join(str(i * 1023 // 16) for i in range(17)).encode() + b"\n"
-        + lut_lines(17, False, 4095, True))
+    put("lut_3dl", "identity-5", b"\0" + " ".join(str(i * 1023 // 4) for i in range(5)).encode() + b"\n"
+        + lut_lines(5, False, 4095, True))
     put("lut_3dl", "shaper-16383", b"\1# c\n0 16383\n" + lut_lines(2, False, 16383, True))
     put("lut_3dl", "out-16-bit", b"\0" + b"0 1023\n" + lut_lines(2, False, 65535, True))
     put("lut_3dl", "out-10-bit", b"\1" + b"0 1023\n" + lut_lines(2, False, 1023, True))
     put("lut_3dl", "own-dark", b"\0# Created by DuskmeadowX\n0 1023\n" + lut_lines(2, False, 800, True))
     put("lut_3dl", "one-value", b"\0" + b"1023\n0 0 0\n")
-    put("lut_dat", "no-size-33", b"\0" + lut_lines(33, False))
+    # Without a size the table is of 33 points a side: its first lines, as many as the cap holds.
+    put("lut_dat", "no-size-33-short", b"\0" + b"\n".join(lut_lines(33, False).split(b"\n")[:200]) + b"\n")
     put("lut_dat", "size-4-huge", b"\1" + b"3DLUTSIZE 4\n1e39 -1e39 nan\ninf\n" + lut_lines(4, False))
     put("lut_dat", "size-1", b"\0" + b"3DLUTSIZE 1\n0 0 0\n")
     look = b"<?xml version=\"1.0\" ?>\n<look>\n <LUT>\n  <size>\"2\"</size>\n  <data>\n" + look_data(2) + b"\n  </data>\n </LUT>\n</look>\n"
@@ -1648,22 +1663,29 @@ def main():
         + " ".join("%.6f" % ((i / 399) ** 2) for i in range(400)).encode() + b"\n", 1))
     put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
     put("lut_csp", "no-header", b"\0" + csp[11:])
-    # hald_image: a mode byte (scale, pixel format, a row or column missing), then pixel writes of
-    # three offset bytes and one value.
+    # hald_image: a mode byte (block scale 1, 2, 1 or 4, or a standard level 3, 4, 5 or 2, pixel
+    # format, a row or column missing), then pixel writes of three offset bytes and one value.
     writes = b"".join(struct.pack("<I", (i * 40503) & 0xFFFFFF)[:3] + bytes(((i * 37) & 0xFF,)) for i in range(64))
-    for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-3", 2 | 2 << 2),
-                       ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-2", 1 | 4 << 2), ("grey-1", 5 << 2),
-                       ("rgba64-1", 6 << 2), ("rgba8888-2", 1 | 7 << 2)):
+    for name, mode in (("identity-1-argb", 0), ("rgb32-2", 1 | 1 << 2), ("premultiplied-1", 2 | 2 << 2),
+                       ("margin-4", 3), ("rgb888-1", 3 << 2), ("rgb16-1", 4 << 2), ("grey-1", 5 << 2),
+                       ("rgba64-1", 6 << 2), ("rgba8888-1", 2 | 7 << 2)):
         put("hald_image", name, bytes((mode,)))
         put("hald_image", name + "-changed", bytes((mode,)) + writes)
     put("hald_image", "standard-level-3", bytes((0x80,)))
-    put("hald_image", "standard-level-6-changed", bytes((0x83,)) + writes)
+    put("hald_image", "standard-level-2-changed", bytes((0x83,)) + writes)
     put("hald_image", "standard-level-4-rgb888", bytes((0x81 | 3 << 2,)) + writes)
     put("hald_image", "standard-level-5-row-missing", bytes((0xA2,)))
     put("hald_image", "row-missing", bytes((0x20,)))
     put("hald_image", "column-missing-2", bytes((0x41,)))
     put("hald_image", "both-missing", bytes((0x60,)) + writes)
 
+    # A seed over its target's input cap would reach the target cut short: none may be.
+    caps = input_caps()
+    over = ["%s/%s (%d > %d bytes)" % (target, name, len(data), caps.get(target, caps["*"]))
+            for target, files in seeds.items() for name, data in files.items()
+            if len(data) > caps.get(target, caps["*"])]
+    if over:
+        sys.exit("seeds over their target's cap in fuzz-limits.sh: " + ", ".join(over))
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

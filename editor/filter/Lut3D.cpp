@@ -564,13 +564,73 @@ bool uniformBlocks(const QImage& hald, int scale)
     return 2 * mixed <= qint64(blocks) * blocks;
 }
 
+// Eight entries' points {b, g, r, 0} from their pixels (red in bits 16-23) into out, as
+// i / 255.0f does each level; the bits in which the pixels differ from their identity pixels
+// (red's levels of the eight, green's and blue's for all of them) are returned.
+__attribute__((target("avx2"))) quint32 haldPointsAvx2(const quint32* pixels, const quint32* red, quint32 greenBlue,
+                                                       float* out)
+{
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256i p = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)),
+                                       _mm256_set1_epi32(0xffffff));
+    const __m256i identity = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red)),
+                                             _mm256_set1_epi32(int(greenBlue)));
+    const __m256i x = _mm256_xor_si256(p, identity);
+    __m128i folded = _mm_or_si128(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0x4e));
+    folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0xb1));
+    const __m256 levels = _mm256_set1_ps(255.0f);
+    const __m256 b = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(p, byte)), levels);
+    const __m256 g = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte)), levels);
+    const __m256 r = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16)), levels);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 brLow = _mm256_unpacklo_ps(b, r), brHigh = _mm256_unpackhi_ps(b, r);
+    const __m256 gLow = _mm256_unpacklo_ps(g, zero), gHigh = _mm256_unpackhi_ps(g, zero);
+    // Entries 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+    const __m256 e04 = _mm256_unpacklo_ps(brLow, gLow), e15 = _mm256_unpackhi_ps(brLow, gLow);
+    const __m256 e26 = _mm256_unpacklo_ps(brHigh, gHigh), e37 = _mm256_unpackhi_ps(brHigh, gHigh);
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(e04, e15, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(e26, e37, 0x20));
+    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(e04, e15, 0x31));
+    _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(e26, e37, 0x31));
+    return quint32(_mm_cvtsi128_si32(folded));
+}
+
+// The pixels of eight blocks of two by two (their top rows from top, bottom rows from bottom) into
+// out when each block is of one colour; false, with nothing written, when one is not.
+__attribute__((target("avx2"))) bool uniformPairsAvx2(const quint32* top, const quint32* bottom, quint32* out)
+{
+    const __m256i rgb = _mm256_set1_epi32(0xffffff);
+    const auto* t = reinterpret_cast<const __m256i*>(top);
+    const auto* b = reinterpret_cast<const __m256i*>(bottom);
+    const __m256i t0 = _mm256_and_si256(_mm256_loadu_si256(t), rgb);
+    const __m256i t1 = _mm256_and_si256(_mm256_loadu_si256(t + 1), rgb);
+    const __m256i b0 = _mm256_and_si256(_mm256_loadu_si256(b), rgb);
+    const __m256i b1 = _mm256_and_si256(_mm256_loadu_si256(b + 1), rgb);
+    // Each block's top left pixel in all four of its places.
+    const __m256i f0 = _mm256_shuffle_epi32(t0, 0xa0), f1 = _mm256_shuffle_epi32(t1, 0xa0);
+    const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(t0, f0), _mm256_cmpeq_epi32(t1, f1)),
+                                          _mm256_and_si256(_mm256_cmpeq_epi32(b0, f0), _mm256_cmpeq_epi32(b1, f1)));
+    if (_mm256_movemask_epi8(same) != -1)
+        return false;
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(t0, evens),
+                                           _mm256_permutevar8x32_epi32(t1, evens), 0xf0));
+    return true;
+}
+
 // The table of the program's layout from its picture (ARGB32, side 512 * scale), into table
 // (64^3 points of four floats); true when it differs from the identity.
 bool readHaldBlocks(const QImage& hald, int scale, float* table)
 {
-    int levels[kHaldLevels];
-    for (int i = 0; i < kHaldLevels; ++i)
-        levels[i] = haldLevel(i);
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Each level in its channel's place, so an entry is compared with its identity pixel at once.
+    quint32 redAt[kHaldLevels], greenAt[kHaldLevels], blueAt[kHaldLevels];
+    for (int i = 0; i < kHaldLevels; ++i) {
+        const quint32 v = quint32(haldLevel(i));
+        redAt[i] = v << 16, greenAt[i] = v << 8, blueAt[i] = v;
+    }
     float unit[256];
     for (int i = 0; i < 256; ++i)
         unit[i] = i / 255.0f;
@@ -579,57 +639,91 @@ bool readHaldBlocks(const QImage& hald, int scale, float* table)
     const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
     const int inner = scale - 2 * margin;
     const double count = double(inner) * inner;
-    bool changed = false;
+    quint32 differs = 0;
     // Rows from the bits: a call through the picture for every block's every row was a good
     // part of the reading.
     const uchar* bits = hald.constBits();
     const qsizetype stride = hald.bytesPerLine();
     const auto rowAt = [bits, stride](int y) { return reinterpret_cast<const quint32*>(bits + y * stride); };
     constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
+    // A row of entries runs through red once for each of its greens; blue follows the row.
+    constexpr int greensARow = kHaldSide / kHaldLevels;
+    constexpr quint32 rgbMask = 0xffffffu;
+    constexpr quint64 pairMask = 0x00ffffff00ffffffull;
+    // The pixel each block of a row stands for.
+    quint32 blockPixels[kHaldSide];
     for (int by = 0; by < rows; ++by) {
-        const quint32* line = rowAt(by * scale);
-        // The central rows of this row of blocks.
-        const quint32* centre[3] = {};
-        for (int y = 0; y < inner && scale > 1; ++y)
-            centre[y] = rowAt(by * scale + margin + y) + margin;
-        for (int bx = 0; bx < kHaldSide; ++bx) {
-            const int n = by * kHaldSide + bx;
-            // Sums of squares in integers are exact, as the doubles of these few squares were;
-            // a block whose centre is of one colour (a HALD that went through a filter mostly
-            // is) is its own root mean square.
-            const quint32 p = scale > 1 ? centre[0][bx * scale] & 0xffffffu : line[bx];
-            int pr, pg, pb;
-            bool same = true;
-            quint32 sr = 0, sg = 0, sb = 0;
-            if (scale > 1) {
-                for (int y = 0; y < inner; ++y) {
-                    const quint32* row = centre[y] + bx * scale;
-                    for (int x = 0; x < inner; ++x)
-                        same &= (row[x] & 0xffffffu) == p;
+        quint32 greenBlue[greensARow];
+        for (int k = 0; k < greensARow; ++k)
+            greenBlue[k] = greenAt[(by * greensARow + k) % kHaldLevels] | blueAt[by / greensARow];
+        const quint32* pixels = blockPixels;
+        if (scale == 1) {
+            pixels = rowAt(by);
+        } else {
+            // The central rows of this row of blocks.
+            const quint32* centre[3] = {};
+            for (int y = 0; y < inner; ++y)
+                centre[y] = rowAt(by * scale + margin + y) + margin;
+            for (int bx = 0; bx < kHaldSide; ++bx) {
+                // Eight blocks of two at once where they are all of one colour.
+                if (avx2 && scale == 2 && bx % 8 == 0 && uniformPairsAvx2(centre[0] + 2 * bx, centre[1] + 2 * bx,
+                                                                           blockPixels + bx)) {
+                    bx += 7;
+                    continue;
                 }
-                for (int y = 0; y < inner && !same; ++y) {
-                    const quint32* row = centre[y] + bx * scale;
-                    for (int x = 0; x < inner; ++x) {
-                        const quint32 q = row[x];
-                        const quint32 r = (q >> 16) & 0xff, g = (q >> 8) & 0xff, b = q & 0xff;
-                        sr += r * r, sg += g * g, sb += b * b;
+                // Sums of squares in integers are exact, as the doubles of these few squares
+                // were; a block whose centre is of one colour (a HALD that went through a filter
+                // mostly is) is its own root mean square.
+                const int at = bx * scale;
+                const quint32 p = centre[0][at] & rgbMask;
+                bool same = true;
+                if (inner == 2) {
+                    // Two pixels side by side are read together.
+                    quint64 top, bottom;
+                    std::memcpy(&top, centre[0] + at, sizeof top);
+                    std::memcpy(&bottom, centre[1] + at, sizeof bottom);
+                    const quint64 both = quint64(p) << 32 | p;
+                    same = (top & pairMask) == both && (bottom & pairMask) == both;
+                } else {
+                    for (int y = 0; y < inner; ++y) {
+                        const quint32* row = centre[y] + at;
+                        for (int x = 0; x < inner; ++x)
+                            same &= (row[x] & rgbMask) == p;
                     }
                 }
+                quint32 q = p;
+                if (!same) {
+                    quint32 sr = 0, sg = 0, sb = 0;
+                    for (int y = 0; y < inner; ++y) {
+                        const quint32* row = centre[y] + at;
+                        for (int x = 0; x < inner; ++x) {
+                            const quint32 v = row[x];
+                            const quint32 r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+                            sr += r * r, sg += g * g, sb += b * b;
+                        }
+                    }
+                    q = quint32(std::floor(std::sqrt(sr / count) + 0.5)) << 16
+                        | quint32(std::floor(std::sqrt(sg / count) + 0.5)) << 8
+                        | quint32(std::floor(std::sqrt(sb / count) + 0.5));
+                }
+                blockPixels[bx] = q;
             }
-            if (same) {
-                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-            } else {
-                pr = int(std::floor(std::sqrt(sr / count) + 0.5));
-                pg = int(std::floor(std::sqrt(sg / count) + 0.5));
-                pb = int(std::floor(std::sqrt(sb / count) + 0.5));
-            }
-            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
-            changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
-            const float point[4] = {unit[pb], unit[pg], unit[pr], 0.0f};
-            std::memcpy(table + 4 * n, point, sizeof point);
+        }
+        float* const out = table + qsizetype(4) * by * kHaldSide;
+        if (avx2) {
+            for (int bx = 0; bx < kHaldSide; bx += 8)
+                differs |= haldPointsAvx2(pixels + bx, redAt + bx % kHaldLevels, greenBlue[bx / kHaldLevels],
+                                          out + 4 * bx);
+            continue;
+        }
+        for (int bx = 0; bx < kHaldSide; ++bx) {
+            const quint32 p = pixels[bx] & rgbMask;
+            differs |= p ^ (redAt[bx % kHaldLevels] | greenBlue[bx / kHaldLevels]);
+            const float point[4] = {unit[p & 0xff], unit[(p >> 8) & 0xff], unit[p >> 16], 0.0f};
+            std::memcpy(out + 4 * bx, point, sizeof point);
         }
     }
-    return changed;
+    return differs != 0;
 }
 
 } // namespace

@@ -23,9 +23,12 @@ namespace {
 const char* const kJoin =
     "FROM PATH3 AS A JOIN IMAGES3 AS B ON A.PATH_ID = B.PATH_ID WHERE A.PATH = ? AND B.FILENAME = ?";
 
-// Writes in one open transaction before it is committed.
-const int kBatchRows = 256;
-const qint64 kBatchMs = 500;
+// Writes in one open transaction before it is committed. Each commit syncs the journal, the
+// store and its folder while holding the connection, and every worker reaching the store in
+// the meantime waits it out, so a listing commits seldom; rows lost to a crash in between are
+// rebuilt by the next listing.
+const int kBatchRows = 1024;
+const qint64 kBatchMs = 2000;
 
 qint64 nowMs()
 {

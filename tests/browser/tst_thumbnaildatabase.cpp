@@ -493,13 +493,14 @@ private slots:
     {
         QTemporaryDir dir;
         ThumbnailDatabase db(dir.path());
+        // More writes than one batch holds: a commit in the middle, the rest at the end.
         db.beginWriteBatch();
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 1100; ++i) {
             FileItem item(makeFile(dir.path() + QString("/b%1.jpg").arg(i)));
             QVERIFY(db.insertItem(item));
         }
         db.endWriteBatch();
-        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 300);
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1100);
     }
 
     void concurrentUse()

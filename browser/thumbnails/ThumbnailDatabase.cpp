@@ -1,6 +1,8 @@
 #include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include "browser/files/FilePreviewLoader.h"
+#include "common/fs/AtomicWrite.h"
+#include "common/platform/FileRename.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/SqliteStore.h"
 #include "common/shell/WritableLocations.h"
@@ -727,7 +729,14 @@ bool ThumbnailDatabase::saveThumbnail(qint64 imageId, const QImage& image, qint6
 {
     const QString file = thumbnailPath(imageId);
     const bool alpha = image.hasAlphaChannel();
-    const bool ok = alpha ? image.save(file, "png") : image.save(file, "jpeg", 80);
+    // Written beside the old picture and renamed over it, so a failed write leaves the old one
+    // whole and a reader never meets half a file. Not synced: a lost thumbnail is made again.
+    const QString temporary = FS::tempFileFor(file, QStringLiteral("thumbnail"));
+    const bool ok = !temporary.isEmpty()
+                    && (alpha ? image.save(temporary, "png") : image.save(temporary, "jpeg", 80))
+                    && FS::Platform::moveReplacing(temporary, file);
+    if (!ok && !temporary.isEmpty())
+        QFile::remove(temporary);
     qint64 s = 0, t = 0;
     if (ok) {
         const QFileInfo info(file);

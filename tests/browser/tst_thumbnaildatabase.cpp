@@ -459,6 +459,21 @@ private slots:
         j.close();
         QVERIFY(!db.saveThumbnail(2000, opaque, &size, &time)); // bucket folder missing
         QCOMPARE(size, qint64(0));
+        // A write that fails half-way (wider than a JPEG can be) leaves the old thumbnail whole
+        // and nothing beside it.
+        const QByteArray before = [&] {
+            QFile old(db.thumbnailPath(6));
+            return old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+        }();
+        QImage tooWide(70000, 1, QImage::Format_RGB32);
+        tooWide.fill(Qt::black);
+        QVERIFY(!db.saveThumbnail(6, tooWide, &size, &time));
+        QCOMPARE(size, qint64(0));
+        QFile kept(db.thumbnailPath(6));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+        kept.close();
+        QCOMPARE(QDir(db.thumbnailDir(6)).entryList(QDir::Files | QDir::Hidden), (QStringList{"5", "6"}));
         QVERIFY(db.thumbnailsSize() > 0);
         QVERIFY(db.removeThumbnails());
         QCOMPARE(db.thumbnailsSize(), qint64(0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGradient>
 #include <QPointF>
 #include <QSize>
 #include <QVariantMap>
@@ -27,6 +28,14 @@ void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& 
 // from middle over radius (0 within 0.02).
 void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius);
 
+// The size of Qt's colour table for a gradient, and the alphas of its entries for stops.
+constexpr int LightGradientTableSize = 1024;
+QVector<uchar> lightGradientAlphas(const QGradientStops& stops);
+// The ray mask's layer (its top-left at origin in the mask's coordinates) as Qt fills a disc of
+// radius about middle, antialiased, with a conical brush at angle 0 whose table has the alphas
+// (black): the gradient's alpha times the rim's coverage. vector false keeps the plain road.
+void fillLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius,
+                      const QVector<uchar>& alphas, bool vector = true);
 // The ray mask's 8 n angles in degrees (n = int(complexity 60 + 1), complexity limited to 0..1),
 // sorted, drawn from the generator.
 QVector<double> lightRayMaskAngles(double complexity, LightRandom& random);

@@ -569,6 +569,67 @@ private slots:
         }
     }
 
+    // The ray mask's layer against Qt filling the same disc with the conical brush: layers about
+    // the centre, beside it, far out and on the rim, masks of several complexities, and a
+    // table with a hard edge at the wrap.
+    void rayMaskFillIsQtsConicalFill()
+    {
+        struct Case {
+            QPoint origin;
+            QSize size;
+            QPointF middle;
+            double radius;
+            double complexity;
+        };
+        const Case cases[] = {
+            {{0, 0}, {64, 64}, {32, 32}, 32, 0},        {{10, 3}, {70, 41}, {40.5, 30}, 60, 1},
+            {{0, 0}, {33, 17}, {16.5, 8.5}, 3, 0.5},    {{55, -20}, {40, 40}, {30, 30}, 50, 1},
+            {{-7, 12}, {90, 25}, {38, 50}, 77.3, 0.3}, {{0, 0}, {48, 48}, {24, 24}, 0.5, 1},
+            {{0, 200}, {401, 37}, {200.5, 200.5}, 200.5, 1}, {{0, 0}, {301, 301}, {150.5, 150.5}, 150, -1},
+            {{-300, -250}, {1401, 300}, {400.5, 400.5}, 700, 1},
+        };
+        for (const Case& c : cases) {
+            QGradientStops stops;
+            if (c.complexity < 0) {
+                stops = {{0, QColor(0, 0, 0, 255)}, {0.999, QColor(0, 0, 0, 255)}, {1, QColor(0, 0, 0, 0)}};
+            } else {
+                LightRandom random;
+                random.seed(quint32(c.radius * 10));
+                QConicalGradient g(QPointF(0, 0), 0);
+                for (double a : lightRayMaskAngles(c.complexity, random))
+                    g.setColorAt(a / 360, QColor(0, 0, 0, random.next() % 256));
+                stops = g.stops();
+            }
+            QImage want(c.size, QImage::Format_ARGB32_Premultiplied);
+            want.fill(0);
+            {
+                QConicalGradient brush(c.middle, 0);
+                brush.setStops(stops);
+                QPainter p(&want);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(brush);
+                p.translate(-c.origin.x(), -c.origin.y());
+                p.drawEllipse(c.middle, c.radius, c.radius);
+            }
+            // The vector road where the machine has one, and the plain road.
+            for (bool vector : {true, false}) {
+                QImage layer(c.size, QImage::Format_ARGB32_Premultiplied);
+                fillLightRayMask(&layer, c.origin, c.middle, c.radius, lightGradientAlphas(stops), vector);
+                int worst = 0, lit = 0;
+                for (int y = 0; y < want.height(); ++y)
+                    for (int x = 0; x < want.width(); ++x) {
+                        const QRgb a = want.pixel(x, y), b = layer.pixel(x, y);
+                        lit += qAlpha(a) > 0;
+                        worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(b)),
+                                          std::abs(qGreen(b)), std::abs(qBlue(b))});
+                    }
+                QVERIFY(lit > 0);
+                QCOMPARE(worst, 0);
+            }
+        }
+    }
+
     void shimmerAndSunray()
     {
         for (const char* type : {"shimmer", "sunray"}) {

@@ -384,6 +384,30 @@ void fillLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle
     }
 }
 
+bool cutLightConicalDisc(QPainter* painter, const QPointF& centre, double radius, const QGradientStops& stops,
+                         const QRect& area)
+{
+    const auto half = [](double v) { return std::isfinite(v) && v * 2 == std::floor(v * 2) && std::abs(v) < 1e7; };
+    if (!painter->transform().isIdentity() || !half(centre.x()) || !half(centre.y()) || !(radius > 0) ||
+        !std::isfinite(radius) || !painter->device())
+        return false;
+    const QSize device(painter->device()->width(), painter->device()->height());
+    const QRect part = lightClippedRows(painter, QPointF(0, 0), device) & area;
+    if (part.isEmpty())
+        return true;
+    QImage layer(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return false;
+    fillLightRayMask(&layer, part.topLeft(), centre, radius, lightGradientAlphas(stops));
+    // Out by the layer's alpha is out by the brush's alpha times the rim's coverage, rounded
+    // the same way.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter->drawImage(part.topLeft(), layer);
+    painter->restore();
+    return true;
+}
+
 void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius)
 {
     // Clear at the centre, full strength from half the radius. The easing is 1 from 0.52 of the

@@ -10,6 +10,7 @@ class LightRandom;
 class QImage;
 class QPainter;
 class QPoint;
+class QRect;
 
 // Light elements coloured by fringes or cut into rays: the chromatic fan and hoop, and the
 // shimmer and sunray glows with their random ray mask. Random draws come from the render's
@@ -36,6 +37,12 @@ QVector<uchar> lightGradientAlphas(const QGradientStops& stops);
 // (black): the gradient's alpha times the rim's coverage. vector false keeps the plain road.
 void fillLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius,
                       const QVector<uchar>& alphas, bool vector = true);
+// Cuts (destination out) the disc of radius about centre, antialiased, filled with a conical
+// brush at angle 0 of the stops, over the pixels of area, as Qt's own fill cuts it. False (and
+// nothing drawn) where that road does not hold: a painter transform, a centre off the half
+// pixels.
+bool cutLightConicalDisc(QPainter* painter, const QPointF& centre, double radius, const QGradientStops& stops,
+                         const QRect& area);
 // The ray mask's 8 n angles in degrees (n = int(complexity 60 + 1), complexity limited to 0..1),
 // sorted, drawn from the generator.
 QVector<double> lightRayMaskAngles(double complexity, LightRandom& random);

@@ -630,6 +630,69 @@ private slots:
         }
     }
 
+    // The ring's gap cut against Qt cutting with the conical brush: lit pictures, hard and soft
+    // gaps, whole and strip-clipped painters; a transformed painter is left to Qt.
+    void conicalCutIsQtsCut()
+    {
+        QImage ground(203, 161, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x) {
+                const int a = 128 + (x * 7 + y * 13) % 128;
+                reinterpret_cast<QRgb*>(ground.scanLine(y))[x] = qRgba(a * (x % 5) / 4, a * (y % 3) / 2, a / 3, a);
+            }
+        QGradientStops hard{{0.3, QColor(0, 0, 0, 0)}, {0.3001, QColor(0, 0, 0, 255)}, {0.7, QColor(0, 0, 0, 255)},
+                            {0.7001, QColor(0, 0, 0, 0)}};
+        QGradientStops soft;
+        for (int i = 0; i <= 50; ++i)
+            soft.append({0.2 + i * 0.006, QColor(0, 0, 0, i * 5)});
+        soft.append({0.8, QColor(0, 0, 0, 0)});
+        struct Case {
+            QPointF centre;
+            double radius;
+            QGradientStops stops;
+            QRect area, clip;
+        };
+        const Case cases[] = {
+            {{101.5, 80.5}, 70.3, hard, {20, 5, 90, 150}, {}},
+            {{101.5, 80}, 90, soft, {0, 0, 110, 161}, {}},
+            {{101, 80.5}, 60.75, soft, {30, 10, 80, 140}, {0, 40, 203, 37}},
+            {{100.5, 150.5}, 120, hard, {0, 0, 203, 161}, {0, 120, 203, 41}},
+        };
+        for (const Case& c : cases) {
+            QImage want = ground.copy(), ours = ground.copy();
+            {
+                QConicalGradient brush(c.centre, 0);
+                brush.setStops(c.stops);
+                QPainter p(&want);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                p.setClipRect(c.area, c.clip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                p.setPen(Qt::NoPen);
+                p.setBrush(brush);
+                p.drawEllipse(c.centre, c.radius, c.radius);
+            }
+            {
+                QPainter p(&ours);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                QVERIFY(cutLightConicalDisc(&p, c.centre, c.radius, c.stops, c.area));
+            }
+            QVERIFY(want != ground);
+            QCOMPARE(ours, want);
+        }
+        QImage canvas = ground.copy();
+        QPainter p(&canvas);
+        p.scale(1, 0.5);
+        QVERIFY(!cutLightConicalDisc(&p, QPointF(101.5, 80.5), 50, hard, canvas.rect()));
+        p.resetTransform();
+        QVERIFY(!cutLightConicalDisc(&p, QPointF(101.25, 80.5), 50, hard, canvas.rect()));
+        p.end();
+        QCOMPARE(canvas, ground);
+    }
+
     void shimmerAndSunray()
     {
         for (const char* type : {"shimmer", "sunray"}) {

@@ -408,12 +408,18 @@ bool cutLightConicalDisc(QPainter* painter, const QPointF& centre, double radius
     return true;
 }
 
+double lightOutQuint(double t)
+{
+    // QEasingCurve::OutQuint's own steps, without a call through the curve per pixel.
+    t = std::max(0.0, std::min(t, 1.0)) - 1;
+    return t * t * t * t * t + 1;
+}
+
 void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius)
 {
     // Clear at the centre, full strength from half the radius. The easing is 1 from 0.52 of the
     // radius out, where a pixel keeps its alpha: the curve is worked out only within that (and
     // two pixels more).
-    const QEasingCurve out(QEasingCurve::OutQuint);
     const int width = layer->width();
     const double full = 0.52 * radius + 2;
     for (int y = 0; y < layer->height(); ++y) {
@@ -433,7 +439,7 @@ void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middl
                 continue;
             }
             const double d = std::hypot(x + origin.x() + 0.5 - middle.x(), dy) / radius;
-            const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
+            const int shaped = d <= 0.02 ? 0 : int(lightOutQuint((d - 0.02) * 2) * alpha);
             row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
         }
     }

@@ -24,6 +24,8 @@ void paintShimmer(QPainter* painter, const QVariantMap& attributes, const QSize&
 void paintSunray(QPainter* painter, const QVariantMap& attributes, const QSize& base, const QPointF& centre,
                  LightRandom& random);
 
+// QEasingCurve::OutQuint's value at t (limited to 0..1), worked out as the curve does.
+double lightOutQuint(double t);
 // Shapes the ray mask's layer (its top-left at origin in the mask's coordinates): each pixel
 // with alpha becomes black with alpha int(OutQuint((d - 0.02) 2) alpha), d its centre's distance
 // from middle over radius (0 within 0.02).

@@ -693,6 +693,19 @@ private slots:
         QCOMPARE(canvas, ground);
     }
 
+    // The shaping curve against Qt's: a fine sweep, the ends and values outside them.
+    void outQuintIsQtsCurve()
+    {
+        const QEasingCurve out(QEasingCurve::OutQuint);
+        for (int i = -1000; i <= 1001000; ++i) {
+            const double t = i / 1e6;
+            if (lightOutQuint(t) != out.valueForProgress(t))
+                QFAIL(qPrintable(QString::number(t, 'g', 17)));
+        }
+        for (double t : {-1e9, 0.1 + 0.2, 1 - 1e-16, 1.0 / 3, 2.0, 1e300})
+            QCOMPARE(lightOutQuint(t), out.valueForProgress(t));
+    }
+
     void shimmerAndSunray()
     {
         for (const char* type : {"shimmer", "sunray"}) {

@@ -7,6 +7,7 @@
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightSceneRenderer.h"
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QElapsedTimer>
@@ -65,7 +66,7 @@ QImage FilterLensFlareWorker::finishElement(const QImage& picture, const QVarian
 
 QImage FilterLensFlareWorker::blurElement(const QImage& picture, double radius)
 {
-    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = newWorkImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return picture;
     runBlurKernel(picture, result, radius, 0, 0);
@@ -88,7 +89,7 @@ QImage FilterLensFlareWorker::softenElement(const QImage& picture, double radius
     reinterpret_cast<QRgb*>(groundPixel.scanLine(0))[0] = ground;
     const QImage blurredPixel = blurElement(groundPixel, radius);
     const QRgb blurredGround = reinterpret_cast<const QRgb*>(blurredPixel.constScanLine(0))[0];
-    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = newWorkImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return picture;
     const QImage part = area.isEmpty() ? QImage() : blurElement(copyLightPixels(picture, area), radius);

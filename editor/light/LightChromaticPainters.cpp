@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -117,7 +119,8 @@ void coverArc(QPainter* painter, const QPointF& centre, double radius, double ar
 
 // The conical gradient of a ray mask: its stops are tens of thousands for a complex mask, and
 // building them is the mask's longest step. A canvas painted in row strips asks for the same
-// mask in every strip, so the last one built is kept with the generator's state after it.
+// mask in every strip, so the last one built is kept with the generator's state after it, and
+// with the alphas of Qt's colour table for those stops.
 struct RayMaskKey {
     quint32 state = 0;
     double complexity = 0, detail = 0;
@@ -128,11 +131,16 @@ struct RayMaskKey {
     }
 };
 
-QConicalGradient rayMaskGradient(const QVariantMap& attributes, const QSize& base, LightRandom& random)
+struct RayMask {
+    QGradientStops stops;
+    QVector<uchar> alphas;
+};
+
+RayMask rayMaskGradient(const QVariantMap& attributes, const QSize& base, LightRandom& random)
 {
     static std::mutex lock;
     static RayMaskKey lastKey;
-    static QConicalGradient last;
+    static RayMask last;
     static quint32 lastAfter = 0;
     static bool built = false;
     reseed(attributes, random);
@@ -146,8 +154,7 @@ QConicalGradient rayMaskGradient(const QVariantMap& attributes, const QSize& bas
     QEasingCurve easing(QEasingCurve::BezierSpline);
     easing.addCubicBezierSegment(QPointF(0, 0), QPointF(0.4, 1), QPointF(1, 1));
     reseed(attributes, random);
-    const QPointF middle(base.width() / 2.0, base.height() / 2.0);
-    QConicalGradient mask(middle, 0);
+    QConicalGradient mask(QPointF(0, 0), 0);
     const double detail = key.detail * 0.3;
     const auto position = [](double x) {
         double p = x / 360;
@@ -185,10 +192,11 @@ QConicalGradient rayMaskGradient(const QVariantMap& attributes, const QSize& bas
         }
     }
     lastKey = key;
-    last = mask;
+    last.stops = mask.stops();
+    last.alphas = lightGradientAlphas(last.stops);
     lastAfter = random.state();
     built = true;
-    return mask;
+    return last;
 }
 
 // The ray mask over the glow: dark wedges between the rays, clear at the centre. Black laid
@@ -200,7 +208,7 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
     const double radius = std::min(base.width(), base.height()) / 2.0;
     if (!(radius > 0))
         return;
-    const QConicalGradient mask = rayMaskGradient(attributes, base, random);
+    const RayMask mask = rayMaskGradient(attributes, base, random);
     const QPointF middle(base.width() / 2.0, base.height() / 2.0);
     // Only the rows of the mask that reach the painter's clip are made.
     const int r = int(std::ceil(std::min(reach, radius))) + 4;
@@ -211,16 +219,7 @@ void drawRayMask(QPainter* painter, const QVariantMap& attributes, const QSize& 
     QImage layer(rows.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return;
-    layer.fill(0);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setPen(Qt::NoPen);
-        p.setBrush(mask);
-        p.translate(-rows.left(), -rows.top());
-        p.drawEllipse(middle, radius, radius);
-    }
+    fillLightRayMask(&layer, rows.topLeft(), middle, radius, mask.alphas);
     shapeLightRayMask(&layer, rows.topLeft(), middle, radius);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->drawImage(centre - middle + QPointF(rows.topLeft()), layer);
@@ -243,12 +242,184 @@ void fillCore(QPainter* painter, const QPointF& centre, double radius, const QCo
 
 } // namespace
 
+QVector<uchar> lightGradientAlphas(const QGradientStops& stops)
+{
+    // Pixel x of a linear fill from 0.5 to 1023.5 takes entry x of the table.
+    QImage strip(LightGradientTableSize, 1, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(0);
+    {
+        QLinearGradient gradient(QPointF(0.5, 0), QPointF(LightGradientTableSize - 0.5, 0));
+        gradient.setStops(stops);
+        QPainter p(&strip);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(strip.rect(), gradient);
+    }
+    QVector<uchar> alphas(LightGradientTableSize);
+    const QRgb* line = reinterpret_cast<const QRgb*>(strip.constScanLine(0));
+    for (int i = 0; i < LightGradientTableSize; ++i)
+        alphas[i] = uchar(qAlpha(line[i]));
+    return alphas;
+}
+
+namespace {
+
+// The table entry a conical brush at angle 0 takes for a pixel centre at (rx, ry) from its
+// centre, as Qt works it out: repeating, from the angle's turn.
+inline int conicalEntry(double rx, double ry)
+{
+    const double inv2pi = 0.5 / M_PI;
+    const int at = int((1 - std::atan2(ry, rx) * inv2pi) * (LightGradientTableSize - 1) + 0.5) % LightGradientTableSize;
+    return at < 0 ? at + LightGradientTableSize : at;
+}
+
+inline uint coveredAlpha(uint a, uint c)
+{
+    if (c == 255)
+        return a;
+    // The blend's multiply by coverage, rounded as it rounds.
+    const uint t = a * c;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+void rayMaskRowPlain(QRgb* row, int width, double rx0, double ry, const uchar* alphas)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint c = qAlpha(row[x]);
+        if (c != 0)
+            row[x] = coveredAlpha(alphas[conicalEntry(rx0 + x, ry)], c) << 24;
+    }
+}
+
+bool hasAvx2Fma()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+// Four angles at a time from an arctangent series good to 1e-12 radians; a pixel whose entry
+// lies within 1e-7 of a step between entries (or at the centre) takes the exact road, so every
+// entry is the one the exact angle gives.
+__attribute__((target("avx2,fma"))) void rayMaskRowAvx2(QRgb* row, int width, double rx0, double ry,
+                                                       const uchar* alphas)
+{
+    const __m256d signMask = _mm256_set1_pd(-0.0);
+    const __m256d vy = _mm256_set1_pd(ry);
+    const __m256d ay = _mm256_andnot_pd(signMask, vy);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d tanPi8 = _mm256_set1_pd(0.41421356237309503);
+    const __m256d quarter = _mm256_set1_pd(M_PI / 4), half = _mm256_set1_pd(M_PI / 2), pi = _mm256_set1_pd(M_PI);
+    const __m256d scale = _mm256_set1_pd(-(LightGradientTableSize - 1) * (0.5 / M_PI));
+    const __m256d offset = _mm256_set1_pd((LightGradientTableSize - 1) + 0.5);
+    const __m256d margin = _mm256_set1_pd(1e-7);
+    const bool below = ry < 0;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i cover = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), 24);
+        if (_mm_testz_si128(cover, cover))
+            continue;
+        const __m256d vx = _mm256_add_pd(_mm256_set1_pd(rx0 + x), _mm256_set_pd(3, 2, 1, 0));
+        const __m256d ax = _mm256_andnot_pd(signMask, vx);
+        const __m256d big = _mm256_max_pd(ax, ay), small = _mm256_min_pd(ax, ay);
+        const __m256d t = _mm256_div_pd(small, big);
+        // Past tan(pi/8) the series runs on (t - 1)/(t + 1) about pi/4.
+        const __m256d far = _mm256_cmp_pd(t, tanPi8, _CMP_GT_OQ);
+        const __m256d u = _mm256_blendv_pd(t, _mm256_div_pd(_mm256_sub_pd(t, one), _mm256_add_pd(t, one)), far);
+        const __m256d u2 = _mm256_mul_pd(u, u);
+        // atan u = u (1 - u^2/3 + u^4/5 - ...), |u| <= tan(pi/8): the terms to u^29.
+        __m256d p = _mm256_set1_pd(1.0 / 29);
+        for (int k = 27; k >= 3; k -= 2)
+            p = _mm256_fmadd_pd(p, u2, _mm256_set1_pd(((k - 1) / 2 % 2 ? -1.0 : 1.0) / k));
+        p = _mm256_fmadd_pd(p, u2, one);
+        __m256d angle = _mm256_add_pd(_mm256_mul_pd(p, u), _mm256_and_pd(far, quarter));
+        angle = _mm256_blendv_pd(angle, _mm256_sub_pd(half, angle), _mm256_cmp_pd(ay, ax, _CMP_GT_OQ));
+        angle = _mm256_blendv_pd(angle, _mm256_sub_pd(pi, angle), _mm256_cmp_pd(vx, _mm256_setzero_pd(), _CMP_LT_OQ));
+        if (below)
+            angle = _mm256_xor_pd(angle, signMask);
+        const __m256d at = _mm256_fmadd_pd(angle, scale, offset);
+        const __m256d step = _mm256_round_pd(at, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256d doubtful = _mm256_or_pd(
+            _mm256_cmp_pd(_mm256_andnot_pd(signMask, _mm256_sub_pd(at, step)), margin, _CMP_LT_OQ),
+            _mm256_cmp_pd(big, _mm256_setzero_pd(), _CMP_EQ_OQ));
+        const int doubt = _mm256_movemask_pd(doubtful);
+        alignas(16) int entry[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(entry),
+                        _mm_and_si128(_mm256_cvttpd_epi32(_mm256_floor_pd(at)), _mm_set1_epi32(LightGradientTableSize - 1)));
+        for (int i = 0; i < 4; ++i) {
+            const uint c = qAlpha(row[x + i]);
+            if (c == 0)
+                continue;
+            const int e = doubt & (1 << i) ? conicalEntry(rx0 + x + i, ry) : entry[i];
+            row[x + i] = coveredAlpha(alphas[e], c) << 24;
+        }
+    }
+    rayMaskRowPlain(row + x, width - x, rx0 + x, ry, alphas);
+}
+
+} // namespace
+
+void fillLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius,
+                      const QVector<uchar>& alphas, bool vector)
+{
+    layer->fill(0);
+    if (alphas.size() != LightGradientTableSize || !(radius > 0))
+        return;
+    // Qt's own rim: a solid disc leaves each pixel's coverage in its alpha.
+    {
+        QPainter p(layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0));
+        p.translate(-origin.x(), -origin.y());
+        p.drawEllipse(middle, radius, radius);
+    }
+    const bool wide = vector && hasAvx2Fma();
+    const double rx0 = origin.x() + 0.5 - middle.x();
+    for (int y = 0; y < layer->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(layer->scanLine(y));
+        const double ry = y + origin.y() + 0.5 - middle.y();
+        if (wide)
+            rayMaskRowAvx2(row, layer->width(), rx0, ry, alphas.constData());
+        else
+            rayMaskRowPlain(row, layer->width(), rx0, ry, alphas.constData());
+    }
+}
+
+bool cutLightConicalDisc(QPainter* painter, const QPointF& centre, double radius, const QGradientStops& stops,
+                         const QRect& area)
+{
+    const auto half = [](double v) { return std::isfinite(v) && v * 2 == std::floor(v * 2) && std::abs(v) < 1e7; };
+    if (!painter->transform().isIdentity() || !half(centre.x()) || !half(centre.y()) || !(radius > 0) ||
+        !std::isfinite(radius) || !painter->device())
+        return false;
+    const QSize device(painter->device()->width(), painter->device()->height());
+    const QRect part = lightClippedRows(painter, QPointF(0, 0), device) & area;
+    if (part.isEmpty())
+        return true;
+    QImage layer(part.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return false;
+    fillLightRayMask(&layer, part.topLeft(), centre, radius, lightGradientAlphas(stops));
+    // Out by the layer's alpha is out by the brush's alpha times the rim's coverage, rounded
+    // the same way.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter->drawImage(part.topLeft(), layer);
+    painter->restore();
+    return true;
+}
+
+double lightOutQuint(double t)
+{
+    // QEasingCurve::OutQuint's own steps, without a call through the curve per pixel.
+    t = std::max(0.0, std::min(t, 1.0)) - 1;
+    return t * t * t * t * t + 1;
+}
+
 void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middle, double radius)
 {
     // Clear at the centre, full strength from half the radius. The easing is 1 from 0.52 of the
     // radius out, where a pixel keeps its alpha: the curve is worked out only within that (and
     // two pixels more).
-    const QEasingCurve out(QEasingCurve::OutQuint);
     const int width = layer->width();
     const double full = 0.52 * radius + 2;
     for (int y = 0; y < layer->height(); ++y) {
@@ -268,7 +439,7 @@ void shapeLightRayMask(QImage* layer, const QPoint& origin, const QPointF& middl
                 continue;
             }
             const double d = std::hypot(x + origin.x() + 0.5 - middle.x(), dy) / radius;
-            const int shaped = d <= 0.02 ? 0 : int(out.valueForProgress((d - 0.02) * 2) * alpha);
+            const int shaped = d <= 0.02 ? 0 : int(lightOutQuint((d - 0.02) * 2) * alpha);
             row[x] = qRgba(0, 0, 0, std::clamp(shaped, 0, 255));
         }
     }

@@ -8,6 +8,7 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRasterHelpers.h"
 #include "editor/light/LightShapePainters.h"
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QHash>
@@ -452,7 +453,8 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
     const double imageScale = lightElementImageScale(element, photoSize);
     const QSize base = lightElementBaseSize(element, photoSize);
     const QSize canvasSize = lightElementCanvasSize(element, base, limit);
-    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    // Large canvases go on huge pages: a render's fresh pictures are hundreds of megabytes.
+    QImage canvas = newWorkImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
     if (!plainBool(element, QStringLiteral("view"), true)) {
@@ -504,7 +506,7 @@ QImage renderLightElement(const QVariantMap& element, const QSize& photoSize, Li
         const int w = canvas.width(), h = canvas.height();
         const int f = qMax(w, int(qMin(std::trunc(w * qMax(sx, 0.0)), double(limit))));
         const int g = qMax(h, int(qMin(std::trunc(h * qMax(sy, 0.0)), double(limit))));
-        QImage scaled(f, g, QImage::Format_ARGB32_Premultiplied);
+        QImage scaled = newWorkImage(QSize(f, g), QImage::Format_ARGB32_Premultiplied);
         if (scaled.isNull())
             return {};
         const QImage source = canvas;

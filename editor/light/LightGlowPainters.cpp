@@ -1,6 +1,7 @@
 #include "editor/light/LightGlowPainters.h"
 
 #include "common/pickers/CoGradientPolyEngine.h"
+#include "editor/light/LightChromaticPainters.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightRasterHelpers.h"
 
@@ -249,6 +250,10 @@ void paintRing(QPainter* painter, const QVariantMap& attributes, const QSize& ba
             ? gapBounds(centre, outer, b + 3.0 / 1024)
             : QRect();
     if (wedge.isValid()) {
+        // Over the wedge the cut is our own (the conical brush's angle per pixel is the ring's
+        // longest step), with Qt's own fill where that cannot hold.
+        if (cutLightConicalDisc(painter, centre, outer, mask.stops(), wedge))
+            return;
         painter->save();
         painter->setClipRect(wedge, Qt::IntersectClip);
         fillCircle(painter, centre, outer, mask);

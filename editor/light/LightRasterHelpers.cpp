@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <QRect>
 
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ QImage copyLightPixels(const QImage& image, const QRect& area)
 {
     if (image.depth() != 32 || area.isEmpty() || !image.rect().contains(area))
         return image.copy(area);
-    QImage copy(area.size(), image.format());
+    QImage copy = newWorkImage(area.size(), image.format());
     if (copy.isNull())
         return copy;
     copy.setDotsPerMeterX(image.dotsPerMeterX());

@@ -569,6 +569,143 @@ private slots:
         }
     }
 
+    // The ray mask's layer against Qt filling the same disc with the conical brush: layers about
+    // the centre, beside it, far out and on the rim, masks of several complexities, and a
+    // table with a hard edge at the wrap.
+    void rayMaskFillIsQtsConicalFill()
+    {
+        struct Case {
+            QPoint origin;
+            QSize size;
+            QPointF middle;
+            double radius;
+            double complexity;
+        };
+        const Case cases[] = {
+            {{0, 0}, {64, 64}, {32, 32}, 32, 0},        {{10, 3}, {70, 41}, {40.5, 30}, 60, 1},
+            {{0, 0}, {33, 17}, {16.5, 8.5}, 3, 0.5},    {{55, -20}, {40, 40}, {30, 30}, 50, 1},
+            {{-7, 12}, {90, 25}, {38, 50}, 77.3, 0.3}, {{0, 0}, {48, 48}, {24, 24}, 0.5, 1},
+            {{0, 200}, {401, 37}, {200.5, 200.5}, 200.5, 1}, {{0, 0}, {301, 301}, {150.5, 150.5}, 150, -1},
+            {{-300, -250}, {1401, 300}, {400.5, 400.5}, 700, 1},
+        };
+        for (const Case& c : cases) {
+            QGradientStops stops;
+            if (c.complexity < 0) {
+                stops = {{0, QColor(0, 0, 0, 255)}, {0.999, QColor(0, 0, 0, 255)}, {1, QColor(0, 0, 0, 0)}};
+            } else {
+                LightRandom random;
+                random.seed(quint32(c.radius * 10));
+                QConicalGradient g(QPointF(0, 0), 0);
+                for (double a : lightRayMaskAngles(c.complexity, random))
+                    g.setColorAt(a / 360, QColor(0, 0, 0, random.next() % 256));
+                stops = g.stops();
+            }
+            QImage want(c.size, QImage::Format_ARGB32_Premultiplied);
+            want.fill(0);
+            {
+                QConicalGradient brush(c.middle, 0);
+                brush.setStops(stops);
+                QPainter p(&want);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(brush);
+                p.translate(-c.origin.x(), -c.origin.y());
+                p.drawEllipse(c.middle, c.radius, c.radius);
+            }
+            // The vector road where the machine has one, and the plain road.
+            for (bool vector : {true, false}) {
+                QImage layer(c.size, QImage::Format_ARGB32_Premultiplied);
+                fillLightRayMask(&layer, c.origin, c.middle, c.radius, lightGradientAlphas(stops), vector);
+                int worst = 0, lit = 0;
+                for (int y = 0; y < want.height(); ++y)
+                    for (int x = 0; x < want.width(); ++x) {
+                        const QRgb a = want.pixel(x, y), b = layer.pixel(x, y);
+                        lit += qAlpha(a) > 0;
+                        worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(b)),
+                                          std::abs(qGreen(b)), std::abs(qBlue(b))});
+                    }
+                QVERIFY(lit > 0);
+                QCOMPARE(worst, 0);
+            }
+        }
+    }
+
+    // The ring's gap cut against Qt cutting with the conical brush: lit pictures, hard and soft
+    // gaps, whole and strip-clipped painters; a transformed painter is left to Qt.
+    void conicalCutIsQtsCut()
+    {
+        QImage ground(203, 161, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < ground.height(); ++y)
+            for (int x = 0; x < ground.width(); ++x) {
+                const int a = 128 + (x * 7 + y * 13) % 128;
+                reinterpret_cast<QRgb*>(ground.scanLine(y))[x] = qRgba(a * (x % 5) / 4, a * (y % 3) / 2, a / 3, a);
+            }
+        QGradientStops hard{{0.3, QColor(0, 0, 0, 0)}, {0.3001, QColor(0, 0, 0, 255)}, {0.7, QColor(0, 0, 0, 255)},
+                            {0.7001, QColor(0, 0, 0, 0)}};
+        QGradientStops soft;
+        for (int i = 0; i <= 50; ++i)
+            soft.append({0.2 + i * 0.006, QColor(0, 0, 0, i * 5)});
+        soft.append({0.8, QColor(0, 0, 0, 0)});
+        struct Case {
+            QPointF centre;
+            double radius;
+            QGradientStops stops;
+            QRect area, clip;
+        };
+        const Case cases[] = {
+            {{101.5, 80.5}, 70.3, hard, {20, 5, 90, 150}, {}},
+            {{101.5, 80}, 90, soft, {0, 0, 110, 161}, {}},
+            {{101, 80.5}, 60.75, soft, {30, 10, 80, 140}, {0, 40, 203, 37}},
+            {{100.5, 150.5}, 120, hard, {0, 0, 203, 161}, {0, 120, 203, 41}},
+        };
+        for (const Case& c : cases) {
+            QImage want = ground.copy(), ours = ground.copy();
+            {
+                QConicalGradient brush(c.centre, 0);
+                brush.setStops(c.stops);
+                QPainter p(&want);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                p.setClipRect(c.area, c.clip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                p.setPen(Qt::NoPen);
+                p.setBrush(brush);
+                p.drawEllipse(c.centre, c.radius, c.radius);
+            }
+            {
+                QPainter p(&ours);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!c.clip.isEmpty())
+                    p.setClipRect(c.clip);
+                QVERIFY(cutLightConicalDisc(&p, c.centre, c.radius, c.stops, c.area));
+            }
+            QVERIFY(want != ground);
+            QCOMPARE(ours, want);
+        }
+        QImage canvas = ground.copy();
+        QPainter p(&canvas);
+        p.scale(1, 0.5);
+        QVERIFY(!cutLightConicalDisc(&p, QPointF(101.5, 80.5), 50, hard, canvas.rect()));
+        p.resetTransform();
+        QVERIFY(!cutLightConicalDisc(&p, QPointF(101.25, 80.5), 50, hard, canvas.rect()));
+        p.end();
+        QCOMPARE(canvas, ground);
+    }
+
+    // The shaping curve against Qt's: a fine sweep, the ends and values outside them.
+    void outQuintIsQtsCurve()
+    {
+        const QEasingCurve out(QEasingCurve::OutQuint);
+        for (int i = -1000; i <= 1001000; ++i) {
+            const double t = i / 1e6;
+            if (lightOutQuint(t) != out.valueForProgress(t))
+                QFAIL(qPrintable(QString::number(t, 'g', 17)));
+        }
+        for (double t : {-1e9, 0.1 + 0.2, 1 - 1e-16, 1.0 / 3, 2.0, 1e300})
+            QCOMPARE(lightOutQuint(t), out.valueForProgress(t));
+    }
+
     void shimmerAndSunray()
     {
         for (const char* type : {"shimmer", "sunray"}) {

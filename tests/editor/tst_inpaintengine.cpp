@@ -568,8 +568,8 @@ void TestInpaintEngine::bandThreadsRepeatTheFill_data()
     QTest::newRow("at the edge") << QRect(0, 140, 50, 20);
 }
 
-// The search runs rows on several threads at once; the fill must be the one of a single thread
-// to the last bit, whatever the thread count.
+// The steps run in bands of rows; the fill must be the one of a single band thread to the last
+// bit, whatever the thread count.
 void TestInpaintEngine::bandThreadsRepeatTheFill()
 {
     QFETCH(QRect, hole);

@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,8 @@ private slots:
     void maskWindows_data();
     void maskWindows();
     void distanceAndSigma();
+    void interiorDistanceIsTheSumInOrder_data();
+    void interiorDistanceIsTheSumInOrder();
     void searchOnTinyImages_data();
     void searchOnTinyImages();
     void holeInitialisation_data();
@@ -91,6 +95,8 @@ private slots:
     void paintedDiscIsRemoved_data();
     void paintedDiscIsRemoved();
     void progressCoversTheRange();
+    void bandThreadsRepeatTheFill_data();
+    void bandThreadsRepeatTheFill();
 };
 
 void TestInpaintEngine::morphologyAndResampling()
@@ -175,6 +181,87 @@ void TestInpaintEngine::distanceAndSigma()
     QCOMPARE(adaptiveSigma(values, 9, 75.0f), 5.0f);
     const float nine[9] = {81, 64, 49, 36, 25, 16, 9, 4, 1};
     QCOMPARE(adaptiveSigma(nine, 9, 75.0f), 7.0f);
+}
+
+void TestInpaintEngine::interiorDistanceIsTheSumInOrder_data()
+{
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("features");
+    QTest::addColumn<bool>("bounded");
+    for (bool partial : {false, true})
+        for (bool features : {false, true})
+            for (bool bounded : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("partial %1, features %2, bounded %3")
+                                                 .arg(partial).arg(features).arg(bounded)))
+                        << partial << features << bounded;
+}
+
+// Patches wholly inside the image are read without a check per sample: the sum must still be
+// the one of the definition, term by term in scan order, to the last bit.
+void TestInpaintEngine::interiorDistanceIsTheSumInOrder()
+{
+    QFETCH(bool, partial);
+    QFETCH(bool, features);
+    QFETCH(bool, bounded);
+    const int w = 12, h = 10;
+    PatchImage image(w, h, 3, 5, 5);
+    quint32 s = 11;
+    for (qsizetype i = 0; i < image.sampleCount(); ++i) {
+        s = s * 1664525u + 1013904223u;
+        image.data[i] = float(s >> 8) / 16777216.0f;
+    }
+    PatchImage gx = planeOf(w, h, [](int x, int y) { return 0.01f * float((x * 7 + y * 3) % 11); });
+    PatchImage gy = planeOf(w, h, [](int x, int y) { return 0.02f * float((x * 5 + y * 9) % 13); });
+    const PatchImage occ = planeOf(w, h, [](int x, int y) { return float((x + 2 * y) % 3); });
+    PatchMatchParameters settings;
+    settings.partialComparison = partial ? 1 : 0;
+    if (features) {
+        settings.gradX = &gx;
+        settings.gradY = &gy;
+    }
+    // Bit patterns, since comparing floats would forgive the last places.
+    const auto bits = [](float f) {
+        quint32 b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    // Every interior centre against a mirrored one, so that rounding has many chances to differ.
+    for (int y = 2; y <= 7; ++y) {
+        for (int x = 2; x <= 9; ++x) {
+            const int u = 11 - x, v = 9 - y;
+            float n = 0;
+            for (int j = -2; j <= 2; ++j)
+                for (int i = -2; i <= 2; ++i)
+                    n += !partial || occ.value(x + i, y + j, 0) == 0.0f ? 1.0f : 0.0f;
+            n = std::max(n, 1.0f);
+            float expected = 0;
+            std::vector<float> running;
+            for (int j = -2; j <= 2; ++j) {
+                for (int i = -2; i <= 2; ++i) {
+                    if (partial && int(occ.value(x + i, y + j, 0)) == 1)
+                        continue;
+                    for (int c = 0; c < 3; ++c) {
+                        const float d = image.value(x + i, y + j, c) - image.value(u + i, v + j, c);
+                        expected += d * d / n;
+                    }
+                    if (features) {
+                        const float dx = gx.value(x + i, y + j, 0) - gx.value(u + i, v + j, 0);
+                        const float dy = gy.value(x + i, y + j, 0) - gy.value(u + i, v + j, 0);
+                        expected += 50.0f * dx * dx / n + 50.0f * dy * dy / n;
+                    }
+                    running.push_back(expected);
+                }
+            }
+            if (!bounded) {
+                QCOMPARE(bits(patchDistance(image, image, occ, x, y, u, v, -1.0f, settings)), bits(expected));
+                continue;
+            }
+            // A bound passed half way gives up; one at the very sum does not.
+            if (running[running.size() / 2] < expected)
+                QCOMPARE(patchDistance(image, image, occ, x, y, u, v, running[running.size() / 2], settings), -1.0f);
+            QCOMPARE(bits(patchDistance(image, image, occ, x, y, u, v, expected, settings)), bits(expected));
+        }
+    }
 }
 
 void TestInpaintEngine::searchOnTinyImages_data()
@@ -472,6 +559,31 @@ void TestInpaintEngine::progressCoversTheRange()
     engine.inpaint(photo, untouched, maskOf(photo.size(), photo.rect()), photo.rect(), 0);
     QCOMPARE(none.size(), 1);
     QCOMPARE(untouched, photo);
+}
+
+void TestInpaintEngine::bandThreadsRepeatTheFill_data()
+{
+    QTest::addColumn<QRect>("hole");
+    QTest::newRow("inside") << QRect(90, 60, 60, 14);
+    QTest::newRow("at the edge") << QRect(0, 140, 50, 20);
+}
+
+// The steps run in bands of rows; the fill must be the one of a single band thread to the last
+// bit, whatever the thread count.
+void TestInpaintEngine::bandThreadsRepeatTheFill()
+{
+    QFETCH(QRect, hole);
+    const QImage photo = picture(240, 160, [](int x, int y) {
+        const quint32 h = (quint32(x / 3) * 73856093u) ^ (quint32(y / 2) * 19349663u);
+        return qRgb(int(h % 200) + 20, (x * 5 + y * 3) % 256, int((h >> 8) % 120) + 60);
+    });
+    const QImage mask = maskOf(photo.size(), hole);
+    const QImage single = runWorker(photo, mask, hole, 2, false, 1);
+    QVERIFY(single != photo);
+    for (int threads : {2, 5}) {
+        const QImage several = runWorker(photo, mask, hole, 2, false, threads);
+        QCOMPARE(several, single);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInpaintEngine)

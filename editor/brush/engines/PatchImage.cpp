@@ -136,19 +136,6 @@ PatchImage PatchImage::luminance() const
     return out;
 }
 
-bool isValidCentre(const PatchImage& b, qint64 u, qint64 v)
-{
-    return u >= b.halfPatchWidth && u < b.width - b.halfPatchWidth && v >= b.halfPatchHeight &&
-           v < b.height - b.halfPatchHeight;
-}
-
-bool isFreeTarget(const PatchImage& occ, qint64 u, qint64 v)
-{
-    if (occ.width <= 0 || occ.isNull() || u < 0 || v < 0 || u >= occ.width || v >= occ.height)
-        return true;
-    return occ.value(int(u), int(v), 0) <= 0.0f;
-}
-
 void PatchImage::initialiseShiftMap(const PatchImage& image, const PatchImage& guess, const PatchImage& occ,
                                     const PatchMatchParameters& settings, PatchRandom& random)
 {
@@ -321,6 +308,52 @@ float patchDistance(const PatchImage& a, const PatchImage& b, const PatchImage& 
     const PatchImage* gy = settings.gradY;
     const bool features = gx && gy && !gx->isNull() && !gy->isNull();
     const int planes = std::min(a.planes, b.planes);
+    const int pw = a.patchWidth, ph = a.patchHeight, left2 = u - b.halfPatchWidth, top2 = v - b.halfPatchHeight;
+    const auto sameShape = [&](const PatchImage& other) {
+        return other.width == a.width && other.height == a.height && other.rowStride == a.rowStride &&
+               other.columnStride == 1;
+    };
+    // Both patches inside one layout: the same sums in the same order, without a check per sample.
+    if (planes == 3 && a.columnStride == 1 && sameShape(b) && x - hw >= 0 && y - hh >= 0 && x - hw + pw <= a.width &&
+        y - hh + ph <= a.height && left2 >= 0 && top2 >= 0 && left2 + pw <= b.width && top2 + ph <= b.height &&
+        (!features || (sameShape(*gx) && sameShape(*gy))) && (!partial || !hasOcc || sameShape(occ))) {
+        const qsizetype stride = a.rowStride;
+        const qsizetype p0 = qsizetype(y - hh) * stride + (x - hw), q0 = qsizetype(top2) * stride + left2;
+        const float* a0 = a.data + p0;
+        const float* a1 = a0 + a.planeStride;
+        const float* a2 = a1 + a.planeStride;
+        const float* b0 = b.data + q0;
+        const float* b1 = b0 + b.planeStride;
+        const float* b2 = b1 + b.planeStride;
+        const float* skip = partial && hasOcc ? occ.data + p0 : nullptr;
+        const float* gxa = features ? gx->data + p0 : nullptr;
+        const float* gxb = features ? gx->data + q0 : nullptr;
+        const float* gya = features ? gy->data + p0 : nullptr;
+        const float* gyb = features ? gy->data + q0 : nullptr;
+        float sum = 0;
+        for (int j = 0; j < ph; ++j) {
+            const qsizetype row = j * stride;
+            for (int i = 0; i < pw; ++i) {
+                const qsizetype k = row + i;
+                if (skip && int(skip[k]) == 1)
+                    continue;
+                const float d0 = a0[k] - b0[k];
+                sum += d0 * d0 / n;
+                const float d1 = a1[k] - b1[k];
+                sum += d1 * d1 / n;
+                const float d2 = a2[k] - b2[k];
+                sum += d2 * d2 / n;
+                if (features) {
+                    const float ddx = gxa[k] - gxb[k];
+                    const float ddy = gya[k] - gyb[k];
+                    sum += 50.0f * ddx * ddx / n + 50.0f * ddy * ddy / n;
+                }
+                if (bound != -1.0f && sum > bound)
+                    return -1.0f;
+            }
+        }
+        return sum;
+    }
     float sum = 0;
     for (int j = 0; j < a.patchHeight; ++j) {
         const int py = y - hh + j;

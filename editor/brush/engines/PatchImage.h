@@ -119,9 +119,19 @@ struct FeaturePyramid {
 };
 
 // Whether (u, v) of image is the centre of a patch lying wholly inside it.
-bool isValidCentre(const PatchImage& image, qint64 u, qint64 v);
+inline bool isValidCentre(const PatchImage& b, qint64 u, qint64 v)
+{
+    return u >= b.halfPatchWidth && u < b.width - b.halfPatchWidth && v >= b.halfPatchHeight &&
+           v < b.height - b.halfPatchHeight;
+}
+
 // A valid centre is free unless the target occlusion holds a value above 0 there.
-bool isFreeTarget(const PatchImage& targetOcclusion, qint64 u, qint64 v);
+inline bool isFreeTarget(const PatchImage& occ, qint64 u, qint64 v)
+{
+    if (occ.width <= 0 || occ.isNull() || u < 0 || v < 0 || u >= occ.width || v >= occ.height)
+        return true;
+    return occ.value(int(u), int(v), 0) <= 0.0f;
+}
 
 float patchDistance(const PatchImage& a, const PatchImage& b, const PatchImage& occlusion, int x, int y, int u,
                     int v, float bound, const PatchMatchParameters& settings);

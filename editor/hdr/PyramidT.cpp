@@ -239,12 +239,18 @@ void PyramidT::mapGradients(MantiukGradientMap map, float arg)
 
 void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work)
 {
+    // Levels this small cost less done here than handed to the bands and waited for.
+    constexpr quint64 kInlineElements = 1 << 16;
     const int n = levels.size();
     // The halvings of v, as computeGradients makes them, but kept as planes.
     for (int i = 1; i < n; ++i) {
         const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
         const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data();
         float* dst = work.planes[size_t(i)].data();
+        if (levels[i - 1].elements() < kInlineElements) {
+            mantiukHalveRows(sw, sh, src, dst, 0, sh / 2);
+            continue;
+        }
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MantiukHalve");
         runKernelN(&request,
@@ -254,12 +260,16 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
     // Coarsest first: each level's divergence on top of the coarser sum enlarged to its size.
     for (int k = n - 1; k >= 0; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
+        const bool small = levels[k].elements() < kInlineElements;
         const float* coarse = nullptr;
         bool repeat = false;
         if (k < n - 1) {
             repeat = tw % 2 == 0 && th % 2 == 0;
             coarse = work.sums[size_t(k + 1)].data();
-            if (!repeat) {
+            if (!repeat && small) {
+                mantiukEnlargeAreaRows(tw, th, coarse, work.enlarged.data(), 0, th);
+                coarse = work.enlarged.data();
+            } else if (!repeat) {
                 FilterThreadWorkerReq request;
                 request.name = QStringLiteral("MantiukEnlarge");
                 runKernelN(&request,
@@ -269,8 +279,15 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                 coarse = work.enlarged.data();
             }
         }
+        const float* plane = k == 0 ? v : work.planes[size_t(k)].data();
         float* target = k == 0 ? out : work.sums[size_t(k)].data();
-        QVariantMap band{{"plane", pointerValue(k == 0 ? v : work.planes[size_t(k)].data())},
+        double* dots = k == 0 ? work.dots.data() : nullptr;
+        if (small) {
+            mantiukWeightedDivergenceRows(plane, weights.levels[k].data, coarse, repeat, target, dots, tw, th, 0, th,
+                                          nullptr);
+            continue;
+        }
+        QVariantMap band{{"plane", pointerValue(plane)},
                          {"weights", pointerValue(weights.levels[k].data)},
                          {"out", pointerValue(target)},
                          {"width", tw},
@@ -278,8 +295,8 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                          {"repeat", repeat}};
         if (coarse)
             band.insert(QStringLiteral("coarse"), pointerValue(coarse));
-        if (k == 0)
-            band.insert(QStringLiteral("dots"), pointerValue(work.dots.data()));
+        if (dots)
+            band.insert(QStringLiteral("dots"), pointerValue(dots));
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MantiukWeightedDivergence");
         runKernelN(&request, band, th, 0, 0);

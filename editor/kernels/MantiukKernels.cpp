@@ -221,58 +221,7 @@ void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantM
     int start = 0, end = 0;
     if (!plane || !weights || !out || w <= 0 || !itemBand(band, h, &start, &end))
         return;
-    const int sw = w / 2;
-    const size_t n = static_cast<size_t>(w);
-    std::vector<float> gxRow(n + 1), gyRow(n), gyAbove(n), baseRow(n);
-    for (int y = start; y < end; ++y) {
-        if (worker->isCanceled())
-            return;
-        const float* l = plane + qsizetype(y) * w;
-        const XYGradient* g = weights + qsizetype(y) * w;
-        float* o = out + qsizetype(y) * w;
-        // The weighted gradients of this row and the one above, then the differences; split so
-        // every loop is a plain run the compiler can widen.
-        float* gx = gxRow.data() + 1;
-        gxRow[0] = 0;
-        for (int x = 0; x + 1 < w; ++x)
-            gx[x] = (l[x + 1] - l[x]) * g[x].gx;
-        gx[w - 1] = 0.0f * g[w - 1].gx;
-        if (y + 1 < h) {
-            for (int x = 0; x < w; ++x)
-                gyRow[size_t(x)] = (l[x + w] - l[x]) * g[x].gy;
-        } else {
-            for (int x = 0; x < w; ++x)
-                gyRow[size_t(x)] = 0.0f * g[x].gy;
-        }
-        if (y > 0) {
-            const XYGradient* up = g - w;
-            for (int x = 0; x < w; ++x)
-                gyAbove[size_t(x)] = (l[x] - l[x - w]) * up[x].gy;
-        }
-        if (!coarse) {
-            std::fill(baseRow.begin(), baseRow.end(), 0.0f);
-        } else if (repeat) {
-            const float* c = coarse + qsizetype(y / 2) * sw;
-            for (int x = 0; x < w; ++x)
-                baseRow[size_t(x)] = c[x / 2];
-        } else {
-            std::copy_n(coarse + qsizetype(y) * w, w, baseRow.data());
-        }
-        const float* b = baseRow.data();
-        const float* e = gyRow.data();
-        const float* a = gyAbove.data();
-        // d = gx[x] - gx[x - 1] but gx[0] alone at x = 0; e likewise above row 0.
-        o[0] = b[0] + gx[0] + (y > 0 ? e[0] - a[0] : e[0]);
-        if (y > 0) {
-            for (int x = 1; x < w; ++x)
-                o[x] = b[x] + (gx[x] - gx[x - 1]) + (e[x] - a[x]);
-        } else {
-            for (int x = 1; x < w; ++x)
-                o[x] = b[x] + (gx[x] - gx[x - 1]) + e[x];
-        }
-        if (dots)
-            dots[y] = rowDot(l, o, w);
-    }
+    mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
 }
 
 // r -= alpha ap, with each row's r . r into "dots".
@@ -307,14 +256,83 @@ void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, F
     int start = 0, end = 0;
     if (!x || !p || !r || !itemBand(band, INT_MAX, &start, &end))
         return;
-    for (int i = start; i < end; ++i)
-        x[i] = x[i] + alpha * p[i];
-    if (!restart)
+    if (restart) {
         for (int i = start; i < end; ++i)
-            p[i] = r[i] + beta * p[i];
+            x[i] = x[i] + alpha * p[i];
+        return;
+    }
+    // One sweep for both, so p is read once.
+    for (int i = start; i < end; ++i) {
+        const float d = p[i];
+        x[i] = x[i] + alpha * d;
+        p[i] = r[i] + beta * d;
+    }
 }
 
 } // namespace
+
+void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights, const float* coarse, bool repeat,
+                                   float* out, double* dots, int w, int h, int from, int to,
+                                   const FilterThreadWorker* worker)
+{
+    to = std::min(to, h);
+    if (w <= 0 || from >= to)
+        return;
+    const int sw = w / 2;
+    const size_t n = static_cast<size_t>(w);
+    std::vector<float> gxRow(n + 1), gyRow(n), gyAbove(n), baseRow(n, 0.0f);
+    for (int y = from; y < to; ++y) {
+        if (worker && worker->isCanceled())
+            return;
+        const float* l = plane + qsizetype(y) * w;
+        const XYGradient* g = weights + qsizetype(y) * w;
+        float* o = out + qsizetype(y) * w;
+        // The weighted gradients of this row and the one above, then the differences; split so
+        // every loop is a plain run the compiler can widen.
+        float* gx = gxRow.data() + 1;
+        gxRow[0] = 0;
+        for (int x = 0; x + 1 < w; ++x)
+            gx[x] = (l[x + 1] - l[x]) * g[x].gx;
+        gx[w - 1] = 0.0f * g[w - 1].gx;
+        // The row above's downward gradients are those the last row made; the band's first row
+        // makes them itself.
+        if (y > from) {
+            gyAbove.swap(gyRow);
+        } else if (y > 0) {
+            const XYGradient* up = g - w;
+            for (int x = 0; x < w; ++x)
+                gyAbove[size_t(x)] = (l[x] - l[x - w]) * up[x].gy;
+        }
+        if (y + 1 < h) {
+            for (int x = 0; x < w; ++x)
+                gyRow[size_t(x)] = (l[x + w] - l[x]) * g[x].gy;
+        } else {
+            for (int x = 0; x < w; ++x)
+                gyRow[size_t(x)] = 0.0f * g[x].gy;
+        }
+        const float* b = baseRow.data();
+        if (coarse && repeat) {
+            const float* c = coarse + qsizetype(y / 2) * sw;
+            for (int x = 0; x < w; ++x)
+                baseRow[size_t(x)] = c[x / 2];
+        } else if (coarse) {
+            b = coarse + qsizetype(y) * w;
+        }
+        const float* e = gyRow.data();
+        const float* a = gyAbove.data();
+        // d = gx[x] - gx[x - 1] but gx[0] alone at x = 0; e likewise above row 0.
+        o[0] = b[0] + gx[0] + (y > 0 ? e[0] - a[0] : e[0]);
+        if (y > 0) {
+            for (int x = 1; x < w; ++x)
+                o[x] = b[x] + (gx[x] - gx[x - 1]) + (e[x] - a[x]);
+        } else {
+            for (int x = 1; x < w; ++x)
+                o[x] = b[x] + (gx[x] - gx[x - 1]) + e[x];
+        }
+        if (dots)
+            dots[y] = rowDot(l, o, w);
+    }
+}
 
 void mantiukHalveRows(int sw, int sh, const float* src, float* dst, int from, int to)
 {

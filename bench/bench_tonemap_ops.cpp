@@ -29,7 +29,7 @@ QVariantMap common(const char* type)
     return {{"type", QString::fromLatin1(type)}, {"amount", 100}, {"skintones", false}, {"bluetones", false}};
 }
 
-// Operators of several seconds get three rounds, Mantiuk's (over ten seconds) one after its warm-up.
+// Operators of a second or more get three rounds after their warm-up.
 void runOperator(benchmark::State& state, const std::string& name, QVariantMap parameters, bool byBands = false,
                  int rounds = 0)
 {
@@ -69,7 +69,7 @@ void BM_Mantiuk(benchmark::State& state)
 {
     QVariantMap p = common("mantiuk06");
     p.insert({{"gamma", 0.5}, {"scale", 1.0}, {"saturation", 2.0}, {"detail", 1.0}, {"conteq", false}});
-    runOperator(state, "tonemap_mantiuk_12mp", p, false, 1);
+    runOperator(state, "tonemap_mantiuk_12mp", p, false, 3);
 }
 
 void BM_Reinhard(benchmark::State& state)

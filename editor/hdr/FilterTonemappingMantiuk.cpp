@@ -24,19 +24,9 @@ float within(float v, float low, float high)
     return std::isfinite(v) ? std::clamp(v, low, high) : std::clamp(0.0f, low, high);
 }
 
-template <class F>
-void mapGradients(PyramidT& pyramid, F&& f)
+float scaleResponse(float w, float r)
 {
-    for (auto& level : pyramid.levels)
-        for (quint64 i = 0; i < level.elements(); ++i) {
-            level.data[i].gx = f(level.data[i].gx);
-            level.data[i].gy = f(level.data[i].gy);
-        }
-}
-
-float srgb(float c)
-{
-    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 0.41666666f) - 0.055f;
+    return r * w;
 }
 
 } // namespace
@@ -101,11 +91,11 @@ void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination,
 
     stepRange("transformR");
     const float p = detail * 2.3025851f;
-    mapGradients(pyramid, [p](float g) { return contrastToResponse(p, g); });
+    pyramid.mapGradients(contrastToResponse, p);
 
     stepRange("scale");
     if (w > 0)
-        mapGradients(pyramid, [w](float r) { return r * w; });
+        pyramid.mapGradients(scaleResponse, w);
     else
         pyramid.equalizeContrast(-w);
     if (isCanceled())
@@ -113,7 +103,7 @@ void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination,
 
     stepRange("transformG");
     const float q = 1.0f / p;
-    mapGradients(pyramid, [q](float r) { return responseToContrast(q, r); });
+    pyramid.mapGradients(responseToContrast, q);
     if (isCanceled())
         return;
 
@@ -129,12 +119,14 @@ void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination,
     if (isCanceled())
         return;
 
-    const quint64 n = gray.elements();
-    for (quint64 i = 0; i < n; ++i) {
-        const float y = std::pow(10.0f, gray.data[i]);
-        red.data[i] = srgb(std::pow(red.data[i], saturation) * y);
-        green.data[i] = srgb(std::pow(green.data[i], saturation) * y);
-        blue.data[i] = srgb(std::pow(blue.data[i], saturation) * y);
+    {
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukColour");
+        runKernelN(&request,
+                   {{"red", pointerVariant(red.data)}, {"green", pointerVariant(green.data)},
+                    {"blue", pointerVariant(blue.data)}, {"gray", pointerVariant(gray.data)},
+                    {"saturation", double(saturation)}, {"width", int(cols)}},
+                   int(rows), 0, 0);
     }
     if (isCanceled())
         return;

@@ -1,5 +1,7 @@
 #include "editor/hdr/MantiukContrast.h"
 
+#include "editor/kernels/MantiukKernels.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -92,78 +94,10 @@ float responseToContrast(float q, float r)
 
 void mantiukDownsample(int sw, int sh, const float* src, float* dst)
 {
-    const int tw = sw / 2, th = sh / 2;
-    if (tw <= 0 || th <= 0)
-        return;
-    if (sw % 2 != 0 || sh % 2 != 0) {
-        mantiukDownsampleArea(sw, sh, src, dst);
-        return;
-    }
-    for (int y = 0; y < th; ++y) {
-        const float* a = src + qint64(2 * y) * sw;
-        const float* b = a + sw;
-        float* out = dst + qint64(y) * tw;
-        for (int x = 0; x < tw; ++x)
-            out[x] = (a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) * 0.25f;
-    }
-}
-
-void mantiukDownsampleArea(int sw, int sh, const float* src, float* dst)
-{
-    const int tw = sw / 2, th = sh / 2;
-    if (tw <= 0 || th <= 0)
-        return;
-    const float dx = float(sw) / float(tw), dy = float(sh) / float(th);
-    const float norm = 1.0f / (dx * dy);
-    for (int y = 0; y < th; ++y) {
-        const int iy1 = int(qint64(y) * sh / th), iy2 = int(qint64(y + 1) * sh / th);
-        float* out = dst + qint64(y) * tw;
-        for (int x = 0; x < tw; ++x) {
-            const int ix1 = int(qint64(x) * sw / tw), ix2 = int(qint64(x + 1) * sw / tw);
-            float sum = 0;
-            for (int iy = iy1; iy <= iy2 && iy < sh; ++iy) {
-                float wy = 1.0f;
-                if (iy == iy1)
-                    wy = float(iy1 + 1) - float(y) * dy;
-                else if (iy == iy2)
-                    wy = float(y + 1) * dy - float(iy2);
-                const float* row = src + qint64(iy) * sw;
-                for (int ix = ix1; ix <= ix2 && ix < sw; ++ix) {
-                    float wx = 1.0f;
-                    if (ix == ix1)
-                        wx = float(ix1 + 1) - float(x) * dx;
-                    else if (ix == ix2)
-                        wx = float(x + 1) * dx - float(ix2);
-                    sum += row[ix] * (wy * wx);
-                }
-            }
-            out[x] = sum * norm;
-        }
-    }
+    mantiukHalveRows(sw, sh, src, dst, 0, sh / 2);
 }
 
 void mantiukUpsampleArea(int tw, int th, const float* src, float* dst)
 {
-    const int sw = tw / 2, sh = th / 2;
-    if (sw <= 0 || sh <= 0)
-        return;
-    const float dx = float(sw) / float(tw), dy = float(sh) / float(th);
-    const float norm = 1.0f / (dx * dy);
-    for (int y = 0; y < th; ++y) {
-        const float sy = float(y) * dy;
-        const int iy1 = int(qint64(y) * sh / th);
-        const int iy2 = std::min(int(qint64(y + 1) * sh / th), sh - 1);
-        const float wy1 = float(iy1 + 1) - sy, wy2 = sy + dy - float(iy1 + 1);
-        const float* row1 = src + qint64(iy1) * sw;
-        const float* row2 = src + qint64(iy2) * sw;
-        float* out = dst + qint64(y) * tw;
-        for (int x = 0; x < tw; ++x) {
-            const float sx = float(x) * dx;
-            const int ix1 = int(qint64(x) * sw / tw);
-            const int ix2 = std::min(int(qint64(x + 1) * sw / tw), sw - 1);
-            const float wx1 = float(ix1 + 1) - sx, wx2 = sx + dx - float(ix1 + 1);
-            out[x] = norm * (wx1 * wy1 * row1[ix1] + wx1 * wy2 * row2[ix1] + wx2 * wy1 * row1[ix2] +
-                             wx2 * wy2 * row2[ix2]);
-        }
-    }
+    mantiukEnlargeAreaRows(tw, th, src, dst, 0, th);
 }

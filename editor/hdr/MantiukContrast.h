@@ -17,6 +17,5 @@ float responseToContrast(float q, float r);
 // Halves a sw x sh plane into (sw / 2) x (sh / 2): 2 x 2 means when both sides are even, area
 // weighting otherwise.
 void mantiukDownsample(int sw, int sh, const float* src, float* dst);
-void mantiukDownsampleArea(int sw, int sh, const float* src, float* dst);
 // Enlarges the (tw / 2) x (th / 2) plane src to tw x th by area weighting.
 void mantiukUpsampleArea(int tw, int th, const float* src, float* dst);

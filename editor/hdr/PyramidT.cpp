@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/hdr/MantiukContrast.h"
 #include "editor/hdr/TonemapMath.h"
+#include "editor/kernels/MantiukKernels.h"
 #include "imageworker/ImagePointer.h"
 
 #include <algorithm>
@@ -17,7 +18,28 @@ int count(const Array2D<XYGradient>& level)
     return int(level.elements());
 }
 
+float solverWeight(float, float g)
+{
+    return 1.0f / (0.038737f * std::pow(std::max(std::abs(g), 0.001f), 0.537756f));
+}
+
+double sumOf(const std::vector<double>& rows)
+{
+    double sum = 0;
+    for (double v : rows)
+        sum += v;
+    return sum;
+}
+
 } // namespace
+
+// The solver's planes, made once: each level's copy of the direction and each level's sum.
+struct PyramidT::SolverPlanes {
+    std::vector<std::vector<float>> planes;
+    std::vector<std::vector<float>> sums;
+    std::vector<float> enlarged;
+    std::vector<double> dots;
+};
 
 PyramidT::PyramidT(quint64 w, quint64 h)
     : width(w)
@@ -199,11 +221,82 @@ void PyramidT::equalizeContrast(float factor)
         }
 }
 
-void PyramidT::apply(const PyramidT& weights, const float* v, float* out)
+void PyramidT::mapGradients(MantiukGradientMap map, float arg)
 {
-    computeGradients(v, 0, 0);
-    multiply(weights);
-    divergenceSum(out);
+    for (auto& level : levels) {
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukMapGradients");
+        runKernelN(&request,
+                   {{"data", pointerVariant(level.data)}, {"map", pointerVariant(reinterpret_cast<void*>(map))},
+                    {"arg", double(arg)}},
+                   count(level), 0, 0);
+    }
+}
+
+void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work)
+{
+    // Levels this small cost less done here than handed to the bands and waited for.
+    constexpr quint64 kInlineElements = 1 << 16;
+    const int n = levels.size();
+    // The halvings of v, as computeGradients makes them, but kept as planes.
+    for (int i = 1; i < n; ++i) {
+        const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
+        const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data();
+        float* dst = work.planes[size_t(i)].data();
+        if (levels[i - 1].elements() < kInlineElements) {
+            mantiukHalveRows(sw, sh, src, dst, 0, sh / 2);
+            continue;
+        }
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukHalve");
+        runKernelN(&request,
+                   {{"src", pointerVariant(src)}, {"dst", pointerVariant(dst)}, {"width", sw}, {"height", sh}},
+                   int(levels[i].rows), 0, 0);
+    }
+    // Coarsest first: each level's divergence on top of the coarser sum enlarged to its size.
+    for (int k = n - 1; k >= 0; --k) {
+        const int tw = int(levels[k].cols), th = int(levels[k].rows);
+        const bool small = levels[k].elements() < kInlineElements;
+        const float* coarse = nullptr;
+        bool repeat = false;
+        if (k < n - 1) {
+            repeat = tw % 2 == 0 && th % 2 == 0;
+            coarse = work.sums[size_t(k + 1)].data();
+            if (!repeat && small) {
+                mantiukEnlargeAreaRows(tw, th, coarse, work.enlarged.data(), 0, th);
+                coarse = work.enlarged.data();
+            } else if (!repeat) {
+                FilterThreadWorkerReq request;
+                request.name = QStringLiteral("MantiukEnlarge");
+                runKernelN(&request,
+                           {{"src", pointerVariant(coarse)}, {"dst", pointerVariant(work.enlarged.data())},
+                            {"width", tw}, {"height", th}},
+                           th, 0, 0);
+                coarse = work.enlarged.data();
+            }
+        }
+        const float* plane = k == 0 ? v : work.planes[size_t(k)].data();
+        float* target = k == 0 ? out : work.sums[size_t(k)].data();
+        double* dots = k == 0 ? work.dots.data() : nullptr;
+        if (small) {
+            mantiukWeightedDivergenceRows(plane, weights.levels[k].data, coarse, repeat, target, dots, tw, th, 0, th,
+                                          nullptr);
+            continue;
+        }
+        QVariantMap band{{"plane", pointerVariant(plane)},
+                         {"weights", pointerVariant(weights.levels[k].data)},
+                         {"out", pointerVariant(target)},
+                         {"width", tw},
+                         {"height", th},
+                         {"repeat", repeat}};
+        if (coarse)
+            band.insert(QStringLiteral("coarse"), pointerVariant(coarse));
+        if (dots)
+            band.insert(QStringLiteral("dots"), pointerVariant(dots));
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukWeightedDivergence");
+        runKernelN(&request, band, th, 0, 0);
+    }
 }
 
 void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
@@ -211,12 +304,7 @@ void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
     if (levels.isEmpty())
         return;
     PyramidT weights(*this);
-    for (auto& level : weights.levels)
-        for (quint64 i = 0; i < level.elements(); ++i) {
-            XYGradient& g = level.data[i];
-            g.gx = 1.0f / (0.038737f * std::pow(std::max(std::abs(g.gx), 0.001f), 0.537756f));
-            g.gy = 1.0f / (0.038737f * std::pow(std::max(std::abs(g.gy), 0.001f), 0.537756f));
-        }
+    weights.mapGradients(solverWeight, 0.0f);
     multiply(weights);
     std::vector<float> b(size_t(width * height), 0.0f);
     divergenceSum(b.data());
@@ -226,12 +314,28 @@ void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
 void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float* x, int limit, float tolerance)
 {
     const int n = levels.isEmpty() ? 0 : count(levels[0]);
-    if (n <= 0)
+    if (n <= 0 || weights.levels.size() != levels.size())
         return;
     const size_t count = static_cast<size_t>(n);
+    const int rows = int(levels[0].rows), cols = int(levels[0].cols);
+    SolverPlanes work;
+    work.planes.resize(size_t(levels.size()));
+    work.sums.resize(size_t(levels.size()));
+    size_t largestOdd = 0;
+    for (int i = 1; i < levels.size(); ++i) {
+        work.planes[size_t(i)].resize(size_t(levels[i].elements()));
+        work.sums[size_t(i)].resize(size_t(levels[i].elements()));
+        if (levels[i - 1].cols % 2 != 0 || levels[i - 1].rows % 2 != 0)
+            largestOdd = std::max(largestOdd, size_t(levels[i - 1].elements()));
+    }
+    work.enlarged.assign(largestOdd, 0.0f);
+    work.dots.assign(size_t(rows), 0.0);
+    // Every sum is taken row by row and the rows added in order, so the band count never changes it.
+    std::vector<double> rowSums(size_t(rows), 0.0);
+
     std::vector<float> best(x, x + n), r(count), p(count), ap(count);
     const float bb = sumOfSquares(b, n);
-    apply(weights, x, ap.data());
+    apply(weights, x, ap.data(), work);
     subtractArrays(b, ap.data(), r.data(), n);
     float rr = sumOfSquares(r.data(), n);
     p = r;
@@ -243,17 +347,22 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         if (isCanceled())
             return;
         const float old = rr;
-        apply(weights, p.data(), ap.data());
-        double dot = 0;
-        for (int i = 0; i < n; ++i)
-            dot += double(p[size_t(i)]) * double(ap[size_t(i)]);
+        apply(weights, p.data(), ap.data(), work);
+        const double dot = sumOf(work.dots);
         // No direction left to follow (a flat picture has no target gradients): x is the answer
         // already, where 0 / 0 would fill it with NaN.
         if (!(dot != 0.0) || !std::isfinite(dot))
             break;
         const float alpha = old / float(dot);
-        subtractScaledArray(r.data(), ap.data(), r.data(), n, &alpha);
-        rr = sumOfSquares(r.data(), n);
+        {
+            FilterThreadWorkerReq request;
+            request.name = QStringLiteral("MantiukResidual");
+            runKernelN(&request,
+                       {{"r", pointerVariant(r.data())}, {"ap", pointerVariant(ap.data())},
+                        {"dots", pointerVariant(rowSums.data())}, {"alpha", double(alpha)}, {"width", cols}},
+                       rows, 0, 0);
+        }
+        rr = float(sumOf(rowSums));
         if (rr > old) {
             if (backwards == 0 && old < saved) {
                 saved = old;
@@ -263,20 +372,26 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         } else {
             backwards = 0;
         }
-        addScaledArray(x, p.data(), x, n, &alpha);
+        const bool restart = backwards > 3;
+        const float beta = restart ? 0.0f : rr / old;
+        {
+            FilterThreadWorkerReq request;
+            request.name = QStringLiteral("MantiukAdvance");
+            runKernelN(&request,
+                       {{"x", pointerVariant(x)}, {"p", pointerVariant(p.data())}, {"r", pointerVariant(r.data())},
+                        {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", restart || rr / bb < tol2}},
+                       n, 0, 0);
+        }
         if (rr / bb < tol2)
             break;
-        if (backwards > 3) {
+        if (restart) {
             backwards = 0;
             std::copy_n(best.data(), n, x);
-            apply(weights, x, ap.data());
+            apply(weights, x, ap.data(), work);
             subtractArrays(b, ap.data(), r.data(), n);
             rr = sumOfSquares(r.data(), n);
             saved = rr;
             p = r;
-        } else {
-            const float beta = rr / old;
-            addScaledArray(r.data(), p.data(), p.data(), n, &beta);
         }
     }
     if (rr > saved)

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/kernels/Array2D.h"
+#include "editor/kernels/MantiukKernels.h"
 
 #include <QVector>
 
@@ -31,6 +32,8 @@ public:
     void divergenceSum(float* out);
     // Multiplies every gradient by the matching one of a pyramid of the same levels.
     void multiply(const PyramidT& other);
+    // Replaces every gradient g of every level by map(arg, g), in bands.
+    void mapGradients(MantiukGradientMap map, float arg);
     // Redistributes the gradient magnitudes of all levels by their rank.
     void equalizeContrast(float factor);
     // Replaces the plane by the log luminance whose gradients best match the pyramid's.
@@ -43,6 +46,8 @@ public:
     WeightedStepPlan plan;
 
 private:
-    // The weighted Laplacian of v: divergence of (weights times the gradients of v).
-    void apply(const PyramidT& weights, const float* v, float* out);
+    struct SolverPlanes;
+    // The weighted Laplacian of v: divergence of (weights times the gradients of v), each row's
+    // v . out left in the planes' dots.
+    void apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work);
 };

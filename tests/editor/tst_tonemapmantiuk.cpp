@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -127,6 +128,8 @@ private slots:
     void divergenceOfOneElement();
     void divergenceSumsBothDirections();
     void multiplyPairs();
+    void weightedDivergenceMatchesTheStoredSteps_data();
+    void weightedDivergenceMatchesTheStoredSteps();
     void canceledKernelsStopAfterTheirRow_data();
     void canceledKernelsStopAfterTheirRow();
     void solverRebuildsAPlaneFromItsGradients();
@@ -224,6 +227,72 @@ void TestTonemapMantiuk::multiplyPairs()
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(dst[i].gx, expected[i].gx);
         QCOMPARE(dst[i].gy, expected[i].gy);
+    }
+}
+
+void TestTonemapMantiuk::weightedDivergenceMatchesTheStoredSteps_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("no base") << 7 << 5 << "none";
+    QTest::newRow("coarser level repeated") << 8 << 6 << "repeat";
+    QTest::newRow("plane of the same size") << 9 << 7 << "plane";
+}
+
+void TestTonemapMantiuk::weightedDivergenceMatchesTheStoredSteps()
+{
+    // The solver's one pass must give bit for bit what forward differences, the products with
+    // the weights and the divergence give through stored gradients, on any band count.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, base);
+    const int n = width * height;
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    std::vector<float> plane(static_cast<size_t>(n)), coarse;
+    Array2D<XYGradient> weights(width, height);
+    for (int i = 0; i < n; ++i) {
+        plane[size_t(i)] = next() * 4.0f - 2.0f;
+        weights.data[i] = {0.5f + next() * 20.0f, 0.5f + next() * 20.0f};
+    }
+    std::vector<float> expected(static_cast<size_t>(n), 0.0f);
+    QVariantMap band{{"plane", ptr(plane.data())}, {"weights", ptr(weights.data)}, {"width", width},
+                     {"height", height}, {"repeat", base == "repeat"}};
+    if (base != "none") {
+        const int cw = base == "repeat" ? width / 2 : width, ch = base == "repeat" ? height / 2 : height;
+        coarse.resize(size_t(cw * ch));
+        for (float& v : coarse)
+            v = next() - 0.5f;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                expected[size_t(y * width + x)] =
+                        base == "repeat" ? coarse[size_t((y / 2) * cw + x / 2)] : coarse[size_t(y * width + x)];
+        band.insert("coarse", ptr(coarse.data()));
+    }
+    Array2D<XYGradient> gradient(width, height);
+    runRows("MantiukGradient", {{"src", ptr(plane.data())}, {"gradient", ptr(&gradient)}}, height, 1);
+    runRows("MantiukMultiply",
+            {{"dst", ptr(gradient.data)}, {"src", ptr(weights.data)}, {"width", width}, {"height", height}}, height, 1);
+    runRows("MantiukDivergence", {{"gradient", ptr(gradient.data)}, {"div", ptr(expected.data())}, {"width", width}},
+            height, 1);
+    for (int threads : {1, 3}) {
+        std::vector<float> out(static_cast<size_t>(n), -99.0f);
+        std::vector<double> dots(static_cast<size_t>(height), -99.0);
+        band.insert("out", ptr(out.data()));
+        band.insert("dots", ptr(dots.data()));
+        runRows("MantiukWeightedDivergence", band, height, threads);
+        QVERIFY(std::memcmp(out.data(), expected.data(), sizeof(float) * size_t(n)) == 0);
+        for (int y = 0; y < height; ++y) {
+            double dot = 0;
+            for (int x = 0; x < width; ++x)
+                dot += double(plane[size_t(y * width + x)]) * double(out[size_t(y * width + x)]);
+            QVERIFY2(std::abs(dots[size_t(y)] - dot) <= 1e-12 * std::max(1.0, std::abs(dot)),
+                     qPrintable(QString::number(y)));
+        }
     }
 }
 

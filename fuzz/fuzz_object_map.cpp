@@ -51,6 +51,11 @@ protected:
     void loadProperties(const QVariantMap& map, int) override { loadVariables(map); }
 };
 
+// Whether this run writes the saved map as JSON and reads it back, as a project save does. That
+// round trip was two fifths of a run, and the converter has its own target (typed_json): inputs
+// of odd length take it, so it is still reached on every kind and mode.
+bool writeJson = false;
+
 void exercise(EditorObjectItem& item, const QVariantMap& map, int mode)
 {
     item.loadBaseProperties(map, mode);
@@ -71,8 +76,10 @@ void exercise(EditorObjectItem& item, const QVariantMap& map, int mode)
     item.paint(&painter, &option, nullptr);
     painter.end();
     const QVariantMap saved = item.saveBaseProperties(mode);
-    const QString text = JsonConverter::toJsonString(saved, QJsonDocument::Compact, nullptr);
-    (void)JsonConverter::fromJsonString(text, nullptr);
+    if (writeJson) {
+        const QString text = JsonConverter::toJsonString(saved, QJsonDocument::Compact, nullptr);
+        (void)JsonConverter::fromJsonString(text, nullptr);
+    }
 }
 
 // What the layer, the band and the panels ask of a shape beyond the common calls.
@@ -164,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // object, and with the top bits 10 and the low four 0111 a glass over a small photo (0110 a
     // filter object, 0101 a smart object).
     const uint8_t selector = Fuzz::takeByte(data, size);
+    writeJson = (size & 1) != 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const int mode = (selector >> 4) % 3;

@@ -39,7 +39,7 @@ measure() {
   # checks are off as in run-fuzz.sh.
   ( cd "$out" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       /usr/bin/time -o "$out/$t.cpu" -f "%U %S" \
-      "$build/fuzz/fuzz_$t" -detect_leaks=0 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      "$build/fuzz/fuzz_$t" -detect_leaks=0 $(fuzzOptions "$t") -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len="$(fuzzMaxLen "$t")" -print_final_stats=1 -artifact_prefix="$out/$t-" \
       "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1 )
 }

@@ -67,7 +67,7 @@ for t in "${targets[@]}"; do
   # again: a use after free within the last 64 MB freed is still reported.
   ( started=$SECONDS; cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0:symbolize=0:quarantine_size_mb=64 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-      -detect_leaks=0 \
+      -detect_leaks=0 $(fuzzOptions "$t") \
       -dict="$build/fuzz.dict" \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \

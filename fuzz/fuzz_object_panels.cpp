@@ -27,7 +27,6 @@
 #include <QImage>
 
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -60,12 +59,11 @@ void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVari
         fresh = makeFresh();
         items << fresh.get();
     }
-    // The text frame edits only texts placed on a layer: a bare parent stands for it.
-    if (std::is_same<Frame, EditorObjectTextPropFrame>::value) {
-        static QGraphicsRectItem* const layer = new QGraphicsRectItem;
-        for (EditorObjectItem* placed : items)
-            placed->setParentItem(layer);
-    }
+    // The frames edit only objects placed on a layer (others are shown as the frame's own
+    // template): a bare parent stands for it.
+    static QGraphicsRectItem* const layer = new QGraphicsRectItem;
+    for (EditorObjectItem* placed : items)
+        placed->setParentItem(layer);
     static Fuzz::KeptWidget<Frame> kept[2];
     Fuzz::KeptWidget<Frame>& slot = kept[multi ? 1 : 0];
     Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+
 
 namespace {
 
@@ -210,6 +212,19 @@ QGradient gradientFromVariant(const QVariant& value)
 bool sameStops(const QGradient& a, const QGradient& b)
 {
     return a.stops() == b.stops();
+}
+
+// Stops that gradientText writes alike: the same positions bit for bit (-0 writes as "-0") and
+// the same colour values.
+bool writtenAlike(const QGradient& a, const QGradient& b)
+{
+    const QGradientStops sa = a.stops(), sb = b.stops();
+    if (sa.size() != sb.size())
+        return false;
+    for (int i = 0; i < sa.size(); ++i)
+        if (std::memcmp(&sa[i].first, &sb[i].first, sizeof(qreal)) != 0 || sa[i].second.rgba() != sb[i].second.rgba())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -501,6 +516,30 @@ void CoGradientData::fromVariant(const QVariant& value)
 
 QString CoGradientData::toString() const
 {
+    // Every object save writes a dozen brushes, each with its gradient, and most of those
+    // gradients are alike: the last few written forms are kept, for values equal in every
+    // field the text holds (values are not shared between threads, nor are these).
+    struct Written {
+        CoGradientData value;
+        QString text;
+    };
+    thread_local Written written[4];
+    thread_local int nextWritten = 0;
+    const auto writesAs = [this](const CoGradientData& o) {
+        return m_enabled == o.m_enabled && m_type == o.m_type && m_style == o.m_style && m_angle == o.m_angle
+            && m_scale == o.m_scale && m_offsetX == o.m_offsetX && m_offsetY == o.m_offsetY && m_hue == o.m_hue
+            && m_saturation == o.m_saturation && m_reverse == o.m_reverse
+            && m_duoColor0.rgba() == o.m_duoColor0.rgba() && m_duoColor1.rgba() == o.m_duoColor1.rgba()
+            && m_monoColor.rgba() == o.m_monoColor.rgba() && m_duoCurve == o.m_duoCurve
+            && writtenAlike(m_monoColorGradient, o.m_monoColorGradient)
+            && writtenAlike(m_monoOpacityGradient, o.m_monoOpacityGradient)
+            && writtenAlike(m_polyColorGradient, o.m_polyColorGradient)
+            && writtenAlike(m_polyOpacityGradient, o.m_polyOpacityGradient);
+    };
+    for (const Written& kept : written)
+        if (!kept.text.isNull() && writesAs(kept.value))
+            return kept.text;
+
     // The entries of toVariant() in its map's key order (UTF-16).
     SettingsText out(640);
     auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
@@ -523,7 +562,11 @@ QString CoGradientData::toString() const
     out.entry(QLatin1String("style"), QString::number(m_style));
     out.entry(QLatin1String("type"), m_type == 1 ? QStringLiteral("mono")
                                                  : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
-    return out.text();
+    Written& slot = written[nextWritten];
+    nextWritten = (nextWritten + 1) % 4;
+    slot.value = *this;
+    slot.text = out.text();
+    return slot.text;
 }
 
 void CoGradientData::fromString(const QString& text)

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "common/pickers/CoBrush.h"
@@ -230,6 +231,47 @@ private slots:
         else if (field == "texture") actual = brush.texture();
         else if (field == "patternScale") actual = brush.patternScale();
         QCOMPARE(actual, expected);
+    }
+
+    // Written forms are kept for brushes written before: brushes written one after another,
+    // each one field away from the last, must each give their own text.
+    void writtenFormFollowsEveryChange()
+    {
+        CoBrush b;
+        const std::function<void(CoBrush&)> changes[] = {
+            [](CoBrush& x) { x.setColor(QColor(1, 2, 3)); },
+            [](CoBrush& x) { x.setOpacity(17); },
+            [](CoBrush& x) { x.setType(1); },
+            [](CoBrush& x) { x.setPattern(QStringLiteral("/a b&c.svg")); },
+            [](CoBrush& x) { x.setPatternScale(0.0); },
+            [](CoBrush& x) { x.setPatternScale(-0.0); },
+            [](CoBrush& x) { x.setPatternOffset(QPoint(-1, 0)); },
+            [](CoBrush& x) { x.setPatternAngle(90); },
+            [](CoBrush& x) { x.setType(2); },
+            [](CoBrush& x) { x.setTexture(QStringLiteral("/t\u00e4x.png")); },
+            [](CoBrush& x) { x.setTextureScale(-0.0); },
+            [](CoBrush& x) { x.setTextureScale(0.0); },
+            [](CoBrush& x) { x.setTextureOffset(QPoint(0, 5)); },
+            [](CoBrush& x) { x.setTextureAngle(-90); },
+            [](CoBrush& x) { x.setTextureHue(20); },
+            [](CoBrush& x) { x.setTextureSaturation(-20); },
+            [](CoBrush& x) {
+                CoGradientData g = x.gradient();
+                g.setAngle(33);
+                x.setGradient(g);
+            },
+            [](CoBrush& x) {
+                CoGradientData g = x.gradient();
+                g.setEnabled(!g.isEnabled());
+                x.setGradient(g);
+            },
+            [](CoBrush& x) { x.setType(3); },
+        };
+        for (const auto& change : changes) {
+            change(b);
+            QCOMPARE(b.toString(), mapText(b));
+        }
+        QCOMPARE(CoBrush().toString(), mapText(CoBrush()));
     }
 
     void unknownTypeWritesColor()

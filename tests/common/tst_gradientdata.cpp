@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -263,6 +264,49 @@ private slots:
         odd.setPolyGradients(gradientOf({{-1e20, Qt::red}, {0.5, Qt::green}, {1e+20, Qt::blue}}),
                              gradientOf({{std::numeric_limits<double>::infinity(), Qt::white}}));
         QCOMPARE(odd.toString(), mapText(odd));
+    }
+
+    // Written forms are kept for values written before: values written one after another, each
+    // one field away from the last (and back again), must each give their own text.
+    void textFollowsEveryChange()
+    {
+        CoGradientData g;
+        QLinearGradient zero, negativeZero, alpha;
+        zero.setStops({{0.0, QColor(1, 2, 3)}, {1.0, QColor(4, 5, 6)}});
+        negativeZero.setStops({{-0.0, QColor(1, 2, 3)}, {1.0, QColor(4, 5, 6)}});
+        alpha.setStops({{0.0, QColor(1, 2, 3, 9)}, {1.0, QColor(4, 5, 6)}});
+        const std::function<void(CoGradientData&)> changes[] = {
+            [](CoGradientData& d) { d.setEnabled(true); },
+            [](CoGradientData& d) { d.setType(1); },
+            [](CoGradientData& d) { d.setType(2); },
+            [](CoGradientData& d) { d.setDuoColor0(QColor(9, 8, 7)); },
+            [](CoGradientData& d) { d.setDuoColor1(QColor(9, 8, 7, 6)); },
+            [](CoGradientData& d) { d.setDuoCurve(QStringLiteral("/a b&c.acv")); },
+            [](CoGradientData& d) { d.setMonoColor(QColor(0, 0, 1)); },
+            [&](CoGradientData& d) { d.setMonoGradients(zero, zero); },
+            [&](CoGradientData& d) { d.setMonoGradients(negativeZero, zero); },
+            [&](CoGradientData& d) { d.setMonoGradients(negativeZero, alpha); },
+            [&](CoGradientData& d) { d.setPolyGradients(zero, zero); },
+            [&](CoGradientData& d) { d.setPolyGradients(zero, negativeZero); },
+            [&](CoGradientData& d) { d.setPolyGradients(alpha, negativeZero); },
+            [](CoGradientData& d) { d.setStyle(3); },
+            [](CoGradientData& d) { d.setAngle(-45); },
+            [](CoGradientData& d) { d.setScale(7); },
+            [](CoGradientData& d) { d.setOffsetX(-3); },
+            [](CoGradientData& d) { d.setOffsetY(4); },
+            [](CoGradientData& d) { d.setHue(-180); },
+            [](CoGradientData& d) { d.setSaturation(50); },
+            [](CoGradientData& d) { d.setReverse(true); },
+            [](CoGradientData& d) { d.setEnabled(false); },
+            [](CoGradientData& d) { d.setEnabled(true); },
+        };
+        const QString first = g.toString();
+        QCOMPARE(first, mapText(g));
+        for (const auto& change : changes) {
+            change(g);
+            QCOMPARE(g.toString(), mapText(g));
+        }
+        QCOMPARE(CoGradientData().toString(), first);
     }
 
     void textForm()

@@ -122,31 +122,23 @@ void CoBrush::setColor(const QColor& color)
 
 QString CoBrush::toString() const
 {
-    // An object save writes a dozen brushes, and a frame showing an object saves it twice: the
-    // last few written forms are kept, for brushes equal in every field the text holds (brushes
-    // are not shared between threads, nor are these).
-    struct Written {
-        CoBrush value;
-        QString gradient;
-        QString text;
-    };
-    thread_local Written written[4];
-    thread_local int nextWritten = 0;
+    // Kept for brushes equal in every field the text holds (a frame showing an object saves it
+    // twice, each save a dozen brushes).
+    thread_local WrittenTexts<std::pair<CoBrush, QString>> written;
     const QString gradient = m_gradient.toString();
     const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
-    const auto writesAs = [&](const Written& kept) {
-        const CoBrush& o = kept.value;
+    const auto writesAs = [&](const std::pair<CoBrush, QString>& kept) {
+        const CoBrush& o = kept.first;
         return m_type == o.m_type && m_color.rgba() == o.m_color.rgba() && m_opacity == o.m_opacity
             && m_pattern == o.m_pattern && sameBits(m_patternScale, o.m_patternScale)
             && m_patternOffset == o.m_patternOffset && m_patternAngle == o.m_patternAngle
             && m_texture == o.m_texture && sameBits(m_textureScale, o.m_textureScale)
             && m_textureOffset == o.m_textureOffset && m_textureAngle == o.m_textureAngle
             && m_textureHue == o.m_textureHue && m_textureSaturation == o.m_textureSaturation
-            && gradient == kept.gradient;
+            && gradient == kept.second;
     };
-    for (const Written& kept : written)
-        if (!kept.text.isNull() && writesAs(kept))
-            return kept.text;
+    if (const QString* text = written.find(writesAs))
+        return *text;
 
     // The keys in UTF-16 order, the written order.
     SettingsText out(1024);
@@ -166,12 +158,7 @@ QString CoBrush::toString() const
     out.entry(QLatin1String("textureX"), QString::number(m_textureOffset.x()));
     out.entry(QLatin1String("textureY"), QString::number(m_textureOffset.y()));
     out.entry(QLatin1String("type"), QLatin1String(typeName(m_type)));
-    Written& slot = written[nextWritten];
-    nextWritten = (nextWritten + 1) % 4;
-    slot.value = *this;
-    slot.gradient = gradient;
-    slot.text = out.text();
-    return slot.text;
+    return written.keep({*this, gradient}, out.text());
 }
 
 void CoBrush::fromString(const QString& text)

@@ -516,15 +516,8 @@ void CoGradientData::fromVariant(const QVariant& value)
 
 QString CoGradientData::toString() const
 {
-    // Every object save writes a dozen brushes, each with its gradient, and most of those
-    // gradients are alike: the last few written forms are kept, for values equal in every
-    // field the text holds (values are not shared between threads, nor are these).
-    struct Written {
-        CoGradientData value;
-        QString text;
-    };
-    thread_local Written written[4];
-    thread_local int nextWritten = 0;
+    // Kept for values equal in every field the text holds.
+    thread_local WrittenTexts<CoGradientData> written;
     const auto writesAs = [this](const CoGradientData& o) {
         return m_enabled == o.m_enabled && m_type == o.m_type && m_style == o.m_style && m_angle == o.m_angle
             && m_scale == o.m_scale && m_offsetX == o.m_offsetX && m_offsetY == o.m_offsetY && m_hue == o.m_hue
@@ -536,9 +529,8 @@ QString CoGradientData::toString() const
             && writtenAlike(m_polyColorGradient, o.m_polyColorGradient)
             && writtenAlike(m_polyOpacityGradient, o.m_polyOpacityGradient);
     };
-    for (const Written& kept : written)
-        if (!kept.text.isNull() && writesAs(kept.value))
-            return kept.text;
+    if (const QString* text = written.find(writesAs))
+        return *text;
 
     // The entries of toVariant() in its map's key order (UTF-16).
     SettingsText out(640);
@@ -562,11 +554,7 @@ QString CoGradientData::toString() const
     out.entry(QLatin1String("style"), QString::number(m_style));
     out.entry(QLatin1String("type"), m_type == 1 ? QStringLiteral("mono")
                                                  : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
-    Written& slot = written[nextWritten];
-    nextWritten = (nextWritten + 1) % 4;
-    slot.value = *this;
-    slot.text = out.text();
-    return slot.text;
+    return written.keep(*this, out.text());
 }
 
 void CoGradientData::fromString(const QString& text)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <utility>
+
 // Writes the "key=value&key=value" text that brushes and gradients are stored as, entry by entry
 // in the caller's order. Keys and plain values are unreserved characters, which percent-encoding
 // leaves as they are, so only free text goes through `encoded`.
@@ -29,4 +31,39 @@ public:
 
 private:
     QString m_text;
+};
+
+// The last few texts written, each beside the value it was written from, for values written
+// again and again (an object save writes a dozen brushes, most of them alike). Kept per thread:
+// the values themselves are not shared between threads.
+template <typename Key>
+class WrittenTexts {
+public:
+    // The text kept for a value `same` accepts, or null.
+    template <typename Same>
+    const QString* find(Same same) const
+    {
+        for (const Entry& entry : m_entries)
+            if (!entry.text.isNull() && same(entry.key))
+                return &entry.text;
+        return nullptr;
+    }
+
+    const QString& keep(Key key, QString text)
+    {
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % Size;
+        entry.key = std::move(key);
+        entry.text = std::move(text);
+        return entry.text;
+    }
+
+private:
+    static constexpr int Size = 4;
+    struct Entry {
+        Key key;
+        QString text;
+    };
+    Entry m_entries[Size];
+    int m_next = 0;
 };

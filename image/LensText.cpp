@@ -297,7 +297,10 @@ QString pentaxLensFromType(const QString& typeText, const Exif& exif)
     if (parts.size() < 2)
         return QString();
     const int first = parts[0].toInt(), second = parts[1].toInt();
-    QStringList candidates = namesOf(kPentaxLenses, first * 256 + second);
+    // The type is two bytes: other numbers name no row of the table (and would overflow, or
+    // land on another lens's row).
+    const bool bytes = first >= 0 && first <= 255 && second >= 0 && second <= 255;
+    QStringList candidates = bytes ? namesOf(kPentaxLenses, first * 256 + second) : QStringList();
     if (candidates.isEmpty()) {
         const QString name = exiv2LensName("Exif.Pentax.LensType", QString::asprintf("%d %d", first, second));
         if (name.isEmpty())

@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("Olympus odd bytes")
                 << Entries{{"make", "OLYMPUS"}, {"lensmodelraw", raw({{"Olympus.Equipment.LensType", "1 x 999 -4"}})}}
                 << QString();
+        QTest::newRow("Pentax second byte past a byte")
+                << Entries{{"make", "PENTAX"}, {"lensmodelraw", raw({{"Pentax.LensType", "2 279"}})}} << QString();
+        QTest::newRow("Pentax type past an int")
+                << Entries{{"make", "PENTAX"}, {"lensmodelraw", raw({{"Pentax.LensType", "50000110 1"}})}} << QString();
         QTest::newRow("Olympus key past a byte")
                 << Entries{{"make", "OLYMPUS"}, {"lensmodelraw", raw({{"Olympus.Equipment.LensType", "0 0 1 256 0 0"}})}}
                 << QString();

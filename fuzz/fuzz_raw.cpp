@@ -2,13 +2,14 @@
 // the thumbnail and the full decode, with the system codec first and last, and LibRaw on the
 // bytes held in memory.
 // The first byte picks the extension (low two bits), the engine order (bit 2) and which reads
-// run (bits 3 and 4): 0 all of them, as the kept inputs do; 1 the probe, the size and the
-// thumbnail; 2 the probe, the size and the full decode; 3 LibRaw's identification of the held
-// bytes alone. Each read opens and identifies the file again: an input that runs fewer is cheaper.
-// Bits 5 and 6 both set develop with the engine's tone curve ("System/RawToneCurve"), any
-// other value without it: the curve's 65536 values for each new median cost more than the rest
-// of a small picture's development, so three inputs in four leave it out and reach the
-// development's other steps more often.
+// run (bits 3 and 4): 0 the size and the full decode; 1 the size and the thumbnail; 2 LibRaw's
+// identification of the held bytes alone; 3 all of them with the probe, as the kept inputs do.
+// Each read opens and identifies the file again, so one development a run costs about half of
+// all of them, and every read stays one bit flip away.
+// Bits 5 to 7 all set develop with the engine's tone curve ("System/RawToneCurve"), any other
+// value without it: the curve's 65536 values for each new median cost more than the rest of a
+// small picture's development (still a tenth of all runs at one input in four), so seven
+// inputs in eight leave it out and reach the development's other steps more often.
 #include "FuzzSupport.h"
 
 #include "image/DecodeLimits.h"
@@ -34,12 +35,13 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
     CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
-    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0x60) == 0x60);
+    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0xe0) == 0xe0);
 
     const int container = IMG::sniffContainer(path);
     if (container < IMG::ContainerNone || container > IMG::ContainerTiff)
         abort();
-    IMG::probeRaw(path);
+    if (reads == 3)
+        IMG::probeRaw(path);
     const QSize size2 = IMG::rawImageSize(path);
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
@@ -48,7 +50,7 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     // still go through the identification of the held bytes.
     if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
         return false;
-    if (size2.isValid() && reads != 2) {
+    if (size2.isValid() && reads != 0) {
         IMG::ExifGpsTag position;
         QSize full;
         // A small budget sends all but the tiniest pictures through the half-size development
@@ -91,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = Fuzz::takeByte(data, size);
     const int reads = (mode >> 3) & 3;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    if (reads == 3)
+    if (reads == 2)
         readHeld(bytes);
-    else if (readPath(mode, reads, bytes) && reads == 0)
+    else if (readPath(mode, reads, bytes) && reads == 3)
         readHeld(bytes);
     return 0;
 }

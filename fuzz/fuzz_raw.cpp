@@ -3,13 +3,14 @@
 // bytes held in memory.
 // The first byte picks the extension (low two bits), the engine order (bit 2) and which reads
 // run (bits 3 and 4): 0 the size and the full decode; 1 the size and the thumbnail; 2 LibRaw's
-// identification of the held bytes alone; 3 all of them with the probe, as the kept inputs do.
-// Each read opens and identifies the file again, so one development a run costs about half of
-// all of them, and every read stays one bit flip away.
-// Bits 5 to 7 all set develop with the engine's tone curve ("System/RawToneCurve"), any other
-// value without it: the curve's 65536 values for each new median cost more than the rest of a
-// small picture's development (still a tenth of all runs at one input in four), so seven
-// inputs in eight leave it out and reach the development's other steps more often.
+// identification of the held bytes alone (as most kept inputs, whose faults were in LibRaw's
+// directory parser); 3 the probe, the size and the held bytes. Each read opens and identifies
+// the file again and a development costs several identifications, so a run makes at most one,
+// and every read stays one bit flip away.
+// Bits 5 to 7 all set develop the full decode with the engine's tone curve
+// ("System/RawToneCurve"), any other value without it: the curve's 65536 values for each new
+// median cost more than the rest of a small picture's development (still a fifth of all runs
+// at one input in eight), and the thumbnail's half-size development runs the same curve code.
 #include "FuzzSupport.h"
 
 #include "image/DecodeLimits.h"
@@ -35,7 +36,7 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
     CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
-    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0xe0) == 0xe0);
+    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0xe0) == 0xe0 && reads == 0);
 
     const int container = IMG::sniffContainer(path);
     if (container < IMG::ContainerNone || container > IMG::ContainerTiff)
@@ -50,14 +51,14 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     // still go through the identification of the held bytes.
     if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
         return false;
-    if (size2.isValid() && reads != 0) {
+    if (size2.isValid() && reads == 1) {
         IMG::ExifGpsTag position;
         QSize full;
         // A small budget sends all but the tiniest pictures through the half-size development
-        // and the scaling, so the thumbnail does not repeat the full development below.
+        // and the scaling.
         IMG::rawThumbnail(path, ThumbnailPixels, nullptr, &full, nullptr, &position);
     }
-    if (size2.isValid() && reads != 1) {
+    if (size2.isValid() && reads == 0) {
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))

@@ -1571,7 +1571,8 @@ def main():
 
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif), with 4
     # the system codec first, and in bits 3 and 4 the reads (0 decode, 1 thumbnail, 2 the held
-    # bytes, 3 all with the probe); with bits 5 to 7 the development runs the engine's tone curve.
+    # bytes, 3 the probe, the size and the held bytes); with bits 5 to 7 the decode develops with
+    # the engine's tone curve.
     curve = 0xe0
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
     put("raw", "dng-system", b"\4" + dng_bytes())
@@ -1585,9 +1586,9 @@ def main():
     put("raw", "patches-builtin-curve", bytes([curve]) + patches_dng(40, 32))
     put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
     put("raw", "mono-builtin-curve", bytes([curve]) + mono_dng(40, 32))
-    for reads, name in ((1, "thumbnail"), (2, "held"), (3, "all")):
+    for reads, name in ((1, "thumbnail"), (2, "held"), (3, "probe")):
         put("raw", "patches-" + name, bytes([reads << 3]) + patches_dng(40, 32))
-    for reads, name in ((0, "decode"), (1, "thumbnail"), (2, "held"), (3, "all")):
+    for reads, name in ((0, "decode"), (1, "thumbnail"), (2, "held"), (3, "probe")):
         put("raw", "dng-gps-" + name, bytes([4 | reads << 3]) + dng_bytes(gps=paris))
     # Damaged files through the full development and the thumbnail's half-size one in turn.
     for i, (name, data) in enumerate(sorted(broken_files(40, 32).items())):

@@ -5,8 +5,8 @@
 // run (bits 3 and 4): 0 the size and the full decode; 1 the size and the thumbnail; 2 LibRaw's
 // identification of the held bytes alone (as most kept inputs, whose faults were in LibRaw's
 // directory parser); 3 the probe, the size and the held bytes. Each read opens and identifies
-// the file again and a development costs several identifications, so a run makes at most one,
-// and every read stays one bit flip away.
+// the file again and a development costs more than the identifications, so a run develops at
+// most once, and every read stays one bit flip away.
 // Bits 5 to 7 all set develop the full decode with the engine's tone curve
 // ("System/RawToneCurve"), any other value without it: the curve's 65536 values for each new
 // median cost more than the rest of a small picture's development (still a fifth of all runs
@@ -29,9 +29,8 @@ namespace {
 constexpr qint64 MaxRawPixels = 64 * 64;
 constexpr int ThumbnailPixels = 16 * 16;
 
-// The reads by path, as the browser and the editor make them; false for a picture too large to
-// develop here.
-bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
+// The reads by path, as the browser and the editor make them.
+void readPath(uint8_t mode, int reads, const QByteArray& bytes)
 {
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
@@ -47,24 +46,22 @@ bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
     // Unpacking and development cost grows with the pixels a header announces; small pictures
-    // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
-    // still go through the identification of the held bytes.
-    if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
-        return false;
-    if (size2.isValid() && reads == 1) {
+    // reach the same code paths in a fraction of the time. Refused sizes come back invalid.
+    if (!size2.isValid() || qint64(size2.width()) * size2.height() > MaxRawPixels)
+        return;
+    if (reads == 1) {
         IMG::ExifGpsTag position;
         QSize full;
         // A small budget sends all but the tiniest pictures through the half-size development
         // and the scaling.
         IMG::rawThumbnail(path, ThumbnailPixels, nullptr, &full, nullptr, &position);
     }
-    if (size2.isValid() && reads == 0) {
+    if (reads == 0) {
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))
             abort();
     }
-    return true;
 }
 
 // LibRaw's identification of the bytes held in memory.
@@ -94,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = Fuzz::takeByte(data, size);
     const int reads = (mode >> 3) & 3;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    if (reads == 2)
-        readHeld(bytes);
-    else if (readPath(mode, reads, bytes) && reads == 3)
+    if (reads != 2)
+        readPath(mode, reads, bytes);
+    if (reads >= 2)
         readHeld(bytes);
     return 0;
 }

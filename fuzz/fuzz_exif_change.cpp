@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // changes and the reads together (the allocator and compare hooks inside the library's
     // writer and reader), and were three fifths of all runs: one input in two makes the round
     // trip, so the reader and the changes are reached more often. (Saving on one in two and
-    // reading back on one in four, or both on one in four, measured slower: those inputs
-    // reach the most features and fill the corpus all the same.)
+    // reading back on one in four, or both on one in four, measured no faster: round trips
+    // reach the most features and fill the corpus all the same, so few seeds make one.)
     const bool roundTrip = (selector & 0x80) != 0;
     // Pictures with their metadata fit in 8 KiB (the seeds take under 2): a larger one is more
     // bytes to copy and scan in every load and save, not more code reached.

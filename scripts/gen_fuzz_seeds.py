@@ -777,13 +777,13 @@ def main():
             put("file_preview", name + "-raw", data + b"\0" * (1 - len(data) % 2))
 
     # exif_change: change count (with 0x80 saved and read again), four bytes a change (kind,
-    # entry id, value kind, value), picture.
+    # entry id, value kind, value), picture. Round trips reach the most features and fill the
+    # corpus by themselves: two seeds make one.
     base = metas.get("jpeg-meta", metas["exif-only-jpeg"])
-    put("exif_change", "none", b"\x80" + base)
+    put("exif_change", "none", b"\0" + base)
     put("exif_change", "rating-comment-keywords", bytes((0x83, 0, 10, 1, 6, 0, 9, 0, 6, 0, 11, 4, 1)) + base)
     put("exif_change", "resolution-gps", bytes((3, 0, 44, 2, 90, 0, 49, 3, 200, 2, 49, 0, 0)) + base)
-    put("exif_change", "resolution-gps-saved", bytes((0x83, 0, 44, 2, 90, 0, 49, 3, 200, 2, 49, 0, 0)) + base)
-    put("exif_change", "remove-dpi-prepare", bytes((0x84, 2, 22, 0, 0, 3, 0, 96, 96, 4, 0, 0, 0, 5, 0, 40, 30)) + base)
+    put("exif_change", "remove-dpi-prepare", bytes((4, 2, 22, 0, 0, 3, 0, 96, 96, 4, 0, 0, 0, 5, 0, 40, 30)) + base)
     put("exif_change", "png", bytes((2, 0, 9, 0, 6, 2, 11, 0, 0)) + metas["png-meta"])
     put("exif_change", "png-saved", bytes((0x82, 0, 9, 0, 6, 2, 11, 0, 0)) + metas["png-meta"])
 

@@ -778,7 +778,7 @@ def main():
 
     # exif_change: change count (with 0x80 saved and read again), four bytes a change (kind,
     # entry id, value kind, value), picture. Round trips reach the most features and fill the
-    # corpus by themselves: two seeds make one.
+    # corpus by themselves: two seeds ask for one.
     base = metas.get("jpeg-meta", metas["exif-only-jpeg"])
     put("exif_change", "none", b"\0" + base)
     put("exif_change", "rating-comment-keywords", bytes((0x83, 0, 10, 1, 6, 0, 9, 0, 6, 0, 11, 4, 1)) + base)

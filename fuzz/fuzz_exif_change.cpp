@@ -1,7 +1,8 @@
 // The entry changer: metadata read from bytes, changed entry by entry as the info panel does,
 // written back into the bytes and read again.
-// Input: a change count byte (mod 9), four bytes a change (kind, entry id, value kind, value),
-// then the whole picture.
+// Input: a selector byte (its low seven bits mod 9 the change count; the high bit writes the
+// changes back and reads the written bytes again), four bytes a change (kind, entry id, value
+// kind, value), then the whole picture.
 #include "ExifFuzzReads.h"
 #include "FuzzSupport.h"
 
@@ -44,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Up to 8 changes of four bytes each, then the picture: every change settles the entries
     // again, and eight reach every kind of change with room for a repeat.
-    const int changes = Fuzz::takeByte(data, size) % 9;
+    const uint8_t selector = Fuzz::takeByte(data, size);
+    const int changes = (selector & 0x7f) % 9;
+    // On a sound picture the save and the second load each cost more than the first load, the
+    // changes and the reads together (the allocator and compare hooks inside the library's
+    // writer and reader), and were three fifths of all runs: one input in two makes the round
+    // trip, so the reader and the changes are reached more often. (Saving on one in two and
+    // reading back on one in four, or both on one in four, measured no faster: round trips
+    // reach the most features and fill the corpus all the same, so few seeds make one.)
+    const bool roundTrip = (selector & 0x80) != 0;
     // Pictures with their metadata fit in 8 KiB (the seeds take under 2): a larger one is more
     // bytes to copy and scan in every load and save, not more code reached.
     if (size < size_t(changes) * 4 || size > 8 * 1024)
@@ -79,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Fuzz::readAllOf(exif);
-    if (exif.save(picture)) {
+    if (roundTrip && exif.save(picture)) {
         IMG::Exif again;
         again.load(picture);
         Fuzz::readAllOf(again);

@@ -2,13 +2,15 @@
 // the thumbnail and the full decode, with the system codec first and last, and LibRaw on the
 // bytes held in memory.
 // The first byte picks the extension (low two bits), the engine order (bit 2) and which reads
-// run (bits 3 and 4): 0 all of them, as the kept inputs do; 1 the probe, the size and the
-// thumbnail; 2 the probe, the size and the full decode; 3 LibRaw's identification of the held
-// bytes alone. Each read opens and identifies the file again: an input that runs fewer is cheaper.
-// Bits 5 and 6 both set develop with the engine's tone curve ("System/RawToneCurve"), any
-// other value without it: the curve's 65536 values for each new median cost more than the rest
-// of a small picture's development, so three inputs in four leave it out and reach the
-// development's other steps more often.
+// run (bits 3 and 4): 0 the size and the full decode; 1 the size and the thumbnail; 2 LibRaw's
+// identification of the held bytes alone (as most kept inputs, whose faults were in LibRaw's
+// directory parser); 3 the probe, the size and the held bytes. Each read opens and identifies
+// the file again and a development costs more than the identifications, so a run develops at
+// most once, and every read stays one bit flip away.
+// Bits 5 to 7 all set develop the full decode with the engine's tone curve
+// ("System/RawToneCurve"), any other value without it: the curve's 65536 values for each new
+// median cost more than the rest of a small picture's development (still a fifth of all runs
+// at one input in eight), and the thumbnail's half-size development runs the same curve code.
 #include "FuzzSupport.h"
 
 #include "image/DecodeLimits.h"
@@ -27,41 +29,39 @@ namespace {
 constexpr qint64 MaxRawPixels = 64 * 64;
 constexpr int ThumbnailPixels = 16 * 16;
 
-// The reads by path, as the browser and the editor make them; false for a picture too large to
-// develop here.
-bool readPath(uint8_t mode, int reads, const QByteArray& bytes)
+// The reads by path, as the browser and the editor make them.
+void readPath(uint8_t mode, int reads, const QByteArray& bytes)
 {
     static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
     const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
     CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
-    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0x60) == 0x60);
+    CoConfigStore::setValue(QStringLiteral("System/RawToneCurve"), (mode & 0xe0) == 0xe0 && reads == 0);
 
     const int container = IMG::sniffContainer(path);
     if (container < IMG::ContainerNone || container > IMG::ContainerTiff)
         abort();
-    IMG::probeRaw(path);
+    if (reads == 3)
+        IMG::probeRaw(path);
     const QSize size2 = IMG::rawImageSize(path);
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
     // Unpacking and development cost grows with the pixels a header announces; small pictures
-    // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
-    // still go through the identification of the held bytes.
-    if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
-        return false;
-    if (size2.isValid() && reads != 2) {
+    // reach the same code paths in a fraction of the time. Refused sizes come back invalid.
+    if (!size2.isValid() || qint64(size2.width()) * size2.height() > MaxRawPixels)
+        return;
+    if (reads == 1) {
         IMG::ExifGpsTag position;
         QSize full;
         // A small budget sends all but the tiniest pictures through the half-size development
-        // and the scaling, so the thumbnail does not repeat the full development below.
+        // and the scaling.
         IMG::rawThumbnail(path, ThumbnailPixels, nullptr, &full, nullptr, &position);
     }
-    if (size2.isValid() && reads != 1) {
+    if (reads == 0) {
         bool builtIn = false;
         const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
         if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))
             abort();
     }
-    return true;
 }
 
 // LibRaw's identification of the bytes held in memory.
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = Fuzz::takeByte(data, size);
     const int reads = (mode >> 3) & 3;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    if (reads == 3)
-        readHeld(bytes);
-    else if (readPath(mode, reads, bytes) && reads == 0)
+    if (reads != 2)
+        readPath(mode, reads, bytes);
+    if (reads >= 2)
         readHeld(bytes);
     return 0;
 }

@@ -776,13 +776,16 @@ def main():
         if data.startswith((b"II*", b"MM\0*")):
             put("file_preview", name + "-raw", data + b"\0" * (1 - len(data) % 2))
 
-    # exif_change: change count, four bytes a change (kind, entry id, value kind, value), picture.
+    # exif_change: change count (with 0x80 saved and read again), four bytes a change (kind,
+    # entry id, value kind, value), picture. Round trips reach the most features and fill the
+    # corpus by themselves: two seeds ask for one.
     base = metas.get("jpeg-meta", metas["exif-only-jpeg"])
     put("exif_change", "none", b"\0" + base)
-    put("exif_change", "rating-comment-keywords", bytes((3, 0, 10, 1, 6, 0, 9, 0, 6, 0, 11, 4, 1)) + base)
+    put("exif_change", "rating-comment-keywords", bytes((0x83, 0, 10, 1, 6, 0, 9, 0, 6, 0, 11, 4, 1)) + base)
     put("exif_change", "resolution-gps", bytes((3, 0, 44, 2, 90, 0, 49, 3, 200, 2, 49, 0, 0)) + base)
     put("exif_change", "remove-dpi-prepare", bytes((4, 2, 22, 0, 0, 3, 0, 96, 96, 4, 0, 0, 0, 5, 0, 40, 30)) + base)
     put("exif_change", "png", bytes((2, 0, 9, 0, 6, 2, 11, 0, 0)) + metas["png-meta"])
+    put("exif_change", "png-saved", bytes((0x82, 0, 9, 0, 6, 2, 11, 0, 0)) + metas["png-meta"])
 
     # CR3: ftyp "crx ", moov with the Canon box holding CMT1 to CMT4.
     tiff_block = exif_tiff()
@@ -1567,9 +1570,10 @@ def main():
     put("camconst", "no-json", b'{ "camera_constants": [')
 
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif), with 4
-    # the system codec first, and in bits 3 and 4 the reads (0 all, 1 thumbnail, 2 decode, 3 the
-    # held bytes); with bits 5 and 6 the development runs the engine's tone curve.
-    curve = 0x60
+    # the system codec first, and in bits 3 and 4 the reads (0 decode, 1 thumbnail, 2 the held
+    # bytes, 3 the probe, the size and the held bytes); with bits 5 to 7 the decode develops with
+    # the engine's tone curve.
+    curve = 0xe0
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
     put("raw", "dng-system", b"\4" + dng_bytes())
     put("raw", "dng-builtin-gps", bytes([curve]) + dng_bytes(gps=paris))
@@ -1582,11 +1586,13 @@ def main():
     put("raw", "patches-builtin-curve", bytes([curve]) + patches_dng(40, 32))
     put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
     put("raw", "mono-builtin-curve", bytes([curve]) + mono_dng(40, 32))
-    for reads, name in ((1, "thumbnail"), (2, "decode"), (3, "held")):
+    for reads, name in ((1, "thumbnail"), (2, "held"), (3, "probe")):
         put("raw", "patches-" + name, bytes([reads << 3]) + patches_dng(40, 32))
+    for reads, name in ((0, "decode"), (1, "thumbnail"), (2, "held"), (3, "probe")):
         put("raw", "dng-gps-" + name, bytes([4 | reads << 3]) + dng_bytes(gps=paris))
-    for name, data in sorted(broken_files(40, 32).items()):
-        put("raw", "builtin-" + name[:-4], b"\0" + data)
+    # Damaged files through the full development and the thumbnail's half-size one in turn.
+    for i, (name, data) in enumerate(sorted(broken_files(40, 32).items())):
+        put("raw", "builtin-" + name[:-4], bytes([(i & 1) << 3]) + data)
 
     # Save settings texts as the store keeps them; the first byte picks the reading options.
     put("save_config", "name-advanced", b"\0mode=advanced&basicType=prefix&basicPrefix=batch_&prefix=trip_"

@@ -53,7 +53,8 @@ protected:
 
 // Whether this run writes the saved map as JSON and reads it back, as a project save does. That
 // round trip was two fifths of a run, and the converter has its own target (typed_json): inputs
-// of odd length take it, so it is still reached on every kind and mode.
+// one byte longer than a multiple of four take it, so it is still reached on every kind and mode
+// (on one input in two it was still a fifth of all the time: those inputs reach the most code).
 bool writeJson = false;
 
 void exercise(EditorObjectItem& item, const QVariantMap& map, int mode)
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // object, and with the top bits 10 and the low four 0111 a glass over a small photo (0110 a
     // filter object, 0101 a smart object).
     const uint8_t selector = Fuzz::takeByte(data, size);
-    writeJson = (size & 1) != 0;
+    writeJson = size % 4 == 1;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const int mode = (selector >> 4) % 3;

@@ -17,6 +17,8 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace IMG {
@@ -87,6 +89,39 @@ void keepWhatWasRead(ExifPrivate* d, Exiv2::Image* image)
     }
 }
 
+// The library's QuickTime reader lists an "ftyp" box's brands for as many bytes as the box
+// claims, reading on past the end of the data: a box of a few bytes claiming hundreds of
+// megabytes took gigabytes of memory and minutes. Such a claim within the file's first
+// megabyte (where the box lies) marks the video as damaged, and the library does not read it.
+bool quickTimeBrandsFit(Exiv2::Image& image)
+{
+    constexpr int QuickTimeType = 22; // Exiv2::ImageType::qtime
+    if (image.imageType() != QuickTimeType)
+        return true;
+    Exiv2::BasicIo& io = image.io();
+    if (io.open() != 0)
+        return false;
+    const long size = io.size();
+    const Exiv2::DataBuf head = io.read(std::min<long>(size, 1L << 20));
+    io.close();
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.pData_), int(head.size_));
+    for (int at = bytes.indexOf("ftyp", 4); at >= 4; at = bytes.indexOf("ftyp", at + 1)) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + at - 4;
+        quint64 claimed = (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | p[3];
+        if (claimed == 1) {
+            // The 64-bit size after the type.
+            if (at + 12 > bytes.size())
+                return false;
+            claimed = 0;
+            for (int i = 0; i < 8; ++i)
+                claimed = (claimed << 8) | uchar(bytes[at + 4 + i]);
+        }
+        if (claimed < 8 || claimed > quint64(size) - quint64(at - 4))
+            return false;
+    }
+    return true;
+}
+
 // Reads the metadata of the image open() gives into d. A failure leaves its text in d with what
 // was read before it, and returns the library's error code (-1 when the library did not say).
 template <typename Open>
@@ -95,6 +130,10 @@ int readWithExiv2(ExifPrivate* d, Open open)
     Exiv2::Image::AutoPtr image;
     try {
         image = open();
+        if (image.get() && !quickTimeBrandsFit(*image)) {
+            d->errorText = QStringLiteral("metadata cannot be read: damaged video data");
+            return -1;
+        }
         if (image.get()) {
             image->readMetadata();
             copyFromExiv2Image(d, *image);

@@ -511,6 +511,44 @@ private slots:
         }
     }
 
+    // The library's QuickTime reader lists an "ftyp" box's brands for as many bytes as the box
+    // claims (a 218-byte file took gigabytes and minutes): a claim past the end of the data is
+    // refused before the library reads the video.
+    void quickTimeBrandClaims_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("damaged");
+        // A short camera video the library reads as QuickTime, with two "ftyp" boxes of 16 bytes.
+        const QByteArray video = QByteArray::fromHex(
+                "0000007c7575696485c0b687820f000000106674797063727820000000016372782069736f2c000000000000006d000400000000068c6d6f6f760000067c333a303234333a32203a3139350105000100000000087472616b0000001800000a0000000000001643000001000014000000007c7575696485c0b687820f00000010667479706372782000000001637278206900bb736f6d000400000000068c6d6f6f00760000067c333a30323a32392031333a34350105000100000000087472616b0000001800000a00000000000016430000010000140000bb00");
+        const auto withSize = [&video](int box, const QByteArray& size) {
+            QByteArray b = video;
+            const int at = box == 0 ? b.indexOf("ftyp") : b.lastIndexOf("ftyp");
+            b.replace(at - 4, 4, size);
+            return b;
+        };
+        QTest::newRow("boxes that fit") << video << false;
+        // As the fuzzer found it: both boxes claim 300 MB.
+        QTest::newRow("both claiming 300 MB")
+                << withSize(1, QByteArray::fromHex("11e08118")).replace(14, 4, QByteArray::fromHex("11e08118")) << true;
+        QTest::newRow("the second claiming 300 MB") << withSize(1, QByteArray::fromHex("11e08118")) << true;
+        QTest::newRow("a 64-bit size past the end") << withSize(0, QByteArray::fromHex("00000001")) << true;
+        QTest::newRow("a size below its header") << withSize(0, QByteArray::fromHex("00000004")) << true;
+    }
+
+    void quickTimeBrandClaims()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damaged);
+        const QString damage = QStringLiteral("metadata cannot be read: damaged video data");
+        // Videos are read from their files (bytes in memory are pictures only).
+        const QString p = path("clip.mov");
+        QVERIFY(writeFile(p, bytes));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        QCOMPARE(exif.errorText() == damage, damaged);
+    }
+
     void corruptBlocks_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -828,7 +828,11 @@ void EditorObjectItem::setRotationDegrees(int degrees)
 
 double EditorObjectItem::normalizeAngle(double degrees)
 {
-    double v = degrees - std::trunc(degrees / 360.0) * 360.0;
+    // The remainder is exact at any size (a stored angle of 1e285 gave one far outside the
+    // range, which the frames then cast to int); an angle that is no number is none.
+    if (!std::isfinite(degrees))
+        return 0.0;
+    double v = std::fmod(degrees, 360.0);
     if (v > 180.0)
         v -= 360.0;
     else if (v < -180.0)

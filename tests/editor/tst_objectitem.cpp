@@ -442,6 +442,14 @@ private slots:
         QCOMPARE(item.rotationHooks, 1);
         QCOMPARE(EditorObjectItem::normalizeAngle(540), 180.0);
         QCOMPARE(EditorObjectItem::normalizeAngle(-190), 170.0);
+        QCOMPARE(EditorObjectItem::normalizeAngle(-720.5), -0.5);
+        QCOMPARE(EditorObjectItem::normalizeAngle(std::numeric_limits<double>::infinity()), 0.0);
+        QCOMPARE(EditorObjectItem::normalizeAngle(std::nan("")), 0.0);
+        // Stored angles of any size come back within a half turn, so the frames can show them.
+        for (double huge : {-1.18961e285, 1e300, 3.6e20, -std::numeric_limits<double>::max()}) {
+            const double v = EditorObjectItem::normalizeAngle(huge);
+            QVERIFY2(v >= -180.0 && v <= 180.0, qPrintable(QString::number(v)));
+        }
     }
 
     void validSize_data()

@@ -35,10 +35,11 @@ void setReplaying(bool on);
 
 // A widget the program keeps and shows one thing after another on (a filter's page, an object
 // kind's frame). Making one costs more than showing a run's input on it, so it serves
-// kKeptWidgetRuns runs (one when replaying), then goes, as when its owner closes.
+// kKeptWidgetRuns runs, or the number a target gives (one when replaying), then goes, as when
+// its owner closes.
 constexpr int kKeptWidgetRuns = 128;
 
-template <typename Widget>
+template <typename Widget, int Runs = kKeptWidgetRuns>
 struct KeptWidget {
     Widget* widget = nullptr;
     int runs = 0;
@@ -52,7 +53,7 @@ struct KeptWidget {
         return widget;
     }
     // Counts a run: true when it was the widget's last, which drop() then deletes.
-    bool lastRun() { return ++runs >= (replaying() ? 1 : kKeptWidgetRuns); }
+    bool lastRun() { return ++runs >= (replaying() ? 1 : Runs); }
     void drop()
     {
         delete widget;

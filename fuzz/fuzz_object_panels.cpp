@@ -30,6 +30,10 @@
 
 namespace {
 
+// An object frame holds a few hundred controls: making and deleting one every 128 runs was a
+// sixteenth of the time, so a frame serves eight times as many.
+constexpr int kFrameRuns = 1024;
+
 // A stored overlay stack opened in the overlay popup: its pages read the stored parameters, the
 // popup applies them to the objects and cancel loads every object back.
 void editOverlays(const QList<EditorObjectItem*>& items, const QVariantMap& map)
@@ -64,8 +68,8 @@ void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVari
     static QGraphicsRectItem* const layer = new QGraphicsRectItem;
     for (EditorObjectItem* placed : items)
         placed->setParentItem(layer);
-    static Fuzz::KeptWidget<Frame> kept[2];
-    Fuzz::KeptWidget<Frame>& slot = kept[multi ? 1 : 0];
+    static Fuzz::KeptWidget<Frame, kFrameRuns> kept[2];
+    Fuzz::KeptWidget<Frame, kFrameRuns>& slot = kept[multi ? 1 : 0];
     Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
     frame->setItems(items);
     frame->updateState();
@@ -102,7 +106,7 @@ void showSmart(QVariantMap map, int mode)
     EditorObjectSmartItem item;
     item.loadBaseProperties(map, mode);
     item.updateEffectGeometry();
-    static Fuzz::KeptWidget<EditorObjectSmartPropFrame> kept;
+    static Fuzz::KeptWidget<EditorObjectSmartPropFrame, kFrameRuns> kept;
     EditorObjectSmartPropFrame* frame = kept.get([] { return new EditorObjectSmartPropFrame(QString()); });
     frame->setItem(&item);
     frame->updateState();
@@ -153,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (multi) {
             EditorObjectFilterItem item(Fuzz::glassPhoto());
             item.loadBaseProperties(map, mode);
-            static Fuzz::KeptWidget<EditorObjectFilterPropFrame> kept;
+            static Fuzz::KeptWidget<EditorObjectFilterPropFrame, kFrameRuns> kept;
             EditorObjectFilterPropFrame* frame =
                     kept.get([] { return new EditorObjectFilterPropFrame(QString(), nullptr); });
             frame->setItem(&item);
@@ -166,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EditorObjectGlassItem item(Fuzz::glassPhoto());
         item.loadBaseProperties(map, mode);
         item.updateEffectGeometry();
-        static Fuzz::KeptWidget<EditorObjectGlassPropFrame> kept;
+        static Fuzz::KeptWidget<EditorObjectGlassPropFrame, kFrameRuns> kept;
         EditorObjectGlassPropFrame* frame =
                 kept.get([] { return new EditorObjectGlassPropFrame(QString(), nullptr); });
         frame->setItem(&item);

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <mutex>
 
-
 namespace {
 
 const char* const kDefaultCurve = ":/res/object/gradient/curve-17-s.acv";

@@ -99,9 +99,14 @@ bool quickTimeBrandsFit(Exiv2::Image& image)
     if (image.imageType() != QuickTimeType)
         return true;
     Exiv2::BasicIo& io = image.io();
+    // A file that cannot be opened or holds nothing: the library's own reading says so.
     if (io.open() != 0)
-        return false;
+        return true;
     const long size = io.size();
+    if (size <= 0) {
+        io.close();
+        return true;
+    }
     const Exiv2::DataBuf head = io.read(std::min<long>(size, 1L << 20));
     io.close();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.pData_), int(head.size_));

@@ -72,12 +72,14 @@ fuzzMaxLen() {
 
 # libFuzzer options of a target beyond the common ones, for the fuzzing runs and their
 # measurement alike. Where one input in ten costs ten to thirty times the others (an overlay
-# popup built, a raw picture developed, a picture saved and read again), the scheduler gives
-# each input a share of the runs that falls with its time: the slow paths are still mutated,
-# and twice as many runs reach as much code in the same time.
+# popup built, a raw picture developed, a picture saved and read again, a light preset or a
+# drawing of many elements rendered), the scheduler gives each input a share of the runs that
+# falls with its time: the slow paths are still mutated, and two to ten times as many runs
+# reach as much code in the same time.
 fuzzOptions() {
   case "$1" in
-    raw|exif_change|object_map|object_panels|thumbnail_store) echo "-entropic_scale_per_exec_time=1" ;;
+    raw|exif_change|object_map|object_panels|thumbnail_store|light_preset|svg_shape|object_paste)
+      echo "-entropic_scale_per_exec_time=1" ;;
   esac
   return 0
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -111,15 +112,12 @@ bool quickTimeBrandsFit(Exiv2::Image& image)
     io.close();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(head.pData_), int(head.size_));
     for (int at = bytes.indexOf("ftyp", 4); at >= 4; at = bytes.indexOf("ftyp", at + 1)) {
-        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + at - 4;
-        quint64 claimed = (quint64(p[0]) << 24) | (quint64(p[1]) << 16) | (quint64(p[2]) << 8) | p[3];
+        quint64 claimed = qFromBigEndian<quint32>(bytes.constData() + at - 4);
         if (claimed == 1) {
             // The 64-bit size after the type.
             if (at + 12 > bytes.size())
                 return false;
-            claimed = 0;
-            for (int i = 0; i < 8; ++i)
-                claimed = (claimed << 8) | uchar(bytes[at + 4 + i]);
+            claimed = qFromBigEndian<quint64>(bytes.constData() + at + 4);
         }
         if (claimed < 8 || claimed > quint64(size) - quint64(at - 4))
             return false;

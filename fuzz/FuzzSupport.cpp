@@ -110,6 +110,16 @@ bool writeFileAt(const QString& path, const QByteArray& content)
     return left == 0;
 }
 
+void removeStoreFiles(const QString& path)
+{
+    static const char* const suffixes[] = {"", "-journal", "-wal", "-shm"};
+    const QByteArray name = QFile::encodeName(path);
+    for (const QByteArray& base : {name, name + ".broken"}) {
+        for (const char* suffix : suffixes)
+            ::unlink((base + suffix).constData());
+    }
+}
+
 } // namespace Fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -25,6 +25,10 @@ QString writeFile(const QString& name, const QByteArray& content);
 // The same at a path of its own (a store's file in the data folder); false when not written whole.
 bool writeFileAt(const QString& path, const QByteArray& content);
 
+// Removes a store's file, its journals and the copy a damaged one was moved aside to, so that
+// the next input finds none of them: plain calls, as in writeFileAt.
+void removeStoreFiles(const QString& path);
+
 // The private temporary folder of this process.
 QString folder();
 

@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool made = QDir().mkpath(appDataPath());
     (void)made;
     // Only the store's files, and a damaged one moved aside by an earlier input, must go.
-    SqliteStore::removeFiles(file);
-    SqliteStore::removeFiles(broken);
+    Fuzz::removeStoreFiles(file);
     const QByteArray bytes = Fuzz::bytes(data, size);
     if (!Fuzz::writeFileAt(file, bytes))
         return 0;

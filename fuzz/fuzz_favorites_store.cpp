@@ -7,7 +7,6 @@
 #include "StoreOps.h"
 
 #include "browser/favorites/DirFavManager.h"
-#include "common/shell/SqliteStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // folder stays.
     static const bool made = QDir().mkpath(QFileInfo(file).absolutePath());
     (void)made;
-    SqliteStore::removeFiles(file);
-    SqliteStore::removeFiles(SqliteStore::brokenPath(file));
+    Fuzz::removeStoreFiles(file);
     if (!Fuzz::writeFileAt(file, Fuzz::bytes(data, size)))
         return 0;
     // Two folders to add, so the front and the end each take a fresh one: every change is a

@@ -8,7 +8,6 @@
 
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
-#include "common/shell/SqliteStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the folder stays: nothing else is written there.
     static const bool made = QDir().mkpath(folder);
     (void)made;
-    SqliteStore::removeFiles(folder + QStringLiteral("/media.sqlite"));
-    SqliteStore::removeFiles(SqliteStore::brokenPath(folder + QStringLiteral("/media.sqlite")));
+    Fuzz::removeStoreFiles(folder + QStringLiteral("/media.sqlite"));
     const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
     const Fuzz::StoreOps ops(data, size);
     // The listed files only matter to the calls made with them.

@@ -72,6 +72,7 @@ CoConfigStore::~CoConfigStore()
 {
     QMutexLocker locker(&g_storeMutex);
     flush();
+    m_read.reset();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QString::fromLatin1(ConnectionName));
@@ -290,15 +291,28 @@ QVariant CoConfigStore::readValue(const QString& key, bool* found)
     if (!splitKey(key, &category, &name) || !m_db.isOpen())
         return QVariant();
 
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?")))
+    if (!m_read) {
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        if (!query->prepare(QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?")))
+            return QVariant();
+        m_read = std::move(query);
+    }
+    m_read->bindValue(0, category);
+    m_read->bindValue(1, name);
+    if (!m_read->exec()) {
+        // Parsed again next time: the table may have been dropped under it by a reset.
+        m_read.reset();
         return QVariant();
-    query.addBindValue(category);
-    query.addBindValue(name);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    *found = true;
-    return query.value(0);
+    }
+    QVariant value;
+    if (m_read->next()) {
+        *found = true;
+        value = m_read->value(0);
+    }
+    // Reset at once: a statement left stepping holds a read lock that would stop the reset's
+    // own connection from dropping the table.
+    m_read->finish();
+    return value;
 }
 
 bool CoConfigStore::writeValue(const QString& key, const QVariant& value)

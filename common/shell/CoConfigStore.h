@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
+class QSqlQuery;
 class QTimer;
 
 // The one settings store of the application ("config.sqlite" in the application data folder).
@@ -58,6 +61,8 @@ private:
     void flush();
 
     QSqlDatabase m_db;
+    // The read statement, parsed once per connection: every page's first read of a key runs it.
+    std::unique_ptr<QSqlQuery> m_read;
     QHash<QString, Entry> m_cache;
     QHash<QString, QStringList> m_links;
     QHash<QString, QList<QObject*>> m_listeners;

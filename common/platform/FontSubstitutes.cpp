@@ -3,6 +3,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,6 +51,31 @@ QStringList installedOf(const QFontDatabase& database, const QStringList& famili
     return found;
 }
 
+// Answers of drawnFamily: asking the font configuration costs about a millisecond a name, and
+// every selection of a text object asks again. Emptied when the substitutions are filled and
+// whenever the application's fonts change.
+struct DrawnCache {
+    QMutex mutex;
+    QHash<QString, QString> families;
+    QGuiApplication* watched = nullptr;
+};
+
+// Documents name a few families each; a long run through many documents starts afresh.
+constexpr int kDrawnCacheSize = 256;
+
+DrawnCache& drawnCache()
+{
+    static DrawnCache cache;
+    return cache;
+}
+
+void forgetDrawn()
+{
+    DrawnCache& cache = drawnCache();
+    QMutexLocker locker(&cache.mutex);
+    cache.families.clear();
+}
+
 } // namespace
 
 namespace FontSubstitutes {
@@ -77,13 +106,33 @@ void install()
                 QFont::insertSubstitutions(family, standIns);
         }
     }
+    forgetDrawn();
 }
 
 QString drawnFamily(const QString& family)
 {
-    if (family.isEmpty() || QFontDatabase().hasFamily(family))
+    if (family.isEmpty())
         return family;
-    return QFontInfo(QFont(family)).family();
+    DrawnCache& cache = drawnCache();
+    {
+        QMutexLocker locker(&cache.mutex);
+        if (cache.watched != qGuiApp) {
+            // A new application object has its own fonts.
+            cache.watched = qGuiApp;
+            cache.families.clear();
+            if (qGuiApp)
+                QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, forgetDrawn);
+        }
+        const auto known = cache.families.constFind(family);
+        if (known != cache.families.constEnd())
+            return *known;
+    }
+    const QString drawn = QFontDatabase().hasFamily(family) ? family : QFontInfo(QFont(family)).family();
+    QMutexLocker locker(&cache.mutex);
+    if (cache.families.size() >= kDrawnCacheSize)
+        cache.families.clear();
+    cache.families.insert(family, drawn);
+    return drawn;
 }
 
 } // namespace FontSubstitutes

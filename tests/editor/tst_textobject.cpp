@@ -101,6 +101,37 @@ private slots:
         QCOMPARE(missing, drawn);
     }
 
+    // The answers are kept, so a font added while the program runs must be seen at once.
+    void drawnFamilyFollowsTheFontsAdded()
+    {
+        const QString renamed = QStringLiteral("DejaVu Sanz");
+        QVERIFY(!QFontDatabase().hasFamily(renamed));
+        QCOMPARE(FontSubstitutes::drawnFamily(renamed), kFamily);
+        QCOMPARE(FontSubstitutes::drawnFamily(renamed), kFamily);
+
+        // The installed font under a name of the same length: its name table only changes.
+        QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QByteArray font = file.readAll();
+        const auto utf16 = [](const QString& text) {
+            QByteArray bytes;
+            for (const QChar c : text)
+                bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+            return bytes;
+        };
+        const int before = font.count(utf16(kFamily));
+        QVERIFY(before > 0);
+        font.replace(utf16(kFamily), utf16(renamed));
+        font.replace(kFamily.toLatin1(), renamed.toLatin1());
+        const int id = QFontDatabase::addApplicationFontFromData(font);
+        QVERIFY(id >= 0);
+        QVERIFY(QFontDatabase().hasFamily(renamed));
+        QCOMPARE(FontSubstitutes::drawnFamily(renamed), renamed);
+
+        QVERIFY(QFontDatabase::removeApplicationFont(id));
+        QCOMPARE(FontSubstitutes::drawnFamily(renamed), kFamily);
+    }
+
     void newObjectIsOneBlankLineMeasuredAsA()
     {
         EditorObjectTextItem item;

@@ -163,6 +163,11 @@ QString CoBrush::toString() const
 
 void CoBrush::fromString(const QString& text)
 {
+    thread_local ReadTexts<CoBrush> read;
+    if (const CoBrush* known = read.find(text)) {
+        *this = *known;
+        return;
+    }
     QMap<QString, QString> map;
     const QStringList parts = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -203,6 +208,10 @@ void CoBrush::fromString(const QString& text)
     if (!text_("gradient").isEmpty())
         m_gradient.fromString(text_("gradient"));
     m_opacity = intOf("opacity", 255);
+    // A curve file outside the resources may be replaced while the program runs: read anew.
+    const QString curve = m_gradient.duoCurve();
+    if (curve.isEmpty() || curve.startsWith(QLatin1Char(':')))
+        read.keep(text, *this);
 }
 
 QBrush CoBrush::fallbackBrush() const

@@ -67,3 +67,36 @@ private:
     Entry m_entries[Size];
     int m_next = 0;
 };
+
+// The last few texts read, each beside the value read from it, for texts read again and again
+// (an object's load reads a dozen brushes, most of them the defaults). Per thread, as above.
+template <typename Value>
+class ReadTexts {
+public:
+    const Value* find(const QString& text) const
+    {
+        for (const Entry& entry : m_entries)
+            if (entry.filled && entry.text == text)
+                return &entry.value;
+        return nullptr;
+    }
+
+    void keep(const QString& text, const Value& value)
+    {
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % Size;
+        entry.text = text;
+        entry.value = value;
+        entry.filled = true;
+    }
+
+private:
+    static constexpr int Size = 4;
+    struct Entry {
+        QString text;
+        Value value;
+        bool filled = false;
+    };
+    Entry m_entries[Size];
+    int m_next = 0;
+};

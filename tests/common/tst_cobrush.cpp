@@ -9,6 +9,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushColorMatrix.h"
 #include "common/pickers/CoGradientData.h"
+#include "common/pickers/Curve.h"
 
 namespace {
 
@@ -272,6 +273,54 @@ private slots:
             QCOMPARE(b.toString(), mapText(b));
         }
         QCOMPARE(CoBrush().toString(), mapText(CoBrush()));
+    }
+
+    // Texts read are kept: each text must still give its own value, and a curve file that
+    // changes on disk is read again.
+    void readFormFollowsEveryText()
+    {
+        QStringList texts;
+        for (int opacity = 10; opacity < 17; ++opacity) {
+            CoBrush b(QColor(opacity, 2, 3), QString(), opacity);
+            texts << b.toString();
+        }
+        // Texts that differ only in length or in one character.
+        QVERIFY(texts.first().contains(QLatin1String("opacity=10")));
+        texts << texts.first() + QStringLiteral("&x=1")
+              << QString(texts.first()).replace(QLatin1String("opacity=10"), QLatin1String("opacity=11"));
+        const int opacities[] = {10, 11, 12, 13, 14, 15, 16, 10, 11};
+        const int reds[] = {10, 11, 12, 13, 14, 15, 16, 10, 10};
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < texts.size(); ++i) {
+                const int k = pass == 1 ? texts.size() - 1 - i : (pass == 2 ? (i * 5) % texts.size() : i);
+                const CoBrush read(texts.at(k));
+                QCOMPARE(read.opacity(), opacities[k]);
+                QCOMPARE(read.color().red(), reds[k]);
+            }
+        }
+        CoBrush fromDefault;
+        fromDefault.fromString(texts.at(2));
+        CoBrush changed(texts.at(2));
+        changed.setOpacity(99);
+        changed.fromString(texts.at(2));
+        QCOMPARE(changed, fromDefault);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("blend.acv"));
+        Curve invert;
+        invert.channel(1)->points = {{0, 255}, {255, 0}};
+        QVERIFY(invert.saveFile(path));
+        CoBrush brush;
+        CoGradientData gradient;
+        gradient.setDuoCurve(path);
+        brush.setGradient(gradient);
+        const QString text = brush.toString();
+        QCOMPARE(int(CoBrush(text).gradient().duoTable()[0]), 255);
+        Curve straight;
+        straight.channel(1)->points = {{0, 0}, {255, 255}};
+        QVERIFY(straight.saveFile(path));
+        QCOMPARE(int(CoBrush(text).gradient().duoTable()[0]), 0);
     }
 
     void unknownTypeWritesColor()

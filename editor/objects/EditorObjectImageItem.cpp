@@ -104,11 +104,19 @@ EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
     setKind(5);
     m_stencilRenderer = new QSvgRenderer(this);
     m_vector = new EditorObjectImageVector(this);
-    m_filterEngine = new EditorObjectFilterEngine(this);
-    connect(m_filterEngine, &EditorObjectFilterEngine::imageUpdated, this, &EditorObjectImageItem::onImageUpdated);
 }
 
 EditorObjectImageItem::~EditorObjectImageItem() = default;
+
+EditorObjectFilterEngine* EditorObjectImageItem::filterEngine() const
+{
+    if (!m_filterEngine) {
+        auto* self = const_cast<EditorObjectImageItem*>(this);
+        m_filterEngine = new EditorObjectFilterEngine(self);
+        connect(m_filterEngine, &EditorObjectFilterEngine::imageUpdated, self, &EditorObjectImageItem::onImageUpdated);
+    }
+    return m_filterEngine;
+}
 
 // Files
 
@@ -296,8 +304,8 @@ void EditorObjectImageItem::rebuildDisplayImage()
     }
     m_scaledCache.clear();
     if (m_useFilterColor && !source.isNull()) {
-        m_filterEngine->setSettings(QStringLiteral("color"), m_filterColor);
-        m_filterEngine->request(source, true);
+        filterEngine()->setSettings(QStringLiteral("color"), m_filterColor);
+        filterEngine()->request(source, true);
     } else {
         m_displayImage = applyMask(source);
     }

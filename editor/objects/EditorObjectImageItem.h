@@ -57,7 +57,8 @@ public:
     QByteArray emfData() const { return m_emfData; }
     QSizeF naturalSize() const;
     EditorObjectImageVector* vector() const { return m_vector; }
-    EditorObjectFilterEngine* filterEngine() const { return m_filterEngine; }
+    // Made at the first use: most pictures never take a colour filter.
+    EditorObjectFilterEngine* filterEngine() const;
 
     int decorationMode() const { return m_decorationMode; }
     void setDecorationMode(int mode);
@@ -196,5 +197,5 @@ private:
     QImage m_vectorRaster;
     QSvgRenderer* m_stencilRenderer = nullptr;
     EditorObjectImageVector* m_vector = nullptr;
-    EditorObjectFilterEngine* m_filterEngine = nullptr;
+    mutable EditorObjectFilterEngine* m_filterEngine = nullptr;
 };

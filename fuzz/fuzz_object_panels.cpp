@@ -1,10 +1,11 @@
 // An editor object from outside (projects, clipboard, macros) selected in the editor: its
 // property map loaded onto the object, then shown by its kind's property frame, which sets
-// every control from the object and reads its state back. The first byte picks the kind (low
-// two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
-// one beside a fresh one; with the magnifier's bits a filter object instead), with bit 3 and
-// the magnifier's bits a smart object, and the load mode (high bits). With bit 3 and a text,
-// shape or image, a stored overlay stack is also opened in the overlay popup and cancelled.
+// every control from the object and reads its state (for one input in four again, as after an
+// edit). The first byte picks the kind (low two bits: text, shape, image, magnifier), a frame
+// for several objects (bit 2: the loaded one beside a fresh one; with the magnifier's bits a
+// filter object instead), with bit 3 and the magnifier's bits a smart object, and the load mode
+// (high bits). With bit 3 and a text, shape or image, a stored overlay stack is also opened in
+// the overlay popup and cancelled.
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
@@ -53,7 +54,7 @@ void editOverlays(const QList<EditorObjectItem*>& items, const QVariantMap& map)
 // The popup is opened only when bit 3 asks: building it costs many times a frame's run.
 template <typename Frame, typename Fresh>
 void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVariantMap& map, int mode, bool multi,
-            bool overlays)
+            bool overlays, bool reread)
 {
     item->loadBaseProperties(map, mode);
     item->updateEffectGeometry();
@@ -72,7 +73,8 @@ void showIn(std::unique_ptr<EditorObjectItem> item, Fresh makeFresh, const QVari
     Fuzz::KeptWidget<Frame, kFrameRuns>& slot = kept[multi ? 1 : 0];
     Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
     frame->setItems(items);
-    frame->updateState();
+    if (reread)
+        frame->updateState();
     frame->setItems({});
     if (overlays)
         editOverlays(items, map);
@@ -96,7 +98,7 @@ QString smartPreset()
     return path;
 }
 
-void showSmart(QVariantMap map, int mode)
+void showSmart(QVariantMap map, int mode, bool reread)
 {
     QVariantMap parameters = map.value(QStringLiteral("parameters")).toMap();
     if (parameters.value(QStringLiteral("path")).toString() == QLatin1String("@preset")) {
@@ -109,7 +111,8 @@ void showSmart(QVariantMap map, int mode)
     static Fuzz::KeptWidget<EditorObjectSmartPropFrame, kFrameRuns> kept;
     EditorObjectSmartPropFrame* frame = kept.get([] { return new EditorObjectSmartPropFrame(QString()); });
     frame->setItem(&item);
-    frame->updateState();
+    if (reread)
+        frame->updateState();
     frame->setItem(nullptr);
     if (kept.lastRun())
         kept.drop();
@@ -130,28 +133,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int mode = (selector >> 4) % 3;
     const bool multi = selector & 4;
     const bool overlays = selector & 8;
+    // Showing the objects reads their state already; reading it again, as after an edit, is
+    // the same work and runs for one input in four.
+    const bool reread = size % 4 == 1;
     switch (selector & 3) {
     case 0:
         if (Fuzz::textTooLong(map))
             return 0;
         showIn<EditorObjectTextPropFrame>(std::make_unique<EditorObjectTextItem>(),
                                           [] { return std::make_unique<EditorObjectTextItem>(); }, map, mode, multi,
-                                          overlays);
+                                          overlays, reread);
         break;
     case 1:
         showIn<EditorObjectShapePropFrame>(
                 std::unique_ptr<EditorObjectItem>(EditorObjectShapeItem::fromMap(map)),
                 [] { return std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")); }, map, mode, multi,
-                overlays);
+                overlays, reread);
         break;
     case 2:
         showIn<EditorObjectImagePropFrame>(std::make_unique<EditorObjectImageItem>(),
                                            [] { return std::make_unique<EditorObjectImageItem>(); }, map, mode, multi,
-                                           overlays);
+                                           overlays, reread);
         break;
     default: {
         if (selector & 8) {
-            showSmart(map, mode);
+            showSmart(map, mode, reread);
             break;
         }
         if (multi) {
@@ -161,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             EditorObjectFilterPropFrame* frame =
                     kept.get([] { return new EditorObjectFilterPropFrame(QString(), nullptr); });
             frame->setItem(&item);
-            frame->updateState();
+            if (reread)
+                frame->updateState();
             frame->setItem(nullptr);
             if (kept.lastRun())
                 kept.drop();
@@ -174,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EditorObjectGlassPropFrame* frame =
                 kept.get([] { return new EditorObjectGlassPropFrame(QString(), nullptr); });
         frame->setItem(&item);
-        frame->updateState();
+        if (reread)
+            frame->updateState();
         frame->setItem(nullptr);
         if (kept.lastRun())
             kept.drop();

@@ -52,6 +52,14 @@ inline void useOneImageBand()
     Q_UNUSED(once)
 }
 
+// Two bands, for light elements: a wall is still drawn in strips on a second thread, while
+// instrumented code on every core contended for the coverage tables, on pictures this small.
+inline void useTwoImageBands()
+{
+    static const bool once = (ThreadUtil::setImageWorkerThreadCount(2), true);
+    Q_UNUSED(once)
+}
+
 // One thread for the filter kernels, set before the shared controller is made. Every compare of
 // instrumented code is recorded in tables all threads write, so kernels on 15 threads ran many
 // times slower than on one, on pictures this small.

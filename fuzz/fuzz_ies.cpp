@@ -3,6 +3,7 @@
 // element of a light preset would draw it. No file may crash the reader or the pattern, nor
 // make either allocate without bound.
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 #include "editor/light/IesLightPattern.h"
 #include "editor/light/IesPhotometricData.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
+    Fuzz::useTwoImageBands();
     const QByteArray bytes = Fuzz::bytes(data, size);
     IesPhotometricData ies;
     const bool parsed = parseIesData(bytes.constData(), bytes.size(), &ies);

@@ -88,6 +88,33 @@ QImage transparentPixel()
     return image;
 }
 
+// Whether the store holds the current tables and index and none of the older tables: then
+// every statement of createSchema would do nothing, and one read of the schema saves parsing
+// them all at each start. Names compare as SQLite compares them, without case.
+bool schemaIsCurrent(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, upper(name) FROM sqlite_master WHERE type IN ('table', 'index')")))
+        return false;
+    static const QStringList older = {QStringLiteral("PATH"), QStringLiteral("IMAGES"), QStringLiteral("PATH2"),
+                                      QStringLiteral("IMAGES2")};
+    static const QStringList tables = {QStringLiteral("CONFIG"), QStringLiteral("PATH3"), QStringLiteral("IMAGES3")};
+    int found = 0;
+    bool indexed = false;
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (q.value(0).toString() == QLatin1String("index")) {
+            indexed = indexed || name == QLatin1String("PATH3_MODIFY_TIME_IDX");
+            continue;
+        }
+        if (older.contains(name))
+            return false;
+        if (tables.contains(name))
+            ++found;
+    }
+    return found == tables.size() && indexed;
+}
+
 } // namespace
 
 ThumbnailDatabase* ThumbnailDatabase::instance()
@@ -153,6 +180,8 @@ bool ThumbnailDatabase::usable() const
 
 ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
 {
+    if (schemaIsCurrent(m_db))
+        return SchemaOk;
     QSqlQuery q(m_db);
     // One commit for the whole schema: a fresh store writes its tables and index once, not a
     // journal and a sync for each, and a current one takes its read lock once.

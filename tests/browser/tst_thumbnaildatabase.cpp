@@ -101,6 +101,56 @@ private slots:
         QSqlDatabase::removeDatabase("schema");
     }
 
+    // A store that lacks a current table or index, or still has an older table, is brought to
+    // the current schema at open; a current one keeps its rows.
+    void schemaBroughtUpToDate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("current") << QString();
+        QTest::newRow("older table left") << "CREATE TABLE PATH2 (A)";
+        QTest::newRow("older table in lower case") << "CREATE TABLE images (A)";
+        QTest::newRow("index missing") << "DROP INDEX PATH3_MODIFY_TIME_IDX";
+        QTest::newRow("config missing") << "DROP TABLE CONFIG";
+        QTest::newRow("an index named as an older table") << "CREATE INDEX PATH ON PATH3(PATH)";
+    }
+
+    void schemaBroughtUpToDate()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/media.sqlite";
+        bool ok = false;
+        {
+            ThumbnailDatabase db(dir.path());
+            storedItem(db, makeFile(dir.path() + "/a.jpg"), &ok);
+            QVERIFY(ok);
+        }
+        if (!change.isEmpty())
+            QVERIFY(execOnFile(dir.path(), change, {}));
+        ThumbnailDatabase db(dir.path());
+        QVERIFY(db.isOpen());
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "upgrade");
+        c.setDatabaseName(file);
+        QVERIFY(c.open());
+        {
+            QSqlQuery q(c);
+            QVERIFY(q.exec("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY 1"));
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            QStringList expected = {"index PATH3_MODIFY_TIME_IDX", "table CONFIG", "table IMAGES3", "table PATH3"};
+            if (change.startsWith("CREATE INDEX"))
+                expected.prepend("index PATH");
+            QCOMPARE(names, expected);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM IMAGES3"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        c.close();
+        c = QSqlDatabase();
+        QSqlDatabase::removeDatabase("upgrade");
+    }
+
     void garbageFileReplaced()
     {
         QTemporaryDir dir;

@@ -18,7 +18,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -88,6 +90,12 @@ QImage transparentPixel()
     return image;
 }
 
+// Tables of older versions of the store, dropped at open.
+const char* const OlderTables[] = {"PATH", "IMAGES", "PATH2", "IMAGES2"};
+// The current tables, and the index on PATH3.
+const char* const CurrentTables[] = {"CONFIG", "PATH3", "IMAGES3"};
+const char* const PathTimeIndex = "PATH3_MODIFY_TIME_IDX";
+
 // Whether the store holds the current tables and index and none of the older tables: then
 // every statement of createSchema would do nothing, and one read of the schema saves parsing
 // them all at each start. Names compare as SQLite compares them, without case.
@@ -96,23 +104,23 @@ bool schemaIsCurrent(QSqlDatabase& db)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT type, upper(name) FROM sqlite_master WHERE type IN ('table', 'index')")))
         return false;
-    static const QStringList older = {QStringLiteral("PATH"), QStringLiteral("IMAGES"), QStringLiteral("PATH2"),
-                                      QStringLiteral("IMAGES2")};
-    static const QStringList tables = {QStringLiteral("CONFIG"), QStringLiteral("PATH3"), QStringLiteral("IMAGES3")};
+    const auto named = [](const QString& name, const auto& list) {
+        return std::any_of(std::begin(list), std::end(list), [&](const char* n) { return name == QLatin1String(n); });
+    };
     int found = 0;
     bool indexed = false;
     while (q.next()) {
         const QString name = q.value(1).toString();
         if (q.value(0).toString() == QLatin1String("index")) {
-            indexed = indexed || name == QLatin1String("PATH3_MODIFY_TIME_IDX");
+            indexed = indexed || name == QLatin1String(PathTimeIndex);
             continue;
         }
-        if (older.contains(name))
+        if (named(name, OlderTables))
             return false;
-        if (tables.contains(name))
+        if (named(name, CurrentTables))
             ++found;
     }
-    return found == tables.size() && indexed;
+    return found == int(std::size(CurrentTables)) && indexed;
 }
 
 } // namespace
@@ -186,16 +194,14 @@ ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
     // One commit for the whole schema: a fresh store writes its tables and index once, not a
     // journal and a sync for each, and a current one takes its read lock once.
     const bool inTransaction = q.exec(QStringLiteral("BEGIN"));
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH"));
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS IMAGES"));
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH2"));
-    q.exec(QStringLiteral("DROP TABLE IF EXISTS IMAGES2"));
+    for (const char* table : OlderTables)
+        q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CONFIG (NAME VARCHAR NOT NULL PRIMARY KEY, VALUE VARCHAR)"));
     // Linux file names are case-sensitive: PATH and FILENAME compare exactly, so "a.JPG" and
     // "a.jpg" keep rows of their own.
     q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PATH3 (PATH_ID INTEGER NOT NULL PRIMARY KEY, "
                           "PATH VARCHAR NOT NULL UNIQUE, OPTIONS VARCHAR NULL, MODIFY_TIME INTEGER NOT NULL)"));
-    q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_MODIFY_TIME_IDX ON %1(MODIFY_TIME)").arg(QStringLiteral("PATH3")));
+    q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON PATH3(MODIFY_TIME)").arg(QLatin1String(PathTimeIndex)));
     const bool ok = q.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS IMAGES3 (IMAGE_ID INTEGER NOT NULL PRIMARY KEY, PATH_ID INTEGER NOT NULL, "
         "FILENAME VARCHAR NOT NULL, FILETYPE INTEGER NOT NULL, WIDTH INTEGER NOT NULL, HEIGHT INTEGER NOT NULL, "

@@ -164,7 +164,7 @@ QString CoBrush::toString() const
 void CoBrush::fromString(const QString& text)
 {
     thread_local ReadTexts<CoBrush> read;
-    if (const CoBrush* known = read.find(text)) {
+    if (const CoBrush* known = read.find([&text](const QString& kept) { return kept == text; })) {
         *this = *known;
         return;
     }

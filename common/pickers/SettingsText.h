@@ -33,70 +33,45 @@ private:
     QString m_text;
 };
 
-// The last few texts written, each beside the value it was written from, for values written
-// again and again (an object save writes a dozen brushes, most of them alike). Kept per thread:
-// the values themselves are not shared between threads.
-template <typename Key>
-class WrittenTexts {
+// The last few values met, each beside what was made from it, for work done again and again
+// on values mostly alike (an object's save writes a dozen brushes, its load reads as many, most
+// of them the defaults). Kept per thread: the values themselves are not shared between threads.
+template <typename Key, typename Made>
+class RecentlyMade {
 public:
-    // The text kept for a value `same` accepts, or null.
+    // What was kept for a key `same` accepts, or null.
     template <typename Same>
-    const QString* find(Same same) const
+    const Made* find(Same same) const
     {
         for (const Entry& entry : m_entries)
-            if (!entry.text.isNull() && same(entry.key))
-                return &entry.text;
+            if (entry.filled && same(entry.key))
+                return &entry.made;
         return nullptr;
     }
 
-    const QString& keep(Key key, QString text)
+    const Made& keep(Key key, Made made)
     {
         Entry& entry = m_entries[m_next];
         m_next = (m_next + 1) % Size;
         entry.key = std::move(key);
-        entry.text = std::move(text);
-        return entry.text;
+        entry.made = std::move(made);
+        entry.filled = true;
+        return entry.made;
     }
 
 private:
     static constexpr int Size = 4;
     struct Entry {
         Key key;
-        QString text;
-    };
-    Entry m_entries[Size];
-    int m_next = 0;
-};
-
-// The last few texts read, each beside the value read from it, for texts read again and again
-// (an object's load reads a dozen brushes, most of them the defaults). Per thread, as above.
-template <typename Value>
-class ReadTexts {
-public:
-    const Value* find(const QString& text) const
-    {
-        for (const Entry& entry : m_entries)
-            if (entry.filled && entry.text == text)
-                return &entry.value;
-        return nullptr;
-    }
-
-    void keep(const QString& text, const Value& value)
-    {
-        Entry& entry = m_entries[m_next];
-        m_next = (m_next + 1) % Size;
-        entry.text = text;
-        entry.value = value;
-        entry.filled = true;
-    }
-
-private:
-    static constexpr int Size = 4;
-    struct Entry {
-        QString text;
-        Value value;
+        Made made;
         bool filled = false;
     };
     Entry m_entries[Size];
     int m_next = 0;
 };
+
+// The texts written from values, and the values read from texts.
+template <typename Value>
+using WrittenTexts = RecentlyMade<Value, QString>;
+template <typename Value>
+using ReadTexts = RecentlyMade<QString, Value>;

@@ -12,14 +12,6 @@
 
 namespace SqliteStore {
 
-namespace {
-
-// A hot journal left beside a file must go with it: applied to a fresh file it would bring
-// the damaged pages back.
-const char* const JournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
-} // namespace
-
 bool isDamage(const QSqlError& error)
 {
     bool ok = false;

@@ -25,6 +25,10 @@ bool isDamage(const QSqlError& error);
 // The file, or where a damaged file went: path + ".broken" (an older one is replaced).
 QString brokenPath(const QString& path);
 
+// The journal files SQLite keeps beside a database, named path + suffix. A hot journal left
+// beside a file must go with it: applied to a fresh file it would bring the damaged pages back.
+constexpr const char* JournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // Moves the database file and its journal files aside to brokenPath(); false when the file
 // stays where it is.
 bool moveAside(const QString& path);

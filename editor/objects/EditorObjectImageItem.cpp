@@ -304,8 +304,9 @@ void EditorObjectImageItem::rebuildDisplayImage()
     }
     m_scaledCache.clear();
     if (m_useFilterColor && !source.isNull()) {
-        filterEngine()->setSettings(QStringLiteral("color"), m_filterColor);
-        filterEngine()->request(source, true);
+        EditorObjectFilterEngine* engine = filterEngine();
+        engine->setSettings(QStringLiteral("color"), m_filterColor);
+        engine->request(source, true);
     } else {
         m_displayImage = applyMask(source);
     }

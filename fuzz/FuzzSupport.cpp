@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "common/shell/SqliteStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,11 +114,11 @@ bool writeFileAt(const QString& path, const QByteArray& content)
 
 void removeStoreFiles(const QString& path)
 {
-    static const char* const suffixes[] = {"", "-journal", "-wal", "-shm"};
-    const QByteArray name = QFile::encodeName(path);
-    for (const QByteArray& base : {name, name + ".broken"}) {
-        for (const char* suffix : suffixes)
-            ::unlink((base + suffix).constData());
+    for (const QString& store : {path, SqliteStore::brokenPath(path)}) {
+        const QByteArray name = QFile::encodeName(store);
+        ::unlink(name.constData());
+        for (const char* suffix : SqliteStore::JournalSuffixes)
+            ::unlink((name + suffix).constData());
     }
 }
 

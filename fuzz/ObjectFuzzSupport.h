@@ -44,19 +44,13 @@ inline IMG::Holder* glassPhoto()
     return photo;
 }
 
-// One band a kernel run: outlines start a pool of band threads per call, and on these small
-// objects starting them costs more than the work.
-inline void useOneImageBand()
+// The image bands a kernel run is split into, set once for the process. One for the objects:
+// outlines start a pool of band threads per call, and on these small objects starting them
+// costs more than the work. Two for light elements: a wall is still drawn in strips on a second
+// thread, while on every core the instrumented code contended for the coverage tables.
+inline void useImageBands(int count)
 {
-    static const bool once = (ThreadUtil::setImageWorkerThreadCount(1), true);
-    Q_UNUSED(once)
-}
-
-// Two bands, for light elements: a wall is still drawn in strips on a second thread, while
-// instrumented code on every core contended for the coverage tables, on pictures this small.
-inline void useTwoImageBands()
-{
-    static const bool once = (ThreadUtil::setImageWorkerThreadCount(2), true);
+    static const bool once = (ThreadUtil::setImageWorkerThreadCount(count), true);
     Q_UNUSED(once)
 }
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    Fuzz::useTwoImageBands();
+    Fuzz::useImageBands(2);
     const QByteArray bytes = Fuzz::bytes(data, size);
     IesPhotometricData ies;
     const bool parsed = parseIesData(bytes.constData(), bytes.size(), &ies);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 4 * 1024 + 1)
         return 0;
     Fuzz::useOneFilterThread();
-    Fuzz::useOneImageBand();
+    Fuzz::useImageBands(1);
     MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
     static const QStringList macroIds = catalogue->titleKeys().keys();
     if (macroIds.isEmpty())

@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // one is longer texts and lists read, drawn and saved again in each run, not more code reached.
     if (size > 8 * 1024 + 1)
         return 0;
-    Fuzz::useOneImageBand();
+    Fuzz::useImageBands(1);
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
     // (low four bits all set), the mode, with the two top bits set and bit 3 clear an image
     // object, and with the top bits 10 and the low four 0111 a glass over a small photo (0110 a

@@ -98,6 +98,20 @@ QString smartPreset()
     return path;
 }
 
+// A frame for one object, kept as the property dialog keeps it, shown the object and emptied.
+template <typename Frame, typename Item, typename Make>
+void showOnFrame(Item* item, Make makeFrame, bool reread)
+{
+    static Fuzz::KeptWidget<Frame, kFrameRuns> kept;
+    Frame* frame = kept.get(makeFrame);
+    frame->setItem(item);
+    if (reread)
+        frame->updateState();
+    frame->setItem(nullptr);
+    if (kept.lastRun())
+        kept.drop();
+}
+
 void showSmart(QVariantMap map, int mode, bool reread)
 {
     QVariantMap parameters = map.value(QStringLiteral("parameters")).toMap();
@@ -108,14 +122,7 @@ void showSmart(QVariantMap map, int mode, bool reread)
     EditorObjectSmartItem item;
     item.loadBaseProperties(map, mode);
     item.updateEffectGeometry();
-    static Fuzz::KeptWidget<EditorObjectSmartPropFrame, kFrameRuns> kept;
-    EditorObjectSmartPropFrame* frame = kept.get([] { return new EditorObjectSmartPropFrame(QString()); });
-    frame->setItem(&item);
-    if (reread)
-        frame->updateState();
-    frame->setItem(nullptr);
-    if (kept.lastRun())
-        kept.drop();
+    showOnFrame<EditorObjectSmartPropFrame>(&item, [] { return new EditorObjectSmartPropFrame(QString()); }, reread);
 }
 
 } // namespace
@@ -126,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // with longer values.
     if (size > 8 * 1024 + 1)
         return 0;
-    Fuzz::useOneImageBand();
+    Fuzz::useImageBands(1);
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QVariantMap map =
         JsonConverter::fromJsonString(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)), nullptr);
@@ -163,29 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (multi) {
             EditorObjectFilterItem item(Fuzz::glassPhoto());
             item.loadBaseProperties(map, mode);
-            static Fuzz::KeptWidget<EditorObjectFilterPropFrame, kFrameRuns> kept;
-            EditorObjectFilterPropFrame* frame =
-                    kept.get([] { return new EditorObjectFilterPropFrame(QString(), nullptr); });
-            frame->setItem(&item);
-            if (reread)
-                frame->updateState();
-            frame->setItem(nullptr);
-            if (kept.lastRun())
-                kept.drop();
+            showOnFrame<EditorObjectFilterPropFrame>(
+                    &item, [] { return new EditorObjectFilterPropFrame(QString(), nullptr); }, reread);
             break;
         }
         EditorObjectGlassItem item(Fuzz::glassPhoto());
         item.loadBaseProperties(map, mode);
         item.updateEffectGeometry();
-        static Fuzz::KeptWidget<EditorObjectGlassPropFrame, kFrameRuns> kept;
-        EditorObjectGlassPropFrame* frame =
-                kept.get([] { return new EditorObjectGlassPropFrame(QString(), nullptr); });
-        frame->setItem(&item);
-        if (reread)
-            frame->updateState();
-        frame->setItem(nullptr);
-        if (kept.lastRun())
-            kept.drop();
+        showOnFrame<EditorObjectGlassPropFrame>(
+                &item, [] { return new EditorObjectGlassPropFrame(QString(), nullptr); }, reread);
         break;
     }
     }

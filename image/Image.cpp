@@ -249,9 +249,9 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
             return;
         }
         m_image = picture;
-        if (info.truncated) {
+        if (info.truncated || info.damaged) {
             m_status = LoadPartial;
-            m_errorText = text("image/truncated");
+            m_errorText = info.truncated ? text("image/truncated") : text("image/damaged");
         } else {
             m_status = LoadOk;
         }

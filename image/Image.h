@@ -28,7 +28,7 @@ public:
     };
     using LoadOptions = int;
 
-    // How the last load ended. A partial picture (data cut off) is not a good picture.
+    // How the last load ended. A partial picture (data cut off or damaged) is not a good picture.
     enum LoadStatus { LoadNone = 0, LoadOk = 1, LoadPartial = 2, LoadFailed = 3 };
 
     Image();

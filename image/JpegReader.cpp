@@ -33,6 +33,8 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool damaged;
+    char warning[JMSG_LENGTH_MAX];
 };
 
 void jpegOutputMessage(j_common_ptr cinfo)
@@ -40,6 +42,37 @@ void jpegOutputMessage(j_common_ptr cinfo)
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     qWarning("libjpeg: %s", err->message);
+}
+
+// The warnings that mean pixels were lost or guessed; the others (an unknown JFIF version,
+// stray bytes between segments, a bad ICC marker) leave the picture whole.
+bool losesPixels(int code)
+{
+    switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Warnings are kept for the caller instead of printed: a damaged file is the reader's answer,
+// not a log line.
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    ++err->pub.num_warnings;
+    if (err->damaged || !losesPixels(err->pub.msg_code))
+        return;
+    err->damaged = true;
+    (*cinfo->err->format_message)(cinfo, err->warning);
 }
 
 [[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
@@ -380,6 +413,7 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
     st->cinfo.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = jpegErrorExit;
     st->err.pub.output_message = jpegOutputMessage;
+    st->err.pub.emit_message = jpegEmitMessage;
     bool ok = false;
     if (setjmp(st->err.jump) == 0) {
         jpeg_create_decompress(&st->cinfo);
@@ -398,6 +432,9 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
     }
     if (info) {
         info->truncated = st->source.truncated;
+        info->damaged = st->err.damaged || st->source.truncated;
+        if (st->err.damaged)
+            info->warningText = QString::fromLocal8Bit(st->err.warning);
         info->tooLarge = st->tooLarge;
     }
     free(st);

@@ -20,8 +20,10 @@ namespace IMG {
 // What a JPEG read found besides the picture.
 struct JpegReadInfo {
     bool truncated = false; // the data ended before the last row; the missing rows are filler
+    bool damaged = false;   // libjpeg warned of corrupt entropy data: some rows are filler or wrong
     bool tooLarge = false;  // refused: the picture would exceed the decode limits
     QString errorText;      // libjpeg's message when the read failed
+    QString warningText;    // libjpeg's first corrupt-data warning
 };
 
 // libjpeg source reading from a QIODevice.

@@ -320,7 +320,10 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         if (!m_usedEmbedded) {
             QSize full(0, 0);
             QImage picture;
-            if (IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1))
+            IMG::JpegReadInfo info;
+            // A damaged picture gets no preview, so the list shows the file as broken instead
+            // of filler rows that look like part of the photo.
+            if (IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info) && !info.damaged)
                 m_image = picture;
             m_size = full;
         }

@@ -139,7 +139,8 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize)
             continue;
         r->image = image;
         r->loading = false;
-        r->failed = !path.isEmpty() && image.isNull();
+        // A damaged file shows what could be decoded under the failure mark.
+        r->failed = !path.isEmpty() && (image.isNull() || image.loadStatus() == IMG::Image::LoadPartial);
         const ImageZoomViewImageData copy = *r;
         emit loaded(copy);
     }

@@ -1,3 +1,4 @@
+#include "DamagedJpeg.h"
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
@@ -329,6 +330,26 @@ private slots:
         FilePreviewLoader loader(write("bad.bin", bytes));
         QVERIFY(loader.image().isNull());
         QCOMPARE(loader.previewState(), qint64(2));
+    }
+
+    void damagedJpegHasNoPreview_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("state");
+        const QByteArray good = DamagedJpeg::goodJpeg(120, 90);
+        QTest::newRow("whole") << good << qint64(0);
+        QTest::newRow("cut at 25 %") << DamagedJpeg::cut(good, 0.25) << qint64(2);
+        QTest::newRow("marker inside the scan") << DamagedJpeg::markerInScan(good) << qint64(2);
+    }
+    void damagedJpegHasNoPreview()
+    {
+        // The list shows a damaged file as broken, not as a photo with grey filler rows.
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, state);
+        FilePreviewLoader loader(write("damaged.jpg", bytes));
+        QCOMPARE(loader.previewState(), state);
+        QCOMPARE(loader.image().isNull(), state == 2);
+        QCOMPARE(loader.size(), QSize(120, 90));
     }
 
     void missingFile()

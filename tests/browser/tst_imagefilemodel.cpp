@@ -1,3 +1,4 @@
+#include "DamagedJpeg.h"
 #include "TestSupport.h"
 #include "browser/files/ImageFileModel.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -120,6 +121,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 10000);
         QCOMPARE(model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().size(), QSize(32, 16));
         QVERIFY(updated.count() >= 1);
+    }
+
+    // A damaged JPEG is listed with the broken state the grid draws its placeholder for, from the
+    // file and again from the store.
+    void damagedJpegIsListedBroken()
+    {
+        QTemporaryDir dir;
+        const QByteArray good = DamagedJpeg::goodJpeg(80, 60);
+        for (const auto& file : {qMakePair(QStringLiteral("good.jpg"), good),
+                                 qMakePair(QStringLiteral("cut.jpg"), DamagedJpeg::cut(good, 0.25))}) {
+            QFile f(dir.filePath(file.first));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file.second);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            ImageFileModel model;
+            listed(model, dir.path());
+            QCOMPARE(model.rowCount(), 2);
+            QMap<QString, qint64> flags;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const FileItem item = model.index(r, 0).data(ImageFileModel::FileItemRole).value<FileItem>();
+                flags.insert(item.fileName, item.thumbnailFlag);
+            }
+            QCOMPARE(flags.value("cut.jpg"), qint64(2));
+            QCOMPARE(flags.value("good.jpg"), qint64(0));
+        }
     }
 
     // A top-down BMP is listed, stored and read back with its height positive.

@@ -1,3 +1,4 @@
+#include "DamagedJpeg.h"
 #include "browser/zoomview/ImageZoomView.h"
 #include "browser/zoomview/ImageZoomViewLoader.h"
 #include "browser/zoomview/ImageZoomViewPage.h"
@@ -211,6 +212,21 @@ void TestZoomView::viewShowsPictureAndFailure()
     QVERIFY(!view.isFailureIconVisible());
     // A fast load never shows the spinner.
     QVERIFY(!view.isSpinnerVisible());
+
+    // A damaged photo: what could be decoded, under the failure mark.
+    const QString damaged = m_dir.filePath("damaged.jpg");
+    {
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(DamagedJpeg::cut(DamagedJpeg::goodJpeg(320, 240), 0.25));
+    }
+    view.load(damaged);
+    view.showImage(damaged, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isFailureIconVisible(), 10000);
+    QCOMPARE(view.imageWidth(), 320);
+    // A good one clears the mark.
+    showLoaded(view, path);
+    QVERIFY(!view.isFailureIconVisible());
 
     const QString missing = m_dir.filePath("missing.png");
     view.load(missing);

@@ -2,6 +2,7 @@
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
 #include "JpegFixtures.h"
+#include "DamagedJpeg.h"
 #include "TestSupport.h"
 #include "common/shell/CoConfigStore.h"
 
@@ -434,16 +435,26 @@ private slots:
         QVERIFY(!folder.errorText().isEmpty());
     }
 
+    void truncatedJpegIsPartialNotGood_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        const QByteArray data = encode(gradient(512, 512));
+        QTest::newRow("half") << data.left(data.size() / 2) << "image/truncated";
+        QTest::newRow("marker inside the scan") << DamagedJpeg::markerInScan(data) << "image/damaged";
+    }
+
     void truncatedJpegIsPartialNotGood()
     {
-        const QByteArray data = encode(gradient(512, 512));
-        QVERIFY(writeFile(file("half.jpg"), data.left(data.size() / 2)));
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        QVERIFY(writeFile(file("half.jpg"), data));
         IMG::Image image(file("half.jpg"));
         QCOMPARE(image.loadStatus(), IMG::Image::LoadPartial);
-        QVERIFY(!image.errorText().isEmpty());
+        QCOMPARE(image.errorText(), QCoreApplication::translate("IMG::Image", reason.toLatin1().constData()));
         QCOMPARE(image.size(), QSize(512, 512));
 
-        QVERIFY(writeFile(file("whole.jpg"), data));
+        QVERIFY(writeFile(file("whole.jpg"), encode(gradient(512, 512))));
         QCOMPARE(IMG::Image(file("whole.jpg")).loadStatus(), IMG::Image::LoadOk);
     }
 

@@ -2,6 +2,7 @@
 #include "JpegFixtures.h"
 #include "image/JpegReader.h"
 #include "ProfileBytes.h"
+#include "DamagedJpeg.h"
 #include "TestSupport.h"
 #include "common/shell/Resources.h"
 
@@ -270,6 +271,35 @@ private slots:
         IMG::JpegReadInfo whole;
         QVERIFY(decode(data, &picture, nullptr, QSize(), 0, 0, &whole));
         QVERIFY(!whole.truncated);
+    }
+
+    void corruptDataIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("truncated");
+        const QByteArray good = DamagedJpeg::goodJpeg(160, 120);
+        QTest::newRow("whole file") << good << false << false;
+        QTest::newRow("cut at 25 %") << DamagedJpeg::cut(good, 0.25) << true << true;
+        QTest::newRow("marker inside the scan") << DamagedJpeg::markerInScan(good) << true << false;
+    }
+
+    void corruptDataIsReported()
+    {
+        // The decoder fills what it could not read; the caller is told, with libjpeg's words.
+        QFETCH(QByteArray, data);
+        QFETCH(bool, damaged);
+        QFETCH(bool, truncated);
+        QVERIFY(!data.isEmpty());
+        QImage picture;
+        IMG::JpegReadInfo info;
+        QVERIFY(decode(data, &picture, nullptr, QSize(), 0, 0, &info));
+        QCOMPARE(picture.size(), QSize(160, 120));
+        QCOMPARE(info.damaged, damaged);
+        QCOMPARE(info.truncated, truncated);
+        QCOMPARE(info.warningText.isEmpty(), !damaged);
+        if (damaged)
+            QVERIFY2(info.warningText.contains(QLatin1String("Corrupt JPEG data")), qPrintable(info.warningText));
     }
 
     void truncatedFileReadsAsBuffer_data()

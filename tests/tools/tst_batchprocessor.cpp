@@ -7,6 +7,9 @@
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/shell/WritableLocations.h"
+#include "image/Image.h"
+#include "DamagedJpeg.h"
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "editor/filter/FilterWorker.h"
 #include "browser/viewer/ViewerBatchRoutes.h"
@@ -233,6 +236,59 @@ private slots:
         QTextDocument doc;
         doc.setHtml(message);
         QCOMPARE(doc.toPlainText(), QFileInfo(file).fileName());
+    }
+
+    void damagedJpegIsLoggedAsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QString>("reason");
+        const QByteArray good = DamagedJpeg::goodJpeg(200, 160);
+        QTest::newRow("cut at 25 %") << DamagedJpeg::cut(good, 0.25) << "image/truncated";
+        QTest::newRow("marker inside the scan") << DamagedJpeg::markerInScan(good) << "image/damaged";
+    }
+
+    void damagedJpegIsLoggedAsUnreadable()
+    {
+        // A copy to PNG of a good and a damaged photo: the damaged one is not written (an output
+        // with filler rows would pass for a good one), its log row says why; the good one passes
+        // without a word, in the log or on the console.
+        QFETCH(QByteArray, damaged);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString good = dir.path() + "/good.jpg";
+        const QString bad = dir.path() + "/bad.jpg";
+        for (const auto& file : {qMakePair(good, DamagedJpeg::goodJpeg(200, 160)), qMakePair(bad, damaged)}) {
+            QFile f(file.first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(file.second), qint64(file.second.size()));
+        }
+        MessageRecorder messages;
+        auto* processor = new BatchProcessor;
+        QSignalSpy error(processor, &BatchProcessor::error);
+        processor->setup(new BatchFormatWorker, {good, bad}, QVariantList(), {{"format", "png"}},
+                         SaveLocationConfig(), SaveNameConfig(), SaveOptionConfig());
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QCOMPARE(error.count(), 1);
+        QVERIFY(QFileInfo::exists(dir.path() + "/good.png"));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/bad.png"));
+
+        QTextDocument log;
+        log.setHtml(processor->logHtml());
+        QString badRow, goodRow;
+        for (const QString& row : log.toPlainText().split(QChar::LineSeparator).join('\n').split('\n')) {
+            if (row.startsWith("bad.jpg"))
+                badRow = row;
+            else if (row.startsWith("good.jpg"))
+                goodRow = row;
+        }
+        const QString readText = BatchWorker::tr("error/read");
+        const QString why = QCoreApplication::translate("IMG::Image", reason.toLatin1().constData());
+        QVERIFY2(badRow.contains(readText.left(readText.size() - 1)), qPrintable(badRow));
+        QVERIFY2(badRow.contains(why), qPrintable(badRow));
+        QCOMPARE(goodRow, QString("good.jpg -> good.png"));
+        QVERIFY2(messages.matching("libjpeg").isEmpty(), qPrintable(messages.messages().join('\n')));
+        delete processor;
     }
 
     void overwriteQuestions()

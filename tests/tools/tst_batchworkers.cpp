@@ -24,6 +24,7 @@
 #include "tools/batch/BatchSplitDialog.h"
 #include "tools/batch/BatchSplitWorker.h"
 
+#include "DamagedJpeg.h"
 #include "TestSupport.h"
 
 #include <QImageReader>
@@ -171,6 +172,8 @@ private slots:
         QTest::newRow("PSD cannot be written: kind 10 (PSD)") << "layers.psd" << true << 0 << 10 << ".psd"
                                                                << "(PSD)";
         QTest::newRow("PNG kept: done") << "a.png" << true << 1 << 0 << ".png" << "";
+        QTest::newRow("JPEG cut short: kind 7 with the reason") << "cut.jpg" << true << 0 << 7 << ".jpg"
+                                                                << QCoreApplication::translate("IMG::Image", "image/truncated");
     }
     void outcomes()
     {
@@ -187,6 +190,11 @@ private slots:
             psd.open(QIODevice::WriteOnly);
             psd.write("8BPS");
         }
+        {
+            QFile cut(dir.path() + "/cut.jpg");
+            cut.open(QIODevice::WriteOnly);
+            cut.write(DamagedJpeg::cut(DamagedJpeg::goodJpeg(160, 120), 0.25));
+        }
         SaveLocationConfig location;
         location.type = 1;
         location.subfolder = "out";
@@ -202,8 +210,10 @@ private slots:
             QVERIFY2(r.dst.endsWith("/out/" + QFileInfo(source).completeBaseName() + dstSuffix), qPrintable(r.dst));
         if (!detail.isEmpty())
             QVERIFY2(r.message.contains(detail), qPrintable(r.message));
-        if (outcome == 0)
+        if (outcome == 0) {
             QVERIFY(r.message.contains("<font color=\"red\">"));
+            QVERIFY(!QFileInfo::exists(r.dst));
+        }
     }
 
     void rawSourceIsWrittenAsJpeg()
@@ -517,6 +527,30 @@ private slots:
         QCOMPARE(r.outcome, 3);
         QCOMPARE(QFileInfo(r.dst).fileName(), QString("beach-002.jpg"));
         QCOMPARE(filesIn(dir.path() + "/tiles").size(), 6);
+    }
+
+    void splitRefusesADamagedPhoto()
+    {
+        // No tile of a photo with filler rows passes for a good one.
+        QTemporaryDir dir;
+        const QString photo = dir.path() + "/cut.jpg";
+        {
+            QFile f(photo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(DamagedJpeg::cut(DamagedJpeg::goodJpeg(200, 160), 0.25));
+        }
+        BatchSplitDialog dialog("Viewer/Split");
+        dialog.setMode(1);
+        dialog.setGrid(2, 1);
+        SaveLocationConfig location;
+        SaveNameConfig name = BatchSplitDialog::tileNameConfig();
+        SaveOptionConfig option;
+        BatchSplitWorker worker;
+        const Reply r = run(worker, dialog.tileJobs({photo}).first(), dialog.parameters(), &location, &name, &option);
+        QCOMPARE(r.outcome, 0);
+        QCOMPARE(r.kind, 7);
+        QVERIFY2(r.message.contains(QCoreApplication::translate("IMG::Image", "image/truncated")), qPrintable(r.message));
+        QCOMPARE(filesIn(dir.path()), QStringList{"cut.jpg"});
     }
 
     void splitOutputFormat_data()

@@ -62,6 +62,11 @@ QImage BatchSplitWorker::cutTile(const QString& src, const QVariantMap& paramete
         name->serialCounter = name->serialNumber;
         m_tileIndex = 0;
         m_photo = IMG::Image(src);
+        // A damaged photo is not cut into tiles that would pass for good ones.
+        if (m_photo.loadStatus() == IMG::Image::LoadPartial) {
+            setFailureReason(m_photo.errorText());
+            m_photo = IMG::Image();
+        }
         m_path = m_photo.isNull() ? QString() : src;
         if (m_photo.isNull())
             return QImage();

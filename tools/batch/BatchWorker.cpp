@@ -253,6 +253,12 @@ void BatchWorker::process(QString src, QVariantMap parameters)
     IMG::Image image(src);
     if (image.isNull())
         return reportProcessed(src, dst, Failed, ReadFailed);
+    // A damaged file decodes with filler rows: written out it would pass for a good result (and
+    // could replace a good earlier one), so it fails with the decoder's reason.
+    if (image.loadStatus() == IMG::Image::LoadPartial) {
+        setFailureReason(image.errorText());
+        return reportProcessed(src, dst, Failed, ReadFailed);
+    }
     const QSize dpi = image.dpi();
     if (const int kind = processImage(image, parameters))
         return reportProcessed(src, dst, Failed, kind);
@@ -306,8 +312,13 @@ void BatchWorker::reportProcessed(const QString& src, const QString& dst, int ou
 {
     QString message = pairText(src, dst);
     QString text = outcomeText(outcome, kind, detail);
-    if (outcome == Failed && !m_failureReason.isEmpty())
-        text.insert(text.size() - int(qstrlen("</font>")), QStringLiteral(": ") + m_failureReason.toHtmlEscaped());
+    if (outcome == Failed && !m_failureReason.isEmpty()) {
+        int at = text.size() - int(qstrlen("</font>"));
+        // "could not be read: why", not "could not be read.: why".
+        if (at > 0 && text.at(at - 1) == QLatin1Char('.'))
+            text.remove(--at, 1);
+        text.insert(at, QStringLiteral(": ") + m_failureReason.toHtmlEscaped());
+    }
     m_failureReason.clear();
     if (!text.isEmpty())
         message += QStringLiteral(" [%1]").arg(text);

@@ -4,6 +4,7 @@
 
 #include "raw/exif/MakernoteReader.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -11,14 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024)
         return 0;
     MakernoteReader reader;
-    const bool ok = reader.read(data, size);
-    if (!ok && (!reader.entries().empty() || reader.errorText().empty()))
-        abort();
-    for (const MakernoteReader::Entry& entry : reader.entries()) {
-        const std::string text = entry.tag.valueToString();
-        if (text.size() > 4096)
+    // Unplaced, then placed as the older form's offsets need (the byte order from the first byte).
+    for (const int64_t place : {int64_t(-1), int64_t(96)}) {
+        const bool ok = reader.read(data, size, place, size > 0 && (data[0] & 1));
+        if (!ok && (!reader.entries().empty() || reader.errorText().empty()))
             abort();
+        for (const MakernoteReader::Entry& entry : reader.entries()) {
+            const std::string text = entry.tag.valueToString();
+            if (text.size() > 4096)
+                abort();
+        }
+        reader.interpretedTexts();
     }
-    reader.interpretedTexts();
     return 0;
 }

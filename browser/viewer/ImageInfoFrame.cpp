@@ -23,7 +23,9 @@
 namespace {
 
 // The maker's own values of the makernote that have a text of their own (Olympus), read from
-// the MakerNote entry's bytes as the metadata layer gives them: decimal byte values.
+// the MakerNote entry's bytes as the metadata layer gives them: decimal byte values. The older
+// form's offsets count from the TIFF header: the metadata layer tells where the note lies there
+// and the file's byte order.
 QList<QPair<QString, QString>> makernoteRows(const IMG::Exif& exif)
 {
     QList<QPair<QString, QString>> rows;
@@ -39,8 +41,11 @@ QList<QPair<QString, QString>> makernoteRows(const IMG::Exif& exif)
             return rows;
         bytes.push_back(uint8_t(value));
     }
+    bool placed = false;
+    const qint64 offset = exif.keyText("Exif.MakerNote.Offset").toLongLong(&placed);
+    const bool bigEndian = exif.keyText("Exif.MakerNote.ByteOrder") == QLatin1String("MM");
     MakernoteReader reader;
-    if (!reader.read(bytes.data(), bytes.size()))
+    if (!reader.read(bytes.data(), bytes.size(), placed ? offset : -1, bigEndian))
         return rows;
     for (const auto& t : reader.interpretedTexts())
         rows << qMakePair(QString::fromStdString(t.first), QString::fromStdString(t.second));

@@ -19,22 +19,40 @@ bool MakernoteReader::fail(const char* text)
     return false;
 }
 
-bool MakernoteReader::read(const uint8_t* data, size_t size)
+bool MakernoteReader::notePlace(uint32_t stored, uint64_t* place) const
+{
+    if (stored < m_base)
+        return false;
+    *place = stored - m_base;
+    return true;
+}
+
+bool MakernoteReader::read(const uint8_t* data, size_t size, int64_t noteOffset, bool fileBigEndian)
 {
     m_entries.clear();
     m_visited.clear();
     m_error.clear();
     m_data = data;
     m_size = size;
+    m_base = 0;
     if (!data || size > MaxNoteSize)
         return fail("no makernote, or one too large");
+    if (size >= 10 && std::memcmp(data, "OLYMP\0", 6) == 0) {
+        // The older form: a version after the header, then the directory in the file's byte
+        // order, whose offsets count from the TIFF header.
+        if (noteOffset < 0 || uint64_t(noteOffset) > 0xffffffffu)
+            return fail("an older-form makernote whose place in the file is not known");
+        m_base = uint64_t(noteOffset);
+        m_bigEndian = fileBigEndian;
+        return readDirectory(8, Olympus::mainTags, std::string(), 0);
+    }
     size_t start = 0;
     if (size >= 12 && std::memcmp(data, "OLYMPUS\0", 8) == 0)
         start = 8;
     else if (size >= 16 && std::memcmp(data, "OM SYSTEM\0\0\0", 12) == 0)
         start = 12;
     else
-        return fail("not an Olympus makernote of the current form");
+        return fail("not an Olympus makernote");
     if (data[start] == 'I' && data[start + 1] == 'I')
         m_bigEndian = false;
     else if (data[start] == 'M' && data[start + 1] == 'M')
@@ -75,14 +93,16 @@ bool MakernoteReader::readDirectory(size_t offset, const TagAttributeRow* table,
             continue;
         const uint64_t bytes = uint64_t(values) * uint64_t(unit);
         uint64_t from = at + 8;
-        if (bytes > 4)
-            from = read32(at + 8);
+        if (bytes > 4 && !notePlace(read32(at + 8), &from))
+            return fail("a value lies before the makernote");
         if (bytes > m_size || from > m_size || m_size - from < bytes)
             return fail("a value lies past the makernote");
         const TagAttributeRow* row = findTagAttributeRow(table, id);
         if (row && row->subTable) {
             // A sub-directory: its offset (IFD or long), or its bytes in place (undefined).
-            const uint64_t sub = type == Tag::Undefined ? from : uint64_t(read32(at + 8));
+            uint64_t sub = from;
+            if (type != Tag::Undefined && !notePlace(read32(at + 8), &sub))
+                return fail("a sub-directory lies before the makernote");
             if (!readDirectory(size_t(sub), row->subTable, row->name, depth + 1))
                 return false;
             continue;

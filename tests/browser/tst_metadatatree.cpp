@@ -55,6 +55,49 @@ QStringList childTexts(QStandardItemModel* model, int group, int column)
     return texts;
 }
 
+// An Olympus makernote with Macro on and an Equipment directory (lens and aperture): the
+// current form (own byte order, offsets from the note) or the older one (offsets from the TIFF
+// header, `base` bytes before the note).
+QByteArray olympusNote(bool older, bool little, quint32 base)
+{
+    const Fixtures::Tiff t(little);
+    QByteArray note = older ? QByteArray("OLYMP\0\1\0", 8)
+                            : QByteArray("OLYMPUS\0", 8) + (little ? "II" : "MM") + t.u16(3);
+    const quint32 header = quint32(note.size());
+    const quint32 equipment = header + 30, lens = equipment + 30;
+    note += t.u16(2);
+    note += t.u16(0x0202) + t.u16(3) + t.u32(1) + t.u16(1) + t.u16(0);
+    note += t.u16(0x2010) + t.u16(13) + t.u32(1) + t.u32(base + equipment);
+    note += t.u32(0);
+    note += t.u16(2);
+    note += t.u16(0x0201) + t.u16(1) + t.u32(6) + t.u32(base + lens);
+    note += t.u16(0x0205) + t.u16(3) + t.u32(1) + t.u16(768) + t.u16(0);
+    note += t.u32(0);
+    note += QByteArray("\0\xff\1\x10\0\0", 6);
+    return note;
+}
+
+// A JPEG whose Exif block carries that note. The older form's offsets need the note's place in
+// the TIFF data, found by building once; the second build has the same layout.
+QByteArray olympusJpeg(bool older, bool little)
+{
+    auto tiffWith = [&](const QByteArray& note) {
+        Fixtures::Tiff t(little);
+        t.ifd0 << Fixtures::Tiff::ascii(271, older ? "OLYMPUS OPTICAL CO.,LTD" : "OLYMPUS CORPORATION")
+               << Fixtures::Tiff::ascii(272, "C5050Z");
+        t.exif << Fixtures::Entry{37500, 7, quint32(note.size()), note};
+        return t.build();
+    };
+    QByteArray tiff = tiffWith(olympusNote(older, little, 0));
+    const int place = tiff.indexOf(older ? QByteArray("OLYMP\0", 6) : QByteArray("OLYMPUS\0", 8));
+    if (older) {
+        tiff = tiffWith(olympusNote(older, little, quint32(place)));
+        if (tiff.indexOf(QByteArray("OLYMP\0", 6)) != place)
+            return QByteArray();
+    }
+    return Fixtures::jpegWith(picture(32, 24), {Fixtures::exifSegment(tiff)});
+}
+
 } // namespace
 
 class TestMetadataTree : public QObject {
@@ -64,6 +107,8 @@ private slots:
     void plainFileShowsEmptyGroups();
     void metadataThumbnailAndProfile();
     void metadataTitlesAreTranslated();
+    void olympusMakernoteValues_data();
+    void olympusMakernoteValues();
     void editButtonBySuffix_data();
     void editButtonBySuffix();
     void writeFormats_data();
@@ -158,6 +203,41 @@ void TestMetadataTree::metadataTitlesAreTranslated()
         QVERIFY2(!title.contains(QLatin1Char('/')), qPrintable(title));
     const QStringList values = childTexts(frame.model(), 1, 1);
     QCOMPARE(values.at(titles.indexOf(QStringLiteral("Camera Maker"))), QStringLiteral("Meadow"));
+}
+
+void TestMetadataTree::olympusMakernoteValues_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("little");
+    QTest::newRow("current form, II") << false << true;
+    QTest::newRow("current form, MM") << false << false;
+    QTest::newRow("older form, II") << true << true;
+    QTest::newRow("older form, MM") << true << false;
+}
+
+// The maker's values show as text in either makernote form, the older one placed by the
+// metadata layer's note offset.
+void TestMetadataTree::olympusMakernoteValues()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, little);
+    const QByteArray bytes = olympusJpeg(older, little);
+    QVERIFY(!bytes.isEmpty());
+    const QString path = m_dir.filePath(QStringLiteral("olympus.jpg"));
+    QVERIFY(Fixtures::writeFile(path, bytes));
+    ImageInfoFrame frame;
+    frame.setImageInfo(infoOf(path));
+    const QStringList titles = childTexts(frame.model(), 1, 0);
+    const QStringList values = childTexts(frame.model(), 1, 1);
+    const QList<QPair<QString, QString>> expected{
+        {"Macro", "On"},
+        {"LensType", "Olympus M.Zuiko Digital ED 14-42mm f/3.5-5.6"},
+        {"MaxApertureAtMinFocal", "2.8"}};
+    for (const auto& row : expected) {
+        const int at = titles.indexOf(row.first);
+        QVERIFY2(at >= 0, qPrintable(row.first + QLatin1String(" not in ") + titles.join(QLatin1Char('|'))));
+        QCOMPARE(values.at(at), row.second);
+    }
 }
 
 void TestMetadataTree::editButtonBySuffix_data()

@@ -48,8 +48,10 @@ void put32(Bytes& b, size_t at, uint32_t v, bool big)
         b[at + size_t(i)] = uint8_t(v >> (8 * (big ? 3 - i : i)));
 }
 
-// Writes a directory at the end of note, its long values after it; returns its offset.
-size_t writeDirectory(Bytes& note, const std::vector<Entry>& entries, bool big, std::vector<size_t>* offsetFields = nullptr)
+// Writes a directory at the end of note, its long values after it; returns its offset. Stored
+// offsets count from `base` bytes before the note (the older form's TIFF header).
+size_t writeDirectory(Bytes& note, const std::vector<Entry>& entries, bool big, std::vector<size_t>* offsetFields = nullptr,
+                      uint32_t base = 0)
 {
     const size_t at = note.size();
     note.resize(at + 2 + entries.size() * 12 + 4, 0);
@@ -67,7 +69,7 @@ size_t writeDirectory(Bytes& note, const std::vector<Entry>& entries, bool big, 
         } else {
             const size_t data = note.size();
             note.insert(note.end(), e.value.begin(), e.value.end());
-            put32(note, field + 8, uint32_t(data), big);
+            put32(note, field + 8, uint32_t(data) + base, big);
         }
     }
     return at;
@@ -78,6 +80,12 @@ Bytes header(bool big)
     Bytes note{'O', 'L', 'Y', 'M', 'P', 'U', 'S', 0, uint8_t(big ? 'M' : 'I'), uint8_t(big ? 'M' : 'I'), 0, 0};
     put16(note, 10, 3, big);
     return note;
+}
+
+// The older form's header: no byte order of its own, the directory right after the version.
+Bytes olderHeader()
+{
+    return Bytes{'O', 'L', 'Y', 'M', 'P', 0, 1, 0};
 }
 
 Bytes short16(int v, bool big)
@@ -324,28 +332,42 @@ void TestMakernotes::tablesNameTheInterpreters()
 void TestMakernotes::readsADirectoryBack_data()
 {
     QTest::addColumn<bool>("bigEndian");
-    QTest::newRow("little-endian") << false;
-    QTest::newRow("big-endian") << true;
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<int>("base");
+    QTest::newRow("little-endian") << false << false << 0;
+    QTest::newRow("big-endian") << true << false << 0;
+    // The older form: offsets from the TIFF header, the note that far into the file.
+    QTest::newRow("older form, little-endian") << false << true << 1234;
+    QTest::newRow("older form, big-endian") << true << true << 96;
 }
 
 void TestMakernotes::readsADirectoryBack()
 {
     QFETCH(bool, bigEndian);
+    QFETCH(bool, older);
+    QFETCH(int, base);
     const bool big = bigEndian;
-    Bytes note = header(big);
+    Bytes note = older ? olderHeader() : header(big);
     // The main directory: Macro on, one tag no row knows, and the Equipment sub-directory.
     std::vector<size_t> fields;
     const size_t main = writeDirectory(note, {{0x0202, Tag::Short, 1, short16(1, big)},
                                               {0x0999, Tag::Ascii, 6, {'h', 'e', 'l', 'l', 'o', 0}},
                                               {0x2010, Tag::Ifd, 1, {0, 0, 0, 0}}},
-                                       big, &fields);
-    QCOMPARE(main, size_t(12));
+                                       big, &fields, uint32_t(base));
+    QCOMPARE(main, size_t(older ? 8 : 12));
     const size_t equipment = writeDirectory(note, {{0x0201, Tag::Byte, 6, {0, 0xff, 1, 0x10, 0, 0}},
                                                    {0x0205, Tag::Short, 1, short16(768, big)}},
-                                            big);
-    put32(note, fields[2], uint32_t(equipment), big);
+                                            big, nullptr, uint32_t(base));
+    put32(note, fields[2], uint32_t(equipment) + uint32_t(base), big);
     MakernoteReader reader;
-    QVERIFY2(reader.read(note.data(), note.size()), reader.errorText().c_str());
+    if (older) {
+        // Without its place in the file, or placed further in than its offsets allow, it is refused.
+        QVERIFY(!reader.read(note.data(), note.size()));
+        QVERIFY(!reader.errorText().empty());
+        QVERIFY(!reader.read(note.data(), note.size(), base + 64, big));
+        QVERIFY(reader.entries().empty());
+    }
+    QVERIFY2(reader.read(note.data(), note.size(), base, big), reader.errorText().c_str());
     QCOMPARE(int(reader.entries().size()), 4);
     QCOMPARE(reader.entries()[1].tag.valueToString(), std::string("hello"));
     QCOMPARE(reader.entries()[2].directory, std::string("Equipment"));

@@ -74,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QVariantMap safe = EditorMacroPanel::safeParameters(stored);
     for (auto it = safe.constBegin(); it != safe.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
+    // As the players do: the step's numbers within its page's ranges, or the step left out.
+    ActionProperty step(macroId, parameters);
+    step.setMacroId(macroId);
+    if (!catalogue->prepareStep(&step, nullptr))
+        return 0;
+    parameters = step.parameters();
 
     static const QImage source = Fuzz::stepPicture();
     // Non-local means compares a window of patches at every pixel: a quarter of the picture

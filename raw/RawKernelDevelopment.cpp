@@ -605,42 +605,33 @@ QImage developPlaced(Imagefloat& picture, int flip, bool d1x, const float (&m)[3
     return developToSrgb(placed, m, clipWhite, settings, reuse);
 }
 
-// A scaled frame of a 6 x 6 pattern (`table`, six rows of six colour indices) to the picture:
-// every reduce-th photosite of every reduce-th row with the colours it lacks from its 3 x 3
-// neighbourhood ("LoadRawXtrans"). The kernel samples its work image from the second row and
-// column on, so the work image is the frame with a row and a column more on each side, taken
-// from six photosites inwards, where the colours repeat: the picture keeps the frame's size.
-QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const float (&m)[3][3], int flip,
-                     const RAW::KernelDevelopmentSettings& settings)
+// The work image's index of a frame row or column `v` (`size` long) one off the frame: the
+// row or column before and after the frame are taken from six photosites inwards, where the
+// 6 x 6 colours repeat.
+int xtransInside(int v, int size)
 {
-    const int W = frame.width(), H = frame.height(), workW = W + 2, workH = H + 2;
-    std::vector<quint16> work;
-    try {
-        work.assign(size_t(workW) * size_t(workH) * 4, 0);
-    } catch (const std::bad_alloc&) {
-        return QImage();
-    }
-    const auto inside = [](int v, int size) { return v < 0 ? v + 6 : v >= size ? v - 6 : v; };
-    ThreadUtil::runBands(workH, [&](int start, int end) {
-        for (int workRow = start; workRow < end; ++workRow) {
-            const int row = inside(workRow - 1, H);
-            const float* in = frame.row(row);
-            quint16* out = work.data() + size_t(workRow) * size_t(workW) * 4;
-            for (int workCol = 0; workCol < workW; ++workCol) {
-                const int col = inside(workCol - 1, W);
-                const float v = std::min(std::max(in[col], 0.f), kWhite);
-                out[size_t(workCol) * 4 + size_t(table[(row % 6) * 6 + col % 6])] = quint16(v + 0.5f);
-            }
-        }
-    });
+    return v < 0 ? v + 6 : v >= size ? v - 6 : v;
+}
+
+// A levelled work image of a 6 x 6 pattern (`table`, six rows of six colour indices, by frame
+// row and column) to the picture: every reduce-th photosite of every reduce-th row with the
+// colours it lacks from its 3 x 3 neighbourhood ("LoadRawXtrans"). The kernel samples its work
+// image from the second row and column on, so the work image is the W x H frame with a row and
+// a column more on each side (xtransInside): the picture keeps the frame's size.
+QImage loadXtrans(std::vector<quint16>& work, int W, int H, const int* table, int reduce, const float (&m)[3][3],
+                  int flip, const RAW::KernelDevelopmentSettings& settings, float* reuse)
+{
+    const int workW = W + 2, workH = H + 2;
     // The kernel reads the table by the work image's rows and columns, one off the frame's.
     int shifted[36];
     for (int k = 0; k < 36; ++k)
         shifted[k] = table[((k / 6 + 5) % 6) * 6 + (k % 6 + 5) % 6];
     const int tmpw = W / reduce, tmph = H / reduce;
     Imagefloat picture(tmpw, tmph);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        std::free(reuse);
         return QImage();
+    }
     auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
     QVariantMap load;
     load.insert(QStringLiteral("width"), workW);
@@ -654,9 +645,35 @@ QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const f
     load.insert(QStringLiteral("tmpImg"), voidPointer(&picture));
     RawKernels::run(QStringLiteral("LoadRawXtrans"), load, tmph);
     work = std::vector<quint16>();
+    return developPlaced(picture, flip, false, m, false, settings, reuse);
+}
+
+// A scaled frame of a 6 x 6 pattern to the picture through loadXtrans.
+QImage developXtrans(FloatRowTable& frame, const int* table, int reduce, const float (&m)[3][3], int flip,
+                     const RAW::KernelDevelopmentSettings& settings)
+{
+    const int W = frame.width(), H = frame.height(), workW = W + 2, workH = H + 2;
+    std::vector<quint16> work;
+    try {
+        work.assign(size_t(workW) * size_t(workH) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return QImage();
+    }
+    ThreadUtil::runBands(workH, [&](int start, int end) {
+        for (int workRow = start; workRow < end; ++workRow) {
+            const int row = xtransInside(workRow - 1, H);
+            const float* in = frame.row(row);
+            quint16* out = work.data() + size_t(workRow) * size_t(workW) * 4;
+            for (int workCol = 0; workCol < workW; ++workCol) {
+                const int col = xtransInside(workCol - 1, W);
+                const float v = std::min(std::max(in[col], 0.f), kWhite);
+                out[size_t(workCol) * 4 + size_t(table[(row % 6) * 6 + col % 6])] = quint16(v + 0.5f);
+            }
+        }
+    });
     // At full size the picture has the frame's pixel count: its block becomes the picture.
     float* reuse = reduce == 1 ? frame.release() : nullptr;
-    return developPlaced(picture, flip, false, m, false, settings, reuse);
+    return loadXtrans(work, W, H, table, reduce, m, flip, settings, reuse);
 }
 
 // A picture of a sensor on a 45° grid, as the frame `diamond` holds it, turned upright into
@@ -839,6 +856,46 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
                            : QImage();
         }
         return developPlaced(small, s.flip, d1x, m, false, settings);
+    }
+
+    if (reduce >= 2 && xtrans) {
+        // Quick road for a 6 x 6 pattern: the raw values put into their colours' channels of the
+        // work image (a row and a column more on each side, as loadXtrans reads it), levelled
+        // there in place ("ScaleRawXtrans"), then thinned out by "LoadRawXtrans".
+        const int workW = W + 2, workH = H + 2;
+        std::vector<quint16> work;
+        try {
+            work.assign(size_t(workW) * size_t(workH) * 4, 0);
+        } catch (const std::bad_alloc&) {
+            return QImage();
+        }
+        int shifted[36];
+        for (int k = 0; k < 36; ++k)
+            shifted[k] = table[((k / 6 + 5) % 6) * 6 + (k % 6 + 5) % 6];
+        ThreadUtil::runBands(workH, [&](int start, int end) {
+            std::vector<ushort> scratch;
+            for (int workRow = start; workRow < end; ++workRow) {
+                const int row = xtransInside(workRow - 1, H);
+                const ushort* in = rawRow(row, scratch);
+                const float* pr = patternRow(row);
+                quint16* out = work.data() + size_t(workRow) * size_t(workW) * 4;
+                for (int workCol = 0; workCol < workW; ++workCol) {
+                    const int col = xtransInside(workCol - 1, W);
+                    const float v = pr ? std::max(0.f, float(in[col]) - pr[col % lv.patternCols]) : float(in[col]);
+                    out[size_t(workCol) * 4 + size_t(table[(row % 6) * 6 + col % 6])] = quint16(v);
+                }
+            }
+        });
+        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+        QVariantMap scale;
+        scale.insert(QStringLiteral("width"), workW);
+        scale.insert(QStringLiteral("height"), workH);
+        scale.insert(QStringLiteral("xtrans"), voidPointer(shifted));
+        scale.insert(QStringLiteral("cblack"), voidPointer(lv.black));
+        scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+        scale.insert(QStringLiteral("image"), voidPointer(&pixels));
+        RawKernels::run(QStringLiteral("ScaleRawXtrans"), scale, workH);
+        return loadXtrans(work, W, H, table, reduce, m, s.flip, settings, nullptr);
     }
 
     // Every sample of the frame is written below.

@@ -95,7 +95,7 @@ void tensorToImage(const float* values, uchar* pixels, int width, int height, in
 
 namespace {
 
-// The network of one run, built once and fed every tile; null when it cannot be built or does
+// The network a tile runs through, built anew for each; null when it cannot be built or does
 // not take a 128 x 128 x 3 tile. *present is false when there is no model file.
 std::unique_ptr<TensorInterpreter> openTileModel(bool* present)
 {
@@ -174,29 +174,6 @@ void pasteRowRms(QRgb* out, const QRgb* in, int count, const uchar* table)
     }
 }
 
-// The model's output pasted at (x, y) as tensorToImage and pasteTileRms would, row bands in
-// parallel, without a tile picture in between.
-void pasteTensorRms(QImage& output, const float* values, int width, int height, int x, int y)
-{
-    const QRect target = QRect(x, y, width, height) & output.rect();
-    if (target.isEmpty())
-        return;
-    const uchar* table = rmsTable();
-    // Rows are found from the bits taken once: scanLine() on the band threads would race.
-    uchar* bits = output.bits();
-    const qsizetype stride = output.bytesPerLine();
-    ThreadUtil::runBands(target.height(), [&](int first, int end) {
-        std::vector<QRgb> row(size_t(target.width()));
-        for (int r = first; r < end; ++r) {
-            const int ty = target.top() + r;
-            const float* in = values + (qint64(ty - y) * width + (target.left() - x)) * 3;
-            tensorToImage(in, reinterpret_cast<uchar*>(row.data()), target.width(), 1, target.width() * 4);
-            pasteRowRms(reinterpret_cast<QRgb*>(bits + ty * stride) + target.left(), row.data(), target.width(),
-                        table);
-        }
-    });
-}
-
 } // namespace
 
 QImage runSuperResolutionTile(const QImage& source)
@@ -264,13 +241,8 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
     }
     auto progress = std::make_unique<FilterWorkerProgressHelper>(this);
     int expected = FirstEstimateMilliseconds;
-    // Two networks built once take turns: while one runs a tile, the other's output is pasted on
-    // a thread of its own. Pastes keep the tiles' order, since overlaps mix with what is there.
-    bool present = false;
-    std::unique_ptr<TensorInterpreter> models[2];
-    models[0] = openTileModel(&present);
-    if (models[0])
-        models[1] = openTileModel(&present);
+    // A tile's paste runs on a thread of its own beside the next tile's model run. Pastes keep
+    // the tiles' order, since overlaps mix with what is there.
     std::future<void> pasting;
     const auto finishPaste = [&pasting]() {
         if (pasting.valid())
@@ -280,39 +252,20 @@ QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantM
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             const int index = i * columns + j;
-            // Without a second network, one serves every tile once its paste is done.
-            TensorInterpreter* model = models[1] ? models[index % 2].get() : models[0].get();
-            if (!models[1])
-                finishPaste();
             const QImage tile = tileAt(source, TileStep * j, TileStep * i);
             const auto range = plan.beginStep("resolve", index);
             const int start = int(range.first), end = int(range.second);
             progress->start(start, end, expected);
-            int width = 0, height = 0;
-            const bool ran = model && runTileModel(*model, tile, &width, &height);
+            // Without the model file this is the tile itself, pasted unenlarged below.
+            const QImage enlarged = runSuperResolutionTile(tile);
             // The timer could otherwise report a value below end after it.
             progress->stop();
             setProgress(end);
-            // The tile before is pasted first; its network is the next tile's.
             finishPaste();
             const int x = Scale * TileStep * j, y = Scale * TileStep * i;
-            if (!present) {
-                // Without the model a smooth enlargement keeps the result whole rather than
-                // leaving holes between unenlarged tiles.
-                pasteTileRms(output, tile.scaled(tile.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                             x, y);
-            } else if (ran && QSize(width, height) == tile.size()) {
-                // A model that hands the tile back at its own size is enlarged the same way.
-                QImage same(width, height, QImage::Format_ARGB32);
-                if (!same.isNull()) {
-                    tensorToImage(model->outputData(0), same.bits(), width, height, same.bytesPerLine());
-                    pasteTileRms(output, same.scaled(same.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                 x, y);
-                }
-            } else if (ran) {
-                const auto paste = [&output, model, width, height, x, y]() {
-                    pasteTensorRms(output, model->outputData(0), width, height, x, y);
-                };
+            // A failed run pastes nothing: that area stays transparent.
+            if (!enlarged.isNull()) {
+                const auto paste = [&output, enlarged, x, y]() { pasteTileRms(output, enlarged, x, y); };
                 try {
                     pasting = std::async(std::launch::async, paste);
                 } catch (const std::system_error&) {

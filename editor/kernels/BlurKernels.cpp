@@ -1918,7 +1918,7 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         s.d = int(std::ceil(double(s.radius)));
         if (s.d > 0) {
             s.c = float(s.d - double(s.radius));
-            s.norm = float((s.d + 1) * (s.d + 1)) - float(2 * s.d + 1) * s.c;
+            s.norm = float(double(s.d + 1) * double(s.d + 1) - double(2.0 * s.d + 1) * s.c);
             pad = s.d;
         }
     }

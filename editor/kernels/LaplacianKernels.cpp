@@ -83,7 +83,8 @@ void kernelDownsample(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         for (int j = 0; j < 5; ++j)
             for (int i = 2; i < 5; ++i)
                 sum += f[j * 5 + i] * rows[j][i - 2];
-        out[0] += sum / 0.7f;
+        // The edge columns divide what was there as well.
+        out[0] = (out[0] + sum) / 0.7f;
         for (int x = 1; x < w - 1; ++x) {
             const int base = 2 * x - 2;
             sum = 0;
@@ -99,7 +100,7 @@ void kernelDownsample(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < lastTaps; ++i)
                 sum += f[j * 5 + i] * rows[j][base + i];
-        out[w - 1] += sum / lastDivisor;
+        out[w - 1] = (out[w - 1] + sum) / lastDivisor;
     });
 }
 

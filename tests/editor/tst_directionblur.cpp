@@ -78,6 +78,7 @@ private slots:
     void trailsFollowTheAngle_data();
     void trailsFollowTheAngle();
     void gradientTrailsAreColoured();
+    void defaultsLayTranslucentRed();
     void fractionalAngleTruncates();
     void turnsAreBandIndependent();
     void turningKernels();
@@ -271,6 +272,29 @@ void TestDirectionBlur::gradientTrailsAreColoured()
     const QString curve = presets.presetPaths().at(1);
     QVERIFY(worker.process(photo, {{"type", 1}, {"radius", 4.0f}, {"angle", 0.0}, {"curve", curve}}, 0, 100) !=
             worker.process(photo, {{"type", 1}, {"radius", 4.0f}, {"angle", 0.0}}, 0, 100));
+}
+
+// The page's defaults (gradient type, radius 0.1, angle 0): no trail reaches the next pixel, so
+// every pixel keeps only its own start, the gradient's red at a fifth of its grey's opacity.
+void TestDirectionBlur::defaultsLayTranslucentRed()
+{
+    QImage photo(16, 10, QImage::Format_ARGB32_Premultiplied);
+    photo.fill(0xff000000u);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 8; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(200, 200, 200));
+    FilterDirectionBlurWorker worker;
+    const QImage out =
+        worker.process(photo, {{"type", 0}, {"radius", 0.1f}, {"angle", 0.0}, {"curve", QString()}}, 0, 100);
+    QCOMPARE(out.size(), photo.size());
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y);
+            const int alpha = x < 8 ? 0 : 40;
+            QVERIFY2(std::abs(qAlpha(p) - alpha) <= 1 && qRed(p) == qAlpha(p) && qGreen(p) == 0 && qBlue(p) == 0,
+                     qPrintable(QString("(%1, %2): %3").arg(x).arg(y).arg(p, 8, 16)));
+        }
+    }
 }
 
 void TestDirectionBlur::fractionalAngleTruncates()

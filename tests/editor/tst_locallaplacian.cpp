@@ -326,11 +326,15 @@ void TestLocalLaplacian::downsample_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("odd sizes: 7 x 5") << 7 << 5;
-    QTest::newRow("even sizes: 8 x 6") << 8 << 6;
-    QTest::newRow("smallest: 3 x 3") << 3 << 3;
-    QTest::newRow("mixed: 6 x 9") << 6 << 9;
-    QTest::newRow("wider: 33 x 20") << 33 << 20;
+    // Onto a destination of 1 from a plane of 0.75: the kernel's first column, and its last.
+    QTest::addColumn<float>("firstColumn");
+    QTest::addColumn<float>("lastColumn");
+    const float odd = (1.0f + 0.75f * 0.7f) / 0.7f, even = (1.0f + 0.75f * 0.95f) / 0.95f;
+    QTest::newRow("odd sizes: 7 x 5") << 7 << 5 << odd << odd;
+    QTest::newRow("even sizes: 8 x 6") << 8 << 6 << odd << even;
+    QTest::newRow("smallest: 3 x 3") << 3 << 3 << odd << odd;
+    QTest::newRow("mixed: 6 x 9") << 6 << 9 << odd << even;
+    QTest::newRow("wider: 33 x 20") << 33 << 20 << odd << odd;
 }
 
 // The reduction equals its definition on every band count, edges included, and keeps a
@@ -339,6 +343,8 @@ void TestLocalLaplacian::downsample()
 {
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(float, firstColumn);
+    QFETCH(float, lastColumn);
     const LevelSize sizes[2] = {{width, height}, {(width + 1) / 2, (height + 1) / 2}};
     const std::vector<float> source = randomPlane(sizes[0], quint32(width * 31 + height));
     const Plane expected = reduce(planeOf(source, sizes[0]));
@@ -352,11 +358,24 @@ void TestLocalLaplacian::downsample()
             engine.pyramidDownsample(flat.data(), reduced.data(), sizes, 1, 0, 100);
             for (float v : reduced)
                 QVERIFY(std::abs(v - 0.75f) < 1e-6f);
-            // The destination is added to, not overwritten.
+            // The destination is added to, not overwritten; in the kernel's rows the first and
+            // last columns divide the old value with the taps' sum: (1 + 0.75 d) / d.
             std::vector<float> added(out.size(), 1.0f);
             engine.pyramidDownsample(flat.data(), added.data(), sizes, 1, 0, 100);
-            for (float v : added)
-                QVERIFY(std::abs(v - 1.75f) < 1e-6f);
+            const int w = sizes[1].width, h = sizes[1].height;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool kernelRow = y > 0 && y < h - 1;
+                    float expect = 1.75f;
+                    if (kernelRow && x == 0)
+                        expect = firstColumn;
+                    else if (kernelRow && x == w - 1)
+                        expect = lastColumn;
+                    const float v = added[size_t(y) * size_t(w) + size_t(x)];
+                    QVERIFY2(std::abs(v - expect) < 1e-5f,
+                             qPrintable(QString("(%1, %2): %3, expected %4").arg(x).arg(y).arg(v).arg(expect)));
+                }
+            }
         });
     }
 }

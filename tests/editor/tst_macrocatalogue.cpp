@@ -1,19 +1,23 @@
 // The macro action catalogue: its table of ids, titles, editability and workers, the basic
 // ids, the step row, the bitmap fitting, and how its worker sets meet threads.
 #include "KernelTestSupport.h"
+#include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
 #include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/basic/FilterSimpleWorker.h"
 #include "editor/color/Filter3DlutManagerWorker.h"
+#include "editor/distort/EditorCutPanel.h"
 #include "editor/distort/FilterResizeWorker.h"
 #include "editor/color/FilterColorWorker.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -51,6 +55,51 @@ QImage filled(int w, int h)
     return image;
 }
 
+// Every number of the map, nested maps and points included, set to `value` (ints stay ints).
+QVariantMap withNumbers(const QVariantMap& map, double value)
+{
+    QVariantMap out;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant& v = it.value();
+        switch (int(v.type())) {
+        case QVariant::Int:
+        case QVariant::UInt:
+        case QVariant::LongLong:
+        case QVariant::ULongLong:
+            out.insert(it.key(), int(value));
+            break;
+        case QVariant::Double:
+        case QMetaType::Float:
+            out.insert(it.key(), value);
+            break;
+        case QVariant::PointF:
+        case QVariant::Point:
+            out.insert(it.key(), QPointF(value, value));
+            break;
+        case QVariant::Map:
+            out.insert(it.key(), withNumbers(v.toMap(), value));
+            break;
+        default:
+            out.insert(it.key(), v);
+        }
+    }
+    return out;
+}
+
+// Whether every pixel of the picture is the same.
+bool uniform(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (row[x] != first)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMacroCatalogue : public QObject {
@@ -74,6 +123,8 @@ private slots:
     void stepRow();
     void fitBitmapImage_data();
     void fitBitmapImage();
+    void storedStepsKeepThePhoto_data();
+    void storedStepsKeepThePhoto();
 };
 
 void TestMacroCatalogue::builtOnceFromManyThreads()
@@ -96,6 +147,8 @@ void TestMacroCatalogue::initTestCase()
 {
     CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
     CoLanguage::loadLanguage("en");
+    // The cut steps read their edge shapes from the bundle.
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
 }
 
 void TestMacroCatalogue::entries_data()
@@ -499,6 +552,98 @@ void TestMacroCatalogue::fitBitmapImage()
     const QImage bitmap = fitted.value("bitmapImage").value<QImage>();
     QCOMPARE(bitmap.size(), bitmapSize);
     QCOMPARE(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2), 0xff336699u);
+}
+
+void TestMacroCatalogue::storedStepsKeepThePhoto_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QVariantMap>("parameters");
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    PageEditor editor(generatedPicture(96, 72, 5));
+    const QStringList ids = catalogue->titleKeys().keys();
+    for (const QString& id : ids) {
+        FilterWorker* worker = catalogue->workers()->worker(id);
+        if (!worker)
+            continue;
+        // The keys a step of the id stores: its page's, else its presets'.
+        const QString plain = id.startsWith(QLatin1String("BASIC_")) ? id.mid(6) : id;
+        QVariantMap keys = worker->presetProperty().parameters();
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(plain, editor.area, editor.area));
+        if (page) {
+            const QVariantMap built = page->buildActionProperty(false).parameters();
+            for (auto it = built.cbegin(); it != built.cend(); ++it)
+                keys.insert(it.key(), it.value());
+        }
+        QTest::addRow("%s without parameters", qPrintable(id)) << id << QVariantMap();
+        QTest::addRow("%s at 1e6", qPrintable(id)) << id << withNumbers(keys, 1e6);
+        QTest::addRow("%s at -1e6", qPrintable(id)) << id << withNumbers(keys, -1e6);
+    }
+    QTest::newRow("Perspective tilted 30") << QStringLiteral("Perspective")
+                                           << QVariantMap{{"perspectiveX", 30.0}, {"perspectiveY", 0.0}, {"size", 0.0}, {"angle", 0}};
+    // The cut panel's action: a band of rows and the edge shape drawn along it.
+    const QVariantMap cut{{"type", 1},
+                          {"orgRect", QRect(0, 0, 96, 72)},
+                          {"path", EditorCutPanel::shapeFolder() + QStringLiteral("/edges/scissor-line.svg")},
+                          {"baseline", 100},
+                          {"distance", 10.0},
+                          {"scale", 100.0},
+                          {"parameters", QVariantMap{{"rect", QRectF(-48, -36, 96, 72)},
+                                                     {"center", QPointF(48, 36)},
+                                                     {"bottomPoint", 5.0},
+                                                     {"topPoint", -3.0},
+                                                     {"rightPoint", 5.0},
+                                                     {"leftPoint", -5.0}}}};
+    QTest::newRow("Cut as the panel makes it") << QStringLiteral("Cut") << cut;
+    QTest::newRow("Cut at 1e6") << QStringLiteral("BASIC_Cut") << withNumbers(cut, 1e6);
+    QTest::newRow("Cut at -1e6") << QStringLiteral("Cut") << withNumbers(cut, -1e6);
+    QVariantMap partial = cut;
+    partial.remove("path");
+    QTest::newRow("Cut without its shape") << QStringLiteral("Cut") << partial;
+}
+
+// A stored step replayed as the macro players replay it: its parameters clamped to the
+// page's ranges or the step refused, never a crash and never a blank picture for a photo.
+void TestMacroCatalogue::storedStepsKeepThePhoto()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QVariantMap, parameters);
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    FilterWorker* worker = catalogue->workers()->worker(macroId);
+    QVERIFY(worker);
+    ActionProperty step(macroId, parameters);
+    step.setMacroId(macroId);
+    QString refusal;
+    if (!catalogue->prepareStep(&step, &refusal)) {
+        QVERIFY(!refusal.isEmpty());
+        return;
+    }
+    // Large enough that a page's widest blur or coarsest cells still leave some variation.
+    const QImage source = generatedPicture(96, 72, 5);
+    FilterWorkerController controller(2);
+    worker->resetCache(QVariant());
+    worker->setController(&controller);
+    const QImage prepared = worker->prepareSource(source);
+    const QImage result = prepared.isNull() ? QImage() : worker->process(prepared, step.parameters(), 0, 100);
+    worker->setController(nullptr);
+    if (result.isNull())
+        return;
+    // Where a page's own range end makes a flat picture, that is the filter's result: no
+    // opacity at all (the photo's, its gradient's or the photo's over a matte), or a spotlight
+    // with neither diffuse, ambient nor specular light. The light emboss lights the relief of
+    // the picture's outline, which an opaque photo does not have.
+    const QString plain = macroId.startsWith(QLatin1String("BASIC_")) ? macroId.mid(6) : macroId;
+    const bool none = (plain == QLatin1String("Opacity") || plain == QLatin1String("Matte")) &&
+                      step.value("opacity").toDouble() == 0;
+    const bool clear = plain == QLatin1String("GradientOpacity") && step.value("alpha").toDouble() == 0;
+    const bool dark = plain == QLatin1String("Lightbeam") && step.value("diffuse").toDouble() == 0 &&
+                      step.value("ambient").toDouble() == 0 && step.value("specular").toDouble() == 0;
+    const bool relief = plain == QLatin1String("LightEmboss") && qAlpha(result.pixel(0, 0)) == 255;
+    if (none || clear || dark || relief)
+        return;
+    QString played;
+    QDebug(&played) << step.parameters();
+    QVERIFY2(!uniform(result), qPrintable(QString("%1: %2 x %3 of %4 from %5").arg(macroId).arg(result.width())
+                                              .arg(result.height()).arg(result.pixel(0, 0), 8, 16).arg(played)));
 }
 
 QTEST_MAIN(TestMacroCatalogue)

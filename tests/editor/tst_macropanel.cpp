@@ -436,6 +436,13 @@ void TestMacroPanel::malformedSteps_data()
     negativeTime["parameters"] = QVariantMap{{"direction", "x"}};
     negativeTime["time"] = -500;
     QTest::newRow("a negative time counts as none") << negativeTime << 1 << QStringList{};
+    QVariantMap cutWithoutShape{{"action", "Cut"}, {"macroId", "BASIC_Cut"}, {"id", "Cut"},
+                                {"parameters", QVariantMap{{"type", 1}, {"distance", 10}}}};
+    QTest::newRow("a cut step without its shape is left out") << cutWithoutShape << 0 << QStringList{};
+    QVariantMap steepTilt{{"action", "Perspective"}, {"macroId", "Perspective"}, {"id", "Perspective"},
+                          {"parameters", QVariantMap{{"perspectiveX", 30.0}, {"perspectiveY", 0.0}, {"size", 0.0},
+                                                     {"angle", 0}}}};
+    QTest::newRow("a tilt past the page's range is played at its end") << steepTilt << 1 << QStringList{};
 }
 
 void TestMacroPanel::malformedSteps()
@@ -456,6 +463,13 @@ void TestMacroPanel::malformedSteps()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QTRY_VERIFY(!f.area()->isWaiting());
     QVERIFY(!f.photo().isNull());
+    // Never a blank picture: some pixel still differs from the first.
+    const QImage played = f.photo().convertToFormat(QImage::Format_ARGB32);
+    bool varied = false;
+    for (int y = 0; y < played.height() && !varied; ++y)
+        for (int x = 0; x < played.width() && !varied; ++x)
+            varied = played.pixel(x, y) != played.pixel(0, 0);
+    QVERIFY(varied);
     if (entries >= 0)
         QCOMPARE(f.history()->count(), before + entries);
     if (entries == 0)

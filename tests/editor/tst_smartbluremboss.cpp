@@ -62,6 +62,48 @@ quint32 reliefOf(const QImage& src, int x, int y, float amount, float bias)
     return (quint32(a) << 24) | (quint32(g) << 16) | (quint32(g) << 8) | quint32(g);
 }
 
+// Two flat halves (70 and 180) with noise of up to 12 levels in each channel.
+QImage noisyEdge(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 12345;
+    auto noise = [&s]() {
+        s = s * 1664525u + 1013904223u;
+        return int(s >> 24) % 25 - 12;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = x < w / 2 ? 70 : 180;
+            image.setPixel(x, y, qRgb(v + noise(), v + noise(), v + noise()));
+        }
+    return image;
+}
+
+// The spread of red over the columns [from, to) of the picture.
+double redSpread(const QImage& image, int from, int to)
+{
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = from; x < to; ++x) {
+            const double v = qRed(image.pixel(x, y));
+            sum += v;
+            squares += v * v;
+            ++n;
+        }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+double redMean(const QImage& image, int from, int to)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = from; x < to; ++x)
+            sum += qRed(image.pixel(x, y));
+    return sum / (image.height() * (to - from));
+}
+
 } // namespace
 
 class TestSmartBlurEmboss : public QObject {
@@ -87,6 +129,7 @@ private slots:
 
     // ---- smart blur page ----
     void smartBlurPageOpensOnTheDefaultLevel();
+    void smartBlurDefaultsSmoothNoiseAndKeepTheEdge();
     void smartBlurPageStoredActions_data();
     void smartBlurPageStoredActions();
     void smartBlurPagePresets();
@@ -310,6 +353,30 @@ void TestSmartBlurEmboss::smartBlurPageOpensOnTheDefaultLevel()
     QCOMPARE(requests.count(), 2);
     QCOMPARE(sentAt(requests, 1).value("radius").toDouble(), 4.0);
     QVERIFY(pageSettled(page.get()));
+}
+
+// The page as it opens, on a noisy photo: the flat areas come out much smoother and the step
+// between them stays as sharp and as high as it was.
+void TestSmartBlurEmboss::smartBlurDefaultsSmoothNoiseAndKeepTheEdge()
+{
+    const QImage photo = noisyEdge(80, 40);
+    PageEditor editor(photo);
+    std::unique_ptr<EditorPropertySmartBlur> page(qobject_cast<EditorPropertySmartBlur*>(
+            EditorPropertyFactory::create("SmartBlur", editor.area, editor.area)));
+    QVERIFY(page);
+    editor.host.show();
+    page->show();
+    page->activate();
+    QVERIFY(pageSettled(page.get()));
+    const QImage result = page->previewResultImage();
+    QCOMPARE(result.size(), photo.size());
+    const double before = redSpread(photo, 4, 36), after = redSpread(result, 4, 36);
+    QVERIFY2(after < before / 2, qPrintable(QString("spread %1 -> %2").arg(before).arg(after)));
+    QVERIFY(redSpread(result, 44, 76) < redSpread(photo, 44, 76) / 2);
+    // The last column of the dark half and the first of the light one keep their levels.
+    QVERIFY(std::abs(redMean(result, 39, 40) - 70) < 6);
+    QVERIFY(std::abs(redMean(result, 40, 41) - 180) < 6);
+    page->deactivate();
 }
 
 void TestSmartBlurEmboss::smartBlurPageStoredActions_data()

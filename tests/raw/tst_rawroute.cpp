@@ -4,11 +4,13 @@
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
 #include "image/Loader.h"
+#include "imageworker/ImageKernels.h"
 #include "raw/RawDevelopment.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
 #include "raw/RawRoutes.h"
+#include "raw/kernels/RawKernelTable.h"
 #include "raw/pipeline/ProcessingParams.h"
 
 #include <libraw/libraw.h>
@@ -20,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -188,6 +191,16 @@ QImage libRawDevelopment(const QString& path, bool srgbCurve)
 }
 
 // The file through the kernels, fresh from identification.
+// Bands run of the raw levelling kernel of 6 x 6 patterns while it is watched.
+std::atomic<int> g_xtransLevelBands{0};
+ImageKernel g_xtransLevel = nullptr;
+
+void countedXtransLevel(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker* worker)
+{
+    ++g_xtransLevelBands;
+    g_xtransLevel(request, band, worker);
+}
+
 QImage developed(const QString& path, const RAW::KernelDevelopmentSettings& settings = RAW::KernelDevelopmentSettings(),
                  int reduce = 1)
 {
@@ -671,6 +684,7 @@ private slots:
         QTest::newRow("quick road") << 2 << 0;
         QTest::newRow("viewer, kernels first") << 1 << 1;
         QTest::newRow("viewer, LibRaw first") << 1 << 2;
+        QTest::newRow("half-size road for a pixel budget") << 2 << 3;
     }
     void xtransSensor()
     {
@@ -681,8 +695,20 @@ private slots:
             QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
             QCOMPARE(int(raw.processor().imgdata.idata.filters), 9);
         }
+        // The quick road levels the photosites with "ScaleRawXtrans"; the full size does not.
+        RawKernels::registerSensorKernels();
+        g_xtransLevel = imageKernel(QStringLiteral("ScaleRawXtrans"));
+        QVERIFY(g_xtransLevel);
+        g_xtransLevelBands = 0;
+        ThreadUtil::registerImageKernel(QStringLiteral("ScaleRawXtrans"), countedXtransLevel);
         QImage picture;
-        if (route == 0) {
+        if (route == 3) {
+            const QSize half = kSize / 2;
+            QSize full;
+            picture = developRawImageAtSize(QStringLiteral(DMX_RAW_XTRANSFILE), half.width() * half.height(), nullptr,
+                                            &full);
+            QCOMPARE(full, kSize);
+        } else if (route == 0) {
             picture = developed(QStringLiteral(DMX_RAW_XTRANSFILE), RAW::KernelDevelopmentSettings(), reduce);
         } else {
             setSystemFirst(route == 2);
@@ -691,6 +717,8 @@ private slots:
             QCOMPARE(image.sourceType(), int(IMG::Image::SourceRawEngine));
             picture = image.image();
         }
+        ThreadUtil::registerImageKernel(QStringLiteral("ScaleRawXtrans"), g_xtransLevel);
+        QCOMPARE(g_xtransLevelBands > 0, reduce >= 2);
         QCOMPARE(picture.size(), kSize / reduce);
         QVector<int> levels;
         const QString fault = greyChecked(picture, &levels);

@@ -694,6 +694,11 @@ private slots:
             << QVariantMap{{"version", 1}, {"size", QSize(40, 30)},
                            {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
             << true << QColor(255, 0, 0);
+        QTest::newRow("a cut step without its shape fails the file rather than writing the gap's fill")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "BASIC_Cut"}, {"action", "Cut"},
+                                                               {"parameters", QVariantMap{{"type", 1}}}}}}}
+            << false << QColor();
         QTest::newRow("a decoration of a mode no picture has fails the file, nothing bare is written")
             << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor();
         QTest::newRow("a macro file of another version only resizes")

@@ -218,6 +218,11 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
                     setFailureReason(QStringLiteral("the macro's filter \"%1\" is not available").arg(step.macroId()));
                     return OperationFailed;
                 }
+                QString refusal;
+                if (!MACRO::MacroFilterContainer::instance()->prepareStep(&step, &refusal)) {
+                    setFailureReason(refusal);
+                    return OperationFailed;
+                }
                 worker->resetCache(QVariant());
                 current = runFilterStep(worker, current, step);
                 if (current.isNull())

@@ -324,6 +324,10 @@ bool EditorMacroPanel::processNextStep()
         FilterWorker* worker = catalogue->workers()->worker(step.macroId());
         if (!worker)
             continue;
+        // A step that cannot be played is left out, as one without a worker.
+        if (!catalogue->prepareStep(&step, nullptr))
+            continue;
+        m_currentStep = step;
         worker->resetCache(QVariant());
         processor()->process(worker, m_currentImage, step, 0, int(range.first), int(range.second));
         return true;

@@ -92,6 +92,7 @@
 #include "editor/lines/FilterSunrayWorker.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
+#include "editor/core/ActionProperty.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -99,8 +100,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPointF>
 #include <QStackedWidget>
 #include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace MACRO {
 
@@ -249,6 +255,98 @@ const Entry Entries[] = {
         {"3DObject", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dobject"), []() -> FilterWorker* { return new Filter3DWorker; }},
         {"3DPlane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dplane"), []() -> FilterWorker* { return new Filter3DWorker; }},
 };
+
+// A number a page stores for a step, with the range of its control.
+struct Range {
+    const char* key;
+    double lowest;
+    double highest;
+};
+
+// What the steps of an id need to be played: the ranges of their numbers (keys inside a nested
+// map as "map/key") and the keys without which the filter has nothing to work from.
+struct StepLimits {
+    const char* id;
+    std::vector<Range> ranges;
+    std::vector<const char*> required;
+};
+
+// The ranges are the controls' of each page (a blur's the widest of its types); points of a
+// page's point frame are fractions of the picture, as the point filter pages keep them.
+const StepLimits Limits[] = {
+        {"Perspective", {{"perspectiveX", -0.5, 0.5}, {"perspectiveY", -0.5, 0.5}}, {}},
+        // Without its shape nothing of the photo is kept: the result would be the gap's fill.
+        {"Cut", {{"baseline", 0, 100}, {"distance", 0, 100}, {"scale", 50, 200}}, {"path"}},
+        {"FlipH", {}, {"direction"}},
+        {"FlipV", {}, {"direction"}},
+        {"Blur", {{"radius", 0.1, 300}, {"amount", 0.1, 300}}, {}},
+        {"LensBlur", {{"radius", 1, 50}}, {}},
+        {"Sharpen", {{"radius", 0.1, 100}, {"threshold", 0, 128}, {"amount", 10, 200}}, {}},
+        {"DirectionBlur", {{"type", 0, 1}, {"radius", 0.1, 300}, {"angle", 0, 360}}, {}},
+        {"Edge", {{"amount", 5, 100}}, {}},
+        {"Mosaic", {{"amount", 1, 100}}, {}},
+        {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"Swirl", {{"amount", 1, 200}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"FrostedGlass", {{"type", 0, 0}, {"radius", 1, 100}}, {}},
+        {"StainedGlass", {{"type", 1, 1}, {"radius", 1, 100}, {"number", 3, 8}}, {}},
+        {"Threshold", {{"threshold", -1, 254}, {"radius", 1, 200}, {"delta", 1, 20}, {"blur", 0, 100}}, {}},
+        {"LightEmboss",
+         {{"length", 1, 100}, {"softness", -100, 100}, {"angle", 0, 360}, {"altitude", 0, 90}, {"opacity", 0, 100}},
+         {}},
+        {"Lightbeam",
+         {{"pad", 0, 100}, {"diffuse", 0, 100}, {"specular", 0, 100}, {"shininess", 0, 100}, {"ambient", 0, 100}},
+         {"pointparameters"}},
+        {"Opacity", {{"opacity", 0, 100}}, {"opacity"}},
+        // The margins' upper end follows the picture; the page never goes below 0.
+        {"Matte",
+         {{"opacity", 0, 100}, {"marginTop", 0, 100000}, {"marginBottom", 0, 100000}, {"marginLeft", 0, 100000},
+          {"marginRight", 0, 100000}, {"round", 0, 500}},
+         {"opacity"}},
+        {"GradientOpacity",
+         {{"alpha", 0, 100}, {"scale", 10, 150}, {"angle", 0, 360}, {"pointparameters/centerpos", 0, 1}},
+         {"gradientOpacity"}},
+        {"TypeMask",
+         {{"size", 50, 150}, {"xpos", -90, 90}, {"ypos", -90, 90}, {"angle", -180, 180}, {"letterspacing", -50, 50},
+          {"linespacing", -50, 50}, {"dropshadowlength", 1, 100}, {"dropshadowradius", 0, 100},
+          {"dropshadowangle", 0, 360}},
+         {"text"}},
+};
+
+const StepLimits* limitsOf(const QString& macroId)
+{
+    const QString id = macroId.startsWith(BasicPrefix) ? macroId.mid(BasicPrefix.size()) : macroId;
+    for (const StepLimits& limits : Limits) {
+        if (id == QLatin1String(limits.id))
+            return &limits;
+    }
+    return nullptr;
+}
+
+// The value limited to [lowest, highest], of the type it came as (an int stays an int).
+QVariant limited(const QVariant& value, double lowest, double highest)
+{
+    if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
+        const QPointF p = value.toPointF();
+        return QPointF(limited(p.x(), lowest, highest).toDouble(), limited(p.y(), lowest, highest).toDouble());
+    }
+    bool ok = false;
+    double v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        v = std::clamp(0.0, lowest, highest);
+    v = std::clamp(v, lowest, highest);
+    switch (int(value.type())) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+        return int(std::lround(v));
+    case QMetaType::Float:
+        return float(v);
+    default:
+        return v;
+    }
+}
 
 QBasicMutex InstanceMutex;
 MacroFilterContainer* Instance = nullptr;
@@ -431,6 +529,40 @@ QVariantMap MacroFilterContainer::createStepRow(QBoxLayout* layout, QVariantMap*
         checkBoxes->insert(slotKey, QVariant::fromValue(static_cast<void*>(checkBox)));
     return {{QStringLiteral("frame"), QVariant::fromValue(static_cast<void*>(frame))},
             {QStringLiteral("checkBox"), QVariant::fromValue(static_cast<void*>(checkBox))}};
+}
+
+bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) const
+{
+    const StepLimits* limits = step ? limitsOf(step->macroId()) : nullptr;
+    if (!limits)
+        return true;
+    for (const char* key : limits->required) {
+        const QVariant value = step->value(QString::fromLatin1(key));
+        // A map or a number counts as there; a text only when it is not empty.
+        if (!value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty())) {
+            if (error)
+                *error = QStringLiteral("the step \"%1\" lacks its \"%2\"").arg(step->macroId(), QString::fromLatin1(key));
+            return false;
+        }
+    }
+    QVariantMap parameters = step->parameters();
+    for (const Range& range : limits->ranges) {
+        const QString path = QString::fromLatin1(range.key);
+        const int slash = path.indexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            if (parameters.contains(path))
+                parameters.insert(path, limited(parameters.value(path), range.lowest, range.highest));
+            continue;
+        }
+        const QString outer = path.left(slash), inner = path.mid(slash + 1);
+        QVariantMap nested = parameters.value(outer).toMap();
+        if (!nested.contains(inner))
+            continue;
+        nested.insert(inner, limited(nested.value(inner), range.lowest, range.highest));
+        parameters.insert(outer, nested);
+    }
+    step->setParameters(parameters);
+    return true;
 }
 
 QVariantMap fitBitmapImage(const QVariantMap& parameters, QSize size)

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class ActionProperty;
 class FilterWorker;
 class FilterWorkerSet;
 class QBoxLayout;
@@ -35,6 +36,11 @@ public:
     bool isEditable(const QString& macroId) const;
     QVariantMap createStepRow(QBoxLayout* layout, QVariantMap* checkBoxes, const QString& macroId,
                               const QVariant& slotIndex, bool state) const;
+    // A stored step made fit to play, as both macro players run it: its numbers limited to the
+    // ranges its page gives them (a number that is none reads as the range's nearest end to 0).
+    // False, with the reason in *error, when the step lacks what its filter cannot do without;
+    // it is then left out rather than replacing the photo.
+    bool prepareStep(ActionProperty* step, QString* error) const;
 
     // The title keys, basic ids and not-editable set as built, for inspection.
     QVariantMap titleKeys() const { return m_titleKeys; }

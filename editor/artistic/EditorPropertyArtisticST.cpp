@@ -2,7 +2,7 @@
 
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"

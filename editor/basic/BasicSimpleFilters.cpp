@@ -1,6 +1,6 @@
 #include "editor/basic/BasicSimpleFilters.h"
 
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 
 namespace BasicSimpleFilters {
 

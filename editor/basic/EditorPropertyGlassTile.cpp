@@ -4,7 +4,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/basic/BasicSimpleFilters.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"

@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/BasicSimpleFilters.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"

@@ -1,8 +1,8 @@
 #include "editor/decor/EditorObjectFilterEngine.h"
 
 #include "common/shell/Themes.h"
-#include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/Filter3DlutManagerWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"

@@ -4,7 +4,7 @@
 #include "common/pickers/Curve.h"
 #include "common/pickers/Lut.h"
 #include "editor/basic/FilterLensFlareWorker.h"
-#include "editor/color/Filter3DlutWorker.h"
+#include "editor/workers/Filter3DlutWorker.h"
 #include "editor/film/FilmLayers.h"
 #include "editor/film/FilterTextureWorker.h"
 #include "editor/film/LayerPicture.h"

@@ -9,7 +9,7 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CompareButtonHelper.h"
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/scene/GraphicsImageItem.h"
 

@@ -4,7 +4,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CompareButtonHelper.h"
-#include "editor/color/FilterOpacityWorker.h"
+#include "editor/workers/FilterOpacityWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/scene/GraphicsImageItem.h"
 

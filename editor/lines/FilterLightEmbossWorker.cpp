@@ -1,6 +1,6 @@
 #include "editor/lines/FilterLightEmbossWorker.h"
 
-#include "editor/color/FilterThresholdWorker.h"
+#include "editor/workers/FilterThresholdWorker.h"
 #include "editor/lines/EmbossLighting.h"
 
 #include <QImage>

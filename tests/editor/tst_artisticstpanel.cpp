@@ -7,7 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "editor/artistic/EditorPropertyArtisticST.h"
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/lines/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"

@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
-#include "editor/basic/BasicSimpleFilters.h"
+#include "editor/pageparts/BasicSimpleFilters.h"
 #include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"

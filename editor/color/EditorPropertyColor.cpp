@@ -4,7 +4,7 @@
 #include "editor/workers/Filter3DlutManagerWorker.h"
 #include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/lines/EditorColorControls.h"
+#include "editor/pageparts/EditorColorControls.h"
 #include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 // The row band of a request, the loop over it and the byte helpers the per-pixel kernels share.
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "imageworker/ImagePointer.h"
 
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "editor/artistic/EditorPropertyArtisticST.h"
 #include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/lines/EditorArtisticSTPanel.h"
+#include "editor/artistic/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageItem.h"
 

@@ -11,7 +11,7 @@
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/artistic/OneSliderFilters.h"
-#include "editor/basic/BasicSimpleFilters.h"
+#include "editor/pageparts/BasicSimpleFilters.h"
 #include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/workers/FilterColorPencilWorker.h"
 #include "editor/basic/FilterCropWorker.h"

@@ -17,6 +17,10 @@ struct FilterKernelEntry {
     bool gpu = false;
 };
 
+// Fills the registry with every kernel by name. The kernels sit above this framework and
+// define it (editor/kernels/KernelTable.cpp), so the framework includes none of them.
+void registerKernelTable(QHash<QString, FilterKernelEntry>& kernels);
+
 // The kernel registry of one band thread and the band context of the kernel it runs.
 class FilterThreadWorker {
 public:

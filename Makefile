@@ -37,6 +37,7 @@ build-test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
+	python3 scripts/check-layers
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps

@@ -1,13 +1,13 @@
 #include "app/GputestDialog.h"
 
 #include "common/shell/Resources.h"
-#include "editor/basic/FilterLensblurWorker.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterLensblurWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/GpuDevice.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

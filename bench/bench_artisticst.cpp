@@ -10,7 +10,7 @@
 #include "BenchModels.h"
 #include "BenchSupport.h"
 
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/TensorInterpreter.h"
 #include "image/Image.h"
 #include "imageworker/ThreadUtil.h"

@@ -7,7 +7,7 @@
 // Both make a new output picture per run, as the worker returns one. Prints the largest
 // difference from OpenCV's result and "ratio color_24mp: R", R = OpenCV's time / ours.
 #include "editor/filter/ColorMatrix.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 
 #include "BenchSupport.h"

@@ -15,12 +15,12 @@
 // Reference lines are times; the ratio is OpenCV's time divided by ours.
 #include "BenchSupport.h"
 
-#include "editor/color/FilterAutocolorWorker.h"
+#include "editor/workers/FilterAutocolorWorker.h"
 #include "editor/color/FilterChromakeyWorker.h"
-#include "editor/color/FilterChromaticAberrationWorker.h"
+#include "editor/workers/FilterChromaticAberrationWorker.h"
 #include "editor/color/FilterColorEmphasisWorker.h"
 #include "editor/color/FilterColorReplacementWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/color/FilterDespeckleWorker.h"
 #include "editor/color/FilterNoiseWorker.h"
 

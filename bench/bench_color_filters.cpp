@@ -16,15 +16,15 @@
 
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/Lut.h"
-#include "editor/artistic/FilterBlendImageWorker.h"
+#include "editor/workers/FilterBlendImageWorker.h"
 #include "editor/color/FilterBWAdjustWorker.h"
 #include "editor/color/FilterChannelMixerWorker.h"
 #include "editor/color/FilterColorBalanceWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/color/FilterGradientMapWorker.h"
 #include "editor/color/FilterHueSaturationWorker.h"
 #include "editor/color/FilterSelectiveColorWorker.h"
-#include "editor/color/FilterThresholdWorker.h"
+#include "editor/workers/FilterThresholdWorker.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <opencv2/core.hpp>

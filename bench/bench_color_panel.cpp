@@ -4,8 +4,8 @@
 // not do the same work, so both print reference times.
 #include "BenchSupport.h"
 
-#include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/Filter3DlutManagerWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 
 #include <QApplication>
 

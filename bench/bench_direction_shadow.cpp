@@ -7,7 +7,7 @@
 // - the whole directionGradientShadowCanvas at length 300, which no peer draws, timed alone:
 //   "reference gradient_canvas_300: T ms", goal T <= 60 on 8 threads.
 #include "common/math/Geometry.h"
-#include "editor/lines/DirectionShadow.h"
+#include "editor/render/DirectionShadow.h"
 #include "imageworker/ThreadUtil.h"
 
 #include "BenchSupport.h"

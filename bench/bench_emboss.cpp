@@ -4,7 +4,7 @@
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
 // count on both sides, runs interleaved: "ratio emboss_map: R", goal 1. The peer's reduction,
 // light and HSV rounding are its own, so the fills are checked within a bound, not for equality.
-#include "editor/lines/EmbossLighting.h"
+#include "editor/render/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
 
 #include "BenchSupport.h"

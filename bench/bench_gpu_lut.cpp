@@ -11,7 +11,7 @@
 #include "editor/filter/GpuProgramCache.h"
 #include "common/pickers/Lut.h"
 #include "common/shell/Resources.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include "BenchSupport.h"
 

@@ -7,7 +7,7 @@
 // Then the whole worker at the page's defaults: a first run (cache reset) against a re-run that
 // changes only the brightness, which must reuse the cached stages and give the first run's
 // pixels. Prints "ratio brightness_rerun: R", R = first run / re-run; the goal is above 10.
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 
 #include "BenchSupport.h"
 

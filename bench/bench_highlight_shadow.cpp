@@ -5,7 +5,7 @@
 // differ, so all three print reference times, with the re-run's share of the full run.
 #include "BenchSupport.h"
 
-#include "editor/color/FilterHighlightShadowWorker.h"
+#include "editor/workers/FilterHighlightShadowWorker.h"
 
 #include <QCoreApplication>
 

@@ -15,8 +15,8 @@
 //   goal of 300 ms: no peer paints these.
 #include "BenchSupport.h"
 
-#include "editor/basic/FilterLensFlareWorker.h"
-#include "editor/light/LightElementRenderer.h"
+#include "editor/workers/FilterLensFlareWorker.h"
+#include "editor/render/LightElementRenderer.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <opencv2/core.hpp>

@@ -8,7 +8,7 @@
 #include "common/pickers/Curve.h"
 #include "editor/color/FilterCurveWorker.h"
 #include "editor/color/FilterLevelWorker.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 
 #include <opencv2/core.hpp>
 

@@ -9,7 +9,7 @@
 // plain loop's in levels of the byte they become. Prints "ratio drago_level_24mp: R",
 // R = the plain loop's time divided by ours; the goal is R >= 2.
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/hdr/FilterTonemapWorker.h"
+#include "editor/workers/FilterTonemapWorker.h"
 
 #include "BenchSupport.h"
 

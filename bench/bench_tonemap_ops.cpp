@@ -8,7 +8,7 @@
 // against a second run on the same bands).
 #include "BenchSupport.h"
 
-#include "editor/hdr/FilterTonemapWorker.h"
+#include "editor/workers/FilterTonemapWorker.h"
 
 #include <cstdio>
 

@@ -5,9 +5,9 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
-#include "editor/light/IesLightPattern.h"
-#include "editor/light/IesPhotometricData.h"
-#include "editor/light/LightElementRenderer.h"
+#include "editor/render/IesLightPattern.h"
+#include "editor/render/IesPhotometricData.h"
+#include "editor/render/LightElementRenderer.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 // enhanced-metafile bytes (header checks, conversion to SVG); the content is then drawn small.
 #include "FuzzSupport.h"
 
-#include "editor/decor/EditorObjectImageVector.h"
+#include "editor/objects/EditorObjectImageVector.h"
 #include "image/metafile/EmfToSvg.h"
 #include "image/metafile/WmfToSvg.h"
 

@@ -3,7 +3,7 @@
 // their own writing.
 #include "FuzzSupport.h"
 
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 
 #include <QJsonDocument>
 

@@ -3,13 +3,13 @@
 // may crash the engine or make it allocate without bound.
 #include "FuzzSupport.h"
 
-#include "editor/light/LightControlBuilder.h"
-#include "editor/light/LightControlValues.h"
-#include "editor/light/LightControls.h"
-#include "editor/light/LightElementRenderer.h"
-#include "editor/light/LightObjectState.h"
-#include "editor/light/LightPreset.h"
-#include "editor/light/LightRenderCache.h"
+#include "editor/pageparts/LightControlBuilder.h"
+#include "editor/pageparts/LightControlValues.h"
+#include "editor/render/LightControls.h"
+#include "editor/render/LightElementRenderer.h"
+#include "editor/render/LightObjectState.h"
+#include "editor/render/LightPreset.h"
+#include "editor/render/LightRenderCache.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "ObjectFuzzSupport.h"
 
 #include "editor/artistic/FilterTrianglesWorker.h"
-#include "editor/basic/FilterDenoiseWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/filter/FilterWorkerSet.h"

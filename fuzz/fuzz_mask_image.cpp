@@ -5,7 +5,7 @@
 #include "ImageFuzzCaps.h"
 
 #include "common/shell/Resources.h"
-#include "editor/lines/MaskImage.h"
+#include "editor/render/MaskImage.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // file holds, every index of the mesh names one of its vertices.
 #include "FuzzSupport.h"
 
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,9 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
-#include "editor/decor/EditorObjectFilterItem.h"
-#include "editor/decor/EditorObjectSmartItem.h"
-#include "editor/decor/FilterObjectSmartWorker.h"
+#include "editor/objects/EditorObjectFilterItem.h"
+#include "editor/objects/EditorObjectSmartItem.h"
+#include "editor/workers/FilterObjectSmartWorker.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectGlassItem.h"

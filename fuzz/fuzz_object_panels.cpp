@@ -9,10 +9,10 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
-#include "editor/decor/EditorObjectFilterItem.h"
-#include "editor/decor/EditorObjectSmartItem.h"
+#include "editor/objects/EditorObjectFilterItem.h"
+#include "editor/objects/EditorObjectSmartItem.h"
 #include "editor/json/JsonConverter.h"
-#include "editor/lines/EditorObjectOverlayPopup.h"
+#include "editor/objectpanels/EditorObjectOverlayPopup.h"
 #include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "editor/json/JsonConverter.h"
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 #include "editor/threed/PageCurlMeshes.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // then paints and writes the map back.
 #include "FuzzSupport.h"
 
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/json/JsonConverter.h"
 
 #include <QImage>

@@ -1,9 +1,10 @@
 #include "editor/area/EditorArea.h"
+#include "editor/area/EditorAreaDocument.h"
+#include "editor/area/EditorAreaParts.h"
 
 #include "editor/core/HistoryManager.h"
 #include "common/desktop/DevicePixelRatio.h"
 #include "editor/docking/EditorDockFrame.h"
-#include "editor/document/EditorDocument.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
@@ -12,16 +13,8 @@
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
-#include "editor/brush/EditorBrushControlItem.h"
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
-#include "editor/shell/bars/EditorBottomFrame.h"
-#include "editor/shell/bars/EditorTopFrame.h"
-#include "editor/shell/pages/EditorPropertyFactory.h"
-#include "editor/pagebase/EditorPanel.h"
-#include "editor/shell/sidemenu/EditorSideFrame.h"
-#include "editor/pagebase/EditorPropertyBox.h"
-#include "editor/pagebase/HistogramFrame.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
@@ -51,7 +44,6 @@
 namespace {
 const QString GridIdKey = QStringLiteral("Editor/GridId");
 const QString GridKey = QStringLiteral("Editor/Grid");
-const QString HistogramMinimizedKey = QStringLiteral("Editor/HistogramMinimized");
 const QString NeverStored = QStringLiteral("DIRTY");
 const char* const LabelStyle = "border-radius: 3px; padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
 const char* const SplitLabelStyle = "padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
@@ -97,10 +89,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     scene->addItem(m_gridItem);
     m_maskItem = new EditorMaskItem(m_view);
     scene->addItem(m_maskItem);
-    m_brushControlItem = new EditorBrushControlItem(this, m_view, m_imageItem);
-    m_brushControlItem->setPos(0, 0);
-    scene->addItem(m_brushControlItem);
-    connect(m_brushControlItem, &EditorBrushControlItem::stateChanged, this, &EditorArea::onBrushStateChanged);
+    m_parts = EditorAreaParts::make(this);
+    m_brushControlItem = m_parts->makeBrushLayer(m_view, m_imageItem);
     m_objectItem = new EditorObjectControlItem(m_view);
     // Magnifiers read the photo through a holder that follows the image item.
     m_objectItem->setImageHolder(EditorImageItem::createImageHolder(m_imageItem, this));
@@ -127,15 +117,16 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     m_dockFrame = new EditorDockFrame(m_centreFrame);
     m_dockFrame->hide();
-    m_bottomBar = new EditorBottomFrame(this, this);
-    m_bottomFrame = m_bottomBar;
-    m_zoomSlider = m_bottomBar->zoomSlider();
+    m_bottomFrame = m_parts->makeBottomBar();
+    m_bottomBar = m_parts->bottomBar();
+    m_zoomSlider = m_parts->zoomSlider();
     // The bar's file menu hangs from this button; it stays enabled while no photo is open.
-    m_moreMenuButton = m_bottomBar->moreButton();
+    m_moreMenuButton = m_parts->moreButton();
     centreLayout->addWidget(m_leftFrame);
     centreLayout->addWidget(m_view, 1);
-    m_sideFrame = new EditorSideFrame(this);
-    centreLayout->addWidget(m_sideFrame);
+    m_sideWidget = m_parts->makeSideMenu();
+    m_sideFrame = m_parts->sideMenu();
+    centreLayout->addWidget(m_sideWidget);
     centreLayout->addWidget(m_dockFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,13 +180,7 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     }
 
     // Histogram box of the filter pages, in the view's top-left corner.
-    m_histogramFrame = new HistogramFrame(m_view);
-    m_histogramFrame->setStyleSheet(
-        QStringLiteral("HistogramFrame { background: rgba( 0, 0, 0, 64 ); margin-right: 8px; }"));
-    m_histogramFrame->setMinimized(CoConfigStore::value(HistogramMinimizedKey, false).toBool());
-    m_histogramFrame->hide();
-    connect(m_histogramFrame, &HistogramFrame::stateChanged, this,
-            [](bool minimized) { CoConfigStore::setValue(HistogramMinimizedKey, minimized); });
+    m_histogramFrame = m_parts->makeHistogram(m_view);
 
     m_colorMagnifier = new CoColorMagnifier(m_view);
     m_colorMagnifier->hide();
@@ -232,9 +217,6 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     connect(m_navigator, &ZoomNavigation::dragStarted, m_view, &GraphicsView::enterFastMode);
     connect(m_navigator, &ZoomNavigation::dragFinished, m_view, &GraphicsView::leaveFastMode);
     connect(m_navigator, &ZoomNavigation::clipChanged, m_view, &GraphicsView::setVisualRect);
-    connect(m_bottomBar, &EditorBottomFrame::zoomChanged, m_view, &GraphicsView::setZoom);
-    connect(m_bottomBar, &EditorBottomFrame::zoomPressed, m_view, &GraphicsView::enterFastMode);
-    connect(m_bottomBar, &EditorBottomFrame::zoomReleased, m_view, &GraphicsView::leaveFastMode);
 
     // Nothing to zoom until a photo is open.
     m_zoomSlider->setEnabled(false);
@@ -246,38 +228,26 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_imageAnimationFactor = 0.0;
 
     // The page box stands over the right edge of the area, below the top row.
-    m_propertyBox = new EditorPropertyBox(this);
-    // The page base knows no page: the shell's factory makes them.
-    m_propertyBox->setPageFactory(&EditorPropertyFactory::create);
-    connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
-            &EditorArea::onPropertyWidgetTaskChanged);
-    m_sideFrame->installEventFilter(this);
-    // A page reopened from the history takes the side menu's road into the basic mode's dispatch.
-    connect(m_propertyBox, &EditorPropertyBox::menuSelected, m_sideFrame,
-            QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected));
+    m_propertyBox = m_parts->makePageBox();
+    m_sideWidget->installEventFilter(this);
 
-    // The mode bars; the basic mode takes the side menu's choices from here on.
-    m_topFrame = new EditorTopFrame(this, m_topRow);
-    m_topRow->layout()->addWidget(m_topFrame);
-    // The bars never call each other: the read-out and the context menu pass through here.
-    connect(m_topFrame, &EditorTopFrame::infoUpdated, m_bottomBar, &EditorBottomFrame::updateInfo);
-    connect(m_propertyBox, &EditorPropertyBox::infoUpdated, m_bottomBar, &EditorBottomFrame::updateInfo);
-    connect(m_topFrame, &EditorTopFrame::contextMenuRequested, m_bottomBar, &EditorBottomFrame::triggerMoreMenu);
+    // The mode bars.
+    m_topRow->layout()->addWidget(m_parts->makeModeBars(m_topRow));
+    m_topFrame = m_parts->modeBars();
 }
 
 EditorArea::~EditorArea()
 {
     m_imageAnimation->stop();
     // The modes go first: they hold on to the page box and the side menu.
-    delete m_topFrame;
+    m_parts->destroyModeBars();
     m_topFrame = nullptr;
     // Pages go while the area they were made for is still whole; the top row's resizes no
     // longer reach the box once its teardown has begun.
     m_topRow->removeEventFilter(this);
-    m_sideFrame->removeEventFilter(this);
-    EditorPropertyBox* box = m_propertyBox;
+    m_sideWidget->removeEventFilter(this);
     m_propertyBox = nullptr;
-    delete box;
+    m_parts->destroyPageBox();
     // The information window belongs to the main window, which outlives the area.
     delete m_infoDialog.data();
 }
@@ -308,7 +278,7 @@ QImage EditorArea::currentImage()
 
 QVariantMap EditorArea::stateMap() const
 {
-    if (m_document)
+    if (hasDocument())
         return m_document->currentState();
     return {{QStringLiteral("imageItemState"), m_imageItem->state(false)},
             {QStringLiteral("objectStateIndex"), m_objectItem->stateIndex()}};
@@ -335,74 +305,99 @@ bool EditorArea::setEditLocked(bool locked)
 {
     const bool previous = m_editLocked;
     m_editLocked = locked;
-    m_bottomBar->setMenuLocked(locked);
-    if (m_sideFrame)
-        m_sideFrame->setEnabled(!locked);
+    m_parts->setMenuLocked(locked);
+    if (m_sideWidget)
+        m_sideWidget->setEnabled(!locked);
     return previous;
 }
 
 EditorDocument* EditorArea::document() const
 {
-    return m_document;
+    return m_documentObject ? m_document->editorDocument() : nullptr;
 }
 
 QString EditorArea::folder() const
 {
-    return m_document ? m_document->folder() : QString();
+    return hasDocument() ? m_document->folder() : QString();
 }
 
 QString EditorArea::fileName() const
 {
-    return m_document ? m_document->fileName() : QString();
+    return hasDocument() ? m_document->fileName() : QString();
 }
 
-void EditorArea::setDocument(EditorDocument* document)
+void EditorArea::setDocument(EditorAreaDocument* document)
 {
     m_document = document;
-    if (m_topFrame)
-        m_topFrame->attachDocument(document);
+    m_documentObject = document ? document->documentObject() : nullptr;
+    m_parts->attachDocument(document ? document->editorDocument() : nullptr);
     if (document) {
-        connect(document, &EditorDocument::documentChanged, this, [this] {
-            m_bottomBar->setSourceEnabled(m_document && !m_document->document().image().isNull());
+        document->onDocumentChanged(this, [this] {
+            m_parts->setSourceEnabled(hasDocument() && !m_document->document().image().isNull());
             updateImageInfo();
         });
     }
+}
+
+bool EditorArea::hasDocument() const
+{
+    return m_documentObject && m_document;
+}
+
+void EditorArea::applyStrokes()
+{
+    m_parts->applyStrokes();
+}
+
+void EditorArea::clearStrokes()
+{
+    m_parts->clearStrokes();
+}
+
+void EditorArea::setStrokeImage(const QImage& image)
+{
+    m_parts->setStrokeImage(image);
+}
+
+bool EditorArea::collapseMode()
+{
+    return m_parts->collapseMode();
 }
 
 // ---- commands of the bars ----
 
 bool EditorArea::canRedoDifferent() const
 {
-    return m_document && m_document->isNextRedoEditable();
+    return hasDocument() && m_document->isNextRedoEditable();
 }
 
 void EditorArea::compare(bool on, bool original)
 {
     // The current mode may compare by itself (the brush mode's strokes not yet applied).
-    if (m_topFrame && m_topFrame->compareImage(on, original))
+    if (m_parts->modeCompare(on, original))
         return;
-    if (m_document)
+    if (hasDocument())
         m_document->compareImage(on, original);
 }
 
 void EditorArea::undo()
 {
-    if (!m_document)
+    if (!hasDocument())
         return;
     // Strokes not yet applied become an entry first, so undo takes them back.
-    m_brushControlItem->apply();
+    m_parts->applyStrokes();
     m_document->undo();
 }
 
 void EditorArea::redo()
 {
-    if (m_document)
+    if (hasDocument())
         m_document->redo();
 }
 
 void EditorArea::redoDifferent()
 {
-    if (!m_document)
+    if (!hasDocument())
         return;
     if (!canRedoDifferent()) {
         redo();
@@ -410,25 +405,24 @@ void EditorArea::redoDifferent()
     }
     const QList<ActionProperty> actions = m_history->actionList(false);
     const ActionProperty next = actions.at(m_history->currentIndex() + 1);
-    if (m_topFrame)
-        m_topFrame->setCurrentIndex(0);
-    emit m_sideFrame->menuSelected(next.id(), next, true);
+    m_parts->showBasicMode();
+    m_parts->selectMenu(next.id(), next, true);
 }
 
 void EditorArea::revert()
 {
-    if (!m_document)
+    if (!hasDocument())
         return;
-    m_brushControlItem->apply();
+    m_parts->applyStrokes();
     m_document->revert();
 }
 
 bool EditorArea::saveImage()
 {
-    if (!m_document)
+    if (!hasDocument())
         return false;
     m_objectItem->commitChange();
-    m_brushControlItem->apply();
+    m_parts->applyStrokes();
     return m_document->save();
 }
 
@@ -441,10 +435,10 @@ void EditorArea::saveImageDirect(bool asNew)
 
 void EditorArea::saveProject()
 {
-    if (!m_document)
+    if (!hasDocument())
         return;
     m_objectItem->commitChange();
-    m_brushControlItem->apply();
+    m_parts->applyStrokes();
     m_document->saveProject();
 }
 
@@ -495,7 +489,7 @@ void EditorArea::setImage(const QImage& image, int direction)
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());
-        m_bottomBar->updateInfo(QStringLiteral("size"),
+        m_parts->updateInfo(QStringLiteral("size"),
                                 m_imageItem->mapRectToScene(m_imageItem->boundingRect()).size().toSize());
         if (sizeChanged)
             updateSceneRect(false, true);
@@ -557,7 +551,7 @@ void EditorArea::applySceneRect(const QRectF& bounds, bool fit, bool updateNav)
         updateNavigator();
     m_gridItem->setRect(bounds);
     // A frame or shadow grows the picture the save writes: the read-out follows.
-    m_bottomBar->updateInfo(QStringLiteral("size"), bounds.size().toSize());
+    m_parts->updateInfo(QStringLiteral("size"), bounds.size().toSize());
 }
 
 void EditorArea::updateSceneRect(bool fit, bool updateNav)
@@ -619,9 +613,7 @@ void EditorArea::setExtensionMode(bool on)
     m_view->setAcceptDrops(!on);
     m_view->viewport()->setAcceptDrops(!on);
     m_splitter->setAcceptDrops(!on);
-    m_bottomBar->setExtensionMode(on);
-    if (m_topFrame)
-        m_topFrame->setExtensionMode(on);
+    m_parts->setExtensionMode(on);
 }
 
 void EditorArea::setPreviewVisible(bool preview, bool draftLabel)
@@ -647,13 +639,6 @@ void EditorArea::setPreviewVisible(bool preview, bool draftLabel)
     m_beforeLabel->hide();
     m_afterLabel->hide();
     updateSceneRect(false, true);
-}
-
-void EditorArea::onBrushStateChanged(bool active)
-{
-    // The objects would hide the strokes being painted under them.
-    if (m_objectItem)
-        m_objectItem->setVisible(!active);
 }
 
 void EditorArea::onPreviewItemModeChanged(int mode)
@@ -752,7 +737,7 @@ void EditorArea::setWaitingProgress(int value)
 {
     // While the history replays, each step's 0..100 fills only its share of the bar.
     if (m_page)
-        m_page->setWaitingProgress(m_document ? m_document->weightedProgress(value) : value);
+        m_page->setWaitingProgress(hasDocument() ? m_document->weightedProgress(value) : value);
 }
 
 void EditorArea::setWaitingCancelable(bool cancelable)
@@ -805,7 +790,7 @@ void EditorArea::onDropHintLinkActivated(QString link)
 
 void EditorArea::clickMoreMenu()
 {
-    m_bottomBar->showMoreMenu();
+    m_parts->showMoreMenu();
 }
 
 // ---- keys ----
@@ -814,21 +799,21 @@ bool EditorArea::handleKeyEvent(QKeyEvent* event)
 {
     // Space held compares the open page's result with its source; Escape closes the page
     // without applying it.
-    if (!event || !m_propertyBox)
+    if (!event || !m_parts->pageBox())
         return false;
     const bool press = event->type() == QEvent::KeyPress;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (event->isAutoRepeat())
-            return m_propertyBox->currentPage() != nullptr;
-        return m_propertyBox->pressCompare(press);
+            return m_parts->hasOpenPage();
+        return m_parts->pressCompare(press);
     }
     if (event->key() == Qt::Key_Escape && press) {
-        if (m_propertyBox->closeOnEscape())
+        if (m_parts->closeOnEscape())
             return true;
         // An Escape the page does not use leaves the object or brush mode.
-        return m_topFrame && m_topFrame->collapse();
+        return m_parts->collapseMode();
     }
     return false;
 }
@@ -837,25 +822,23 @@ bool EditorArea::handleShortcut(const QKeySequence& sequence)
 {
     // A floating panel's mask frame sees every shortcut first, then the open page, then the
     // current mode.
-    if (EditorPanel* panel = EditorPanel::visiblePanel(); panel && panel->keyPressed(sequence))
+    if (m_parts->panelShortcut(sequence))
         return true;
-    if (m_propertyBox && m_propertyBox->handleShortcut(sequence))
+    if (m_parts->pageShortcut(sequence))
         return true;
-    return m_topFrame && m_topFrame->processShortcut(sequence);
+    return m_parts->modeShortcut(sequence);
 }
 
 void EditorArea::cancelProcessing()
 {
-    if (m_propertyBox)
-        m_propertyBox->cancelProcessing();
+    m_parts->cancelProcessing();
 }
 
 void EditorArea::processVisibilityChange(bool visible)
 {
     if (!visible)
-        EditorPanel::rejectVisiblePanels();
-    if (m_topFrame)
-        m_topFrame->processVisibilityChange(visible);
+        m_parts->rejectPanels();
+    m_parts->processVisibilityChange(visible);
     if (m_infoDialog)
         m_infoDialog->setDialogEnabled(visible);
 }
@@ -881,7 +864,7 @@ void EditorArea::updateImageInfo()
 {
     if (!m_infoDialog)
         return;
-    const IMG::Image shown = m_document ? m_document->document() : IMG::Image();
+    const IMG::Image shown = hasDocument() ? m_document->document() : IMG::Image();
     if (shown.image().isNull()) {
         m_infoDialog->clear();
         return;
@@ -899,20 +882,17 @@ void EditorArea::updateImageInfo()
 
 void EditorArea::processWindowMinimized()
 {
-    if (m_topFrame)
-        m_topFrame->processWindowMinimized();
+    m_parts->processWindowMinimized();
 }
 
 void EditorArea::processWaitingVisibilityChanged(bool visible)
 {
-    if (m_topFrame)
-        m_topFrame->processWaitingVisibilityChanged(visible);
+    m_parts->processWaitingVisibilityChanged(visible);
 }
 
 void EditorArea::processWaitingCancelRequested()
 {
-    if (m_topFrame)
-        m_topFrame->processWaitingCancelRequested();
+    m_parts->processWaitingCancelRequested();
     cancelProcessing();
 }
 
@@ -995,12 +975,12 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
-        m_propertyBox->setMargins(0, m_topRow->height());
+        m_parts->setPageMargins(0, m_topRow->height());
     // An open page covers the whole side menu it stands over.
-    if (watched == m_sideFrame && m_propertyBox
+    if (watched == m_sideWidget && m_propertyBox
         && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        const bool shown = event->type() != QEvent::Hide && m_sideFrame->isVisible();
-        m_propertyBox->setLeastPageSize(shown ? m_sideFrame->size() : QSize());
+        const bool shown = event->type() != QEvent::Hide && m_sideWidget->isVisible();
+        m_parts->setLeastPageSize(shown ? m_sideWidget->size() : QSize());
     }
     return QWidget::eventFilter(watched, event);
 }

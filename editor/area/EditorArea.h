@@ -6,11 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class CoColorMagnifier;
 class EditorBottomFrame;
 class EditorBrushControlItem;
 class CoIconButton;
 class EditorDockFrame;
+class EditorAreaDocument;
+class EditorAreaParts;
 class EditorDocument;
 class EditorGridItem;
 class EditorImageItem;
@@ -65,9 +69,11 @@ public:
     ZoomNavigation* navigator() const { return m_navigator; }
     EditorDockFrame* dockFrame() const { return m_dockFrame; }
     CommWidget* page() const { return m_page; }
-    // The document side of this area; it registers itself when it is made.
+    // The document side of this area; it registers itself when it is made, and the area lets
+    // go of it when it goes.
     EditorDocument* document() const;
-    void setDocument(EditorDocument* document);
+    void setDocument(EditorAreaDocument* document);
+    bool hasDocument() const;
     // Folder and file name of the open image, as its document holds them; empty when none.
     QString folder() const;
     QString fileName() const;
@@ -91,8 +97,13 @@ public:
     // The mode bars in the top row; null only while the area is being built.
     EditorTopFrame* topFrame() const { return m_topFrame; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
-    // The brush layer over the photo.
+    // The brush layer over the photo, and the calls the document makes on it.
     EditorBrushControlItem* brushControlItem() const { return m_brushControlItem; }
+    void applyStrokes();
+    void clearStrokes();
+    void setStrokeImage(const QImage& image);
+    // Leaves the object or brush mode for the basic one; whether a mode was left.
+    bool collapseMode();
     // The object layer over the photo.
     EditorObjectControlItem* objectItem() const { return m_objectItem; }
     // Shows or hides the object layer; whether it was visible (false without a layer).
@@ -179,7 +190,6 @@ private slots:
     void onViewSizeChanged();
     void onImageAnimationFinished();
     void onDropHintLinkActivated(QString link);
-    void onBrushStateChanged(bool active);
     void onHelpButtonClicked() {}
 
 private:
@@ -199,7 +209,10 @@ private:
     bool m_editInPlace = false;
     HistoryManager* m_history = nullptr;
     QPointer<CommWidget> m_page;
-    QPointer<EditorDocument> m_document;
+    EditorAreaDocument* m_document = nullptr;
+    QPointer<QObject> m_documentObject;
+    std::unique_ptr<EditorAreaParts> m_parts;
+    QWidget* m_sideWidget = nullptr;
     GraphicsView* m_view = nullptr;
     QFrame* m_centreFrame = nullptr;
     QPointer<ImageInfoDialog> m_infoDialog;

@@ -2,9 +2,9 @@
 
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/lines/EditorArtisticSTPanel.h"
+#include "editor/artistic/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "image/Image.h"
 

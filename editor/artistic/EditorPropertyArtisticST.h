@@ -2,7 +2,7 @@
 
 #include "editor/pagebase/EditorPropertyWidget.h"
 
-#include "editor/lines/EditorArtisticSTPanel.h"
+#include "editor/artistic/EditorArtisticSTPanel.h"
 
 #include <QPointer>
 

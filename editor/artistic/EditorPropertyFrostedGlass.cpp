@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/artistic/FilterGlassWorker.h"
+#include "editor/workers/FilterGlassWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/area/EditorArea.h"

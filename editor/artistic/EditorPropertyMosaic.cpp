@@ -1,6 +1,6 @@
 #include "editor/artistic/EditorPropertyMosaic.h"
 
-#include "editor/artistic/FilterMosaicWorker.h"
+#include "editor/workers/FilterMosaicWorker.h"
 #include "editor/area/EditorArea.h"
 
 #include <QCoreApplication>

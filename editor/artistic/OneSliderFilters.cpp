@@ -1,10 +1,10 @@
 #include "editor/artistic/OneSliderFilters.h"
 
-#include "editor/basic/FilterColorPencilWorker.h"
-#include "editor/basic/FilterCrystallizeWorker.h"
-#include "editor/basic/FilterNewsprintWorker.h"
-#include "editor/basic/FilterSimpleWorker.h"
-#include "editor/basic/FilterWatercolorPencilWorker.h"
+#include "editor/workers/FilterColorPencilWorker.h"
+#include "editor/workers/FilterCrystallizeWorker.h"
+#include "editor/workers/FilterNewsprintWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
+#include "editor/workers/FilterWatercolorPencilWorker.h"
 
 #include <QCoreApplication>
 

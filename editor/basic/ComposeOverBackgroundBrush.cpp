@@ -1,7 +1,7 @@
 #include "editor/basic/ComposeOverBackgroundBrush.h"
 
 #include "common/pickers/CoBrush.h"
-#include "editor/basic/PaintBackgroundBrush.h"
+#include "editor/render/PaintBackgroundBrush.h"
 
 #include <QPainter>
 

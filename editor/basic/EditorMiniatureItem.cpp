@@ -1,7 +1,7 @@
 #include "editor/basic/EditorMiniatureItem.h"
 
 #include "editor/basic/EditorPropertyMiniature.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 
 #include <QBrush>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/color/FilterChromaticAberrationWorker.h"
+#include "editor/workers/FilterChromaticAberrationWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"

@@ -5,7 +5,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
-#include "editor/basic/FilterDenoiseWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"

@@ -2,9 +2,9 @@
 
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoImageListWidget.h"
-#include "editor/light/LightControlBuilder.h"
-#include "editor/light/LightControlValues.h"
-#include "editor/light/LightPresetList.h"
+#include "editor/pageparts/LightControlBuilder.h"
+#include "editor/pageparts/LightControlValues.h"
+#include "editor/render/LightPresetList.h"
 #include "editor/area/EditorArea.h"
 
 #include <QCheckBox>

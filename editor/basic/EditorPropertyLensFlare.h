@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/basic/EditorPropertyFlarePage.h"
+#include "editor/pageparts/EditorPropertyFlarePage.h"
 
 #include <QImage>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/basic/EditorMiniatureItem.h"
 #include "editor/basic/FilterMiniatureWorker.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"

@@ -2,8 +2,8 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/BasicSimpleFilters.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/pageparts/BasicSimpleFilters.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"

@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/IconTools.h"
 #include "common/widgets/ImageSizeWidget.h"
-#include "editor/distort/FilterResizeWorker.h"
+#include "editor/workers/FilterResizeWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/pagebase/FilterPresetActions.h"

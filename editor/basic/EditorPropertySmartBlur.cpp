@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
-#include "editor/basic/FilterSmartBlurWorker.h"
+#include "editor/workers/FilterSmartBlurWorker.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"

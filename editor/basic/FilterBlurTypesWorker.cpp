@@ -1,8 +1,8 @@
 #include "editor/basic/FilterBlurTypesWorker.h"
 
 #include "editor/basic/FilterBoxblurWorker.h"
-#include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/basic/FilterLensblurWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
+#include "editor/workers/FilterLensblurWorker.h"
 
 namespace {
 

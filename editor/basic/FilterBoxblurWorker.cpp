@@ -1,6 +1,6 @@
 #include "editor/basic/FilterBoxblurWorker.h"
 
-#include "editor/basic/FilterRadiusPreset.h"
+#include "editor/workers/FilterRadiusPreset.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/math/RoundToInt.h"
 #include "editor/kernels/FilterPerspectiveEngine.h"
-#include "editor/basic/PaintBackgroundBrush.h"
+#include "editor/render/PaintBackgroundBrush.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 

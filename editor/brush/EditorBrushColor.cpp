@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

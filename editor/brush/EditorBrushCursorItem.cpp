@@ -1,7 +1,7 @@
 #include "editor/brush/EditorBrushCursorItem.h"
 
 #include "common/graphics/GraphicsView.h"
-#include "editor/brush/EditorCursorIndicator.h"
+#include "editor/mask/EditorCursorIndicator.h"
 #include "imageworker/BrushMask.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "editor/brush/EditorBrushFilterTools.h"
 
 #include "common/widgets/CoSliderBox.h"
-#include "editor/artistic/FilterMultiBlursWorker.h"
-#include "editor/basic/FilterSmartBlurWorker.h"
+#include "editor/workers/FilterMultiBlursWorker.h"
+#include "editor/workers/FilterSmartBlurWorker.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterSharpenWorker.h"

@@ -1,8 +1,8 @@
 #include "editor/brushengine/FilterFreckleRemovalWorker.h"
 
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/brushengine/FilterInpaintWorker.h"
-#include "editor/color/FilterThresholdWorker.h"
+#include "editor/workers/FilterThresholdWorker.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "editor/brushengine/FilterInpaintWorker.h"
 
-#include "editor/brush/engines/BrushInpaintExemplarEngine.h"
-#include "editor/brush/engines/BrushInpaintPatchEngine.h"
+#include "editor/brushengine/engines/BrushInpaintExemplarEngine.h"
+#include "editor/brushengine/engines/BrushInpaintPatchEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 
 #include <QPainter>

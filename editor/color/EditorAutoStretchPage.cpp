@@ -4,7 +4,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"

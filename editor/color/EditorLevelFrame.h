@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/color/ChannelHistory.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 
 #include <QFrame>
 #include <QList>

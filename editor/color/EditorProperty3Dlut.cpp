@@ -4,7 +4,7 @@
 #include "common/pickers/WheelEventEater.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
-#include "editor/color/Filter3DlutWorker.h"
+#include "editor/workers/Filter3DlutWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Lut3D.h"
 #include "image/Image.h"

@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/color/FilterAutocolorWorker.h"
+#include "editor/workers/FilterAutocolorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"

@@ -1,10 +1,10 @@
 #include "editor/color/EditorPropertyColor.h"
 
 #include "common/widgets/CoIconButton.h"
-#include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/Filter3DlutManagerWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/lines/EditorColorControls.h"
+#include "editor/pageparts/EditorColorControls.h"
 #include "editor/area/EditorArea.h"
 
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/color/HueGrooveSlider.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/pagebase/WidgetChildUtil.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/color/EditorGradientPageBase.h"
+#include "editor/pageparts/EditorGradientPageBase.h"
 
 class BlendModeComboBox;
 class FilterGradientMapWorker;

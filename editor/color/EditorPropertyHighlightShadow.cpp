@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/color/FilterHighlightShadowWorker.h"
+#include "editor/workers/FilterHighlightShadowWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"

@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/color/FilterHistogramEqualizationWorker.h"
+#include "editor/workers/FilterHistogramEqualizationWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"
 

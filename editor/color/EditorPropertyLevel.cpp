@@ -5,7 +5,7 @@
 #include "editor/color/EditorLevelFrame.h"
 #include "editor/filter/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pagebase/HistogramFrame.h"

@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/color/FilterMagicColorWorker.h"
+#include "editor/workers/FilterMagicColorWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/area/EditorArea.h"

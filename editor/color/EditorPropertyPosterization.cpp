@@ -3,7 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/artistic/FilterBlendImageWorker.h"
+#include "editor/workers/FilterBlendImageWorker.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"

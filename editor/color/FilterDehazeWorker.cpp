@@ -1,7 +1,7 @@
 #include "editor/color/FilterDehazeWorker.h"
 
 #include "common/shell/AppLog.h"
-#include "editor/color/FilterHighlightShadowWorker.h"
+#include "editor/workers/FilterHighlightShadowWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"

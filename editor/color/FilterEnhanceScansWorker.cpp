@@ -1,7 +1,7 @@
 #include "editor/color/FilterEnhanceScansWorker.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"

@@ -1,6 +1,6 @@
 #include "editor/color/FilterLevelWorker.h"
 
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 
 FilterLevelWorker::FilterLevelWorker()
 {

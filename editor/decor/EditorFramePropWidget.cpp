@@ -4,7 +4,7 @@
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
-#include "editor/decor/DecorationResourceList.h"
+#include "editor/pageparts/DecorationResourceList.h"
 #include "editor/decor/EditorFrameGenerator.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"

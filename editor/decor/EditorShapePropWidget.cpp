@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrushButton.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
-#include "editor/decor/EditorShapeListWidget.h"
+#include "editor/pageparts/EditorShapeListWidget.h"
 #include "editor/scene/EditorImageItem.h"
 
 #include <QAbstractButton>

@@ -2,8 +2,8 @@
 
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/basic/BasicSimpleFilters.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/pageparts/BasicSimpleFilters.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
 #include "editor/pagebase/StoredPageValues.h"
 #include "editor/area/EditorArea.h"

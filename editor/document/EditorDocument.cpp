@@ -3,7 +3,6 @@
 #include "image/ImageFormat.h"
 #include "editor/area/EditorArea.h"
 #include "editor/document/EditorSaveDialog.h"
-#include "editor/brush/EditorBrushControlItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "image/text/NameTemplateTags.h"
@@ -14,7 +13,6 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "common/shell/CoConfigStore.h"
-#include "editor/shell/bars/EditorTopFrame.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,6 +39,11 @@ EditorDocument::EditorDocument(EditorArea* area)
     connect(history, &HistoryManager::replayFinished, this, &EditorDocument::onHistoryReplayFinished);
 }
 
+void EditorDocument::onDocumentChanged(QObject* context, std::function<void()> slot)
+{
+    connect(this, &EditorDocument::documentChanged, context, std::move(slot));
+}
+
 EditorDocument::~EditorDocument() = default;
 
 void EditorDocument::setFileName(const QString& folder, const QString& fileName)
@@ -53,7 +56,7 @@ void EditorDocument::openImage(const QString& folder, const QString& fileName, c
 {
     m_area->view()->hideDropHint();
     setFileName(folder, fileName);
-    m_area->brushControlItem()->clear();
+    m_area->clearStrokes();
     m_document = image;
     m_area->objectItem()->removeAllObjects();
     m_area->imageItem()->setDecorationMode(0);
@@ -71,7 +74,7 @@ void EditorDocument::closeImage()
 {
     m_area->view()->showDropHint();
     setFileName(QString(), QString());
-    m_area->brushControlItem()->clear();
+    m_area->clearStrokes();
     m_document = IMG::Image();
     m_area->objectItem()->removeAllObjects();
     m_area->imageItem()->setDecorationMode(0);
@@ -170,7 +173,7 @@ bool EditorDocument::isNextRedoEditable() const
 bool EditorDocument::isModified() const
 {
     // Strokes not yet applied count as changes once they are in the history.
-    m_area->brushControlItem()->apply();
+    m_area->applyStrokes();
     return !m_area->historyManager()->isSaved();
 }
 
@@ -260,8 +263,7 @@ QVariantMap EditorDocument::readMacro(ProjectReader* reader)
 bool EditorDocument::loadProject(ProjectReader* reader)
 {
     // The history is rebuilt in the basic mode, whose entries the steps become.
-    if (EditorTopFrame* top = m_area->topFrame())
-        top->collapse();
+    m_area->collapseMode();
     QVariantMap project;
     if (!reader->readJson(QStringLiteral("dmxproject.json"), project))
         return false;
@@ -333,7 +335,7 @@ void EditorDocument::onHistoryChanged(QImage image, ActionProperty actionPropert
     Q_UNUSED(direction);
     m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
     // The brush layer restarts on the new working image (only while it is shown).
-    m_area->brushControlItem()->setImage(image);
+    m_area->setStrokeImage(image);
     m_area->objectItem()->restoreState(properties.value(QStringLiteral("objectStateIndex")).toInt());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/Image.h"
+#include "editor/area/EditorAreaDocument.h"
 #include "editor/core/ActionProperty.h"
 #include "editor/core/HistoryAction.h"
 #include "editor/document/EditorSaver.h"
@@ -20,32 +21,35 @@ class ProjectReader;
 // compare, the replay progress weighting, and what project saves and loads need. The area
 // owns it (as its child); until editor modes exist it also stands for the first mode as the
 // history's owner of the entries it records.
-class EditorDocument : public QObject, public HistoryAction {
+class EditorDocument : public QObject, public HistoryAction, public EditorAreaDocument {
     Q_OBJECT
 public:
     explicit EditorDocument(EditorArea* area);
     ~EditorDocument() override;
 
     EditorArea* area() const { return m_area; }
-    IMG::Image document() const { return m_document; }
-    QString folder() const { return m_folder; }
-    QString fileName() const { return m_fileName; }
+    IMG::Image document() const override { return m_document; }
+    QString folder() const override { return m_folder; }
+    QString fileName() const override { return m_fileName; }
+    EditorDocument* editorDocument() override { return this; }
+    QObject* documentObject() override { return this; }
+    void onDocumentChanged(QObject* context, std::function<void()> slot) override;
 
     void openImage(const QString& folder, const QString& fileName, const IMG::Image& image);
     void closeImage();
     void replaceImage(const QImage& image, int direction);
     void refreshImage(bool resetView, int direction);
-    QVariantMap currentState() const;
+    QVariantMap currentState() const override;
     // A played macro's decoration (recorded as a history entry) and objects, the objects' places
     // scaled by (x, y).
     void applyDecorationAndObjects(const QVariantMap& map, const QPointF& scale = QPointF(1, 1));
 
-    void undo();
-    void redo();
-    void revert();
-    bool isNextRedoEditable() const;
+    void undo() override;
+    void redo() override;
+    void revert() override;
+    bool isNextRedoEditable() const override;
     bool isModified() const;
-    void compareImage(bool on, bool original);
+    void compareImage(bool on, bool original) override;
 
     // The history's images for a project save. A replay that does not end within the
     // replay timeout is given up: the missing snapshots stay null and the save refuses them.
@@ -64,8 +68,8 @@ public:
 
     // Saving roads: the save dialog run modally (true when it saved), the project save pressed
     // at once, and the save when the external-edit window closes (false when it failed).
-    bool save();
-    void saveProject();
+    bool save() override;
+    void saveProject() override;
     bool saveOnExtensionClose();
     void setExtensionMode(bool on) { m_extensionMode = on; }
     bool extensionMode() const { return m_extensionMode; }
@@ -73,7 +77,7 @@ public:
     bool editInPlace() const { return m_editInPlace; }
 
     // Replay progress, each step's 0..100 weighted by its cost.
-    int weightedProgress(int value) const;
+    int weightedProgress(int value) const override;
     bool isReplaying() const { return m_replaying; }
     // True while objects of a project or macro are read into the layer.
     bool isLoadingObjects() const { return m_loadingObjects; }

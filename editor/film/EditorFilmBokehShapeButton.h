@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmShapeButton.h"
+#include "editor/pageparts/EditorFilmShapeButton.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmShapeListPopup.h"
+#include "editor/pageparts/EditorFilmShapeListPopup.h"
 
 // The grid of bokeh shapes of ":/res/filter/bshape"; the companion pictures have no category
 // prefix and stay out of the list.

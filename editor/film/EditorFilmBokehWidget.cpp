@@ -10,7 +10,7 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmBokehShapeButton.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/light/LightPresetList.h"
+#include "editor/render/LightPresetList.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QAbstractButton>

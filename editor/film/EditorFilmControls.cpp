@@ -15,7 +15,7 @@
 #include "editor/film/EditorFilmLightsWidget.h"
 #include "editor/film/EditorFilmMaskWidget.h"
 #include "editor/film/EditorFilmNatureWidget.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
-#include "editor/film/EditorFilmDirtItemDelegate.h"
+#include "editor/pageparts/EditorFilmDirtItemDelegate.h"
 #include "editor/film/FilmTransformCommands.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/StoredValue.h"

@@ -11,7 +11,7 @@
 #include "editor/film/FilmTransformCommands.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/film/LayerPicture.h"
+#include "editor/render/LayerPicture.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/film/FilmAssetListing.h"
+#include "editor/pageparts/FilmAssetListing.h"
 #include "editor/film/FilterFilmWorker.h"
 
 #include <QCheckBox>

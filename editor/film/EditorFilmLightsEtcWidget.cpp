@@ -10,10 +10,10 @@
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/JsonUtil.h"
-#include "editor/light/LightControlBuilder.h"
-#include "editor/light/LightControlValues.h"
-#include "editor/light/LightPreset.h"
-#include "editor/light/LightPresetList.h"
+#include "editor/pageparts/LightControlBuilder.h"
+#include "editor/pageparts/LightControlValues.h"
+#include "editor/render/LightPreset.h"
+#include "editor/render/LightPresetList.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/light/LightPreset.h"
-#include "editor/light/LightPresetList.h"
+#include "editor/render/LightPreset.h"
+#include "editor/render/LightPresetList.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "editor/film/EditorFilmMaskItemDelegate.h"
 
 #include "common/shell/Themes.h"
-#include "editor/lines/MaskImage.h"
+#include "editor/render/MaskImage.h"
 
 #include <QPainter>
 

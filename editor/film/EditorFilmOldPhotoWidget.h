@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/film/EditorFilmPicturePage.h"
-#include "editor/film/FilmAssetListing.h"
+#include "editor/pageparts/FilmAssetListing.h"
 
 class CoImageListWidget;
 class CoSliderBox;

@@ -12,7 +12,7 @@
 #include "editor/film/FilmTransformCommands.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/film/FilmPictureSliders.h"
-#include "editor/film/FilmAssetListing.h"
+#include "editor/pageparts/FilmAssetListing.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/pagebase/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"

@@ -6,7 +6,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CompareButtonHelper.h"
 #include "editor/film/EditorFilmControls.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 
 #include <QTransform>
 

@@ -5,7 +5,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/film/EditorFilmControls.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"

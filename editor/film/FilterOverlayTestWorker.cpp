@@ -1,6 +1,6 @@
 #include "editor/film/FilterOverlayTestWorker.h"
 
-#include "editor/film/LayerPicture.h"
+#include "editor/render/LayerPicture.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "image/DecodeLimits.h"

@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 FilterThreadWorkerController::FilterThreadWorkerController(int threadIndex, FilterWorkerController* controller)
     : m_threadIndex(threadIndex), m_controller(controller), m_worker(nullptr)

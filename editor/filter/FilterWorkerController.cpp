@@ -4,7 +4,7 @@
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "imageworker/BandThread.h"
 
 #include <QMutexLocker>

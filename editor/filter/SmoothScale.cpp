@@ -1,6 +1,6 @@
 #include "editor/filter/SmoothScale.h"
 
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 #include "editor/area/EditorArea.h"
 
 #include <QAction>

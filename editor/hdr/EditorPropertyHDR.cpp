@@ -8,8 +8,8 @@
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/FilterHDRWorker.h"
-#include "editor/hdr/TonemapCatalogue.h"
+#include "editor/workers/FilterHDRWorker.h"
+#include "editor/workers/TonemapCatalogue.h"
 #include "editor/area/EditorArea.h"
 
 #include <QAction>

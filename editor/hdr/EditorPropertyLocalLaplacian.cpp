@@ -5,7 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 #include "editor/area/EditorArea.h"
 
 #include <QCheckBox>

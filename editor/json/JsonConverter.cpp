@@ -1,7 +1,7 @@
 #include "editor/json/JsonConverter.h"
 
 #include "common/pickers/Curve.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 
 #include <QChar>
 #include <QColor>

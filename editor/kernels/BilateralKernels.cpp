@@ -3,7 +3,7 @@
 #include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/BilateralGrid.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <algorithm>
 #include <cmath>

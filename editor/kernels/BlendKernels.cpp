@@ -4,7 +4,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "common/pickers/Lut.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/LutKernels.h"
 #include "editor/kernels/KernelRows.h"

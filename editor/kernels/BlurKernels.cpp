@@ -4,7 +4,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <algorithm>
 #include <cmath>

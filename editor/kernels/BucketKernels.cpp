@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/KernelRows.h"
 

@@ -3,7 +3,7 @@
 #include "editor/kernels/FilterHistogramEqualizationEngine.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtGlobal>
 

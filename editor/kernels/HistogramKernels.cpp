@@ -4,7 +4,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/filter/Histogram.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QMutexLocker>
 

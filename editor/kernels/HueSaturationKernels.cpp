@@ -2,7 +2,7 @@
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 // The row band of a request, the loop over it and the byte helpers the per-pixel kernels share.
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "imageworker/ImagePointer.h"
 
 #include <QImage>
@@ -32,18 +32,25 @@ inline bool itemBand(const QVariantMap& band, int count, int* start, int* end)
     return *start < *end;
 }
 
-// Runs item(n) over [start, end), a progress step after each, stopping between items once the
-// run is canceled.
+// Runs item(n) over [start, end), a progress step after each. With polls it stops between items
+// once the run is canceled; without, it walks them all (a step whose result the next one reads whole).
 template <class Item>
-void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Item&& item)
+void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, bool polls,
+                 Item&& item)
 {
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int n = start; n < end; ++n) {
-        if (worker->isCanceled())
+        if (polls && worker->isCanceled())
             return;
         item(n);
         worker->stepProgress(1);
     }
+}
+
+template <class Item>
+void forEachItem(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, Item&& item)
+{
+    forEachItem(start, end, worker, req, true, std::forward<Item>(item));
 }
 
 // The band's rows that lie in both images; false when there is nothing to write.

@@ -5,7 +5,7 @@
 #include "common/pickers/Lut.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/KernelRows.h"
 #include "imageworker/ImagePointer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/kernels/Array2D.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QHash>
 

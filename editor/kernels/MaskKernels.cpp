@@ -1,7 +1,7 @@
 #include "editor/kernels/MaskKernels.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "imageworker/ImagePointer.h"
 #include "imageworker/MaskKernels.h"
 #include "editor/kernels/KernelRows.h"

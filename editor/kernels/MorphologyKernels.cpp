@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/GpuKernelRunner.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/KernelRows.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/kernels/NlmParameters.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 // Band keys, values and the row loop of the kernels that work on float planes.
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <QVariantMap>

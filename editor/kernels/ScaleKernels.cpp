@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/SmoothScale.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "imageworker/ImageSamplers.h"
 #include "imageworker/LanczosSampling.h"
 

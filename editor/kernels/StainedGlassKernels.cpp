@@ -3,7 +3,7 @@
 #include "editor/kernels/FilterStainedGlassEngine.h"
 #include "editor/kernels/Stippler.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <QMutex>

@@ -87,20 +87,6 @@ int planeWidth(const QVariantMap& band)
     return band.value(QStringLiteral("width")).toInt();
 }
 
-// Plane rows of [start, end) are only walked when the band has a plane and a positive width.
-template <class Row>
-void forEachPlaneRow(int start, int end, FilterThreadWorker* worker, const FilterThreadWorkerReq* req, bool polls,
-                     Row&& row)
-{
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        if (polls && worker->isCanceled())
-            return;
-        row(y);
-        worker->stepProgress(1);
-    }
-}
-
 // Index into a 256-entry table from a value in 0..1; NaN and values outside stay inside the table.
 inline int tableIndex(float v)
 {
@@ -158,7 +144,7 @@ void kernelTonemapChannels(FilterThreadWorkerReq* req, const QVariantMap& band, 
     if (!sourceRows(req, band, &start, &end) || !red || !green || !blue || !gray || !div255 || !powbuf)
         return;
     const int w = req->srcWidth;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const quint32* in = sourceRow(req, y);
         const qsizetype o = qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
@@ -178,7 +164,7 @@ void kernelTonemapTransformGray(FilterThreadWorkerReq* req, const QVariantMap& b
     if (!sourceRows(req, band, &start, &end) || !gray)
         return;
     const int w = req->srcWidth;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const quint32* in = sourceRow(req, y);
         float* out = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x)
@@ -200,7 +186,7 @@ void kernelTonemapLuminance(FilterThreadWorkerReq* req, const QVariantMap& band,
         return;
     // The range starts at 0, not at the first sample, so for a luminance plane lo stays 0.
     float lo = 0, hi = 0, sum = 0;
-    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, false, [&](int y) {
         const float* row = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
             const float v = row[x];
@@ -225,7 +211,7 @@ void kernelTonemapMinmax(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     if (!gray || !minlum || !maxlum || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
     float lo = gray[qsizetype(start) * w], hi = lo;
-    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, false, [&](int y) {
         const float* row = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
             const float v = row[x];
@@ -252,7 +238,7 @@ void kernelTonemapNormalizeLum(FilterThreadWorkerReq* req, const QVariantMap& ba
     const float range = hi - lo;
     // A flat plane has no range to stretch: it becomes zeros instead of 0 / 0.
     const bool flat = !(range > 0.0f) || !std::isfinite(range);
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         float* row = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x)
             row[x] = flat ? 0.0f : (row[x] - lo) / range;
@@ -270,7 +256,7 @@ void kernelTonemapScale(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     int start = 0, end = 0;
     if (!level || !gray || !red || !green || !blue || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, false, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             const float factor = gray[i] != 0.0f ? level[i] / gray[i] : 0.0f;
@@ -295,7 +281,7 @@ void kernelTonemapResult(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     const bool bluetones = band.value(QStringLiteral("bluetones")).toBool();
     const int w = KernelRows::rowWidth(req);
     const int planeW = req->srcWidth;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const quint32* in = sourceRow(req, y);
         quint32* out = destinationRow(req, y);
         const qsizetype o = qsizetype(y) * planeW;
@@ -342,7 +328,7 @@ void kernelTonemapAmount(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         return;
     const float a = float(std::clamp(band.value(QStringLiteral("amount")).toInt(), 0, 100)) / 100.0f;
     const int w = KernelRows::rowWidth(req);
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const quint32* in = sourceRow(req, y);
         quint32* out = destinationRow(req, y);
         for (int x = 0; x < w; ++x) {
@@ -366,7 +352,7 @@ void kernelDragoLevel(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const float biasp = band.value(QStringLiteral("biasp")).toFloat();
     const float divider = band.value(QStringLiteral("divider")).toFloat();
     const float logmaxlum = band.value(QStringLiteral("logmaxlum")).toFloat();
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         qsizetype i = o;
 #if defined(__SSE2__)

@@ -1,7 +1,7 @@
 #include "editor/kernels/WeightedMedianKernel.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/KernelRows.h"
 
 #include <algorithm>

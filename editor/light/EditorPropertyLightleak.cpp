@@ -5,10 +5,10 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/light/LightControlBuilder.h"
-#include "editor/light/LightControlValues.h"
-#include "editor/light/LightControls.h"
-#include "editor/light/LightPreset.h"
+#include "editor/pageparts/LightControlBuilder.h"
+#include "editor/pageparts/LightControlValues.h"
+#include "editor/render/LightControls.h"
+#include "editor/render/LightPreset.h"
 #include "editor/area/EditorArea.h"
 
 #include <QCheckBox>

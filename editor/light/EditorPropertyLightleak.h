@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/CoImageListItem.h"
-#include "editor/basic/EditorPropertyFlarePage.h"
+#include "editor/pageparts/EditorPropertyFlarePage.h"
 
 #include <QHash>
 #include <QImage>

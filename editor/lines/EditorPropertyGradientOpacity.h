@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/color/EditorGradientRampPage.h"
+#include "editor/pageparts/EditorGradientRampPage.h"
 
 class EditorPointSelectFrame;
 

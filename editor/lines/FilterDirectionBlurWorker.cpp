@@ -1,6 +1,6 @@
 #include "editor/lines/FilterDirectionBlurWorker.h"
 
-#include "editor/lines/DirectionShadow.h"
+#include "editor/render/DirectionShadow.h"
 
 #include <QLinearGradient>
 

@@ -1,7 +1,7 @@
 #include "editor/lines/FilterLightEmbossWorker.h"
 
-#include "editor/color/FilterThresholdWorker.h"
-#include "editor/lines/EmbossLighting.h"
+#include "editor/workers/FilterThresholdWorker.h"
+#include "editor/render/EmbossLighting.h"
 
 #include <QImage>
 #include <QPainter>

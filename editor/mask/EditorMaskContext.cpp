@@ -1,6 +1,6 @@
 #include "editor/mask/EditorMaskContext.h"
 
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/brushengine/FilterBrushBlurWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"

@@ -1,6 +1,6 @@
 #include "editor/mask/EditorMaskCursorItem.h"
 
-#include "editor/brush/EditorCursorIndicator.h"
+#include "editor/mask/EditorCursorIndicator.h"
 #include "imageworker/BrushMask.h"
 
 #include <QPainter>

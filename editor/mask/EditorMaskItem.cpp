@@ -3,7 +3,7 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Resources.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskCursorItem.h"

@@ -11,9 +11,9 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoTabWidget.h"
 #include "common/widgets/IconTools.h"
-#include "editor/decor/EditorObjectDistortionDialog.h"
-#include "editor/lines/EditorObjectOverlayPopup.h"
-#include "editor/lines/EditorObjectOverlaySet.h"
+#include "editor/objectpanels/EditorObjectDistortionDialog.h"
+#include "editor/objectpanels/EditorObjectOverlayPopup.h"
+#include "editor/render/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QButtonGroup>

@@ -9,7 +9,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/IconTools.h"
 #include "common/widgets/NameTemplateTagMenu.h"
-#include "editor/decor/SymbolSelectDialog.h"
+#include "editor/objectpanels/SymbolSelectDialog.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/json/JsonConverter.h"

@@ -2,8 +2,8 @@
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
-#include "editor/decor/EditorObjectFilterItem.h"
-#include "editor/decor/EditorObjectSmartItem.h"
+#include "editor/objects/EditorObjectFilterItem.h"
+#include "editor/objects/EditorObjectSmartItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"

@@ -4,8 +4,8 @@
 #include "common/pickers/CoGradientData.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
-#include "editor/lines/EmbossLighting.h"
-#include "editor/lines/LongShadowExtrusion.h"
+#include "editor/render/EmbossLighting.h"
+#include "editor/render/LongShadowExtrusion.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/ObjectTables.h"
 

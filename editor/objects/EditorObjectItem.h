@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/decor/EditorObjectDistortion.h"
-#include "editor/lines/EditorObjectOverlaySet.h"
+#include "editor/objects/EditorObjectDistortion.h"
+#include "editor/render/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectVariables.h"
 #include "editor/scene/GraphicsObject.h"
 

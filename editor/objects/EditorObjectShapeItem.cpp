@@ -3,7 +3,7 @@
 #include "common/shell/Themes.h"
 #include "common/widgets/DashPattern.h"
 #include "editor/filter/ImageUtil.h"
-#include "editor/lines/EmbossLighting.h"
+#include "editor/render/EmbossLighting.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/PathOutline.h"
 

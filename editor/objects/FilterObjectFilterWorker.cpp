@@ -1,11 +1,11 @@
 #include "editor/objects/FilterObjectFilterWorker.h"
 
 #include "common/math/Geometry.h"
-#include "editor/artistic/FilterGlassWorker.h"
-#include "editor/artistic/FilterMosaicWorker.h"
-#include "editor/basic/FilterCrystallizeWorker.h"
-#include "editor/basic/FilterNewsprintWorker.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterGlassWorker.h"
+#include "editor/workers/FilterMosaicWorker.h"
+#include "editor/workers/FilterCrystallizeWorker.h"
+#include "editor/workers/FilterNewsprintWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
 
 #include <QPainter>

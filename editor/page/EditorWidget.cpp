@@ -5,6 +5,7 @@
 #include "image/Loader.h"
 #include "editor/area/EditorArea.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/shell/EditorAreaShellParts.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorModeFrame.h"
 #include "editor/macro/MacroFile.h"
@@ -37,6 +38,7 @@ EditorWidget::EditorWidget(QWidget* parent)
     m_loader = new IMG::Loader(this);
     connect(m_loader, &IMG::Loader::loaded, this, &EditorWidget::onImageLoaded);
 
+    installEditorAreaShellParts();
     m_area = new EditorArea(this, this);
     m_document = new EditorDocument(m_area);
     auto* layout = new QHBoxLayout(this);

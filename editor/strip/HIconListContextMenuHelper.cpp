@@ -3,7 +3,7 @@
 #include "browser/strip/HIconListModel.h"
 #include "browser/strip/HIconListView.h"
 #include "browser/viewer/ClipboardServices.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterWorkerSet.h"

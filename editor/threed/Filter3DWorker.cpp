@@ -2,13 +2,13 @@
 
 #include "common/shell/Resources.h"
 #include "common/widgets/CoToastHolder.h"
-#include "editor/basic/PaintBackgroundBrush.h"
+#include "editor/render/PaintBackgroundBrush.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/filter/WeightedStepPlan.h"
-#include "editor/threed/GeometryEngine.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/GeometryEngine.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "editor/threed/PageCurlMeshes.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The solids of the 3D object effect: boxes and cubes, sphere, torus, cone and badge.
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 
 #include <QtMath>
 

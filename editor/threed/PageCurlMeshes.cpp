@@ -1,6 +1,6 @@
 #include "editor/threed/PageCurlMeshes.h"
 
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 
 #include <QEasingCurve>
 

@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "editor/core/ActionProperty.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -7,7 +7,7 @@
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/filter/GpuDevice.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QImage>
 #include <QSize>

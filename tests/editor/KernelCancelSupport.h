@@ -4,7 +4,7 @@
 
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerController.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QSignalSpy>
 

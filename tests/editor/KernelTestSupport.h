@@ -3,7 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QImage>
 #include <QtTest>

@@ -22,7 +22,7 @@
 #include "editor/threed/Editor3DPanel.h"
 #include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "image/Image.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorPropertyChromaticAberration.h"
-#include "editor/color/FilterChromaticAberrationWorker.h"
+#include "editor/workers/FilterChromaticAberrationWorker.h"
 
 #include <QSignalSpy>
 #include <QtTest>

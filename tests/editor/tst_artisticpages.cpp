@@ -10,7 +10,7 @@
 #include "editor/artistic/EditorPropertyNewsprint.h"
 #include "editor/artistic/EditorPropertyOneSlider.h"
 #include "editor/artistic/OneSliderFilters.h"
-#include "editor/basic/FilterNewsprintWorker.h"
+#include "editor/workers/FilterNewsprintWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 

@@ -7,9 +7,9 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "editor/artistic/EditorPropertyArtisticST.h"
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/lines/EditorArtisticSTPanel.h"
+#include "editor/artistic/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageItem.h"
 

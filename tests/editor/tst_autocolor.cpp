@@ -1,8 +1,8 @@
 #include "KernelTestSupport.h"
 
-#include "editor/color/FilterAutocolorWorker.h"
+#include "editor/workers/FilterAutocolorWorker.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "common/shell/CoLanguage.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyAutoColor.h"
-#include "editor/color/FilterAutocolorWorker.h"
+#include "editor/workers/FilterAutocolorWorker.h"
 #include "TestSupport.h"
 
 #include <QAction>

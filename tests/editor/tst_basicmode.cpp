@@ -23,7 +23,7 @@
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DPanel.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "TestSupport.h"
 #include "browser/explorer/ExplorerWidget.h"

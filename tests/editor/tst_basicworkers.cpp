@@ -1,9 +1,9 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/basic/FilterLensblurWorker.h"
-#include "editor/basic/FilterSmartBlurWorker.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
+#include "editor/workers/FilterLensblurWorker.h"
+#include "editor/workers/FilterSmartBlurWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerController.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/LensBlurKernel.h"
 
 #include <QSignalSpy>

@@ -11,7 +11,7 @@
 #include "editor/basic/EditorPropertyMotionBlur.h"
 #include "editor/basic/EditorPropertyRadialBlur.h"
 #include "editor/basic/EditorPropertyWave.h"
-#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/workers/FilterSimpleWorker.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
 
 #include "common/widgets/CoSlider.h"

@@ -15,7 +15,7 @@
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushPropertyDialog.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/page/EditorWidget.h"

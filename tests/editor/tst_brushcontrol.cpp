@@ -10,7 +10,7 @@
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushFactory.h"
 #include "editor/brush/EditorBrushStrokePathList.h"
-#include "editor/brush/EditorCursorIndicator.h"
+#include "editor/mask/EditorCursorIndicator.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "TestSupport.h"
 

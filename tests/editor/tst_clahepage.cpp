@@ -8,7 +8,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyCLAHE.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAction>

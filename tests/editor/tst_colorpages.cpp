@@ -4,7 +4,7 @@
 #include "editor/color/EditorPropertyAutoContrast.h"
 #include "editor/color/EditorPropertyAutoLevel.h"
 #include "editor/color/EditorPropertyColor.h"
-#include "editor/lines/EditorColorControls.h"
+#include "editor/pageparts/EditorColorControls.h"
 #include "editor/mask/EditorMaskItem.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "common/shell/Resources.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBatchParameter.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerPreset.h"
 #include "editor/filter/FilterWorkerSet.h"

@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
 

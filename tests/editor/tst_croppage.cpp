@@ -12,7 +12,7 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
-#include "editor/scene/EditorCropRubberBand.h"
+#include "editor/shell/pages/EditorCropRubberBand.h"
 #include "editor/shell/pages/EditorPropertyCrop.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 

@@ -3,7 +3,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
-#include "editor/scene/EditorCropRubberBand.h"
+#include "editor/shell/pages/EditorCropRubberBand.h"
 #include "editor/shell/pages/EditorPropertyCrop.h"
 
 #include "TestSupport.h"

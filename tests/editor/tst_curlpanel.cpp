@@ -26,7 +26,7 @@
 #include "editor/threed/Editor3DItem.h"
 #include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 
 #include "TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/kernels/BilateralGrid.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/WaveletDenoiseKernels.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/basic/EditorPropertyDenoise.h"
-#include "editor/basic/FilterDenoiseWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
-#include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/basic/TrigBilateralFilter.h"
+#include "editor/workers/FilterDenoiseWorker.h"
+#include "editor/workers/TrigBilateralFilter.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterProcessor.h"
 

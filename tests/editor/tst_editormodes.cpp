@@ -13,7 +13,7 @@
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushFactory.h"
 #include "editor/brush/EditorBrushPropertyDialog.h"
-#include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/objects/EditorObjectFilterItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"

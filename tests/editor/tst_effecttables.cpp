@@ -1,5 +1,5 @@
 #include "editor/color/ColorBalancePresets.h"
-#include "editor/decor/SymbolViewFrame.h"
+#include "editor/objectpanels/SymbolViewFrame.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ProgressStepTables.h"
 #include "imageworker/LanczosSampling.h"

@@ -10,7 +10,7 @@
 #include "editor/film/EditorFilmControls.h"
 #include "editor/film/EditorFilmLightLeakItemDelegate.h"
 #include "editor/film/EditorFilmLightLeakWidget.h"
-#include "editor/film/LayerPicture.h"
+#include "editor/render/LayerPicture.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/filter/FilterProcessor.h"
 

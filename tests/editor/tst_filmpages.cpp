@@ -5,7 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/film/EditorFilmCurveItemDelegate.h"
 #include "editor/film/EditorFilmCurveWidget.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 

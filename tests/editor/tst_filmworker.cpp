@@ -5,13 +5,13 @@
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/Curve.h"
 #include "common/pickers/Lut.h"
-#include "editor/film/FilmLayers.h"
+#include "editor/render/FilmLayers.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
-#include "editor/basic/FilterLensFlareWorker.h"
-#include "editor/lines/MaskImage.h"
+#include "editor/workers/FilterLensFlareWorker.h"
+#include "editor/render/MaskImage.h"
 
 #include <QFile>
 #include <QPainter>

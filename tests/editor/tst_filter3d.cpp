@@ -7,7 +7,7 @@
 #include "editor/filter/ImageUtil.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/threed/Filter3DWorker.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 
 #include "TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/SmoothScale.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "common/widgets/CoImageListItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoImageListWidgetPrivate.h"
-#include "editor/decor/DecorationResourceList.h"
+#include "editor/pageparts/DecorationResourceList.h"
 #include "editor/decor/EditorFrameGenerator.h"
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/scene/EditorImageItem.h"

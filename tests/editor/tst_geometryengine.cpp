@@ -1,6 +1,6 @@
-#include "editor/threed/GeometryEngine.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
-#include "editor/threed/membuf.h"
+#include "editor/render/GeometryEngine.h"
+#include "editor/render/OpenglSurfaceContainer.h"
+#include "editor/render/membuf.h"
 
 #include "TestSupport.h"
 

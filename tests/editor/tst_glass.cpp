@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyFrostedGlass.h"
 #include "editor/artistic/EditorPropertyStainedGlass.h"
-#include "editor/artistic/FilterGlassWorker.h"
+#include "editor/workers/FilterGlassWorker.h"
 #include "editor/kernels/FilterStainedGlassEngine.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"

@@ -3,7 +3,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/kernels/GlassKernels.h"
 
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
 

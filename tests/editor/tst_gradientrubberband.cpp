@@ -1,7 +1,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Resources.h"
-#include "editor/brush/EditorGradientRubberBand.h"
-#include "editor/brush/EditorGradientRubberBandAngleItem.h"
+#include "editor/mask/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBandAngleItem.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
-#include "editor/color/FilterHistogramEqualizationWorker.h"
+#include "editor/workers/FilterHistogramEqualizationWorker.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerPreset.h"
-#include "editor/hdr/FilterHDR.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDR.h"
+#include "editor/workers/FilterHDRWorker.h"
 
 #include <QtTest>
 

@@ -11,7 +11,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyHDR.h"
-#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/workers/FilterHDRWorker.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 
 #include <QAction>

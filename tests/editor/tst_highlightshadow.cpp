@@ -8,7 +8,7 @@
 #include "common/shell/Themes.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyHighlightShadow.h"
-#include "editor/color/FilterHighlightShadowWorker.h"
+#include "editor/workers/FilterHighlightShadowWorker.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyHistogramEqualization.h"
-#include "editor/color/FilterHistogramEqualizationWorker.h"
+#include "editor/workers/FilterHistogramEqualizationWorker.h"
 #include "editor/filter/ColorUtil.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#include "editor/light/IesLightPattern.h"
-#include "editor/light/IesPhotometricData.h"
-#include "editor/light/LightElementRenderer.h"
+#include "editor/render/IesLightPattern.h"
+#include "editor/render/IesPhotometricData.h"
+#include "editor/render/LightElementRenderer.h"
 
 #include <QEasingCurve>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "editor/core/ActionProperty.h"
-#include "editor/decor/EditorObjectFilterEngine.h"
-#include "editor/decor/EditorObjectImageVector.h"
+#include "editor/objects/EditorObjectFilterEngine.h"
+#include "editor/objects/EditorObjectImageVector.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
-#include "editor/lines/AlphaOutlinePath.h"
+#include "editor/render/AlphaOutlinePath.h"
 #include "editor/objects/EditorObjectImageItem.h"
 
 #include "common/pickers/CoGradientData.h"

@@ -1,7 +1,7 @@
 // The patch inpainting engine and its worker on small pictures: the image operations and the
 // patch search on their own, then holes in flat, striped and bordered pictures filled through
 // the worker's methods, on this thread and on a controller's bands.
-#include "editor/brush/engines/BrushInpaintPatchEngine.h"
+#include "editor/brushengine/engines/BrushInpaintPatchEngine.h"
 #include "editor/brushengine/FilterInpaintWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 

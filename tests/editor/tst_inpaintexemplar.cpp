@@ -1,6 +1,6 @@
 // The exemplar inpainting engine: its work rectangle, level choice, search windows, priority
 // terms, and holes in flat and striped pictures filled through the inpaint worker's method 0.
-#include "editor/brush/engines/BrushInpaintExemplarEngine.h"
+#include "editor/brushengine/engines/BrushInpaintExemplarEngine.h"
 #include "editor/brushengine/FilterInpaintWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 

@@ -5,7 +5,7 @@
 #include "editor/filter/Lut3D.h"
 #include "editor/filter/SmoothScale.h"
 #include "editor/kernels/BlurKernels.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
 

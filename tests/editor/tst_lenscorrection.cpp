@@ -11,7 +11,7 @@
 #include "editor/basic/EditorPropertyLensCorrection.h"
 #include "editor/basic/FilterLensCorrectionWorker.h"
 #include "editor/basic/FilterPerspectiveWorker.h"
-#include "editor/color/FilterChromaticAberrationWorker.h"
+#include "editor/workers/FilterChromaticAberrationWorker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

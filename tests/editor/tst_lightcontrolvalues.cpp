@@ -1,7 +1,7 @@
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoSliderBox.h"
-#include "editor/film/EditorFilmLightShapeButton.h"
-#include "editor/light/LightControlValues.h"
+#include "editor/pageparts/EditorFilmLightShapeButton.h"
+#include "editor/pageparts/LightControlValues.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/area/EditorArea.h"
-#include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/workers/FilterLensFlareWorker.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/light/EditorPropertyLightleak.h"
 #include "editor/pagebase/EditorPointSelectItem.h"

@@ -1,17 +1,17 @@
 #include "TestSupport.h"
 
-#include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/workers/FilterLensFlareWorker.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 
-#include "editor/light/LightControls.h"
-#include "editor/light/LightElementRenderer.h"
-#include "editor/light/LightObjectState.h"
-#include "editor/light/LightPreset.h"
-#include "editor/light/LightPresetList.h"
+#include "editor/render/LightControls.h"
+#include "editor/render/LightElementRenderer.h"
+#include "editor/render/LightObjectState.h"
+#include "editor/render/LightPreset.h"
+#include "editor/render/LightPresetList.h"
 #include "common/shell/Resources.h"
-#include "editor/light/LightRenderCache.h"
-#include "editor/light/LightSceneRenderer.h"
+#include "editor/render/LightRenderCache.h"
+#include "editor/render/LightSceneRenderer.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QDir>

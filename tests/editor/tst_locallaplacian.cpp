@@ -2,9 +2,9 @@
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/FilterTonemapWorker.h"
-#include "editor/hdr/FilterTonemappingEngine.h"
-#include "editor/hdr/TonemapMath.h"
+#include "editor/workers/FilterTonemapWorker.h"
+#include "editor/workers/FilterTonemappingEngine.h"
+#include "editor/workers/TonemapMath.h"
 
 #include <QColor>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
 #include "common/widgets/CoToastHolder.h"
-#include "editor/color/Filter3DlutWorker.h"
+#include "editor/workers/Filter3DlutWorker.h"
 #include "editor/filter/Lut3D.h"
 
 #include <QTemporaryDir>

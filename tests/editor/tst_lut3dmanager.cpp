@@ -1,8 +1,8 @@
 #include "KernelTestSupport.h"
 
 #include "common/pickers/Lut.h"
-#include "editor/color/Filter3DlutManagerWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/Filter3DlutManagerWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/filter/FilterWorkerSet.h"

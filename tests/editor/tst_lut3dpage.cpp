@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
 #include "editor/color/EditorProperty3Dlut.h"
-#include "editor/color/Filter3DlutWorker.h"
+#include "editor/workers/Filter3DlutWorker.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/json/JsonConverter.h"
 #include "TestSupport.h"

@@ -27,7 +27,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 
 #include "EditorPageFixture.h"

@@ -4,7 +4,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyMagicColor.h"
-#include "editor/color/FilterMagicColorWorker.h"
+#include "editor/workers/FilterMagicColorWorker.h"
 #include "editor/filter/FilterWorkerPreset.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/brushengine/FilterBrushBlurWorker.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"

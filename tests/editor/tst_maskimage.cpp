@@ -1,5 +1,5 @@
 // Mask descriptions and their pictures, built from files in a temporary folder.
-#include "editor/lines/MaskImage.h"
+#include "editor/render/MaskImage.h"
 
 #include <QFile>
 #include <QPainter>

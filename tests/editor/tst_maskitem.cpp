@@ -1,6 +1,6 @@
 #include "common/graphics/GraphicsView.h"
-#include "editor/brush/EditorCursorIndicator.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorCursorIndicator.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskCursorItem.h"
 #include "editor/mask/EditorMaskItem.h"

@@ -6,7 +6,7 @@
 #include "editor/basic/EditorMiniatureItem.h"
 #include "editor/basic/EditorPropertyMiniature.h"
 #include "editor/basic/FilterMiniatureWorker.h"
-#include "editor/brush/EditorGradientRubberBand.h"
+#include "editor/mask/EditorGradientRubberBand.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyMosaic.h"
-#include "editor/artistic/FilterMosaicWorker.h"
+#include "editor/workers/FilterMosaicWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"

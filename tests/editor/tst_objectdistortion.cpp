@@ -1,5 +1,5 @@
-#include "editor/decor/EditorObjectDistortion.h"
-#include "editor/decor/TextWarpFilter.h"
+#include "editor/objects/EditorObjectDistortion.h"
+#include "editor/objects/TextWarpFilter.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectTextItem.h"
 

@@ -1,7 +1,7 @@
 // Style effects drawn offscreen: the drop shadow and its cache, the outer shadow's spread, inner
 // effects on text, long shadows, outline types, pattern fills of a squeezed box, the background
 // box with transparent text and the emboss tables.
-#include "editor/lines/EmbossLighting.h"
+#include "editor/render/EmbossLighting.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 

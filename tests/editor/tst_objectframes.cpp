@@ -9,7 +9,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoTabWidget.h"
-#include "editor/decor/EditorShapeListWidget.h"
+#include "editor/pageparts/EditorShapeListWidget.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectAnchorPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"

@@ -1,6 +1,6 @@
 #include "common/shell/Resources.h"
 #include "editor/threed/Filter3DWorker.h"
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Text, shape and image objects light their emboss style through the one emboss chain, and a
 // shape's long shadow is the direction-shadow canvas of its silhouette.
 #include "common/pickers/CoGradientData.h"
-#include "editor/lines/DirectionShadow.h"
-#include "editor/lines/EmbossLighting.h"
+#include "editor/render/DirectionShadow.h"
+#include "editor/render/EmbossLighting.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"

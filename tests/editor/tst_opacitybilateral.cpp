@@ -3,11 +3,11 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
-#include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/basic/FilterLensblurWorker.h"
+#include "editor/workers/FilterDenoiseWorker.h"
+#include "editor/workers/FilterLensblurWorker.h"
 #include "editor/color/EditorPropertyBilateral.h"
 #include "editor/color/EditorPropertyOpacity.h"
-#include "editor/color/FilterOpacityWorker.h"
+#include "editor/workers/FilterOpacityWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
 
 #include <QAction>

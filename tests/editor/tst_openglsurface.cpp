@@ -1,4 +1,4 @@
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 
 #include "TestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
-#include "editor/film/EditorFilmWidget.h"
-#include "editor/film/EditorObjectOverlayListWidget.h"
+#include "editor/pageparts/EditorFilmWidget.h"
+#include "editor/objectpanels/EditorObjectOverlayListWidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

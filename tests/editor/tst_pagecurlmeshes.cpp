@@ -1,6 +1,6 @@
 // The page sheets of the curl effect: the curl step itself, the corner and side curls, wave,
 // bend, dome and the two folds, built by the geometry engine without OpenGL.
-#include "editor/threed/GeometryEngine.h"
+#include "editor/render/GeometryEngine.h"
 #include "editor/threed/PageCurlMeshes.h"
 
 #include <QEasingCurve>

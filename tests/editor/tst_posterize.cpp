@@ -2,7 +2,7 @@
 #include "PropertyPageSupport.h"
 
 #include "common/widgets/CoSliderBox.h"
-#include "editor/artistic/FilterBlendImageWorker.h"
+#include "editor/workers/FilterBlendImageWorker.h"
 #include "editor/color/EditorPropertyPosterization.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"

@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorPropertyReflection.h"
 #include "editor/basic/FilterReflectionWorker.h"
-#include "editor/basic/PaintBackgroundBrush.h"
+#include "editor/render/PaintBackgroundBrush.h"
 
 #include <QSignalSpy>
 #include <QtTest>

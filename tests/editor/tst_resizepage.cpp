@@ -7,7 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/ImageSizeWidget.h"
 #include "editor/basic/EditorPropertyResize.h"
-#include "editor/distort/FilterResizeWorker.h"
+#include "editor/workers/FilterResizeWorker.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"

@@ -9,7 +9,7 @@
 #include "editor/basic/EditorPropertyEmbossing.h"
 #include "editor/basic/EditorPropertySmartBlur.h"
 #include "editor/basic/FilterEmbossingWorker.h"
-#include "editor/basic/FilterSmartBlurWorker.h"
+#include "editor/workers/FilterSmartBlurWorker.h"
 #include "editor/filter/FilterWorkerPreset.h"
 
 #include "common/widgets/CoSlider.h"

@@ -1,7 +1,7 @@
 #include "KernelCancelSupport.h"
 
 #include "editor/kernels/FilterStainedGlassEngine.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
 

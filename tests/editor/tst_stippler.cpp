@@ -2,7 +2,7 @@
 
 #include "editor/kernels/Stippler.h"
 #include "editor/kernels/VoronoiBuilder.h"
-#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "KernelTestSupport.h"
 #include "TinyModels.h"
 
-#include "editor/artistic/FilterArtisticSTWorker.h"
+#include "editor/workers/FilterArtisticSTWorker.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

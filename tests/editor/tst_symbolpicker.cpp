@@ -1,7 +1,7 @@
 // The symbol picker: the painted grid's geometry, keys on the scroll area, clicks, drag
 // scrolling, reopening at the last symbol, and what the cells paint.
-#include "editor/decor/SymbolSelectDialog.h"
-#include "editor/decor/SymbolViewFrame.h"
+#include "editor/objectpanels/SymbolSelectDialog.h"
+#include "editor/objectpanels/SymbolViewFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>

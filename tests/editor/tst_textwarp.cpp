@@ -1,4 +1,4 @@
-#include "editor/decor/TextWarpFilter.h"
+#include "editor/objects/TextWarpFilter.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyThreshold.h"
-#include "editor/color/FilterThresholdWorker.h"
+#include "editor/workers/FilterThresholdWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"

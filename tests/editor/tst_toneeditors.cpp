@@ -18,7 +18,7 @@
 #include "editor/color/EditorPropertyLevel.h"
 #include "editor/color/FilterCurveWorker.h"
 #include "editor/color/FilterLevelWorker.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"

@@ -6,7 +6,7 @@
 #include "editor/color/FilterCurveWorker.h"
 #include "editor/filter/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
-#include "editor/color/Level.h"
+#include "editor/workers/Level.h"
 #include "editor/filter/Histogram.h"
 #include "editor/json/JsonConverter.h"
 

@@ -1,9 +1,9 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/Lut3D.h"
-#include "editor/hdr/FilterTonemappingEngine.h"
-#include "editor/hdr/PyramidT.h"
-#include "editor/hdr/TonemapMath.h"
+#include "editor/workers/FilterTonemappingEngine.h"
+#include "editor/workers/PyramidT.h"
+#include "editor/workers/TonemapMath.h"
 
 #include <QtTest>
 

@@ -2,10 +2,10 @@
 
 #include "editor/filter/FilterProcessor.h"
 #include "editor/kernels/Array2D.h"
-#include "editor/hdr/FilterTonemapWorker.h"
-#include "editor/hdr/FilterTonemappingEngine.h"
-#include "editor/hdr/MantiukContrast.h"
-#include "editor/hdr/PyramidT.h"
+#include "editor/workers/FilterTonemapWorker.h"
+#include "editor/workers/FilterTonemappingEngine.h"
+#include "editor/workers/MantiukContrast.h"
+#include "editor/workers/PyramidT.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "KernelTestSupport.h"
 
-#include "editor/hdr/FilterTonemapWorker.h"
-#include "editor/hdr/FilterTonemappingEngine.h"
-#include "editor/hdr/MaiToneCurve.h"
+#include "editor/workers/FilterTonemapWorker.h"
+#include "editor/workers/FilterTonemappingEngine.h"
+#include "editor/workers/MaiToneCurve.h"
 
 #include <QtTest>
 

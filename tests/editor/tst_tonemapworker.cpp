@@ -1,8 +1,8 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/FilterProcessor.h"
-#include "editor/hdr/FilterTonemapWorker.h"
-#include "editor/hdr/TonemapCatalogue.h"
+#include "editor/workers/FilterTonemapWorker.h"
+#include "editor/workers/TonemapCatalogue.h"
 
 #include <QSignalSpy>
 #include <QtTest>

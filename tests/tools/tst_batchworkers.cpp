@@ -18,7 +18,7 @@
 #include "tools/batch/BatchMacroWorker.h"
 
 #include "MessageRecorder.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "tools/batch/BatchRenameWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchSplitDialog.h"

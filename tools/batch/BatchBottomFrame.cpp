@@ -195,11 +195,10 @@ QString BatchBottomFrame::settingsFolder() const
     const QString stored = CoConfigStore::stringValue(QLatin1String(kSettingsPathKey));
     if (!stored.isEmpty())
         return stored;
-    const QString pictures = picturesPath();
-    const QString own = pictures + QStringLiteral("/Duskmeadow X");
+    const QString own = userFolderPath();
     if (!QDir(own).entryList({QStringLiteral("*.dmxbat")}, QDir::Files).isEmpty())
         return own;
-    return pictures;
+    return picturesPath();
 }
 
 void BatchBottomFrame::onButtonClicked()

@@ -10,7 +10,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
 #include "image/text/NameTemplateTags.h"

@@ -1,7 +1,7 @@
 #include "tools/collage/CollageTemplateImageFilter.h"
 
 #include "editor/film/FilterFilmWorker.h"
-#include "editor/color/FilterColorWorker.h"
+#include "editor/workers/FilterColorWorker.h"
 #include "editor/mask/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "imageworker/ImagePointer.h"

@@ -2,8 +2,8 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
-#include "editor/hdr/FilterHDR.h"
-#include "editor/hdr/ToneMappingSettings.h"
+#include "editor/workers/FilterHDR.h"
+#include "editor/workers/ToneMappingSettings.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -25,7 +25,7 @@
 #include "editor/pagebase/EditorPropertyBox.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
-#include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/render/OpenglSurfaceContainer.h"
 #include "imageworker/ImagePointer.h"
 
 #include <QAbstractButton>

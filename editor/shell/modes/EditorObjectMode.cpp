@@ -9,7 +9,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/area/EditorArea.h"
-#include "editor/decor/EditorObjectImageVector.h"
+#include "editor/objects/EditorObjectImageVector.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/objectpanels/EditorObjectLayerFrame.h"

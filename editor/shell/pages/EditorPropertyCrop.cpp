@@ -12,7 +12,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/objects/EditorObjectControlItem.h"
-#include "editor/scene/EditorCropRubberBand.h"
+#include "editor/shell/pages/EditorCropRubberBand.h"
 #include "image/Image.h"
 #include "image/encode/ImageEncoder.h"
 #include "editor/area/EditorArea.h"

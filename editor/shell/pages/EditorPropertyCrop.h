@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
-#include "editor/scene/EditorCropRubberBand.h"
+#include "editor/shell/pages/EditorCropRubberBand.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
 
 #include <QList>

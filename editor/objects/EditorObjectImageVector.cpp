@@ -1,0 +1,162 @@
+#include "editor/objects/EditorObjectImageVector.h"
+
+#include "common/graphics/SvgGuard.h"
+#include "image/metafile/EmfToSvg.h"
+#include "image/metafile/WmfToSvg.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+EditorObjectImageVector::EditorObjectImageVector(QObject* parent)
+    : QObject(parent)
+    , m_renderer(new QSvgRenderer)
+{
+}
+
+EditorObjectImageVector::~EditorObjectImageVector()
+{
+    delete m_renderer;
+}
+
+bool EditorObjectImageVector::isSvgData(const QByteArray& bytes)
+{
+    if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0x1F && uchar(bytes.at(1)) == 0x8B)
+        return true;
+    return bytes.contains("<?xml") || bytes.contains("<svg");
+}
+
+bool EditorObjectImageVector::isWmfData(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && uchar(bytes.at(0)) == 0xD7 && uchar(bytes.at(1)) == 0xCD &&
+           uchar(bytes.at(2)) == 0xC6 && uchar(bytes.at(3)) == 0x9A;
+}
+
+bool EditorObjectImageVector::isEmfData(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && bytes.at(0) == 1 && bytes.at(1) == 0 && bytes.at(2) == 0 && bytes.at(3) == 0;
+}
+
+QByteArray EditorObjectImageVector::readEmfFile(const QString& path)
+{
+    return IMG::EmfToSvg::readFile(path);
+}
+
+QByteArray EditorObjectImageVector::readWmfFile(const QString& path)
+{
+    // The file's checks (its length, the key, the word count against the size) come first;
+    // only a sound metafile is converted.
+    const QByteArray wmf = IMG::WmfToSvg::readFile(path);
+    return wmf.isEmpty() ? QByteArray() : IMG::WmfToSvg::convert(wmf);
+}
+
+QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)
+{
+    return SvgGuard::inflated(bytes, MaxSvgBytes);
+}
+
+QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipDepth > 0) {
+            if (token == QXmlStreamReader::StartElement)
+                ++skipDepth;
+            else if (token == QXmlStreamReader::EndElement)
+                --skipDepth;
+            continue;
+        }
+        switch (token) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            // Entities are expanded by the reader; the declarations are not needed any more.
+            break;
+        case QXmlStreamReader::StartElement:
+            if (reader.name() == QLatin1String("image")) {
+                bool external = false;
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    if (attribute.name() == QLatin1String("href") &&
+                        !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                        external = true;
+                }
+                if (external) {
+                    skipDepth = 1;
+                    break;
+                }
+            }
+            writer.writeCurrentToken(reader);
+            break;
+        default:
+            writer.writeCurrentToken(reader);
+            break;
+        }
+    }
+    if (reader.hasError())
+        return {};
+    return out;
+}
+
+QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
+{
+    m_bounds = QRect();
+    const QByteArray plain = withoutExternalImages(inflatedSvg(bytes));
+    if (!plain.isEmpty() && SvgGuard::load(*m_renderer, plain)) {
+        m_kind = Svg;
+        return m_renderer->viewBoxF().size();
+    }
+    m_renderer->load(QByteArray());
+    m_kind = None;
+    return QSizeF(0, 0);
+}
+
+QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
+{
+    m_kind = None;
+    m_bounds = QRect();
+    const QRect bounds = IMG::EmfToSvg::checkedBounds(bytes);
+    if (!bounds.isValid())
+        return QSizeF(0, 0);
+    const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
+    if (svg.isEmpty() || !SvgGuard::load(*m_renderer, svg)) {
+        m_renderer->load(QByteArray());
+        return QSizeF(0, 0);
+    }
+    m_kind = Metafile;
+    m_bounds = bounds;
+    return QSizeF(bounds.size());
+}
+
+QSizeF EditorObjectImageVector::size() const
+{
+    if (m_kind == Svg)
+        return m_renderer->viewBoxF().size();
+    if (m_kind == Metafile)
+        return QSizeF(m_bounds.size());
+    return QSizeF(0, 0);
+}
+
+void EditorObjectImageVector::render(QPainter* painter, const QRectF& target) const
+{
+    if (!painter || m_kind == None)
+        return;
+    if (m_kind == Metafile) {
+        const QRect whole = target.isEmpty() ? painter->viewport() : target.toRect();
+        if (whole.width() <= 0 || whole.height() <= 0)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(painter, QRectF(whole));
+        painter->restore();
+        return;
+    }
+    if (target.isEmpty())
+        m_renderer->render(painter);
+    else
+        m_renderer->render(painter, target);
+}

@@ -1,0 +1,433 @@
+#include "editor/render/EmbossLighting.h"
+
+#include "editor/filter/ImageUtil.h"
+#include "editor/filter/WeightedStepPlan.h"
+#include "editor/render/FELighting.h"
+#include "imageworker/EmbossKernels.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QPainter>
+
+#include <functional>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+EmbossLightParams objectEmbossParams(double depth, double angle, double softness)
+{
+    EmbossLightParams params;
+    params.length = std::isfinite(depth) ? std::max(0.0, depth) : 0.0;
+    params.angle = std::isfinite(angle) ? float(angle) : 0.0f;
+    params.altitude = 30.0f;
+    params.softness = std::isfinite(softness) ? softness : 0.0;
+    params.shadowColor = Qt::black;
+    params.highlightColor = Qt::white;
+    params.transparentOutside = true;
+    params.lightOnly = false;
+    return params;
+}
+
+QVector<int> embossBrightnessTable(int brightness)
+{
+    const int c = int(std::floor(std::clamp(brightness, -1000, 1000) / 100.0 * 192.0 + 0.5));
+    QVector<int> table(256);
+    for (int i = 0; i < 256; ++i) {
+        const double v = c >= 0 ? (255.0 - c) * i / 255.0 + c : (c + 255.0) * i / 255.0;
+        table[i] = std::clamp(int(std::floor(v + 0.5)), 0, 255);
+    }
+    return table;
+}
+
+namespace {
+
+constexpr QPainter::RenderHints SmoothHints =
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+
+// Paints into target in bands of rows, each band on its own strip of the target's memory,
+// cleared to `clear` and then painted through a painter moved to the strip. A pixel's value
+// depends on its position alone and strips start on whole rows, so the pixels are those of one
+// painter over the whole target.
+void paintInStrips(QImage& target, const QColor& clear, const std::function<void(QPainter&)>& paint)
+{
+    if (target.isNull())
+        return;
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const int bandRows = 16;
+    ThreadUtil::runBandsShared((target.height() + bandRows - 1) / bandRows, [&](int first, int last) {
+        const int top = first * bandRows, bottom = std::min(target.height(), last * bandRows);
+        QImage strip(bits + top * stride, target.width(), bottom - top, int(stride), target.format());
+        strip.fill(clear);
+        QPainter painter(&strip);
+        painter.setRenderHints(SmoothHints);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(0, -top);
+        paint(painter);
+    });
+}
+
+// Draws source into target (cleared to `clear`) with their centres on one another, scaled by factor.
+void drawCentred(QImage& target, const QImage& source, double factor, const QColor& clear)
+{
+    paintInStrips(target, clear, [&](QPainter& painter) {
+        if (source.isNull())
+            return;
+        painter.translate(target.width() / 2.0, target.height() / 2.0);
+        painter.scale(factor, factor);
+        painter.translate(-source.width() / 2.0, -source.height() / 2.0);
+        painter.drawImage(0, 0, source);
+    });
+}
+
+// Runs an emboss kernel over [0, count) on the kept pool, each band given "startN" and "endN".
+void runEmbossBands(void (*kernel)(const QVariantMap&), const QVariantMap& request, int count)
+{
+    ThreadUtil::runBandsShared(count, [&](int start, int end) {
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        kernel(band);
+    });
+}
+
+// The weight of qt_blurImage's exponential blur for a radius below 4 (12-bit fixed point).
+int exponentialBlurWeight(double radius)
+{
+    return radius <= 1e-5 ? (1 << 12) - 1 : qRound((1 << 12) * (1 - std::pow(2 * (1 / 255.0), 1 / radius)));
+}
+
+// One step of that blur on one channel (z in 10 + 12 bits).
+inline uchar exponentialStep(uchar v, int& z, int weight)
+{
+    z += weight * ((int(v) << 10) - (z >> 12));
+    return uchar(z >> 22);
+}
+
+// The alpha channel of qt_blurImage for a radius below 4: each row forward and back again (done
+// by the caller as it reads the rows), then each column up from the bottom and down again (the
+// turned rows of Qt's second pass). Channels blur alone, so this is the alpha of the whole blur
+// exactly.
+void blurAlphaRows(uchar* first, int rows, int w, int weight)
+{
+    // Eight rows side by side, each with its own state: their steps do not wait on each other.
+    constexpr int kRows = 8;
+    int y = 0;
+    for (; y + kRows <= rows; y += kRows) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z[kRows] = {};
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+        for (int x = w - 2; x >= 0; --x)
+            for (int k = 0; k < kRows; ++k)
+                row[size_t(k) * size_t(w) + size_t(x)] = exponentialStep(row[size_t(k) * size_t(w) + size_t(x)], z[k], weight);
+    }
+    for (; y < rows; ++y) {
+        uchar* row = first + size_t(y) * size_t(w);
+        int z = 0;
+        for (int x = 0; x < w; ++x)
+            row[x] = exponentialStep(row[x], z, weight);
+        for (int x = w - 2; x >= 0; --x)
+            row[x] = exponentialStep(row[x], z, weight);
+    }
+}
+
+void blurAlphaColumns(std::vector<uchar>& plane, int w, int h, int weight)
+{
+    uchar* cells = plane.data();
+    // Columns in runs side by side, row by row, each with its own state.
+    constexpr int run = 64;
+    ThreadUtil::runBandsShared((w + run - 1) / run, [&](int start, int end) {
+        int z[run];
+        for (int c = start; c < end; ++c) {
+            const int x0 = c * run, n = std::min(run, w - x0);
+            std::fill(z, z + run, 0);
+            for (int y = h - 1; y >= 0; --y) {
+                uchar* row = cells + size_t(y) * size_t(w) + x0;
+                for (int i = 0; i < n; ++i)
+                    row[i] = exponentialStep(row[i], z[i], weight);
+            }
+            for (int y = 1; y < h; ++y) {
+                uchar* row = cells + size_t(y) * size_t(w) + x0;
+                for (int i = 0; i < n; ++i)
+                    row[i] = exponentialStep(row[i], z[i], weight);
+            }
+        }
+    });
+}
+
+void* voidPointer(const void* p)
+{
+    return const_cast<void*>(p);
+}
+
+} // namespace
+
+QSize embossWorkingSize(const QSize& size, int* factor)
+{
+    int c = 1;
+    QSize working = size;
+    while (working.width() > 720 && working.height() > 720) {
+        c *= 2;
+        working = QSize(int(std::ceil(double(size.width()) / c)) + 2, int(std::ceil(double(size.height()) / c)));
+    }
+    if (factor)
+        *factor = c;
+    return working;
+}
+
+QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params)
+{
+    const int w = source.width(), h = source.height();
+    if (w <= 0 || h <= 0)
+        return QImage();
+    WeightedStepPlan plan(0, 100);
+    plan.build({{"prepare", 10}, {"blur", 10}, {"emboss", 10}, {"blend", 10}});
+
+    plan.beginStep("prepare");
+    QImage mask = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_ARGB32
+                          ? source
+                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int c = 1;
+    const QSize working = embossWorkingSize(QSize(w, h), &c);
+    if (working != mask.size()) {
+        QImage reduced(working, mask.format());
+        drawCentred(reduced, mask, 1.0 / c, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
+        mask = reduced;
+    }
+
+    plan.beginStep("blur");
+    const double length = params.length / c;
+    QByteArray heights = blurredAlphaHeights(mask, length, params.transparentOutside ? 0 : 255);
+    // The blend below writes every pixel of the target when there are heights for all of them;
+    // only without them does the mask itself come through.
+    QImage target = heights.size() / 4 >= qint64(working.width()) * working.height()
+                            ? QImage(mask.size(), mask.format())
+                            : mask.copy();
+
+    plan.beginStep("emboss");
+    computeLighting(heights, working, params.angle, params.altitude, (100 - params.softness) * length / 100);
+
+    plan.beginStep("blend");
+    blendEmbossLight(target, heights, params);
+
+    QImage result(w, h, QImage::Format_Grayscale8);
+    drawCentred(result, target, c, QColor(Qt::black));
+    return result;
+}
+
+QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
+{
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || image.depth() != 32)
+        return QByteArray();
+    if (!std::isfinite(radius) || radius < 0)
+        radius = 0;
+    // A pad whose buffers could not be addressed gives no heights (and so no relief).
+    const double padLimit = std::floor(radius + 0.5) + 1;
+    if ((w + 2 * padLimit) * (h + 2 * padLimit) * 4 > double(std::numeric_limits<int>::max()))
+        return QByteArray();
+    WeightedStepPlan plan(0, 100);
+    plan.build({{"blurshadow", 10}, {"mirror", 10}, {"boxblur", 10}, {"result", 10}});
+
+    const int pad = int(padLimit);
+    const qint64 paddedWidth = qint64(w) + 2 * pad, paddedHeight = qint64(h) + 2 * pad;
+    QByteArray first(int(paddedWidth * paddedHeight * 4), Qt::Uninitialized);
+    QByteArray second(first.size(), Qt::Uninitialized);
+
+    plan.beginStep("blurshadow");
+    const unsigned int box = unsigned(radius);
+    const float rest = float(radius - box);
+    // Alpha is the fourth byte of each pixel in memory.
+    std::vector<uchar> alpha(size_t(w) * size_t(h));
+    const bool alphaFormat =
+            image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+    if (rest > 0 && !alphaFormat) {
+        // Other formats take Qt's blur whole (an opaque format comes back opaque).
+        QImage copy = image.copy();
+        blurImage(copy, rest);
+        for (int y = 0; y < h; ++y) {
+            const uchar* row = copy.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
+        }
+    } else {
+        const int weight = rest > 0 ? exponentialBlurWeight(double(rest)) : 0;
+        ThreadUtil::runBandsShared(h, [&](int start, int end) {
+            for (int y = start; y < end; ++y) {
+                const uchar* row = image.constScanLine(y);
+                uchar* out = alpha.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    out[x] = row[x * 4 + 3];
+            }
+            if (rest > 0)
+                blurAlphaRows(alpha.data() + size_t(start) * size_t(w), end - start, w, weight);
+        });
+        if (rest > 0)
+            blurAlphaColumns(alpha, w, h, weight);
+    }
+
+    plan.beginStep("mirror");
+    auto* cells = reinterpret_cast<float*>(first.data());
+    const float v = float(outside);
+    ThreadUtil::runBandsShared(int(paddedHeight), [&](int start, int end) {
+        for (int y = start; y < end; ++y) {
+            float* line = cells + y * paddedWidth;
+            const int row = y - pad;
+            if (row < 0 || row >= h) {
+                std::fill(line, line + paddedWidth, v);
+                continue;
+            }
+            std::fill(line, line + pad, v);
+            std::fill(line + pad + w, line + paddedWidth, v);
+            const uchar* a = alpha.data() + size_t(row) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                line[pad + x] = float(a[x]);
+        }
+    });
+
+    plan.beginStep("boxblur");
+    if (box != 0)
+        boxBlurThreePass(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)));
+
+    plan.beginStep("result");
+    QByteArray heights(int(qint64(w) * h * 4), Qt::Uninitialized);
+    auto* dst = reinterpret_cast<float*>(heights.data());
+    const auto* padded = reinterpret_cast<const float*>(first.constData());
+    ThreadUtil::runBandsShared(h, [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
+    });
+    return heights;
+}
+
+void boxBlurThreePass(QByteArray& buffer, QByteArray& scratch, unsigned int boxX, unsigned int boxY, int lineStride,
+                      const QSize& size)
+{
+    if (scratch.size() < buffer.size())
+        scratch.resize(buffer.size());
+    QByteArray* src = &buffer;
+    QByteArray* dst = &scratch;
+    auto extents = [](int pass, unsigned int k, int& left, int& right, unsigned int& box) {
+        const int half = int(k / 2);
+        if (k % 2 == 1) {
+            if (pass == 0)
+                left = int((k - 1) / 2), right = int((k + 1) / 2);
+        } else if (pass == 0) {
+            left = half - 1, right = half + 1;
+        } else if (pass == 1) {
+            left = half, right = half;
+        } else {
+            right = half + 1, box = k + 1;
+        }
+    };
+    int left = 0, right = 0, up = 0, down = 0;
+    unsigned int boxH = boxX, boxV = boxY;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (boxX != 0) {
+            extents(pass, boxX, left, right, boxH);
+            runBoxBlurPass(*src, *dst, boxH, left, right, 4, lineStride, size.width(), size.height());
+            std::swap(src, dst);
+        }
+        if (boxY != 0) {
+            extents(pass, boxY, up, down, boxV);
+            runBoxBlurPass(*src, *dst, boxV, up, down, lineStride, 4, size.height(), size.width());
+            std::swap(src, dst);
+        }
+    }
+    if (src != &buffer)
+        std::memcpy(buffer.data(), src->constData(), size_t(buffer.size()));
+}
+
+void runBoxBlurPass(const QByteArray& source, QByteArray& destination, unsigned int box, int left, int right,
+                    int stride, int lineStride, int effectWidth, int effectHeight)
+{
+    QVariantMap request;
+    request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(source.constData())));
+    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(destination.data())));
+    request.insert(QStringLiteral("width"), effectWidth);
+    request.insert(QStringLiteral("height"), effectHeight);
+    request.insert(QStringLiteral("dx"), box);
+    request.insert(QStringLiteral("dxLeft"), left);
+    request.insert(QStringLiteral("dxRight"), right);
+    request.insert(QStringLiteral("stride"), stride);
+    request.insert(QStringLiteral("strideLine"), lineStride);
+    request.insert(QStringLiteral("maxKernelSize"), std::min(effectWidth, right));
+    runEmbossBands(imageKernelEmbossBoxblur, request, effectHeight);
+}
+
+void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLightParams& params)
+{
+    // The bands write rows through scanLine(): detach once here, not once per band.
+    target.scanLine(0);
+    if (target.isNull() || heights.size() / 4 < qint64(target.width()) * target.height())
+        return;
+    QVariantMap request;
+    request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(heights.constData())));
+    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&target)));
+    request.insert(QStringLiteral("width"), target.width());
+    request.insert(QStringLiteral("shadow"), uint(params.shadowColor.rgb()));
+    request.insert(QStringLiteral("highlight"), uint(params.highlightColor.rgb()));
+    request.insert(QStringLiteral("lightOnly"), params.lightOnly);
+    runEmbossBands(imageKernelEmbossBlend, request, target.height());
+}
+
+QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const EmbossLightParams& params)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return QImage();
+    paintInStrips(mask, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white), [&](QPainter& painter) {
+        // A path fills its caches as it is drawn: each band draws a copy of its own (the same
+        // elements and flags, unshared by rewriting one element in place).
+        QPainterPath own = path;
+        if (own.elementCount() > 0)
+            own.setElementPositionAt(0, path.elementAt(0).x, path.elementAt(0).y);
+        painter.translate(size.width() / 2.0, size.height() / 2.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, params.transparentOutside ? 255 : 0));
+        painter.drawPath(own);
+    });
+    return buildEmbossLightMap(mask, EmbossLightParams(params));
+}
+
+QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightness)
+{
+    if (image.isNull() || image.depth() != 32 || lightMap.isNull())
+        return image.copy();
+    // The copy is made by the bands, each of its own rows, as they shade them.
+    QImage result(image.size(), image.format());
+    if (result.isNull())
+        return result;
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    result.setOffset(image.offset());
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    for (const QString& key : image.textKeys())
+        result.setText(key, image.text(key));
+    result.scanLine(0);
+    const QImage light = lightMap.format() == QImage::Format_Grayscale8
+                                 ? lightMap
+                                 : lightMap.convertToFormat(QImage::Format_Grayscale8);
+    QVector<int> table = embossBrightnessTable(brightness);
+    QVariantMap request;
+    request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(&light)));
+    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&result)));
+    request.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
+    request.insert(QStringLiteral("width"), result.width());
+    const qsizetype rowBytes = std::min(image.bytesPerLine(), result.bytesPerLine());
+    ThreadUtil::runBandsShared(result.height(), [&](int start, int end) {
+        for (int y = start; y < end; ++y)
+            std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(rowBytes));
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        imageKernelEmbossLightApply(band);
+    });
+    return result;
+}

@@ -111,12 +111,12 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
 {
     clear();
     const ImageRoutes& r = routes();
-    // Every route opens the file: a FIFO would block it for good and a device never ends.
+    // Every route opens the file: a FIFO would block it for good and a device never ends. A
+    // missing file is left to the routes, which answer for it.
     RegularFile::Refusal why = RegularFile::Refusal::None;
-    if (!RegularFile::check(filePath, MaxPictureFileBytes, &why)) {
-        fail(why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge
-                 ? RegularFile::refusalText(why)
-                 : text("image/cannotopen"));
+    if (!RegularFile::check(filePath, MaxPictureFileBytes, &why)
+        && (why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge)) {
+        fail(RegularFile::refusalText(why));
         return false;
     }
 

@@ -22,7 +22,7 @@ QList<ResourceCategory> loadResourceCategories(const QString& folder);
 
 // Reads resolvedFolder + "/category.ini" into list, appending; only a regular file of at most
 // MaxCategoryFileBytes is read.
-constexpr qint64 MaxCategoryFileBytes = qint64(4) << 20;
+constexpr qint64 MaxCategoryFileBytes = qint64(64) << 20;
 void readCategoryFile(const QString& resolvedFolder, QList<ResourceCategory>* list);
 
 // Parses the text of a "category.ini" as if it were read from resolvedFolder.

@@ -473,10 +473,15 @@ void MetadataFiles::load(Exif& exif, const QString& path)
             load(exif, bytes);
         return;
     }
-    // The library opens the file by name: a FIFO would block it and a device never ends.
-    if (!RegularFile::check(path, std::numeric_limits<qint64>::max()))
-        return;
     initExiv2();
+    // The library opens the file by name: a FIFO would block it and a device never ends. A
+    // missing file goes on as before and is read as holding nothing.
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    if (!RegularFile::check(path, std::numeric_limits<qint64>::max(), &why) && why != RegularFile::Refusal::Missing) {
+        exif.d_func()->errorText = RegularFile::refusalText(why);
+        exif.rebuildEntries();
+        return;
+    }
     // A JPEG file's metadata all lies before its first scan: that head is read once and the
     // library reads it from memory, instead of opening the file for each format it tries.
     QByteArray jpegHead;

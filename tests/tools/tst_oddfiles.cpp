@@ -99,6 +99,10 @@ QMap<QString, Reader> readers(const QString& scratch)
     r["colour table .cube"] = {"t.cube", Lut3D::MaxFileBytes,
                                text("LUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n"),
                                [](const QString& p) { return Lut3D().load(p); }};
+    r["colour table .3dl"] = {"t.3dl", Lut3D::MaxFileBytes,
+                              text("0 1023\n0 0 0\n0 0 4095\n0 4095 0\n0 4095 4095\n4095 0 0\n4095 0 4095\n"
+                                   "4095 4095 0\n4095 4095 4095\n"),
+                              [](const QString& p) { return Lut3D().load(p); }};
     r["curve .acv"] = {"c.acv", Curve::maxFileSize, [] { return Curve().toAcv(); },
                        [](const QString& p) { return Curve().loadFile(p); }};
     r["brush"] = {"b.txt", MaxBrushDefinitionBytes, text("size=3\n"), [](const QString& p) {

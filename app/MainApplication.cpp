@@ -27,7 +27,7 @@
 #include "imageworker/BrushMask.h"
 #include "editor/page/EditorWidget.h"
 #include "image/project/ProjectImage.h"
-#include "editor/project/ProjectPartJournal.h"
+#include "common/fs/WriterTemporaries.h"
 #include "image/ReaderSetup.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/CoSandbox.h"
@@ -181,7 +181,7 @@ void MainApplication::onInit()
     }
 
     // Project parts that writers killed in an earlier run left behind, in any folder.
-    ProjectPartJournal::sweep();
+    WriterTemporaries::sweep();
 
     // Linux has no older-system exit (the Windows 10 check never refuses here).
 

@@ -7,6 +7,7 @@
 #include "image/JpegReader.h"
 #include "image/TargetSize.h"
 #include "image/heif/HeifReader.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -110,6 +111,14 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
 {
     clear();
     const ImageRoutes& r = routes();
+    // Every route opens the file: a FIFO would block it for good and a device never ends. A
+    // missing file is left to the routes, which answer for it.
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    if (!RegularFile::check(filePath, MaxPictureFileBytes, &why)
+        && (why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge)) {
+        fail(RegularFile::refusalText(why));
+        return false;
+    }
 
     // Raw route.
     if (((options & ProbeRaw) && r.probeRaw && r.probeRaw(filePath)) || isRawFile(filePath)) {
@@ -178,9 +187,11 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
     }
 
     // Built-in readers.
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(text("image/cannotopen"));
+    QFile file;
+    if (!RegularFile::open(file, filePath, MaxPictureFileBytes, &why)) {
+        fail(why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge
+                 ? RegularFile::refusalText(why)
+                 : text("image/cannotopen"));
         return false;
     }
     // Decoding from the mapped file lets libjpeg-turbo take its fast Huffman path throughout
@@ -396,6 +407,10 @@ void Image::setDpi(int x, int y)
 QSize imageSize(const QString& path)
 {
     const ImageRoutes& r = routes();
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    if (!RegularFile::check(path, MaxPictureFileBytes, &why)
+        && (why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge))
+        return QSize();
     if (isRawFile(path))
         return r.rawImageSize ? r.rawImageSize(path) : QSize();
     if (isProjectPath(path))
@@ -404,7 +419,7 @@ QSize imageSize(const QString& path)
     // format's suffix added.
     EndAwareFile file(path);
     QImageReader reader;
-    if (file.open(QIODevice::ReadOnly))
+    if (why == RegularFile::Refusal::None && RegularFile::open(file, path, MaxPictureFileBytes))
         reader.setDevice(&file);
     else
         reader.setFileName(path);

@@ -87,6 +87,10 @@ private:
 };
 
 QSize imageSize(const QString& path);
+
+// Picture files larger than this, and anything not a regular file (a folder, a FIFO, a device),
+// are refused unread by Image::load and imageSize.
+constexpr qint64 MaxPictureFileBytes = qint64(16) << 30;
 QColor backgroundColor();
 void setBackgroundColor(const QColor& color);
 QImage loadImage(const QString& path);

@@ -10,9 +10,13 @@
 #include "image/JpegReader.h"
 #include "image/MediaFormat.h"
 #include "image/encode/ImageEncoder.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <climits>
+#include <limits>
 #include <QFileInfo>
 #include <QTransform>
 
@@ -377,11 +381,12 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
     qint64 creation = 0, modification = 0;
     const bool haveTimes = keepFileTimes && FS::fileTime(path, &creation, &modification);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read whole into memory: only a regular file that a byte array holds.
+    QFile file;
+    if (!RegularFile::open(file, path, qint64(INT_MAX) - 1))
         return fail(0);
     const qint64 fileSize = file.size();
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = RegularFile::readUpTo(file, fileSize + 1);
     file.close();
     if (bytes.size() < 3 || bytes.size() != fileSize)
         return fail(0);

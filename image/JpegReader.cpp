@@ -4,6 +4,7 @@
 #include "image/Image.h"
 #include "image/TargetSize.h"
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -174,10 +175,7 @@ QByteArray readGenericProfile()
     const QString path = genericCmykProfilePath();
     if (path.isEmpty())
         return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return RegularFile::read(path, qint64(64) << 20, false);
 }
 
 cmsHPROFILE openGenericCmykProfile()

@@ -4,6 +4,7 @@
 #include "common/text/NaturalCompare.h"
 #include "imageworker/LanczosSampling.h"
 #include "image/Exif.h"
+#include "common/fs/RegularFile.h"
 
 #include <lensfun.h>
 
@@ -22,6 +23,9 @@
 namespace LensProfiles {
 
 namespace {
+
+// A lens file of the database is some hundred kilobytes at most.
+constexpr qint64 MaxLensFileBytes = qint64(16) << 20;
 
 struct ListDeleter {
     void operator()(const void* list) const { lf_free(const_cast<void*>(list)); }
@@ -66,13 +70,12 @@ void loadLensDatabase(lfDatabase* database)
     QDirIterator it(toResourceUrl(QStringLiteral(":/res/filter/lensfun")), {QStringLiteral("*.xml")}, QDir::Files);
     while (it.hasNext()) {
         const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const QByteArray bytes = RegularFile::read(path, MaxLensFileBytes, false);
+        if (bytes.isNull())
             continue;
-        QTextStream in(&file);
+        QTextStream in(bytes);
         in.setCodec("UTF-8");
         const QByteArray xml = in.readAll().toUtf8();
-        file.close();
         // A broken file is passed over; lensfun keeps what the others gave.
         const QByteArray context = QFileInfo(path).fileName().toUtf8();
         database->Load(context.constData(), xml.constData(), size_t(xml.size()));

@@ -8,6 +8,7 @@
 #include "raw/RawDevelopment.h"
 #include "raw/RawImage.h"
 #include "raw/RawSystemCodec.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 
@@ -36,10 +37,7 @@ QString builtInName()
 
 int sniffContainer(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ContainerNone;
-    const QByteArray head = file.read(10);
+    const QByteArray head = RegularFile::read(path, 10, true);
     if (head.size() < 10)
         return ContainerNone;
     const auto* b = reinterpret_cast<const uchar*>(head.constData());

@@ -2,6 +2,7 @@
 
 #include "image/DecodeLimits.h"
 #include "raw/RawFileStream.h"
+#include "common/fs/RegularFile.h"
 
 #include <libraw/libraw.h>
 
@@ -113,8 +114,9 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
             return Unsupported;
         rc = RAW::openBuffer(*m_raw, m_buffer->constData(), size_t(m_buffer->size()));
     } else {
-        QFile probe(QString::fromUtf8(m_path));
-        if (m_path.isEmpty() || !probe.open(QIODevice::ReadOnly))
+        // The library opens the file by name: a FIFO would block it and a device never ends.
+        QFile probe;
+        if (m_path.isEmpty() || !RegularFile::open(probe, QString::fromUtf8(m_path), qint64(16) << 30))
             return CannotOpen;
         probe.close();
         rc = RAW::openFile(*m_raw, m_path.constData());

@@ -1,6 +1,7 @@
 #include "app/intro/TutorialResource.h"
 
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,14 +40,15 @@ void TutorialResource::setFolder(const QString& folder)
 
 QVariantMap TutorialResource::readDocument(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    const QByteArray bytes = RegularFile::read(path, MaxDocumentBytes, false, &why);
+    if (bytes.isNull()) {
         if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("cannot open %1: %2").arg(path, RegularFile::refusalText(why));
         return QVariantMap();
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (error)
             *error = QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset);

@@ -4,6 +4,7 @@
 #include "common/platform/FileRename.h"
 #include "common/fs/FileOperations.h"
 #include "common/shell/AppLog.h"
+#include "common/fs/RegularFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -42,9 +44,11 @@ QString copyToTemporary(const QString& src, const QString& dstFolder)
     const QString temp = FS::tempFileName(dstFolder, QStringLiteral(".dmxcopy-"));
     if (temp.isEmpty())
         return QString();
-    QFile in(src);
+    // Only a regular file is copied: a FIFO would block the copy for good, a device never ends.
+    QFile in;
     QFile out(temp);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool ok = RegularFile::open(in, src, std::numeric_limits<qint64>::max())
+              && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (ok) {
         const qint64 n = in.read(buffer.data(), buffer.size());

@@ -2,6 +2,7 @@
 
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QMutex>
@@ -26,9 +27,10 @@ StyleCache& styleCache()
 QList<BackgroundStyle> readStyleList()
 {
     QList<BackgroundStyle> styles;
-    QFile file(toResourceUrl(QStringLiteral(":/res/styles/backgroundstyle.ini")));
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto sections = parseStyleText(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = RegularFile::read(toResourceUrl(QStringLiteral(":/res/styles/backgroundstyle.ini")),
+                                               MaxIniFileBytes, false);
+    if (!bytes.isNull()) {
+        const auto sections = parseStyleText(QString::fromUtf8(bytes));
         for (const auto& s : sections)
             styles.append(BackgroundStyle(s.first, s.second));
     }

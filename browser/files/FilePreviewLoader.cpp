@@ -1,12 +1,14 @@
 #include "browser/files/FilePreviewLoader.h"
 
 #include "image/Exif.h"
+#include "image/Image.h"
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
 #include "image/MediaFormat.h"
 #include "image/project/ProjectImage.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -208,7 +210,11 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
     m_thumbLength = 0;
     m_usedEmbedded = false;
     m_frameSize = QSize();
-    if (path.isEmpty())
+    // Every road below opens the file: a FIFO would block the worker for good and a device
+    // never ends.
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    if (path.isEmpty()
+        || (!RegularFile::check(path, IMG::MaxPictureFileBytes, &why) && why != RegularFile::Refusal::Missing))
         return;
 
     if (IMG::isVideoFile(path)) {

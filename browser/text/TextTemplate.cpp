@@ -1,4 +1,5 @@
 #include "browser/text/TextTemplate.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -25,10 +26,8 @@ QString expandTemplate(const QString& text, const QVariantMap& values)
 
 QString readTemplateFile(const QString& path, const QVariantMap& values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxTemplateFileBytes, false);
+    if (bytes.isNull())
         return QString();
-    const QByteArray bytes = file.readAll();
-    file.close();
     return expandTemplate(QString::fromUtf8(bytes), values);
 }

@@ -16,6 +16,7 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -140,6 +141,7 @@ ThumbnailDatabase::ThumbnailDatabase(const QString& dataFolder) : m_dataFolder(d
     static QAtomicInt serial;
     const int n = serial.fetchAndAddOrdered(1);
     m_connectionName = n == 0 ? QStringLiteral("media") : QStringLiteral("media_%1").arg(n);
+    m_ownerThread = QThread::currentThread();
     QDir().mkpath(m_dataFolder);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     const QString file = m_dataFolder + QStringLiteral("/media.sqlite");
@@ -170,9 +172,56 @@ ThumbnailDatabase::~ThumbnailDatabase()
         commitBatch();
         m_statements.clear();
         m_db.close();
+        for (QSqlDatabase& db : m_threadConnections) {
+            const QString name = db.connectionName();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        m_threadConnections.clear();
     }
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase ThumbnailDatabase::threadConnection()
+{
+    QThread* const thread = QThread::currentThread();
+    if (thread == m_ownerThread)
+        return m_db;
+    const auto found = m_threadConnections.constFind(thread);
+    if (found != m_threadConnections.constEnd())
+        return *found;
+    const QString name = QStringLiteral("%1@%2").arg(m_connectionName).arg(++m_threadConnectionSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(m_db.databaseName());
+    if (db.open()) {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+    }
+    m_threadConnections.insert(thread, db);
+    // Run on the ending thread itself, the only one that uses the connection.
+    connect(thread, &QThread::finished, this, [this, thread] { dropThreadConnection(thread); }, Qt::DirectConnection);
+    return db;
+}
+
+void ThumbnailDatabase::dropThreadConnection(QThread* thread)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_threadConnections.contains(thread))
+        return;
+    QSqlDatabase db = m_threadConnections.take(thread);
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString ThumbnailDatabase::threadConnectionName()
+{
+    QMutexLocker locker(&m_mutex);
+    return threadConnection().connectionName();
 }
 
 bool ThumbnailDatabase::isOpen() const
@@ -688,16 +737,17 @@ bool ThumbnailDatabase::imageFilePath(qint64 imageId, QString* filePath)
     QMutexLocker locker(&m_mutex);
     if (!usable())
         return false;
-    SqlStatements::Run q = statement(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
-                                                    "ON A.PATH_ID = B.PATH_ID WHERE B.IMAGE_ID = ?"));
-    if (!q)
+    // The expunger's question: asked on its own thread's connection.
+    QSqlQuery q(threadConnection());
+    if (!q.prepare(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
+                                  "ON A.PATH_ID = B.PATH_ID WHERE B.IMAGE_ID = ?")))
         return false;
-    q->addBindValue(imageId);
-    if (!q->exec())
+    q.addBindValue(imageId);
+    if (!q.exec())
         return false;
-    if (q->next()) {
-        const QString folder = q->value(0).toString();
-        const QString name = q->value(1).toString();
+    if (q.next()) {
+        const QString folder = q.value(0).toString();
+        const QString name = q.value(1).toString();
         if (!folder.isEmpty() && !name.isEmpty() && filePath)
             *filePath = folder + QLatin1Char('/') + name;
     }
@@ -709,13 +759,18 @@ bool ThumbnailDatabase::deleteImage(qint64 imageId, bool onlyUnflagged)
     QMutexLocker locker(&m_mutex);
     if (!usable())
         return false;
-    wroteRow();
-    SqlStatements::Run q = statement(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
-                                                   : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?"));
-    if (!q)
+    QSqlDatabase db = threadConnection();
+    // A write on another connection waits for the open batch: it is committed first.
+    if (db.connectionName() == m_connectionName)
+        wroteRow();
+    else
+        commitBatch();
+    QSqlQuery q(db);
+    if (!q.prepare(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
+                                 : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?")))
         return false;
-    q->addBindValue(imageId);
-    return q->exec();
+    q.addBindValue(imageId);
+    return q.exec();
 }
 
 bool ThumbnailDatabase::purge()
@@ -723,8 +778,10 @@ bool ThumbnailDatabase::purge()
     QMutexLocker locker(&m_mutex);
     if (!usable())
         return false;
+    // The batch holds the write lock until committed; the job's statements then run on its own
+    // thread's connection.
     commitBatch();
-    QSqlQuery q(m_db);
+    QSqlQuery q(threadConnection());
     q.exec(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0"));
     return q.exec(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_SIZE = 0, THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 0"));
 }
@@ -738,11 +795,13 @@ bool ThumbnailDatabase::reset()
     commitBatch();
     m_statements.clear();
     m_disabled = true;
-    // The reset-all job runs on a worker thread: the tables go through a connection of its own.
-    return SqliteStore::execOnOwnConnection(m_db.databaseName(),
-                                            {QStringLiteral("DROP TABLE IF EXISTS CONFIG"),
-                                             QStringLiteral("DROP TABLE IF EXISTS IMAGES3"),
-                                             QStringLiteral("DROP TABLE IF EXISTS PATH3")});
+    // The reset-all job runs on a worker thread: the tables go through that thread's connection.
+    QSqlQuery q(threadConnection());
+    bool ok = true;
+    for (const char* table : {"CONFIG", "IMAGES3", "PATH3"})
+        ok = q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))) && ok;
+    q.finish();
+    return ok;
 }
 
 QString ThumbnailDatabase::thumbnailsFolder() const
@@ -766,7 +825,9 @@ bool ThumbnailDatabase::saveThumbnail(qint64 imageId, const QImage& image, qint6
     const bool alpha = image.hasAlphaChannel();
     // Written beside the old picture and renamed over it, so a failed write leaves the old one
     // whole and a reader never meets half a file. Not synced: a lost thumbnail is made again.
-    const QString temporary = FS::tempFileFor(file, QStringLiteral("thumbnail"));
+    // Not listed: a thousand thumbnails a listing would rewrite the list as often; one that a
+    // kill leaves goes with the next thumbnail written in its folder.
+    const QString temporary = FS::tempFileFor(file, QStringLiteral("thumbnail"), false);
     const bool ok = !temporary.isEmpty()
                     && (alpha ? image.save(temporary, "png") : image.save(temporary, "jpeg", 80))
                     && FS::Platform::moveReplacing(temporary, file);

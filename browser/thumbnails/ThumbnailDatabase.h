@@ -5,6 +5,7 @@
 #include "common/shell/SqlStatements.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QObject>
@@ -61,6 +62,11 @@ public:
 
     static bool removeFolderRecursively(const QString& folder);
 
+    // The connection the calling thread's jobs run their statements on: the store's own on the
+    // thread that made it, elsewhere one of that thread's own ("media@<n>"), opened on first use
+    // and removed when the thread ends. The expunger, purge and reset use it.
+    QString threadConnectionName();
+
 signals:
     void flagChanged(QList<QString> pathList, int flag);
     void videoThumbnailChange(QString path);
@@ -78,10 +84,17 @@ private:
     void commitBatch();
     // A statement kept on the connection, for one run under the mutex.
     SqlStatements::Run statement(const QString& sql);
+    // Under the mutex: the calling thread's connection (see threadConnectionName).
+    QSqlDatabase threadConnection();
+    void dropThreadConnection(QThread* thread);
 
     QString m_dataFolder;
     QSqlDatabase m_db;
     QString m_connectionName;
+    QThread* m_ownerThread = nullptr;
+    // Connections of the other threads, by thread; each is used only by its own thread.
+    QHash<QThread*, QSqlDatabase> m_threadConnections;
+    int m_threadConnectionSerial = 0;
     // Every listed file runs the same dozen statements: each is prepared once.
     SqlStatements m_statements;
     mutable QMutex m_mutex;

@@ -10,6 +10,7 @@
 #include "common/shell/LangTable.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
+#include "common/fs/RegularFile.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -162,13 +163,10 @@ void LangDialog::onLocaleButtonClicked()
 
 bool LangDialog::isLanguageFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxLanguageFileSize)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // The mark stands in the first lines of every language file and of every exported table.
+    QFile file;
+    if (!RegularFile::open(file, path, kMaxLanguageFileSize) || file.size() <= 0)
+        return false;
     const QByteArray head = file.read(4096);
     bool marked = false;
     for (const QByteArray& line : head.split('\n').mid(0, 8)) {

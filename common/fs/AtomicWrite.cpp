@@ -1,5 +1,6 @@
 #include "common/fs/AtomicWrite.h"
 
+#include "common/fs/WriterTemporaries.h"
 #include "common/platform/TempFiles.h"
 
 #include <QDir>
@@ -57,8 +58,11 @@ int removeStaleTempFiles(const QString& folder, const QString& kind, const QDate
     const QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList({tempFilePattern(kind)}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
-        // Only plain files of ours: a link of that name is left alone.
-        if (file.isSymLink() || file.lastModified() >= olderThan)
+        // Only plain files of ours: a link of that name is left alone, and so is the file of a
+        // writer that is still running.
+        qint64 pid = 0;
+        if (file.isSymLink() || file.lastModified() >= olderThan
+            || (WriterTemporaries::isTemporaryName(file.fileName(), &pid) && !WriterTemporaries::writerIsGone(pid)))
             continue;
         if (QFile::remove(file.absoluteFilePath()))
             ++removed;
@@ -66,12 +70,13 @@ int removeStaleTempFiles(const QString& folder, const QString& kind, const QDate
     return removed;
 }
 
-QString tempFileFor(const QString& target, const QString& kind)
+QString tempFileFor(const QString& target, const QString& kind, bool listed)
 {
     const QString folder = QFileInfo(target).absolutePath();
+    // Names of earlier builds carry no writer: they go once a day old.
     if (firstUseOf(folder, kind))
         removeStaleTempFiles(folder, kind, QDateTime::currentDateTime().addDays(-1));
-    const QString temporary = Platform::createUniqueFile(folder, QLatin1String(TempMarker) + kind + QLatin1Char('-'));
+    const QString temporary = WriterTemporaries::create(folder, QLatin1String(TempMarker) + kind + QLatin1Char('-'), listed);
     if (temporary.isEmpty())
         return QString();
     if (!Platform::giveTargetMode(temporary, target)) {

@@ -12,11 +12,12 @@ namespace FS {
 // only when every byte is on disk, so a failed write leaves the old file whole.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// Creates a new empty file beside target, "Duskmeadow-<kind>-" and eight unique characters, to be
-// written in full and renamed over target; it already has the mode target keeps or gets, which
-// the rename keeps. Empty on failure. The first call for a folder and kind in a run first
-// removes that kind's files in the folder older than a day: what killed writers left behind.
-QString tempFileFor(const QString& target, const QString& kind);
+// Creates a new empty file beside target, "Duskmeadow-<kind>-<pid>-" and eight unique characters,
+// to be written in full and renamed over target; it already has the mode target keeps or gets,
+// which the rename keeps. Empty on failure. Each call first removes the temporaries that ended
+// writers left in the folder (WriterTemporaries); listed ones are also removed at the next start.
+// Files of earlier builds, whose names carry no writer, go once a day old.
+QString tempFileFor(const QString& target, const QString& kind, bool listed = true);
 
 // The name pattern of tempFileFor's files of one kind ("*" for every kind).
 QString tempFilePattern(const QString& kind);

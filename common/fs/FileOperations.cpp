@@ -5,6 +5,7 @@
 #include "common/platform/FileTimes.h"
 #include "common/platform/TempFiles.h"
 #include "common/platform/Trash.h"
+#include "common/fs/WriterTemporaries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ bool setFileTime(const QString& path, qint64 creation, qint64 modification)
 
 QString tempFileName(const QString& folder, const QString& prefix)
 {
-    return Platform::createUniqueFile(folder, prefix);
+    return WriterTemporaries::create(folder, prefix);
 }
 
 QString downloadsFolder()

@@ -19,8 +19,9 @@ bool fileTime(const QString& path, qint64* creation, qint64* modification);
 // Writes the modification time (0 leaves it unchanged). Linux cannot set a creation time, so
 // creation is not written.
 bool setFileTime(const QString& path, qint64 creation, qint64 modification);
-// Creates a new empty file named prefix + eight unique characters in the folder and returns its
-// path; empty on failure.
+// Creates a new empty file named prefix + this process's id + "-" + eight unique characters in
+// the folder and returns its path; empty on failure. A copy of a writer that is killed is
+// removed by the next write in the folder or the next start (WriterTemporaries::create).
 QString tempFileName(const QString& folder, const QString& prefix);
 QString downloadsFolder();
 // The item's name ("/" for the root); "<unknown>" when nothing is at the path.

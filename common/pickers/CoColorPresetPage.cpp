@@ -1,6 +1,7 @@
 #include "common/pickers/CoColorPresetPage.h"
 
 #include "common/shell/Themes.h"
+#include "common/fs/RegularFile.h"
 
 #include <QEvent>
 #include <QFile>
@@ -61,10 +62,10 @@ void PresetColorButton::paintEvent(QPaintEvent*)
 QVector<QVector<QColor>> PresetWidget::readPresetFile(const QString& path)
 {
     QVector<QVector<QColor>> groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxPresetFileBytes, false);
+    if (bytes.isNull())
         return groups;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();

@@ -31,7 +31,9 @@ class PresetWidget : public QWidget {
 public:
     explicit PresetWidget(const QString& presetFile, QWidget* parent = nullptr);
 
-    // The groups of a preset file, one per line, in file order; empty when it cannot be read.
+    // The groups of a preset file, one per line, in file order; empty when it cannot be read
+    // (only a regular file of at most MaxPresetFileBytes is).
+    static constexpr qint64 MaxPresetFileBytes = qint64(4) << 20;
     static QVector<QVector<QColor>> readPresetFile(const QString& path);
 
     void setColor(const QColor& color);

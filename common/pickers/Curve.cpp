@@ -215,14 +215,8 @@ bool Curve::loadFile(const QString& path)
 {
     // The path comes from documents, brush texts and settings: a device, a FIFO or a huge file
     // must not block or exhaust the reader.
-    const QFileInfo info(path);
-    QFile file(path);
-    if (!info.isFile() || info.size() > maxFileSize || !file.open(QIODevice::ReadOnly) || file.isSequential()) {
-        reset();
-        return false;
-    }
-    const QByteArray bytes = RegularFile::readUpTo(file, maxFileSize + 1);
-    if (bytes.size() > maxFileSize) {
+    const QByteArray bytes = RegularFile::read(path, maxFileSize, false);
+    if (bytes.isNull()) {
         reset();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "common/pickers/GrdParser.h"
 
 #include "common/pickers/GrdDescriptor.h"
+#include "common/fs/RegularFile.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -96,8 +97,9 @@ GrdParser::GrdParser(const QString& path, QObject* parent) : QObject(parent), m_
 {
     // The stop lists travel in variants and signals from here on.
     registerMetaTypes();
+    // The path may name anything: only a regular file is opened, never a FIFO or a device.
     if (!path.isEmpty())
-        m_file.open(QIODevice::ReadOnly);
+        RegularFile::open(m_file, path, MaxFileBytes);
 }
 
 GrdParser::GrdParser(const QByteArray& bytes, QObject* parent) : QObject(parent), m_device(&m_buffer)

@@ -20,6 +20,8 @@ public:
     static void setCmykConverter(CmykConverter converter);
     static void cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b);
 
+    // Reads a regular file of at most MaxFileBytes; any other path parses as nothing.
+    static constexpr qint64 MaxFileBytes = qint64(64) << 20;
     explicit GrdParser(const QString& path, QObject* parent = nullptr);
     // Reads a file's bytes the caller has already taken in.
     explicit GrdParser(const QByteArray& bytes, QObject* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "common/pickers/PatternCatalogue.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -107,11 +108,11 @@ void loadPatternCatalogue(const QString& folder)
     // Without a folder the name would be "/info.ini" at the file system's root.
     if (folder.isEmpty())
         return;
-    QFile file(folder + QLatin1String("/info.ini"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     // A catalogue is a few kilobytes; a larger file is not one.
-    catalogue = parsePatternCatalogue(file.read(4 * 1024 * 1024));
+    const QByteArray bytes = RegularFile::read(folder + QLatin1String("/info.ini"), MaxCatalogueBytes, false);
+    if (bytes.isNull())
+        return;
+    catalogue = parsePatternCatalogue(bytes);
 }
 
 const PatternCatalogue& patternCatalogue()

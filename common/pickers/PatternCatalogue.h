@@ -36,6 +36,8 @@ PatternCatalogue parsePatternCatalogue(const QByteArray& text);
 
 // Fills the process-wide catalogue from folder + "/info.ini" unless it already holds categories
 // or thumbnail scales (a missing or empty file is tried again by the next caller). GUI thread.
+// Only a regular file of at most MaxCatalogueBytes is read.
+constexpr qint64 MaxCatalogueBytes = qint64(4) << 20;
 void loadPatternCatalogue(const QString& folder);
 const PatternCatalogue& patternCatalogue();
 

@@ -1,6 +1,7 @@
 #include "common/pickers/PatternTileImage.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,11 +53,11 @@ QImage patternTileImage(const QString& path, const QSize& requestedSize)
         }
     }
     // Only a regular file of drawing size is read: the path may come from a document.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > MaxSvgBytes || !file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxSvgBytes, false);
+    if (bytes.isNull())
         return QImage();
     QSvgRenderer renderer;
-    if (!SvgGuard::load(renderer, file.read(MaxSvgBytes)))
+    if (!SvgGuard::load(renderer, bytes))
         return QImage();
     const QSizeF box = renderer.viewBoxF().size();
     const double factor = std::min(requestedSize.width(), requestedSize.height()) / 720.0;

@@ -1,6 +1,7 @@
 #include "common/pickers/ResourceCategory.h"
 
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -112,10 +113,10 @@ void readCategories(QTextStream& stream, const QString& folder, QList<ResourceCa
 
 void readCategoryFile(const QString& resolvedFolder, QList<ResourceCategory>* list)
 {
-    QFile file(resolvedFolder + QStringLiteral("/category.ini"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QByteArray bytes = RegularFile::read(resolvedFolder + QStringLiteral("/category.ini"), MaxCategoryFileBytes, false);
+    if (bytes.isNull())
         return;
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     stream.setCodec("UTF-8");
     readCategories(stream, resolvedFolder, list);
 }

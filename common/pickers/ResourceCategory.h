@@ -20,7 +20,9 @@ struct ResourceCategory {
 // empty when the file is missing or unreadable. The folder goes through toResourceUrl first.
 QList<ResourceCategory> loadResourceCategories(const QString& folder);
 
-// Reads resolvedFolder + "/category.ini" into list, appending.
+// Reads resolvedFolder + "/category.ini" into list, appending; only a regular file of at most
+// MaxCategoryFileBytes is read.
+constexpr qint64 MaxCategoryFileBytes = qint64(64) << 20;
 void readCategoryFile(const QString& resolvedFolder, QList<ResourceCategory>* list);
 
 // Parses the text of a "category.ini" as if it were read from resolvedFolder.

@@ -1,4 +1,5 @@
 #include "common/shell/LangTable.h"
+#include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,10 +16,10 @@ void LangTable::load(const QString& path, bool merge)
     }
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxFileBytes, false);
+    if (bytes.isNull())
         return;
-    QTextStream in(&file);
+    QTextStream in(bytes);
     in.setCodec("UTF-8");
     QString section;
     while (!in.atEnd()) {

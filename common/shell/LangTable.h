@@ -13,6 +13,8 @@ namespace CoLanguage {
 class LangTable {
 public:
     // Replace mode clears first and takes every key; merge mode only overwrites existing keys.
+    // Only a regular file of at most MaxFileBytes is read.
+    static constexpr qint64 MaxFileBytes = qint64(8) << 20;
     void load(const QString& path, bool merge);
 
     void stripComments();

@@ -4,6 +4,7 @@
 #include "common/shell/BundleCipher.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Themes.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,9 @@ QString g_iccProfileFolder;
 
 const QString kLogSource = QStringLiteral("Resources");
 
+// A bundle is held in memory for the life of the process.
+constexpr qint64 MaxBundleBytes = qint64(512) * 1024 * 1024;
+
 } // namespace
 
 QString resourcePassPhrase()
@@ -48,7 +52,7 @@ QString resourcePassPhrase()
 bool registerResourceBundle(const QString& filePath)
 {
     if (filePath.endsWith(QLatin1String(".rcc"))) {
-        const bool ok = QResource::registerResource(filePath);
+        const bool ok = RegularFile::check(filePath, MaxBundleBytes) && QResource::registerResource(filePath);
         if (!ok)
             appendLog(kLogSource, QStringLiteral("cannot register %1").arg(filePath));
         return ok;
@@ -57,13 +61,13 @@ bool registerResourceBundle(const QString& filePath)
         appendLog(kLogSource, QStringLiteral("not a resource bundle: %1").arg(filePath));
         return false;
     }
-    QFile file(filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        appendLog(kLogSource, QStringLiteral("cannot open resource bundle %1").arg(filePath));
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    const QByteArray content = RegularFile::read(filePath, MaxBundleBytes, false, &why);
+    if (content.isNull()) {
+        appendLog(kLogSource, QStringLiteral("cannot open resource bundle %1: %2")
+                                  .arg(filePath, RegularFile::refusalText(why)));
         return false;
     }
-    const QByteArray content = file.readAll();
-    file.close();
 
     QByteArray body;
     QString error;
@@ -196,10 +200,10 @@ int readIniFile(const QString& path, QList<IniSection>* sections)
     if (!sections)
         return 0;
     sections->clear();
-    QFile file(toResourceUrl(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(toResourceUrl(path), MaxIniFileBytes, false);
+    if (bytes.isEmpty())
         return 0;
-    QTextStream in(&file);
+    QTextStream in(bytes);
     in.setCodec("UTF-8");
     QString name;
     QMap<QString, QString> keys;

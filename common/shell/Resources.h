@@ -22,6 +22,9 @@ bool hiDpiImagesEnabled();
 void setHiDpiImagesEnabled(bool on);
 
 using IniSection = QPair<QString, QMap<QString, QString>>;
+// The sections of an ".ini" file of at most MaxIniFileBytes; none for any other path (a folder,
+// a FIFO, a device, a larger file), which is never read.
+constexpr qint64 MaxIniFileBytes = 4 * 1024 * 1024;
 int readIniFile(const QString& path, QList<IniSection>* sections);
 
 QString iccProfileFolder();

@@ -3,6 +3,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -206,10 +207,7 @@ bool loadStyleSheet(const QString& path, QString* text)
 {
     if (text)
         text->clear();
-    QFile file(toResourceUrl(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = RegularFile::read(toResourceUrl(path), MaxStyleSheetBytes, false);
     if (bytes.isEmpty())
         return false;
     QString sheet = QString::fromUtf8(bytes);

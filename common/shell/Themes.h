@@ -42,6 +42,8 @@ const CoLanguage::LangTable& themeDefines();
 // disabled text in "color/text_disabled". Roles the theme leaves out keep base's colours.
 QPalette themePalette(const QPalette& base);
 
+// Only a regular file of at most MaxStyleSheetBytes is read.
+constexpr qint64 MaxStyleSheetBytes = qint64(4) << 20;
 bool loadStyleSheet(const QString& path, QString* text);
 void expandStyleTemplate(QString& text);
 bool applyStyleSheets(QWidget* widget, const QStringList& paths);

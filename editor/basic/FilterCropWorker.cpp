@@ -6,6 +6,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "imageworker/ImageSamplers.h"
 #include "image/DecodeLimits.h"
+#include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,10 +79,10 @@ FilterCropWorker::~FilterCropWorker() = default;
 QList<FilterCropWorker::CropRatio> FilterCropWorker::readRatioFile(const QString& path)
 {
     QList<CropRatio> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QByteArray bytes = RegularFile::read(path, MaxRatioFileBytes, false);
+    if (bytes.isNull())
         return entries;
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     stream.setCodec("UTF-8");
     QString line;
     while (stream.readLineInto(&line)) {

@@ -29,7 +29,9 @@ public:
     QList<CropRatio> ratioList() const { return m_ratios; }
     bool onlyPositiveRatios() const { return m_quickList; }
 
-    // The entries of one ratio file, in file order; none when it cannot be read.
+    // The entries of one ratio file, in file order; none when it cannot be read (only a regular
+    // file of at most MaxRatioFileBytes is).
+    static constexpr qint64 MaxRatioFileBytes = 1 << 20;
     static QList<CropRatio> readRatioFile(const QString& path);
 
 private:

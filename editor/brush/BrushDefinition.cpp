@@ -2,6 +2,7 @@
 
 #include "common/pickers/ResourceCategory.h"
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,6 @@
 #include <cmath>
 
 namespace {
-
-// Brush files are a few lines; a file much larger than this is not a brush.
-constexpr qint64 kMaxDefinitionBytes = 1 << 20;
 
 int toInt(const QString& text)
 {
@@ -107,11 +105,9 @@ bool BrushDefinition::absoluteColour() const
 
 bool readBrushDefinition(const QString& path, QVariantMap& map)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxBrushDefinitionBytes, false);
+    if (bytes.isNull())
         return false;
-    const QByteArray bytes = file.read(kMaxDefinitionBytes);
-    file.close();
     QTextStream stream(bytes, QIODevice::ReadOnly);
     stream.setCodec("UTF-8");
     QString line;

@@ -33,7 +33,9 @@ struct BrushDefinition {
 };
 
 // Reads path's key=value lines into map (later keys win); false, map untouched, when the file
-// cannot be opened.
+// cannot be read: brush texts are a few lines, so only a regular file of at most
+// MaxBrushDefinitionBytes is (never a folder, a FIFO or a device).
+constexpr qint64 MaxBrushDefinitionBytes = 1 << 20;
 bool readBrushDefinition(const QString& path, QVariantMap& map);
 
 // The list entry of one brush file.

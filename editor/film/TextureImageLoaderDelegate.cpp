@@ -1,7 +1,9 @@
 #include "editor/film/TextureImageLoaderDelegate.h"
 
 #include "image/DecodeLimits.h"
+#include "image/Image.h"
 #include "image/ReaderSetup.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +18,8 @@ constexpr int MaxSide = 4096;
 // picture has alpha. Regular files within the decode limits only.
 QImage readPicture(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+    QFile file;
+    if (!RegularFile::open(file, path, IMG::MaxPictureFileBytes))
         return QImage();
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);

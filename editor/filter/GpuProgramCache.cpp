@@ -1,4 +1,5 @@
 #include "editor/filter/GpuProgramCache.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -42,9 +43,11 @@ QByteArray buildOptions(cl_device_id device)
 // per file; the device compiler has no file system to look in. False when a file is missing.
 bool readSource(const QString& path, int depth, QStringList& included, QByteArray& out)
 {
-    QFile file(path);
-    if (depth > 4 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Program texts may come from an external resource folder: regular files only.
+    QFile file;
+    if (depth > 4 || !RegularFile::open(file, path, qint64(4) << 20))
         return false;
+    file.setTextModeEnabled(true);
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\"\\s*$"));
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();

@@ -1,4 +1,5 @@
 #include "editor/filter/JsonUtil.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -39,11 +40,9 @@ QVariantMap jsonObjectToVariantMap(const QJsonObject& object)
 
 QVariantMap readJsonFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = RegularFile::read(path, MaxJsonFileBytes, false);
+    if (bytes.isNull())
         return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -10,6 +10,7 @@
 // values are decoded.
 QVariant jsonValueToVariant(const QJsonValue& value);
 QVariantMap jsonObjectToVariantMap(const QJsonObject& object);
-// The top-level object of a JSON file; empty when the file cannot be read, does not parse or
-// holds an array.
+// The top-level object of a JSON file; empty when the file cannot be read (only a regular file of
+// at most MaxJsonFileBytes is), does not parse or holds an array.
+constexpr qint64 MaxJsonFileBytes = qint64(16) << 20;
 QVariantMap readJsonFile(const QString& path);

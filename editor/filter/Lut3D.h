@@ -15,6 +15,8 @@ class QIODevice;
 class Lut3D {
 public:
     static constexpr int MaxSize = 68;
+    // Table files larger than this are refused unread (a 68-point table as text is ~13 MB).
+    static constexpr qint64 MaxFileBytes = qint64(64) << 20;
 
     Lut3D();
     virtual ~Lut3D();

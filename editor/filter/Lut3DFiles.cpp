@@ -1,5 +1,6 @@
 // The table file readers and writers of Lut3D.
 #include "editor/filter/Lut3D.h"
+#include "common/fs/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -594,9 +595,10 @@ bool Lut3D::load(const QString& path)
         return false;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : path.mid(dot + 1).toLower();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!RegularFile::open(file, path, MaxFileBytes))
         return false;
+    file.setTextModeEnabled(true);
     return load(&file, extension);
 }
 

@@ -1,5 +1,7 @@
 #include "editor/filter/TensorInterpreter.h"
 
+#include "common/fs/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -723,17 +725,12 @@ std::unique_ptr<TensorInterpreter> TensorInterpreter::build(const QByteArray& mo
 
 std::optional<QByteArray> TensorInterpreter::readModelFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    const QByteArray bytes = RegularFile::read(path, MaximumModelBytes, false, &why);
+    if (why == RegularFile::Refusal::Missing || why == RegularFile::Refusal::Unreadable)
         return std::nullopt;
-    // Resource paths name no file on disk but are regular files to Qt.
-    const QFileInfo info(path);
-    if (!info.isFile() || file.size() > MaximumModelBytes)
-        return QByteArray();
-    QByteArray bytes = file.read(MaximumModelBytes + 1);
-    if (bytes.size() > MaximumModelBytes)
-        return QByteArray();
-    return bytes;
+    // A FIFO, a device, a folder or a file past the cap: no bytes, which build refuses.
+    return bytes.isNull() ? QByteArray() : bytes;
 }
 
 int TensorInterpreter::inputTensorCount() const

@@ -145,19 +145,7 @@ Qt::FillRule SvgShape::fillRuleOf(const Attributes& attributes, Qt::FillRule inh
 
 QByteArray SvgShape::readBoundedFile(const QString& path)
 {
-    // Devices, pipes and folders are never read: "/dev/zero" would never end.
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > MaxFileSize)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = RegularFile::readUpTo(file, MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize)
-        return {};
-    if (bytes.isNull())
-        bytes = QByteArray("");
-    return bytes;
+    return RegularFile::read(path, MaxFileSize, false);
 }
 
 QSizeF SvgShape::readFile(const QString& path, QPainterPath& outline, QString* error)

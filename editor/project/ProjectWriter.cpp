@@ -1,7 +1,7 @@
 #include "editor/project/ProjectWriter.h"
 
 #include "editor/project/ProjectError.h"
-#include "editor/project/ProjectPartJournal.h"
+#include "common/fs/WriterTemporaries.h"
 #include "editor/project/ProjectReaderWriter_Worker.h"
 #include "image/project/ProjectImage.h"
 #include "image/project/ZipArchive.h"
@@ -102,53 +102,17 @@ namespace {
 
 const char PartMarker[] = ".dmxpart-";
 
-// Removes the parts that writers killed on the way left in folder. Parts of a writer still
-// running (this process included) are left to it.
-void removeDeadParts(const QString& folder)
-{
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + QLatin1String(PartMarker) + QStringLiteral("*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    QStringList removed;
-    for (const QString& name : names) {
-        qint64 pid = 0;
-        if (!ProjectPartJournal::isPartName(name, &pid) || !ProjectPartJournal::writerIsGone(pid))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        if (QFile::remove(path))
-            removed.append(path);
-    }
-    ProjectPartJournal::forget(removed);
-}
-
 // A part beside a target, "<file name>.dmxpart-<pid>-<random>", listed in the program's data
-// folder for as long as it may exist: listed before it is made, dropped after it is renamed or
-// removed, so that a start after a kill finds it.
+// folder for as long as it may exist, so that a start after a kill finds it; making it first
+// removes the parts that writers killed on the way left in its folder.
 class PartFile {
 public:
     explicit PartFile(const QFileInfo& target)
     {
         // The real folder: the list refuses paths with ".." or links to follow on the way.
         const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
-        if (folder.isEmpty())
-            return;
-        const QString base = QDir(folder).filePath(target.fileName() + QLatin1String(PartMarker)
-                                                   + QString::number(::getpid()) + QLatin1Char('-'));
-        static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            QString path = base;
-            for (int i = 0; i < 6; ++i)
-                path += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))]);
-            ProjectPartJournal::record(path);
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                m_path = path;
-                return;
-            }
-            const bool taken = file.exists();
-            ProjectPartJournal::forget({path});
-            if (!taken)
-                return;
-        }
+        if (!folder.isEmpty())
+            m_path = WriterTemporaries::create(folder, target.fileName() + QLatin1String(PartMarker));
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
@@ -158,7 +122,7 @@ public:
             return;
         if (!m_renamed)
             QFile::remove(m_path);
-        ProjectPartJournal::forget({m_path});
+        WriterTemporaries::forget({m_path});
     }
 
     bool isMade() const { return !m_path.isEmpty(); }
@@ -178,7 +142,6 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
     if (error)
         error->clear();
     const QFileInfo target(path);
-    removeDeadParts(target.absolutePath());
     // The archive is made under a name of its own beside the target and renamed over it once
     // whole: a writer killed on the way leaves the old file as it was and a part that the next
     // write in the folder, or the next start of the program, removes.

@@ -2,6 +2,7 @@
 
 #include "common/shell/Resources.h"
 #include "editor/render/membuf.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,8 @@ namespace {
 
 // 16-bit indices address this many vertices.
 constexpr qint64 kMaxVertices = 65536;
+// A model of that many vertices as text is a few megabytes.
+constexpr qint64 MaxObjFileBytes = qint64(32) << 20;
 
 VertexData* vertices(QByteArray& data)
 {
@@ -229,11 +232,9 @@ QByteArray GeometryEngine::planeIndices(const QSize& grid, int sides)
 
 void GeometryEngine::loadObj(const QString& path, const QVector3D& offset)
 {
-    QFile file(toResourceUrl(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QByteArray bytes = RegularFile::read(toResourceUrl(path), MaxObjFileBytes, false);
+    if (bytes.isNull())
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
     membuf buffer(bytes.constData(), size_t(bytes.size()));
     std::istream stream(&buffer);
 

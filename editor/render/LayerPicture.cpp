@@ -2,6 +2,7 @@
 
 #include "common/fs/RegularFile.h"
 #include "image/DecodeLimits.h"
+#include "image/Image.h"
 #include "image/ReaderSetup.h"
 
 #include <QFile>
@@ -10,33 +11,15 @@
 
 bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
 {
-    bytes->clear();
-    if (path.isEmpty())
-        return false;
     // A FIFO, a device or a folder would block or mislead the reader: regular files only.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return false;
-    *bytes = RegularFile::readUpTo(file, maxBytes + 1);
-    if (bytes->size() > maxBytes) {
-        bytes->clear();
-        return false;
-    }
-    return true;
+    *bytes = RegularFile::read(path, maxBytes, false);
+    return !bytes->isNull();
 }
 
 QImage readLayerPicture(const QString& path)
 {
-    if (path.isEmpty())
-        return QImage();
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+    QFile file;
+    if (!RegularFile::open(file, path, IMG::MaxPictureFileBytes))
         return QImage();
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);

@@ -4,6 +4,7 @@
 #include "editor/render/IesPhotometricData.h"
 #include "editor/render/LightElementRenderer.h"
 #include "editor/render/LightRasterHelpers.h"
+#include "common/fs/RegularFile.h"
 
 #include <QColor>
 #include <QFile>
@@ -49,10 +50,9 @@ void paintIes(QPainter* painter, const QVariantMap& attributes, const QSize& bas
     if (!QFile::exists(path))
         path = attributes.value(QStringLiteral("rootPath")).toString() + QLatin1Char('/')
             + attributes.value(QStringLiteral("file")).toString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxIesFileSize)
+    const QByteArray text = RegularFile::read(path, MaxIesFileSize, false);
+    if (text.isNull())
         return;
-    const QByteArray text = file.readAll();
     IesPhotometricData data;
     if (!parseIesData(text.constData(), text.size(), &data))
         return;

@@ -10,11 +10,6 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 bool LightPreset::isEmpty() const
 {
     return objects.isEmpty() && resources.isEmpty() && controls.isEmpty() && groups.isEmpty() && defines.isEmpty()
@@ -49,49 +44,8 @@ LightPreset LightPreset::fromMap(const QVariantMap& map)
 
 bool readLightFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes)
 {
-    bytes->clear();
-    if (path.isEmpty())
-        return false;
-    if (path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"))) {
-        const QFileInfo info(path);
-        if (!info.isFile() || info.size() > maxBytes)
-            return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        *bytes = RegularFile::readUpTo(file, maxBytes + 1);
-        if (bytes->size() > maxBytes) {
-            bytes->clear();
-            return false;
-        }
-        return true;
-    }
-    // Opened without blocking so a FIFO named by a preset cannot hang the render; fstat on the
-    // open descriptor decides, so the file cannot be swapped between check and read.
-    const QByteArray local = QFile::encodeName(path);
-    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
-        ::close(fd);
-        return false;
-    }
-    QByteArray data;
-    data.resize(int(st.st_size));
-    qint64 done = 0;
-    while (done < st.st_size) {
-        const ssize_t got = ::read(fd, data.data() + done, size_t(st.st_size - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    ::close(fd);
-    data.truncate(int(done));
-    *bytes = data;
-    return true;
+    *bytes = RegularFile::read(path, maxBytes, false);
+    return !bytes->isNull();
 }
 
 QVariantMap parseLightPresetMap(const QByteArray& bytes)

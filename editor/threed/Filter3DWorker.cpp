@@ -10,6 +10,7 @@
 #include "editor/render/GeometryEngine.h"
 #include "editor/render/OpenglSurfaceContainer.h"
 #include "editor/threed/PageCurlMeshes.h"
+#include "common/fs/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,6 +38,7 @@ using Filter3dEngine::GeometryEngine;
 namespace {
 
 constexpr int kTileSize = 1024;
+constexpr qint64 MaxShaderBytes = 1 << 20;
 // Fixed-function lighting; absent from the core headers Qt includes.
 constexpr GLenum kGlLighting = 0x0B50;
 
@@ -47,11 +49,8 @@ QString shaderPath(const char* name)
 
 bool readText(const char* name, QByteArray* text)
 {
-    QFile file(shaderPath(name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    *text = file.readAll();
-    return true;
+    *text = RegularFile::read(shaderPath(name), MaxShaderBytes, false);
+    return !text->isNull();
 }
 
 // The frame factor M of a mode: how much larger than the photo the render canvas is.

@@ -39,9 +39,8 @@ QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parame
             lut.fromHaldImage(table);
             read = true;
         }
-    } else if (QFileInfo(path).isFile() && lut.load(path)) {
-        // Table paths come from layers, macros and settings: a FIFO or a device would block the
-        // reader, so only regular files are opened.
+    } else if (lut.load(path)) {
+        // Table paths come from layers, macros and settings: Lut3D::load reads regular files only.
         const auto strength = parameters.constFind(QStringLiteral("strength"));
         if (strength != parameters.constEnd())
             lut.setStrength(strength.value().toFloat());

@@ -4,6 +4,7 @@
 #include "common/shell/Resources.h"
 #include "editor/render/GeometryEngine.h"
 #include "editor/render/OpenglSurfaceContainer.h"
+#include "common/fs/RegularFile.h"
 
 #include <QConicalGradient>
 #include <QEasingCurve>
@@ -482,10 +483,11 @@ bool FilterObjectSmartWorker::loadShaders()
     QString texts[3];
     const char* names[3] = {"lightinc.frag", "diffusemap.frag", "diffusemap.vert"};
     for (int i = 0; i < 3; ++i) {
-        QFile file(toResourceUrl(QStringLiteral(":/res/shader/") + QLatin1String(names[i])));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        const QByteArray bytes =
+            RegularFile::read(toResourceUrl(QStringLiteral(":/res/shader/") + QLatin1String(names[i])), 1 << 20, false);
+        if (bytes.isNull())
             return false;
-        texts[i] = QString::fromUtf8(file.readAll());
+        texts[i] = QString::fromUtf8(bytes);
     }
     delete m_fragmentShader;
     delete m_vertexShader;

@@ -1,6 +1,10 @@
 #include "image/cr3/Cr3Blocks.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
+
+#include <climits>
+#include <limits>
 #include <QtEndian>
 
 namespace {
@@ -63,8 +67,8 @@ bool findChild(QFile& file, qint64 from, qint64 to, const QByteArray& type, Box&
 bool cr3MetadataBlocks(const QString& path, Cr3Blocks& blocks)
 {
     blocks = Cr3Blocks();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max()))
         return false;
     const qint64 size = file.size();
     // Only 32-bit offsets can be reported.

@@ -2,9 +2,13 @@
 
 #include "image/cr3/Cr3Blocks.h"
 #include "image/ExifPrivate.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <climits>
+#include <limits>
 #include <QImage>
 
 #include <cstdio>
@@ -211,8 +215,8 @@ bool readCr3(Exif& exif, const QString& path)
     Cr3Blocks blocks;
     if (!cr3MetadataBlocks(path, blocks))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, std::numeric_limits<qint64>::max()))
         return false;
     QByteArray data[4];
     for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 
 #include "common/fs/FileOperations.h"
 #include "common/shell/WritableLocations.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,8 +28,8 @@ QMutex& backupMutex()
 QHash<QString, QString> readIndex(const QString& folder)
 {
     QHash<QString, QString> index; // source path -> backup name
-    QFile file(folder + QLatin1Char('/') + QLatin1String(IndexName));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, folder + QLatin1Char('/') + QLatin1String(IndexName), qint64(64) << 20))
         return index;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "image/heif/HeifReader.h"
 
 #include "image/DecodeLimits.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QVector>
@@ -38,6 +39,9 @@ QVector<heif_item_id> topLevelIds(heif_context* context)
 
 bool readContext(heif_context* context, const QString& path)
 {
+    // The library opens the file by name: a FIFO would block it and a device never ends.
+    if (!RegularFile::check(path, qint64(16) << 30))
+        return false;
     const QByteArray name = path.toUtf8();
     const heif_error error = heif_context_read_from_file(context, name.constData(), nullptr);
     return error.code == heif_error_Ok;
@@ -85,11 +89,7 @@ bool fourcc(heif_color_profile_type type, const char* code)
 
 int fileType(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = file.read(12);
-    file.close();
+    const QByteArray head = RegularFile::read(path, 12, true);
     if (head.size() < 12)
         return 0;
     if (head.mid(4, 4) != "ftyp")

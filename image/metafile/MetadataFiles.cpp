@@ -10,6 +10,7 @@
 #include "image/heif/HeifReader.h"
 #include "image/project/ProjectImage.h"
 #include "common/fs/AtomicWrite.h"
+#include "common/fs/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 #include <unistd.h>
 
@@ -247,10 +250,10 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path, qint64(INT_MAX) - 1))
         return false;
-    bytes = file.readAll();
+    bytes = RegularFile::readUpTo(file, qint64(INT_MAX) - 1);
     return file.error() == QFile::NoError;
 }
 
@@ -317,8 +320,8 @@ enum class HeadSave { Saved, Failed, WholeFile };
 // file into the temporary file that replaces it.
 HeadSave saveJpegHead(Exif& exif, const QString& path)
 {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!RegularFile::open(source, path, std::numeric_limits<qint64>::max()))
         return HeadSave::Failed;
     JpegHead head;
     if (!readJpegHead(source, &head))
@@ -471,6 +474,14 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         return;
     }
     initExiv2();
+    // The library opens the file by name: a FIFO would block it and a device never ends. A
+    // missing file goes on as before and is read as holding nothing.
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    if (!RegularFile::check(path, std::numeric_limits<qint64>::max(), &why) && why != RegularFile::Refusal::Missing) {
+        exif.d_func()->errorText = RegularFile::refusalText(why);
+        exif.rebuildEntries();
+        return;
+    }
     // A JPEG file's metadata all lies before its first scan: that head is read once and the
     // library reads it from memory, instead of opening the file for each format it tries.
     QByteArray jpegHead;

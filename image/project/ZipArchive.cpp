@@ -1,13 +1,19 @@
 #include "image/project/ZipArchive.h"
 
 #include "image/project/ProjectImage.h"
+#include "common/fs/RegularFile.h"
 
 #include <QtDebug>
 
 #include <zip.h>
 
+#include <QFile>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +29,31 @@ zip_t* openZipArchive(const QString& path, int flags, int* error)
     zip_error_t zerror;
     zip_error_init(&zerror);
     const QByteArray name = path.toUtf8();
-    zip_source_t* source = zip_source_file_create(name.constData(), 0, -1, &zerror);
+    zip_source_t* source = nullptr;
+    if (!(flags & ZIP_CREATE)) {
+        // An existing project: a FIFO would block libzip's open for good and a device never
+        // ends, so only a regular file is opened, and read-only through the checked descriptor.
+        QFile checked;
+        if (!RegularFile::open(checked, path, MaxArchiveBytes)) {
+            if (error)
+                *error = ZIP_ER_OPEN;
+            zip_error_fini(&zerror);
+            return nullptr;
+        }
+        if (flags & ZIP_RDONLY) {
+            const int fd = ::dup(checked.handle());
+            FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+            if (!stream && fd >= 0)
+                ::close(fd);
+            source = stream ? zip_source_filep_create(stream, 0, -1, &zerror) : nullptr;
+            if (!source && stream)
+                ::fclose(stream);
+            if (!stream)
+                zip_error_set(&zerror, ZIP_ER_OPEN, errno);
+        }
+    }
+    if (!source && (flags & ZIP_CREATE || !(flags & ZIP_RDONLY)))
+        source = zip_source_file_create(name.constData(), 0, -1, &zerror);
     if (!source) {
         qDebug() << "can't create source:" << zip_error_strerror(&zerror);
         if (error)

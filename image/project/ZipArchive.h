@@ -10,6 +10,9 @@ typedef struct zip_file zip_file_t;
 
 // Opens the zip container at path with libzip flags (0 read-write, 16 read-only); null on
 // failure, with libzip's error code in *error.
+// An existing container is opened only when it is a regular file of at most MaxArchiveBytes
+// (never a FIFO, a device or a folder): ZIP_ER_OPEN otherwise.
+constexpr qint64 MaxArchiveBytes = qint64(16) << 30;
 zip_t* openZipArchive(const QString& path, int flags, int* error = nullptr);
 
 // Reads one entry by its UTF-8 name into out (cleared first). An entry of size 0 counts as

@@ -3,6 +3,7 @@
 #include "raw/color/ProfileOpening.h"
 #include "raw/exif/PathUtils.h"
 #include "raw/pipeline/EngineSettings.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -278,18 +279,8 @@ std::string readFileToString(const std::string& path)
 {
     const QString name = QString::fromUtf8(path.data(), int(path.size()));
     // Only plain files (resource files included): a FIFO or a device would block or never end.
-    if (name.isEmpty() || (!name.startsWith(QLatin1Char(':')) && !QFileInfo(name).isFile()))
-        return std::string();
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::string();
-    const qint64 size = file.size();
-    if (size <= 0 || size > kMaxProfileBytes)
-        return std::string();
-    std::string bytes(size_t(size), '\0');
-    if (file.read(&bytes[0], size) != size)
-        return std::string();
-    return bytes;
+    const QByteArray bytes = RegularFile::read(name, kMaxProfileBytes, false);
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 bool loadMatrixFromProfileFile(const std::string& folder, const std::string& fileName, Matrix3x3& matrix)

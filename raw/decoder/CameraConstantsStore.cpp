@@ -1,6 +1,7 @@
 #include "raw/decoder/CameraConstantsStore.h"
 
 #include "raw/exif/PathUtils.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,12 +134,9 @@ bool CameraConstantsStore::loadFile(const std::string& path)
 {
     const QString name = QString::fromStdString(path);
     // Only plain files: a FIFO or a device would block or never end.
-    if (!name.startsWith(QLatin1Char(':')) && !QFileInfo(name).isFile())
+    const QByteArray bytes = RegularFile::read(name, kMaxFileBytes, false);
+    if (bytes.isEmpty())
         return true;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxFileBytes)
-        return true;
-    const QByteArray bytes = file.readAll();
     if (parse(bytes.toStdString()))
         return true;
     std::fprintf(stderr, "failed to parse camera constants file \"%s\"\n", path.c_str());

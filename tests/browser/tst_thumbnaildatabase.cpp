@@ -554,6 +554,80 @@ private slots:
         QVERIFY(!db.purge());
     }
 
+    // The jobs of other threads (the "Clear cache" and reset jobs, the expunger's lookups and
+    // deletes) run on a connection of their own thread, even while a listing's batch is open on
+    // the store's connection, and their results are in the file.
+    void jobsRunOnTheirThreadsConnections_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("purge") << "purge";
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("expunger lookup and delete") << "expunge";
+    }
+
+    void jobsRunOnTheirThreadsConnections()
+    {
+        QFETCH(QString, job);
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        const QString own = db.threadConnectionName();
+        FileItem flagged(makeFile(dir.path() + "/f.jpg"));
+        flagged.flag = 1;
+        flagged.thumbnailSize = 99;
+        QVERIFY(db.insertItem(flagged));
+        // A listing's batch, open with a row written: it holds the file's write lock.
+        db.beginWriteBatch();
+        FileItem listed(makeFile(dir.path() + "/l.jpg"));
+        QVERIFY(db.insertItem(listed));
+        // On the store's own connection an empty table of the same name hides the file's: a job
+        // run on that connection would read, change or drop it instead of the file's table.
+        {
+            QSqlQuery shadow(QSqlDatabase::database(own));
+            QVERIFY(shadow.exec("CREATE TEMP TABLE IMAGES3 (IMAGE_ID INTEGER PRIMARY KEY, PATH_ID INTEGER, "
+                                "FILENAME VARCHAR, FLAG INTEGER, THUMBNAIL_SIZE INTEGER, THUMBNAIL_TIME INTEGER, "
+                                "THUMBNAIL_FLAG INTEGER)"));
+        }
+
+        QString used;
+        bool listedThen = false;
+        bool ok = false;
+        QString path;
+        QThread* thread = QThread::create([&] {
+            if (job == "purge") {
+                ok = db.purge();
+            } else if (job == "reset") {
+                ok = db.reset();
+            } else {
+                ok = db.imageFilePath(flagged.imageId, &path) && db.deleteImage(listed.imageId, true);
+            }
+            used = db.threadConnectionName();
+            listedThen = QSqlDatabase::connectionNames().contains(used);
+        });
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        delete thread;
+        QSqlQuery(QSqlDatabase::database(own)).exec("DROP TABLE IF EXISTS temp.IMAGES3");
+        db.endWriteBatch();
+
+        QVERIFY(ok);
+        QVERIFY(!used.isEmpty());
+        QVERIFY2(used != own, qPrintable(used));
+        QVERIFY(listedThen);
+        // Gone with its thread.
+        QVERIFY(!QSqlDatabase::connectionNames().contains(used));
+        QVERIFY(QSqlDatabase::connectionNames().contains(own));
+        if (job == "purge") {
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1);
+            QCOMPARE(scalar(dir.path(), "SELECT THUMBNAIL_SIZE FROM IMAGES3").toInt(), 0);
+        } else if (job == "reset") {
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IMAGES3'").toInt(), 0);
+        } else {
+            QCOMPARE(path, flagged.filePath);
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1);
+            QCOMPARE(db.fileFlag(flagged.filePath), 1);
+        }
+    }
+
     void writeBatchCommits()
     {
         QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "common/fs/FileOperations.h"
 #include "common/fs/PathInfo.h"
 #include "common/fs/ShowError.h"
+#include "common/fs/WriterTemporaries.h"
 #include "common/platform/ShellNamespace.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using FS::PathId;
 using FS::PathInfo;
@@ -126,6 +129,8 @@ private slots:
     void atomicWriteFailingPartWayKeepsFile();
     void writtenFileMode_data();
     void writtenFileMode();
+    void deadWritersTemporariesRemoved_data();
+    void deadWritersTemporariesRemoved();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -391,9 +396,10 @@ void TestFileOperations::tempFileName()
     const QFileInfo info(first);
     QCOMPARE(info.path(), m_base);
     QVERIFY(info.fileName().startsWith(QLatin1String("Duskmeadow")));
-    QCOMPARE(info.fileName().size(), int(qstrlen("Duskmeadow")) + 8);
+    // The writer's process id, then eight unique characters.
     const QString unique = info.fileName().mid(int(qstrlen("Duskmeadow")));
-    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{8}$")).match(unique).hasMatch(), qPrintable(unique));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1-[A-Za-z0-9]{8}$").arg(::getpid())).match(unique).hasMatch(),
+             qPrintable(unique));
     // The name is taken: the file exists, empty, readable like any new file.
     QVERIFY(info.isFile());
     QCOMPARE(info.size(), qint64(0));
@@ -517,6 +523,76 @@ void TestFileOperations::writtenFileMode()
         QCOMPARE(modeOf(path), expected);
     }
     QCOMPARE(QDir(m_base).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+namespace {
+
+// Makes the temporary of one writer the way that writer makes it: a copy's or a batch save's.
+QString makeTemporary(const QString& writer, const QString& folder)
+{
+    if (writer == "copy")
+        return FS::tempFileName(folder, QStringLiteral(".dmxcopy-"));
+    return FS::tempFileFor(folder + QStringLiteral("/photo.jpg"), QStringLiteral("save"));
+}
+
+} // namespace
+
+void TestFileOperations::deadWritersTemporariesRemoved_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("event");
+    for (const char* writer : {"copy", "batch save"}) {
+        for (const char* event : {"next write in the folder", "next start"})
+            QTest::addRow("%s, %s", writer, event) << QString(writer) << QString(event);
+    }
+}
+
+// A writer killed while it wrote leaves its temporary: a child process makes one as the writer
+// does and ends without a word. The next write in that folder, or the next start, removes it
+// whatever its age; the temporary of a writer still running stays.
+void TestFileOperations::deadWritersTemporariesRemoved()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, event);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const QString made = makeTemporary(writer, m_base);
+        ::_exit(made.isEmpty() ? 1 : 0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = QDir(m_base).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(left.size(), 1);
+    const QString dead = m_base + '/' + left.first();
+    qint64 pid = 0;
+    QVERIFY(WriterTemporaries::isTemporaryName(left.first(), &pid));
+    QCOMPARE(pid, qint64(child));
+    QVERIFY(WriterTemporaries::writerIsGone(pid));
+    QVERIFY(WriterTemporaries::entries().contains(dead));
+    // Old as it may be: age plays no part.
+    QVERIFY(FS::setFileTime(dead, 0, QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch()));
+
+    // The same writer's temporary, of a process that is still running (this test's parent).
+    const QString live = QString(dead).replace(QString::number(child) + '-', QString::number(::getppid()) + '-');
+    QVERIFY(live != dead);
+    writeFile(live, "");
+    WriterTemporaries::record(live);
+
+    if (event == "next start") {
+        QVERIFY(WriterTemporaries::sweep() >= 1);
+    } else {
+        const QString mine = makeTemporary(writer, m_base);
+        QVERIFY(!mine.isEmpty());
+        QVERIFY(QFile::exists(mine));
+        QVERIFY(QFile::remove(mine));
+    }
+    QVERIFY2(!QFile::exists(dead), qPrintable(dead));
+    QVERIFY(QFile::exists(live));
+    QVERIFY(!WriterTemporaries::entries().contains(dead));
+    QVERIFY(WriterTemporaries::entries().contains(live));
+    WriterTemporaries::forget({live});
 }
 
 QTEST_MAIN(TestFileOperations)

@@ -1,6 +1,6 @@
 #include "editor/json/JsonConverter.h"
 #include "editor/project/ProjectLimits.h"
-#include "editor/project/ProjectPartJournal.h"
+#include "common/fs/WriterTemporaries.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/project/ZipEntry.h"
@@ -189,7 +189,7 @@ QStringList listedIn(const QString& path)
 {
     const QString folder = QFileInfo(path).canonicalFilePath();
     QStringList paths;
-    const QStringList entries = ProjectPartJournal::entries();
+    const QStringList entries = WriterTemporaries::entries();
     for (const QString& path : entries) {
         if (path.startsWith(folder + '/'))
             paths.append(path);
@@ -585,7 +585,7 @@ private slots:
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), left);
             QVERIFY(listedIn(elsewhere.path()).isEmpty());
 
-            QVERIFY(ProjectPartJournal::sweep() >= left.size() - 1);
+            QVERIFY(WriterTemporaries::sweep() >= left.size() - 1);
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dmxprj"});
             QVERIFY(listedIn(dir.path()).isEmpty());
             ProjectReader reader;
@@ -600,9 +600,9 @@ private slots:
         const qint64 ended = endedProcessId();
         if (ended == 0)
             QSKIP("no process could be started");
-        QVERIFY(ProjectPartJournal::writerIsGone(ended));
-        QVERIFY(!ProjectPartJournal::writerIsGone(::getpid()));
-        QVERIFY(!ProjectPartJournal::writerIsGone(::getppid()));
+        QVERIFY(WriterTemporaries::writerIsGone(ended));
+        QVERIFY(!WriterTemporaries::writerIsGone(::getpid()));
+        QVERIFY(!WriterTemporaries::writerIsGone(::getppid()));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -634,12 +634,12 @@ private slots:
                                      root + "/keep.txt", root + "/keep.dmxpart-Ab12Cd",
                                      root + "/keep.dmxpart-x-Ab12Cd", root + '/', QString(), "/"};
         QVERIFY(QDir().mkpath(appDataPath()));
-        writeBytes(ProjectPartJournal::listPath(), entries.join('\n').toUtf8() + '\n');
+        writeBytes(WriterTemporaries::listPath(), entries.join('\n').toUtf8() + '\n');
 
         // A relative entry would name a file in the current folder.
         const QString current = QDir::currentPath();
         QVERIFY(QDir::setCurrent(root));
-        const int removed = ProjectPartJournal::sweep();
+        const int removed = WriterTemporaries::sweep();
         QVERIFY(QDir::setCurrent(current));
 
         QCOMPARE(removed, 3);
@@ -652,25 +652,25 @@ private slots:
         QCOMPARE(QFile(root + "/target.txt").size(), qint64(QByteArray("target.txt").size()));
         QVERIFY(QFile::exists(root + '/' + folderNamedAsPart + "/inside"));
         // Only the parts of running writers stay listed.
-        QCOMPARE(ProjectPartJournal::entries(), QStringList({root + '/' + ownPart, root + '/' + runningPart}));
+        QCOMPARE(WriterTemporaries::entries(), QStringList({root + '/' + ownPart, root + '/' + runningPart}));
 
         // Once nothing is listed, the list is gone as well, with the copy a writer killed while
         // rewriting it left beside it.
-        const QString leftCopy = ProjectPartJournal::listPath() + ".Qx7Zp2";
+        const QString leftCopy = WriterTemporaries::listPath() + ".Qx7Zp2";
         writeBytes(leftCopy, (root + '/' + missing).toUtf8());
-        writeBytes(ProjectPartJournal::listPath(), (root + '/' + missing + '\n').toUtf8());
-        QCOMPARE(ProjectPartJournal::sweep(), 0);
-        QVERIFY(!QFile::exists(ProjectPartJournal::listPath()));
+        writeBytes(WriterTemporaries::listPath(), (root + '/' + missing + '\n').toUtf8());
+        QCOMPARE(WriterTemporaries::sweep(), 0);
+        QVERIFY(!QFile::exists(WriterTemporaries::listPath()));
         QVERIFY(!QFile::exists(leftCopy));
-        QCOMPARE(QDir(appDataPath()).entryList({"project-parts*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"project-parts.lock"});
+        QCOMPARE(QDir(appDataPath()).entryList({"temporaries*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"temporaries.lock"});
 
         // A start with nothing listed makes nothing in a fresh data folder.
         QTemporaryDir fresh;
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(fresh.path()));
         QVERIFY(QDir().mkpath(appDataPath()));
-        const int none = ProjectPartJournal::sweep();
+        const int none = WriterTemporaries::sweep();
         const QStringList made = QDir(appDataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         qputenv("XDG_DATA_HOME", dataHome);
         QCOMPARE(none, 0);
@@ -680,7 +680,7 @@ private slots:
     void finishedWritesLeaveNothingListed()
     {
         QTemporaryDir dir;
-        QFile::remove(ProjectPartJournal::listPath());
+        QFile::remove(WriterTemporaries::listPath());
         ProjectWriter writer;
         writer.addData("a", "b");
         QString error;
@@ -689,8 +689,8 @@ private slots:
         QSignalSpy finished(&writer, &ProjectWriter::finished);
         writer.writeAsync(dir.filePath("async.dmxprj"));
         QVERIFY(finished.wait(5000));
-        QVERIFY(ProjectPartJournal::entries().isEmpty());
-        QVERIFY(!QFile::exists(ProjectPartJournal::listPath()));
+        QVERIFY(WriterTemporaries::entries().isEmpty());
+        QVERIFY(!QFile::exists(WriterTemporaries::listPath()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"async.dmxprj", "done.dmxprj"}));
     }
 

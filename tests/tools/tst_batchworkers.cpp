@@ -330,8 +330,8 @@ private slots:
     }
 
     // A writer killed between making its temporary and renaming it leaves the temporary; the
-    // next run of a writer in that folder removes it once a day old, and keeps a younger one,
-    // which may be another writer's at work.
+    // next write in that folder removes it whatever its age, as its writer is gone, and keeps
+    // the temporary of a writer still at work.
     void killedSaveLeavesNothingBehind()
     {
         QTemporaryDir dir;
@@ -354,14 +354,18 @@ private slots:
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            // The second killed writer's save removed what the first left.
+            left = QDir(dir.path() + "/out").entryList({FS::tempFilePattern("*")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(left.size(), 1);
+            QVERIFY(left.first().contains(QString("-%1-").arg(child)));
         }
-        left = QDir(dir.path() + "/out").entryList({FS::tempFilePattern("*")}, QDir::Files | QDir::Hidden);
-        QCOMPARE(left.size(), 2);
-        // One of them is two days old.
-        QFile old(dir.path() + "/out/" + left.first());
-        QVERIFY(old.open(QIODevice::ReadWrite));
-        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
-        old.close();
+        // A minute old only; and one of a writer still running (this test's parent).
+        const QString dead = dir.path() + "/out/" + left.first();
+        QVERIFY(FS::setFileTime(dead, 0, QDateTime::currentDateTime().addSecs(-60).toMSecsSinceEpoch()));
+        const QString live = dir.path() + "/out/" + QString("Duskmeadow-save-%1-Ab12Cd34").arg(::getppid());
+        QFile running(live);
+        QVERIFY(running.open(QIODevice::WriteOnly));
+        running.close();
         SaveLocationConfig location;
         location.type = 1;
         location.subfolder = "out";
@@ -370,7 +374,7 @@ private slots:
         BatchFormatWorker worker;
         const Reply r = run(worker, src, {{"format", "png"}}, &location, &name, &option, "overwrite");
         QCOMPARE(r.outcome, 1);
-        QStringList expected({"a.png", left.last()});
+        QStringList expected({"a.png", QFileInfo(live).fileName()});
         expected.sort();
         QCOMPARE(filesIn(dir.path() + "/out"), expected);
     }

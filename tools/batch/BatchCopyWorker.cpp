@@ -3,11 +3,13 @@
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
 #include "common/platform/FileRename.h"
+#include "common/fs/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +21,9 @@ QString BatchCopyWorker::copyToTemporary(const QString& src, const QString& fold
     const QString temp = FS::tempFileName(folder, QStringLiteral(".dmxcopy-"));
     if (temp.isEmpty())
         return QString();
-    const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is copied: a FIFO would block the copy for good, a device never ends.
+    QFile source;
+    const int in = RegularFile::open(source, src, std::numeric_limits<qint64>::max()) ? ::dup(source.handle()) : -1;
     // The file is new and empty: no O_TRUNC, which makes ext4 force the blocks out at close.
     const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
     bool ok = in >= 0 && out >= 0;

@@ -2,6 +2,7 @@
 
 #include "common/shell/Resources.h"
 #include "tools/collage/CollageTemplate.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,10 +128,8 @@ bool readCollageTemplate(CollageTemplate* t, const QString& path)
     if (!t)
         return false;
     t->reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > MaxFileBytes)
+    QFile file;
+    if (!RegularFile::open(file, path, MaxFileBytes))
         return false;
     t->setName(QFileInfo(path).completeBaseName());
 

@@ -5,6 +5,7 @@
 #include "common/math/Geometry.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,10 +57,8 @@ FrameTemplate parseFrameTemplate(const QString& path)
     t.filePath = toResourceUrl(path);
     const QFileInfo fileInfo(t.filePath);
     t.modifiedMs = fileInfo.lastModified().toMSecsSinceEpoch();
-    if (!fileInfo.isFile() || fileInfo.size() > MaxTemplateBytes)
-        return t;
-    QFile file(t.filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!RegularFile::open(file, t.filePath, MaxTemplateBytes))
         return t;
     QTextStream in(&file);
     in.setCodec("UTF-8");

@@ -5,6 +5,7 @@
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
+#include "common/fs/RegularFile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -138,10 +139,10 @@ void EditorCreateNewDialog::onButtonClicked()
 
 void EditorCreateNewDialog::showPresetMenu()
 {
-    QFile file(presetsPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QByteArray bytes = RegularFile::read(presetsPath(), 1 << 20, false);
+    if (bytes.isNull())
         return;
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     stream.setCodec("UTF-8");
     const QList<ImageSizePreset> presets = parsePresets(stream.readAll());
     if (presets.isEmpty())

@@ -263,7 +263,8 @@ bool EditorDocument::loadProject(ProjectReader* reader)
     if (EditorTopFrame* top = m_area->topFrame())
         top->collapse();
     QVariantMap project;
-    if (!reader->readJson(QStringLiteral("dmxproject.json"), project))
+    // A picture refused for the cap would leave its object without it: the project is refused.
+    if (!reader->readJson(QStringLiteral("dmxproject.json"), project) || reader->pastPixelCap())
         return false;
     if (project.value(QStringLiteral("version")).toInt() != 1)
         return false;

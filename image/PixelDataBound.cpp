@@ -114,6 +114,75 @@ quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
     return 0;
 }
 
+// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
+quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
+{
+    if (head.size() < 8)
+        return 0;
+    const bool little = head.startsWith("II");
+    if (!little && !head.startsWith("MM"))
+        return 0;
+    auto u16 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    };
+    auto u32 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    };
+    const quint32 directory = u32(head.constData() + 4);
+    if (directory < 8 || qint64(directory) + 2 > fileSize || !device->seek(directory))
+        return 0;
+    const QByteArray countBytes = device->read(2);
+    if (countBytes.size() < 2)
+        return 0;
+    const int count = qMin<int>(u16(countBytes.constData()), 1000);
+    const QByteArray entries = device->read(qint64(count) * 12);
+    quint64 bits = 1, samples = 1, compression = 1;
+    for (int i = 0; i + 12 <= entries.size(); i += 12) {
+        const char* e = entries.constData() + i;
+        const quint16 tag = u16(e), type = u16(e + 2);
+        const quint32 n = u32(e + 4);
+        const quint32 value = type == 3 ? u16(e + 8) : u32(e + 8);
+        if (tag == 258) {
+            // Several samples' depths lie elsewhere; the first counts for all.
+            if (n == 1 || (type == 3 && n == 2)) {
+                bits = value;
+            } else if (type == 3 && device->seek(u32(e + 8))) {
+                const QByteArray first = device->read(2);
+                bits = first.size() == 2 ? u16(first.constData()) : 8;
+            } else {
+                bits = 8;
+            }
+        } else if (tag == 259) {
+            compression = value;
+        } else if (tag == 277) {
+            samples = value;
+        }
+    }
+    bits = qBound<quint64>(1, bits, 64);
+    samples = qBound<quint64>(1, samples, 16);
+    const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
+    switch (compression) {
+    case 1: // none
+        return raw;
+    case 32773: // PackBits: two bytes for a run of 128
+        return raw / 64;
+    case 5: // LZW: a 12-bit code for at most 3839 bytes
+        return raw / 2560;
+    case 8:
+    case 32946: // deflate
+        return raw / 1032;
+    case 6:
+    case 7: // JPEG: a bit for each 8 x 8 block of 8-bit samples
+        return raw / 512;
+    case 2:
+    case 3:
+    case 4: // CCITT: a bit a row at best
+        return h / 8;
+    default:
+        return 0;
+    }
+}
+
 quint64 pngBitsPerPixel(int depth, int colourType)
 {
     const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
@@ -166,6 +235,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         least = w * h; // a character a pixel at least
     } else if (format == "xbm") {
         least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
+    } else if (format == "tif" || format == "tiff") {
+        least = leastTiffBytes(device, head, fileSize, w, h);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
     } else if (format == "png" && head.size() >= 29) {

@@ -148,6 +148,27 @@ QByteArray tga(int w, int h, const QByteArray& pixels)
     return bytes;
 }
 
+// A little-endian TIFF of one 8-bit grey strip with the given compression and strip bytes.
+QByteArray tiff(quint32 w, quint32 h, quint16 compression, const QByteArray& strip)
+{
+    const quint32 count = compression == 1 ? w * h : quint32(strip.size());
+    const QList<QList<quint32>> entries = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1},
+                                           {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 4, h}, {279, 4, count}};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('I') << quint8('I') << quint16(42) << quint32(8) << quint16(entries.size());
+    for (const QList<quint32>& e : entries) {
+        out << quint16(e[0]) << quint16(e[1]) << quint32(1);
+        if (e[1] == 3)
+            out << quint16(e[2]) << quint16(0);
+        else
+            out << quint32(e[2]);
+    }
+    out << quint32(0);
+    return bytes + strip;
+}
+
 // A JPEG whose frame header states w x h over the scan of a 16 x 16 picture.
 QByteArray jpegStating(int w, int h)
 {
@@ -520,28 +541,35 @@ private slots:
         }
     }
 
-    // A TGA is read by its name only (by content its header passes for a cursor's), so the
-    // bound is asked directly.
-    void tgaDataBound_data()
+    // The bound asked directly: a TGA is read by its name only (by content its header passes for
+    // a cursor's), and a TIFF's reader allocates nothing it touches before its strips fail.
+    void dataBoundAskedDirectly_data()
     {
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("fits");
-        QTest::newRow("4000 x 4000 over 12 pixels") << tga(4000, 4000, QByteArray(36, 'x')) << false;
-        QTest::newRow("whole") << tga(4, 3, QByteArray(36, 'x')) << true;
-        QTest::newRow("one pixel short") << tga(4, 3, QByteArray(33, 'x')) << false;
+        QTest::newRow("tga 4000 x 4000 over 12 pixels") << QByteArray("tga") << tga(4000, 4000, QByteArray(36, 'x')) << false;
+        QTest::newRow("tga whole") << QByteArray("tga") << tga(4, 3, QByteArray(36, 'x')) << true;
+        QTest::newRow("tga one pixel short") << QByteArray("tga") << tga(4, 3, QByteArray(33, 'x')) << false;
+        QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiff(8000, 8000, 1, QByteArray(16, '\0')) << false;
+        QTest::newRow("deflated tiff 8000 x 8000 over 8 bytes")
+            << QByteArray("tiff") << tiff(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
+        QTest::newRow("tiff whole") << QByteArray("tiff") << tiff(4, 3, 1, QByteArray(12, '\x80')) << true;
+        QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
     }
-    void tgaDataBound()
+    void dataBoundAskedDirectly()
     {
+        QFETCH(QByteArray, format);
         QFETCH(QByteArray, data);
         QFETCH(bool, fits);
         QBuffer buffer(&data);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QImageReader reader(&buffer, "tga");
+        QImageReader reader(&buffer, format);
         const QSize size = reader.size();
         QVERIFY(size.isValid());
-        QCOMPARE(IMG::pixelDataFits(&buffer, "tga", size), fits);
+        QCOMPARE(IMG::pixelDataFits(&buffer, format, size), fits);
         if (fits)
-            QCOMPARE(reader.read().size(), QSize(4, 3));
+            QCOMPARE(reader.read().size(), size);
     }
 
     void missingFile()

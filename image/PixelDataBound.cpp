@@ -194,9 +194,9 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
 
 } // namespace
 
-quint64 leastJpegBytes(quint64 width, quint64 height)
+quint64 leastJpegBytes(quint64 blocks)
 {
-    return ceilDiv(width, 8) * ceilDiv(height, 8) / 8;
+    return blocks / 8;
 }
 
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)

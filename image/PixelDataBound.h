@@ -18,8 +18,8 @@ namespace IMG {
 // header); the position is kept.
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
 
-// The least bytes a baseline or progressive Huffman-coded JPEG of this size needs: one bit per
-// 8 x 8 block of its first component.
-quint64 leastJpegBytes(quint64 width, quint64 height);
+// The least bytes a baseline or progressive Huffman-coded JPEG needs for a component of this
+// many 8 x 8 blocks: one bit a block.
+quint64 leastJpegBytes(quint64 blocks);
 
 } // namespace IMG

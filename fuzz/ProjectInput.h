@@ -10,8 +10,16 @@
 
 namespace Fuzz {
 
+// Inputs up to this many bytes reach the readers: enough for containers whose members state
+// gigabytes in a few hundred kilobytes.
+constexpr size_t MaxProjectInput = size_t(2) << 20;
+// The container budget a fuzz run reads with: what passes it is inflated at once, so it keeps a
+// run quick, and the refusal of a container past it is reached by small inputs.
+constexpr qint64 ProjectFuzzMemory = qint64(16) << 20;
+
 inline void readProject(ProjectReader& reader, const QByteArray& bytes, const QString& fileName)
 {
+    reader.setMemoryCap(ProjectFuzzMemory);
     if (isProjectStream(bytes)) {
         reader.readFromData(bytes);
     } else {

@@ -64,7 +64,7 @@ void openProject(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024 + 1)
+    if (size > Fuzz::MaxProjectInput + 1)
         return 0;
     const uint8_t switches = Fuzz::takeByte(data, size);
     const QByteArray input = Fuzz::bytes(data, size);
@@ -72,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         openProject(input);
         return 0;
     }
+    // Template texts stay small: only containers need the larger inputs.
+    if (input.size() > 64 * 1024)
+        return 0;
     CollageTemplate t;
     if (switches & 0x80) {
         QVariantMap map = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object().toVariantMap();

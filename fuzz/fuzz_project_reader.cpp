@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 32 * 1024)
+    if (size > Fuzz::MaxProjectInput)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QIODevice;
 
 namespace IMG {
@@ -9,5 +11,10 @@ namespace IMG {
 // length can ask for gigabytes. Anything that is not an icon or cursor directory fits. Read
 // from the device's position, which is kept.
 bool iconEntriesFit(QIODevice* device);
+
+// The largest picture an Apple icon file ("icns") holds, from its entry types and the headers
+// of its embedded PNG pictures, which may state any size; invalid for anything else. Qt's icns
+// reader tells no size before it decodes. Read from the device's position, which is kept.
+QSize icnsLargestSize(QIODevice* device);
 
 } // namespace IMG

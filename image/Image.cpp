@@ -5,6 +5,7 @@
 #include "image/ImageFormat.h"
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
+#include "image/PixelDataBound.h"
 #include "image/TargetSize.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
@@ -322,6 +323,11 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         }
         if (limited.isValid() && exceedsDecodeLimit(limited.width(), limited.height())) {
             fail(text("image/toolarge"));
+            return;
+        }
+        // A header stating more than its data can hold is refused before the picture is allocated.
+        if (!pixelDataFits(device, readerFormat(reader).toLower(), m_fullSize)) {
+            fail(text("image/decodefailed"));
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
+#include "image/PixelDataBound.h"
 #include "image/TargetSize.h"
 #include "common/shell/Resources.h"
 #include "common/fs/RegularFile.h"
@@ -280,6 +281,14 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
         st->tooLarge = true;
         ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
     }
+    // A header over (almost) no data would still have the whole picture allocated and filled
+    // grey. Arithmetic coding has no least cost a block.
+    quint64 blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks = qMax(blocks, quint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks);
+    if (!cinfo->arith_code && !device->isSequential()
+        && quint64(qMax<qint64>(0, device->size())) < leastJpegBytes(blocks))
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
 
     // Step 9: reuse the caller's picture when it fits.
     const QSize outSize(int(cinfo->output_width), int(cinfo->output_height));

@@ -52,4 +52,24 @@ bool pngChunksFit(QIODevice* device, bool allowCutImageData)
     return fit;
 }
 
+qint64 pngImageDataBytes(QIODevice* device)
+{
+    if (!device || device->isSequential() || device->peek(8) != QByteArray::fromRawData(PngSignature, 8))
+        return -1;
+    const qint64 start = device->pos();
+    const qint64 size = device->size() - start;
+    qint64 pos = 8, total = 0;
+    uchar h[8];
+    while (pos + 8 <= size && device->seek(start + pos) && device->read(reinterpret_cast<char*>(h), 8) == 8) {
+        const qint64 length = qFromBigEndian<quint32>(h);
+        if (std::memcmp(h + 4, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(h + 4, "IDAT", 4) == 0)
+            total += qMin(length, size - pos - 8);
+        pos += 12 + length;
+    }
+    device->seek(start);
+    return total;
+}
+
 } // namespace IMG

@@ -101,6 +101,8 @@ QSize reportedSize(QImageReader& reader)
     if (noHandler(reader, format))
         return QSize();
     QSize size = reader.size();
+    if (!size.isValid() && format == "icns")
+        size = icnsLargestSize(reader.device());
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
     // Qt's GIF reader decodes into the logical screen the header states, each side the first

@@ -23,9 +23,9 @@ QByteArray readerFormat(QImageReader& reader);
 bool statedLengthsFit(QImageReader& reader);
 
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
-// as a negative number. For a GIF it is the logical screen the picture is decoded into. An
-// unknown size stays invalid. The stated lengths are not looked at: for a caller that has
-// checked them with statedLengthsFit.
+// as a negative number. For a GIF it is the logical screen the picture is decoded into, for an
+// Apple icon file its largest entry. An unknown size stays invalid. The stated lengths are not
+// looked at: for a caller that has checked them with statedLengthsFit.
 QSize reportedSize(QImageReader& reader);
 
 // reportedSize for a file whose stated lengths fit; invalid for any other.

@@ -5,7 +5,7 @@ fuzzMaxLen() {
   case "$1" in
     acv) echo 71680 ;;
     batch_settings) echo 65536 ;;
-    collage_template) echo 65537 ;;
+    collage_template) echo 2097153 ;;
     brush_definition) echo 65536 ;;
     cr3) echo 32768 ;;
     crop_ratios) echo 16385 ;;
@@ -32,8 +32,8 @@ fuzzMaxLen() {
     metadata_file) echo 32768 ;;
     pathid) echo 65536 ;;
     property_pages) echo 16384 ;;
-    project_container) echo 65536 ;;
-    project_reader) echo 32768 ;;
+    project_container) echo 2097152 ;;
+    project_reader) echo 2097152 ;;
     raw) echo 8193 ;;
     resource_bundle) echo 65536 ;;
     save_config) echo 4097 ;;

@@ -1,5 +1,7 @@
 #include "browser/files/FilePreviewLoader.h"
 
+#include "image/DecodeBudget.h"
+#include "image/DecodeLimits.h"
 #include "image/Exif.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
@@ -7,6 +9,7 @@
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
 #include "image/MediaFormat.h"
+#include "image/PixelDataBound.h"
 #include "image/project/ProjectImage.h"
 #include "common/fs/RegularFile.h"
 
@@ -149,6 +152,15 @@ QString entryText(QIODevice* device, qint64 base, const TiffEntry& e)
     if (zero >= 0)
         bytes.truncate(zero);
     return QString::fromUtf8(bytes).trimmed();
+}
+
+// What a decode takes from the listing's budget: the stated picture at 32 bits a pixel; where no
+// size is stated, as much as the largest picture a decoder allocates (within the budget).
+quint64 decodeCost(const QSize& size)
+{
+    if (size.isValid() && !size.isEmpty())
+        return IMG::DecodeBudget::pictureBytes(size);
+    return qMin(IMG::MaxDecodePixels * 4, IMG::DecodeBudget::shared().capacity());
 }
 
 QImage placeholder()
@@ -327,9 +339,14 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             QSize full(0, 0);
             QImage picture;
             IMG::JpegReadInfo info;
+            // The frame header's size is what the decoder's buffers follow; a file without one
+            // fails in its header.
+            const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(),
+                                               m_frameSize.isValid() ? decodeCost(m_frameSize) : 0);
             // A damaged picture gets no preview, so the list shows the file as broken instead
             // of filler rows that look like part of the photo.
-            if (IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info) && !info.damaged)
+            if (hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info)
+                && !info.damaged)
                 m_image = picture;
             m_size = full;
         }
@@ -368,17 +385,31 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             QImage picture;
             if (reader.supportsOption(QImageIOHandler::Size)) {
                 // A damaged PNG or icon must not be read at all: their readers allocate the
-                // lengths they state.
+                // lengths they state; nor a header whose data cannot hold its picture.
                 const bool lengthsFit = IMG::statedLengthsFit(reader);
                 const QSize full = lengthsFit ? IMG::reportedSize(reader) : QSize();
+                const QByteArray format = IMG::readerFormat(reader).toLower();
                 m_size = full;
+                QSize decoded = full;
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
-                    && qint64(full.width()) * full.height() > qint64(maxPixels))
-                    reader.setScaledSize(budgetSize(full, maxPixels));
-                if (lengthsFit)
-                    picture = reader.read();
+                    && qint64(full.width()) * full.height() > qint64(maxPixels)) {
+                    decoded = budgetSize(full, maxPixels);
+                    reader.setScaledSize(decoded);
+                }
+                // Raster readers decode at full size before they scale; drawings at the asked one.
+                const bool vector = format == "svg" || format == "svgz";
+                const QSize cost = vector || !full.isValid() ? decoded : full;
+                const bool fits = lengthsFit && IMG::pixelDataFits(&file, format, full)
+                    && (!cost.isValid() || !IMG::exceedsDecodeLimit(cost.width(), cost.height()));
+                if (fits) {
+                    const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(cost));
+                    if (hold.granted())
+                        picture = reader.read();
+                }
             } else {
-                picture = reader.read();
+                const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(QSize()));
+                if (hold.granted())
+                    picture = reader.read();
                 m_size = picture.size();
             }
             if (!picture.isNull() && maxPixels != 0

@@ -265,7 +265,8 @@ bool EditorDocument::loadProject(ProjectReader* reader)
     // The history is rebuilt in the basic mode, whose entries the steps become.
     m_area->collapseMode();
     QVariantMap project;
-    if (!reader->readJson(QStringLiteral("dmxproject.json"), project))
+    // A picture refused for the cap would leave its object without it: the project is refused.
+    if (!reader->readJson(QStringLiteral("dmxproject.json"), project) || reader->pastPixelCap())
         return false;
     if (project.value(QStringLiteral("version")).toInt() != 1)
         return false;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <armnn/ArmNN.hpp>
 #include <armnnTfLiteParser/ITfLiteParser.hpp>
@@ -769,7 +770,12 @@ bool TensorInterpreter::resizeInputTensor(int index, const std::vector<int>& sha
     for (const TensorEntry& entry : d->layout.tensors) {
         if (entry.constant || entry.shape != old || !entry.shapeAt)
             continue;
-        std::memcpy(patched.data() + entry.shapeAt + 4, wanted.data(), wanted.size() * 4);
+        // The layout read the vector inside the bytes; checked again where it is written.
+        const quint64 end = entry.shapeAt + 4 + quint64(wanted.size()) * 4;
+        if (end > quint64(patched.size()))
+            return false;
+        for (size_t k = 0; k < wanted.size(); ++k)
+            qToLittleEndian(wanted[k], patched.data() + entry.shapeAt + 4 + 4 * k);
     }
     // The copy is checked again: the shapes of the layers between must still agree.
     ModelLayout layout;

@@ -12,7 +12,12 @@ constexpr qint64 MaxEntryBytes = qint64(512) << 20;
 // Inflated bytes of all members together.
 constexpr qint64 MaxProjectBytes = qint64(1) << 30;
 // Decoded pixels of all pictures of one project together; a picture listed twice counts once.
-// The pictures "dmxproject.json" lists are counted from their headers before any is read whole.
+// Every member that is a picture, listed or not, is counted from its header before any is
+// decoded.
 constexpr qint64 MaxProjectPixels = qint64(250) * 1000 * 1000;
+// What reading a project may hold at once: the inflated bytes of all members (from the zip
+// directory) and the decoded bytes of all its pictures at 32 bits a pixel (from their headers),
+// counted before any member is inflated or decoded.
+constexpr qint64 MaxProjectMemory = qint64(3) << 29;
 
 } // namespace ProjectLimits

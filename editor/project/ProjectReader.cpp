@@ -1,6 +1,7 @@
 #include "editor/project/ProjectReader.h"
 
 #include "editor/project/ProjectError.h"
+#include "image/DecodeBudget.h"
 #include "image/project/ProjectImage.h"
 #include "editor/project/ProjectLimits.h"
 #include "editor/project/ProjectReaderWriter_Worker.h"
@@ -38,34 +39,22 @@ qint64 blockEnd(const QByteArray& bytes, qint64 offset)
     return qint64(length) <= bytes.size() - offset - 4 ? offset + 4 + qint64(length) : -1;
 }
 
-// The pictures "dmxproject.json" lists, each name once, stated in their headers, within the
-// pixel cap; true for an archive without that entry. Pictures whose headers state no size are
-// held to the cap when they are decoded.
-bool listedPicturesFit(zip_t* archive, const QHash<QString, qint64>& indexes, const QHash<QString, QByteArray>& heads)
+// Bytes a picture of this size holds decoded; 0 for an invalid size.
+qint64 decodedBytes(const QSize& size)
 {
-    const auto project = indexes.constFind(QStringLiteral("dmxproject.json"));
-    if (project == indexes.constEnd())
-        return true;
-    QString name;
-    QByteArray json;
-    if (!readZipEntry(archive, project.value(), name, json))
-        return false;
-    const QJsonObject object = QJsonDocument::fromJson(json).object();
-    const QVariant listed = JsonConverter::fromJson(object.value(QStringLiteral("imageList")).toObject(), nullptr);
-    QStringList names = listed.toStringList();
-    names.removeDuplicates();
-    qint64 pixels = 0;
-    for (const QString& picture : qAsConst(names)) {
-        const QSize size = IMG::statedPictureSize(heads.value(picture));
-        if (!size.isValid())
-            continue;
-        pixels += qint64(size.width()) * size.height();
-        if (pixels > ProjectLimits::MaxProjectPixels) {
-            qDebug() << "project pictures past the pixel cap at" << picture;
+    return size.isValid() ? qint64(IMG::DecodeBudget::pictureBytes(size)) : 0;
+}
+
+// Whether the bytes can hold a picture: JSON and text entries are not probed by every reader.
+bool mayBePicture(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (c == '{' || c == '[')
             return false;
-        }
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -101,12 +90,14 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     // Declared sizes are checked for every member, against the caps and against what its first
-    // bytes allow, and the pictures the project lists against the pixel cap, before any member
-    // is read whole: a forged archive costs no memory.
+    // bytes allow, before any member is read whole: a forged archive costs no memory. Every
+    // member, listed or not, costs its inflated size, and a picture its decoded size, all taken
+    // from one budget; a container over it is refused whole, not opened without pictures.
     bool refused = false;
     qint64 total = 0;
-    QHash<QString, qint64> indexes; // of the member each name reads from: the last
-    QHash<QString, QByteArray> heads;
+    IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
+    qint64 pixels = 0;
+    QHash<QString, QSize> stated; // of the member each name reads from: the last
     for (zip_int64_t i = 0; i < count && !refused; ++i) {
         QString name;
         qint64 size = 0;
@@ -117,12 +108,15 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             refused = true;
         } else {
             total += size;
-            indexes.insert(name, i);
-            heads.insert(name, head);
+            const QSize picture = IMG::statedPictureSize(head);
+            stated.insert(name, picture);
+            pixels += picture.isValid() ? qint64(picture.width()) * picture.height() : 0;
+            refused = pixels > m_pixelCap || !budget.tryTake(quint64(size))
+                || !budget.tryTake(quint64(decodedBytes(picture)));
+            if (refused)
+                qDebug() << "project members past the memory or pixel cap at" << name;
         }
     }
-    if (!refused && !listedPicturesFit(archive, indexes, heads))
-        refused = true;
     bool ok = !refused;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         QString name;
@@ -131,6 +125,16 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             m_entries.insert(name, bytes);
         else
             ok = false;
+    }
+    // Pictures whose first bytes tell no size (another format) are counted from their headers
+    // now, still before any is decoded.
+    if (ok) {
+        for (auto it = m_entries.constBegin(); it != m_entries.constEnd() && !refused; ++it) {
+            if (stated.value(it.key()).isValid())
+                continue;
+            refused = !otherPicturesFit(it.value(), budget, pixels);
+        }
+        ok = !refused;
     }
     if (!ok) {
         zip_error_t* e = zip_get_error(archive);
@@ -190,6 +194,28 @@ void ProjectReader::readFromData(const QByteArray& bytes)
             break;
         m_entries.insert(name, data);
     }
+    // The same budget as a container's, from the bytes held and the pictures' headers.
+    IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
+    qint64 pixels = 0;
+    bool fits = true;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd() && fits; ++it)
+        fits = budget.tryTake(quint64(it.value().size())) && otherPicturesFit(it.value(), budget, pixels);
+    if (!fits) {
+        qDebug() << "project stream past the memory or pixel cap";
+        m_entries.clear();
+        m_pastCap = true;
+    }
+}
+
+bool ProjectReader::otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget& budget, qint64& pixels) const
+{
+    if (!mayBePicture(bytes))
+        return true;
+    const QSize size = IMG::imageSizeFromBytes(bytes);
+    if (!size.isValid())
+        return true;
+    pixels += qint64(size.width()) * size.height();
+    return pixels <= m_pixelCap && budget.tryTake(quint64(decodedBytes(size)));
 }
 
 bool ProjectReader::readJson(const QString& name, QVariantMap& map)
@@ -227,9 +253,10 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
     auto fits = [this](const QSize& size) {
         return qint64(size.width()) * size.height() <= m_pixelCap - m_decodedPixels;
     };
+    // A size that cannot be told before decoding cannot be held to the cap.
     const QSize stated = IMG::imageSizeFromBytes(it.value());
-    if (stated.isValid() && !fits(stated)) {
-        qDebug() << "project pictures past the pixel cap at" << name;
+    if (!stated.isValid() || !fits(stated)) {
+        qDebug() << "project picture of no stated size or past the pixel cap at" << name;
         image = QImage();
         m_pastCap = true;
         return false;

@@ -11,6 +11,9 @@
 #include <QVariantMap>
 
 class QThread;
+namespace IMG {
+class DecodeBudget;
+}
 
 // Loads every entry of a project container (zip archive or stream form) at once and answers
 // lookups by name. Entries stay in memory: nothing of an archive is unpacked to disk.
@@ -30,14 +33,17 @@ public:
     bool readJson(const QString& name, QVariantMap& map);
     bool readData(const QString& name, QByteArray& bytes) const;
     // Decodes each member once (a name listed again gives the same picture) and refuses a
-    // picture that would take the decoded pixels past the cap: before decoding where the
-    // picture's header states its size, after decoding where it does not.
+    // picture that would take the decoded pixels past the cap, before decoding from the size
+    // its header states; a picture whose size cannot be told before decoding is refused.
     bool readImage(const QString& name, QImage& image) const;
     // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
     // unless a reader of smaller containers sets a lower one.
     void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }
+    // The cap on what the whole container may cost (inflated members and decoded pictures);
+    // ProjectLimits::MaxProjectMemory unless a reader sets a lower one.
+    void setMemoryCap(qint64 bytes) { m_memoryCap = bytes; }
     // A picture was refused for the cap since the container was read (the JSON reader then
-    // leaves its value empty).
+    // leaves its value empty), or the stream form was refused whole for its cost.
     bool pastPixelCap() const { return m_pastCap; }
 
     bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
@@ -49,11 +55,16 @@ signals:
     void finished(bool success, QString error);
 
 private:
+    // Counts a picture of another format than the first bytes tell (its size read from its
+    // header) against the budget and the pixel count; false when it takes either past its cap.
+    bool otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget& budget, qint64& pixels) const;
+
     QString m_filePath;
     QHash<QString, QByteArray> m_entries;
     mutable QHash<QString, QImage> m_decoded;
     mutable qint64 m_decodedPixels = 0;
     qint64 m_pixelCap = ProjectLimits::MaxProjectPixels;
+    qint64 m_memoryCap = ProjectLimits::MaxProjectMemory;
     mutable bool m_pastCap = false;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;

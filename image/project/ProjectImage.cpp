@@ -3,6 +3,7 @@
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
+#include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
 #include "image/project/ZipArchive.h"
 
@@ -190,6 +191,8 @@ QImage imageFromBytes(const QByteArray& bytes)
         return QImage();
     const QSize size = reportedSize(reader);
     if (size.isValid() && exceedsDecodeLimit(size.width(), size.height()))
+        return QImage();
+    if (!pixelDataFits(&buffer, readerFormat(reader).toLower(), size))
         return QImage();
     return reader.read();
 }

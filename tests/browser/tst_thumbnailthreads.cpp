@@ -4,6 +4,7 @@
 #include "browser/thumbnails/ThumbnailExpunger.h"
 #include "browser/thumbnails/ThumbnailFile.h"
 #include "browser/thumbnails/ThumbnailFolder.h"
+#include "image/DecodeBudget.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -101,6 +102,81 @@ private slots:
         QCOMPARE(updated.count(), 2);
         for (const QList<QVariant>& args : updated)
             QVERIFY(!args.at(0).value<FileItem>().dirty);
+    }
+
+    // Sixteen copies of a 39-byte BMP that states a picture of a gigabyte list through the
+    // workers without taking the memory they state: each is refused before it is allocated.
+    void emptyHugePicturesListWithinMemory()
+    {
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_bytes/top-down-bmp-at-the-pixel-limit");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray bytes = kept.readAll();
+        QCOMPARE(bytes.size(), 39);
+        QTemporaryDir store, folder;
+        for (int i = 0; i < 16; ++i) {
+            QFile copy(folder.filePath(QString("huge-%1.bmp").arg(i)));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            QCOMPARE(copy.write(bytes), qint64(bytes.size()));
+        }
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 16);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        QVERIFY(TestSupport::resetPeakMemory());
+        const qint64 before = TestSupport::residentMemory();
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.bmp");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        const qint64 growth = TestSupport::peakMemory() - before;
+        QVERIFY2(growth < (qint64(1) << 30), qPrintable(QString("peak grew by %1 bytes").arg(growth)));
+        QCOMPARE(updated.count(), 16);
+        for (const QList<QVariant>& args : updated) {
+            const FileItem item = args.at(0).value<FileItem>();
+            QCOMPARE(item.thumbnailSize, qint64(0));
+            QVERIFY(!QFile::exists(db.thumbnailPath(item.imageId)));
+        }
+    }
+
+    // The workers take each picture's stated bytes from one budget before they decode: however
+    // many run, no more than the budget is held at once, and a picture larger than the whole
+    // budget is refused while the others are listed.
+    void decodesShareOneBudget()
+    {
+        IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
+        const quint64 capacity = budget.capacity();
+        const quint64 each = IMG::DecodeBudget::pictureBytes(QSize(512, 512));
+        budget.setCapacity(3 * each);
+        QTemporaryDir store, folder;
+        for (int i = 0; i < 12; ++i)
+            picture(folder.filePath(QString("p%1.png").arg(i, 2, 10, QChar('0'))), QSize(512, 512), "png");
+        picture(folder.filePath("wide.png"), QSize(2048, 512), "png");
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 8);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.png");
+        const bool done = QTest::qWaitFor([&] { return finished.count() == 1; }, 60000);
+        const quint64 highWater = budget.highWater();
+        const quint64 inUse = budget.inUse();
+        budget.setCapacity(capacity);
+        QVERIFY(done);
+        QCOMPARE(inUse, quint64(0));
+        QVERIFY2(highWater <= 3 * each, qPrintable(QString::number(highWater)));
+        QVERIFY(highWater >= each);
+        QCOMPARE(updated.count(), 13);
+        for (const QList<QVariant>& args : updated) {
+            const FileItem item = args.at(0).value<FileItem>();
+            if (item.fileName == "wide.png") {
+                QCOMPARE(item.thumbnailSize, qint64(0));
+                QCOMPARE(item.width, 2048);
+            } else {
+                QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
+                QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
+            }
+        }
     }
 
     void emptyLocation()

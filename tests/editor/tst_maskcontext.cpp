@@ -13,6 +13,7 @@
 #include "editor/mask/MaskHistory.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/mask/MaskSource.h"
+#include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QPainter>
 #include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include <cmath>
 
@@ -77,6 +80,46 @@ QByteArray streamWithEntry(const QString& name, const QByteArray& bytes)
 {
     ProjectWriter writer;
     writer.addData(name, bytes);
+    return writer.toData();
+}
+
+// An Apple icon file of one entry, a PNG that states w x h over a few bytes of data: Qt's icns
+// reader tells no size before it decodes.
+QByteArray icnsStating(quint32 w, quint32 h)
+{
+    auto be32 = [](QByteArray& b, quint32 v) {
+        b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray chunk("IHDR");
+    be32(chunk, w);
+    be32(chunk, h);
+    chunk.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    be32(png, 13);
+    png.append(chunk);
+    be32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()))));
+    const QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+    be32(png, quint32(idat.size() - 4));
+    png.append(idat);
+    be32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(idat.constData()), uInt(idat.size()))));
+    be32(png, 0);
+    png.append("IEND");
+    be32(png, 0xAE426082u);
+    QByteArray icns("icns");
+    be32(icns, quint32(16 + png.size()));
+    icns.append("ic10");
+    be32(icns, quint32(8 + png.size()));
+    return icns + png;
+}
+
+// The good clipboard data with its bitmap's bytes replaced.
+QByteArray withBitmapBytes(const QByteArray& good, const QByteArray& bitmap)
+{
+    ProjectReader reader;
+    reader.readFromData(good);
+    ProjectWriter writer;
+    for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it)
+        writer.addData(it.key(), it.value().startsWith("DUSKMEADOW-IMAGE") ? bitmap : it.value());
     return writer.toData();
 }
 
@@ -485,6 +528,9 @@ void TestMaskContext::clipboardRefusesMalformed_data()
         qToBigEndian(quint32(20000), reinterpret_cast<uchar*>(bytes.data()) + at + 32);
         QTest::newRow("bitmap past the pixel cap") << bytes;
     }
+    // A bitmap of no size Qt tells before decoding (an icns around a PNG stating 16000 x 16000)
+    // is held to the cap from its header, before it is decoded.
+    QTest::newRow("icns bitmap stating past the pixel cap") << withBitmapBytes(good, icnsStating(16000, 16000));
     {
         // A stream whose header declares a huge entry count and an entry of gigabytes.
         QByteArray bytes = good.left(8);

@@ -106,6 +106,18 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
+// The signature and header chunk of a PNG of w x h eight-bit RGBA pixels, nothing more.
+QByteArray pngHead(quint32 w, quint32 h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray chunk("IHDR");
+    for (quint32 v : {w, h})
+        chunk.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    chunk.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    png.append(QByteArray("\0\0\0\x0d", 4)).append(chunk).append(QByteArray(4, '\0'));
+    return png;
+}
+
 // A flat 4096 x 4096 picture as a one-bit PNG of a few KB.
 QByteArray flatPng()
 {
@@ -377,6 +389,26 @@ private slots:
         const QByteArray flat = makeZip(flatProject(16));
         QVERIFY(flat.size() < 64 * 1024);
         QTest::newRow("16 flat 4096 x 4096 pictures listed") << flat << "(Code: #2.27.21)";
+        // Listed or not, every member is counted: pictures held only as JSON resources of the
+        // editor's and the collage's documents.
+        QList<Member> resources = flatProject(16);
+        resources.first().data = QJsonDocument(JsonConverter::toJsonObject(
+                                                   QVariantMap{{"version", 1}, {"imageList", QStringList{"0.png"}}}, nullptr))
+                                     .toJson();
+        QTest::newRow("16 flat 4096 x 4096 pictures, one listed") << makeZip(resources) << "(Code: #2.27.21)";
+        resources.first().name = "dmxcol.json";
+        resources.first().data = "{\"template\": {}}";
+        QTest::newRow("collage of 16 flat 4096 x 4096 photos") << makeZip(resources) << "(Code: #2.27.21)";
+        // Four members that begin as 8192 x 8192 PNGs and state 256 MiB each: a gigabyte
+        // inflated and another decoded, refused before any is inflated.
+        QList<Member> stating;
+        for (int i = 0; i < 4; ++i) {
+            Member m{QString("big%1.png").arg(i).toUtf8(), pngHead(8192, 8192)};
+            m.deflated = true;
+            m.declaredSize = quint32(256) << 20;
+            stating.append(m);
+        }
+        QTest::newRow("four PNG members stating 8192 x 8192") << makeZip(stating) << "(Code: #2.27.21)";
     }
     void badArchives()
     {
@@ -428,36 +460,47 @@ private slots:
         }
     }
 
+    // Pictures no document lists are counted before any is decoded: a container or stream of
+    // more than the cap is refused whole instead of opening with some pictures left out.
     void decodedPixelsAreCapped()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("many.dmxprj");
         const QByteArray png = flatPng();
         QList<Member> members;
-        for (int i = 0; i < 16; ++i)
+        ProjectWriter writer;
+        for (int i = 0; i < 16; ++i) {
             members.append({QString("%1.png").arg(i).toUtf8(), png, 0xffffffffu, 0100644, 0, true});
+            writer.addData(QString("%1.png").arg(i), png);
+        }
+        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        QVERIFY(fitting < 16);
         writeBytes(path, makeZip(members));
         ProjectReader reader;
         QString error;
-        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
-        const qint64 each = 4096 * 4096;
-        const int fitting = int(ProjectLimits::MaxProjectPixels / each);
-        QVERIFY(fitting < 16);
-        for (int i = 0; i < fitting; ++i) {
-            QImage image;
-            QVERIFY(reader.readImage(QString("%1.png").arg(i), image));
-            QCOMPARE(image.size(), QSize(4096, 4096));
-        }
+        QVERIFY(!reader.readFile(path, &error));
+        QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+        QVERIFY(reader.entries().isEmpty());
+        reader.readFromData(writer.toData());
+        QVERIFY(reader.entries().isEmpty());
+        QVERIFY(reader.pastPixelCap());
         QImage refused;
-        QVERIFY(!reader.readImage(QString("%1.png").arg(fitting), refused));
+        QVERIFY(!reader.readImage("0.png", refused));
         QVERIFY(refused.isNull());
-        // Through the resource road of the JSON reader as well.
-        QVariant value;
-        QVERIFY(!reader.readResource(QString("%1.png").arg(fitting + 1), "image", value));
-        // A picture already decoded is still given.
-        QImage again;
-        QVERIFY(reader.readImage("0.png", again));
-        QVERIFY(!again.isNull());
+
+        // As many as fit are read, in both forms.
+        writeBytes(path, makeZip(members.mid(0, fitting)));
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QCOMPARE(reader.entries().size(), fitting);
+        ProjectWriter fewer;
+        for (int i = 0; i < fitting; ++i)
+            fewer.addData(QString("%1.png").arg(i), png);
+        reader.readFromData(fewer.toData());
+        QCOMPARE(reader.entries().size(), fitting);
+        QVERIFY(!reader.pastPixelCap());
+        QImage last;
+        QVERIFY(reader.readImage(QString("%1.png").arg(fitting - 1), last));
+        QCOMPARE(last.size(), QSize(4096, 4096));
     }
 
     // A caller's lower cap: a PNG states its size and is refused before decoding; an icon

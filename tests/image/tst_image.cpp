@@ -1,6 +1,7 @@
 #include "image/Exif.h"
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
+#include "image/PixelDataBound.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
 #include "TestSupport.h"
@@ -116,6 +117,68 @@ QByteArray keptInput(const char* target, const char* name)
     QFile f(TestSupport::sourceDir() + QStringLiteral("/tests/fuzz-inputs/") + QLatin1String(target)
             + QLatin1Char('/') + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A BMP of the old layout (the kept fuzz input's), 8 bits a pixel run-length coded, of the
+// given side with only an end-of-picture escape for its data.
+QByteArray rleBmp(int side)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('B') << quint8('M') << quint32(54 + 1024 + 2) << quint32(0) << quint32(54 + 1024);
+    out << quint32(40) << qint32(side) << qint32(side) << quint16(1) << quint16(8) << quint32(1) << quint32(2)
+        << qint32(2835) << qint32(2835) << quint32(256) << quint32(0);
+    for (int i = 0; i < 256; ++i)
+        out << quint32(qRgb(i, i, i));
+    out << quint8(0) << quint8(1);
+    return bytes;
+}
+
+// A TrueVision 2.0 TGA, uncompressed 24 bits a pixel, with the pixel bytes given.
+QByteArray tga(int w, int h, const QByteArray& pixels)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8(0) << quint8(0) << quint8(2) << quint16(0) << quint16(0) << quint8(0) << quint16(0)
+        << quint16(0) << quint16(w) << quint16(h) << quint8(24) << quint8(0x20);
+    bytes += pixels;
+    bytes += QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
+    return bytes;
+}
+
+// A little-endian TIFF of one 8-bit grey strip with the given compression and strip bytes.
+QByteArray tiff(quint32 w, quint32 h, quint16 compression, const QByteArray& strip)
+{
+    const quint32 count = compression == 1 ? w * h : quint32(strip.size());
+    const QList<QList<quint32>> entries = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1},
+                                           {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 4, h}, {279, 4, count}};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('I') << quint8('I') << quint16(42) << quint32(8) << quint16(entries.size());
+    for (const QList<quint32>& e : entries) {
+        out << quint16(e[0]) << quint16(e[1]) << quint32(1);
+        if (e[1] == 3)
+            out << quint16(e[2]) << quint16(0);
+        else
+            out << quint32(e[2]);
+    }
+    out << quint32(0);
+    return bytes + strip;
+}
+
+// A JPEG whose frame header states w x h over the scan of a 16 x 16 picture.
+QByteArray jpegStating(int w, int h)
+{
+    QByteArray jpeg = encode(gradient(16, 16));
+    const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg[sof + 5] = char(h >> 8);
+    jpeg[sof + 6] = char(h);
+    jpeg[sof + 7] = char(w >> 8);
+    jpeg[sof + 8] = char(w);
+    return jpeg;
 }
 
 QImage fakeRaw(const QString&, QString* format, bool* builtIn)
@@ -420,6 +483,93 @@ private slots:
         QVERIFY(!big.loadFromData(jpeg, 0u, 0));
         QCOMPARE(big.errorText(), QString("image/toolarge"));
         QCOMPARE(big.fullSize(), QSize(60000, 60000));
+    }
+
+    // A header whose data cannot hold the picture it states is refused before the picture is
+    // allocated: the kept BMP of 39 bytes states a gigabyte. The whole files load.
+    void headerOverTooLittleDataIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("refused");
+        const QByteArray kept = keptInput("image_bytes", "top-down-bmp-at-the-pixel-limit");
+        QCOMPARE(kept.size(), 39);
+        QTest::newRow("kept top-down bmp at the pixel limit") << kept << true;
+        QTest::newRow("bmp 4000 x 4000 over 12 bytes")
+            << TestSupport::topDownBmp(4000, 4000, false) + QByteArray(12, '\0') << true;
+        const QByteArray bmp = TestSupport::topDownBmp(16, 12);
+        QTest::newRow("bmp without its last row") << bmp.left(bmp.size() - 48) << true;
+        QTest::newRow("bmp whole") << bmp << false;
+        QTest::newRow("rle bmp 16000 x 16000 ending at once") << rleBmp(16000) << true;
+        QTest::newRow("ppm 9000 x 9000 over 12 pixels") << "P6\n9000 9000\n255\n" + QByteArray(36, 'x') << true;
+        QTest::newRow("pgm of 16-bit samples, half of them") << "P5\n4 3\n65535\n" + QByteArray(12, 'x') << true;
+        QTest::newRow("ascii pbm 4000 x 4000 header") << QByteArray("P1\n4000 4000\n0 1 0 1\n") << true;
+        QTest::newRow("ppm whole") << "P6\n4 3\n255\n" + QByteArray(36, 'x') << false;
+        QTest::newRow("xpm 9000 x 9000 over one row")
+            << QByteArray("/* XPM */\nstatic char *x[] = {\n\"9000 9000 1 1\",\n\"a c #ff0000\",\n\"aaaa\"};\n") << true;
+        QTest::newRow("xpm whole")
+            << QByteArray("/* XPM */\nstatic char *x[] = {\n\"4 2 1 1\",\n\"a c #ff0000\",\n\"aaaa\",\n\"aaaa\"};\n") << false;
+        QTest::newRow("wbmp whole") << QByteArray("\x00\x00\x04\x03\xF0\xF0\xF0", 7) << false;
+        QTest::newRow("xbm 8000 x 8000 header")
+            << QByteArray("#define x_width 8000\n#define x_height 8000\nstatic char x_bits[] = {0x0f};\n") << true;
+        QTest::newRow("png 8000 x 8000 over 9 bytes of data") << pngHeaderOnly(8000, 8000) << true;
+        QTest::newRow("jpeg 8000 x 8000 over a 16 x 16 scan") << jpegStating(8000, 8000) << true;
+        QTest::newRow("jpeg 64 x 64 over a 16 x 16 scan") << jpegStating(64, 64) << false;
+    }
+    void headerOverTooLittleDataIsRefused()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, refused);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file("stated.img"), data));
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        IMG::Image fromFile;
+        const bool fileLoaded = fromFile.load(file("stated.img"), QSize(), 0);
+        IMG::Image fromData;
+        const bool dataLoaded = fromData.loadFromData(data, 0u, 0);
+        if (refused && measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
+        QVERIFY2(fileLoaded == !refused, qPrintable(fromFile.errorText()));
+        QVERIFY2(dataLoaded == !refused, qPrintable(fromData.errorText()));
+        if (refused) {
+            QCOMPARE(fromFile.errorText(), QString("image/decodefailed"));
+            QCOMPARE(fromData.errorText(), QString("image/decodefailed"));
+            QVERIFY(fromData.isNull());
+        } else {
+            QVERIFY(!fromData.isNull());
+        }
+    }
+
+    // The bound asked directly: a TGA is read by its name only (by content its header passes for
+    // a cursor's), and a TIFF's reader allocates nothing it touches before its strips fail.
+    void dataBoundAskedDirectly_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("tga 4000 x 4000 over 12 pixels") << QByteArray("tga") << tga(4000, 4000, QByteArray(36, 'x')) << false;
+        QTest::newRow("tga whole") << QByteArray("tga") << tga(4, 3, QByteArray(36, 'x')) << true;
+        QTest::newRow("tga one pixel short") << QByteArray("tga") << tga(4, 3, QByteArray(33, 'x')) << false;
+        QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiff(8000, 8000, 1, QByteArray(16, '\0')) << false;
+        QTest::newRow("deflated tiff 8000 x 8000 over 8 bytes")
+            << QByteArray("tiff") << tiff(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
+        QTest::newRow("tiff whole") << QByteArray("tiff") << tiff(4, 3, 1, QByteArray(12, '\x80')) << true;
+        QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
+    }
+    void dataBoundAskedDirectly()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, fits);
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer, format);
+        const QSize size = reader.size();
+        QVERIFY(size.isValid());
+        QCOMPARE(IMG::pixelDataFits(&buffer, format, size), fits);
+        if (fits)
+            QCOMPARE(reader.read().size(), size);
     }
 
     void missingFile()

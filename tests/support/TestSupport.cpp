@@ -155,6 +155,41 @@ QByteArray topDownBmp(int width, int height, bool withPixels)
     return bytes;
 }
 
+namespace {
+
+qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            bool ok = false;
+            const qint64 kb = line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? kb * 1024 : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+qint64 peakMemory()
+{
+    return statusBytes("VmHWM:");
+}
+
+qint64 residentMemory()
+{
+    return statusBytes("VmRSS:");
+}
+
 bool writeTopDownBmp(const QString& path, int width, int height)
 {
     const QByteArray bytes = topDownBmp(width, height);

@@ -165,6 +165,13 @@ private:
     bool m_active = false;
 };
 
+// Resets the process's peak resident memory (VmHWM) to what it holds now; false when the
+// system cannot.
+bool resetPeakMemory();
+// The process's peak (VmHWM) or current (VmRSS) resident memory in bytes; -1 when unknown.
+qint64 peakMemory();
+qint64 residentMemory();
+
 // Whether the tests run in continuous integration (CI=true), where what the install step
 // brings must be there: a missing tool fails the test instead of skipping it.
 bool inCi();

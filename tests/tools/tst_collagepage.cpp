@@ -38,6 +38,7 @@
 #include "tools/tabs/PrintAction.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPropertyAnimation>
@@ -238,6 +239,7 @@ private slots:
     void failedSaveKeepsTheOlderFileAndTheSettings();
     void projectRoundTrip_data();
     void projectRoundTrip();
+    void projectOverTheMemoryBudgetIsRefused();
     void projectValuesAreHeldToTheControls_data();
     void projectValuesAreHeldToTheControls();
     void projectWithoutUsableSizeKeepsTheCanvas_data();
@@ -1320,6 +1322,54 @@ void TestCollagePage::projectRoundTrip()
 }
 
 // Hand-made values go through the controls' ranges.
+// A collage whose members take the reader past its budget (sixteen flat 4096 x 4096 photos
+// beside the document's own) is refused with the reader's code, not opened with cells left
+// empty; the document alone opens.
+void TestCollagePage::projectOverTheMemoryBudgetIsRefused()
+{
+    CollageWidget saved;
+    QVERIFY2(layThreeRegionTemplate(saved) >= 0, "no three-region template in the resource bundle");
+    saved.loadFiles({writePhoto(m_dir.path(), "budget.png", Red)});
+    saved.item()->finishAnimations();
+    const QString path = m_dir.filePath(QStringLiteral("budget-base.dmxcol"));
+    QVERIFY(saveProjectThroughTheMenu(saved, path));
+    ProjectReader base;
+    QString error;
+    QVERIFY2(base.readFile(path, &error), qPrintable(error));
+    QImage flat(4096, 4096, QImage::Format_Indexed8);
+    flat.setColor(0, qRgb(9, 9, 9));
+    flat.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(flat.save(&buffer, "png"));
+    ProjectWriter writer;
+    for (auto it = base.entries().constBegin(); it != base.entries().constEnd(); ++it)
+        writer.addData(it.key(), it.value());
+    for (int i = 0; i < 16; ++i)
+        writer.addData(QStringLiteral("photo-%1.png").arg(i), png);
+    const QString over = m_dir.filePath(QStringLiteral("budget-over.dmxcol"));
+    QVERIFY2(writer.writeFile(over, &error), qPrintable(error));
+    QVERIFY(QFileInfo(over).size() < 1024 * 1024);
+
+    CollageWidget opened;
+    opened.resize(1000, 700);
+    opened.show();
+    opened.created();
+    QVERIFY(layThreeRegionTemplate(opened) >= 0);
+    const QSize canvas(777, 555);
+    opened.item()->setCanvasSize(canvas);
+    QString box;
+    QVERIFY(openProjectAndWait(opened, over, &box));
+    QVERIFY2(box.startsWith(QCoreApplication::translate("CollageWidget", "msg/failedtoload")), qPrintable(box));
+    QVERIFY2(box.contains(QStringLiteral("(Code: #2.27.21)")), qPrintable(box));
+    QCOMPARE(opened.item()->canvasSize(), canvas);
+    box.clear();
+    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+    QCOMPARE(opened.item()->canvasSize(), saved.item()->canvasSize());
+}
+
 void TestCollagePage::projectValuesAreHeldToTheControls_data()
 {
     QTest::addColumn<QString>("key");

@@ -329,7 +329,9 @@ void CollageWidget::onProjectReaderFinished(bool success, QString error)
     if (!reader)
         return;
     QVariantMap project;
-    if (success && reader->readJson(QStringLiteral("dmxcol.json"), project) && m_controlFrame->applyProject(project))
+    // A photo refused for the cap would leave its cell empty: the project is refused.
+    if (success && reader->readJson(QStringLiteral("dmxcol.json"), project) && !reader->pastPixelCap()
+        && m_controlFrame->applyProject(project))
         return;
     QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtoload"), error),
                     QMessageBox::Ok, this);

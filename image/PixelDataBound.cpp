@@ -1,0 +1,253 @@
+#include "image/PixelDataBound.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cctype>
+
+#include "image/PngChunks.h"
+
+namespace IMG {
+
+namespace {
+
+quint32 le32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+quint16 le16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint64 ceilDiv(quint64 a, quint64 b)
+{
+    return (a + b - 1) / b;
+}
+
+// Rows of an uncompressed BMP (each padded to four bytes; the last row's padding may be
+// missing); for RLE the end-of-line or skip escapes that reach every row. 0 when unknown.
+quint64 leastBmpBytes(const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
+{
+    if (head.size() < 26)
+        return 0;
+    const quint32 infoSize = le32(head, 14);
+    const bool full = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == 108
+        || infoSize == 124;
+    // Any other header size is read as the old one with 16-bit sides and no compression.
+    if (full && head.size() < 34)
+        return 0;
+    const quint32 bits = full ? le16(head, 28) : le16(head, 24);
+    const quint32 compression = full ? le32(head, 30) : 0;
+    // The pixels start where the file header says, when that lies in the file, else after the
+    // headers.
+    const quint64 headers = 14 + (full ? infoSize : 12);
+    const quint64 offset = le32(head, 10);
+    const quint64 start = offset >= headers && offset <= quint64(fileSize) ? offset : headers;
+    if (compression == 1 || compression == 2) // a skip escape moves down up to 255 rows in 4 bytes
+        return start + 4 * ceilDiv(h, 255);
+    if (compression != 0 && compression != 3 && compression != 6)
+        return 0;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return 0;
+    const quint64 rowBits = w * bits;
+    return start + (rowBits + 31) / 32 * 4 * (h - 1) + ceilDiv(rowBits, 8);
+}
+
+// The largest sample value of a PNM header, or 0 when it cannot be read from head.
+int pnmMaxValue(const QByteArray& head)
+{
+    int pos = 2, field = 0;
+    const int n = head.size();
+    while (pos < n) {
+        const char c = head[pos];
+        if (c == '#') {
+            while (pos < n && head[pos] != '\n' && head[pos] != '\r')
+                ++pos;
+        } else if (std::isspace(uchar(c))) {
+            ++pos;
+        } else if (std::isdigit(uchar(c))) {
+            qint64 value = 0;
+            while (pos < n && std::isdigit(uchar(head[pos])) && value < 1000000)
+                value = value * 10 + (head[pos++] - '0');
+            if (++field == 3)
+                return int(qMin<qint64>(value, 65535));
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+quint64 leastPnmBytes(const QByteArray& head, quint64 w, quint64 h)
+{
+    if (head.size() < 2 || head[0] != 'P' || head[1] < '1' || head[1] > '6')
+        return 0;
+    const char kind = head[1];
+    const quint64 samples = w * h * (kind == '3' || kind == '6' ? 3 : 1);
+    switch (kind) {
+    case '1':
+        return samples; // digits need no separator
+    case '4':
+        return ceilDiv(w, 8) * h;
+    case '2':
+    case '3':
+        return 2 * samples - 1; // a digit and a separator each
+    default:
+        return samples * (pnmMaxValue(head) > 255 ? 2 : 1);
+    }
+}
+
+quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
+{
+    if (head.size() < 18)
+        return 0;
+    const int type = uchar(head[2]);
+    const quint64 bytesPerPixel = qMax<quint64>(1, ceilDiv(uchar(head[16]), 8));
+    const quint64 pixels = w * h;
+    const quint64 start = 18 + quint64(uchar(head[0]));
+    if (type == 1 || type == 2 || type == 3)
+        return start + pixels * bytesPerPixel;
+    if (type == 9 || type == 10 || type == 11) // a packet holds at most 128 pixels
+        return start + ceilDiv(pixels, 128) * (1 + bytesPerPixel);
+    return 0;
+}
+
+// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
+quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
+{
+    if (head.size() < 8)
+        return 0;
+    const bool little = head.startsWith("II");
+    if (!little && !head.startsWith("MM"))
+        return 0;
+    auto u16 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    };
+    auto u32 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    };
+    const quint32 directory = u32(head.constData() + 4);
+    if (directory < 8 || qint64(directory) + 2 > fileSize || !device->seek(directory))
+        return 0;
+    const QByteArray countBytes = device->read(2);
+    if (countBytes.size() < 2)
+        return 0;
+    const int count = qMin<int>(u16(countBytes.constData()), 1000);
+    const QByteArray entries = device->read(qint64(count) * 12);
+    quint64 bits = 1, samples = 1, compression = 1;
+    for (int i = 0; i + 12 <= entries.size(); i += 12) {
+        const char* e = entries.constData() + i;
+        const quint16 tag = u16(e), type = u16(e + 2);
+        const quint32 n = u32(e + 4);
+        const quint32 value = type == 3 ? u16(e + 8) : u32(e + 8);
+        if (tag == 258) {
+            // Several samples' depths lie elsewhere; the first counts for all.
+            if (n == 1 || (type == 3 && n == 2)) {
+                bits = value;
+            } else if (type == 3 && device->seek(u32(e + 8))) {
+                const QByteArray first = device->read(2);
+                bits = first.size() == 2 ? u16(first.constData()) : 8;
+            } else {
+                bits = 8;
+            }
+        } else if (tag == 259) {
+            compression = value;
+        } else if (tag == 277) {
+            samples = value;
+        }
+    }
+    bits = qBound<quint64>(1, bits, 64);
+    samples = qBound<quint64>(1, samples, 16);
+    const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
+    switch (compression) {
+    case 1: // none
+        return raw;
+    case 32773: // PackBits: two bytes for a run of 128
+        return raw / 64;
+    case 5: // LZW: a 12-bit code for at most 3839 bytes
+        return raw / 2560;
+    case 8:
+    case 32946: // deflate
+        return raw / 1032;
+    case 6:
+    case 7: // JPEG: a bit for each 8 x 8 block of 8-bit samples
+        return raw / 512;
+    case 2:
+    case 3:
+    case 4: // CCITT: a bit a row at best
+        return h / 8;
+    default:
+        return 0;
+    }
+}
+
+quint64 pngBitsPerPixel(int depth, int colourType)
+{
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    return quint64(channels) * quint64(depth == 16 ? 16 : depth < 1 ? 1 : depth > 16 ? 16 : depth);
+}
+
+bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
+           quint64 h);
+
+} // namespace
+
+quint64 leastJpegBytes(quint64 blocks)
+{
+    return blocks / 8;
+}
+
+bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
+{
+    if (!device || device->isSequential() || !size.isValid() || size.isEmpty())
+        return true;
+    const quint64 w = quint64(size.width()), h = quint64(size.height());
+    // Readers move the device as they read the header: the file is looked at from its start.
+    const qint64 saved = device->pos();
+    if (!device->seek(0))
+        return true;
+    const qint64 fileSize = device->size();
+    const QByteArray head = device->peek(256);
+    const bool fits = holds(device, format, head, fileSize, w, h);
+    device->seek(saved);
+    return fits;
+}
+
+namespace {
+
+bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
+           quint64 h)
+{
+    quint64 least = 0;
+    if (format == "bmp") {
+        least = leastBmpBytes(head, fileSize, w, h);
+    } else if (format == "pbm" || format == "pgm" || format == "ppm") {
+        least = leastPnmBytes(head, w, h);
+    } else if (format == "tga") {
+        // The TrueVision 2.0 footer holds no pixels.
+        least = leastTgaBytes(head, w, h) + (fileSize >= 26 && device->seek(fileSize - 26)
+                                                     && device->read(26).endsWith(QByteArray("TRUEVISION-XFILE.", 18))
+                                                 ? 26
+                                                 : 0);
+    } else if (format == "xpm") {
+        least = w * h; // a character a pixel at least
+    } else if (format == "xbm") {
+        least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
+    } else if (format == "tif" || format == "tiff") {
+        least = leastTiffBytes(device, head, fileSize, w, h);
+    } else if (format == "wbmp") {
+        least = ceilDiv(w, 8) * h;
+    } else if (format == "png" && head.size() >= 29) {
+        const quint64 rows = h * (1 + ceilDiv(w * pngBitsPerPixel(uchar(head[24]), uchar(head[25])), 8));
+        // Deflate codes a 258-byte match in two bits at best.
+        const qint64 data = pngImageDataBytes(device);
+        return data < 0 || quint64(data) >= rows / 1032;
+    }
+    return fileSize >= 0 && quint64(fileSize) >= least;
+}
+
+} // namespace
+
+} // namespace IMG

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+class QIODevice;
+
+namespace IMG {
+
+// Whether the file on the random-access device holds at least the bytes a picture of the stated
+// size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM and
+// WBMP files, and for compressed ones the least their coding can spend (a PNG's deflated rows at
+// deflate's best ratio, a TIFF's by its compression, an RLE TGA's longest runs, an RLE BMP's row
+// skips). The decoders
+// allocate the whole picture from the header before they find the data short, so a header of
+// a few bytes could take a gigabyte. True for other formats, unknown sizes and sequential
+// devices. The file is read from the device's start (readers move it while they read the
+// header); the position is kept.
+bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
+
+// The least bytes a baseline or progressive Huffman-coded JPEG needs for a component of this
+// many 8 x 8 blocks: one bit a block.
+quint64 leastJpegBytes(quint64 blocks);
+
+} // namespace IMG

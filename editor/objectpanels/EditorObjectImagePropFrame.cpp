@@ -556,19 +556,15 @@ void EditorObjectImagePropFrame::loadFromItem(EditorObjectImageItem* item)
             m_shapeList->setCurrentFilePath(item->shapeFile());
         m_shapeList->setSelectionCommitted(false);
         m_paramFrame->setGroupEnabled(EditorObjectParamFrame::OwnGroup, bitmap);
+        // Enabling shows the header alone: an open decoration group is opened again.
+        if (bitmap && m_paramFrame->isGroupSelected(EditorObjectParamFrame::OwnGroup))
+            m_paramFrame->selectGroup(EditorObjectParamFrame::OwnGroup);
     }
     {
-        const QSignalBlocker block(m_paramFrame);
         QList<EditorObjectItem*> list = items();
         if (list.isEmpty())
             list.append(item);
-        m_paramFrame->setItems(list);
-        m_paramFrame->applyParameter(0, item->hasOutline() && item->outline().enabled);
-        m_paramFrame->applyParameter(110, item->shadowMode());
-        m_paramFrame->applyParameter(80, item->innerGlow().enabled);
-        m_paramFrame->applyParameter(90, item->innerShadow().enabled);
-        m_paramFrame->applyParameter(100, item->emboss().enabled);
-        m_paramFrame->applyParameter(50, item->isOverlayEnabled());
+        m_paramFrame->loadFromItems(list, item);
     }
     m_updating = false;
     updateBitmapOptionWidgets();

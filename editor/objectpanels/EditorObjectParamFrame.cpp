@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -808,6 +809,28 @@ void EditorObjectParamFrame::applyParameter(int code, const QVariant& value)
     default: break;
     }
     d->applying = false;
+}
+
+void EditorObjectParamFrame::loadFromItems(const QList<EditorObjectItem*>& items, EditorObjectItem* item)
+{
+    const QSignalBlocker block(this);
+    setItems(items);
+    if (!item)
+        return;
+    auto record = [](auto& var) { return QVariant::fromValue(static_cast<void*>(&var)); };
+    applyParameter(0, item->isOutlineOn());
+    applyParameter(1, record(item->outline()));
+    applyParameter(110, item->shadowMode());
+    applyParameter(11, record(item->shadow()));
+    applyParameter(61, record(item->longShadow()));
+    applyParameter(21, record(item->shadow()));
+    applyParameter(80, item->innerGlow().enabled);
+    applyParameter(81, record(item->innerGlow()));
+    applyParameter(90, item->innerShadow().enabled);
+    applyParameter(91, record(item->innerShadow()));
+    applyParameter(100, item->emboss().enabled);
+    applyParameter(101, record(item->emboss()));
+    applyParameter(51, item->overlay().type());
 }
 
 void EditorObjectParamFrame::onSliderChanged(int value)

@@ -55,6 +55,8 @@ public:
     void setItems(const QList<EditorObjectItem*>& items);
     // Shows a value or a style record (a void* variant from the owner) without emitting.
     void applyParameter(int code, const QVariant& value);
+    // The owners' load: the items, then item's style records in the fixed order, emitting nothing.
+    void loadFromItems(const QList<EditorObjectItem*>& items, EditorObjectItem* item);
 
     // The header of a group (its title bar, check box and title button), null out of range.
     QFrame* groupHeader(int index) const;

@@ -376,17 +376,10 @@ void EditorObjectShapePropFrame::loadFromItem(EditorObjectShapeItem* item)
     m_styleBox->setCurrentIndex(allStrokes() ? 1 : 0);
     m_blendBox->setCompositionMode(int(item->compositionMode()));
     {
-        const QSignalBlocker block(m_paramFrame);
         QList<EditorObjectItem*> list;
         for (EditorObjectShapeItem* shape : shapes())
             list.append(shape);
-        m_paramFrame->setItems(list);
-        m_paramFrame->applyParameter(0, item->hasOutline() && item->outline().enabled);
-        m_paramFrame->applyParameter(110, item->shadowMode());
-        m_paramFrame->applyParameter(80, item->innerGlow().enabled);
-        m_paramFrame->applyParameter(90, item->innerShadow().enabled);
-        m_paramFrame->applyParameter(100, item->emboss().enabled);
-        m_paramFrame->applyParameter(50, item->isOverlayEnabled());
+        m_paramFrame->loadFromItems(list, item);
     }
     m_updating = false;
 }

@@ -344,25 +344,10 @@ void EditorObjectTextPropFrame::loadFromItem(EditorObjectTextItem* item)
     m_lineSpacingBox->setValue(item->lineSpacing());
     m_brushButton->setBrush(item->textBrush());
     {
-        const QSignalBlocker block(m_paramFrame);
         QList<EditorObjectItem*> list = items();
         if (list.isEmpty())
             list.append(item);
-        m_paramFrame->setItems(list);
-        auto record = [](auto& var) { return QVariant::fromValue(static_cast<void*>(&var)); };
-        m_paramFrame->applyParameter(0, item->isOutlineOn());
-        m_paramFrame->applyParameter(1, record(item->outline()));
-        m_paramFrame->applyParameter(110, item->shadowMode());
-        m_paramFrame->applyParameter(11, record(item->shadow()));
-        m_paramFrame->applyParameter(61, record(item->longShadow()));
-        m_paramFrame->applyParameter(21, record(item->shadow()));
-        m_paramFrame->applyParameter(80, item->innerGlow().enabled);
-        m_paramFrame->applyParameter(81, record(item->innerGlow()));
-        m_paramFrame->applyParameter(90, item->innerShadow().enabled);
-        m_paramFrame->applyParameter(91, record(item->innerShadow()));
-        m_paramFrame->applyParameter(100, item->emboss().enabled);
-        m_paramFrame->applyParameter(101, record(item->emboss()));
-        m_paramFrame->applyParameter(51, item->overlay().type());
+        m_paramFrame->loadFromItems(list, item);
     }
     m_blendBox->setCompositionMode(int(item->compositionMode()));
     m_updating = false;

@@ -119,8 +119,13 @@ void EditorObjectShapeItem::copyColorKeys(QVariantMap& target, const QVariantMap
 {
     static const char* const keys[] = {"brush", "gradientColor", "outlineBrush", "dropShadowColor",
                                        "outerShadowColor"};
-    for (const char* key : keys)
-        target.insert(QLatin1String(key), source.value(QLatin1String(key)));
+    // A key the source lacks (no shape saves "gradientColor") is left alone: an empty value
+    // would be no colour and could not be written to the settings.
+    for (const char* key : keys) {
+        const auto found = source.constFind(QLatin1String(key));
+        if (found != source.constEnd() && found.value().isValid())
+            target.insert(QLatin1String(key), found.value());
+    }
 }
 
 int EditorObjectShapeItem::styleKindOf(const QString& shapeType)

@@ -30,8 +30,8 @@ public:
     // A new shape of the map's "shapeType"; the map itself is loaded by loadBaseProperties.
     static EditorObjectShapeItem* fromMap(const QVariantMap& map);
     static void setMapShapeType(QVariantMap& map, const QString& shapeType);
-    // Carries the fill, outline and shadow colours of source into target (invalid values for
-    // keys that source lacks).
+    // Carries the fill, outline and shadow colours of source into target; keys that source
+    // lacks stay as they are in target.
     static void copyColorKeys(QVariantMap& target, const QVariantMap& source);
     // The style kind of a type: 4 filled, 3 line or arrow, 2 every other.
     static int styleKindOf(const QString& shapeType);

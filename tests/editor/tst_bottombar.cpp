@@ -26,6 +26,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/pagebase/EditorPanel.h"
+#include "editor/project/ProjectWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,6 +116,8 @@ private slots:
     void menuFollowsTheClipboard();
     void pasteAddsCopiedObjects_data();
     void pasteAddsCopiedObjects();
+    void pasteWithNothingToPasteStaysAndSaysSo_data();
+    void pasteWithNothingToPasteStaysAndSaysSo();
     void extensionMode();
     void sourceEnabled();
     void shareIsHidden();
@@ -438,6 +441,67 @@ void TestBottomBar::pasteAddsCopiedObjects()
         QCOMPARE(added.first()->type(), int(EditorObjectImageItem::Type));
         QCOMPARE(static_cast<EditorObjectImageItem*>(added.first())->sourceImage().size(), QSize(20, 10));
     }
+}
+
+void TestBottomBar::pasteWithNothingToPasteStaysAndSaysSo_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("words onto an open photo") << true << "text" << "clipboard/nothingtopaste";
+    QTest::newRow("words with no photo") << false << "text" << "clipboard/nothingtopaste";
+    QTest::newRow("an empty clipboard") << true << "" << "clipboard/nothingtopaste";
+    QTest::newRow("objects with no photo") << false << "objects" << "clipboard/objectsneedphoto";
+    QTest::newRow("objects that cannot be made") << true << "broken" << "error/unsupportedformat";
+}
+
+void TestBottomBar::pasteWithNothingToPasteStaysAndSaysSo()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+    Page p(open);
+    EditorObjectControlItem* layer = p.area->objectItem();
+    QVERIFY(layer);
+    auto* mime = new QMimeData;
+    if (content == QLatin1String("text")) {
+        mime->setText(QStringLiteral("only words"));
+    } else if (content == QLatin1String("objects")) {
+        EditorObjectControlItem source;
+        source.setImageRect(QRectF(0, 0, 300, 200));
+        auto* shape = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        shape->setRect(QRectF(-10, -10, 20, 20));
+        source.addObject(shape);
+        source.copyObjects({shape});
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        for (const QString& format : copied->formats())
+            mime->setData(format, copied->data(format));
+    } else if (content == QLatin1String("broken")) {
+        // An image object whose picture did not come along: it loads with nothing to show.
+        EditorObjectShapeItem shape(QStringLiteral("rect-fill"));
+        shape.setRect(QRectF(-10, -10, 20, 20));
+        QVariantMap broken = EditorObjectControlItem::objectToVariant(&shape).toMap();
+        broken.insert(QStringLiteral("objectType"), QStringLiteral("image"));
+        ProjectWriter writer;
+        writer.setOption(3, true);
+        writer.addJson(QStringLiteral("dmxobject.json"),
+                       {{QStringLiteral("version"), 421}, {QStringLiteral("objectList"), QVariantList{broken}}});
+        mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), writer.toData());
+    }
+    QApplication::clipboard()->setMimeData(mime);
+    EditorModeFrame* mode = p.area->topFrame()->currentMode();
+    QVERIFY(mode != static_cast<EditorModeFrame*>(p.area->topFrame()->objectMode()));
+    const QList<EditorObjectItem*> before = layer->objectItems(false);
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    p.bar->shareHelper()->pasteAction()->trigger();
+    QCOMPARE(toasts.count(), 1);
+    QCOMPARE(toasts.first().at(1).toString(), QCoreApplication::translate("", message.toLatin1().constData()));
+    QCOMPARE(layer->objectItems(false), before);
+    QCOMPARE(p.area->imageSize().isEmpty(), !open);
+    // A paste that failed on copied objects has already entered the object mode, as it should.
+    if (content != QLatin1String("broken"))
+        QCOMPARE(p.area->topFrame()->currentMode(), mode);
 }
 
 void TestBottomBar::extensionMode()

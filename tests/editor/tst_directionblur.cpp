@@ -169,8 +169,8 @@ void TestDirectionBlur::badCanvasLengths()
     }
 }
 
-// The objects store their curve as point text, the page names an ".acv" preset: one table,
-// one canvas.
+// The objects store their curve as a preset's path or as point text, the page names an ".acv"
+// preset: one table, one canvas.
 void TestDirectionBlur::storedCurveAndPresetGiveOneCanvas()
 {
     QTemporaryDir dir;
@@ -183,6 +183,10 @@ void TestDirectionBlur::storedCurveAndPresetGiveOneCanvas()
     const QImage photo = generatedPicture(31, 19, 4);
     const QImage fromPreset = directionShadowCanvas(photo, 9.0, 44.9, path);
     QCOMPARE(longShadowOpacityExtrusion(photo, 9.0, 44.9, text), fromPreset);
+    // The panel stores the preset's path: read as the same curve.
+    QCOMPARE(longShadowOpacityExtrusion(photo, 9.0, 44.9, path), fromPreset);
+    QCOMPARE(longShadowOpacityExtrusion(photo, 9.0, 44.9, dir.filePath("missing.acv")),
+             directionShadowCanvas(photo, 9.0, 44.9, QString()));
     QCOMPARE(directionShadowCanvas(photo, 9.0, 44.9, longShadowCurveLut(text)), fromPreset);
     QVERIFY(fromPreset != directionShadowCanvas(photo, 9.0, 44.9, QString()));
 }

@@ -1285,9 +1285,8 @@ private slots:
         QString message;
         auto timer = TestSupport::answerModals([&](QWidget* modal) {
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                // The dialog would refuse a missing folder, so the name is set and accepted as typed.
-                files->selectFile(path);
-                QMetaObject::invokeMethod(files, "accept");
+                // Typed whole, so the missing folder is the one chosen.
+                TestSupport::acceptFileDialog(files, path);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 message = box->text();
                 box->accept();
@@ -1300,8 +1299,6 @@ private slots:
         picture.fill(Qt::red);
         rig.dialog->saveObjectImage(picture);
         timer->stop();
-        if (message.isEmpty() && !QFile::exists(path))
-            QSKIP("the file dialog did not take a missing folder");
         QCOMPARE(message, QStringLiteral("The file could not be saved."));
         QVERIFY(!QFile::exists(path));
     }

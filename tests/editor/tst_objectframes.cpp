@@ -17,6 +17,12 @@
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
+#include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/pickers/CoGradientCurveButton.h"
+#include "common/widgets/CoPopup.h"
+#include "editor/lines/EditorObjectOverlaySet.h"
+#include "editor/objects/EditorObjectTextItem.h"
 #include "common/widgets/ArrowTypeComboBox.h"
 #include "common/widgets/LineCapComboBox.h"
 #include "common/widgets/LinePatternComboBox.h"
@@ -35,6 +41,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
+#include <functional>
+#include <QStyleOptionGraphicsItem>
+#include <QSignalSpy>
+#include <QPainter>
 
 #include <memory>
 
@@ -109,6 +120,140 @@ EditorObjectShapeItem* addShape(Layer& l, const QString& type, const QString& ve
     return item;
 }
 
+// Style values set on an object and read back from its panel.
+struct StyleValues {
+    bool outline;
+    int outlineWidth;
+    int shadowMode;
+    int dropLength, dropRadius, dropAngle, dropAlpha;
+    int outerLength, outerRadius, outerAlpha;
+    int longLength, longAngle, longPerspective, longAlpha;
+    int glowLength, glowRadius, glowAlpha;
+    int innerRadius, innerAngle, innerOffset, innerAlpha;
+    int embossLength, embossAngle, embossOpacity, embossSoftness, embossBrightness;
+    int effect; // the inner effect switched on: 80 glow, 90 shadow, 100 emboss
+    int overlayType;
+    QColor colour;
+};
+
+const StyleValues kStyleA{true, 7, EditorObjectVariables::DropShadow, 80, 12, 135, 64, 9, 4, 191, 150, 45, 30, 128,
+                          14, 6, 38, 11, 200, 17, 89, 33, 270, 61, -40, 25, 80, 1, QColor(20, 90, 160)};
+const StyleValues kStyleB{false, 3, EditorObjectVariables::LongShadow, 5, 40, 300, 230, 60, 20, 26, 250, 200, -70,
+                          51, 70, 1, 140, 3, 20, 90, 255, 44, 10, 100, 80, 50, 100, 2, QColor(200, 40, 10)};
+
+// Percent shown for an alpha, halves upward.
+int opacityOf(int alpha)
+{
+    return int(std::floor(alpha * 100.0 / 255.0 + 0.5));
+}
+
+void applyStyle(EditorObjectItem* item, const StyleValues& s)
+{
+    QColor c = s.colour;
+    item->setOutlineEnabled(s.outline);
+    item->setOutlineWidth(s.outlineWidth);
+    item->setShadowMode(s.shadowMode);
+    item->setDropShadowLength(s.dropLength);
+    item->setDropShadowRadius(s.dropRadius);
+    item->setDropShadowAngle(s.dropAngle);
+    c.setAlpha(s.dropAlpha);
+    item->setDropShadowColor(c);
+    item->setOuterShadowLength(s.outerLength);
+    item->setOuterShadowRadius(s.outerRadius);
+    c.setAlpha(s.outerAlpha);
+    item->setOuterShadowColor(c);
+    item->setLongShadowLength(s.longLength);
+    item->setLongShadowAngle(s.longAngle);
+    item->setLongShadowPerspective(s.longPerspective);
+    item->setLongShadowBrush(CoBrush(s.colour, QString(), s.longAlpha));
+    item->setInnerGlowLength(s.glowLength);
+    item->setInnerGlowRadius(s.glowRadius);
+    c.setAlpha(s.glowAlpha);
+    item->setInnerGlowColor(c);
+    item->setInnerShadowRadius(s.innerRadius);
+    item->setInnerShadowAngle(s.innerAngle);
+    item->setInnerShadowOffset(s.innerOffset);
+    c.setAlpha(s.innerAlpha);
+    item->setInnerShadowColor(c);
+    item->setEmbossLength(s.embossLength);
+    item->setEmbossAngle(s.embossAngle);
+    item->setEmbossOpacity(s.embossOpacity);
+    item->setEmbossSoftness(s.embossSoftness);
+    item->setEmbossBrightness(s.embossBrightness);
+    item->setInnerGlowEnabled(s.effect == 80);
+    item->setInnerShadowEnabled(s.effect == 90);
+    item->setEmbossEnabled(s.effect == 100);
+    item->overlay().setType(s.overlayType);
+}
+
+// The panel shows every value of s; the first difference is reported.
+QString shownDifference(EditorObjectParamFrame* f, const StyleValues& s)
+{
+    QStringList wrong;
+    auto check = [&](const char* what, int shown, int expected) {
+        if (shown != expected)
+            wrong << QStringLiteral("%1 %2 instead of %3").arg(QLatin1String(what)).arg(shown).arg(expected);
+    };
+    auto box = [f](int code) { return f->spinBox(code) ? f->spinBox(code)->value() : -9999; };
+    auto ticked = [f](int group) { return int(f->groupSwitch(group)->isChecked()); };
+    check("outline on", ticked(EditorObjectParamFrame::OutlineGroup), s.outline);
+    check("outline width", box(4), s.outlineWidth);
+    check("drop on", ticked(EditorObjectParamFrame::DropShadowGroup), s.shadowMode == EditorObjectVariables::DropShadow);
+    check("long on", ticked(EditorObjectParamFrame::LongShadowGroup), s.shadowMode == EditorObjectVariables::LongShadow);
+    check("outer on", ticked(EditorObjectParamFrame::OuterGlowGroup), s.shadowMode == EditorObjectVariables::OuterShadow);
+    check("drop distance", box(13), s.dropLength);
+    check("drop blur", box(14), s.dropRadius);
+    check("drop angle", box(15), s.dropAngle);
+    check("drop opacity", f->slider(12)->value(), opacityOf(s.dropAlpha));
+    check("drop colour", int(f->colorButton(12)->color().rgba()), int(s.colour.rgba()));
+    check("outer thickness", box(23), s.outerLength);
+    check("outer blur", box(24), s.outerRadius);
+    check("outer opacity", f->slider(22)->value(), opacityOf(s.outerAlpha));
+    check("long distance", box(64), s.longLength);
+    check("long angle", box(65), s.longAngle);
+    check("long perspective", box(66), s.longPerspective);
+    check("long opacity", f->slider(63)->value(), opacityOf(s.longAlpha));
+    check("glow thickness", box(83), s.glowLength);
+    check("glow blur", box(84), s.glowRadius);
+    check("glow opacity", f->slider(82)->value(), opacityOf(s.glowAlpha));
+    check("inner blur", box(93), s.innerRadius);
+    check("inner angle", box(94), s.innerAngle);
+    check("inner offset", box(95), s.innerOffset);
+    check("inner opacity", f->slider(92)->value(), opacityOf(s.innerAlpha));
+    check("inner colour", int(f->colorButton(92)->color().rgba()), int(s.colour.rgba()));
+    check("emboss thickness", box(102), s.embossLength);
+    check("emboss angle", box(103), s.embossAngle);
+    check("emboss opacity", box(104), s.embossOpacity);
+    check("emboss soften", box(105), s.embossSoftness);
+    check("emboss brightness", box(106), s.embossBrightness);
+    check("glow on", ticked(EditorObjectParamFrame::InnerGlowGroup), s.effect == 80);
+    check("inner shadow on", ticked(EditorObjectParamFrame::InnerShadowGroup), s.effect == 90);
+    check("emboss on", ticked(EditorObjectParamFrame::EmbossGroup), s.effect == 100);
+    check("overlay type", f->overlayTypeGroup()->checkedId(), s.overlayType);
+    return wrong.join(QStringLiteral("; "));
+}
+
+QImage paintedShape(EditorObjectShapeItem& item, const QSize& size = QSize(240, 240))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(), size.height());
+    item.paint(&painter, &option, nullptr);
+    painter.end();
+    return image;
+}
+
+// Warnings printed while a test runs.
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << message;
+}
+
 QVariantMap storedState()
 {
     return JsonConverter::fromJsonString(
@@ -158,6 +303,12 @@ private slots:
     void mergeDialogAnswers();
     void imageFrameScreenshot();
     void shapeFrameScreenshot();
+    void framesShowEachObjectsStyle_data();
+    void framesShowEachObjectsStyle();
+    void bitmapReopensTheOpenDecorationGroup();
+    void longShadowCurvePresetsChangeTheShadow_data();
+    void longShadowCurvePresetsChangeTheShadow();
+    void shapeEditingPrintsNoWarning();
 
 private:
     QTemporaryDir m_dir;
@@ -899,6 +1050,174 @@ int runChild(const QString& output, const QString& which)
 }
 
 } // namespace
+
+void TestObjectFrames::framesShowEachObjectsStyle_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text frame") << "text";
+    QTest::newRow("image frame") << "image";
+    QTest::newRow("shape frame") << "shape";
+}
+
+void TestObjectFrames::framesShowEachObjectsStyle()
+{
+    QFETCH(QString, kind);
+    Layer l;
+    std::unique_ptr<QWidget> frame;
+    EditorObjectParamFrame* param = nullptr;
+    std::function<void(const QList<EditorObjectItem*>&)> select;
+    std::function<EditorObjectItem*()> make;
+    if (kind == QLatin1String("text")) {
+        auto* f = new EditorObjectTextPropFrame(kCategory, nullptr, nullptr, false);
+        frame.reset(f);
+        param = f->paramFrame();
+        select = [f](const QList<EditorObjectItem*>& items) { f->setItems(items); };
+        make = [&l] {
+            auto* text = new EditorObjectTextItem;
+            text->setText(QStringLiteral("Style"));
+            l.layer->addObject(text);
+            return static_cast<EditorObjectItem*>(text);
+        };
+    } else if (kind == QLatin1String("image")) {
+        auto* f = new EditorObjectImagePropFrame(kCategory, nullptr, nullptr, false);
+        frame.reset(f);
+        param = f->paramFrame();
+        select = [f](const QList<EditorObjectItem*>& items) { f->setItems(items); };
+        make = [&l, f] { return static_cast<EditorObjectItem*>(l.addBitmap(f, 200, 100)); };
+    } else {
+        auto* f = new EditorObjectShapePropFrame(kCategory, nullptr, nullptr, false);
+        frame.reset(f);
+        param = f->paramFrame();
+        select = [f](const QList<EditorObjectItem*>& items) { f->setItems(items); };
+        make = [&l] { return static_cast<EditorObjectItem*>(addShape(l, QStringLiteral("rect-fill"))); };
+    }
+    EditorObjectItem* a = make();
+    EditorObjectItem* b = make();
+    QVERIFY(a && b);
+    applyStyle(a, kStyleA);
+    applyStyle(b, kStyleB);
+    QSignalSpy emitted(param, &EditorObjectParamFrame::parameterChanged);
+    select({a});
+    QString wrong = shownDifference(param, kStyleA);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    select({b});
+    wrong = shownDifference(param, kStyleB);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    select({a});
+    wrong = shownDifference(param, kStyleA);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Showing is no edit.
+    QCOMPARE(emitted.count(), 0);
+    QCOMPARE(b->shadow().dropLength, kStyleB.dropLength);
+}
+
+void TestObjectFrames::bitmapReopensTheOpenDecorationGroup()
+{
+    Layer l;
+    EditorObjectImagePropFrame frame(kCategory, nullptr, nullptr, false);
+    EditorObjectImageItem* bitmap = l.addBitmap(&frame, 300, 200);
+    EditorObjectImageItem* vector = l.addVector(&frame, 100);
+    QVERIFY(bitmap && vector);
+    frame.setItems({bitmap});
+    QWidget* content = frame.paramFrame()->groupContent(EditorObjectParamFrame::OwnGroup);
+    QVERIFY(frame.paramFrame()->isGroupSelected(EditorObjectParamFrame::OwnGroup));
+    QVERIFY(content->isVisibleTo(&frame));
+    frame.setItems({vector});
+    QVERIFY(!content->isVisibleTo(&frame));
+    frame.setItems({bitmap});
+    QVERIFY(content->isVisibleTo(&frame));
+}
+
+void TestObjectFrames::longShadowCurvePresetsChangeTheShadow_data()
+{
+    // Each shipped preset, and whether its fade differs from the straight line.
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("differs");
+    QTest::newRow("linear") << "curve-01-linear" << false;
+    QTest::newRow("ease in") << "curve-02-ease-in" << true;
+    QTest::newRow("ease out") << "curve-03-ease-out" << true;
+    QTest::newRow("soft s") << "curve-04-soft-s" << true;
+    QTest::newRow("plateau") << "curve-05-plateau" << true;
+    QTest::newRow("late") << "curve-06-late" << true;
+}
+
+void TestObjectFrames::longShadowCurvePresetsChangeTheShadow()
+{
+    QFETCH(QString, preset);
+    QFETCH(bool, differs);
+    Layer l;
+    EditorObjectShapeItem* shape = addShape(l, QStringLiteral("rect-fill"));
+    shape->setRect(QRectF(-30, -20, 60, 40));
+    EditorObjectShapePropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.resize(320, 900);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.setItems({shape});
+    // Long shadow on, opacity type, through the panel.
+    EditorObjectParamFrame* param = frame.paramFrame();
+    param->groupSwitch(EditorObjectParamFrame::LongShadowGroup)->click();
+    QCOMPARE(shape->shadowMode(), int(EditorObjectVariables::LongShadow));
+    param->longShadowTabs()->setCurrentId(2);
+    QCOMPARE(shape->longShadow().type, 2);
+    param->spinBox(64)->setValue(60);
+    QCOMPARE(shape->longShadow().length, 60);
+    const QImage plain = paintedShape(*shape);
+
+    CoGradientCurveButton* curves = param->longShadowCurveButton();
+    QCOMPARE(curves->presetPaths().size(), 6);
+    const QString path = QStringLiteral(":/res/object/longshadow/gradient/%1.acv").arg(preset);
+    const int index = curves->presetPaths().indexOf(path);
+    QVERIFY2(index >= 0, qPrintable(curves->presetPaths().join(' ')));
+    curves->click();
+    QTRY_VERIFY(curves->popup());
+    QAbstractButton* entry = nullptr;
+    for (QAbstractButton* button : curves->popup()->findChildren<QAbstractButton*>())
+        if (button->property("_index").toInt() == index && button->property("_index").isValid())
+            entry = button;
+    QVERIFY(entry);
+    entry->click();
+    QTRY_VERIFY(!curves->popup());
+    QCOMPARE(shape->longShadow().opacityCurve, path);
+    const QImage curved = paintedShape(*shape);
+
+    int changed = 0;
+    int shadow = 0;
+    const QRect box(120 - 31, 120 - 21, 62, 42);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            changed += qAlpha(plain.pixel(x, y)) != qAlpha(curved.pixel(x, y));
+            shadow += !box.contains(x, y) && qAlpha(plain.pixel(x, y)) > 0;
+        }
+    }
+    QVERIFY2(shadow > 500, qPrintable(QString::number(shadow)));
+    if (differs)
+        QVERIFY2(changed > 100, qPrintable(QString::number(changed)));
+    else
+        QCOMPARE(changed, 0);
+}
+
+void TestObjectFrames::shapeEditingPrintsNoWarning()
+{
+    Layer l;
+    EditorObjectShapeItem* stroke = addShape(l, QStringLiteral("rect"));
+    EditorObjectShapeItem* fill = addShape(l, QStringLiteral("ellipse-fill"));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    {
+        EditorObjectShapePropFrame frame(kCategory, nullptr, nullptr, false);
+        frame.setItems({stroke});
+        frame.thicknessBox()->setValue(9);
+        frame.brushButton()->setBrush(CoBrush(QColor(10, 120, 230), QString(), 255));
+        emit frame.brushButton()->brushChanged(CoBrush(QColor(10, 120, 230), QString(), 255));
+        frame.setItems({fill});
+        frame.opacityBox()->setValue(60);
+        frame.saveLastState();
+        EditorObjectShapePropFrame again(kCategory, nullptr, nullptr, false);
+        again.setItems({fill});
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
 
 void TestObjectFrames::imageFrameScreenshot()
 {

@@ -305,7 +305,8 @@ private slots:
         QCOMPARE(item.pen().widthF(), 5.0);
     }
 
-    void copyColorKeysCarriesMissingKeysAsInvalid()
+    // A key the source lacks keeps the target's value: an empty one could not be stored.
+    void copyColorKeysLeavesMissingKeysAlone()
     {
         QVariantMap source;
         source.insert(QStringLiteral("brush"), QStringLiteral("b"));
@@ -316,9 +317,9 @@ private slots:
         EditorObjectShapeItem::copyColorKeys(target, source);
         QCOMPARE(target.value(QStringLiteral("brush")).toString(), QStringLiteral("b"));
         QCOMPARE(target.value(QStringLiteral("dropShadowColor")).toInt(), 7);
-        QVERIFY(target.contains(QStringLiteral("outlineBrush")));
-        QVERIFY(!target.value(QStringLiteral("outlineBrush")).isValid());
-        QVERIFY(target.contains(QStringLiteral("outerShadowColor")));
+        QCOMPARE(target.value(QStringLiteral("outlineBrush")).toString(), QStringLiteral("old"));
+        QVERIFY(!target.contains(QStringLiteral("outerShadowColor")));
+        QVERIFY(!target.contains(QStringLiteral("gradientColor")));
         QCOMPARE(target.value(QStringLiteral("strokeWidth")).toInt(), 3);
     }
 

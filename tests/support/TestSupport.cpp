@@ -49,14 +49,15 @@ QString testDataFile(const QString& relative)
     return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + relative;
 }
 
+// CTest names both folders; a test program started by hand falls back to those it was built in.
 QString sourceDir()
 {
-    return qEnvironmentVariable("DMX_SOURCE_DIR");
+    return qEnvironmentVariable("DMX_SOURCE_DIR", QStringLiteral(DMX_DEFAULT_SOURCE_DIR));
 }
 
 QString buildDir()
 {
-    return qEnvironmentVariable("DMX_BUILD_DIR");
+    return qEnvironmentVariable("DMX_BUILD_DIR", QStringLiteral(DMX_DEFAULT_BUILD_DIR));
 }
 
 bool hasXvfb()
@@ -330,8 +331,13 @@ std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer, std::
         if (ready && !ready(modal))
             return;
         *last = modal;
-        if (!answer(modal))
-            timer->stop();
+        // Answered after this tick: a timer never fires inside its own tick, so an answer that
+        // opens a modal of its own (a message box inside a dialog's accept) would wait forever.
+        const QPointer<QWidget> target(modal);
+        QTimer::singleShot(0, timer, [timer, answer, target] {
+            if (target && timer->isActive() && !answer(target))
+                timer->stop();
+        });
     });
     timer->start();
     return owned;

@@ -18,10 +18,13 @@
 #include "tools/batch/BatchControlGroupFrame.h"
 #include "tools/batch/BatchControlObjectListFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objectpanels/EditorObjectAnchorPropFrame.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -600,6 +603,48 @@ private slots:
         } else {
             QCOMPARE(object->type(), int(EditorObjectImageItem::Type));
         }
+    }
+
+    // ---- object slots: the anchor of a batch object ----
+
+    void anchorFrameShowsThePastedImagesAnchor()
+    {
+        freshPage();
+        EditorObjectControlItem* layer = m_page->objectController();
+        BatchControlObjectListFrame* list = panel()->objectList();
+        QImage picture(20, 10, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(10, 200, 30));
+        QApplication::clipboard()->setImage(picture);
+        list->addButton(0)->click();
+        CoIconButton* entry = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
+                continue;
+            for (CoIconButton* b : w->findChildren<CoIconButton*>())
+                if (b->property("_cmd").toString() == QLatin1String("clipboard"))
+                    entry = b;
+        }
+        QVERIFY(entry);
+        entry->click();
+        EditorObjectItem* object = list->item(0);
+        QVERIFY(object);
+        QCOMPARE(object->type(), int(EditorObjectImageItem::Type));
+        QCOMPARE(object->anchor(), 5);
+        layer->clearSelection();
+        list->titleButton(0)->click();
+        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{object});
+        auto* dialog = m_page->window()->findChild<EditorObjectPropertyDialog*>();
+        QVERIFY(dialog);
+        EditorObjectAnchorPropFrame* anchors = dialog->anchorFrame();
+        QVERIFY(anchors->isVisibleTo(dialog));
+        QVERIFY(anchors->buttonGroup()->button(5)->isChecked());
+        // The bottom-right point puts the picture into the photo's bottom-right corner.
+        anchors->buttonGroup()->button(9)->click();
+        QCOMPARE(object->anchor(), 9);
+        const QRectF r = object->mapRectToScene(object->rect());
+        QCOMPARE(r.bottomRight(), layer->imageRect().bottomRight());
+        QCOMPARE(anchors->xBox()->value(), 0);
+        QCOMPARE(anchors->yBox()->value(), 0);
     }
 
     // ---- settings file ----

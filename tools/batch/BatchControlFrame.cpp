@@ -1112,6 +1112,8 @@ EditorObjectPropertyDialog* BatchControlFrame::objectPropertyDialog()
         m_objectDialog->setBasicFiguresInPicker(true);
         m_objectDialog->setTextTagsEnabled(true);
         m_objectDialog->setMergeCommandsEnabled(false);
+        // Batch objects keep their corner on photos of any size: their anchors are shown.
+        m_objectDialog->setAnchoringEnabled(true);
         // Eight objects, as there are eight slots.
         m_objectDialog->setMaxObjectCount(BatchControlObjectListFrame::SlotCount);
         m_objectDialog->hide();

@@ -88,20 +88,35 @@ public:
     }
     void pasteMimeData(const QMimeData* mimeData) override
     {
-        if (!mimeData)
+        if (!mimeData || m_area->isWaiting())
             return;
         EditorTopFrame* top = m_area->topFrame();
-        if (m_area->imageSize().isEmpty() || !top) {
+        const bool open = !m_area->imageSize().isEmpty() && top;
+        // Copied objects go onto an open photo first.
+        int failed = 0;
+        const bool objects = mimeData->hasFormat(QStringLiteral("application/x-duskmeadow-object-list"));
+        if (open && objects) {
+            top->setCurrentIndex(1);
+            if (EditorObjectControlItem* layer = m_area->objectItem()) {
+                if (!layer->pasteObjects(mimeData, false, &failed).isEmpty())
+                    return;
+            }
+        }
+        if (!mimeHasImage(mimeData, false)) {
+            // Nothing the editor can take: the mode stays and the user is told why nothing came.
+            const char* why = failed > 0         ? "error/unsupportedformat"
+                              : objects && !open ? "clipboard/objectsneedphoto"
+                                                 : "clipboard/nothingtopaste";
+            m_area->showToast(text(why));
+            return;
+        }
+        if (!open) {
             if (m_area->page())
                 m_area->page()->processMimeData(*mimeData, QStringLiteral("open"));
             return;
         }
-        // Onto an open photo a paste adds objects: copied objects first, else files or a picture.
+        // Onto an open photo files or a picture become image objects.
         top->setCurrentIndex(1);
-        if (EditorObjectControlItem* layer = m_area->objectItem()) {
-            if (!layer->pasteObjects(mimeData, false, nullptr).isEmpty())
-                return;
-        }
         QStringList files;
         QImage image;
         QString name;

@@ -21,7 +21,7 @@
 #include "common/pickers/CoColorButton.h"
 #include "common/pickers/CoGradientCurveButton.h"
 #include "common/widgets/CoPopup.h"
-#include "editor/lines/EditorObjectOverlaySet.h"
+#include "editor/render/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectTextItem.h"
 #include "common/widgets/ArrowTypeComboBox.h"
 #include "common/widgets/LineCapComboBox.h"

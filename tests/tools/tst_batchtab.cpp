@@ -1,6 +1,7 @@
 // The batch tab: the pipeline run through the real filter controller on generated photos, the
 // settings panel's controls and timing, the settings file, and the page with its screenshot.
 #include "BatchPageSupport.h"
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 
 #include "common/graphics/DropHintLabel.h"
@@ -610,9 +611,12 @@ private slots:
         QFile::remove(path);
         {
             BatchWidget page;
+            // The first start finds no file: that is no fault, so nothing is printed.
+            MessageRecorder recorder;
             page.created();
             QTRY_VERIFY(!page.isWaiting());
             QTest::qWait(100);
+            QVERIFY2(recorder.messages().isEmpty(), qPrintable(recorder.messages().join(QLatin1Char('\n'))));
             page.aboutToClose();
             QVERIFY(!QFile::exists(path));
             page.controlFrame()->marginBox(3)->setValue(9);

@@ -9,6 +9,7 @@
 #include "editor/scene/GraphicsImageItem.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
+#include "common/widgets/CoIconButton.h"
 #include "image/save/SaveOptionWidget.h"
 #include "raw/RawRoutes.h"
 #include "TestSupport.h"

@@ -119,6 +119,8 @@ private slots:
     void storedTabNotOfferedOpensTheViewer_data();
     void storedTabNotOfferedOpensTheViewer();
     void geometryPersists();
+    void themeRestartKeepsTheGeometry_data();
+    void themeRestartKeepsTheGeometry();
     void mainPanelStateSavedOnClose();
     void themeSwitchReloadsIcons();
     void matteColourReadAtStart();
@@ -665,6 +667,47 @@ void TestMainWindow::geometryPersists()
     setSetting("MainWindow/Geometry", QByteArray("not a geometry"));
     auto third = makeWindow(false);
     QVERIFY(logText().contains(QStringLiteral("MainWindow g=0:")));
+}
+
+// A theme change rebuilds the window (a soft restart); its place and size survive any number
+// of them, and so does the stored value a later start reads. The screen here is 800 x 600, less
+// than the window's least size.
+void TestMainWindow::themeRestartKeepsTheGeometry_data()
+{
+    QTest::addColumn<QRect>("set");
+    QTest::newRow("placed by the first start") << QRect();
+    QTest::newRow("as tall as the screen") << QRect(2, 2, 900, 596);
+    QTest::newRow("lower down") << QRect(10, 60, 900, 500);
+}
+void TestMainWindow::themeRestartKeepsTheGeometry()
+{
+    QFETCH(QRect, set);
+    setSetting("MainWindow/Geometry", QByteArray());
+    restartSettingsStore();
+    auto window = makeWindow();
+    if (set.isValid()) {
+        window->setGeometry(set);
+        QTRY_COMPARE(window->geometry(), set);
+    }
+    const QRect wanted = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QStringList themes{QStringLiteral("basic"), QStringLiteral("darkgray"), QStringLiteral("basic")};
+    for (const QString& theme : themes) {
+        QVERIFY(setTheme(theme));
+        QSignalSpy restart(window.get(), &MainWindow::restart);
+        window->onRestart(false);
+        QCOMPARE(restart.count(), 1);
+        // As the application does: the old window goes later, the new one shows at once.
+        window.release()->deleteLater();
+        window = makeWindow();
+        QTRY_COMPARE(window->geometry(), wanted);
+        QCOMPARE(window->frameGeometry(), frame);
+    }
+    QVERIFY(window->close());
+    window.reset();
+    restartSettingsStore();
+    window = makeWindow();
+    QTRY_COMPARE(window->geometry(), wanted);
 }
 
 void TestMainWindow::mainPanelStateSavedOnClose()

@@ -434,9 +434,11 @@ bool EditorArea::saveImage()
 
 void EditorArea::saveImageDirect(bool asNew)
 {
-    // The save dialog decides whether it can write at once; here it always opens.
-    Q_UNUSED(asNew);
-    saveImage();
+    if (!m_document)
+        return;
+    m_objectItem->commitChange();
+    m_brushControlItem->apply();
+    m_document->saveDirect(asNew);
 }
 
 void EditorArea::saveProject()

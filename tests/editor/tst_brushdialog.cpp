@@ -12,6 +12,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
 #include "editor/brush/EditorBrush.h"
 #include "editor/brush/EditorBrushControlFrame.h"
 #include "editor/brush/EditorBrushControlItem.h"
@@ -78,6 +79,7 @@ private slots:
     void escapeGoesBackThenCloses();
     void strokesThroughTheViewChangeThePhoto_data();
     void strokesThroughTheViewChangeThePhoto();
+    void explore();
 };
 
 void TestBrushDialog::initTestCase()
@@ -333,6 +335,42 @@ void TestBrushDialog::strokesThroughTheViewChangeThePhoto()
     // Far from the stroke the photo is as it was.
     const QImage after = p.area->currentImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(after.pixel(2, 2), before.convertToFormat(QImage::Format_ARGB32).pixel(2, 2));
+}
+
+void TestBrushDialog::explore()
+{
+    Page p;
+    HistoryManager* history = p.area->historyManager();
+    qWarning() << "DBG start" << history->count() << history->currentIndex();
+    p.choose(3);
+    p.dialog->sizeSlider()->setValue(20);
+    p.dragRow(100, 40, 200, 10);
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+    qWarning() << "DBG stroke" << history->count() << history->currentIndex() << p.item->engine()->isModified() << p.dialog->undoButton()->isEnabled() << p.dialog->redoButton()->isEnabled();
+    QTest::keyClick(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(500);
+    qWarning() << "DBG ctrlz" << history->count() << history->currentIndex() << p.item->engine()->isModified() << (p.image().pixel(100,100) != 0xff406080);
+    p.dialog->applyButton()->click();
+    QTest::qWait(500);
+    qWarning() << "DBG applied" << history->count() << history->currentIndex() << p.item->engine()->isModified();
+    p.dragRow(150, 40, 200, 10);
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+    qWarning() << "DBG stroke2" << history->count() << history->currentIndex() << p.item->engine()->isModified();
+    QTest::keyClick(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(800);
+    qWarning() << "DBG ctrlz2" << history->count() << history->currentIndex() << p.item->engine()->isModified() << QString::number(p.image().pixel(100,100),16) << QString::number(p.image().pixel(100,150),16);
+    p.dialog->undoButton()->click();
+    QTest::qWait(300);
+    qWarning() << "DBG undoarrow" << p.dialog->undoButton()->isEnabled() << p.dialog->redoButton()->isEnabled();
+    p.choose(0);
+    p.dialog->backButton()->click();
+    p.choose(6);
+    QTest::qWait(300);
+    qWarning() << "DBG switched" << p.dialog->undoButton()->isEnabled() << p.dialog->redoButton()->isEnabled() << p.item->engine()->isModified();
+    for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(p.area->view()->viewport(), Qt::Key(k));
+    }
+    qWarning() << "DBG arrows" << history->count();
 }
 
 QTEST_MAIN(TestBrushDialog)

@@ -1,6 +1,10 @@
 #include "image/Image.h"
 #include "common/pickers/CoImageStringKey.h"
+#include "app/AboutDialog.h"
 #include "app/MainPanel.h"
+#include "app/PreferencesDialog.h"
+#include "CaptionCheck.h"
+#include "common/shell/CoLanguage.h"
 #include "ThemeSheets.h"
 #include "app/MainWindow.h"
 #include "app/ModePage.h"
@@ -128,6 +132,8 @@ private slots:
     void backgroundStylesReadAtStart();
     void imageHandlesReadFilesWithinLimits();
     void fillCollectionsFollowTheResourceFolder();
+    // Last: it loads the English texts, which the tests above read as keys.
+    void windowMenusAndDialogsTranslated();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -844,6 +850,27 @@ void TestMainWindow::imageHandlesReadFilesWithinLimits()
     huge.close();
     QVERIFY(CoReference<CoImageStringKey>(huge.fileName()).isNull());
     QVERIFY(QMetaType::type("CoReference<CoImageStringKey>") != QMetaType::UnknownType);
+}
+
+// With the English texts loaded no caption of the window, its tools menu, the preferences or
+// the about dialog is still a key.
+void TestMainWindow::windowMenusAndDialogsTranslated()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QVERIFY(!CoLanguage::lookup(QStringLiteral("preferences/title")).isEmpty());
+    auto window = makeWindow();
+    CaptionCheck check;
+    check.walk(QStringLiteral("main window"), window.get());
+    QMenu tools;
+    window->toolMenu()->populateMenu(&tools);
+    QVERIFY(!tools.actions().isEmpty());
+    check.walkMenu(QStringLiteral("tools menu"), &tools);
+    PreferencesDialog preferences(window.get());
+    check.walk(QStringLiteral("preferences"), &preferences);
+    AboutDialog about(window.get());
+    check.walk(QStringLiteral("about"), &about);
+    QVERIFY2(check.found().isEmpty(), qPrintable(check.found().join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv)

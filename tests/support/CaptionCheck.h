@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTabBar>
+#include <QDebug>
 #include <QTextDocumentFragment>
 
 #include <functional>
@@ -57,6 +58,8 @@ public:
 
     void note(const QString& where, const QString& text)
     {
+        if (qEnvironmentVariableIsSet("DMX_CAPTION_DEBUG") && isKeyLike(text))
+            qWarning() << "caption" << text << m_current;
         if (isKeyLike(text) && !(m_literal && m_literal(where, text)))
             m_found.insert(where + QStringLiteral(": \"") + text + QLatin1Char('"'));
     }
@@ -80,6 +83,7 @@ public:
         QList<QWidget*> widgets = root->findChildren<QWidget*>();
         widgets.prepend(root);
         for (QWidget* w : widgets) {
+            m_current = w;
             if (w->isWindow())
                 note(where, w->windowTitle());
             if (auto* label = qobject_cast<QLabel*>(w))
@@ -132,5 +136,6 @@ private:
     QSet<QString> m_found;
     QSet<QMenu*> m_menus;
     int m_walked = 0;
+    QWidget* m_current = nullptr;
 };
 

@@ -589,6 +589,8 @@ private slots:
         EditorLevelFrame* frame = page->findChild<EditorLevelFrame*>();
         QVERIFY(frame);
         QTRY_VERIFY(frame->isVisible());
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
         QTest::qWait(200);
         QSpinBox* spin = box == 0 ? frame->inputLowBox() : frame->inputHighBox();
         QLineEdit* edit = spin->findChild<QLineEdit*>();

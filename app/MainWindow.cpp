@@ -27,9 +27,13 @@
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/IconTools.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -283,12 +287,53 @@ void MainWindow::buildFrame()
     restoreWindowGeometry();
 }
 
+namespace {
+
+// The window's own geometry (without the frame) as QWidget::saveGeometry stores it from its
+// format 3 on; false for an older or damaged value.
+bool savedClientGeometry(const QByteArray& geometry, QRect* client, bool* maximized)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor;
+    if (magic != 0x1D9D0CB || major < 3)
+        return false;
+    QRect frame;
+    QRect normal;
+    qint32 screen = 0;
+    quint8 max = 0;
+    quint8 full = 0;
+    qint32 screenWidth = 0;
+    stream >> frame >> normal >> screen >> max >> full >> screenWidth >> *client;
+    *maximized = max || full;
+    return stream.status() == QDataStream::Ok && client->isValid();
+}
+
+} // namespace
+
 void MainWindow::restoreWindowGeometry()
 {
     const QByteArray geometry = CoConfigStore::value(QStringLiteral("MainWindow/Geometry")).toByteArray();
     if (!geometry.isEmpty()) {
         m_pendingPlacement = 0;
         const bool restored = restoreGeometry(geometry);
+        // restoreGeometry keeps room for a 20-pixel title bar the window may not have (no window
+        // manager, or one that reports its frame late): a window as tall as the screen would come
+        // back 21 pixels lower and shorter each start. The stored geometry of a window that still
+        // lies on a screen is put back as it was saved.
+        QRect client;
+        bool maximized = false;
+        if (restored && savedClientGeometry(geometry, &client, &maximized) && !maximized) {
+            const QList<QScreen*> screens = QGuiApplication::screens();
+            const bool onScreen = std::any_of(screens.begin(), screens.end(), [&client](QScreen* s) {
+                return s->availableGeometry().intersects(client);
+            });
+            if (onScreen)
+                setGeometry(client);
+        }
         appendLog(QStringLiteral("MainWindow"), QStringLiteral("g=%1:%2x%3-%4x%5")
                                                     .arg(restored ? 1 : 0)
                                                     .arg(x())

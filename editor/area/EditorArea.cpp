@@ -428,9 +428,11 @@ bool EditorArea::saveImage()
 
 void EditorArea::saveImageDirect(bool asNew)
 {
-    // The save dialog decides whether it can write at once; here it always opens.
-    Q_UNUSED(asNew);
-    saveImage();
+    if (!hasDocument())
+        return;
+    m_objectItem->commitChange();
+    m_parts->applyStrokes();
+    m_document->saveDirect(asNew);
 }
 
 void EditorArea::saveProject()

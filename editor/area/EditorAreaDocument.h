@@ -31,6 +31,8 @@ public:
     virtual void redo() = 0;
     virtual void revert() = 0;
     virtual bool save() = 0;
+    // Presses the save dialog's save-as button (saveAs) or its save button at once.
+    virtual void saveDirect(bool saveAs) = 0;
     virtual void saveProject() = 0;
     virtual int weightedProgress(int value) const = 0;
 };

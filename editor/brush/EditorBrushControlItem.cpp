@@ -128,6 +128,9 @@ void EditorBrushControlItem::handleSceneMouseEvent(QGraphicsSceneMouseEvent* eve
     if (isPress) {
         if (event->button() == Qt::LeftButton) {
             m_pressing = true;
+            // The loupe showed the picture before this click; the next hover shows the result.
+            if (m_magnifier)
+                m_magnifier->hide();
             m_engine->mousePressed(p);
             emit stateChanged(true);
         } else {
@@ -174,6 +177,9 @@ void EditorBrushControlItem::setCursorVisible(bool visible)
         m_cursorItem->setEmphasis(false);
     } else if (!m_pressing) {
         m_cursorItem->hide();
+        // The loupe belongs to the pointer: it goes when the pointer leaves the photo.
+        if (m_magnifier)
+            m_magnifier->hide();
     }
 }
 

@@ -126,6 +126,8 @@ void EditorBrushEngine::setBrushType(int id)
         if (next->hasFlag(EditorBrush::OwnEngineFlag))
             next->command(EditorBrush::ModeCommand, m_brushMode);
     }
+    // The undo and redo buttons follow the new tool's strokes, not the old tool's.
+    emitStrokeState();
 }
 
 void EditorBrushEngine::setBrushMode(int mode)
@@ -200,9 +202,10 @@ void EditorBrushEngine::apply()
         emitStrokeState();
         emit brushChanged(image, state);
     } else {
+        // Undone strokes are dropped here too, so the redo button must hear of it.
         m_context->resetAll();
         m_displayCache->clear();
-        emit rectUpdated(QRectF());
+        emitStrokeState();
     }
 }
 

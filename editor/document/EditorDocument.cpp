@@ -402,6 +402,34 @@ bool EditorDocument::save()
     return dialog->exec() == QDialog::Accepted;
 }
 
+void EditorDocument::saveDirect(bool saveAs)
+{
+    auto* dialog = new EditorSaveDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setSource(m_folder, m_fileName, composedDocument(false), m_area->historyManager()->isSaved());
+    connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
+    auto started = std::make_shared<bool>(false);
+    const QMetaObject::Connection onStarted =
+        connect(dialog, &EditorSaveDialog::saveStarted, m_area, [this, started] {
+            *started = true;
+            m_area->showWaiting(false, 500);
+        });
+    const QMetaObject::Connection onFinished =
+        connect(dialog, &EditorSaveDialog::saveFinished, dialog, [this, dialog] {
+            m_area->hideWaiting();
+            dialog->close();
+        });
+    if (dialog->clickSave(saveAs)) {
+        // A name chooser given up on starts no save: the hidden dialog has nothing more to do.
+        if (!*started)
+            dialog->deleteLater();
+        return;
+    }
+    disconnect(onStarted);
+    disconnect(onFinished);
+    dialog->exec();
+}
+
 void EditorDocument::saveProject()
 {
     auto* dialog = new EditorSaveDialog(this);

@@ -69,6 +69,9 @@ public:
     // Saving roads: the save dialog run modally (true when it saved), the project save pressed
     // at once, and the save when the external-edit window closes (false when it failed).
     bool save() override;
+    // Presses the save dialog's save-as button (saveAs) or its save button at once; the dialog
+    // itself opens only when the save button cannot write over the file.
+    void saveDirect(bool saveAs) override;
     void saveProject() override;
     bool saveOnExtensionClose();
     void setExtensionMode(bool on) { m_extensionMode = on; }

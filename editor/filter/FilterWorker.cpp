@@ -1,5 +1,7 @@
 #include "editor/filter/FilterWorker.h"
 
+#include <QCoreApplication>
+
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/ImageUtil.h"
@@ -58,7 +60,9 @@ FilterBatchComboParameter* FilterWorker::presetBatchParameter(const QString& tit
         for (int i = 0; i < m_preset->levelCount(); ++i) {
             if (m_preset->hasSeparatorAt(i))
                 items.append({QString(), QVariant()});
-            items.append({m_preset->levelName(i, true), i + 1});
+            // Level names are translation keys ("option/low"), as on the preset menus.
+            const QString name = m_preset->levelName(i, true);
+            items.append({QCoreApplication::translate("FilterWorker", name.toUtf8().constData()), i + 1});
         }
     }
     return new FilterBatchComboParameter(QStringLiteral("amount"), title, items);

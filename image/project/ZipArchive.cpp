@@ -63,7 +63,9 @@ zip_t* openZipArchive(const QString& path, int flags, int* error)
     }
     zip_t* archive = zip_open_from_source(source, flags, &zerror);
     if (!archive) {
-        qDebug() << "can't open zip from source:" << zip_error_strerror(&zerror);
+        // A file that is not there is an ordinary answer (the batch page's first start), not a fault.
+        if (zip_error_code_zip(&zerror) != ZIP_ER_NOENT)
+            qDebug() << "can't open zip from source:" << zip_error_strerror(&zerror);
         if (error)
             *error = zip_error_code_zip(&zerror);
         zip_source_free(source);

@@ -72,11 +72,11 @@ SaveOptionWidget::SaveOptionWidget(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(0);
     grid->setColumnStretch(2, 1);
-    auto* caption = new QLabel(tr("folder/backupfolder"));
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setProperty("_fontSize", "small");
-    caption->setProperty("_shadow", "true");
-    grid->addWidget(caption, 0, 1);
+    m_backupCaption = new QLabel(tr("folder/backupfolder"));
+    m_backupCaption->setAlignment(Qt::AlignCenter);
+    m_backupCaption->setProperty("_fontSize", "small");
+    m_backupCaption->setProperty("_shadow", "true");
+    grid->addWidget(m_backupCaption, 0, 1);
     m_backupBox = new QCheckBox(tr("saveoption/backup"));
     grid->addWidget(m_backupBox, 1, 0);
     m_backupButton = new CoIconButton;
@@ -109,6 +109,13 @@ SaveOptionWidget::SaveOptionWidget(QWidget* parent)
 
     m_updating = false;
     updateFromConfig();
+}
+
+void SaveOptionWidget::setBackupVisible(bool visible)
+{
+    m_backupCaption->setVisible(visible);
+    m_backupBox->setVisible(visible);
+    m_backupButton->setVisible(visible);
 }
 
 void SaveOptionWidget::loadConfig(const QString& prefix)

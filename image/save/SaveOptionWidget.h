@@ -9,6 +9,7 @@ class CoIconButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class SaveOptionQualityTab;
 
 // Edits a SaveOptionConfig: output format, JPEG and WebP quality, backup, metadata, file time
@@ -21,6 +22,8 @@ public:
     void loadConfig(const QString& prefix);
     SaveOptionConfig config() const { return m_config; }
     void setFormatVisible(bool visible);
+    // The backup row: its caption, the box and the folder button.
+    void setBackupVisible(bool visible);
     void setFormat(const QString& format);
     void hideQualityTabBar();
     void setImage(const QImage& image);
@@ -33,6 +36,7 @@ public:
     SaveOptionQualityTab* qualityTab() const { return m_qualityTab; }
     QCheckBox* backupCheckBox() const { return m_backupBox; }
     CoIconButton* backupFolderButton() const { return m_backupButton; }
+    QLabel* backupCaption() const { return m_backupCaption; }
     QCheckBox* keepExifCheckBox() const { return m_keepExifBox; }
     QCheckBox* keepFileTimeCheckBox() const { return m_keepFileTimeBox; }
     QCheckBox* dpiCheckBox() const { return m_dpiBox; }
@@ -60,6 +64,7 @@ private:
     QWidget* m_formatRow = nullptr;
     QComboBox* m_formatCombo = nullptr;
     SaveOptionQualityTab* m_qualityTab = nullptr;
+    QLabel* m_backupCaption = nullptr;
     QCheckBox* m_backupBox = nullptr;
     CoIconButton* m_backupButton = nullptr;
     QCheckBox* m_keepExifBox = nullptr;

@@ -1,6 +1,10 @@
 #include "image/Image.h"
 #include "common/pickers/CoImageStringKey.h"
+#include "app/AboutDialog.h"
 #include "app/MainPanel.h"
+#include "app/PreferencesDialog.h"
+#include "CaptionCheck.h"
+#include "common/shell/CoLanguage.h"
 #include "ThemeSheets.h"
 #include "app/MainWindow.h"
 #include "app/ModePage.h"
@@ -119,6 +123,8 @@ private slots:
     void storedTabNotOfferedOpensTheViewer_data();
     void storedTabNotOfferedOpensTheViewer();
     void geometryPersists();
+    void themeRestartKeepsTheGeometry_data();
+    void themeRestartKeepsTheGeometry();
     void mainPanelStateSavedOnClose();
     void themeSwitchReloadsIcons();
     void matteColourReadAtStart();
@@ -126,6 +132,8 @@ private slots:
     void backgroundStylesReadAtStart();
     void imageHandlesReadFilesWithinLimits();
     void fillCollectionsFollowTheResourceFolder();
+    // Last: it loads the English texts, which the tests above read as keys.
+    void windowMenusAndDialogsTranslated();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -667,6 +675,47 @@ void TestMainWindow::geometryPersists()
     QVERIFY(logText().contains(QStringLiteral("MainWindow g=0:")));
 }
 
+// A theme change rebuilds the window (a soft restart); its place and size survive any number
+// of them, and so does the stored value a later start reads. The screen here is 800 x 600, less
+// than the window's least size.
+void TestMainWindow::themeRestartKeepsTheGeometry_data()
+{
+    QTest::addColumn<QRect>("set");
+    QTest::newRow("placed by the first start") << QRect();
+    QTest::newRow("as tall as the screen") << QRect(2, 2, 900, 596);
+    QTest::newRow("lower down") << QRect(10, 60, 900, 500);
+}
+void TestMainWindow::themeRestartKeepsTheGeometry()
+{
+    QFETCH(QRect, set);
+    setSetting("MainWindow/Geometry", QByteArray());
+    restartSettingsStore();
+    auto window = makeWindow();
+    if (set.isValid()) {
+        window->setGeometry(set);
+        QTRY_COMPARE(window->geometry(), set);
+    }
+    const QRect wanted = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QStringList themes{QStringLiteral("basic"), QStringLiteral("darkgray"), QStringLiteral("basic")};
+    for (const QString& theme : themes) {
+        QVERIFY(setTheme(theme));
+        QSignalSpy restart(window.get(), &MainWindow::restart);
+        window->onRestart(false);
+        QCOMPARE(restart.count(), 1);
+        // As the application does: the old window goes later, the new one shows at once.
+        window.release()->deleteLater();
+        window = makeWindow();
+        QTRY_COMPARE(window->geometry(), wanted);
+        QCOMPARE(window->frameGeometry(), frame);
+    }
+    QVERIFY(window->close());
+    window.reset();
+    restartSettingsStore();
+    window = makeWindow();
+    QTRY_COMPARE(window->geometry(), wanted);
+}
+
 void TestMainWindow::mainPanelStateSavedOnClose()
 {
     setSetting("MainWindow/MainPanel", QVariant());
@@ -801,6 +850,27 @@ void TestMainWindow::imageHandlesReadFilesWithinLimits()
     huge.close();
     QVERIFY(CoReference<CoImageStringKey>(huge.fileName()).isNull());
     QVERIFY(QMetaType::type("CoReference<CoImageStringKey>") != QMetaType::UnknownType);
+}
+
+// With the English texts loaded no caption of the window, its tools menu, the preferences or
+// the about dialog is still a key.
+void TestMainWindow::windowMenusAndDialogsTranslated()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QVERIFY(!CoLanguage::lookup(QStringLiteral("preferences/title")).isEmpty());
+    auto window = makeWindow();
+    CaptionCheck check;
+    check.walk(QStringLiteral("main window"), window.get());
+    QMenu tools;
+    window->toolMenu()->populateMenu(&tools);
+    QVERIFY(!tools.actions().isEmpty());
+    check.walkMenu(QStringLiteral("tools menu"), &tools);
+    PreferencesDialog preferences(window.get());
+    check.walk(QStringLiteral("preferences"), &preferences);
+    AboutDialog about(window.get());
+    check.walk(QStringLiteral("about"), &about);
+    QVERIFY2(check.found().isEmpty(), qPrintable(check.found().join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv)

@@ -10,6 +10,8 @@
 #include "image/Exif.h"
 #include "TestSupport.h"
 #include "ViewerPageSupport.h"
+#include "CaptionCheck.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Themes.h"
 #include "common/shell/Resources.h"
@@ -679,6 +681,20 @@ private slots:
             ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("viewer.png"), m_dir.path(),
             TestSupport::ShotCheck::CellShowsPicture, m_dir.filePath(QStringLiteral("shot")));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Last: it loads the English texts, which the tests above read as keys.
+    void captionsTranslated()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        const QString folder = m_dir.filePath(QStringLiteral("captions"));
+        QVERIFY(writePngFolder(folder, 3, QStringLiteral("c"), 60));
+        ViewerWidget page;
+        QVERIFY(showAndLoad(page, folder, QSize(1000, 700)));
+        CaptionCheck check;
+        check.walk(QStringLiteral("viewer page"), &page);
+        QVERIFY2(check.found().isEmpty(), qPrintable(check.found().join(QLatin1Char('\n'))));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorMagnifier.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
@@ -12,6 +13,7 @@
 #include "common/widgets/CoTabWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
 #include "editor/brush/EditorBrush.h"
 #include "editor/brush/EditorBrushControlFrame.h"
 #include "editor/brush/EditorBrushControlItem.h"
@@ -78,6 +80,10 @@ private slots:
     void escapeGoesBackThenCloses();
     void strokesThroughTheViewChangeThePhoto_data();
     void strokesThroughTheViewChangeThePhoto();
+    void undoKeyWithStrokesNotApplied_data();
+    void undoKeyWithStrokesNotApplied();
+    void redoArrowFollowsTheTool();
+    void bucketLoupeGoesAfterUse();
 };
 
 void TestBrushDialog::initTestCase()
@@ -333,6 +339,91 @@ void TestBrushDialog::strokesThroughTheViewChangeThePhoto()
     // Far from the stroke the photo is as it was.
     const QImage after = p.area->currentImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(after.pixel(2, 2), before.convertToFormat(QImage::Format_ARGB32).pixel(2, 2));
+}
+
+// Ctrl+Z is the bottom bar's undo key: it is off until the history holds an edit, so on a photo
+// just opened it leaves unapplied strokes alone (the dialog's undo arrow takes them back); after
+// an edit it makes the strokes an entry and undoes that entry, so redo brings them back.
+void TestBrushDialog::undoKeyWithStrokesNotApplied_data()
+{
+    QTest::addColumn<bool>("editBefore");
+    QTest::newRow("photo just opened: nothing to undo yet") << false;
+    QTest::newRow("after an applied stroke: the new strokes are undone") << true;
+}
+void TestBrushDialog::undoKeyWithStrokesNotApplied()
+{
+    QFETCH(bool, editBefore);
+    Page p;
+    HistoryManager* history = p.area->historyManager();
+    p.choose(3);
+    p.dialog->sizeSlider()->setValue(20);
+    if (editBefore) {
+        p.dragRow(60, 40, 200, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+        p.dialog->applyButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
+    }
+    const QImage before = p.image();
+    const int entries = history->count();
+    p.dragRow(140, 40, 200, 10);
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+    QTest::keyClick(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    if (!editBefore) {
+        QTest::qWait(200);
+        QCOMPARE(history->count(), entries);
+        QVERIFY(p.item->engine()->isModified());
+        QVERIFY(p.dialog->undoButton()->isEnabled());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), entries + 1, 10000);
+    QCOMPARE(history->currentIndex(), entries - 1);
+    QVERIFY(!p.item->engine()->isModified());
+    QCOMPARE(p.image(), before);
+    QCOMPARE(history->redoCount(), 1);
+}
+
+// The dialog's redo arrow belongs to the tool's own strokes: choosing another tool drops them,
+// and the arrow goes off with them.
+void TestBrushDialog::redoArrowFollowsTheTool()
+{
+    Page p;
+    p.choose(3);
+    p.dialog->sizeSlider()->setValue(20);
+    p.dragRow(100, 40, 200, 10);
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->undoButton()->isEnabled(), 10000);
+    p.dialog->undoButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->redoButton()->isEnabled(), 10000);
+    p.dialog->backButton()->click();
+    p.choose(6);
+    QVERIFY(!p.dialog->redoButton()->isEnabled());
+    QVERIFY(!p.dialog->undoButton()->isEnabled());
+    p.dialog->backButton()->click();
+    p.choose(3);
+    QVERIFY(!p.dialog->redoButton()->isEnabled());
+}
+
+// The paint bucket's colour loupe follows the pointer over the photo: a click (the fill) and the
+// pointer leaving the photo put it away; the next hover brings it back.
+void TestBrushDialog::bucketLoupeGoesAfterUse()
+{
+    Page p;
+    p.choose(4);
+    QCOMPARE(p.item->engine()->brushMode(), 2);
+    QWidget* viewport = p.area->view()->viewport();
+    const QPoint at = p.viewPoint(150, 100);
+    auto hover = [&](const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    hover(at);
+    QTRY_VERIFY(p.item->magnifier()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(!p.item->magnifier()->isVisible());
+    hover(at + QPoint(3, 2));
+    QTRY_VERIFY(p.item->magnifier()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(p.area->view(), &leave);
+    QVERIFY(!p.item->magnifier()->isVisible());
 }
 
 QTEST_MAIN(TestBrushDialog)

@@ -48,6 +48,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -157,6 +158,8 @@ private slots:
     void switchRejectsAVisiblePanelFirst();
     void escapeReturnsToBasic_data();
     void escapeReturnsToBasic();
+    void arrowKeysOnTheView_data();
+    void arrowKeysOnTheView();
     void basicClickOnObjectSelectsIt();
     void insertButtons_data();
     void insertButtons();
@@ -268,6 +271,53 @@ void TestEditorModes::escapeReturnsToBasic()
     QCOMPARE(p.top->currentMode(), p.top->mode(mode));
     p.key(Qt::Key_Escape);
     QCOMPARE(p.top->currentMode(), p.top->mode(0));
+}
+
+// The arrow keys on the editor's view: in the object mode they move the selected objects by one
+// screen pixel; in the other modes the view's own handling scrolls a photo larger than the view,
+// and nothing is painted or recorded.
+void TestEditorModes::arrowKeysOnTheView_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("basic mode: the view scrolls") << 0;
+    QTest::newRow("object mode: the selected object moves") << 1;
+    QTest::newRow("brush mode: the view scrolls") << 2;
+}
+void TestEditorModes::arrowKeysOnTheView()
+{
+    QFETCH(int, mode);
+    Page p;
+    QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+    p.top->setCurrentIndex(mode == 2 ? 2 : 1);
+    EditorObjectItem* item = p.addObject(QSize(40, 40), QPointF(10, 10));
+    QVERIFY(item);
+    if (mode != 1) {
+        p.layer()->clearSelection();
+        p.top->setCurrentIndex(mode);
+    }
+    GraphicsView* view = p.area->view();
+    view->setZoom(view->zoom() * 8);
+    QCoreApplication::processEvents();
+    HistoryManager* history = p.area->historyManager();
+    const int entries = history->count();
+    const QPointF before = item->pos();
+    const int scrollBefore = view->horizontalScrollBar()->value();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    if (mode == 1) {
+        const double step = 1.0 / view->zoom();
+        QVERIFY(qAbs(item->pos().x() - before.x() - 2 * step) < 1e-6);
+        QVERIFY(qAbs(item->pos().y() - before.y() - step) < 1e-6);
+        QCOMPARE(view->horizontalScrollBar()->value(), scrollBefore);
+    } else {
+        QCOMPARE(item->pos(), before);
+        QVERIFY2(view->horizontalScrollBar()->value() > scrollBefore,
+                 qPrintable(QString::number(view->horizontalScrollBar()->value())));
+        QCOMPARE(history->count(), entries);
+    }
 }
 
 void TestEditorModes::basicClickOnObjectSelectsIt()

@@ -1,3 +1,4 @@
+#include "EditorPageFixture.h"
 #include "TestSupport.h"
 #include "editor/area/EditorArea.h"
 #include "common/pickers/CoColorButton.h"
@@ -15,7 +16,9 @@
 #include <QGroupBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,6 +265,65 @@ private slots:
         QVERIFY(reader.contains("dmxproject.json"));
         f.document->onImageSaved(true, target);
         QVERIFY(!f.document->isModified());
+    }
+
+    // The editor's save keys on the real page: Ctrl+S opens the save dialog; Ctrl+Shift+S asks
+    // for the new name at once; Ctrl+Alt+S writes over the file without a window.
+    void saveKeysOnThePage_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("firstWindow");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("Ctrl+S: the save dialog") << int(Qt::ControlModifier) << "EditorSaveDialog" << "";
+        QTest::newRow("Ctrl+Shift+S: the name chooser at once")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << "QFileDialog" << "renamed.png";
+        QTest::newRow("Ctrl+Alt+S: over the file, no window")
+            << int(Qt::ControlModifier | Qt::AltModifier) << "" << "photo.png";
+    }
+    void saveKeysOnThePage()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(QString, firstWindow);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString original = dir.filePath("photo.png");
+        // The file on disk is larger than the picture being edited, so a write over it shows.
+        QVERIFY(picture(0xff2040c0).scaled(32, 24).save(original));
+        EditorPageFixture f(picture(0xff2040c0));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.page.document()->openImage(dir.path(), QStringLiteral("photo.png"), IMG::Image(picture(0xff2040c0)));
+        // An edit, so the file is not at its saved state.
+        f.history()->add(f.page.document(), ActionProperty("x", {}), picture(0xffc04020), 3000, true,
+                         f.page.document()->currentState(), 0);
+        QStringList windows;
+        auto answering = TestSupport::answerModals([&](QWidget* w) {
+            windows << QString::fromLatin1(w->metaObject()->className());
+            if (auto* files = qobject_cast<QFileDialog*>(w))
+                TestSupport::acceptFileDialog(files, dir.filePath("renamed.png"));
+            else if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            return true;
+        });
+        const QDateTime before = QFileInfo(original).lastModified();
+        QTest::qWait(20);
+        QTest::keyClick(&f.page, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+        if (!written.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(f.history()->isSaved(), 5000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!windows.isEmpty(), 5000);
+        QCOMPARE(windows.value(0), firstWindow);
+        if (written == QLatin1String("renamed.png")) {
+            QVERIFY(QFileInfo::exists(dir.filePath("renamed.png")));
+            QCOMPARE(f.page.document()->fileName(), QStringLiteral("renamed.png"));
+            QCOMPARE(QImage(original).size(), QSize(32, 24));
+        } else if (written == QLatin1String("photo.png")) {
+            QCOMPARE(QImage(original).size(), QSize(16, 12));
+            QVERIFY(QFileInfo(original).lastModified() >= before);
+        }
+        // No save dialog is left behind, shown or hidden.
+        QTRY_VERIFY(f.page.findChildren<EditorSaveDialog*>().isEmpty() || firstWindow == "EditorSaveDialog");
+        for (EditorSaveDialog* dialog : f.page.findChildren<EditorSaveDialog*>())
+            QVERIFY(!dialog->isVisible());
     }
 
     void closingWhileSavingIsIgnored()

@@ -37,6 +37,9 @@
 #include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <cmath>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -552,6 +555,67 @@ private slots:
         QCOMPARE(frame.outputLowBox()->value(), 0);
         QCOMPARE(frame.outputHighBox()->value(), 255);
         QCOMPARE(frame.undoCount(), changes);
+    }
+
+    // Typing into a box and leaving it (Tab, Shift+Tab, a click elsewhere) moves the slider's
+    // handle there. (Return applies the page, as the page's own keys say.)
+    void levelTypedValueMovesTheHandle_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveKey");
+        QTest::addColumn<int>("inputLow");
+        QTest::addColumn<int>("inputHigh");
+        QTest::newRow("black 80, Tab") << 0 << "80" << int(Qt::Key_Tab) << 80 << 255;
+        QTest::newRow("black 80, Shift+Tab") << 0 << "80" << int(Qt::Key_Backtab) << 80 << 255;
+        QTest::newRow("black 80, a click elsewhere") << 0 << "80" << 0 << 80 << 255;
+        QTest::newRow("white 200, Tab") << 2 << "200" << int(Qt::Key_Tab) << 0 << 200;
+    }
+    void levelTypedValueMovesTheHandle()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(int, leaveKey);
+        QFETCH(int, inputLow);
+        QFETCH(int, inputHigh);
+        // The page on a photo in the editor, opened from the side menu as a user does.
+        QImage picture(120, 80, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(90, 120, 150));
+        EditorPageFixture f(picture, QSize(1100, 800));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        emit f.area()->sideFrame()->menuSelected(QStringLiteral("Level"), QStringLiteral("Levels"));
+        auto* page = qobject_cast<EditorPropertyLevel*>(f.area()->propertyBox()->currentPage());
+        QVERIFY(page);
+        EditorLevelFrame* frame = page->findChild<EditorLevelFrame*>();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->isVisible());
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        QTest::qWait(200);
+        QSpinBox* spin = box == 0 ? frame->inputLowBox() : frame->inputHighBox();
+        QLineEdit* edit = spin->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTRY_VERIFY(spin->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        if (leaveKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(leaveKey));
+        else
+            QTest::mouseClick(frame->gammaBox()->findChild<QLineEdit*>(), Qt::LeftButton);
+        QTRY_VERIFY(!spin->hasFocus());
+        QCoreApplication::processEvents();
+        EditorLevelFrame_Slider* slider = frame->inputSlider();
+        QCOMPARE(int(slider->channel()->inputLow()), inputLow);
+        QCOMPARE(int(slider->channel()->inputHigh()), inputHigh);
+        // The handle is drawn where the value is: its tip row holds the handle's fill colour.
+        const QImage shot = slider->grab().toImage();
+        const int value = box == 0 ? inputLow : inputHigh;
+        const QColor fill = box == 0 ? QColor(Qt::black) : QColor(Qt::white);
+        const int x = int(std::lround(EditorLevelFrame_Slider::positionOf(float(value)) * shot.width() / slider->width()));
+        const int y = 13 * shot.height() / slider->height();
+        QCOMPARE(shot.pixelColor(x, y), fill);
+        QCOMPARE(frame->level().channel(0)->inputLow(), float(inputLow));
     }
 
     void levelMidtoneSetsTheGamma_data()

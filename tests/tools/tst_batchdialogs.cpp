@@ -9,6 +9,7 @@
 #include "editor/scene/GraphicsImageItem.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
+#include "common/widgets/CoIconButton.h"
 #include "image/save/SaveOptionWidget.h"
 #include "raw/RawRoutes.h"
 #include "TestSupport.h"
@@ -18,6 +19,7 @@
 #include "tools/batch/BatchRenameListModel.h"
 #include "tools/batch/BatchRenameWorker.h"
 #include "tools/batch/BatchResizeDialog.h"
+#include "tools/batch/BatchSaveDialog.h"
 #include "tools/batch/BatchResizeListModel.h"
 #include "tools/batch/BatchSplitDialog.h"
 #include "tools/batch/BatchSplitGridItem.h"
@@ -44,6 +46,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace BatchTest;
 
@@ -410,6 +413,50 @@ private slots:
         QCOMPARE(dialog.batchProcessor()->jobs().size(), 2);
         QCOMPARE(CoConfigStore::mapValue("Viewer/Format").value("format").toString(), QStringLiteral("png"));
         delete dialog.batchProcessor();
+    }
+
+    // The backup row's caption shows only where the backup box and folder button are.
+    void backupCaptionOnlyBesideTheBackupControls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("backupShown");
+        QTest::newRow("resize dialog") << "resize" << false;
+        QTest::newRow("format dialog") << "format" << false;
+        QTest::newRow("batch save dialog") << "save" << false;
+        QTest::newRow("option panel alone") << "panel" << true;
+    }
+    void backupCaptionOnlyBesideTheBackupControls()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, backupShown);
+        std::unique_ptr<QWidget> window;
+        if (kind == "resize")
+            window.reset(new BatchResizeDialog("Viewer/Resize"));
+        else if (kind == "format")
+            window.reset(new BatchFormatDialog("Viewer/Format"));
+        else if (kind == "save")
+            window.reset(new BatchSaveDialog(true, nullptr));
+        else
+            window.reset(new SaveOptionWidget);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* option = qobject_cast<SaveOptionWidget*>(window.get());
+        if (!option)
+            option = window->findChild<SaveOptionWidget*>();
+        QVERIFY(option);
+        const QString caption = SaveOptionWidget::tr("folder/backupfolder");
+        int visibleCaptions = 0;
+        int captions = 0;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text() != caption)
+                continue;
+            ++captions;
+            visibleCaptions += label->isVisible() ? 1 : 0;
+        }
+        QCOMPARE(captions, 1);
+        QCOMPARE(visibleCaptions, backupShown ? 1 : 0);
+        QCOMPARE(option->backupCheckBox()->isVisible(), backupShown);
+        QCOMPARE(option->backupFolderButton()->isVisible(), backupShown);
     }
 
     // ---- the rename dialog ----

@@ -1,6 +1,9 @@
 // The batch tab: the pipeline run through the real filter controller on generated photos, the
 // settings panel's controls and timing, the settings file, and the page with its screenshot.
 #include "BatchPageSupport.h"
+#include "CaptionCheck.h"
+#include "MessageRecorder.h"
+#include "common/shell/CoLanguage.h"
 #include "TestSupport.h"
 
 #include "common/graphics/DropHintLabel.h"
@@ -655,9 +658,14 @@ private slots:
         QFile::remove(path);
         {
             BatchWidget page;
+            // The first start finds no file: that is no fault, so nothing is printed.
+            MessageRecorder recorder;
             page.created();
             QTRY_VERIFY(!page.isWaiting());
             QTest::qWait(100);
+            // (The offscreen platform's own notes, such as on raise(), are no concern here.)
+            const QStringList archive = recorder.matching(QStringLiteral("zip")) + recorder.matching(QStringLiteral("No such file"));
+            QVERIFY2(archive.isEmpty(), qPrintable(archive.join(QLatin1Char('\n'))));
             page.aboutToClose();
             QVERIFY(!QFile::exists(path));
             page.controlFrame()->marginBox(3)->setValue(9);
@@ -907,6 +915,22 @@ private slots:
             inRun = drawn;
         }
         QCOMPARE(runs, 3);
+    }
+
+    // Last: it loads the English texts, which the tests above read as keys.
+    void captionsTranslated()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        BatchWidget page;
+        page.resize(1100, 760);
+        page.show();
+        page.created();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(!page.isWaiting());
+        CaptionCheck check;
+        check.walk(QStringLiteral("batch page"), &page);
+        QVERIFY2(check.found().isEmpty(), qPrintable(check.found().join(QLatin1Char('\n'))));
     }
 };
 

@@ -35,6 +35,8 @@
 #include "tools/collage/CollageTemplateImageFilter.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 #include "tools/collage/CollageWidget.h"
+#include "CaptionCheck.h"
+#include "common/shell/CoLanguage.h"
 #include "tools/tabs/PrintAction.h"
 
 #include <QAbstractButton>
@@ -256,6 +258,8 @@ private slots:
     void objectDialogHidesWithThePage();
 
     void screenshot();
+    // Last: it loads the English texts, which the tests above read as keys.
+    void captionsTranslated();
 
 private:
     QTemporaryDir m_dir;
@@ -1682,6 +1686,20 @@ void TestCollagePage::screenshot()
         ChildSwitch, QStringLiteral("1100x800x24"), QStringLiteral("collage-page.png"), m_dir.path(),
         TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestCollagePage::captionsTranslated()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    CollageWidget page;
+    page.resize(1100, 760);
+    page.show();
+    page.created();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CaptionCheck check;
+    check.walk(QStringLiteral("collage page"), &page);
+    QVERIFY2(check.found().isEmpty(), qPrintable(check.found().join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv)

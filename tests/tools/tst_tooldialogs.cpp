@@ -1,5 +1,6 @@
 #include "tools/tabs/ColorPickerDialog.h"
 #include "tools/tabs/ScreenCaptureDialog.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +9,64 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+const QColor Backdrop(20, 200, 40);
+const QColor DialogColour(0, 0, 255);
+
+// Child under Xvfb: a green window, the capture dialog in blue over it, a capture through the
+// dialog's own button. The picture must show no blue and the dialog must be closed afterwards.
+int runCaptureChild()
+{
+    QWidget backdrop;
+    backdrop.setStyleSheet(QStringLiteral("background: %1;").arg(Backdrop.name()));
+    backdrop.setGeometry(0, 0, 800, 600);
+    backdrop.show();
+    ScreenCaptureDialog dialog(&backdrop);
+    dialog.setStyleSheet(QStringLiteral("ScreenCaptureDialog { background: %1; }").arg(DialogColour.name()));
+    dialog.editorTarget()->setChecked(true);
+    dialog.delayBox()->setValue(0);
+    dialog.move(250, 200);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return 2;
+    const QRect area = dialog.frameGeometry();
+    const QImage before = TestSupport::grabScreenUntil(area, DialogColour, 8, area.width() * area.height() / 4);
+    if (TestSupport::pixelsNear(before, area, DialogColour, 8) < area.width() * area.height() / 4) {
+        qWarning("the dialog never reached the screen");
+        return 3;
+    }
+    QSignalSpy captured(&dialog, &ScreenCaptureDialog::captured);
+    dialog.findChild<QPushButton*>(QStringLiteral("capture"))->click();
+    if (!captured.wait(5000)) {
+        qWarning("no capture arrived");
+        return 4;
+    }
+    const QImage picture = qvariant_cast<QImage>(captured.first().at(0));
+    const int blue = TestSupport::pixelsNear(picture, area, DialogColour, 8);
+    const int green = TestSupport::pixelsNear(picture, area, Backdrop, 8);
+    if (blue > 0 || green < area.width() * area.height() * 9 / 10) {
+        qWarning("the picture shows the dialog: %d blue, %d green of %d", blue, green, area.width() * area.height());
+        return 5;
+    }
+    QTest::qWait(300);
+    if (dialog.isVisible()) {
+        qWarning("the dialog came back after the capture");
+        return 6;
+    }
+    return 0;
+}
+
+int runChild()
+{
+    return runCaptureChild();
+}
+
+} // namespace
 
 // The capture and colour picker windows of the tools menu.
 class TestToolDialogs : public QObject {
@@ -51,6 +109,29 @@ private slots:
         QCOMPARE(captured.size(), 1);
     }
 
+    // On a real display: the dialog is hidden before the grab and stays closed afterwards.
+    void captureLeavesItsOwnDialogOut()
+    {
+        DMX_REQUIRE_XVFB();
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch)}));
+    }
+
+    void clipboardCaptureClosesTheDialog()
+    {
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        ScreenCaptureDialog dialog(&owner);
+        dialog.clipboardTarget()->setChecked(true);
+        dialog.delayBox()->setValue(0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QPushButton*>(QStringLiteral("capture"))->click();
+        QVERIFY(!dialog.isVisible());
+        QTest::qWait(400);
+        QVERIFY(!dialog.isVisible());
+    }
+
     void colourShownAndCopied()
     {
         ColorPickerDialog dialog;
@@ -66,6 +147,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToolDialogs)
+int main(int argc, char** argv)
+{
+    return TestSupport::mainWithChild<TestToolDialogs>(
+        argc, argv, argc >= 2 && qstrcmp(argv[1], ChildSwitch) == 0, [](char**) { return runChild(); }, nullptr,
+        nullptr);
+}
 
 #include "tst_tooldialogs.moc"

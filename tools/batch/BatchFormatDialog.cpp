@@ -114,10 +114,7 @@ void BatchFormatDialog::loadSettings()
     // The loaded option panel shows its own format's page; the checked button decides it.
     onRadioButtonClicked(m_group->checkedButton());
     // Converted copies are new files: there is nothing to back up.
-    if (m_option->backupCheckBox())
-        m_option->backupCheckBox()->hide();
-    if (m_option->backupFolderButton())
-        m_option->backupFolderButton()->hide();
+    m_option->setBackupVisible(false);
 }
 
 int BatchFormatDialog::exec(const QStringList& files)

@@ -237,10 +237,7 @@ void BatchResizeDialog::loadSettings()
         m_name->loadConfig(m_settingsKey, QStringLiteral("resize_"), QStringLiteral("_resize"));
     m_option->loadConfig(m_settingsKey);
     // Resized copies are new files: there is nothing to back up.
-    if (m_option->backupCheckBox())
-        m_option->backupCheckBox()->hide();
-    if (m_option->backupFolderButton())
-        m_option->backupFolderButton()->hide();
+    m_option->setBackupVisible(false);
     updateParameters();
     m_model->setParameters(m_parameters);
 }

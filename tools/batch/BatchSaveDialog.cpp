@@ -40,10 +40,7 @@ BatchSaveDialog::BatchSaveDialog(bool originalAllowed, QWidget* parent) : CoDial
     m_option->setFormatVisible(true);
     m_option->loadConfig(kSettingsKey);
     // Batch results are new files: there is nothing to back up.
-    if (m_option->backupCheckBox())
-        m_option->backupCheckBox()->hide();
-    if (m_option->backupFolderButton())
-        m_option->backupFolderButton()->hide();
+    m_option->setBackupVisible(false);
     m_name->loadConfig(kSettingsKey, QStringLiteral("batch_"), QStringLiteral("_batch"));
     onLocationChanged();
 

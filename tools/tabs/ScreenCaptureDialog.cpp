@@ -2,6 +2,7 @@
 
 #include "browser/viewer/ClipboardServices.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoToastHolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -61,18 +62,33 @@ void ScreenCaptureDialog::capture()
 {
     CoConfigStore::setValue(kTargetKey, m_clipboard->isChecked() ? 1 : 0);
     CoConfigStore::setValue(kDelayKey, m_delay->value());
-    // The dialog stays out of its own picture.
+    // The dialog stays out of its own picture, and closed once the picture is taken.
     hide();
     QTimer::singleShot(m_delay->value() * 1000 + 200, this, &ScreenCaptureDialog::grabNow);
 }
 
+void ScreenCaptureDialog::waitUntilHidden()
+{
+    // The unmap reaches the display server first; then the windows it uncovers repaint and
+    // their pixels reach the screen too, or the grab would still show the dialog there.
+    QGuiApplication::sync();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QRect area = frameGeometry();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->frameGeometry().intersects(area))
+            window->repaint();
+    }
+    QGuiApplication::sync();
+}
+
 void ScreenCaptureDialog::grabNow()
 {
+    if (isVisible())
+        hide();
+    waitUntilHidden();
     QScreen* screen = QGuiApplication::primaryScreen();
     const QImage picture = screen ? screen->grabWindow(0).toImage() : QImage();
     deliver(picture, QDateTime::currentDateTime());
-    show();
-    raise();
 }
 
 void ScreenCaptureDialog::deliver(const QImage& image, const QDateTime& time)
@@ -84,6 +100,9 @@ void ScreenCaptureDialog::deliver(const QImage& image, const QDateTime& time)
         auto* mime = new QMimeData;
         setMimeImageData(mime, image, name);
         QApplication::clipboard()->setMimeData(mime);
+        // The dialog is closed now: the window that opened it says the copy is done.
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(parentWidget() ? parentWidget() : this),
+                                   tr("clipboard/copycomplete"), true, 0);
         return;
     }
     emit captured(image, name);

@@ -10,7 +10,7 @@ class QSpinBox;
 
 // Captures the whole screen, after an optional delay, for the editor or the clipboard. With the
 // editor as target the picture goes out through captured(); the clipboard target copies it here.
-// Modeless and reused by its owner.
+// Modeless and reused by its owner; hidden while it grabs and closed afterwards.
 class ScreenCaptureDialog : public CoDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ public slots:
     void deliver(const QImage& image, const QDateTime& time);
 
 private:
+    void waitUntilHidden();
     void grabNow();
 
     QRadioButton* m_editor = nullptr;

@@ -54,8 +54,7 @@ double wholeNumber(const QString& text)
 }
 
 // A root size ("100", "100px", "50%", "auto") whose number reads; false for one that is not
-// finite, negative or past MaxCoordinate ("nan", "inf", "1e400"), as the picture reader
-// refuses a drawing without a usable size.
+// finite, negative or past MaxCoordinate ("nan", "inf", "1e400"): no shape has such a size.
 bool usableLength(const QString& text)
 {
     const QString value = text.trimmed();

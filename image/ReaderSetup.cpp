@@ -88,7 +88,8 @@ bool statedLengthsFit(QImageReader& reader)
     if (format == "ico" || format == "cur")
         return iconEntriesFit(device);
     // Qt's SVG reader builds and draws its tree recursively: a drawing nested deeper than
-    // SvgGuard allows would overflow the stack.
+    // SvgGuard allows would overflow the stack, and one whose references expand past its
+    // budget would be drawn for ever.
     if (format == "svg" || format == "svgz")
         return SvgGuard::deviceFits(device);
     return true;

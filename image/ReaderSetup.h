@@ -19,7 +19,8 @@ QByteArray readerFormat(QImageReader& reader);
 // False when the reader's file is a PNG with a chunk, or an icon or cursor with an entry, that
 // claims more bytes than there are: libpng and Qt's icon reader allocate such a length before
 // they read it, so a damaged one can ask for gigabytes. Also false for a drawing that SvgGuard
-// refuses (nested too deeply, larger than its cap). The device's position is kept.
+// refuses (nested too deeply, larger than its cap, references expanding past its drawing
+// budget). The device's position is kept.
 bool statedLengthsFit(QImageReader& reader);
 
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height

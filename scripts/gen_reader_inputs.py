@@ -140,6 +140,16 @@ def main():
     write('image_bytes', 'svg-zero-size.svg',
           b"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'/>")
 
+    # Groups that each use the next twice, without a size: every level doubles the work of
+    # drawing and measuring it, 2^40 elements in 3 KB.
+    chain = [b"<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'><defs>",
+             b"<g id='g40'><rect width='1' height='1'/></g>"]
+    for i in range(39, -1, -1):
+        chain.append(b"<g id='g%d'><use xlink:href='#g%d'/><use xlink:href='#g%d' x='1'/></g>" % (i, i + 1, i + 1))
+    chain.append(b"</defs><use xlink:href='#g0'/></svg>")
+    for target in ('image_file', 'shape_file', 'svg_shape'):
+        write(target, 'svg-use-chain-40-levels', b''.join(chain))
+
     # Typed JSON numbers outside the range of the type they fill, and a gradient value.
     typed = {
         'rect-edge-overflow.json': '{"r":{"_t":"rect","_v":"2147483647,0,2147483647,1"}}',

@@ -9,6 +9,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
 namespace SvgGuard {
 
 namespace {
@@ -67,23 +72,201 @@ QByteArray inflated(const QByteArray& bytes, qint64 maxBytes)
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
-QString refusal(const QByteArray& xml)
+namespace {
+
+// Inline SVG pictures of <image> elements are drawn by a renderer of their own, which checks
+// nothing: they are counted with the drawing, down to this many pictures inside pictures.
+constexpr int MaxEmbedding = 3;
+
+quint64 idKey(QStringView id)
+{
+    // FNV-1a: ids are only compared, and two that collide only make the count larger.
+    quint64 h = 14695981039346656037ull;
+    for (const QChar c : id) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The name a reference points at: Qt drops its first character, the "#".
+QStringView referencedId(QStringView href)
+{
+    href = href.trimmed();
+    return href.isEmpty() ? href : href.mid(1);
+}
+
+bool isHref(QStringView name)
+{
+    return name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
+}
+
+enum class Fault { None, Nesting, Damaged, Budget };
+
+struct Count {
+    Fault fault = Fault::None;
+    qint64 drawn = 0;
+};
+
+Count countDrawn(const QByteArray& xml, int embedding, qint64 budget);
+
+// The drawn elements of an inline SVG picture (a "data:" address in base64), 0 for any other.
+Count inlinePicture(QStringView href, int embedding, qint64 budget)
+{
+    href = href.trimmed();
+    if (!href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    const int at = href.indexOf(QLatin1String("base64,"));
+    if (at < 0)
+        return {};
+    const QByteArray picture = inflated(QByteArray::fromBase64(href.mid(at + 7).toLatin1()));
+    if (!picture.contains("<svg"))
+        return {};
+    if (embedding >= MaxEmbedding)
+        return {Fault::Nesting, 0};
+    return countDrawn(picture, embedding + 1, budget);
+}
+
+Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
 {
     QXmlStreamReader reader(xml);
     // As Qt's SVG reader: a prefix without its declaration is no error.
     reader.setNamespaceProcessing(false);
-    int depth = 0;
+    // The elements in document order, each after its parent.
+    std::vector<int> parents;
+    std::vector<qint64> inlineDrawn;
+    std::vector<std::pair<quint64, int>> ids;
+    std::vector<std::pair<int, quint64>> uses;
+    std::vector<int> open;
+    qint64 inlineTotal = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (++depth > MaxNesting)
-                return QCoreApplication::translate("SvgGuard", "image/svgnesting");
+            if (int(open.size()) >= MaxNesting)
+                return {Fault::Nesting, 0};
+            if (qint64(parents.size()) + inlineTotal >= budget)
+                return {Fault::Budget, 0};
+            const int index = int(parents.size());
+            parents.push_back(open.empty() ? -1 : open.back());
+            open.push_back(index);
+            const QStringRef name = reader.name();
+            const bool use = name == QLatin1String("use");
+            const bool image = name == QLatin1String("image");
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute& attribute : attributes) {
+                const QStringRef qualified = attribute.qualifiedName();
+                if (qualified == QLatin1String("id") || qualified == QLatin1String("xml:id")) {
+                    ids.emplace_back(idKey(attribute.value()), index);
+                } else if (use && isHref(qualified)) {
+                    uses.emplace_back(index, idKey(referencedId(attribute.value())));
+                } else if (image && isHref(qualified)) {
+                    const Count inner = inlinePicture(attribute.value(), embedding,
+                                                      budget - qint64(parents.size()) - inlineTotal);
+                    if (inner.fault != Fault::None)
+                        return inner;
+                    if (inner.drawn > 0) {
+                        inlineDrawn.resize(parents.size(), 0);
+                        inlineDrawn[size_t(index)] += inner.drawn;
+                        inlineTotal += inner.drawn;
+                    }
+                }
+            }
         } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
+            if (!open.empty())
+                open.pop_back();
         }
     }
     // The readers behind stop at the same error; one that read on past it would go unchecked.
-    return reader.hasError() ? undecodable() : QString();
+    if (reader.hasError())
+        return {Fault::Damaged, 0};
+    const int n = int(parents.size());
+    if (uses.empty())
+        return {Fault::None, n + inlineTotal};
+
+    // Each element leads to its children and, for a <use>, to every element of the id it names.
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> start(size_t(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        if (parents[size_t(i)] >= 0)
+            ++start[size_t(parents[size_t(i)]) + 1];
+    }
+    const auto targets = [&ids](quint64 key) {
+        return std::equal_range(ids.begin(), ids.end(), std::make_pair(key, INT_MIN),
+                                [](const std::pair<quint64, int>& a, const std::pair<quint64, int>& b) {
+                                    return a.first < b.first;
+                                });
+    };
+    for (const auto& use : uses) {
+        const auto range = targets(use.second);
+        start[size_t(use.first) + 1] += int(range.second - range.first);
+    }
+    for (int i = 0; i < n; ++i)
+        start[size_t(i) + 1] += start[size_t(i)];
+    std::vector<int> edges(static_cast<size_t>(start[size_t(n)]));
+    std::vector<int> filled(start.begin(), start.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        if (parents[size_t(i)] >= 0)
+            edges[size_t(filled[size_t(parents[size_t(i)])]++)] = i;
+    }
+    for (const auto& use : uses) {
+        const auto range = targets(use.second);
+        for (auto it = range.first; it != range.second; ++it)
+            edges[size_t(filled[size_t(use.first)]++)] = it->second;
+    }
+
+    // Depth first without recursion: chains of references can be as long as the file.
+    std::vector<qint64> drawn(size_t(n), 0);
+    std::vector<uchar> state(size_t(n), 0); // 0 unseen, 1 on the way, 2 counted
+    std::vector<std::pair<int, int>> stack; // element, next edge
+    inlineDrawn.resize(size_t(n), 0);
+    for (int root = 0; root < n; ++root) {
+        if (state[size_t(root)] != 0)
+            continue;
+        state[size_t(root)] = 1;
+        stack.emplace_back(root, start[size_t(root)]);
+        while (!stack.empty()) {
+            const int v = stack.back().first;
+            const int e = stack.back().second;
+            if (e < start[size_t(v) + 1]) {
+                ++stack.back().second;
+                const int w = edges[size_t(e)];
+                if (state[size_t(w)] == 1)
+                    return {Fault::Damaged, 0}; // a reference leading back to itself
+                if (state[size_t(w)] == 0) {
+                    state[size_t(w)] = 1;
+                    stack.emplace_back(w, start[size_t(w)]);
+                }
+                continue;
+            }
+            qint64 sum = 1 + inlineDrawn[size_t(v)];
+            for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k)
+                sum = std::min(sum + drawn[size_t(edges[size_t(k)])], budget);
+            drawn[size_t(v)] = sum;
+            state[size_t(v)] = 2;
+            stack.pop_back();
+        }
+    }
+    // Every element hangs below the first, the root.
+    const qint64 total = n > 0 ? drawn[0] : 0;
+    return total >= budget ? Count{Fault::Budget, 0} : Count{Fault::None, total};
+}
+
+} // namespace
+
+QString refusal(const QByteArray& xml)
+{
+    const Count count = countDrawn(xml, 0, MaxDrawnElements + 1);
+    if (count.fault == Fault::Nesting)
+        return QCoreApplication::translate("SvgGuard", "image/svgnesting");
+    return count.fault == Fault::None ? QString() : undecodable();
+}
+
+qint64 drawnElements(const QByteArray& xml)
+{
+    const Count count = countDrawn(xml, 0, MaxDrawnElements + 1);
+    if (count.fault == Fault::Budget)
+        return MaxDrawnElements + 1;
+    return count.fault == Fault::None ? count.drawn : -1;
 }
 
 bool deviceFits(QIODevice* device)

@@ -15,14 +15,24 @@ namespace SvgGuard {
 constexpr int MaxNesting = 256;
 // Files larger than this are not loaded, and compressed drawings are inflated no further.
 constexpr qint64 MaxBytes = qint64(64) << 20;
+// Qt draws (and measures) a <use> by drawing what it names, each time: groups that each use the
+// next twice double the work at every level. A drawing whose elements, every reference
+// expanded, pass this many is refused before a renderer is built.
+constexpr qint64 MaxDrawnElements = qint64(1) << 20;
 
 // The text of gzip-compressed bytes (".svgz"), other bytes as they are; null when the stream is
 // damaged or the text would pass maxBytes.
 QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
 
-// Empty when the XML text streams to its end without an error and nests no deeper than
-// MaxNesting; otherwise the error text.
+// Empty when the XML text streams to its end without an error, nests no deeper than
+// MaxNesting, has no <use> that leads back to itself and draws no more than MaxDrawnElements
+// with its references expanded (inline SVG pictures of <image> counted too); otherwise the
+// error text.
 QString refusal(const QByteArray& xml);
+
+// The elements the drawing would draw with every <use> expanded, up to MaxDrawnElements + 1;
+// -1 when refusal() refuses it for another reason.
+qint64 drawnElements(const QByteArray& xml);
 
 // refusal() for the drawing an image reader is about to read from device, from its position
 // on, which is kept; false too when it holds more than MaxBytes.

@@ -11,7 +11,7 @@
 #include "editor/distort/MarginPageSupport.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"
-#include "image/Image.h"
+#include "editor/distort/PagePictureLoader.h"
 #include "image/ImageFormat.h"
 #include "editor/area/EditorArea.h"
 
@@ -33,6 +33,7 @@ const QString kImagePathKey = QStringLiteral("Common/Object.ImagePath");
 
 EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
     : EditorMarginSidesPage(area, parent, new FilterMatteWorker)
+    , m_loader(new PagePictureLoader(this))
 {
     setActionName(QStringLiteral("Matte"));
     QWidget* content = contentFrame();
@@ -74,11 +75,17 @@ EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
     connect(m_opacity, &CoSliderBox::valueChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_fill, &CoBrushButton::brushChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_pictureButton, &QAbstractButton::clicked, this, &EditorPropertyMatte::onButtonClicked);
+    connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
+        // A file that cannot be read gives no picture: the matte falls back to the fill.
+        m_picture = picture;
+        requestPreview();
+    });
     updateUnitVisibility();
 }
 
 void EditorPropertyMatte::deactivate()
 {
+    m_loader->cancel();
     m_picture = QImage();
     CoConfigStore::setValue(kBackKey, m_fill->brush().toString());
     EditorMarginSidesPage::deactivate();
@@ -132,9 +139,11 @@ void EditorPropertyMatte::loadActionProperty()
 
 void EditorPropertyMatte::ownValueChanged(QObject* from)
 {
-    if (from == m_fill)
-        // A newly chosen fill replaces the picture.
+    if (from == m_fill) {
+        // A newly chosen fill replaces the picture, and one still being drawn.
+        m_loader->cancel();
         m_picture = QImage();
+    }
 }
 
 void EditorPropertyMatte::choosePicture()
@@ -148,14 +157,16 @@ void EditorPropertyMatte::choosePicture()
             QFileDialog::getOpenFileNames(this, QString(), folder + QStringLiteral("/*.*"), filter);
     if (files.isEmpty())
         return;
-    const QString path = files.first();
+    pickFile(files.first());
+}
+
+void EditorPropertyMatte::pickFile(const QString& path)
+{
     const QString chosenFolder = QFileInfo(path).absolutePath();
     if (chosenFolder.isEmpty())
         return;
     CoConfigStore::setValue(kImagePathKey, chosenFolder);
-    // A file that cannot be read gives no picture: the matte falls back to the fill.
-    m_picture = IMG::Image(path).image();
-    requestPreview();
+    m_loader->load(path);
 }
 
 void EditorPropertyMatte::ownButtonClicked(QObject* from)

@@ -7,6 +7,7 @@
 class CoBrushButton;
 class CoIconButton;
 class CoSliderBox;
+class PagePictureLoader;
 
 // The "Matte" page: margins around the photo as on the margin page, a matte picture or fill
 // behind it and the photo's opacity over the matte. Every change previews on the full-size
@@ -25,6 +26,10 @@ public:
     CoSliderBox* opacitySlider() const { return m_opacity; }
     CoIconButton* pictureButton() const { return m_pictureButton; }
     CoBrushButton* fillButton() const { return m_fill; }
+    // Takes the picture at path as the matte, as a pick in the file dialog does; a metafile's
+    // arrives once it is drawn (pictureLoader()).
+    void pickFile(const QString& path);
+    PagePictureLoader* pictureLoader() const { return m_loader; }
 
 protected:
     void ownValueChanged(QObject* from) override;
@@ -36,5 +41,6 @@ private:
     CoSliderBox* m_opacity = nullptr;
     CoIconButton* m_pictureButton = nullptr;
     CoBrushButton* m_fill = nullptr;
+    PagePictureLoader* m_loader = nullptr;
     QImage m_picture;
 };

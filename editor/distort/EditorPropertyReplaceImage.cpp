@@ -6,9 +6,9 @@
 #include "editor/area/EditorArea.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
+#include "editor/distort/PagePictureLoader.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
-#include "image/Image.h"
 #include "image/ImageFormat.h"
 
 #include <QButtonGroup>
@@ -29,6 +29,7 @@ const QString kImagePathKey = QStringLiteral("Common/Object.ImagePath");
 EditorPropertyReplaceImage::EditorPropertyReplaceImage(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
     , m_worker(new FilterReplaceImageWorker)
+    , m_loader(new PagePictureLoader(this))
 {
     setActionName(QStringLiteral("ReplaceImage"));
     QWidget* content = contentFrame();
@@ -64,6 +65,12 @@ EditorPropertyReplaceImage::EditorPropertyReplaceImage(EditorArea* area, QWidget
     }
     connect(m_types, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
             &EditorPropertyReplaceImage::onValueChanged);
+    connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
+        // A file that cannot be read gives no picture: the preview then shows the photo.
+        m_replacement = picture;
+        setChoicesEnabled(true);
+        requestPreview();
+    });
 }
 
 EditorPropertyReplaceImage::~EditorPropertyReplaceImage()
@@ -81,6 +88,7 @@ void EditorPropertyReplaceImage::activate()
 
 void EditorPropertyReplaceImage::deactivate()
 {
+    m_loader->cancel();
     m_result = QImage();
     m_replacement = QImage();
     EditorPropertyWidget::deactivate();
@@ -146,10 +154,7 @@ void EditorPropertyReplaceImage::pickFile(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!folder.isEmpty())
         CoConfigStore::setValue(kImagePathKey, folder);
-    // A file that cannot be read gives no picture: the preview then shows the photo.
-    m_replacement = IMG::Image(path).image();
-    setChoicesEnabled(true);
-    requestPreview();
+    m_loader->load(path);
 }
 
 void EditorPropertyReplaceImage::onButtonClicked()

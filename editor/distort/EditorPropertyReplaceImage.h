@@ -6,6 +6,7 @@
 
 class CoIconButton;
 class FilterReplaceImageWorker;
+class PagePictureLoader;
 class QButtonGroup;
 class QRadioButton;
 
@@ -30,8 +31,10 @@ public:
     QImage replacementImage() const { return m_replacement; }
     CoIconButton* selectButton() const { return m_select; }
     QButtonGroup* typeGroup() const { return m_types; }
-    // Takes the picture at path as the replacement, as a pick in the file dialog does.
+    // Takes the picture at path as the replacement, as a pick in the file dialog does; a
+    // metafile's arrives once it is drawn (pictureLoader()).
     void pickFile(const QString& path);
+    PagePictureLoader* pictureLoader() const { return m_loader; }
 
 public slots:
     void onValueChanged();
@@ -43,6 +46,7 @@ private:
     CoIconButton* m_select = nullptr;
     QButtonGroup* m_types = nullptr;
     FilterReplaceImageWorker* m_worker = nullptr;
+    PagePictureLoader* m_loader = nullptr;
     QImage m_result;
     QImage m_replacement;
 };

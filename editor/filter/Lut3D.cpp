@@ -535,33 +535,67 @@ int standardHaldLevel(int side)
     return 0;
 }
 
-// Whether most blocks of scale x scale pixels hold one colour in their centres (the part of a
-// block the reader takes), as the program's layout does and a standard HALD does not.
-bool uniformBlocks(const QImage& hald, int scale)
+// Whether a picture of both layouts' side (4096: blocks of 8, or a standard HALD of level 16)
+// is the program's blocks, told from all its pixels. In a standard HALD the pixels of a block
+// are entries next to each other like any others, so neighbours inside blocks differ as much
+// as neighbours across their edges; in the program's layout they are one entry, and the
+// differences gather on the edges. The edges of a standard HALD where blue steps are left out,
+// and the pixels near the block edges, which a filter may have softened, count for neither.
+bool blockLayout(const QImage& hald, int scale, int level)
 {
     if (scale < 2)
         return true;
-    const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
-    const int inner = scale - 2 * margin;
-    const int blocks = hald.width() / scale;
-    qint64 mixed = 0;
-    for (int by = 0; by < blocks; ++by) {
-        for (int bx = 0; bx < blocks; ++bx) {
-            const quint32 first =
-                    reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin))[bx * scale + margin];
-            bool same = true;
-            for (int y = 0; y < inner && same; ++y) {
-                const auto* row = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) +
-                                  bx * scale + margin;
-                for (int x = 0; x < inner && same; ++x) {
-                    for (int shift = 0; shift < 24; shift += 8)
-                        same &= std::abs(int((row[x] >> shift) & 0xff) - int((first >> shift) & 0xff)) <= 2;
+    const int side = hald.width();
+    const int levels = level * level;
+    const int margin = std::max(0, (scale - 4) / 2);
+    const auto central = [scale, margin](int i) { return i % scale >= margin && i % scale < scale - margin; };
+    const auto difference = [](quint32 a, quint32 b) {
+        return std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff))
+               + std::abs(int(a & 0xff) - int(b & 0xff));
+    };
+    // Sums and counts of neighbour differences: along rows inside and across blocks, then along
+    // columns.
+    qint64 sum[4] = {0, 0, 0, 0}, count[4] = {0, 0, 0, 0};
+    for (int y = 0; y < side; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(hald.constScanLine(y));
+        if (central(y)) {
+            for (int x = 0; x + 1 < side; ++x) {
+                const int at = x % scale;
+                int kind = -1;
+                if (at >= margin && at + 1 < scale - margin)
+                    kind = 0;
+                else if (at == scale - 1 && (x + 1) % levels != 0)
+                    kind = 1;
+                if (kind >= 0) {
+                    sum[kind] += difference(row[x], row[x + 1]);
+                    ++count[kind];
                 }
             }
-            mixed += same ? 0 : 1;
+        }
+        if (y + 1 >= side)
+            continue;
+        const int at = y % scale;
+        int kind = -1;
+        if (at >= margin && at + 1 < scale - margin)
+            kind = 2;
+        else if (at == scale - 1 && (y + 1) % level != 0) // a standard HALD's blue steps every level rows
+            kind = 3;
+        if (kind < 0)
+            continue;
+        const auto* below = reinterpret_cast<const quint32*>(hald.constScanLine(y + 1));
+        for (int x = 0; x < side; ++x) {
+            if (central(x)) {
+                sum[kind] += difference(row[x], below[x]);
+                ++count[kind];
+            }
         }
     }
-    return 2 * mixed <= qint64(blocks) * blocks;
+    const auto mean = [&](int kind) { return count[kind] ? double(sum[kind]) / count[kind] : 0.0; };
+    const double inside = mean(0) + mean(2), across = mean(1) + mean(3);
+    // Nothing changes from one pixel to the next either way: both readings are the same table.
+    if (across == 0 && inside == 0)
+        return true;
+    return across > 2 * inside + 0.5;
 }
 
 // Eight entries' points {b, g, r, 0} from their pixels (red in bits 16-23) into out, as
@@ -761,8 +795,8 @@ bool Lut3D::fromHaldImage(const QImage& image)
     const int side = hald.width();
     const int level = standardHaldLevel(side);
     // 512 is level 8 and the program's layout at once: the two readings are the same. 4096 is
-    // level 16 or blocks of 8: blocks that are not uniform are no block layout.
-    if (level && (side % kHaldSide != 0 || !uniformBlocks(hald, side / kHaldSide)))
+    // level 16 or blocks of 8, told by how the whole picture changes from pixel to pixel.
+    if (level && (side % kHaldSide != 0 || !blockLayout(hald, side / kHaldSide, level)))
         return fromStandardHald(hald, level);
     // Every point is read from the image, so the identity is not written first.
     setSize(kHaldLevels);

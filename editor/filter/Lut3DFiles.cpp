@@ -166,6 +166,15 @@ const char* skipBlanks(const char* s)
     return s;
 }
 
+// The values after word when the line starts with it and a blank (a space or a tab), else null.
+const char* afterKeyword(const char* line, const char* word)
+{
+    const size_t n = std::strlen(word);
+    if (std::strncmp(line, word, n) != 0 || (line[n] != ' ' && line[n] != '\t'))
+        return nullptr;
+    return line + n;
+}
+
 // The shaper that maps the input range low..high of each channel onto the whole grid, none for
 // 0..1; false for a range that is not finite or empty.
 bool rangeShapers(const float* low, const float* high, Lut3D::Shaper* shapers)
@@ -186,7 +195,7 @@ bool readCube(LineReader& in, Staging* t)
     // range, LUT_1D_INPUT_RANGE the shaper's.
     float minimum[3] = {0, 0, 0}, maximum[3] = {1, 1, 1};
     float low1 = 0, high1 = 1;
-    bool range1 = false;
+    bool range1Given = false;
     int size1 = 0, size3 = 0;
     std::vector<float> shaper;
     int entries = 0;
@@ -196,35 +205,40 @@ bool readCube(LineReader& in, Staging* t)
             continue;
         const char c0 = *line;
         if (!((c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+' || c0 == '.')) {
+            const char* domainMin = afterKeyword(line, "DOMAIN_MIN");
+            const char* domainMax = afterKeyword(line, "DOMAIN_MAX");
+            const char* range3 = afterKeyword(line, "LUT_3D_INPUT_RANGE");
+            const char* range1 = afterKeyword(line, "LUT_1D_INPUT_RANGE");
+            const char* sized3 = afterKeyword(line, "LUT_3D_SIZE");
+            const char* sized1 = afterKeyword(line, "LUT_1D_SIZE");
             if (startsWith(line, "DOMAIN_")) {
-                const char* rest = line + 7;
-                float* target = startsWith(rest, "MIN ") ? minimum : (startsWith(rest, "MAX ") ? maximum : nullptr);
+                float* target = domainMin ? minimum : (domainMax ? maximum : nullptr);
                 if (!target)
                     return false;
                 float v[3];
-                const int k = scanFloats(rest + 4, v, 3);
+                const int k = scanFloats(domainMin ? domainMin : domainMax, v, 3);
                 std::copy(v, v + k, target);
-            } else if (startsWith(line, "LUT_3D_INPUT_RANGE ") || startsWith(line, "LUT_1D_INPUT_RANGE ")) {
+            } else if (range3 || range1) {
                 float v[2];
-                if (scanFloats(line + 19, v, 2) != 2)
+                if (scanFloats(range3 ? range3 : range1, v, 2) != 2)
                     return false;
-                if (line[4] == '3') {
+                if (range3) {
                     std::fill(minimum, minimum + 3, v[0]);
                     std::fill(maximum, maximum + 3, v[1]);
                 } else {
-                    low1 = v[0], high1 = v[1], range1 = true;
+                    low1 = v[0], high1 = v[1], range1Given = true;
                 }
-            } else if (startsWith(line, "LUT_3D_SIZE ") || startsWith(line, "LUT_1D_SIZE ")) {
+            } else if (sized3 || sized1) {
                 // A size once the data has begun would change what the lines read so far meant.
                 if (entries || !shaper.empty())
                     return false;
             }
-            if (startsWith(line, "LUT_3D_SIZE ")) {
-                size3 = toInt(line + 12, 10);
+            if (sized3) {
+                size3 = toInt(sized3, 10);
                 if (size3 < 2 || size3 > Lut3D::MaxSize)
                     return false;
-            } else if (startsWith(line, "LUT_1D_SIZE ")) {
-                size1 = toInt(line + 12, 10);
+            } else if (sized1) {
+                size1 = toInt(sized1, 10);
                 if (size1 < 2 || size1 > MaxShaperPoints)
                     return false;
             }
@@ -253,7 +267,7 @@ bool readCube(LineReader& in, Staging* t)
         return false;
     if (size1 == 0)
         return rangeShapers(minimum, maximum, t->shapers);
-    if (!range1) {
+    if (!range1Given) {
         low1 = minimum[0], high1 = maximum[0];
         if (minimum[1] != low1 || minimum[2] != low1 || maximum[1] != high1 || maximum[2] != high1) {
             low1 = 0;

@@ -1,5 +1,6 @@
 #include "editor/objects/EditorObjectImageVector.h"
 
+#include "common/fs/RegularFile.h"
 #include "common/graphics/SvgGuard.h"
 #include "image/metafile/EmfToSvg.h"
 #include "image/metafile/WmfToSvg.h"
@@ -8,6 +9,9 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
 
 EditorObjectImageVector::EditorObjectImageVector(QObject* parent)
     : QObject(parent)
@@ -49,6 +53,39 @@ QByteArray EditorObjectImageVector::readWmfFile(const QString& path)
     // only a sound metafile is converted.
     const QByteArray wmf = IMG::WmfToSvg::readFile(path);
     return wmf.isEmpty() ? QByteArray() : IMG::WmfToSvg::convert(wmf);
+}
+
+bool EditorObjectImageVector::isMetafileFile(const QString& path)
+{
+    const QByteArray head = RegularFile::read(path, 8, true);
+    return !head.isNull() && (isWmfData(head) || isEmfData(head));
+}
+
+QImage EditorObjectImageVector::metafilePicture(const QString& path, qint64 maxPixels)
+{
+    const QByteArray head = RegularFile::read(path, 8, true);
+    if (head.isNull())
+        return {};
+    EditorObjectImageVector vector;
+    QSizeF size;
+    if (isWmfData(head))
+        size = vector.loadSvg(readWmfFile(path));
+    else if (isEmfData(head))
+        size = vector.loadEmf(readEmfFile(path));
+    if (vector.kind() == None || !(size.width() >= 1 && size.height() >= 1))
+        return {};
+    const double area = size.width() * size.height();
+    if (maxPixels > 0 && area > double(maxPixels))
+        size *= std::sqrt(double(maxPixels) / area);
+    const QSize pixels(std::max(1, int(size.width())), std::max(1, int(size.height())));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.fill(0);
+    QPainter painter(&picture);
+    vector.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.end();
+    return picture;
 }
 
 QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)

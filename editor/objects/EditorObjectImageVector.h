@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QRectF>
@@ -20,6 +21,8 @@ public:
     enum Kind { None = 0, Svg = 1, Metafile = 2 };
     // Inflated SVG documents larger than this are refused (a gzip bomb stops here).
     static constexpr int MaxSvgBytes = 32 * 1024 * 1024;
+    // A metafile drawn as a picture has at most this many pixels (64 MB).
+    static constexpr qint64 MaxPicturePixels = qint64(1) << 24;
 
     explicit EditorObjectImageVector(QObject* parent = nullptr);
     ~EditorObjectImageVector() override;
@@ -31,6 +34,12 @@ public:
     // A placeable Windows metafile converted to an SVG document (IMG::WmfToSvg); empty when
     // the file is no sound placeable metafile.
     static QByteArray readWmfFile(const QString& path);
+    // Whether the file begins as an enhanced or a placeable Windows metafile.
+    static bool isMetafileFile(const QString& path);
+    // A metafile file (enhanced, or placeable Windows) drawn at its natural size, made smaller
+    // to at most maxPixels keeping its shape; null for a file that is no sound metafile. The
+    // conversion of a large one takes long: callers run it off the GUI thread.
+    static QImage metafilePicture(const QString& path, qint64 maxPixels = MaxPicturePixels);
     // The plain SVG text of possibly gzip-compressed bytes; empty when inflating fails or the
     // document would pass MaxSvgBytes.
     static QByteArray inflatedSvg(const QByteArray& bytes);

@@ -53,6 +53,31 @@ double wholeNumber(const QString& text)
     return finiteOrZero(text.toDouble());
 }
 
+// A root size ("100", "100px", "50%", "auto") whose number reads; false for one that is not
+// finite, negative or past MaxCoordinate ("nan", "inf", "1e400"): no shape has such a size.
+bool usableLength(const QString& text)
+{
+    const QString value = text.trimmed();
+    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(value);
+    if (!match.hasMatch()) {
+        static const QRegularExpression notFinite(QStringLiteral("^[-+]?(nan|inf)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        return !notFinite.match(value).hasMatch();
+    }
+    bool ok = false;
+    const double v = match.captured(0).toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0 && v <= MaxCoordinate;
+}
+
+// Containers SVG never draws where they stand.
+bool neverDrawnInPlace(const QString& lowerName)
+{
+    static const QStringList names{QStringLiteral("defs"),   QStringLiteral("clippath"), QStringLiteral("mask"),
+                                   QStringLiteral("symbol"), QStringLiteral("pattern"),  QStringLiteral("marker")};
+    return names.contains(lowerName);
+}
+
 bool isSpace(QChar c)
 {
     return c.isSpace();
@@ -180,15 +205,24 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
     const QDomElement root = document.firstChildElement(QStringLiteral("svg"));
     if (root.isNull())
         return unreadable(QString());
-    if (error)
-        error->clear();
+    if (!usableLength(root.attribute(QStringLiteral("width"))) || !usableLength(root.attribute(QStringLiteral("height"))))
+        return unreadable(QString());
     QRectF viewBox;
     // Numbers apart by blanks, a comma, or both.
     static const QRegularExpression boxSeparators(QStringLiteral("[\\s,]+"));
     const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(boxSeparators, Qt::SkipEmptyParts);
-    if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4)
-        viewBox = QRectF(wholeNumber(parts.at(0)), wholeNumber(parts.at(1)), wholeNumber(parts.at(2)),
-                         wholeNumber(parts.at(3)));
+    if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4) {
+        double box[4];
+        for (int i = 0; i < 4; ++i) {
+            // Not finite or past the reach of the geometry ("nan", "1e308") is no size.
+            box[i] = parts.at(i).toDouble();
+            if (!(std::abs(box[i]) <= MaxCoordinate))
+                return unreadable(QString());
+        }
+        viewBox = QRectF(box[0], box[1], box[2], box[3]);
+    }
+    if (error)
+        error->clear();
     int budget = MaxShapeElements;
     const Attributes rootAttributes = attributeMap(root);
     QPainterPath result = readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill));
@@ -845,6 +879,9 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
     };
     QVector<Group> groups{{QTransform(), Qt::WindingFill}};
     int budget = MaxShapeElements;
+    // The element whose content is being passed over, and how many of it are open.
+    QString hidden;
+    int hiddenDepth = 0;
     int i = 0;
     while (budget > 0) {
         const int open = text.indexOf(QLatin1Char('<'), i);
@@ -863,6 +900,21 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
         while (space < element.size() && !element.at(space).isSpace())
             ++space;
         const QString name = element.left(space).toLower();
+        // What these hold is drawn only through a reference (which the scan does not follow),
+        // never where it stands.
+        if (!hidden.isEmpty()) {
+            if (name == hidden && !selfClosing)
+                ++hiddenDepth;
+            else if (name.size() == hidden.size() + 1 && name.startsWith(QLatin1Char('/')) && name.endsWith(hidden)
+                     && --hiddenDepth == 0)
+                hidden.clear();
+            continue;
+        }
+        if (!selfClosing && neverDrawnInPlace(name)) {
+            hidden = name;
+            hiddenDepth = 1;
+            continue;
+        }
         if (name == QLatin1String("/g")) {
             if (groups.size() > 1)
                 groups.removeLast();

@@ -3,6 +3,7 @@
 #include "common/fs/RegularFile.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QtEndian>
 
 #include <emf2svg.h>
@@ -131,7 +132,12 @@ QByteArray EmfToSvg::convert(const QByteArray& emf, QString* error)
     options.emfplus = true;
     char* out = nullptr;
     size_t outLength = 0;
+    // Pages convert on pool threads and image objects on the GUI thread; the converter's font
+    // lookups are not known to be safe at once.
+    static QMutex converting;
+    QMutexLocker lock(&converting);
     const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
+    lock.unlock();
     QByteArray svg;
     if (ok && out && outLength > 0)
         svg = QByteArray(out, int(qMin<size_t>(outLength, size_t(MaxBytes))));

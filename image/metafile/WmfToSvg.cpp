@@ -2,6 +2,7 @@
 
 #include "common/fs/RegularFile.h"
 
+#include <QMutex>
 #include <QtEndian>
 
 #include <libwmf/api.h>
@@ -134,6 +135,10 @@ QByteArray WmfToSvg::convert(const QByteArray& wmf, QString* error)
     options.font.ps = g_fonts;
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_FONTMAP | WMF_OPT_IGNORE_NONFATAL
                                 | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    // Pages convert on pool threads and image objects on the GUI thread; libwmf's font tables are
+    // not known to be safe at once.
+    static QMutex converting;
+    const QMutexLocker lock(&converting);
     wmfAPI* api = nullptr;
     if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
         if (api)

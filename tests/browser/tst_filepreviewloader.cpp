@@ -323,11 +323,15 @@ private slots:
         // Reserved 0, a cursor, one entry 16 x 16 whose 4 GB picture lies past the end.
         QTest::newRow("cursor entry past the end")
             << QByteArray("\0\0\2\0\1\0\x10\x10\0\0\0\0\0\0\xFF\0\0\xFF\x16\0\0\0", 22) + QByteArray(64, '\0');
+        // Groups that each use the next twice: drawing it never ended, and the listing with it.
+        QFile chain(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/svg-use-chain-40-levels");
+        QTest::newRow("svg use chain of 40 levels") << (chain.open(QIODevice::ReadOnly) ? chain.readAll() : QByteArray());
     }
     void badInput()
     {
         QFETCH(QByteArray, bytes);
-        FilePreviewLoader loader(write("bad.bin", bytes));
+        QVERIFY(!bytes.isEmpty() || QByteArray(QTest::currentDataTag()) == "empty");
+        FilePreviewLoader loader(write(bytes.startsWith('<') ? "bad.svg" : "bad.bin", bytes));
         QVERIFY(loader.image().isNull());
         QCOMPARE(loader.previewState(), qint64(2));
     }

@@ -179,6 +179,39 @@ private slots:
         }
     }
 
+    // A drawing whose references double at every level was drawn for ever, and the listing
+    // never came to the other files: it is refused, and they are stored.
+    void referenceChainLeavesTheOthersListed()
+    {
+        QFile chain(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/svg-use-chain-40-levels");
+        QVERIFY(chain.open(QIODevice::ReadOnly));
+        QTemporaryDir store, folder;
+        QFile svg(folder.filePath("chain.svg"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(chain.readAll());
+        svg.close();
+        picture(folder.filePath("a.jpg"), QSize(60, 40));
+        picture(folder.filePath("b.png"), QSize(20, 30), "png");
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 2);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.jpg" << "*.png" << "*.svg");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QHash<QString, FileItem> byName;
+        for (const QList<QVariant>& args : updated)
+            byName.insert(args.at(0).value<FileItem>().fileName, args.at(0).value<FileItem>());
+        QCOMPARE(byName.value("a.jpg").width, 60);
+        QCOMPARE(byName.value("b.png").height, 30);
+        for (const char* name : {"a.jpg", "b.png"}) {
+            FileItem stored(folder.filePath(name));
+            QVERIFY(db.readItem(stored));
+            QVERIFY(QFile::exists(db.thumbnailPath(stored.imageId)));
+        }
+    }
+
     void emptyLocation()
     {
         QTemporaryDir store, folder;

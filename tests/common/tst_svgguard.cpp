@@ -35,6 +35,25 @@ QByteArray gzip(const QByteArray& data)
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
+// Groups that each use the next twice, the last a rectangle: 2^levels rectangles drawn.
+QByteArray useChain(int levels)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs>"
+                     "<g id=\"g" + QByteArray::number(levels) + "\"><rect width=\"1\" height=\"1\"/></g>";
+    for (int i = levels - 1; i >= 0; --i) {
+        const QByteArray next = QByteArray::number(i + 1);
+        svg += "<g id=\"g" + QByteArray::number(i) + "\"><use xlink:href=\"#g" + next + "\"/><use xlink:href=\"#g" + next
+               + "\" x=\"1\"/></g>";
+    }
+    return svg + "</defs><use xlink:href=\"#g0\"/></svg>";
+}
+
+QByteArray inlineSvg(const QByteArray& drawing)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><image width=\"4\" height=\"4\" "
+           "href=\"data:image/svg+xml;base64," + drawing.toBase64() + "\"/></svg>";
+}
+
 } // namespace
 
 class TestSvgGuard : public QObject {
@@ -57,6 +76,14 @@ private slots:
                 << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
                               "<rect xlink:title=\"a\" width=\"4\" height=\"4\"/></svg>")
                 << QString();
+        QTest::newRow("use chain of 40 levels refused") << useChain(40) << "image/decodefailed";
+        QTest::newRow("use chain of 40 levels compressed refused") << gzip(useChain(40)) << "image/decodefailed";
+        QTest::newRow("use chain of 6 levels loads") << useChain(6) << QString();
+        QTest::newRow("use of its own group refused")
+                << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><g id=\"a\">"
+                              "<rect width=\"4\" height=\"4\"/><use href=\"#a\"/></g></svg>")
+                << "image/decodefailed";
+        QTest::newRow("inline picture of a use chain refused") << inlineSvg(useChain(40)) << "image/decodefailed";
     }
     void drawings()
     {
@@ -79,6 +106,41 @@ private slots:
         file.close();
         QCOMPARE(SvgGuard::loadFile(renderer, path), error.isEmpty());
         QCOMPARE(renderer.isValid(), error.isEmpty());
+    }
+
+    // Elements as Qt would draw them: every <use> stands for what it names, wherever that is.
+    void drawnElements_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("drawn");
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+        QTest::newRow("no references") << svg + "<g><rect/></g><rect/></svg>" << qint64(4);
+        // svg, defs, g, rect, two uses: six, and each use draws the group's two again.
+        QTest::newRow("a group used twice")
+                << svg + "<defs><g id=\"a\"><rect/></g></defs><use xlink:href=\"#a\"/><use href=\"#a\"/></svg>"
+                << qint64(10);
+        QTest::newRow("used before it is defined")
+                << svg + "<use xlink:href=\"#a\"/><use xlink:href=\"#a\"/><defs><g id=\"a\"><rect/></g></defs></svg>"
+                << qint64(10);
+        QTest::newRow("a use of nothing") << svg + "<use xlink:href=\"#none\"/></svg>" << qint64(2);
+        // Group 3 draws 2 (itself, its rect), group k draws 1 + 2 * (1 + group k+1): 7, 17, 37;
+        // the defs hold 1 + 2 + 7 + 17 + 37, the last use 1 + 37, the root 1.
+        QTest::newRow("chain of 3 levels") << useChain(3) << qint64(103);
+        QTest::newRow("chain of 40 levels passes the budget") << useChain(40) << SvgGuard::MaxDrawnElements + 1;
+        QTest::newRow("a use of its own group") << svg + "<g id=\"a\"><use xlink:href=\"#a\"/></g></svg>" << qint64(-1);
+        QTest::newRow("two groups using each other")
+                << svg + "<g id=\"a\"><use xlink:href=\"#b\"/></g><g id=\"b\"><use xlink:href=\"#a\"/></g></svg>"
+                << qint64(-1);
+        // The outer three and the inline picture's svg and rect.
+        QTest::newRow("inline picture counted") << inlineSvg(svg + "<rect/></svg>") << qint64(4);
+        QTest::newRow("inline raster picture not read")
+                << QByteArray("<svg><image href=\"data:image/png;base64,iVBORw0KGgo=\"/></svg>") << qint64(2);
+    }
+    void drawnElements()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, drawn);
+        QCOMPARE(SvgGuard::drawnElements(bytes), drawn);
     }
 
     void onlyRegularFilesWithinTheCap()

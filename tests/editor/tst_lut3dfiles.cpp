@@ -139,6 +139,8 @@ private slots:
     void ownDark3dlReadsAsWritten();
     void standardHalds_data();
     void standardHalds();
+    void haldLayoutsOfOneSide_data();
+    void haldLayoutsOfOneSide();
     void lookValues_data();
     void lookValues();
     void m3dColumns();
@@ -174,6 +176,9 @@ void TestLut3DFiles::readers_data()
     QTest::newRow("cube truncated fails") << "a.cube" << cube(3).left(cube(3).size() - 30) << 0;
     QTest::newRow("cube bad DOMAIN_ fails") << "a.cube" << cube(2, {}, "DOMAIN_MID 1 1 1\n") << 0;
     QTest::newRow("cube capital extension") << "A.CUBE" << cube(3) << 3;
+    // Any blank separates a keyword from its values.
+    QTest::newRow("cube size after a tab") << "a.cube" << cube(17).replace("LUT_3D_SIZE 17", "LUT_3D_SIZE\t17") << 17;
+
     QTest::newRow("cube over 511 chars") << "a.cube" << cube(2, longLine, longLine) << 2;
     QTest::newRow("3dl 17") << "a.3dl" << shaper(17, 1023) + identityLines(17, "bgr", 4095, true) << 17;
     QTest::newRow("3dl one value fails") << "a.3dl" << QByteArray("1023\n0 0 0\n") << 0;
@@ -253,6 +258,18 @@ void TestLut3DFiles::producerFiles_data()
     const QByteArray prelut = "CSPLUTV100\n3D\n\nBEGIN METADATA\nproducer\nEND METADATA\n\n2\n0.0 2.0\n0.0 1.0\n"
                               "2\n0.0 1.0\n0.0 0.5\n2\n0.0 1.0\n0.0 1.0\n\n2 2 2\n" +
                               identityLines(2, "rgb", 1.0, false);
+    // Tabs and runs of blanks after the keywords, as other programs write them.
+    QTest::newRow("cube DOMAIN after tabs")
+            << "d.cube" << "LUT_3D_SIZE\t2\nDOMAIN_MIN\t0 0 0\nDOMAIN_MAX \t2 2 2\n" + identityLines(2, "rgb", 2.0, false)
+            << 0xff6633ccu << 0xff6633ccu;
+    QTest::newRow("cube LUT_3D_INPUT_RANGE after a tab")
+            << "r.cube" << "LUT_3D_INPUT_RANGE\t0 2\nLUT_3D_SIZE  2\n" + identityLines(2, "rgb", 1.0, false) << 0xff666666u
+            << 0xff333333u;
+    QTest::newRow("cube 1D shaper after tabs")
+            << "s.cube"
+            << "LUT_1D_SIZE\t3\nLUT_1D_INPUT_RANGE\t0.0 1.0\nLUT_3D_SIZE\t2\n0 0 0\n0.25 0.25 0.25\n1 1 1\n"
+                       + identityLines(2, "rgb", 1.0, false)
+            << 0xff669900u << 0xff336600u;
     QTest::newRow("csp two-point prelut") << "p.csp" << prelut << 0xff66cc66u << 0xff336666u;
     // 16-bit output behind a 10-bit shaper: 65535 is white, not sixteen times it.
     QTest::newRow("3dl 16-bit output") << "o.3dl" << shaper(2, 1023) + identityLines(2, "bgr", 65535, true)
@@ -397,6 +414,72 @@ void TestLut3DFiles::standardHalds()
         Lut3D own;
         QVERIFY(!own.fromHaldImage(makeHaldImage(side / 512)));
         QCOMPARE(own.size(), 64);
+    }
+}
+
+// Transforms a HALD may hold, as 8-bit levels: smooth, and some of them flat along an axis so
+// that a standard HALD's blocks of 8 vary little or not at all inside.
+QRgb transformed(int transform, int r, int g, int b)
+{
+    switch (transform) {
+    case 1: // grey of red: nothing changes along green or blue
+        return qRgb(r, r, r);
+    case 2: // warm and low in contrast
+        return qRgb(qRound(r * 0.9 + 20), qRound(g * 0.95 + 5), qRound(b * 0.8));
+    case 3: // red inverted, blue halved
+        return qRgb(255 - r, g, b / 2);
+    default:
+        return qRgb(r, g, b);
+    }
+}
+
+void TestLut3DFiles::haldLayoutsOfOneSide_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<int>("transform");
+    const char* const names[] = {"identity", "grey of red", "warm", "red inverted"};
+    for (const bool standard : {true, false})
+        for (int transform = 0; transform < 4; ++transform)
+            QTest::addRow("%s, %s", standard ? "level 16" : "blocks of 8", names[transform]) << standard << transform;
+}
+
+void TestLut3DFiles::haldLayoutsOfOneSide()
+{
+    // 4096 square is a standard HALD of level 16 or the program's layout in blocks of 8: the
+    // whole picture tells them apart, however little the blocks of a standard one vary inside.
+    QFETCH(bool, standard);
+    QFETCH(int, transform);
+    QImage hald;
+    if (standard) {
+        hald = QImage(4096, 4096, QImage::Format_ARGB32);
+        for (int y = 0; y < 4096; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(hald.scanLine(y));
+            for (int x = 0; x < 4096; ++x) {
+                const qint64 n = qint64(y) * 4096 + x;
+                row[x] = transformed(transform, int(n % 256), int(n / 256 % 256), int(n / 65536));
+            }
+        }
+    } else {
+        hald = makeHaldImage(8).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 4096; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(hald.scanLine(y));
+            for (int x = 0; x < 4096; ++x)
+                row[x] = transformed(transform, qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+        }
+    }
+    Lut3D lut;
+    QCOMPARE(lut.fromHaldImage(hald), transform != 0);
+    // Level 16's 256 levels are read at every fifth; the program's layout has 64.
+    QCOMPARE(lut.size(), standard ? 52 : 64);
+    quint32 s = 12345;
+    for (int i = 0; i < 300; ++i) {
+        s = s * 1664525u + 1013904223u;
+        const int r = int(s >> 24), g = int((s >> 16) & 0xff), b = int((s >> 8) & 0xff);
+        const QRgb expected = transformed(transform, r, g, b);
+        const QRgb mapped = lut.mapPixel(qRgb(r, g, b));
+        QVERIFY2(std::abs(qRed(mapped) - qRed(expected)) <= 2 && std::abs(qGreen(mapped) - qGreen(expected)) <= 2
+                         && std::abs(qBlue(mapped) - qBlue(expected)) <= 2,
+                 qPrintable(QString("%1 %2 %3: %4 for %5").arg(r).arg(g).arg(b).arg(mapped, 0, 16).arg(expected, 0, 16)));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "editor/distort/EditorPropertyMatte.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"
+#include "editor/distort/PagePictureLoader.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/pagebase/EditorPropertyBox.h"
@@ -399,6 +400,51 @@ private slots:
         QVERIFY(page->matteImage().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
         QCOMPARE(page->resultImage().pixel(5, 30), Blue);
+    }
+
+    // The dialog offers metafiles: they are converted and drawn on a pool thread, and the
+    // matte takes the picture once it is drawn.
+    void metafileMatteArrivesOnceDrawn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("enhanced metafile") << "rect.emf";
+        QTest::newRow("placeable Windows metafile") << "rect.wmf";
+    }
+    void metafileMatteArrivesOnceDrawn()
+    {
+        QFETCH(QString, name);
+        const QString file = QStringLiteral(DMX_EMF_FIXTURES "/") + name;
+        QVERIFY(QFile::exists(file));
+        PageEditor editor(filledPhoto(QSize(120, 80), Green));
+        EditorPropertyMatte* page = openPage(editor, matte(20, 20, 20, 20));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
+        QCOMPARE(page->resultImage().pixel(5, 30), Blue);
+        const QImage before = page->resultImage();
+        page->pickFile(file);
+        QVERIFY(page->matteImage().isNull());
+        QVERIFY(page->pictureLoader()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->matteImage().isNull(), 20000);
+        QCOMPARE(page->matteImage().size(), QSize(100, 50));
+        // Drawn red in its middle; the matte shows it behind the margins.
+        QCOMPARE(QColor(page->matteImage().pixel(50, 25)).name(), QColor(Qt::red).name());
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page) && page->resultImage() != before, 20000);
+    }
+
+    void fillChosenWhileAMetafileIsDrawnWins()
+    {
+        PageEditor editor(filledPhoto(QSize(120, 80), Red));
+        EditorPropertyMatte* page = openPage(editor, matte(20, 20, 20, 20));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
+        page->pickFile(QStringLiteral(DMX_EMF_FIXTURES "/rect.emf"));
+        const CoBrush green(QColor(Green), QString(), 255);
+        page->fillButton()->setBrush(green);
+        emit page->fillButton()->brushChanged(green);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
+        QVERIFY(page->matteImage().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
+        QCOMPARE(page->resultImage().pixel(5, 30), Green);
     }
 
     void storedActionReopensWithItsPicture()

@@ -7,6 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/distort/EditorPropertyReplaceImage.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
+#include "editor/distort/PagePictureLoader.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
@@ -183,6 +184,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         QCOMPARE(page->resultImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  filledPhoto(QSize(300, 200), Green));
+    }
+
+    // The dialog offers metafiles: they are converted and drawn on a pool thread, and the
+    // picture reaches the page once it is drawn.
+    void metafilesArriveOnceDrawn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QPoint>("clear");
+        // Bounds 10..110 x 10..60, the red rectangle over 20..100 x 20..50.
+        QTest::newRow("enhanced metafile") << "rect.emf" << QPoint(50, 25) << QPoint(3, 3);
+        // All of the box 100 x 50 is red.
+        QTest::newRow("placeable Windows metafile") << "rect.wmf" << QPoint(50, 25) << QPoint(-1, -1);
+    }
+    void metafilesArriveOnceDrawn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, clear);
+        const QString file = QStringLiteral(DMX_EMF_FIXTURES "/") + name;
+        QVERIFY(QFile::exists(file));
+        PageEditor editor(filledPhoto(QSize(300, 200), Green));
+        auto page = openPage(editor);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
+        page->pickFile(file);
+        // Not yet: the picture comes from the event loop.
+        QVERIFY(page->replacementImage().isNull());
+        QVERIFY(page->pictureLoader()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->replacementImage().isNull(), 20000);
+        QVERIFY(!page->pictureLoader()->isLoading());
+        QCOMPARE(page->replacementImage().size(), QSize(100, 50));
+        QVERIFY(choicesEnabled(page.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
+        const QImage result = page->resultImage();
+        QCOMPARE(result.size(), QSize(100, 50));
+        QCOMPARE(QColor(result.pixel(red)).name(), QColor(Red).name());
+        if (clear.x() >= 0)
+            QVERIFY(result.pixel(clear) != Red);
+    }
+
+    // A conversion still running when another file is picked, or the page closes, delivers
+    // nothing.
+    void laterPickWinsOverAMetafileStillDrawn()
+    {
+        const QString file = dir.filePath(QStringLiteral("later.png"));
+        QVERIFY(bands(30, 90).save(file));
+        PageEditor editor(filledPhoto(QSize(300, 200), Green));
+        auto page = openPage(editor);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
+        page->pickFile(QStringLiteral(DMX_EMF_FIXTURES "/rect.emf"));
+        page->pickFile(file);
+        QCOMPARE(page->replacementImage().size(), QSize(30, 90));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
+        QCOMPARE(page->replacementImage().size(), QSize(30, 90));
     }
 
     // 80 x 60 as it is on 400 x 300: the objects shrink by 0.2 and the step replays.

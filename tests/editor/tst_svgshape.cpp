@@ -1,5 +1,6 @@
 #include "editor/objects/SvgShape.h"
 #include "editor/objects/VectorShape.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -134,6 +135,10 @@ private slots:
         QTest::newRow("runs of blanks") << QByteArray("viewBox=\"10  20   100 50\"") << QSizeF(100, 50) << QPointF(-10, -20);
         QTest::newRow("three numbers give no box") << QByteArray("viewBox=\"10  20 100\"") << QSizeF(0, 0) << QPointF(0, 0);
         QTest::newRow("no view box") << QByteArray() << QSizeF(0, 0) << QPointF(0, 0);
+        QTest::newRow("root sizes with units") << QByteArray("width=\"100px\" height=\"50%\" viewBox=\"0 0 100 50\"")
+                                               << QSizeF(100, 50) << QPointF(0, 0);
+        QTest::newRow("root size auto") << QByteArray("width=\"auto\" height=\" 7.5e1 \" viewBox=\"0 0 100 50\"")
+                                        << QSizeF(100, 50) << QPointF(0, 0);
     }
     void viewBoxes()
     {
@@ -160,6 +165,20 @@ private slots:
             bomb += QString("<!ENTITY a%1 \"&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;\">").arg(i).arg(i - 1).toLatin1();
         bomb += "]><svg><path d=\"&a11;\"/></svg>";
         QTest::newRow("entity bomb") << bomb << QString();
+        // Sizes that are not finite or past the geometry's reach are no size, as for the picture reader.
+        QTest::newRow("width nan, height inf")
+                << QByteArray("<svg width=\"nan\" height=\"inf\"><rect width=\"10\" height=\"10\"/></svg>")
+                << "image/decodefailed";
+        QTest::newRow("height 1e400px") << QByteArray("<svg width=\"10\" height=\"1e400px\"><rect width=\"10\"/></svg>")
+                                        << "image/decodefailed";
+        QTest::newRow("negative width") << QByteArray("<svg width=\"-10\" height=\"10\"/>") << "image/decodefailed";
+        QTest::newRow("view box of nan and 1e308")
+                << QByteArray("<svg viewBox=\"0 0 nan 1e308\"><rect width=\"10\" height=\"10\"/></svg>")
+                << "image/decodefailed";
+        QTest::newRow("view box of -inf") << QByteArray("<svg viewBox=\"-inf 0 10 10\"/>") << "image/decodefailed";
+        QFile chain(TestSupport::sourceDir() + "/tests/fuzz-inputs/svg_shape/svg-use-chain-40-levels");
+        QVERIFY(chain.open(QIODevice::ReadOnly));
+        QTest::newRow("use chain of 40 levels") << chain.readAll() << "image/decodefailed";
     }
     void badDocuments()
     {
@@ -469,6 +488,21 @@ private slots:
                 << 100.0 << QRectF(50, 0, 10, 10);
         QTest::newRow("lines and single quotes give nothing")
                 << QByteArray("<svg><line x1=\"0\" x2=\"5\"/><rect width='10' height='10'/></svg>") << 0.0 << QRectF();
+        // Containers drawn only through references: what they hold is passed over, nested or not.
+        const QByteArray drawn = "<rect width=\"10\" height=\"10\"/>";
+        const QByteArray away = "<rect x=\"100\" width=\"10\" height=\"10\"/>";
+        for (const char* container : {"defs", "clipPath", "mask", "symbol", "pattern", "marker"}) {
+            const QByteArray open = "<" + QByteArray(container) + " id=\"c\">", close = "</" + QByteArray(container) + ">";
+            QTest::addRow("%s is not drawn", container)
+                    << "<svg>" + open + away + "<g>" + away + "</g>" + close + drawn + "</svg>" << 100.0 << QRectF(0, 0, 10, 10);
+        }
+        QTest::newRow("nested defs end at their own end")
+                << "<svg><defs><defs>" + away + "</defs>" + away + "</defs>" + drawn + "</svg>" << 100.0 << QRectF(0, 0, 10, 10);
+        QTest::newRow("a clip path inside defs, then a group after")
+                << "<svg><defs><clipPath id=\"k\">" + away + "</clipPath></defs><g transform=\"translate(5,0)\">" + drawn
+                           + "</g></svg>"
+                << 100.0 << QRectF(5, 0, 10, 10);
+        QTest::newRow("an empty defs hides nothing") << "<svg><defs/>" + drawn + "</svg>" << 100.0 << QRectF(0, 0, 10, 10);
     }
     void quickScan()
     {

@@ -454,6 +454,8 @@ private slots:
         QTest::newRow("kept, full size") << kept << QSize();
         QTest::newRow("kept, in a box") << kept << QSize(256, 256);
         QTest::newRow("zero width") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='0' height='40'/>") << QSize();
+        QTest::newRow("width nan, height inf")
+                << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='nan' height='inf'/>") << QSize();
     }
 
     void zeroSizedSvgIsDecodeFailure()
@@ -465,6 +467,48 @@ private slots:
         QVERIFY(!image.loadFromData(data, box, 0u, 0));
         QCOMPARE(image.loadStatus(), IMG::Image::LoadFailed);
         QCOMPARE(image.errorText(), QString("image/decodefailed"));
+    }
+
+    // Every <use> is drawn (and measured) again for each reference to it: a drawing whose
+    // references expand past the budget is refused before Qt draws it, by path and as bytes.
+    void svgReferencesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("loads");
+        const QByteArray kept = keptInput("image_file", "svg-use-chain-40-levels");
+        QTest::newRow("40 levels of two uses, full size") << kept << QSize() << false;
+        QTest::newRow("40 levels of two uses, thumbnail") << kept << QSize(96, 64) << false;
+        QTest::newRow("a use of its own group")
+                << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><g id='a'>"
+                              "<rect width='8' height='8'/><use href='#a'/></g></svg>")
+                << QSize() << false;
+        const QByteArray few = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
+                               "<g id='g2'><rect width='1' height='1'/></g>"
+                               "<g id='g1'><use xlink:href='#g2'/><use xlink:href='#g2' x='1'/></g>"
+                               "<g id='g0'><use xlink:href='#g1'/><use xlink:href='#g1' x='1'/></g>"
+                               "</defs><use xlink:href='#g0'/></svg>";
+        QTest::newRow("2 levels of two uses") << few << QSize() << true;
+    }
+
+    void svgReferencesAreBounded()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, box);
+        QFETCH(bool, loads);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file("chain.svg"), data));
+        IMG::Image byPath;
+        byPath.load(file("chain.svg"), box, 0u, 0);
+        IMG::Image bytes;
+        bytes.loadFromData(data, box, 0u, 0);
+        for (const IMG::Image* image : {&byPath, &bytes}) {
+            QCOMPARE(image->isNull(), !loads);
+            QCOMPARE(image->loadStatus(), loads ? IMG::Image::LoadOk : IMG::Image::LoadFailed);
+            if (!loads)
+                QCOMPARE(image->errorText(), QString("image/decodefailed"));
+        }
+        QCOMPARE(IMG::imageSize(file("chain.svg")).isValid(), loads);
     }
 
     void sizeLimitRefusesBeforeDecoding()

@@ -306,13 +306,12 @@ QStringList WriterTemporaries::entries()
     return readList(path);
 }
 
-bool WriterTemporaries::isTemporaryName(const QString& name, qint64* pid)
+namespace {
+
+// The writer's process id a temporary's name carries in its first capture; false when the name
+// is not of that kind or the number is no process id.
+bool matchedPid(const QRegularExpression& pattern, const QString& name, qint64* pid)
 {
-    if (isPartName(name, pid))
-        return true;
-    // ".dmxcopy-<pid>-<random>" and "Duskmeadow-<kind>-<pid>-<random>".
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:\\.dmxcopy|Duskmeadow-[A-Za-z]+)-(\\d+)-[A-Za-z0-9]{6,}$"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return false;
@@ -325,20 +324,23 @@ bool WriterTemporaries::isTemporaryName(const QString& name, qint64* pid)
     return true;
 }
 
+} // namespace
+
+bool WriterTemporaries::isTemporaryName(const QString& name, qint64* pid)
+{
+    if (isPartName(name, pid))
+        return true;
+    // ".dmxcopy-<pid>-<random>" and "Duskmeadow-<kind>-<pid>-<random>".
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:\\.dmxcopy|Duskmeadow-[A-Za-z]+)-(\\d+)-[A-Za-z0-9]{6,}$"));
+    return matchedPid(pattern, name, pid);
+}
+
 bool WriterTemporaries::isPartName(const QString& name, qint64* pid)
 {
     // "<file name>.dmxpart-<pid>-<random>", and libzip's own "<that>.<random>" beside it.
     static const QRegularExpression pattern(QStringLiteral("^.+\\.dmxpart-(\\d+)-[^/]+$"));
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
-        return false;
-    bool ok = false;
-    const qint64 value = match.captured(1).toLongLong(&ok);
-    if (!ok || value <= 0 || value > std::numeric_limits<pid_t>::max())
-        return false;
-    if (pid)
-        *pid = value;
-    return true;
+    return matchedPid(pattern, name, pid);
 }
 
 bool WriterTemporaries::writerIsGone(qint64 pid)

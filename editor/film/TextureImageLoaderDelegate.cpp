@@ -1,36 +1,12 @@
 #include "editor/film/TextureImageLoaderDelegate.h"
 
-#include "image/DecodeLimits.h"
-#include "image/Image.h"
-#include "image/ReaderSetup.h"
-#include "common/fs/RegularFile.h"
+#include "editor/render/LayerPicture.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
 // A thumbnail is a list cell: anything larger is a request no list makes.
 constexpr int MaxSide = 4096;
-
-// The picture in its own format, so the crop's outside stays transparent only where the
-// picture has alpha. Regular files within the decode limits only.
-QImage readPicture(const QString& path)
-{
-    QFile file;
-    if (!RegularFile::open(file, path, IMG::MaxPictureFileBytes))
-        return QImage();
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = IMG::readerSize(reader);
-    if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()))
-        return QImage();
-    const QImage picture = reader.read();
-    if (picture.isNull() || IMG::exceedsDecodeLimit(picture.width(), picture.height()))
-        return QImage();
-    return picture;
-}
 
 } // namespace
 
@@ -38,7 +14,7 @@ QImage TextureImageLoaderDelegate::load(const QString& path, const QSize& size, 
 {
     if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
-    QImage picture = readPicture(path);
+    QImage picture = readBoundedPicture(path);
     if (picture.isNull())
         return QImage();
     QSize s = size;

@@ -16,7 +16,7 @@ bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
     return !bytes->isNull();
 }
 
-QImage readLayerPicture(const QString& path)
+QImage readBoundedPicture(const QString& path)
 {
     QFile file;
     if (!RegularFile::open(file, path, IMG::MaxPictureFileBytes))
@@ -30,5 +30,11 @@ QImage readLayerPicture(const QString& path)
     const QImage picture = reader.read();
     if (picture.isNull() || IMG::exceedsDecodeLimit(picture.width(), picture.height()))
         return QImage();
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+QImage readLayerPicture(const QString& path)
+{
+    const QImage picture = readBoundedPicture(path);
+    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -7,7 +7,9 @@
 // Layer pictures name files from presets, documents and batch settings: only regular files
 // are opened, and only pictures within the decode limits are decoded.
 
-// A premultiplied ARGB picture; null for anything that is not a regular, decodable picture.
+// The picture in its own format; null for anything that is not a regular, decodable picture.
+QImage readBoundedPicture(const QString& path);
+// The same as a premultiplied ARGB picture.
 QImage readLayerPicture(const QString& path);
 
 // The whole of a regular file of at most maxBytes bytes; false for anything else.

@@ -31,7 +31,7 @@ EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    addPictureControls(grid, 80, 3);
+    addPictureControls(grid, 80, true, 3);
     for (CoSliderBox* box : {m_amount, m_scale, m_x, m_y})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmDirtWidget::onValueChanged);
 
@@ -126,7 +126,7 @@ void EditorFilmDirtWidget::leave()
 void EditorFilmDirtWidget::reset()
 {
     blockChildSignals(this, true);
-    resetPictureValues(80);
+    resetPictureValues();
     m_colors->button(Gray)->setChecked(true);
     m_blackSelected = false;
     m_shadow->setChecked(false);

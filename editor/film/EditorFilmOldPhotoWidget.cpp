@@ -31,7 +31,7 @@ EditorFilmOldPhotoWidget::EditorFilmOldPhotoWidget(QWidget* parent)
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    addPictureControls(grid, 80, 1);
+    addPictureControls(grid, 80, true, 1);
     m_softLight = new QCheckBox(tr("blendmode/softlight"), this);
     grid->addWidget(m_softLight, 5, 1, Qt::AlignRight);
     layout->addLayout(grid, 0);
@@ -111,7 +111,7 @@ void EditorFilmOldPhotoWidget::leave()
 void EditorFilmOldPhotoWidget::reset()
 {
     blockChildSignals(this, true);
-    resetPictureValues(80);
+    resetPictureValues();
     m_softLight->setChecked(false);
     blockChildSignals(this, false);
     requestTask();

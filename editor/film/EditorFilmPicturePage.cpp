@@ -16,8 +16,10 @@ EditorFilmPicturePage::EditorFilmPicturePage(QWidget* parent, CoImageListFileIte
 {
 }
 
-void EditorFilmPicturePage::addPictureControls(QGridLayout* grid, int amount, int columnSpan)
+void EditorFilmPicturePage::addPictureControls(QGridLayout* grid, int amount, bool stretch, int columnSpan)
 {
+    m_startAmount = amount;
+    m_startStretch = stretch;
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(3);
@@ -25,7 +27,7 @@ void EditorFilmPicturePage::addPictureControls(QGridLayout* grid, int amount, in
         connect(button, &CoIconButton::clicked, this, &EditorFilmPicturePage::onCommandButtonClicked);
     row->addStretch(1);
     m_stretch = new QCheckBox(tr("filter/stretch"), this);
-    m_stretch->setChecked(true);
+    m_stretch->setChecked(stretch);
     row->addWidget(m_stretch);
     grid->addLayout(row, 0, 0, 1, columnSpan + 1);
 
@@ -54,13 +56,13 @@ void EditorFilmPicturePage::readPictureValues(const QVariantMap& parameters, int
     m_stretch->setChecked(parameters.value(QStringLiteral("stretch")).toBool());
 }
 
-void EditorFilmPicturePage::resetPictureValues(int amount)
+void EditorFilmPicturePage::resetPictureValues()
 {
-    m_amount->setValue(amount);
+    m_amount->setValue(m_startAmount);
     m_scale->setValue(100);
     m_x->setValue(0);
     m_y->setValue(0);
-    m_stretch->setChecked(true);
+    m_stretch->setChecked(m_startStretch);
     m_transform = QTransform();
 }
 

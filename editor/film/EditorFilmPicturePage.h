@@ -12,6 +12,7 @@ class QGridLayout;
 // A list page that lays the chosen picture over the photo: flip and turn buttons, stretch,
 // amount, scale and the offsets that move an overflowing picture. A new picture starts
 // unturned; the page's turns are sent only while the previewed entry is the current one.
+// The dirt, old photo, nature and mask pages all build on it.
 class EditorFilmPicturePage : public EditorFilmListPage {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
     CoSliderBox* yBox() const { return m_y; }
     QCheckBox* stretchBox() const { return m_stretch; }
     QTransform pageTransform() const { return m_transform; }
+    // The list's current index when the transform was last kept, and the entry last previewed.
+    int keptIndex() const { return m_lastCurrentIndex; }
+    int previewedIndex() const { return m_selectedIndex; }
 
     // Offsets move the picture only when it overflows: off at scale 100 with stretch on.
     void updateOffsetEnabled();
@@ -33,10 +37,12 @@ protected:
     EditorFilmPicturePage(QWidget* parent, CoImageListFileItemDelegate* delegate);
 
     // Row 0: the buttons and the stretch box across columnSpan columns; rows 1 to 4: the sliders.
-    void addPictureControls(QGridLayout* grid, int amount, int columnSpan);
+    // amount and stretch are the values the page starts with and that reset returns to.
+    void addPictureControls(QGridLayout* grid, int amount, bool stretch, int columnSpan);
     // The stored transform, amount, scale, offsets, path and stretch of a layer.
     void readPictureValues(const QVariantMap& parameters, int amountFallback);
-    void resetPictureValues(int amount);
+    // The starting amount and stretch, scale 100, offsets 0 and no transform.
+    void resetPictureValues();
     // "transform", "opacity", "scale", "offsetx", "offsety", "path" and "stretch".
     void insertPictureValues(QVariantMap* parameters, bool withTransform) const;
     bool previewsCurrentEntry() const { return m_selectedIndex == m_lastCurrentIndex; }
@@ -52,6 +58,8 @@ protected:
     QTransform m_transform;
 
 private:
+    int m_startAmount = 0;
+    bool m_startStretch = true;
     int m_lastCurrentIndex = 0;
     int m_selectedIndex = 0;
 };

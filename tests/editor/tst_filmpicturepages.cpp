@@ -9,6 +9,8 @@
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/pageparts/EditorFilmDirtItemDelegate.h"
 #include "editor/film/EditorFilmDirtWidget.h"
+#include "editor/film/EditorFilmMaskWidget.h"
+#include "editor/film/EditorFilmNatureWidget.h"
 #include "editor/film/EditorFilmOldPhotoWidget.h"
 #include "editor/film/EditorFilmTextureWidget.h"
 #include "editor/pageparts/EditorFilmWidget.h"
@@ -297,6 +299,72 @@ private slots:
         QCOMPARE(accepted.count(), 1);
         QVERIFY(!page.isTaskScheduled());
         QVERIFY(!page.isBusy());
+    }
+
+    // ---- the picture controls every picture page shares ----
+    void pictureControlsStartAndResetPerPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("dirt") << QStringLiteral("Dirt") << 80 << true;
+        QTest::newRow("old photo") << QStringLiteral("OldPhoto") << 80 << true;
+        QTest::newRow("nature") << QStringLiteral("Nature") << 100 << false;
+        QTest::newRow("mask") << QStringLiteral("Mask") << 100 << false;
+    }
+
+    void pictureControlsStartAndResetPerPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, amount);
+        QFETCH(bool, stretch);
+        QScopedPointer<EditorFilmPicturePage> widget;
+        if (page == "Dirt")
+            widget.reset(new EditorFilmDirtWidget);
+        else if (page == "OldPhoto")
+            widget.reset(new EditorFilmOldPhotoWidget);
+        else if (page == "Nature")
+            widget.reset(new EditorFilmNatureWidget);
+        else
+            widget.reset(new EditorFilmMaskWidget);
+        widget->setImages(photo(8, 8), photo(4, 4));
+        const auto expectStart = [&] {
+            QCOMPARE(widget->amountBox()->intValue(), amount);
+            QCOMPARE(widget->scaleBox()->intValue(), 100);
+            QCOMPARE(widget->xBox()->intValue(), 0);
+            QCOMPARE(widget->yBox()->intValue(), 0);
+            QCOMPARE(widget->stretchBox()->isChecked(), stretch);
+            QVERIFY(widget->pageTransform().isIdentity());
+        };
+        expectStart();
+        if (QTest::currentTestFailed())
+            return;
+
+        widget->enter(ActionProperty(page, {{"mode", page}, {"opacity", 40.9}, {"scale", 150}, {"offsetx", 10},
+                                            {"offsety", 90}, {"stretch", !stretch},
+                                            {"transform", QVariant::fromValue(QTransform::fromScale(-1, 1))}}),
+                      false);
+        // Whole numbers cut toward zero and kept in the sliders' ranges.
+        QCOMPARE(widget->amountBox()->intValue(), 40);
+        QCOMPARE(widget->scaleBox()->intValue(), 150);
+        QCOMPARE(widget->xBox()->intValue(), 10);
+        QCOMPARE(widget->yBox()->intValue(), 50);
+        QCOMPARE(widget->stretchBox()->isChecked(), !stretch);
+        QCOMPARE(widget->pageTransform(), QTransform::fromScale(-1, 1));
+        QVERIFY(widget->xBox()->isEnabled());
+        const ActionProperty kept = widget->actionProperty(true);
+        QCOMPARE(kept.value("opacity").toDouble(), 40.0);
+        QCOMPARE(kept.value("scale").toDouble(), 150.0);
+        QCOMPARE(kept.value("offsety").toDouble(), 50.0);
+        QCOMPARE(kept.value("stretch").toBool(), !stretch);
+        QCOMPARE(kept.value("transform").value<QTransform>(), QTransform::fromScale(-1, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!widget->isBusy(), 10000);
+
+        widget->reset();
+        expectStart();
+        // Scale 100 leaves the offsets nothing to move only when the picture is stretched.
+        QCOMPARE(widget->xBox()->isEnabled(), !stretch);
+        QTRY_VERIFY_WITH_TIMEOUT(!widget->isBusy(), 10000);
     }
 
     // ---- dirt page ----

@@ -434,16 +434,53 @@ inline int worstDifference(const QImage& ours, const std::function<const uchar*(
     return worst;
 }
 
+// worstDifference of two 32-bit pictures of one size (255 when their sizes or depths differ).
+inline int imageDifference(const QImage& ours, const QImage& other, int border = 50)
+{
+    if (ours.size() != other.size() || ours.depth() != 32 || other.depth() != 32 || ours.isNull())
+        return 255;
+    return worstDifference(ours, [&](int y) { return other.constScanLine(y); }, ours.width(), ours.height(), border);
+}
+
+// Records the difference of our picture from a second road's (a peer's, or the same work on one
+// band thread), within bound levels.
+inline bool checkImages(const std::string& name, const QImage& ours, const QImage& other, int bound, int border = 50)
+{
+    return checkOutput(name, imageDifference(ours, other, border), bound);
+}
+
+// The largest byte difference between two sets of rows of rowBytes bytes each, every row.
+inline int rowsDifference(const std::function<const uchar*(int)>& oursRow,
+                          const std::function<const uchar*(int)>& peerRow, int rowBytes, int height)
+{
+    int worst = 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* a = oursRow(y);
+        const uchar* b = peerRow(y);
+        for (int i = 0; i < rowBytes; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
+}
+
 // The largest channel difference over every pixel, edges included: for work both sides must do
 // exactly alike (turns, flips, copies).
 inline int fullDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width, int height)
 {
+    return rowsDifference([&](int y) { return ours.constScanLine(y); }, peerRow, 4 * width, height);
+}
+
+// The largest difference of one byte of each 4-byte pixel (channel 0..3 in memory order: blue,
+// green, red, alpha) on a grid of every step-th pixel, edges included.
+inline int channelDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
+                             int height, int channel, int step = 1)
+{
     int worst = 0;
-    for (int y = 0; y < height; ++y) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = peerRow(y);
-        for (int i = 0; i < 4 * width; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (int y = 0; y < height; y += step) {
+        const uchar* a = ours.constScanLine(y) + channel;
+        const uchar* b = peerRow(y) + channel;
+        for (int x = 0; x < width; x += step)
+            worst = std::max(worst, std::abs(int(a[4 * x]) - int(b[4 * x])));
     }
     return worst;
 }

@@ -101,13 +101,8 @@ void BM_ColorVsOpenCv(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
             theirs = out;
         });
-    int largest = 0;
-    for (int y = 0; y < src.height(); ++y) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = theirs.ptr<uchar>(y);
-        for (int i = 0; i < src.width() * 4; ++i)
-            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    }
+    const int largest =
+            BenchSupport::fullDifference(ours, [&](int y) { return theirs.ptr<uchar>(y); }, src.width(), src.height());
     state.counters["max_diff"] = largest;
     g_difference = largest;
     // The same matrix; OpenCV rounds its float products where the colour worker truncates, and

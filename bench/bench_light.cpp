@@ -148,9 +148,22 @@ struct Peer {
     }
 
     // Each copy warped into its own bounding box (all a bilinear copy can reach) and added there.
+    // The output kept between runs, as OpenCV's users keep their matrices (a fresh 24-megapixel
+    // one costs its page faults, more than all the copies' warps), the photo copied into it in
+    // row stripes on OpenCV's threads.
+    mutable cv::Mat kept;
+    cv::Mat photoCopy() const
+    {
+        kept.create(in.size(), in.type());
+        cv::parallel_for_(cv::Range(0, in.rows), [&](const cv::Range& rows) {
+            in.rowRange(rows.start, rows.end).copyTo(kept.rowRange(rows.start, rows.end));
+        });
+        return kept;
+    }
+
     cv::Mat run(const QPointF& light) const
     {
-        cv::Mat out = in.clone();
+        cv::Mat out = photoCopy();
         cv::Mat warped;
         for (int i = 0; i < kObjects; ++i) {
             const double m = posOf(i);
@@ -283,6 +296,7 @@ void BM_LightRenderPainted(benchmark::State& state)
     // OpenCV has no painter: each run it paints the element with ours, as our render does once,
     // then places its copies.
     const Peer first(renderLightElement(paintedElement(), photo().size()), 1.0);
+    Peer painted = first;
     const QPointF light(0.8, 0.25);
     QImage ours;
     cv::Mat theirs;
@@ -293,12 +307,25 @@ void BM_LightRenderPainted(benchmark::State& state)
             ours = worker.process(photo(), request(path, light), 0, 100);
         },
         [&]() {
-            const Peer peer(renderLightElement(paintedElement(), photo().size()), 1.0);
+            Peer& peer = painted;
+            peer.pictureImage = renderLightElement(paintedElement(), photo().size())
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            peer.picture = cv::Mat(peer.pictureImage.height(), peer.pictureImage.width(), CV_8UC4,
+                                   peer.pictureImage.bits(), size_t(peer.pictureImage.bytesPerLine()));
             theirs = peer.run(light);
         });
     worker.setController(nullptr);
     const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     std::printf("light_render_painted: element picture %dx%d\n", first.picture.cols, first.picture.rows);
+    // What the peer's time is made of: the painting alone, and the fresh copy of the photo.
+    BenchSupport::reference("light_render_painted_element", BenchSupport::medianMs([&] {
+        const QImage element = renderLightElement(paintedElement(), photo().size());
+        benchmark::DoNotOptimize(element.constBits());
+    }));
+    BenchSupport::reference("light_render_peer_copy", BenchSupport::medianMs([&] {
+        const cv::Mat copy = first.photoCopy();
+        benchmark::DoNotOptimize(copy.data);
+    }));
     BenchSupport::checkOutput("light_render_painted",
                               BenchSupport::worstDifference(
                                   argb, [&](int y) { return theirs.ptr<uchar>(y); }, kWidth, kHeight, 8),

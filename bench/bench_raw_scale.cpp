@@ -88,6 +88,8 @@ struct Buffers {
     }
     void scalePeer()
     {
+        // OpenCV's fastest form: cv::transform with the 4 x 5 matrix runs on one thread, about
+        // three times slower than these two passes.
         cv::subtract(peerImage, cv::Scalar(black[0], black[1], black[2], black[3]), peerImage);
         cv::multiply(peerImage, cv::Scalar(mul[0], mul[1], mul[2], mul[3]), peerImage);
     }

@@ -44,7 +44,9 @@ std::vector<Dab> dabs(bool jitter)
     std::mt19937 gen(7u);
     std::uniform_real_distribution<float> offset(-25.0f, 25.0f), turn(-45.0f, 45.0f);
     for (int i = 0; i < kDabs; ++i) {
-        Dab d{float(1000 + kStep * i), float(2000 + 0.3 * kStep * i), 0.0f};
+        // Along the same unit direction as our stroke, kStep apart.
+        const double along = kStep * i / std::hypot(1.0, 0.3);
+        Dab d{float(1000 + along), float(2000 + 0.3 * along), 0.0f};
         if (jitter) {
             d.x += offset(gen);
             d.y += offset(gen);
@@ -104,8 +106,9 @@ void compareCase(benchmark::State& state, bool jitter)
     const QPointF dir(1.0 / std::hypot(1.0, 0.3), 0.3 / std::hypot(1.0, 0.3));
     QVariantList points{start, start};
     QPoint last = start;
-    for (double e = 40.0; e <= len + 1e-9; e += 40.0) {
-        const QPoint next = (QPointF(start) + dir * e).toPoint();
+    // Segments of 40 pixels, the last one ending where the peer's last dab lies.
+    for (double e = 40.0; e < len + 40.0 - 1e-9; e += 40.0) {
+        const QPoint next = (QPointF(start) + dir * std::min(e, len)).toPoint();
         points << next << last;
         last = next;
     }
@@ -159,7 +162,7 @@ void compareCase(benchmark::State& state, bool jitter)
                 bottom, roi.x, roi.y, roi.width, roi.height);
     // Antialiased rims and tile rounding: a few pixels; the jittered strokes each take their own
     // random offsets of up to 25 pixels.
-    BenchSupport::checkOutput(name + "_extent", worst, jitter ? 60 : 4);
+    BenchSupport::checkOutput(name + "_extent", worst, jitter ? 30 : 4);
     mypaint_surface_unref(surface);
 }
 

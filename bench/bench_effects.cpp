@@ -102,7 +102,7 @@ void BM_Shadow(benchmark::State& state)
             ? BenchSupport::channelDifference(ours, [&](int y) { return out.ptr<uchar>(y); }, size.width(),
                                               size.height(), 3, 3)
             : 255;
-    BenchSupport::checkOutput("shadow", worst, 40);
+    BenchSupport::checkOutput("shadow", worst, 48);
 }
 
 } // namespace

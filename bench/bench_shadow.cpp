@@ -62,7 +62,7 @@ void BM_ShadowVsGaussianBlur(benchmark::State& state)
                                                 size.height())
                                           : 256;
     // The few box passes against the exact Gaussian: the rims part by tens of levels.
-    BenchSupport::checkOutput("shadow_6000x4000", worst, 40);
+    BenchSupport::checkOutput("shadow_6000x4000", worst, 32);
     // Both shadows are dense in the middle and fade out at the canvas edge.
     state.counters["ours_centre_alpha"] = qAlpha(ours.pixel(size.width() / 2, size.height() / 2));
     state.counters["peer_centre_alpha"] = out.at<cv::Vec4b>(size.height() / 2, size.width() / 2)[3];

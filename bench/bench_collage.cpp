@@ -125,7 +125,7 @@ void checkCollage()
                     worst = std::max(worst, std::abs(a[size_t(c)] - b[size_t(c)]));
             }
     }
-    BenchSupport::checkOutput("collage_render", worst, 6);
+    BenchSupport::checkOutput("collage_render", worst, 3);
 }
 
 // Our cells are filled (the photo cropped to the square) where montage fits the photo inside its

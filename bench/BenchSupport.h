@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
@@ -418,20 +419,35 @@ public:
     }
 };
 
+// The largest difference of the first `channels` bytes of our 4-byte pixels and the peer's rows
+// (peerRow(y)), on a grid every stepX pixels of every stepY-th row inside area.
+inline int gridDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, const QRect& area,
+                          int stepX, int stepY, int channels = 4)
+{
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); y += stepY)
+        for (int x = area.left(); x <= area.right(); x += stepX) {
+            const uchar* a = ours.constScanLine(y) + 4 * x;
+            const uchar* b = peerRow(y) + 4 * x;
+            for (int c = 0; c < channels; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    return worst;
+}
+
+// The middle of a width x height picture: a margin of 1/border of each side left out.
+inline QRect middle(int width, int height, int border)
+{
+    return QRect(QPoint(width / border, height / border),
+                 QPoint(width * (border - 1) / border - 1, height * (border - 1) / border - 1));
+}
+
 // The largest channel difference between our 4-byte pixels and the peer's rows (peerRow(y)),
 // on a sparse grid inside the picture's middle: a margin of 1/border of each side is left out.
 inline int worstDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
                            int height, int border)
 {
-    int worst = 0;
-    for (int y = height / border; y < height * (border - 1) / border; y += 97)
-        for (int x = width / border; x < width * (border - 1) / border; x += 89) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peerRow(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
-    return worst;
+    return gridDifference(ours, peerRow, middle(width, height, border), 89, 97);
 }
 
 // worstDifference of two 32-bit pictures of one size (255 when their sizes or depths differ).

@@ -122,14 +122,8 @@ void BM_EmbossMap(benchmark::State& state)
     cv::cvtColor(peer, peerBgra, cv::COLOR_BGR2BGRA);
     const QImage shaded = ours.convertToFormat(QImage::Format_ARGB32);
     // Colour channels only: the peer's fill keeps no alpha.
-    int worst = 0;
-    for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 7)
-        for (int x = kWidth / 8; x < kWidth * 7 / 8; x += 5) {
-            const uchar* a = shaded.constScanLine(y) + 4 * x;
-            const uchar* b = peerBgra.ptr<uchar>(y) + 4 * x;
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
+    const int worst = BenchSupport::gridDifference(shaded, [&](int y) { return peerBgra.ptr<uchar>(y); },
+                                                   BenchSupport::middle(kWidth, kHeight, 8), 5, 7, 3);
     // The steps' own roundings and OpenCV's light and HSV conversion leave the fills up to 101
     // levels apart; a broken relief or shading goes well beyond that.
     BenchSupport::checkOutput("emboss_map", worst, 110);

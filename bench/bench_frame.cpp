@@ -201,6 +201,11 @@ void BM_FrameVsRsvg(benchmark::State& state)
             ? BenchSupport::worstDifference(ours, [&](int y) { return peer.constScanLine(y); }, cw, ch, 1 << 20)
             : 255;
     BenchSupport::checkOutput("frame_render", worst, kCornerBound);
+    // What our time is made of: the frame picture drawn from the SVG alone, the rest is the layout.
+    BenchSupport::reference("frame_render_picture", BenchSupport::medianMs([&] {
+        const QImage drawn = frame.renderImage(pw, ph);
+        benchmark::DoNotOptimize(drawn.constBits());
+    }));
     state.counters["frame_w"] = ours.width();
     state.counters["frame_h"] = ours.height();
 }

@@ -47,15 +47,8 @@ QByteArray frameSvg()
 // scale from the same place of the SVG (a grid every third pixel).
 int cornerDifference(const QImage& ours, const QImage& peer, int side)
 {
-    int worst = 0;
-    for (int y = 0; y < side && y < ours.height() && y < peer.height(); y += 3)
-        for (int x = 0; x < side && x < ours.width() && x < peer.width(); x += 3) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peer.constScanLine(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
-    return worst;
+    const QRect corner = QRect(0, 0, side, side) & ours.rect() & peer.rect();
+    return BenchSupport::gridDifference(ours, [&](int y) { return peer.constScanLine(y); }, corner, 3, 3);
 }
 
 // The piece rectangle source of the picture drawn at dest on the canvas (cairo, filtered as

@@ -108,7 +108,7 @@ void BM_ColorVsOpenCv(benchmark::State& state)
     // The same matrix; OpenCV rounds its float products where the colour worker truncates, and
     // limits colours to alpha after rounding: two levels apart at most.
     BenchSupport::checkOutput("color_24mp", largest, 2);
-    BenchSupport::setGoal("color_24mp", 1.0);
+    BenchSupport::setGoal("color_24mp", 1.15);
 }
 
 } // namespace

@@ -97,6 +97,7 @@ void BM_ColorBalance(benchmark::State& state)
         cv::LUT(in, table, peer);
     });
     BenchSupport::checkOutput("color_balance_24mp", worstAgainstPeer(ours, peer), 0);
+    BenchSupport::setGoal("color_balance_24mp", 1.15);
 }
 
 void BM_ColorTable(benchmark::State& state)

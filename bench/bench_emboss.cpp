@@ -2,7 +2,7 @@
 // applyEmbossLight onto the shape's fill, beside OpenCV doing the same steps on the same mask
 // (reduce with INTER_AREA, three box passes per axis on floats, Sobel, the lit normal through
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
-// count on both sides, runs interleaved: "ratio emboss_map: R", goal 1. The peer's reduction,
+// count on both sides, runs interleaved: "ratio emboss_map: R", goal 1.3. The peer's reduction,
 // light and HSV rounding are its own, so the fills are checked within a bound, not for equality.
 #include "editor/lines/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("rounded rectangle %dx%d, depth %.0f, angle %.0f, %d threads on both sides\n", kWidth, kHeight,
                     kDepth, kAngle, BenchSupport::threads());
-        BenchSupport::setGoal("emboss_map", 1.0);
+        BenchSupport::setGoal("emboss_map", 1.3);
         maskAlpha();
         fill();
     });

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QtGlobal>
@@ -418,19 +419,63 @@ public:
     }
 };
 
+// The largest difference of the first `channels` bytes of our 4-byte pixels and the peer's rows
+// (peerRow(y)), on a grid every stepX pixels of every stepY-th row inside area.
+inline int gridDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, const QRect& area,
+                          int stepX, int stepY, int channels = 4)
+{
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); y += stepY)
+        for (int x = area.left(); x <= area.right(); x += stepX) {
+            const uchar* a = ours.constScanLine(y) + 4 * x;
+            const uchar* b = peerRow(y) + 4 * x;
+            for (int c = 0; c < channels; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    return worst;
+}
+
+// The middle of a width x height picture: a margin of 1/border of each side left out.
+inline QRect middle(int width, int height, int border)
+{
+    return QRect(QPoint(width / border, height / border),
+                 QPoint(width * (border - 1) / border - 1, height * (border - 1) / border - 1));
+}
+
 // The largest channel difference between our 4-byte pixels and the peer's rows (peerRow(y)),
 // on a sparse grid inside the picture's middle: a margin of 1/border of each side is left out.
 inline int worstDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
                            int height, int border)
 {
+    return gridDifference(ours, peerRow, middle(width, height, border), 89, 97);
+}
+
+// worstDifference of two 32-bit pictures of one size (255 when their sizes or depths differ).
+inline int imageDifference(const QImage& ours, const QImage& other, int border = 50)
+{
+    if (ours.size() != other.size() || ours.depth() != 32 || other.depth() != 32 || ours.isNull())
+        return 255;
+    return worstDifference(ours, [&](int y) { return other.constScanLine(y); }, ours.width(), ours.height(), border);
+}
+
+// Records the difference of our picture from a second road's (a peer's, or the same work on one
+// band thread), within bound levels.
+inline bool checkImages(const std::string& name, const QImage& ours, const QImage& other, int bound, int border = 50)
+{
+    return checkOutput(name, imageDifference(ours, other, border), bound);
+}
+
+// The largest byte difference between two sets of rows of rowBytes bytes each, every row.
+inline int rowsDifference(const std::function<const uchar*(int)>& oursRow,
+                          const std::function<const uchar*(int)>& peerRow, int rowBytes, int height)
+{
     int worst = 0;
-    for (int y = height / border; y < height * (border - 1) / border; y += 97)
-        for (int x = width / border; x < width * (border - 1) / border; x += 89) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peerRow(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
+    for (int y = 0; y < height; ++y) {
+        const uchar* a = oursRow(y);
+        const uchar* b = peerRow(y);
+        for (int i = 0; i < rowBytes; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
     return worst;
 }
 
@@ -438,12 +483,20 @@ inline int worstDifference(const QImage& ours, const std::function<const uchar*(
 // exactly alike (turns, flips, copies).
 inline int fullDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width, int height)
 {
+    return rowsDifference([&](int y) { return ours.constScanLine(y); }, peerRow, 4 * width, height);
+}
+
+// The largest difference of one byte of each 4-byte pixel (channel 0..3 in memory order: blue,
+// green, red, alpha) on a grid of every step-th pixel, edges included.
+inline int channelDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
+                             int height, int channel, int step = 1)
+{
     int worst = 0;
-    for (int y = 0; y < height; ++y) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = peerRow(y);
-        for (int i = 0; i < 4 * width; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (int y = 0; y < height; y += step) {
+        const uchar* a = ours.constScanLine(y) + channel;
+        const uchar* b = peerRow(y) + channel;
+        for (int x = 0; x < width; x += step)
+            worst = std::max(worst, std::abs(int(a[4 * x]) - int(b[4 * x])));
     }
     return worst;
 }

@@ -84,13 +84,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchSupport::finish([] {
         const Buffers& b = buffers();
-        int worst = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            const uchar* ours = b.dst.ptr<uchar>(y);
-            const uchar* peer = b.peer.ptr<uchar>(y);
-            for (int x = 0; x < kWidth; ++x)
-                worst = std::max(worst, std::abs(int(ours[x]) - int(peer[x])));
-        }
+        const int worst = BenchSupport::rowsDifference([&](int y) { return b.dst.ptr<uchar>(y); },
+                                                       [&](int y) { return b.peer.ptr<uchar>(y); }, kWidth, kHeight);
         BenchSupport::checkOutput("boxblur_alpha8", worst, 2);
     });
     return BenchSupport::exitCode();

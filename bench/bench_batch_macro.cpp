@@ -1,7 +1,7 @@
 // Macros played on many files beside libvips: forty 12-megapixel JPEGs brought to 2000 pixels on
 // the long side, one filter step (negative) and a 40-pixel blue border, written as JPEG. The peer
-// is vips thumbnail + vips embed on the same files with the same thread count; it runs no filter
-// step, so our side does more. DMX_BENCH_FILES sets the number of photos (default 40).
+// is vips thumbnail + vips invert + vips embed on the same files with the same thread count: the
+// same steps. DMX_BENCH_FILES sets the number of photos (default 40).
 #include "BenchSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -79,18 +79,25 @@ void macroPeer()
         const QString small = out + "/" + QFileInfo(f).completeBaseName() + ".v";
         if (!runPeer(g_vips, {"thumbnail", f, small, QString::number(LongSide)}, env))
             continue;
+        // The filter step: the negative of each band.
+        const QString negative = out + "/" + QFileInfo(f).completeBaseName() + "-negative.v";
+        if (!runPeer(g_vips, {"invert", small, negative}, env)) {
+            QFile::remove(small);
+            continue;
+        }
+        QFile::remove(small);
         // The thumbnail of a 4000 x 3000 photo is 2000 x 1500.
-        runPeer(g_vips, {"embed", small, out + "/" + QFileInfo(f).fileName() + "[Q=90]", QString::number(Border),
+        runPeer(g_vips, {"embed", negative, out + "/" + QFileInfo(f).fileName() + "[Q=90]", QString::number(Border),
                          QString::number(Border), QString::number(LongSide + 2 * Border),
                          QString::number(LongSide * 3 / 4 + 2 * Border), "--extend", "background", "--background",
                          "0 0 255"},
                 env);
-        QFile::remove(small);
+        QFile::remove(negative);
     }
 }
 
-// Our first written photo beside the peer's: the middle of the picture is the negative of the
-// peer's (which runs no filter step), the border the same blue. Both went through a JPEG at
+// Our first written photo beside the peer's: the same negative in the middle, the same blue
+// border. Both went through a JPEG at
 // quality 90 and a reduction of their own on a picture with seven levels of pixel noise, so the
 // means of 8 x 8 blocks are compared: they show the geometry, the step and the border.
 void checkFirstPhoto()
@@ -127,7 +134,7 @@ void checkFirstPhoto()
                 continue;
             for (int shift : {0, 8, 16}) {
                 const int u = blockMean(a, x, y, shift), v = blockMean(b, x, y, shift);
-                worst = std::max(worst, std::abs(u - (border ? v : 255 - v)));
+                worst = std::max(worst, std::abs(u - v));
             }
         }
     std::printf("batch_macro: %dx%d written\n", a.width(), a.height());
@@ -186,7 +193,7 @@ int main(int argc, char** argv)
         BenchSupport::addComparison("batch_macro", "batch_macro", macroOurs, macroPeer, 3);
     else
         std::printf("libvips is not installed: batch_macro skipped\n");
-    BenchSupport::setGoal("batch_macro", 0.8);
+    BenchSupport::setGoal("batch_macro", 1.0);
     BenchSupport::start(&argc, argv);
     BenchSupport::finish([] {
         if (!g_vips.isEmpty())

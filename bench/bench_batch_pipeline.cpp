@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -128,6 +130,39 @@ void saveMagick()
                                + QStringList{"-quality", "90", out + "/" + QFileInfo(f).fileName()});
 }
 
+// The check against the peer: every photo written, and our first beside ImageMagick's of the
+// same chain: the same size within a pixel, and the means of 16 x 16 blocks (both are JPEGs, and the contrast
+// curves differ by up to 17 levels of a block mean, the sharpening a little) within the bound.
+void checkSaved()
+{
+    const QFileInfoList ours = QDir(g_dir + "/saved").entryInfoList({"*.jpg"}, QDir::Files, QDir::Name);
+    BenchSupport::checkOutput("saveall_20_written", ours.size() == g_savePhotos.size() ? 0 : 255, 0);
+    if (g_convert.isEmpty() || ours.isEmpty())
+        return;
+    const QImage a = QImage(ours.first().filePath()).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(g_dir + "/saved-peer/" + ours.first().fileName()).convertToFormat(QImage::Format_RGB32);
+    std::printf("saveall_20: ours %dx%d, ImageMagick's %dx%d\n", a.width(), a.height(), b.width(), b.height());
+    // A size of 1028.6 pixels is cut by ours and rounded by ImageMagick: a pixel either way.
+    if (a.isNull() || b.isNull() || std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1) {
+        BenchSupport::checkOutput("saveall_20", 255, 0);
+        return;
+    }
+    const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    int worst = 0;
+    for (int y = 16; y + 32 <= h; y += 16)
+        for (int x = 16; x + 32 <= w; x += 16)
+            for (int shift : {0, 8, 16}) {
+                int u = 0, v = 0;
+                for (int j = y; j < y + 16; ++j)
+                    for (int i = x; i < x + 16; ++i) {
+                        u += int((a.pixel(i, j) >> shift) & 0xff);
+                        v += int((b.pixel(i, j) >> shift) & 0xff);
+                    }
+                worst = std::max(worst, std::abs(u - v) / 256);
+            }
+    BenchSupport::checkOutput("saveall_20", worst, 24);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,7 +219,7 @@ int main(int argc, char** argv)
     timed("saveall_20", saveOurs, BenchSupport::kSlowRounds);
     if (!g_convert.isEmpty())
         timed("saveall_20_magick", saveMagick, BenchSupport::kSlowRounds);
-    BenchSupport::finish();
+    BenchSupport::finish(checkSaved);
     benchmark::Shutdown();
     return BenchSupport::exitCode();
 }

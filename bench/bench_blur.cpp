@@ -82,13 +82,8 @@ void BM_GaussianVsOpenCv(benchmark::State& state)
             cv::GaussianBlur(in, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
             benchmark::DoNotOptimize(out.data);
         });
-    int largest = 0;
-    for (int y = 0; y < src.height(); ++y) {
-        const uchar* a = worker.out.constScanLine(y);
-        const uchar* b = out.ptr<uchar>(y);
-        for (int i = 0; i < src.width() * 4; ++i)
-            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    }
+    const int largest =
+            BenchSupport::fullDifference(worker.out, [&](int y) { return out.ptr<uchar>(y); }, src.width(), src.height());
     state.counters["max_diff"] = largest;
     BenchSupport::checkOutput(name, largest, kBound);
     g_differences[sigma] = std::max(g_differences[sigma], largest);

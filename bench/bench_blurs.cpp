@@ -1,5 +1,5 @@
 // "BoxBlur" beside cv::boxFilter, "LensBlur" beside cv::filter2D with a disc kernel and
-// "MotionBlur" beside cv::filter2D with a line kernel of the same path, on a 6-megapixel RGBA
+// "MotionBlur" beside the sum of the same path's shifted copies (cv::add), on a 6-megapixel RGBA
 // picture, both sides with the same thread count, runs interleaved. Prints "ratio <case>: R",
 // R = OpenCV's time divided by ours (above 1: we are faster).
 #include "editor/filter/FilterThreadWorkerReq.h"
@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,9 +30,8 @@ constexpr int kHeight = 2000;
 // Our window means divide by a fixed-point reciprocal, OpenCV's round once: a level or two.
 constexpr int kBoxBound = 2;
 constexpr int kLensBound = 2;
-// Ours reads the path's samples between pixels, the peer's line kernel at whole pixels: on the
-// picture's hard checker edges that moves about a dozen levels.
-constexpr int kMotionBound = 16;
+// The same samples and weights: ours divides in floats, the peer once in its conversion.
+constexpr int kMotionBound = 1;
 
 QImage& picture()
 {
@@ -137,28 +137,77 @@ void BM_LensBlur(benchmark::State& state)
                 kLensBound);
 }
 
-// The line of the motion path: n samples dx, dy apart from the pixel, as a filter kernel.
+// The motion path as ours takes it: n whole-pixel offsets stepped in floats, the first sample
+// weighted `first`, the rest 1.
+struct MotionLine {
+    std::vector<int> fx, fy;
+    std::vector<int> weight;
+    int kappa = 0;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+MotionLine motionLine(int amount, int angle)
+{
+    const double theta = angle / 180.0 * M_PI;
+    const float s = float(std::sin(theta)), c = float(std::cos(theta));
+    const float d = float(std::sqrt(double(kHeight / 2) * (kHeight / 2) + double(kWidth / 2) * (kWidth / 2)));
+    const float g = float(double(float(amount) * d) / 2500.0);
+    const int n = std::max(16, int(g));
+    const float dx = g * c * -3.0f / float(n), dy = g * s * -3.0f / float(n);
+    const int first = int(std::max(1.0f, float(n) * 0.125f));
+    MotionLine line;
+    float tx = 0, ty = 0;
+    for (int k = 0; k < n; ++k) {
+        line.fx.push_back(int(std::floor(tx)));
+        line.fy.push_back(int(std::floor(ty)));
+        line.weight.push_back(k == 0 ? first : 1);
+        line.kappa += line.weight.back();
+        line.minX = std::min(line.minX, line.fx.back());
+        line.maxX = std::max(line.maxX, line.fx.back());
+        line.minY = std::min(line.minY, line.fy.back());
+        line.maxY = std::max(line.maxY, line.fy.back());
+        tx += dx;
+        ty += dy;
+    }
+    return line;
+}
+
+// OpenCV's fastest form of the same line blur: the picture's shifted copies summed in 16 bits
+// (cv::add on views of a bordered copy, no multiply by the zeros a line kernel holds), divided
+// once, in row strips on OpenCV's threads.
+void lineBlurPeer(const MotionLine& line, const cv::Mat& in, cv::Mat& out)
+{
+    out.create(in.size(), in.type());
+    const int strips = BenchSupport::threads() * 4;
+    cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range& range) {
+        cv::Mat block, block16, acc;
+        for (int s = range.start; s < range.end; ++s) {
+            const int y0 = in.rows * s / strips, y1 = in.rows * (s + 1) / strips;
+            // Without BORDER_ISOLATED the strip's border rows come from the picture itself.
+            cv::copyMakeBorder(in(cv::Range(y0, y1), cv::Range::all()), block, -line.minY, line.maxY, -line.minX,
+                               line.maxX, cv::BORDER_REPLICATE);
+            block.convertTo(block16, CV_16U);
+            acc = cv::Mat::zeros(y1 - y0, in.cols, CV_16UC4);
+            for (size_t k = 0; k < line.fx.size(); ++k) {
+                const cv::Mat view = block16(cv::Rect(line.fx[k] - line.minX, line.fy[k] - line.minY, in.cols, y1 - y0));
+                for (int w = 0; w < line.weight[k]; ++w)
+                    cv::add(acc, view, acc);
+            }
+            acc.convertTo(out(cv::Range(y0, y1), cv::Range::all()), CV_8U, 1.0 / line.kappa);
+        }
+    });
+}
+
 void BM_MotionBlur(benchmark::State& state)
 {
     const int amount = int(state.range(0));
     const int angle = int(state.range(1));
-    const double theta = angle / 180.0 * M_PI;
-    const double d = std::sqrt(double(kHeight / 2) * (kHeight / 2) + double(kWidth / 2) * (kWidth / 2));
-    const double g = amount * d / 2500.0;
-    const int n = std::max(16, int(g));
-    const double dx = g * std::cos(theta) * -3 / n, dy = g * std::sin(theta) * -3 / n;
-    const int reachX = int(std::ceil(std::abs(dx) * n)), reachY = int(std::ceil(std::abs(dy) * n));
-    cv::Mat line = cv::Mat::zeros(2 * reachY + 1, 2 * reachX + 1, CV_32F);
-    for (int k = 0; k < n; ++k)
-        line.at<float>(reachY + int(std::floor(dy * k)), reachX + int(std::floor(dx * k))) += 1.0f / float(n);
+    const MotionLine line = motionLine(amount, angle);
     KernelRun ours;
     ours.kernel = QStringLiteral("MotionBlur");
     compareWith(state, "motionblur_amount" + std::to_string(amount) + "_angle" + std::to_string(angle), ours,
                 {{QStringLiteral("amount"), amount}, {QStringLiteral("angle"), angle}},
-                [line](const cv::Mat& in, cv::Mat& out) {
-                    cv::filter2D(in, out, -1, line, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-                },
-                kMotionBound);
+                [line](const cv::Mat& in, cv::Mat& out) { lineBlurPeer(line, in, out); }, kMotionBound);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // jittered one (position, angle). Both sides use the same number of threads (libmypaint
 // renders its dab queue with OpenMP). Our dab is a 102-pixel tip (the brush "radius" is the tip
 // square's side less 2), libmypaint's a radius of 50: the same footprint. The two pictures
-// cannot be compared, so each prints a reference time.
+// cannot be compared pixel by pixel, so each prints a reference time; the strokes' extents are
+// checked against each other.
 #include "BenchSupport.h"
 
 #include "editor/brush/engines/BrushDrawEngine.h"
@@ -19,7 +20,10 @@ extern "C" {
 #include <mypaint-surface.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -40,7 +44,9 @@ std::vector<Dab> dabs(bool jitter)
     std::mt19937 gen(7u);
     std::uniform_real_distribution<float> offset(-25.0f, 25.0f), turn(-45.0f, 45.0f);
     for (int i = 0; i < kDabs; ++i) {
-        Dab d{float(1000 + kStep * i), float(2000 + 0.3 * kStep * i), 0.0f};
+        // Along the same unit direction as our stroke, kStep apart.
+        const double along = kStep * i / std::hypot(1.0, 0.3);
+        Dab d{float(1000 + along), float(2000 + 0.3 * along), 0.0f};
         if (jitter) {
             d.x += offset(gen);
             d.y += offset(gen);
@@ -100,8 +106,9 @@ void compareCase(benchmark::State& state, bool jitter)
     const QPointF dir(1.0 / std::hypot(1.0, 0.3), 0.3 / std::hypot(1.0, 0.3));
     QVariantList points{start, start};
     QPoint last = start;
-    for (double e = 40.0; e <= len + 1e-9; e += 40.0) {
-        const QPoint next = (QPointF(start) + dir * e).toPoint();
+    // Segments of 40 pixels, the last one ending where the peer's last dab lies.
+    for (double e = 40.0; e < len + 40.0 - 1e-9; e += 40.0) {
+        const QPoint next = (QPointF(start) + dir * std::min(e, len)).toPoint();
         points << next << last;
         last = next;
     }
@@ -127,6 +134,35 @@ void compareCase(benchmark::State& state, bool jitter)
     const std::string name = jitter ? "draw_jitter" : "draw_straight";
     BenchSupport::timeReference(state, name, ours);
     BenchSupport::reference("mypaint_" + name, BenchSupport::medianMs(peer));
+    // The check against the peer: the stroke's extent. Ours is where the picture changed, the
+    // peer's the rectangle its surface reports for one pass of the same dabs.
+    mypaint_surface_begin_atomic(surface);
+    for (const Dab& d : peerDabs)
+        mypaint_surface_draw_dab(surface, d.x, d.y, 50.0f, 200 / 255.0f, 60 / 255.0f, 30 / 255.0f, 0.5f, 1.0f, 1.0f,
+                                 1.0f, d.angle, 0.0f, 0.0f);
+    MyPaintRectangle roi{0, 0, 0, 0};
+    mypaint_surface_end_atomic(surface, &roi);
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(result.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x)
+            if (a[x] != b[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    const int worst = right < 0 || roi.width <= 0
+            ? 1 << 20
+            : std::max({std::abs(left - roi.x), std::abs(top - roi.y), std::abs(right + 1 - (roi.x + roi.width)),
+                        std::abs(bottom + 1 - (roi.y + roi.height))});
+    std::printf("%s: ours changed %d,%d to %d,%d; the peer's rectangle %d,%d %dx%d\n", name.c_str(), left, top, right,
+                bottom, roi.x, roi.y, roi.width, roi.height);
+    // Antialiased rims and tile rounding: a few pixels; the jittered strokes each take their own
+    // random offsets of up to 25 pixels.
+    BenchSupport::checkOutput(name + "_extent", worst, jitter ? 30 : 4);
     mypaint_surface_unref(surface);
 }
 

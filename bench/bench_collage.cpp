@@ -24,7 +24,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -81,12 +84,57 @@ void collagePeer()
         std::fprintf(stderr, "montage failed: %s\n", p.readAllStandardError().constData());
 }
 
+// The mean of each channel over a 32 x 32 block whose top-left corner is (x, y).
+std::array<int, 3> blockMean(const QImage& image, int x, int y)
+{
+    std::array<int, 3> sum{0, 0, 0};
+    for (int j = y; j < y + 32; ++j)
+        for (int i = x; i < x + 32; ++i) {
+            const QRgb p = image.pixel(i, j);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    for (int& v : sum)
+        v /= 32 * 32;
+    return sum;
+}
+
+// The second road: each cell of our written collage beside its photo brought to fill the cell
+// by QImage's smooth scaling and cut to the cell's square about its centre, compared by block
+// means on a grid inside the cell (both went through JPEG; the photos' blue wraps every 40
+// pixels, which the means smooth).
+void checkCollage()
+{
+    const QImage ours = QImage(g_dir + "/ours.jpg").convertToFormat(QImage::Format_RGB32);
+    if (ours.size() != QSize(6000, 6000)) {
+        std::printf("collage_render: written %dx%d\n", ours.width(), ours.height());
+        BenchSupport::checkOutput("collage_render", 255, 0);
+        return;
+    }
+    int worst = 0;
+    for (int cell = 0; cell < 9; ++cell) {
+        const QImage photo = QImage(g_photos[cell]).convertToFormat(QImage::Format_RGB32);
+        const QImage filled = photo.scaled(2000, 2000, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage square = filled.copy((filled.width() - 2000) / 2, (filled.height() - 2000) / 2, 2000, 2000);
+        const int cx = (cell % 3) * 2000, cy = (cell / 3) * 2000;
+        for (int y = 100; y + 32 <= 1900; y += 300)
+            for (int x = 100; x + 32 <= 1900; x += 300) {
+                const auto a = blockMean(ours, cx + x, cy + y), b = blockMean(square, x, y);
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(a[size_t(c)] - b[size_t(c)]));
+            }
+    }
+    BenchSupport::checkOutput("collage_render", worst, 3);
+}
+
 // Our cells are filled (the photo cropped to the square) where montage fits the photo inside its
 // tile, and montage decodes at a reduced scale: not the same picture, so both are plain times.
 void compareCollage(benchmark::State& state)
 {
     BenchSupport::timeReference(state, "collage_render", collageOurs, 0, BenchSupport::kSlowRounds);
     BenchSupport::reference("im_montage_3x3", BenchSupport::medianMs(collagePeer, BenchSupport::kSlowRounds));
+    checkCollage();
 }
 
 } // namespace

@@ -101,19 +101,14 @@ void BM_ColorVsOpenCv(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
             theirs = out;
         });
-    int largest = 0;
-    for (int y = 0; y < src.height(); ++y) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = theirs.ptr<uchar>(y);
-        for (int i = 0; i < src.width() * 4; ++i)
-            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    }
+    const int largest =
+            BenchSupport::fullDifference(ours, [&](int y) { return theirs.ptr<uchar>(y); }, src.width(), src.height());
     state.counters["max_diff"] = largest;
     g_difference = largest;
     // The same matrix; OpenCV rounds its float products where the colour worker truncates, and
     // limits colours to alpha after rounding: two levels apart at most.
     BenchSupport::checkOutput("color_24mp", largest, 2);
-    BenchSupport::setGoal("color_24mp", 1.0);
+    BenchSupport::setGoal("color_24mp", 1.15);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // One preview of the colour panel ("Color" with contrast, saturation, temperature and vibrance)
 // on a 24-megapixel photo, and ImageMagick's like adjustment (modulate, brightness-contrast)
 // called in the process on the same pixels, each with the same number of threads. The two do
-// not do the same work, so both print reference times.
+// not do the same work, so both print reference times. Our preview is checked against the same
+// preview on one band thread (exact).
 #include "BenchSupport.h"
 
 #include "editor/workers/Filter3DlutManagerWorker.h"
@@ -53,6 +54,15 @@ void BM_ColorPanel(benchmark::State& state)
     });
     state.counters["threads"] = threads;
     state.counters["changed"] = ours.pixel(kWidth / 2, kHeight / 2) != source.pixel(kWidth / 2, kHeight / 2);
+    // The second road: the same preview on one band thread gives the same pixels, and it changed the photo.
+    worker.setController(&BenchSupport::controller(1));
+    const QImage single = worker.process(source, parameters, 0, 100);
+    worker.setController(nullptr);
+    BenchSupport::checkImages("color_panel_24mp_one_thread", ours, single, 0);
+    BenchSupport::checkOutput("color_panel_24mp_changed",
+                              BenchSupport::imageDifference(ours.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                                            source) > 0 ? 0 : 255,
+                              0);
 
     // ImageMagick in the process, as its library users call it: the picture is handed over once,
     // the two operations run in place on it (no pipes, no raw bytes written or read).

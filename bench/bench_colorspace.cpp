@@ -190,7 +190,7 @@ void BM_Rgb2Hsv(benchmark::State& state)
         const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
         return (p & 0xff000000u) | (code << 16) | (quint32(sat) << 8) | quint32(v);
     }), 0);
-    BenchSupport::setGoal(name, 1.0);
+    BenchSupport::setGoal(name, threads == 8 ? 1.15 : 1.0);
 }
 
 void BM_ColorMatrix(benchmark::State& state)

@@ -74,14 +74,8 @@ int maskDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size() || a.isNull())
         return 255;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* p = a.constScanLine(y);
-        const uchar* q = b.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x)
-            worst = std::max(worst, std::abs(int(p[x]) - int(q[x])));
-    }
-    return worst;
+    return BenchSupport::rowsDifference([&](int y) { return a.constScanLine(y); },
+                                        [&](int y) { return b.constScanLine(y); }, a.width(), a.height());
 }
 
 std::map<std::string, std::string>& checks()

@@ -2,7 +2,7 @@
 // into a 6000 x 4000 photo beside ImageMagick's convert adding a border and a drop shadow
 // (-border, +clone -shadow 60x25+20+20 +swap -layers merge). Both sides read the same raw RGBA
 // file and write a raw RGBA result; both run on one thread. The two pictures differ by design, so
-// each prints a reference time.
+// each prints a reference time; ours is checked against the photo, which its middle keeps.
 #include "BenchSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +27,7 @@ QString g_input;
 QString g_ours;
 QString g_peer;
 QString g_convert;
+QImage g_merged;
 
 QVariantMap decoration()
 {
@@ -70,6 +73,50 @@ void mergeOurs()
     const QImage merged = EditorDecorationPanel::renderDecorated(item, &offset);
     if (merged.isNull() || !writeRaw(g_ours, merged))
         std::fprintf(stderr, "our merge failed\n");
+    g_merged = merged;
+}
+
+// The second road, the photo itself: away from its rounded corners and stroke band the photo
+// passes through the merge unchanged. Its place in the merge is found by its middle block,
+// then the middle 80 % of the photo is compared there, pixel for pixel.
+void checkMerge()
+{
+    const QImage photo = readRaw(g_input, kWidth, kHeight);
+    const QImage merged = g_merged.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto same = [&](int ox, int oy, int x0, int y0, int w, int h) {
+        for (int y = y0; y < y0 + h; ++y) {
+            const auto* a = reinterpret_cast<const quint32*>(merged.constScanLine(y + oy)) + ox;
+            const auto* b = reinterpret_cast<const quint32*>(photo.constScanLine(y));
+            for (int x = x0; x < x0 + w; ++x)
+                if (a[x] != b[x])
+                    return false;
+        }
+        return true;
+    };
+    int foundX = -1, foundY = -1;
+    const int reach = std::min(merged.width() - kWidth, merged.height() - kHeight);
+    for (int oy = 0; foundX < 0 && reach >= 0 && oy <= merged.height() - kHeight; ++oy)
+        for (int ox = 0; ox <= merged.width() - kWidth; ++ox)
+            if (same(ox, oy, kWidth / 2, kHeight / 2, 16, 16)) {
+                foundX = ox;
+                foundY = oy;
+                break;
+            }
+    int worst = 255;
+    if (foundX >= 0) {
+        worst = 0;
+        for (int y = kHeight / 10; y < kHeight * 9 / 10; ++y) {
+            const uchar* a = merged.constScanLine(y + foundY) + 4 * foundX;
+            const uchar* b = photo.constScanLine(y);
+            for (int i = 4 * (kWidth / 10); i < 4 * (kWidth * 9 / 10); ++i)
+                worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        }
+    }
+    std::printf("decoration_merge: %dx%d, the photo at %d,%d\n", merged.width(), merged.height(), foundX, foundY);
+    BenchSupport::checkOutput("decoration_merge", worst, 0);
+    // Margins of 60 on each side and a shadow beyond them: the merge is larger than the photo.
+    BenchSupport::checkOutput("decoration_merge_size",
+                              merged.width() >= kWidth + 120 && merged.height() >= kHeight + 120 ? 0 : 255, 0);
 }
 
 void mergePeer()
@@ -103,6 +150,7 @@ void BM_DecorationMerge(benchmark::State& state)
         std::printf("im_border_shadow_merge: ImageMagick's shadow not timed (DMX_BENCH_SLOW_PEERS=1 times it)\n");
     state.counters["ours_bytes"] = double(QFile(g_ours).size());
     state.counters["peer_bytes"] = double(QFile(g_peer).size());
+    checkMerge();
 }
 
 } // namespace
@@ -125,5 +173,5 @@ int main(int argc, char** argv)
                 kWidth, kHeight);
     BenchSupport::finish();
     benchmark::Shutdown();
-    return 0;
+    return BenchSupport::exitCode();
 }

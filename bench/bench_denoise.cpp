@@ -2,7 +2,7 @@
 // has a peer doing the same work, so each prints reference times. "NLM" (planes in, kernel, the
 // caller's division, pixels out) beside cv::fastNlMeansDenoisingColored with the same patch and
 // search windows; "Bilateral" (the four grid stages per channel) beside cv::bilateralFilter's
-// brute-force window at the same sigmas.
+// brute-force window at the same sigmas. Each is checked against itself on one band thread.
 #include "editor/kernels/MinMaxElement.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
@@ -211,6 +211,12 @@ void BM_Bilateral(benchmark::State& state)
                                 benchmark::DoNotOptimize(out.data);
                             }));
     std::printf("bilateral output hash %016llx\n", BenchSupport::imageHash(worker.out));
+    // The second road: the same grid on one band thread.
+    const QImage all = worker.out.copy();
+    worker.setController(&controller(1));
+    worker.process(picture(), {}, 0, 100);
+    worker.setController(nullptr);
+    BenchSupport::checkImages("bilateral_grid_4mp_one_thread", all, worker.out, 0);
 }
 
 #ifdef DMX_BENCH_HAVE_CV_PHOTO
@@ -237,6 +243,12 @@ void BM_Nlm(benchmark::State& state)
                                 cv::fastNlMeansDenoisingColored(pictureBgr(), out, strength, strength, 3, 21);
                                 benchmark::DoNotOptimize(out.data);
                             }, BenchSupport::kSlowRounds));
+    // The second road: the same means on one band thread.
+    const QImage all = worker.out.copy();
+    worker.setController(&controller(1));
+    worker.process(picture(), {}, 0, 100);
+    worker.setController(nullptr);
+    BenchSupport::checkImages("nlm_4mp_one_thread", all, worker.out, 0);
 }
 #endif
 

@@ -82,13 +82,8 @@ void BM_RotateGray(benchmark::State& state)
     std::printf("canvas %dx%d\n", canvas.width(), canvas.height());
     int worst = 1 << 30;
     if (peer.rows == canvas.height() && peer.cols == canvas.width()) {
-        worst = 0;
-        for (int y = 0; y < canvas.height(); ++y) {
-            const uchar* a = canvas.constScanLine(y);
-            const uchar* b = peer.ptr<uchar>(y);
-            for (int x = 0; x < canvas.width(); ++x)
-                worst = std::max(worst, std::abs(int(a[x]) - int(b[x])));
-        }
+        worst = BenchSupport::rowsDifference([&](int y) { return canvas.constScanLine(y); },
+                                             [&](int y) { return peer.ptr<uchar>(y); }, canvas.width(), canvas.height());
     }
     BenchSupport::checkOutput("rotate_gray", worst, kRotateBound);
     // And against the turn written plainly in doubles: the same bytes.

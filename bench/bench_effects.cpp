@@ -95,13 +95,14 @@ void BM_Shadow(benchmark::State& state)
                                                  cv::BORDER_CONSTANT);
                                 benchmark::DoNotOptimize(out.data);
                             }));
-    // The coverage of both shadows (their alpha; ours carries the shadow colour besides).
     const QImage& ours = item.shadow().image.image;
-    int worst = ours.size() == size ? 0 : 256;
-    for (int y = 0; worst < 256 && y < size.height(); y += 3)
-        for (int x = 0; x < size.width(); x += 3)
-            worst = std::max(worst, std::abs(int(ours.constScanLine(y)[4 * x + 3]) - int(out.ptr<uchar>(y)[4 * x + 3])));
-    std::printf("shadow: worst coverage difference from the exact Gaussian %d levels\n", worst);
+    // The coverage of both shadows (their alpha; ours carries the shadow colour besides): the
+    // few box passes against the exact Gaussian part by tens of levels on the rims.
+    const int worst = ours.size() == size && out.rows == size.height() && out.cols == size.width()
+            ? BenchSupport::channelDifference(ours, [&](int y) { return out.ptr<uchar>(y); }, size.width(),
+                                              size.height(), 3, 3)
+            : 255;
+    BenchSupport::checkOutput("shadow", worst, 48);
 }
 
 } // namespace

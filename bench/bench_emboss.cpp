@@ -2,7 +2,7 @@
 // applyEmbossLight onto the shape's fill, beside OpenCV doing the same steps on the same mask
 // (reduce with INTER_AREA, three box passes per axis on floats, Sobel, the lit normal through
 // magnitude and divide, resize back, the light added to the fill's value), the same thread
-// count on both sides, runs interleaved: "ratio emboss_map: R", goal 1. The peer's reduction,
+// count on both sides, runs interleaved: "ratio emboss_map: R", goal 1.3. The peer's reduction,
 // light and HSV rounding are its own, so the fills are checked within a bound, not for equality.
 #include "editor/render/EmbossLighting.h"
 #include "imageworker/ThreadUtil.h"
@@ -122,14 +122,8 @@ void BM_EmbossMap(benchmark::State& state)
     cv::cvtColor(peer, peerBgra, cv::COLOR_BGR2BGRA);
     const QImage shaded = ours.convertToFormat(QImage::Format_ARGB32);
     // Colour channels only: the peer's fill keeps no alpha.
-    int worst = 0;
-    for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 7)
-        for (int x = kWidth / 8; x < kWidth * 7 / 8; x += 5) {
-            const uchar* a = shaded.constScanLine(y) + 4 * x;
-            const uchar* b = peerBgra.ptr<uchar>(y) + 4 * x;
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
+    const int worst = BenchSupport::gridDifference(shaded, [&](int y) { return peerBgra.ptr<uchar>(y); },
+                                                   BenchSupport::middle(kWidth, kHeight, 8), 5, 7, 3);
     // The steps' own roundings and OpenCV's light and HSV conversion leave the fills up to 101
     // levels apart; a broken relief or shading goes well beyond that.
     BenchSupport::checkOutput("emboss_map", worst, 110);
@@ -146,7 +140,7 @@ int main(int argc, char** argv)
     return BenchSupport::runMain(argc, argv, [] {
         std::printf("rounded rectangle %dx%d, depth %.0f, angle %.0f, %d threads on both sides\n", kWidth, kHeight,
                     kDepth, kAngle, BenchSupport::threads());
-        BenchSupport::setGoal("emboss_map", 1.0);
+        BenchSupport::setGoal("emboss_map", 1.3);
         maskAlpha();
         fill();
     });

@@ -1,7 +1,8 @@
 // A pieces frame template (SVG) rendered around a 6000 x 4000 photo beside librsvg drawing the
 // same SVG at the frame picture's size into a cairo surface in memory (no program started, no
-// PNG encoded). Ours also lays the corners and edges out on the frame canvas, which the peer does
-// not; both are single-threaded. The top-left corner, drawn by both at the same scale, is compared.
+// PNG encoded), then cairo laying the same corners and tiled edges out on a frame canvas of the
+// same size, as ours does; both are single-threaded. The canvases are compared on a sparse grid,
+// the top-left corner closely.
 // glib's headers come before Qt's, whose keyword macros they would otherwise meet.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -9,13 +10,16 @@
 #include "BenchSupport.h"
 
 #include "editor/scene/decoration/EditorFrameEngine.h"
+#include "editor/scene/decoration/FrameTemplate.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -43,15 +47,51 @@ QByteArray frameSvg()
 // scale from the same place of the SVG (a grid every third pixel).
 int cornerDifference(const QImage& ours, const QImage& peer, int side)
 {
-    int worst = 0;
-    for (int y = 0; y < side && y < ours.height() && y < peer.height(); y += 3)
-        for (int x = 0; x < side && x < ours.width() && x < peer.width(); x += 3) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peer.constScanLine(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+    const QRect corner = QRect(0, 0, side, side) & ours.rect() & peer.rect();
+    return BenchSupport::gridDifference(ours, [&](int y) { return peer.constScanLine(y); }, corner, 3, 3);
+}
+
+// The piece rectangle source of the picture drawn at dest on the canvas (cairo, filtered as
+// Qt's smooth transform where the sizes differ).
+void placePiece(cairo_t* cr, cairo_surface_t* picture, const QRectF& source, const QRectF& dest)
+{
+    if (source.isEmpty() || dest.isEmpty())
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
+    cairo_clip(cr);
+    cairo_translate(cr, dest.x(), dest.y());
+    cairo_scale(cr, dest.width() / source.width(), dest.height() / source.height());
+    cairo_set_source_surface(cr, picture, -source.x(), -source.y());
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Copies of an edge piece along its side up to limit, the last one cut (the tiled resize).
+void tileEdge(cairo_t* cr, cairo_surface_t* picture, const QRectF& source, const QPointF& moved, bool horizontal,
+              double growth, double limit)
+{
+    if (source.isEmpty())
+        return;
+    const double w = horizontal ? source.width() : source.height();
+    const QRectF dest(source.topLeft() + moved, source.size());
+    double pos = horizontal ? dest.left() : dest.top();
+    for (int i = 0, n = int(std::ceil(growth / w + 1)); i < n && pos < limit; ++i) {
+        const double length = std::min(w, limit - pos);
+        QRectF src = source, d = dest;
+        if (horizontal) {
+            src.setWidth(length);
+            d.moveLeft(pos);
+            d.setWidth(length);
+        } else {
+            src.setHeight(length);
+            d.moveTop(pos);
+            d.setHeight(length);
         }
-    return worst;
+        placePiece(cr, picture, src, d);
+        pos += w;
+    }
 }
 
 void BM_FrameVsRsvg(benchmark::State& state)
@@ -69,14 +109,30 @@ void BM_FrameVsRsvg(benchmark::State& state)
     s.close();
 
     const QRectF target(0, 0, kWidth, kHeight);
-    // The picture size the engine renders the SVG at: the template scaled to the photo.
-    const double r = double(kHeight) / 720;
-    const int pw = qRound(480 * r), ph = qRound(360 * r);
+    // The template's layout, as the engine computes it: the picture's size, its pieces and how
+    // far the canvas grows past the template's crop.
+    const FrameTemplate frame = EditorFrameEngine::instance()->frameTemplate(frt);
+    if (!frame.valid || frame.type != FrameTemplate::Pieces || frame.resize != FrameTemplate::Tile) {
+        state.SkipWithError("the frame template is not a tiled pieces frame");
+        return;
+    }
+    const double r = double(qMin(target.width(), target.height())) / frame.referenceSize;
+    const auto scaledRounded = [r](const QRect& q) {
+        return QRect(qRound(q.left() * r), qRound(q.top() * r), qRound(q.width() * r), qRound(q.height() * r));
+    };
+    const QRect f = scaledRounded(frame.imageRect);
+    const QRect c = scaledRounded(frame.cropRect);
+    const auto pieces = layoutFramePieces(f.width(), f.height(), frame.pieces, float(r));
+    const double dw = target.width() - c.width(), dh = target.height() - c.height();
+    const int pw = f.width(), ph = f.height();
+    const int cw = qRound(f.width() + dw), ch = qRound(f.height() + dh);
     bool peerFailed = false;
     QImage ours;
     // librsvg as its library users call it: the document parsed from memory and drawn into a
-    // cairo image surface of the picture size (premultiplied ARGB, as ours), no file written.
-    QImage peer(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    // cairo image surface of the picture size (premultiplied ARGB, as ours), no file written;
+    // then the pieces painted from it onto the canvas.
+    QImage picture(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    QImage peer(cw, ch, QImage::Format_ARGB32_Premultiplied);
     BenchSupport::compare(
         state, "frame_render",
         [&] {
@@ -93,9 +149,9 @@ void BM_FrameVsRsvg(benchmark::State& state)
                 g_clear_error(&error);
                 return;
             }
-            peer.fill(Qt::transparent);
-            cairo_surface_t* surface = cairo_image_surface_create_for_data(peer.bits(), CAIRO_FORMAT_ARGB32, pw, ph,
-                                                                           int(peer.bytesPerLine()));
+            picture.fill(Qt::transparent);
+            cairo_surface_t* surface = cairo_image_surface_create_for_data(picture.bits(), CAIRO_FORMAT_ARGB32, pw, ph,
+                                                                           int(picture.bytesPerLine()));
             cairo_t* cr = cairo_create(surface);
             const RsvgRectangle viewport{0, 0, double(pw), double(ph)};
             if (!rsvg_handle_render_document(handle, cr, &viewport, &error))
@@ -103,13 +159,46 @@ void BM_FrameVsRsvg(benchmark::State& state)
             g_clear_error(&error);
             cairo_destroy(cr);
             cairo_surface_flush(surface);
-            cairo_surface_destroy(surface);
             g_object_unref(handle);
+
+            peer.fill(Qt::transparent);
+            cairo_surface_t* canvas = cairo_image_surface_create_for_data(peer.bits(), CAIRO_FORMAT_ARGB32, cw, ch,
+                                                                          int(peer.bytesPerLine()));
+            cr = cairo_create(canvas);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            const std::pair<int, QPointF> corners[4] = {{FrameTemplate::UpLeft, QPointF(0, 0)},
+                                                        {FrameTemplate::UpRight, QPointF(dw, 0)},
+                                                        {FrameTemplate::BtLeft, QPointF(0, dh)},
+                                                        {FrameTemplate::BtRight, QPointF(dw, dh)}};
+            for (const auto& [piece, by] : corners)
+                placePiece(cr, surface, pieces[size_t(piece)], pieces[size_t(piece)].translated(by));
+            tileEdge(cr, surface, pieces[FrameTemplate::UpMid], QPointF(0, 0), true, dw,
+                     pieces[FrameTemplate::UpRight].left() + dw);
+            tileEdge(cr, surface, pieces[FrameTemplate::BtMid], QPointF(0, dh), true, dw,
+                     pieces[FrameTemplate::BtRight].left() + dw);
+            tileEdge(cr, surface, pieces[FrameTemplate::CtLeft], QPointF(0, 0), false, dh,
+                     pieces[FrameTemplate::BtLeft].top() + dh);
+            tileEdge(cr, surface, pieces[FrameTemplate::CtRight], QPointF(dw, 0), false, dh,
+                     pieces[FrameTemplate::BtRight].top() + dh);
+            cairo_destroy(cr);
+            cairo_surface_flush(canvas);
+            cairo_surface_destroy(canvas);
+            cairo_surface_destroy(surface);
             benchmark::DoNotOptimize(peer.constBits());
         });
     if (peerFailed)
         state.SkipWithError("librsvg could not draw the frame");
     BenchSupport::checkOutput("frame_render_corner", cornerDifference(ours, peer, int(40 * r)), kCornerBound);
+    // The whole canvas, corners and edges, on a sparse grid.
+    const int worst = ours.size() == peer.size()
+            ? BenchSupport::worstDifference(ours, [&](int y) { return peer.constScanLine(y); }, cw, ch, 1 << 20)
+            : 255;
+    BenchSupport::checkOutput("frame_render", worst, kCornerBound);
+    // What our time is made of: the frame picture drawn from the SVG alone, the rest is the layout.
+    BenchSupport::reference("frame_render_picture", BenchSupport::medianMs([&] {
+        const QImage drawn = frame.renderImage(pw, ph);
+        benchmark::DoNotOptimize(drawn.constBits());
+    }));
     state.counters["frame_w"] = ours.width();
     state.counters["frame_h"] = ours.height();
 }

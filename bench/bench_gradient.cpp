@@ -1,12 +1,15 @@
 // The gradient fill ("GradientFill" in row bands on the band threads, a colour renderer and an
 // opacity renderer prepared as the gradient fill filter prepares them) filling a 24-megapixel
-// picture, linear and radial, beside ImageMagick's convert drawing the same size of gradient
-// ("gradient:" and "radial-gradient:" into "null:"), run as a peer process with the same thread
-// count (MAGICK_THREAD_LIMIT). Runs are interleaved; prints "ratio linear_24mp: R" and
-// "ratio radial_24mp: R", R = convert's time divided by ours (above 1: we are faster). After the
-// runs convert draws its gradient once more into a grey file, and our fill is compared with it;
-// both draw straight ramps (our smoothness 0) of the same extent.
+// picture, linear and radial, beside ImageMagick drawing the same size of gradient in the process
+// (its "gradient:" and "radial-gradient:" coders read through MagickCore, no program started)
+// with the same thread count (its thread resource). Runs are interleaved; prints
+// "ratio linear_24mp: R" and "ratio radial_24mp: R", R = ImageMagick's time divided by ours
+// (above 1: we are faster). After the runs ImageMagick draws its gradient once more, exported as
+// grey bytes, and our fill is compared with it; both draw straight ramps (our smoothness 0) of
+// the same extent.
 #include "BenchSupport.h"
+
+#include <magick/MagickCore.h>
 
 #include "common/pickers/CoColorHsvPages.h"
 #include "common/pickers/CoGradientPolyEngine.h"
@@ -16,10 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -57,23 +56,30 @@ std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stop
     return g;
 }
 
-// convert's gradient as 8-bit grey rows, beside our fill's red, green and blue.
-void checkAgainstConvert(const std::string& name, const QImage& ours, const QString& convert,
-                         const QProcessEnvironment& env, QStringList args)
+// ImageMagick's gradient coder in the process, as its library users call it: the image read
+// from "gradient:" (or "radial-gradient:") at the picture's size, then let go.
+Image* magickGradient(bool radial, ExceptionInfo* exception)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("peer.gray"));
-    args.last() = QStringLiteral("gray:") + file;
-    args.insert(0, QStringLiteral("-depth"));
-    args.insert(1, QStringLiteral("8"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(convert, args);
-    QFile in(file);
-    QByteArray grey;
-    if (p.waitForFinished(120000) && p.exitCode() == 0 && in.open(QIODevice::ReadOnly))
-        grey = in.readAll();
-    if (grey.size() != qsizetype(kWidth) * kHeight || ours.size() != QSize(kWidth, kHeight)) {
+    ImageInfo* info = AcquireImageInfo();
+    CopyMagickString(info->filename, radial ? "radial-gradient:white-black" : "gradient:white-black", MaxTextExtent);
+    CloneString(&info->size, QByteArray::number(kWidth).append('x').append(QByteArray::number(kHeight)).constData());
+    Image* image = ReadImage(info, exception);
+    DestroyImageInfo(info);
+    return image;
+}
+
+// ImageMagick's gradient as 8-bit grey rows, beside our fill's red, green and blue.
+void checkAgainstMagick(const std::string& name, const QImage& ours, bool radial)
+{
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = magickGradient(radial, exception);
+    std::vector<uchar> grey(size_t(kWidth) * kHeight);
+    const bool exported = image && ExportImagePixels(image, 0, 0, size_t(kWidth), size_t(kHeight), "I", CharPixel,
+                                                     grey.data(), exception) == MagickTrue;
+    if (image)
+        DestroyImage(image);
+    DestroyExceptionInfo(exception);
+    if (!exported || ours.size() != QSize(kWidth, kHeight)) {
         BenchSupport::checkOutput(name, 1 << 30, kGradientBound);
         return;
     }
@@ -81,7 +87,7 @@ void checkAgainstConvert(const std::string& name, const QImage& ours, const QStr
     const int worst = BenchSupport::worstDifference(
         ours.convertToFormat(QImage::Format_RGB32),
         [&](int y) {
-            const auto* g = reinterpret_cast<const uchar*>(grey.constData()) + qsizetype(y) * kWidth;
+            const uchar* g = grey.data() + qsizetype(y) * kWidth;
             for (int x = 0; x < kWidth; ++x) {
                 peerRow[size_t(4 * x)] = peerRow[size_t(4 * x + 1)] = peerRow[size_t(4 * x + 2)] = g[x];
                 peerRow[size_t(4 * x + 3)] = 255;
@@ -94,11 +100,6 @@ void checkAgainstConvert(const std::string& name, const QImage& ours, const QStr
 
 void runFill(benchmark::State& state, bool radial)
 {
-    const QString convert = BenchSupport::convertPath();
-    if (convert.isEmpty()) {
-        state.SkipWithError("ImageMagick's convert is not installed (Debian imagemagick)");
-        return;
-    }
     const int threads = BenchSupport::threads();
     static const QImage source = BenchSupport::photoPicture(kWidth, kHeight, 4242);
     const auto colors = renderer(radial, {{0.0, QColor(255, 255, 255)}, {1.0, QColor(0, 0, 0)}});
@@ -113,14 +114,9 @@ void runFill(benchmark::State& state, bool radial)
         {QStringLiteral("opacityEngine"), QVariant::fromValue(static_cast<void*>(opacities.get()))},
         {QStringLiteral("blend"), QStringLiteral("normal")},
         {QStringLiteral("alpha"), 100}};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QString::number(threads));
-    env.insert(QStringLiteral("OMP_NUM_THREADS"), QString::number(threads));
-    const QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
-                           radial ? QStringLiteral("radial-gradient:white-black") : QStringLiteral("gradient:white-black"),
-                           QStringLiteral("null:")};
     bool peerFailed = false;
     QImage ours;
+    ExceptionInfo* exception = AcquireExceptionInfo();
     BenchSupport::compare(
         state, radial ? "radial_24mp" : "linear_24mp",
         [&] {
@@ -128,20 +124,21 @@ void runFill(benchmark::State& state, bool radial)
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(convert, args);
-            if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            Image* image = magickGradient(radial, exception);
+            if (image)
+                DestroyImage(image);
+            else
                 peerFailed = true;
         });
+    DestroyExceptionInfo(exception);
     if (peerFailed)
-        state.SkipWithError("convert failed");
+        state.SkipWithError("ImageMagick could not draw the gradient");
     // The fill really is the gradient: white at the start, black at the end.
     const QRgb first = ours.pixel(radial ? kWidth / 2 : 0, radial ? kHeight / 2 : 0);
     const QRgb last = ours.pixel(radial ? 0 : kWidth - 1, radial ? 0 : kHeight - 1);
     state.counters["start_grey"] = qGray(first);
     state.counters["end_grey"] = qGray(last);
-    checkAgainstConvert(radial ? "radial_24mp" : "linear_24mp", ours, convert, env, args);
+    checkAgainstMagick(radial ? "radial_24mp" : "linear_24mp", ours, radial);
 }
 
 void BM_LinearFillVsConvert(benchmark::State& state)
@@ -189,9 +186,14 @@ int main(int argc, char** argv)
     // The band threads run event loops, and the wheel is a widget: an application object
     // without a display.
     BenchSupport::preferOffscreen();
-    return BenchSupport::runMain<QApplication>(argc, argv, [] {
-        std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    MagickCoreGenesis(argv[0], MagickFalse);
+    SetMagickResourceLimit(ThreadResource, MagickSizeType(BenchSupport::threads()));
+    const int code = BenchSupport::runMain<QApplication>(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads for both (ImageMagick threads %llu)\n", kWidth, kHeight,
+                    BenchSupport::threads(), static_cast<unsigned long long>(GetMagickResourceLimit(ThreadResource)));
         BenchSupport::setGoal("linear_24mp", 1.0);
         BenchSupport::setGoal("radial_24mp", 1.0);
     });
+    MagickCoreTerminus();
+    return code;
 }

@@ -2,7 +2,8 @@
 // mask, blur, tone step) beside GEGL's gegl:shadows-highlights, with the same number of threads,
 // the same pixels (RGBA bytes for GEGL) and the blur radius our worker picks for the size; then
 // our amount-only re-run, which takes the blurred mask from the worker's cache. The two methods
-// differ, so all three print reference times, with the re-run's share of the full run.
+// differ, so all three print reference times, with the re-run's share of the full run. Checked by
+// second roads: the re-run against a fresh full run of its amounts, and one band thread (exact).
 #include "BenchSupport.h"
 
 #include "editor/workers/FilterHighlightShadowWorker.h"
@@ -115,6 +116,21 @@ void BM_HighlightShadowVsGegl(benchmark::State& state)
     g_rerunShare = fullMs > 0 ? g_rerunMs / fullMs : 0;
     BenchSupport::reference("highlight_shadow_rerun_24mp", g_rerunMs);
     state.counters["rerun_ms"] = g_rerunMs;
+    // Second roads: the re-run from the cache gives what a full run of its amounts gives, and a
+    // full run on one band thread what one on all of them gives.
+    const QImage rerunPicture = ours;
+    worker.resetCache(QVariant());
+    const QImage fresh = worker.process(src, amounts(second), 0, 100);
+    BenchSupport::checkImages("highlight_shadow_rerun_24mp", rerunPicture, fresh, 0);
+    worker.setController(&BenchSupport::controller(1));
+    worker.resetCache(QVariant());
+    const QImage single = worker.process(src, amounts(second), 0, 100);
+    worker.setController(nullptr);
+    BenchSupport::checkImages("highlight_shadow_24mp_one_thread", fresh, single, 0);
+    BenchSupport::checkOutput("highlight_shadow_24mp_changed",
+                              BenchSupport::imageDifference(fresh.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                                            src) > 0 ? 0 : 255,
+                              0);
 }
 
 } // namespace
@@ -143,5 +159,5 @@ int main(int argc, char** argv)
 #if defined(DMX_BENCH_HAVE_GEGL)
     gegl_exit();
 #endif
-    return 0;
+    return BenchSupport::exitCode();
 }

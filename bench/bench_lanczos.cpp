@@ -1,6 +1,7 @@
 // The "lanczos" road of the scale worker reducing a 24-megapixel picture to 2 megapixels, and
 // cv::resize with INTER_LANCZOS4 to the same size, both on one thread (the road has no bands).
-// The two filters do not read the same taps, so each prints a reference time.
+// The two filters do not read the same taps, so each prints a reference time; ours is checked
+// against OpenCV's on a photo-like picture.
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 
@@ -48,6 +49,21 @@ void BM_Lanczos(benchmark::State& state)
                                 cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, cv::INTER_LANCZOS4);
                                 benchmark::DoNotOptimize(out.data);
                             }));
+    // The check against the peer on a photo-like picture of the same size (on the timed noise the
+    // two windows part by design): smooth ramps come out alike from both filters, the photo's
+    // few levels of noise each its own way.
+    const QImage photo = BenchSupport::photoPicture(kWidth, kHeight, 5);
+    const QImage mine = worker.scaleLanczos(photo, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const cv::Mat photoMat(photo.height(), photo.width(), CV_8UC4, const_cast<uchar*>(photo.constBits()),
+                           size_t(photo.bytesPerLine()));
+    cv::Mat theirs;
+    cv::resize(photoMat, theirs, cv::Size(kDstWidth, kDstHeight), 0, 0, cv::INTER_LANCZOS4);
+    BenchSupport::checkOutput("scaleLanczos_24to2",
+                              mine.size() == size ? BenchSupport::worstDifference(
+                                                            mine, [&](int y) { return theirs.ptr<uchar>(y); },
+                                                            kDstWidth, kDstHeight, 20)
+                                                  : 255,
+                              8);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // "LensfunImage16Geometry" (distortion and lateral colour of a generated lens profile, each
-// channel resampled with the 3 x 3 Lanczos sampler) on a 24-megapixel 16-bit picture beside
-// cv::remap with INTER_LANCZOS4 of each channel over the same coordinate maps, which the peer
-// builds from the same lens modifier as we do (rows shared out by cv::parallel_for_); same thread
-// count (DMX_BENCH_THREADS), run alternately (BenchSupport). Prints "ratio lens_geometry_24mp: R",
-// R = OpenCV's time divided by ours. The picture is smooth with some noise, as a photo is. Our
-// pixels are checked against the sampler called alone (exact), and against OpenCV's within the
-// difference of 3 x 3 and 8 x 8 taps (1 % of the range).
+// channel resampled with the 3 x 3 Lanczos sampler) on a 24-megapixel 16-bit picture, on
+// DMX_BENCH_THREADS threads. OpenCV has no 3 x 3 sampler (its Lanczos reads 8 x 8 taps, its cubic
+// 4 x 4), so no peer does the same work: "reference lens_geometry_24mp: T ms". The picture is
+// smooth with some noise, as a photo is. Our pixels are checked against the sampler called alone
+// (exact), and against cv::remap with INTER_LANCZOS4 of each channel over the same coordinate
+// maps, built from the same lens modifier, within the difference of 3 x 3 and 8 x 8 taps (1 % of
+// the range).
 #include "BenchSupport.h"
 
 #include "../tests/imageworker/LensTestProfile.h"
@@ -129,7 +129,7 @@ Buffers& buffers()
 
 void geometry(benchmark::State& state)
 {
-    BenchSupport::compare(state, "lens_geometry_24mp", [] { buffers().ours(); }, [] { buffers().theirs(); });
+    BenchSupport::timeReference(state, "lens_geometry_24mp", [] { buffers().ours(); });
 }
 
 } // namespace
@@ -142,8 +142,10 @@ int main(int argc, char** argv)
     cv::setNumThreads(threads);
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("lens_geometry_24mp", geometry)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    BenchSupport::setGoal("lens_geometry_24mp", 1.0);
     benchmark::Initialize(&argc, argv);
-    BenchSupport::finish([] { buffers().check(); });
+    BenchSupport::finish([] {
+        buffers().theirs();
+        buffers().check();
+    });
     return BenchSupport::exitCode();
 }

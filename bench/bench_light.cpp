@@ -2,9 +2,9 @@
 // with a preset of 20 bitmap objects (a 256 x 256 glow placed along the light axis at several
 // scales):
 // - "light_render": the first render of the preset (caches empty) against cv::warpAffine of
-//   each copy onto the photo's size and cv::add into the result;
+//   each copy into its own bounding box and cv::add into the result there;
 // - "light_render_painted": the same 20 copies of a painted element (a glowball) beside the same
-//   OpenCV road handed the element's picture (goal 0.7: OpenCV paints nothing);
+//   OpenCV road, which paints the element with our painter each run as our render does;
 // - "light_move": the light point moved between two places with warm caches, against the same
 //   OpenCV road (it keeps nothing between runs).
 // Both sides read the same photo and picture and write a fresh output each run. Checks the
@@ -147,9 +147,23 @@ struct Peer {
         in = cv::Mat(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(photo().constBits()), size_t(photo().bytesPerLine()));
     }
 
+    // Each copy warped into its own bounding box (all a bilinear copy can reach) and added there.
+    // The output kept between runs, as OpenCV's users keep their matrices (a fresh 24-megapixel
+    // one costs its page faults, more than all the copies' warps), the photo copied into it in
+    // row stripes on OpenCV's threads.
+    mutable cv::Mat kept;
+    cv::Mat photoCopy() const
+    {
+        kept.create(in.size(), in.type());
+        cv::parallel_for_(cv::Range(0, in.rows), [&](const cv::Range& rows) {
+            in.rowRange(rows.start, rows.end).copyTo(kept.rowRange(rows.start, rows.end));
+        });
+        return kept;
+    }
+
     cv::Mat run(const QPointF& light) const
     {
-        cv::Mat out = in.clone();
+        cv::Mat out = photoCopy();
         cv::Mat warped;
         for (int i = 0; i < kObjects; ++i) {
             const double m = posOf(i);
@@ -158,9 +172,18 @@ struct Peer {
             const double s = scaleOf(i) * factor;
             // Qt places pixel centres at half coordinates, OpenCV at whole ones.
             const double half = 0.5 * (s - 1);
-            const cv::Matx23d affine(s, 0, x - s * picture.cols / 2 + half, 0, s, y - s * picture.rows / 2 + half);
-            cv::warpAffine(picture, warped, affine, in.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
-            cv::add(out, warped, out);
+            const double tx = x - s * picture.cols / 2 + half, ty = y - s * picture.rows / 2 + half;
+            const cv::Rect box = cv::Rect(cv::Point(int(std::floor(tx - s)) - 1, int(std::floor(ty - s)) - 1),
+                                          cv::Point(int(std::ceil(tx + s * picture.cols)) + 2,
+                                                    int(std::ceil(ty + s * picture.rows)) + 2)) &
+                    cv::Rect(0, 0, in.cols, in.rows);
+            if (box.empty())
+                continue;
+            const cv::Matx23d affine(s, 0, tx - box.x, 0, s, ty - box.y);
+            cv::warpAffine(picture, warped, affine, box.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                           cv::Scalar(0, 0, 0, 0));
+            cv::Mat target = out(box);
+            cv::add(target, warped, target);
         }
         return out;
     }
@@ -270,8 +293,10 @@ void BM_LightRenderPainted(benchmark::State& state)
     FilterLensFlareWorker worker;
     worker.setController(&BenchSupport::controller());
     cv::setNumThreads(BenchSupport::threads());
-    // OpenCV has no painter: it is handed the element's picture, painted once before the runs.
-    const Peer peer(renderLightElement(paintedElement(), photo().size()), 1.0);
+    // OpenCV has no painter: each run it paints the element with ours, as our render does once,
+    // then places its copies.
+    const Peer first(renderLightElement(paintedElement(), photo().size()), 1.0);
+    Peer painted = first;
     const QPointF light(0.8, 0.25);
     QImage ours;
     cv::Mat theirs;
@@ -281,10 +306,26 @@ void BM_LightRenderPainted(benchmark::State& state)
             worker.resetCache(QVariant());
             ours = worker.process(photo(), request(path, light), 0, 100);
         },
-        [&]() { theirs = peer.run(light); });
+        [&]() {
+            Peer& peer = painted;
+            peer.pictureImage = renderLightElement(paintedElement(), photo().size())
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            peer.picture = cv::Mat(peer.pictureImage.height(), peer.pictureImage.width(), CV_8UC4,
+                                   peer.pictureImage.bits(), size_t(peer.pictureImage.bytesPerLine()));
+            theirs = peer.run(light);
+        });
     worker.setController(nullptr);
     const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    std::printf("light_render_painted: element picture %dx%d\n", peer.picture.cols, peer.picture.rows);
+    std::printf("light_render_painted: element picture %dx%d\n", first.picture.cols, first.picture.rows);
+    // What the peer's time is made of: the painting alone, and the fresh copy of the photo.
+    BenchSupport::reference("light_render_painted_element", BenchSupport::medianMs([&] {
+        const QImage element = renderLightElement(paintedElement(), photo().size());
+        benchmark::DoNotOptimize(element.constBits());
+    }));
+    BenchSupport::reference("light_render_peer_copy", BenchSupport::medianMs([&] {
+        const cv::Mat copy = first.photoCopy();
+        benchmark::DoNotOptimize(copy.data);
+    }));
     BenchSupport::checkOutput("light_render_painted",
                               BenchSupport::worstDifference(
                                   argb, [&](int y) { return theirs.ptr<uchar>(y); }, kWidth, kHeight, 8),
@@ -307,6 +348,12 @@ void BM_LightMove(benchmark::State& state)
         state, "light_move", [&]() { ours = worker.process(photo(), request(path, lights[++ourTurn % 2]), 0, 100); },
         [&]() { theirs = peer.run(lights[++peerTurn % 2]); });
     worker.setController(nullptr);
+    // Both ended at the same light point: the moved render beside OpenCV's.
+    const QImage argb = ours.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int worst = ourTurn % 2 == peerTurn % 2
+            ? BenchSupport::worstDifference(argb, [&](int y) { return theirs.ptr<uchar>(y); }, kWidth, kHeight, 8)
+            : 255;
+    BenchSupport::checkOutput("light_move", worst, 6);
 }
 
 } // namespace
@@ -322,6 +369,7 @@ int main(int argc, char** argv)
         std::printf("threads: %d\n", BenchSupport::threads());
         // The element painters band their canvases on the image worker's pool.
         ThreadUtil::setImageWorkerThreadCount(BenchSupport::threads());
-        BenchSupport::setGoal("light_render_painted", 0.7);
+        for (const char* name : {"light_render", "light_render_painted", "light_move"})
+            BenchSupport::setGoal(name, 1.0);
     });
 }

@@ -149,13 +149,8 @@ void BM_Lut3dVsFfmpeg(benchmark::State& state)
         benchmark::DoNotOptimize(peer.out->data[0]);
     };
     BenchSupport::compare(state, "lut3d_24mp", runOurs, runPeer);
-    int largest = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = peer.out->data[0] + qsizetype(y) * peer.out->linesize[0];
-        for (int i = 0; i < kWidth * 4; ++i)
-            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    }
+    const int largest = BenchSupport::fullDifference(
+            ours, [&](int y) { return peer.out->data[0] + qsizetype(y) * peer.out->linesize[0]; }, kWidth, kHeight);
     state.counters["max_diff"] = largest;
     g_difference = largest;
     // Both interpolate tetrahedrally; FFmpeg in float, ours in fixed point.

@@ -59,13 +59,7 @@ void BM_MaskBlendVsOpenCv(benchmark::State& state)
             cv::blendLinear(src, fil, weightSource, weightFiltered, out);
             benchmark::DoNotOptimize(out.data);
         });
-    int largest = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        const uchar* a = ours.constScanLine(y);
-        const uchar* b = out.ptr<uchar>(y);
-        for (int i = 0; i < kWidth * 4; ++i)
-            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    }
+    const int largest = BenchSupport::fullDifference(ours, [&](int y) { return out.ptr<uchar>(y); }, kWidth, kHeight);
     state.counters["max_diff"] = largest;
     g_largestDifference = std::max(g_largestDifference, largest);
     // OpenCV rounds its float blend where we truncate a double one: one level apart at most.

@@ -2,9 +2,12 @@
 // highlight reaching the blend) beside cv::resize with INTER_AREA on the same planes: the same
 // 2 x 2 means, checked against each other. Same thread count (DMX_BENCH_THREADS), run alternately
 // (BenchSupport). Prints "ratio transline_24mp: R", R = OpenCV's time divided by ours.
-// "ScaleRawBayer" on a 24-megapixel work image (four 16-bit channels a pixel) scales only the
-// channel of each photosite, which no OpenCV call does the same way: it prints a reference time,
-// its output checked against the plain formula.
+// "ScaleRawBayer" on a 24-megapixel work image (four 16-bit channels a pixel, only the channel
+// of each photosite filled, as a raw file's work image is) beside cv::subtract and cv::multiply
+// of the black levels and multipliers of the four channels on the same CV_16UC4 image: an empty
+// channel stays 0, so both give the same pixels. Both work in place, on their own copy, over their
+// own output (the same work a pixel each run). Ours is checked against the plain formula and
+// against OpenCV's. Prints "ratio raw_scale_24mp: R".
 #include "BenchSupport.h"
 
 #include "imageworker/ThreadUtil.h"
@@ -37,6 +40,8 @@ QVariant ptr(const void* p)
 struct Buffers {
     std::vector<quint16> original = std::vector<quint16>(size_t(kWidth) * kHeight * 4);
     std::vector<quint16> work = original;
+    std::vector<quint16> peerWork = original;
+    cv::Mat peerImage;
     quint16* pixels = nullptr;
     const float black[4] = {512.f, 510.f, 515.f, 510.f};
     const float mul[4] = {2.1f, 1.0f, 1.6f, 1.0f};
@@ -49,10 +54,12 @@ struct Buffers {
     Buffers()
     {
         quint32 s = 4711;
-        for (size_t i = 0; i < original.size(); ++i) {
-            s = s * 1664525u + 1013904223u;
-            original[i] = quint16(400 + (s >> 18));
-        }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                s = s * 1664525u + 1013904223u;
+                const int c = int((unsigned(kRggb) >> (4 * (y % 8) + 2 * (x % 2))) & 3u);
+                original[(size_t(y) * kWidth + x) * 4 + size_t(c)] = quint16(400 + (s >> 18));
+            }
         for (auto& p : planes) {
             p = cv::Mat(kHeight, kWidth, CV_32FC1);
             for (int y = 0; y < kHeight; ++y) {
@@ -64,6 +71,7 @@ struct Buffers {
             }
         }
         pixels = work.data();
+        peerImage = cv::Mat(kHeight, kWidth, CV_16UC4, peerWork.data());
         scale = {{"width", kWidth}, {"height", kHeight}, {"filters", kRggb}, {"cblack", ptr(black)},
                  {"scale_mul", ptr(mul)}, {"image", ptr(&pixels)}};
         line = {{"imwidth", kWidth / 2}, {"imheight", kHeight / 2}, {"red", ptr(planes[0].ptr<float>(0))},
@@ -77,6 +85,13 @@ struct Buffers {
     {
         std::copy(original.begin(), original.end(), work.begin());
         RawKernels::run(QStringLiteral("ScaleRawBayer"), scale, kHeight);
+    }
+    void scalePeer()
+    {
+        // OpenCV's fastest form: cv::transform with the 4 x 5 matrix runs on one thread, about
+        // three times slower than these two passes.
+        cv::subtract(peerImage, cv::Scalar(black[0], black[1], black[2], black[3]), peerImage);
+        cv::multiply(peerImage, cv::Scalar(mul[0], mul[1], mul[2], mul[3]), peerImage);
     }
     void lineOurs() { RawKernels::run(QStringLiteral("TranslineOneColor"), line, kHeight / 2); }
     void linePeer()
@@ -109,15 +124,21 @@ int scaleDifference()
     return worst;
 }
 
-void rawScale()
+void rawScale(benchmark::State& state)
 {
     Buffers& b = buffers();
     b.scaleOurs();
+    std::copy(b.original.begin(), b.original.end(), b.peerWork.begin());
+    b.scalePeer();
     BenchSupport::checkOutput("raw_scale_24mp", scaleDifference(), 1);
-    // In place: timed again on its own output, the same work a pixel.
-    BenchSupport::reference("raw_scale_24mp", BenchSupport::medianMs([&b] {
-        RawKernels::run(QStringLiteral("ScaleRawBayer"), b.scale, kHeight);
-    }));
+    // OpenCV rounds where ours truncates: a level.
+    int worst = 0;
+    for (size_t i = 0; i < b.work.size(); ++i)
+        worst = std::max(worst, std::abs(int(b.work[i]) - int(b.peerWork[i])));
+    BenchSupport::checkOutput("raw_scale_24mp_opencv", worst, 1);
+    BenchSupport::compare(
+        state, "raw_scale_24mp", [&b] { RawKernels::run(QStringLiteral("ScaleRawBayer"), b.scale, kHeight); },
+        [&b] { b.scalePeer(); });
 }
 
 // Largest level difference between our quarter-size planes and OpenCV's.
@@ -152,11 +173,12 @@ int main(int argc, char** argv)
     cv::setNumThreads(threads);
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("transline_24mp", transline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    BenchSupport::setGoal("transline_24mp", 1.0);
+    benchmark::RegisterBenchmark("raw_scale_24mp", rawScale)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BenchSupport::setGoal("transline_24mp", 1.2);
+    BenchSupport::setGoal("raw_scale_24mp", 1.0);
     benchmark::Initialize(&argc, argv);
     BenchSupport::finish([] {
         BenchSupport::checkOutput("transline_24mp", translineDifference(), 1);
-        rawScale();
     });
     return BenchSupport::exitCode();
 }

@@ -3,7 +3,7 @@
 // the same 30 objects, pre-rendered into layers of their own, onto the same canvas. ImageMagick
 // reads its inputs from its memory-mapped cache format (.mpc), so its time is compositing, not
 // decoding; it runs with one thread, as our render does. It does less than we do, so both print
-// reference times.
+// reference times; the two pictures are checked against each other.
 #include "BenchSupport.h"
 
 #include "common/graphics/GraphicsScene.h"
@@ -123,6 +123,15 @@ void BM_RenderObjects(benchmark::State& state)
     BenchSupport::reference("im_composite_prerendered_layers", BenchSupport::medianMs(runPeer));
     if (out.size() != QSize(Width, Height))
         state.SkipWithError("the render has the wrong size");
+    // The check against the peer: the same objects over the same photo, each drawn by ours into
+    // its layer and composited by ImageMagick (8-bit compositing rounds each layer's blend).
+    QProcess p;
+    const QString png = g_dir->filePath("out.png");
+    p.start(g_convert, {g_dir->filePath("out.mpc"), png});
+    const QImage peer = p.waitForFinished(-1) && p.exitCode() == 0
+            ? QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            : QImage();
+    BenchSupport::checkImages("render_objects_24mp", out.convertToFormat(QImage::Format_ARGB32_Premultiplied), peer, 2);
 }
 
 void BM_RenderObjectsOnly(benchmark::State& state)

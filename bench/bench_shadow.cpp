@@ -61,7 +61,8 @@ void BM_ShadowVsGaussianBlur(benchmark::State& state)
                                                 ours, [&](int y) { return out.ptr<uchar>(y); }, size.width(),
                                                 size.height())
                                           : 256;
-    std::printf("shadow: worst difference from the exact Gaussian %d levels\n", worst);
+    // The few box passes against the exact Gaussian: the rims part by tens of levels.
+    BenchSupport::checkOutput("shadow_6000x4000", worst, 32);
     // Both shadows are dense in the middle and fade out at the canvas edge.
     state.counters["ours_centre_alpha"] = qAlpha(ours.pixel(size.width() / 2, size.height() / 2));
     state.counters["peer_centre_alpha"] = out.at<cv::Vec4b>(size.height() / 2, size.width() / 2)[3];

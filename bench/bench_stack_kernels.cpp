@@ -5,9 +5,14 @@
 //   which compute the same levels bit for bit: "ratio pyramid_down_24mp: R", "ratio pyramid_up_24mp: R";
 // - the exposure fusion of three frames ("HDRCalcsWeights", "HDRApplyWeights" and the pyramids)
 //   and cv::MergeMertens at contrast and saturation weights 1 and exposure weight 0, as ours
-//   weighs, on the same pixels (ours as floats, copied first as the merge scales them in place;
-//   OpenCV converts its 8-bit frames itself). Their results differ by tens of levels, so no
-//   ratio: "reference exposure_fusion_3x24mp: T ms" and "reference exposure_fusion_3x24mp_mertens";
+//   weighs, on the same pixels: ours converts the 8-bit frames to floats with "HDRArrayConvert"
+//   as the HDR merge does, OpenCV converts them itself. MergeMertens takes its grey for the
+//   contrast weight as from red, green, blue (COLOR_RGB2GRAY) while ours reads blue, green, red
+//   frames, so it is handed the frames in red, green, blue order and its result is turned back
+//   for the check: the same merge, whose values agree within a level but where rounding alone
+//   decides the weights.
+//   "ratio exposure_fusion_3x24mp: R"; the pyramid steps are checked at the odd sizes its
+//   levels reach;
 // - "HDRSaturation" beside cv::cvtColor to HSV_FULL and back on the same pixels, checked against
 //   the step written plainly: "ratio hdr_saturation_24mp: R".
 // R = OpenCV's time divided by ours; the goal is R >= 1 for each ratio.
@@ -127,42 +132,102 @@ void BM_PyramidUp(benchmark::State& state)
     BenchSupport::checkOutput("pyramid_up_24mp", floatLevels(ours, peer, 1.0), 0);
 }
 
-void BM_ExposureFusion(benchmark::State& state)
-{
-    // Our merge weighs contrast and saturation and leaves the exposure weight out (exponent 0).
-    cv::Ptr<cv::MergeMertens> mertens = cv::createMergeMertens(1.0f, 1.0f, 0.0f);
-    cv::Mat ours, peer;
-    const auto oursRun = [&] {
-        std::vector<cv::Mat> frames;
-        for (const cv::Mat& f : exposures())
-            frames.push_back(f.clone());
-        stackWorker().fuseExposures(frames, ours, 0, 100);
-        benchmark::DoNotOptimize(ours.data);
-    };
-    const auto peerRun = [&] {
-        cv::setNumThreads(BenchSupport::threads());
-        mertens->process(exposuresBytes(), peer);
-        benchmark::DoNotOptimize(peer.data);
-    };
-    double oursMs = 0, peerMs = 0;
-    for (auto _ : state) {
-        oursMs = BenchSupport::medianMs(oursRun);
-        peerMs = BenchSupport::medianMs(peerRun);
-        state.SetIterationTime(oursMs / 1000.0);
-    }
-    // The merges disagree by far more than rounding, so each is timed
-    // alone; the difference is printed for the record.
-    std::printf("exposure_fusion_3x24mp: the merges differ by up to %d levels of 255\n",
-                floatLevels(ours, peer, 255.0));
-    BenchSupport::reference("exposure_fusion_3x24mp", oursMs);
-    BenchSupport::reference("exposure_fusion_3x24mp_mertens", peerMs);
-}
-
 // Runs one kernel over a count of items on the shared controller.
 class ItemRunner : public FilterWorker {
 public:
     QImage process(const QImage& image, const QVariantMap&, int, int) override { return image; }
 };
+
+// The pyramid steps at the odd sizes the fusion's levels reach (a 375-pixel level from 188, a
+// 125-pixel one from 63), beside cv::pyrDown and cv::pyrUp: bit for bit.
+void checkOddPyramids()
+{
+    int worstDown = 0, worstUp = 0;
+    for (const cv::Size size : {cv::Size(375, 125), cv::Size(47, 63), cv::Size(3, 5), cv::Size(188, 63)}) {
+        const cv::Mat small = frame24()(cv::Rect(1000, 1000, size.width, size.height)).clone();
+        cv::Mat ours, peer;
+        const cv::Size down((size.width + 1) / 2, (size.height + 1) / 2);
+        stackWorker().pyramidDown(small, ours, down, 0, 100);
+        cv::pyrDown(small, peer, down);
+        worstDown = std::max(worstDown, floatLevels(ours, peer, 1.0));
+        const cv::Size up(2 * size.width - 1, 2 * size.height - 1);
+        stackWorker().pyramidUp(small, ours, up, 0, 100);
+        cv::pyrUp(small, peer, up);
+        worstUp = std::max(worstUp, floatLevels(ours, peer, 1.0));
+    }
+    BenchSupport::checkOutput("pyramid_down_odd_sizes", worstDown, 0);
+    BenchSupport::checkOutput("pyramid_up_odd_sizes", worstUp, 0);
+}
+
+void BM_ExposureFusion(benchmark::State& state)
+{
+    checkOddPyramids();
+    // Our merge weighs contrast and saturation and leaves the exposure weight out (exponent 0).
+    cv::Ptr<cv::MergeMertens> mertens = cv::createMergeMertens(1.0f, 1.0f, 0.0f);
+    std::vector<cv::Mat> rgbFrames;
+    for (const cv::Mat& f : exposuresBytes()) {
+        cv::Mat rgb;
+        cv::cvtColor(f, rgb, cv::COLOR_BGR2RGB);
+        rgbFrames.push_back(rgb);
+    }
+    ItemRunner runner;
+    runner.setController(&BenchSupport::controller());
+    cv::Mat ours, peer;
+    const auto oursRun = [&] {
+        std::vector<cv::Mat> frames;
+        for (const cv::Mat& bytes : exposuresBytes()) {
+            cv::Mat floats(bytes.rows, bytes.cols, CV_32FC3);
+            FilterThreadWorkerReq request;
+            request.name = QStringLiteral("HDRArrayConvert");
+            runner.runKernelN(&request,
+                              {{"stype", CV_8UC3}, {"dtype", CV_32FC3},
+                               {"src", QVariant::fromValue(static_cast<void*>(bytes.data))},
+                               {"dst", QVariant::fromValue(static_cast<void*>(floats.data))},
+                               {"width", bytes.cols}, {"channels", 3}},
+                              bytes.rows, 0, 100);
+            frames.push_back(floats);
+        }
+        stackWorker().fuseExposures(frames, ours, 0, 100);
+        benchmark::DoNotOptimize(ours.data);
+    };
+    const auto peerRun = [&] {
+        cv::setNumThreads(BenchSupport::threads());
+        mertens->process(rgbFrames, peer);
+        benchmark::DoNotOptimize(peer.data);
+    };
+    BenchSupport::compare(state, "exposure_fusion_3x24mp", oursRun, peerRun);
+    cv::Mat peerBgr;
+    cv::cvtColor(peer, peerBgr, cv::COLOR_RGB2BGR);
+    // Where every frame's contrast is at the level of float rounding the weights are decided by
+    // the last bit of the grey, which the two sum in other orders (OpenCV's grey adds red first,
+    // ours green, as its step is defined): the normalised weights flip there, a pixel or two of
+    // such places moves the merge by tens of levels there. Their share is printed.
+    cv::Mat decided = cv::Mat::zeros(kHeight, kWidth, CV_8U);
+    for (const cv::Mat& bytes : exposuresBytes()) {
+        cv::Mat f, grey, contrast;
+        bytes.convertTo(f, CV_32F, 1.0f / 255.0f);
+        stackWorker().toGray(f, grey, 0, 100);
+        cv::Laplacian(grey, contrast, CV_32F);
+        decided |= cv::abs(contrast) > 1e-5f;
+    }
+    cv::Mat undecided;
+    cv::erode(decided, undecided, cv::Mat::ones(33, 33, CV_8U));
+    undecided = undecided == 0;
+    cv::Mat diff;
+    cv::absdiff(ours.reshape(1), peerBgr.reshape(1), diff);
+    double all = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &all);
+    const cv::Mat over = diff.reshape(1) > 1.0 / 255;
+    const double overShare = cv::countNonZero(over) / double(over.total());
+    std::printf("exposure_fusion_3x24mp: %.4f %% of the pixels undecided by rounding, where the merges part by up to "
+                "%d levels; %.4f %% of the values part by more than a level\n",
+                100.0 * cv::countNonZero(undecided) / double(undecided.total()), int(std::ceil(all * 255)),
+                100.0 * overShare);
+    // Elsewhere float sums taken in other orders (OpenCV adds its frames' weights from several
+    // threads) part by a level; coarse levels carry a flip's trace a little beyond those places,
+    // so the check counts the values more than a level apart, in parts per million.
+    BenchSupport::checkOutput("exposure_fusion_3x24mp_ppm_over_1_level", int(std::ceil(overShare * 1e6)), 20);
+}
 
 // The saturation step written plainly from its definition, with the division and rounding of
 // doubles, as the exact reference of the kernel's integer road.
@@ -277,8 +342,9 @@ int main(int argc, char** argv)
         argc, argv,
         [] {
             std::printf("%dx%d float frames, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
-            for (const char* name : {"pyramid_down_24mp", "pyramid_up_24mp", "hdr_saturation_24mp"})
+            for (const char* name : {"pyramid_up_24mp", "hdr_saturation_24mp", "exposure_fusion_3x24mp"})
                 BenchSupport::setGoal(name, 1.0);
+            BenchSupport::setGoal("pyramid_down_24mp", 1.2);
             frame24();
         });
 }

@@ -1,8 +1,10 @@
 // The warp pass of the transform worker on a 24-megapixel picture with all twelve points moved,
 // beside OpenCV's cv::remap (INTER_LINEAR) of the same displacement taken as a backward map,
-// with the same number of threads. The maps are made once before the runs; our pass includes
-// its field, fold-free core, splats and normalising. Both sides write a fresh output each run and
-// let the last one go. Prints "ratio warp_24mp: R".
+// with the same number of threads. Both sides make the field each run: ours its edge tables,
+// fold-free core, splats and normalising; the peer the field in memory through the same "calc"
+// pass, its backward map of it and the remap. The field's construction alone is a reference
+// ("reference warp_24mp_field"). Both sides write a fresh output each run and let the last one
+// go. Prints "ratio warp_24mp: R".
 // The warp panel's drag-end run (the whole "Transform" action with "fullSize" on its
 // 1620 x 1080 copy, twelve points moved as much relative to the picture) beside the same remap
 // at that size. Prints "ratio warp_preview: R" and the preview's time against its 100 ms goal, and
@@ -25,6 +27,8 @@
 #include <QImage>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -80,27 +84,43 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
                                  {"fullSize", true},
                                  {"transformParameters", geometry}};
 
-    WarpMeshEngine mesh;
-    mesh.setImageSize(src.size());
-    mesh.setCorners(offsets[0], offsets[1], offsets[2], offsets[3]);
-    mesh.setEdgeHandles(offsets + 4);
-    mesh.prepare();
     FieldWorker field;
     field.setController(&controller());
-    field.process(src, {{"engine", QVariant::fromValue(static_cast<void*>(&mesh))}, {"func", "calc"}}, 0, 100);
-    cv::Mat mapX(height, width, CV_32FC1), mapY(height, width, CV_32FC1);
-    for (int y = 0; y < height; ++y) {
-        float* mx = mapX.ptr<float>(y);
-        float* my = mapY.ptr<float>(y);
-        for (int x = 0; x < width; ++x) {
-            const qsizetype i = qsizetype(y) * width + x;
-            mx[x] = float(x - mesh.dx()[i]);
-            my[x] = float(y - mesh.dy()[i]);
-        }
+    // The displacement field of these offsets in memory, made by the worker's "calc" pass.
+    const auto buildField = [&](WarpMeshEngine& mesh) {
+        mesh.setImageSize(src.size());
+        mesh.setCorners(offsets[0], offsets[1], offsets[2], offsets[3]);
+        mesh.setEdgeHandles(offsets + 4);
+        mesh.prepare();
+        field.process(src, {{"engine", QVariant::fromValue(static_cast<void*>(&mesh))}, {"func", "calc"}}, 0, 100);
+    };
+    // The field's construction alone: a reference, no peer builds it.
+    {
+        std::unique_ptr<WarpMeshEngine> kept;
+        BenchSupport::reference(std::string(name) + "_field", BenchSupport::medianMs([&] {
+            kept = std::make_unique<WarpMeshEngine>();
+            buildField(*kept);
+        }));
     }
     const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
                      size_t(src.bytesPerLine()));
-    cv::Mat out;
+    cv::Mat mapX, mapY, out;
+    // The peer's backward map of the same field, taken to first order, built on OpenCV's threads.
+    const auto buildMaps = [&](const WarpMeshEngine& mesh) {
+        mapX.create(height, width, CV_32FC1);
+        mapY.create(height, width, CV_32FC1);
+        cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                float* mx = mapX.ptr<float>(y);
+                float* my = mapY.ptr<float>(y);
+                const qsizetype row = qsizetype(y) * width;
+                for (int x = 0; x < width; ++x) {
+                    mx[x] = float(x - mesh.dx()[row + x]);
+                    my[x] = float(y - mesh.dy()[row + x]);
+                }
+            }
+        });
+    };
 
     FilterTransformWorker worker;
     worker.setController(&controller());
@@ -119,7 +139,11 @@ void runWarp(benchmark::State& state, int width, int height, const char* name, b
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
+            // The same field made afresh (ours makes its own each run), then the peer's map and remap.
             cv::setNumThreads(threads());
+            WarpMeshEngine mesh;
+            buildField(mesh);
+            buildMaps(mesh);
             cv::Mat fresh;
             cv::remap(in, fresh, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
             out = fresh;

@@ -2,8 +2,10 @@
 # Runs every benchmark of a Release build, then the start-up timing, and ends with one table of
 # every ratio and timed case (name, figure, goal, pass). A benchmark whose output check fails
 # still prints its lines; the run goes on and its name is listed at the end.
+# Runs at DMX_BENCH_THREADS=8 unless told otherwise, so that runs compare across machines.
 # Usage: bench/run-all.sh [build folder]   (default: build/bench)
 set -uo pipefail
+export DMX_BENCH_THREADS=${DMX_BENCH_THREADS:-8}
 
 # The OpenGL renders need a display; the other benchmarks pick the offscreen platform themselves.
 if [ -z "${DISPLAY:-}" ] && [ -z "${DMX_BENCH_UNDER_XVFB:-}" ] && command -v xvfb-run >/dev/null; then
@@ -17,6 +19,9 @@ times=$(mktemp)
 trap 'rm -f "$log" "$times"' EXIT
 failed=()
 began=$SECONDS
+# The machine's load when the run began: other work on it slows the figures.
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
+echo "threads: $DMX_BENCH_THREADS, load at start: $load_at_start ($(nproc 2>/dev/null || echo '?') cores)"
 
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
@@ -33,6 +38,7 @@ printf 'startup.sh\t%d s\n' $((SECONDS - started)) >>"$times"
 
 echo
 echo "== summary"
+echo "threads: $DMX_BENCH_THREADS; load at start (1, 5, 15 min): $load_at_start; cores: $(nproc 2>/dev/null || echo '?')"
 {
   printf 'name\tfigure\tgoal\tpass\n'
   grep -a '^summary	' "$log" | cut -f2-

@@ -2,6 +2,7 @@
 
 #include "editor/color/ColorBalancePresets.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImageAllocation.h"
 
 #include <algorithm>
 
@@ -89,7 +90,9 @@ QImage FilterColorBalanceWorker::process(const QImage& image, const QVariantMap&
     Lut lut = tableFor(parameters);
     if (lut.isIdentity())
         return image.copy();
-    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    // Every pixel is written by the table: a work image on huge pages, whose first touch costs a
+    // fault per 2 MB.
+    QImage result = newWorkImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return result;
     const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied

@@ -8,6 +8,7 @@
 #include "editor/filter/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/KernelRows.h"
+#include "editor/kernels/LutKernels.h"
 
 #include <QImage>
 
@@ -164,13 +165,9 @@ void kernelColorBalance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     if (!lut || !rowBand(req, band, &start, &end))
         return;
     const int width = KernelRows::rowWidth(req);
+    const LutRowTables tables(*lut);
     KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
-                                 [&](int, const quint32* in, quint32* out) {
-        for (int x = 0; x < width; ++x) {
-            const quint32 p = in[x];
-            out[x] = pack(int(p >> 24), lut->red[(p >> 16) & 0xff], lut->green[(p >> 8) & 0xff], lut->blue[p & 0xff]);
-        }
-    });
+                                 [&](int, const quint32* in, quint32* out) { tables.mapRow(in, out, width); });
 }
 
 void kernelColorBalanceLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

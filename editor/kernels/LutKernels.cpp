@@ -75,52 +75,11 @@ void lutYOnGpu(FilterThreadWorkerReq* req, const Lut* lut, FilterThreadWorker* w
     runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
 }
 
-// A plain colour table: no grey or HSL step. The tables are widened once so a pixel costs three
-// loads and an OR; only a pixel that is not opaque needs its channels limited to its alpha.
-struct WideTables {
-    explicit WideTables(const Lut& lut)
-    {
-        for (int i = 0; i < 256; ++i) {
-            red[i] = quint32(lut.red[i]) << 16;
-            green[i] = quint32(lut.green[i]) << 8;
-            blue[i] = quint32(lut.blue[i]);
-        }
-    }
-    void mapRow(const quint32* in, quint32* out, int width) const
-    {
-        int x = 0;
-        // Four at a time while all four are opaque: the common case of a photo.
-        for (; x + 4 <= width; x += 4) {
-            const quint32 p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
-            if (Q_UNLIKELY((p0 & p1 & p2 & p3) < 0xff000000u)) {
-                mapPixels(in + x, out + x, 4);
-                continue;
-            }
-            out[x] = 0xff000000u | red[(p0 >> 16) & 0xff] | green[(p0 >> 8) & 0xff] | blue[p0 & 0xff];
-            out[x + 1] = 0xff000000u | red[(p1 >> 16) & 0xff] | green[(p1 >> 8) & 0xff] | blue[p1 & 0xff];
-            out[x + 2] = 0xff000000u | red[(p2 >> 16) & 0xff] | green[(p2 >> 8) & 0xff] | blue[p2 & 0xff];
-            out[x + 3] = 0xff000000u | red[(p3 >> 16) & 0xff] | green[(p3 >> 8) & 0xff] | blue[p3 & 0xff];
-        }
-        mapPixels(in + x, out + x, width - x);
-    }
-    void mapPixels(const quint32* in, quint32* out, int n) const
-    {
-        for (int x = 0; x < n; ++x) {
-            const quint32 p = in[x];
-            const quint32 q = red[(p >> 16) & 0xff] | green[(p >> 8) & 0xff] | blue[p & 0xff];
-            out[x] = pack(int(p >> 24), int(q >> 16), int((q >> 8) & 0xff), int(q & 0xff));
-        }
-    }
-    quint32 red[256];
-    quint32 green[256];
-    quint32 blue[256];
-};
-
 // Rows of this many are taken at a time from a counter all bands share.
 void lutRowsRgb(FilterThreadWorkerReq* req, int start, int end, const Lut& lut, std::atomic<int>* shared,
                 FilterThreadWorker* worker)
 {
-    const WideTables tables(lut);
+    const LutRowTables tables(lut);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     const int width = req->srcWidth;
@@ -144,6 +103,42 @@ void lutRowsRgb(FilterThreadWorkerReq* req, int start, int end, const Lut& lut, 
 }
 
 } // namespace
+
+LutRowTables::LutRowTables(const Lut& lut)
+{
+    for (int i = 0; i < 256; ++i) {
+        red[i] = quint32(lut.red[i]) << 16;
+        green[i] = quint32(lut.green[i]) << 8;
+        blue[i] = quint32(lut.blue[i]);
+    }
+}
+
+void LutRowTables::mapRow(const quint32* in, quint32* out, int width) const
+{
+    int x = 0;
+    // Four at a time while all four are opaque: the common case of a photo.
+    for (; x + 4 <= width; x += 4) {
+        const quint32 p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+        if (Q_UNLIKELY((p0 & p1 & p2 & p3) < 0xff000000u)) {
+            mapPixels(in + x, out + x, 4);
+            continue;
+        }
+        out[x] = 0xff000000u | red[(p0 >> 16) & 0xff] | green[(p0 >> 8) & 0xff] | blue[p0 & 0xff];
+        out[x + 1] = 0xff000000u | red[(p1 >> 16) & 0xff] | green[(p1 >> 8) & 0xff] | blue[p1 & 0xff];
+        out[x + 2] = 0xff000000u | red[(p2 >> 16) & 0xff] | green[(p2 >> 8) & 0xff] | blue[p2 & 0xff];
+        out[x + 3] = 0xff000000u | red[(p3 >> 16) & 0xff] | green[(p3 >> 8) & 0xff] | blue[p3 & 0xff];
+    }
+    mapPixels(in + x, out + x, width - x);
+}
+
+void LutRowTables::mapPixels(const quint32* in, quint32* out, int n) const
+{
+    for (int x = 0; x < n; ++x) {
+        const quint32 p = in[x];
+        const quint32 q = red[(p >> 16) & 0xff] | green[(p >> 8) & 0xff] | blue[p & 0xff];
+        out[x] = pack(int(p >> 24), int(q >> 16), int((q >> 8) & 0xff), int(q & 0xff));
+    }
+}
 
 void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {

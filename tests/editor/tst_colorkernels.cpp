@@ -134,6 +134,14 @@ void TestColorKernels::pixels_data()
     QTest::newRow("ColorBalance: all-white table on alpha 128 gives 128")
         << "ColorBalance" << QVariantMap{{"lut", white}} << QVector<quint32>{0x80102030u, 0xff102030u}
         << QVector<quint32>{0x80808080u, 0xffffffffu};
+    // Runs of four opaque pixels take the widened tables at once; a run holding a translucent
+    // pixel, and the pixels after the last whole run, are limited to alpha one by one.
+    QTest::newRow("ColorBalance: opaque runs, a translucent pixel inside a run, the tail")
+        << "ColorBalance" << QVariantMap{{"lut", white}}
+        << QVector<quint32>{0xff102030u, 0xff405060u, 0xff708090u, 0xffa0b0c0u, 0xff010203u, 0xff040506u,
+                            0x40102030u, 0xff070809u, 0x80102030u, 0u}
+        << QVector<quint32>{0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                            0x40404040u, 0xffffffffu, 0x80808080u, 0u};
     QTest::newRow("ColorBalance: each channel through its own table")
         << "ColorBalance" << QVariantMap{{"lut", mixed}} << QVector<quint32>{argb(255, 200, 100, 50), 0u}
         << QVector<quint32>{argb(255, 55, 50, 50), 0u};

@@ -9,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,6 +35,9 @@ const char* const kJoin =
 // rebuilt by the next listing.
 const int kBatchRows = 1024;
 const qint64 kBatchMs = 2000;
+// How long a job of another thread waits for the listing to commit its batch; a listing
+// writes after every file, so only a listing stuck on one file comes near it.
+const int kCommitWaitMs = 30000;
 
 qint64 nowMs()
 {
@@ -138,6 +142,7 @@ ThumbnailDatabase* ThumbnailDatabase::instance()
 
 ThumbnailDatabase::ThumbnailDatabase(const QString& dataFolder) : m_dataFolder(dataFolder)
 {
+    m_commitWaitMs = kCommitWaitMs;
     static QAtomicInt serial;
     const int n = serial.fetchAndAddOrdered(1);
     m_connectionName = n == 0 ? QStringLiteral("media") : QStringLiteral("media_%1").arg(n);
@@ -279,6 +284,12 @@ ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
     return SchemaOk;
 }
 
+void ThumbnailDatabase::setCommitWaitMs(int ms)
+{
+    QMutexLocker locker(&m_mutex);
+    m_commitWaitMs = ms;
+}
+
 void ThumbnailDatabase::beginWriteBatch()
 {
     QMutexLocker locker(&m_mutex);
@@ -297,6 +308,12 @@ void ThumbnailDatabase::wroteRow()
 {
     if (m_batchDepth <= 0)
         return;
+    // A job of another thread waits for the write lock: the batch ends here, on the
+    // connection that holds it, and no new one begins until the job is done.
+    if (m_commitRequests > 0) {
+        commitBatch();
+        return;
+    }
     if (!m_inTransaction) {
         m_inTransaction = m_db.transaction();
         m_batchRows = 0;
@@ -322,7 +339,28 @@ void ThumbnailDatabase::commitBatch()
         if (!m_db.commit())
             m_db.rollback();
         m_inTransaction = false;
+        m_batchCommitted.wakeAll();
     }
+}
+
+// Called under the mutex by a job on a thread of its own. The listing's open batch holds the
+// file's write lock and only the connection that holds a transaction can end it: the listing
+// is asked to commit at its next write (or at the batch's end) and the job waits for it.
+// Holding the mutex from then on, the job writes before the listing begins another batch.
+bool ThumbnailDatabase::awaitBatchCommitted()
+{
+    if (!m_inTransaction)
+        return true;
+    ++m_commitRequests;
+    QDeadlineTimer deadline(m_commitWaitMs);
+    while (m_inTransaction) {
+        if (!m_batchCommitted.wait(&m_mutex, deadline))
+            break;
+    }
+    --m_commitRequests;
+    if (m_inTransaction)
+        appendLog(QStringLiteral("ThumbnailDatabase"), QStringLiteral("The listing kept its batch open"));
+    return !m_inTransaction;
 }
 
 bool ThumbnailDatabase::readItem(FileItem& item)
@@ -760,11 +798,11 @@ bool ThumbnailDatabase::deleteImage(qint64 imageId, bool onlyUnflagged)
     if (!usable())
         return false;
     QSqlDatabase db = threadConnection();
-    // A write on another connection waits for the open batch: it is committed first.
+    // A write on another connection waits for the open batch to be committed.
     if (db.connectionName() == m_connectionName)
         wroteRow();
-    else
-        commitBatch();
+    else if (!awaitBatchCommitted())
+        return false;
     QSqlQuery q(db);
     if (!q.prepare(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
                                  : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?")))
@@ -780,8 +818,12 @@ bool ThumbnailDatabase::purge()
         return false;
     // The batch holds the write lock until committed; the job's statements then run on its own
     // thread's connection.
-    commitBatch();
-    QSqlQuery q(threadConnection());
+    QSqlDatabase db = threadConnection();
+    if (db.connectionName() == m_connectionName)
+        commitBatch();
+    else if (!awaitBatchCommitted())
+        return false;
+    QSqlQuery q(db);
     q.exec(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0"));
     return q.exec(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_SIZE = 0, THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 0"));
 }
@@ -791,12 +833,16 @@ bool ThumbnailDatabase::reset()
     QMutexLocker locker(&m_mutex);
     if (!m_db.isOpen())
         return false;
-    // The batch's transaction and the kept statements would hold the file against the drop.
-    commitBatch();
-    m_statements.clear();
+    // The reset-all job runs on a worker thread: the tables go through that thread's connection,
+    // once the batch's transaction no longer holds the file against the drop. The kept
+    // statements are finished after each run and hold no lock.
+    QSqlDatabase db = threadConnection();
+    if (db.connectionName() == m_connectionName)
+        commitBatch();
+    else if (!awaitBatchCommitted())
+        return false;
     m_disabled = true;
-    // The reset-all job runs on a worker thread: the tables go through that thread's connection.
-    QSqlQuery q(threadConnection());
+    QSqlQuery q(db);
     bool ok = true;
     for (const char* table : {"CONFIG", "IMAGES3", "PATH3"})
         ok = q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))) && ok;

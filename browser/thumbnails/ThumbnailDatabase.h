@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QWaitCondition>
 #include <QStringList>
 
 class QSqlQuery;
@@ -50,6 +51,8 @@ public:
 
     // Listings write many rows in a row: while a batch is open, writes share one transaction
     // that is committed every few hundred rows or fraction of a second, and when the batch ends.
+    // How long a job of another thread waits for the listing's batch to be committed.
+    void setCommitWaitMs(int ms);
     void beginWriteBatch();
     void endWriteBatch();
 
@@ -82,6 +85,7 @@ private:
                            qint64 duration, int state, int wantedType);
     void wroteRow();
     void commitBatch();
+    bool awaitBatchCommitted();
     // A statement kept on the connection, for one run under the mutex.
     SqlStatements::Run statement(const QString& sql);
     // Under the mutex: the calling thread's connection (see threadConnectionName).
@@ -101,6 +105,9 @@ private:
     bool m_disabled = false;
     int m_batchDepth = 0;
     bool m_inTransaction = false;
+    int m_commitRequests = 0;
+    int m_commitWaitMs;
+    QWaitCondition m_batchCommitted;
     int m_batchRows = 0;
     QElapsedTimer m_batchTimer;
 };

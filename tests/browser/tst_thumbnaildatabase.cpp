@@ -7,11 +7,58 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <climits>
 #include <limits>
+
+namespace {
+
+// The threads that committed on one connection, recorded by SQLite's commit hook, which runs
+// on the committing thread.
+struct CommitThreads {
+    QMutex mutex;
+    QSet<QThread*> threads;
+    int count = 0;
+};
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool watchCommits(const QSqlDatabase& db, CommitThreads* commits)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+    sqlite3_commit_hook(handle, [](void* data) {
+        auto* c = static_cast<CommitThreads*>(data);
+        QMutexLocker locker(&c->mutex);
+        c->threads.insert(QThread::currentThread());
+        ++c->count;
+        return 0;
+    }, commits);
+    return true;
+}
+
+void unwatchCommits(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = sqliteHandle(db))
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+}
+
+} // namespace
 
 class TestThumbnailDatabase : public QObject {
     Q_OBJECT
@@ -588,6 +635,10 @@ private slots:
                                 "THUMBNAIL_FLAG INTEGER)"));
         }
 
+        // Every commit on the store's connection is the listing's, on the listing's thread.
+        CommitThreads commits;
+        QVERIFY(watchCommits(QSqlDatabase::database(own), &commits));
+
         QString used;
         bool listedThen = false;
         bool ok = false;
@@ -604,10 +655,26 @@ private slots:
             listedThen = QSqlDatabase::connectionNames().contains(used);
         });
         thread->start();
-        QVERIFY(thread->wait(60000));
+        // The listing goes on writing, one file at a time, and ends its batch when the job
+        // asks; the job never ends it on the listing's connection.
+        QStringList written;
+        QElapsedTimer waited;
+        waited.start();
+        while (!thread->wait(5) && waited.elapsed() < 60000) {
+            FileItem more(makeFile(dir.path() + QString("/w%1.jpg").arg(written.size())));
+            if (db.insertItem(more))
+                written.append(more.filePath);
+        }
+        QVERIFY(thread->wait(0));
         delete thread;
         QSqlQuery(QSqlDatabase::database(own)).exec("DROP TABLE IF EXISTS temp.IMAGES3");
         db.endWriteBatch();
+        unwatchCommits(QSqlDatabase::database(own));
+        {
+            QMutexLocker locker(&commits.mutex);
+            QVERIFY(commits.count > 0);
+            QVERIFY2(commits.threads == QSet<QThread*>{QThread::currentThread()}, "a commit on another thread");
+        }
 
         QVERIFY(ok);
         QVERIFY(!used.isEmpty());
@@ -616,16 +683,41 @@ private slots:
         // Gone with its thread.
         QVERIFY(!QSqlDatabase::connectionNames().contains(used));
         QVERIFY(QSqlDatabase::connectionNames().contains(own));
+        // Rows the listing wrote after the job may stay; the job's own effect is on the rows
+        // written before it.
         if (job == "purge") {
-            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1);
-            QCOMPARE(scalar(dir.path(), "SELECT THUMBNAIL_SIZE FROM IMAGES3").toInt(), 0);
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME = 'l.jpg'").toInt(), 0);
+            QCOMPARE(scalar(dir.path(), "SELECT THUMBNAIL_SIZE FROM IMAGES3 WHERE FILENAME = 'f.jpg'").toInt(), 0);
         } else if (job == "reset") {
             QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'IMAGES3'").toInt(), 0);
         } else {
             QCOMPARE(path, flagged.filePath);
-            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1);
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME LIKE 'w%'").toInt(),
+                     written.size());
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME = 'l.jpg'").toInt(), 0);
             QCOMPARE(db.fileFlag(flagged.filePath), 1);
         }
+    }
+
+    // A listing stuck with its batch open: the job gives up, reports it, and changes nothing.
+    void jobWaitingOnAStuckBatchFails()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        db.beginWriteBatch();
+        FileItem listed(makeFile(dir.path() + "/l.jpg"));
+        QVERIFY(db.insertItem(listed));
+        db.setCommitWaitMs(50);
+        bool ok = true;
+        QThread* thread = QThread::create([&] { ok = db.reset(); });
+        thread->start();
+        QVERIFY(thread->wait(120000));
+        delete thread;
+        QVERIFY(!ok);
+        // Still usable: the batch commits and the row is in the file.
+        QVERIFY(db.isOpen());
+        db.endWriteBatch();
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME = 'l.jpg'").toInt(), 1);
     }
 
     void writeBatchCommits()

@@ -413,8 +413,9 @@ void TestPreferences::resetDropsTheStoresAndRestarts()
     QVERIFY(DirFavManager::instance()->add(FS::PathInfo::fromPath(photos.path()), DirFavManager::End,
                                            FS::PathInfo()));
     QVERIFY(tableExists(DirFavManager::databasePath(), QStringLiteral("FAVORITES")));
-    // A listing's write batch is open: its transaction holds the media file until the reset
-    // commits it, or the job's own connection could not drop the tables.
+    // A listing's write batch is open and the listing goes on writing: its transaction holds
+    // the media file until the listing ends it at the reset's request, or the job's own
+    // connection could not drop the tables.
     QFile photo(photos.filePath(QStringLiteral("a.jpg")));
     QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("data") == 4);
     photo.close();
@@ -425,6 +426,13 @@ void TestPreferences::resetDropsTheStoresAndRestarts()
     QVERIFY(media->buildItem(item, &valid) && valid);
     QVERIFY(QDir().mkpath(appDataPath() + QStringLiteral("/thumbnails/0")));
     const QStringList connections = QSqlDatabase::connectionNames();
+    QTimer listing;
+    int listed = 0;
+    connect(&listing, &QTimer::timeout, [&] {
+        if (media->updateItem(item))
+            ++listed;
+    });
+    listing.start(5);
 
     PreferencesDialog dialog;
     dialog.show();
@@ -434,6 +442,8 @@ void TestPreferences::resetDropsTheStoresAndRestarts()
     QTRY_COMPARE(restart.count(), 1);
     QCOMPARE(restart.at(0).at(0).toBool(), true);
     QVERIFY(!dialog.isVisible());
+    listing.stop();
+    QVERIFY(listed > 0);
     media->endWriteBatch();
     QVERIFY(!tableExists(configFile(), QStringLiteral("CONFIG")));
     QVERIFY(!tableExists(DirFavManager::databasePath(), QStringLiteral("FAVORITES")));

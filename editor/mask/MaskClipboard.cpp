@@ -40,8 +40,8 @@ bool readMaskClipboardData(const QByteArray& data, QVariantMap* mask)
     if (!mask || data.isEmpty() || data.size() > kMaxDataBytes)
         return false;
     ProjectReader reader;
-    // The cap holds for every picture: checked on the stated size before decoding, and on the
-    // decoded one where a picture states none.
+    // The cap holds for every picture: checked on the stated size before decoding; a picture
+    // that states none is refused undecoded.
     reader.setPixelCap(kMaxMaskPixels);
     reader.readFromData(data);
     QVariantMap json;

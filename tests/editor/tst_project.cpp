@@ -503,8 +503,8 @@ private slots:
         QCOMPARE(last.size(), QSize(4096, 4096));
     }
 
-    // A caller's lower cap: a PNG states its size and is refused before decoding; an icon
-    // file states none, so its decoded size is held to the cap.
+    // A caller's lower cap, checked before decoding: a PNG states its size to Qt's reader; an
+    // icon file states none there, and its entries' headers give it.
     void pixelCapHoldsWithAndWithoutAStatedSize_data()
     {
         QTest::addColumn<QByteArray>("format");

@@ -25,6 +25,7 @@ fuzzMaxLen() {
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;
+    writer_temporaries) echo 16384 ;;
     light_preset) echo 65536 ;;
     macro_reader) echo 65536 ;;
     macro_steps) echo 4097 ;;

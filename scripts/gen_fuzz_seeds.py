@@ -1207,6 +1207,13 @@ def main():
     put("image_sizes", "presets", sizes)
     put("language_file", "replace", lang + b"\n" * (len(lang) % 2))
     put("language_file", "merge", lang + b"\n" * (1 - len(lang) % 2))
+    # The list of temporaries: dead and live writers, parts with libzip's file beside, names that
+    # are no temporary's, unclean paths, an encoded line break.
+    put("writer_temporaries", "kinds",
+        b"a/.dmxcopy-999999-Q7uPcU33\nb/photo.jpg.dmxpart-999999-abcdef12\n"
+        b"b/photo.jpg.dmxpart-999999-abcdef12.x1Y2z3\nc/Duskmeadow-save-999999-AbCdEf12\n"
+        b"d/.dmxcopy-1-abcdefgh\ne/plain.jpg\nf/../g/.dmxcopy-999999-abcdefgh\n"
+        b"h/line%0Abreak/.dmxcopy-999999-abcdefgh\n/abs/.dmxcopy-999999-abcdefgh\n")
     defines = b"[Common]\nTHEME_PREFIX=dark-\nBG=#202020\nFG=@Common/BG\nwin-SIZE=12px\n"
     sheet = b"QWidget { background: [[Common/BG]]; color: [[Common/FG]]; }\nwin-QPushButton { font-size: [[SIZE]]; }\n"
     put("theme_file", "defines-sheet", struct.pack("<H", len(defines)) + defines + sheet)

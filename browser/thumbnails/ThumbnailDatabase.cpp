@@ -363,6 +363,16 @@ bool ThumbnailDatabase::awaitBatchCommitted()
     return !m_inTransaction;
 }
 
+// Called under the mutex before a job's statements on db: once it returns true the listing's
+// batch holds no write lock on the file.
+bool ThumbnailDatabase::batchOutOfTheWay(const QSqlDatabase& db)
+{
+    if (db.connectionName() != m_connectionName)
+        return awaitBatchCommitted();
+    commitBatch();
+    return true;
+}
+
 bool ThumbnailDatabase::readItem(FileItem& item)
 {
     QMutexLocker locker(&m_mutex);
@@ -819,9 +829,7 @@ bool ThumbnailDatabase::purge()
     // The batch holds the write lock until committed; the job's statements then run on its own
     // thread's connection.
     QSqlDatabase db = threadConnection();
-    if (db.connectionName() == m_connectionName)
-        commitBatch();
-    else if (!awaitBatchCommitted())
+    if (!batchOutOfTheWay(db))
         return false;
     QSqlQuery q(db);
     q.exec(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0"));
@@ -837,9 +845,7 @@ bool ThumbnailDatabase::reset()
     // once the batch's transaction no longer holds the file against the drop. The kept
     // statements are finished after each run and hold no lock.
     QSqlDatabase db = threadConnection();
-    if (db.connectionName() == m_connectionName)
-        commitBatch();
-    else if (!awaitBatchCommitted())
+    if (!batchOutOfTheWay(db))
         return false;
     m_disabled = true;
     QSqlQuery q(db);

@@ -86,6 +86,7 @@ private:
     void wroteRow();
     void commitBatch();
     bool awaitBatchCommitted();
+    bool batchOutOfTheWay(const QSqlDatabase& db);
     // A statement kept on the connection, for one run under the mutex.
     SqlStatements::Run statement(const QString& sql);
     // Under the mutex: the calling thread's connection (see threadConnectionName).

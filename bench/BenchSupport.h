@@ -20,6 +20,11 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <utility>
 #include <cstdlib>
 #include <functional>
 #include <cstdio>
@@ -419,20 +424,173 @@ public:
     }
 };
 
+// Which elements a comparison reads: every stepX-th pixel of every stepY-th row inside area, the
+// first `channels` elements of each.
+struct Sample {
+    QRect area;
+    int stepX = 1;
+    int stepY = 1;
+    int channels = 4;
+};
+
+// What a comparison found over the elements it read: the largest and the mean absolute difference,
+// and how many differed at all.
+struct Difference {
+    double worst = 0;
+    double sum = 0;
+    long long count = 0;
+    long long differing = 0;
+    double mean() const { return count ? sum / double(count) : 0; }
+    // In whole levels, any difference at all counting as one.
+    int levels() const { return int(std::ceil(worst)); }
+};
+
+struct EveryElement {
+    bool operator()(int, int, int) const { return true; }
+};
+
+// ours(x, y, c) against peer(x, y, c) over the sample's elements for which keep(x, y, c) holds (a
+// mask, a weight above zero, a valid source point): the one loop every check goes through.
+template <typename Ours, typename Peer, typename Keep = EveryElement>
+Difference difference(const Sample& sample, Ours&& ours, Peer&& peer, Keep&& keep = Keep())
+{
+    Difference d;
+    for (int y = sample.area.top(); y <= sample.area.bottom(); y += sample.stepY)
+        for (int x = sample.area.left(); x <= sample.area.right(); x += sample.stepX)
+            for (int c = 0; c < sample.channels; ++c) {
+                if (!keep(x, y, c))
+                    continue;
+                const double e = std::abs(double(ours(x, y, c)) - double(peer(x, y, c)));
+                d.worst = std::max(d.worst, e);
+                d.sum += e;
+                ++d.count;
+                d.differing += e > 0;
+            }
+    return d;
+}
+
+// Interleaved rows of elements of type T (uchar, quint16, float...) as difference() reads them:
+// (x, y, c) is rowOf(y)[x * stride + c], rowOf asked once a row.
+template <typename T, typename RowOf>
+class Rows {
+public:
+    Rows(RowOf rowOf, int stride) : m_rowOf(std::move(rowOf)), m_stride(stride) {}
+    T operator()(int x, int y, int c) const
+    {
+        if (y != m_y) {
+            m_y = y;
+            m_row = m_rowOf(y);
+        }
+        return m_row[size_t(x) * size_t(m_stride) + size_t(c)];
+    }
+
+private:
+    RowOf m_rowOf;
+    int m_stride;
+    mutable int m_y = std::numeric_limits<int>::min();
+    mutable const T* m_row = nullptr;
+};
+
+template <typename T, typename RowOf>
+Rows<T, std::decay_t<RowOf>> rows(RowOf&& rowOf, int stride)
+{
+    return Rows<T, std::decay_t<RowOf>>(std::forward<RowOf>(rowOf), stride);
+}
+
+// A picture's bytes, `stride` a pixel (4 for 32-bit pictures, 1 for 8-bit masks).
+inline auto imageRows(const QImage& image, int stride = 4)
+{
+    return rows<uchar>([&image](int y) { return image.constScanLine(y); }, stride);
+}
+
+// A reference computed once a pixel for all its channels, as difference() reads it: value(x, y)
+// gives the pixel's channels (a std::array).
+template <typename Value>
+class PerPixel {
+public:
+    explicit PerPixel(Value value) : m_value(std::move(value)) {}
+    auto operator()(int x, int y, int c) const
+    {
+        if (x != m_x || y != m_y) {
+            m_x = x;
+            m_y = y;
+            m_pixel = m_value(x, y);
+        }
+        return m_pixel[size_t(c)];
+    }
+
+private:
+    Value m_value;
+    mutable int m_x = std::numeric_limits<int>::min();
+    mutable int m_y = std::numeric_limits<int>::min();
+    mutable std::invoke_result_t<const Value&, int, int> m_pixel{};
+};
+
+template <typename Value>
+PerPixel<std::decay_t<Value>> perPixel(Value&& value)
+{
+    return PerPixel<std::decay_t<Value>>(std::forward<Value>(value));
+}
+
+// Our 32-bit picture against expected(x, y), the exact ARGB value of each pixel (a point operation
+// of the source, a reference computed alone), byte by byte in memory order.
+template <typename Expected>
+Difference pixelDifference(const QImage& ours, const Sample& sample, Expected&& expected)
+{
+    return difference(sample, imageRows(ours), perPixel([&](int x, int y) {
+        const quint32 e = expected(x, y);
+        return std::array<int, 4>{int(e & 0xffu), int((e >> 8) & 0xffu), int((e >> 16) & 0xffu), int(e >> 24)};
+    }));
+}
+
+// For filters that give each pixel one of its window's (medians, despeckle): the largest, over the
+// sample's pixels, of our pixel's distance (largest channel difference) from the nearest pixel of
+// the source's (2 radius + 1)^2 window around it. The sample's area keeps radius from the edges.
+inline int windowDifference(const QImage& ours, const QImage& source, const Sample& sample, int radius)
+{
+    double worst = 0;
+    for (int y = sample.area.top(); y <= sample.area.bottom(); y += sample.stepY)
+        for (int x = sample.area.left(); x <= sample.area.right(); x += sample.stepX) {
+            const Sample pixel{QRect(x, y, 1, 1), 1, 1, sample.channels};
+            double nearest = 255;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const auto neighbour = [&](int px, int py, int c) {
+                        return source.constScanLine(py + dy)[4 * (px + dx) + c];
+                    };
+                    nearest = std::min(nearest, difference(pixel, imageRows(ours), neighbour).worst);
+                }
+            worst = std::max(worst, nearest);
+        }
+    return int(worst);
+}
+
+// The sums of blue, green and red over the side x side block at (x, y): block means compare
+// pictures that went through resamplers or JPEG encoders of their own.
+inline std::array<long long, 3> blockSums(const QImage& image, int x, int y, int side)
+{
+    std::array<long long, 3> sum{0, 0, 0};
+    for (int j = y; j < y + side; ++j)
+        for (int i = x; i < x + side; ++i) {
+            const QRgb p = image.pixel(i, j);
+            for (int c = 0; c < 3; ++c)
+                sum[size_t(c)] += (p >> (8 * c)) & 0xffu;
+        }
+    return sum;
+}
+
+// Records a difference in levels (any difference counting as one) against its bound.
+inline bool checkDifference(const std::string& name, const Difference& d, int bound)
+{
+    return checkOutput(name, d.levels(), bound);
+}
+
 // The largest difference of the first `channels` bytes of our 4-byte pixels and the peer's rows
 // (peerRow(y)), on a grid every stepX pixels of every stepY-th row inside area.
 inline int gridDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, const QRect& area,
                           int stepX, int stepY, int channels = 4)
 {
-    int worst = 0;
-    for (int y = area.top(); y <= area.bottom(); y += stepY)
-        for (int x = area.left(); x <= area.right(); x += stepX) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peerRow(y) + 4 * x;
-            for (int c = 0; c < channels; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
-    return worst;
+    return difference({area, stepX, stepY, channels}, imageRows(ours), rows<uchar>(peerRow, 4)).levels();
 }
 
 // The middle of a width x height picture: a margin of 1/border of each side left out.
@@ -469,14 +627,8 @@ inline bool checkImages(const std::string& name, const QImage& ours, const QImag
 inline int rowsDifference(const std::function<const uchar*(int)>& oursRow,
                           const std::function<const uchar*(int)>& peerRow, int rowBytes, int height)
 {
-    int worst = 0;
-    for (int y = 0; y < height; ++y) {
-        const uchar* a = oursRow(y);
-        const uchar* b = peerRow(y);
-        for (int i = 0; i < rowBytes; ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    }
-    return worst;
+    return difference({QRect(0, 0, rowBytes, height), 1, 1, 1}, rows<uchar>(oursRow, 1), rows<uchar>(peerRow, 1))
+        .levels();
 }
 
 // The largest channel difference over every pixel, edges included: for work both sides must do
@@ -491,33 +643,30 @@ inline int fullDifference(const QImage& ours, const std::function<const uchar*(i
 inline int channelDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
                              int height, int channel, int step = 1)
 {
-    int worst = 0;
-    for (int y = 0; y < height; y += step) {
-        const uchar* a = ours.constScanLine(y) + channel;
-        const uchar* b = peerRow(y) + channel;
-        for (int x = 0; x < width; x += step)
-            worst = std::max(worst, std::abs(int(a[4 * x]) - int(b[4 * x])));
-    }
-    return worst;
+    const auto oursRow = [&](int y) { return ours.constScanLine(y) + channel; };
+    const auto otherRow = [&](int y) { return peerRow(y) + channel; };
+    return difference({QRect(0, 0, width, height), step, step, 1}, rows<uchar>(oursRow, 4), rows<uchar>(otherRow, 4))
+        .levels();
 }
 
-// The largest channel difference between our picture and expected(source pixel), on
-// worstDifference's grid: for point operations whose exact result is known pixel by pixel.
+// Our 32-bit picture against expected(source pixel) on the sample: for point operations whose
+// exact result is known pixel by pixel (255 when the pictures' sizes or depths differ).
+template <typename Expected>
+Difference pointDifference(const QImage& ours, const QImage& source, const Sample& sample, Expected&& expected)
+{
+    if (ours.size() != source.size() || ours.depth() != 32 || source.depth() != 32)
+        return {255, 255, 1, 1};
+    return pixelDifference(ours, sample, [&](int x, int y) {
+        return expected(reinterpret_cast<const quint32*>(source.constScanLine(y))[x]);
+    });
+}
+
+// pointDifference on worstDifference's grid.
 template <typename Expected>
 int worstPointDifference(const QImage& ours, const QImage& source, Expected&& expected, int border)
 {
-    if (ours.size() != source.size() || ours.depth() != 32 || source.depth() != 32)
-        return 255;
-    const int width = source.width(), height = source.height();
-    int worst = 0;
-    for (int y = height / border; y < height * (border - 1) / border; y += 97)
-        for (int x = width / border; x < width * (border - 1) / border; x += 89) {
-            const quint32 a = reinterpret_cast<const quint32*>(ours.constScanLine(y))[x];
-            const quint32 b = expected(reinterpret_cast<const quint32*>(source.constScanLine(y))[x]);
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-        }
-    return worst;
+    return pointDifference(ours, source, {middle(source.width(), source.height(), border), 89, 97, 4}, expected)
+        .levels();
 }
 
 // Work no peer does the same way, as a benchmark's body: the worker through the band controller,

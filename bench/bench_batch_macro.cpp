@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -111,32 +112,26 @@ void checkFirstPhoto()
         BenchSupport::checkOutput("batch_macro", 255, 0);
         return;
     }
-    const auto blockMean = [](const QImage& image, int x0, int y0, int shift) {
-        int sum = 0;
-        for (int y = y0; y < y0 + 8; ++y)
-            for (int x = x0; x < x0 + 8; ++x)
-                sum += int((image.pixel(x, y) >> shift) & 0xff);
-        return sum / 64;
+    // Blocks wholly inside the border or the photo. The test photo's red and green wrap to 0 in
+    // its last 3% on the right and at the bottom, a hard edge each resampler rings on in its own
+    // way, so those strips are left out.
+    // A JPEG's colour is stored at half size in 16-pixel blocks, so 16 pixels on either side of
+    // the photo's edge are left out too.
+    const auto kept = [&](int x, int y, int) {
+        const bool border = x + 8 <= Border - 16 || y + 8 <= Border - 16 || x >= a.width() - Border + 16 ||
+                            y >= a.height() - Border + 16;
+        const bool photo = x >= Border + 16 && y >= Border + 16 && x + 8 <= a.width() - Border - 64 &&
+                           y + 8 <= a.height() - Border - 64;
+        return border || photo;
     };
-    int worst = 0;
-    for (int y = 0; y + 8 <= a.height(); y += 8)
-        for (int x = 0; x + 8 <= a.width(); x += 8) {
-            // Blocks wholly inside the border or the photo. The test photo's red and green wrap
-            // to 0 in its last 3% on the right and at the bottom, a hard edge each resampler rings
-            // on in its own way, so those strips are left out.
-            // A JPEG's colour is stored at half size in 16-pixel blocks, so 16 pixels on either
-            // side of the photo's edge are left out too.
-            const bool border = x + 8 <= Border - 16 || y + 8 <= Border - 16 || x >= a.width() - Border + 16 ||
-                                y >= a.height() - Border + 16;
-            const bool photo = x >= Border + 16 && y >= Border + 16 && x + 8 <= a.width() - Border - 64 &&
-                               y + 8 <= a.height() - Border - 64;
-            if (!border && !photo)
-                continue;
-            for (int shift : {0, 8, 16}) {
-                const int u = blockMean(a, x, y, shift), v = blockMean(b, x, y, shift);
-                worst = std::max(worst, std::abs(u - v));
-            }
-        }
+    const auto means = [](const QImage& image) {
+        return BenchSupport::perPixel([&image](int x, int y) {
+            const auto sum = BenchSupport::blockSums(image, x, y, 8);
+            return std::array<int, 3>{int(sum[0] / 64), int(sum[1] / 64), int(sum[2] / 64)};
+        });
+    };
+    const QRect blocks(QPoint(0, 0), QPoint(a.width() - 8, a.height() - 8));
+    const int worst = BenchSupport::difference({blocks, 8, 8, 3}, means(a), means(b), kept).levels();
     std::printf("batch_macro: %dx%d written\n", a.width(), a.height());
     BenchSupport::checkOutput("batch_macro", worst, 4);
 }

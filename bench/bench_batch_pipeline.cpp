@@ -148,18 +148,15 @@ void checkSaved()
         return;
     }
     const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
-    int worst = 0;
-    for (int y = 16; y + 32 <= h; y += 16)
-        for (int x = 16; x + 32 <= w; x += 16)
-            for (int shift : {0, 8, 16}) {
-                int u = 0, v = 0;
-                for (int j = y; j < y + 16; ++j)
-                    for (int i = x; i < x + 16; ++i) {
-                        u += int((a.pixel(i, j) >> shift) & 0xff);
-                        v += int((b.pixel(i, j) >> shift) & 0xff);
-                    }
-                worst = std::max(worst, std::abs(u - v) / 256);
-            }
+    const auto means = [](const QImage& image) {
+        return BenchSupport::perPixel([&image](int x, int y) {
+            const auto sum = BenchSupport::blockSums(image, x, y, 16);
+            return std::array<double, 3>{sum[0] / 256.0, sum[1] / 256.0, sum[2] / 256.0};
+        });
+    };
+    // Whole levels of the blocks' means, truncated.
+    const QRect blocks(QPoint(16, 16), QPoint(w - 32, h - 32));
+    const int worst = int(BenchSupport::difference({blocks, 16, 16, 3}, means(a), means(b)).worst);
     BenchSupport::checkOutput("saveall_20", worst, 24);
 }
 

@@ -84,20 +84,13 @@ void collagePeer()
         std::fprintf(stderr, "montage failed: %s\n", p.readAllStandardError().constData());
 }
 
-// The mean of each channel over a 32 x 32 block whose top-left corner is (x, y).
-std::array<int, 3> blockMean(const QImage& image, int x, int y)
+// The mean of each channel over the 32 x 32 blocks whose top-left corners are (dx + x, dy + y).
+auto blockMeans(const QImage& image, int dx, int dy)
 {
-    std::array<int, 3> sum{0, 0, 0};
-    for (int j = y; j < y + 32; ++j)
-        for (int i = x; i < x + 32; ++i) {
-            const QRgb p = image.pixel(i, j);
-            sum[0] += qRed(p);
-            sum[1] += qGreen(p);
-            sum[2] += qBlue(p);
-        }
-    for (int& v : sum)
-        v /= 32 * 32;
-    return sum;
+    return BenchSupport::perPixel([&image, dx, dy](int x, int y) {
+        const auto sum = BenchSupport::blockSums(image, dx + x, dy + y, 32);
+        return std::array<int, 3>{int(sum[0] / 1024), int(sum[1] / 1024), int(sum[2] / 1024)};
+    });
 }
 
 // The second road: each cell of our written collage beside its photo brought to fill the cell
@@ -118,12 +111,10 @@ void checkCollage()
         const QImage filled = photo.scaled(2000, 2000, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QImage square = filled.copy((filled.width() - 2000) / 2, (filled.height() - 2000) / 2, 2000, 2000);
         const int cx = (cell % 3) * 2000, cy = (cell / 3) * 2000;
-        for (int y = 100; y + 32 <= 1900; y += 300)
-            for (int x = 100; x + 32 <= 1900; x += 300) {
-                const auto a = blockMean(ours, cx + x, cy + y), b = blockMean(square, x, y);
-                for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(a[size_t(c)] - b[size_t(c)]));
-            }
+        const QRect blocks(QPoint(100, 100), QPoint(1868, 1868));
+        worst = std::max(worst, BenchSupport::difference({blocks, 300, 300, 3}, blockMeans(ours, cx, cy),
+                                                         blockMeans(square, 0, 0))
+                                        .levels());
     }
     BenchSupport::checkOutput("collage_render", worst, 3);
 }

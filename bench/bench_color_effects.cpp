@@ -82,22 +82,8 @@ void BM_Despeckle(benchmark::State& state)
     const QImage ours = BenchSupport::timeWorker(state, "despeckle_24mp", worker, picture(),
                                                  {{"radius", kRadius}, {"black", 7}, {"white", 248}, {"adaptive", false}},
                                                  0, {}, false);
-    const QImage& source = picture();
-    int worst = 0;
-    for (int y = kHeight / 50; y < kHeight * 49 / 50; y += 97)
-        for (int x = kWidth / 50; x < kWidth * 49 / 50; x += 89) {
-            const quint32 a = reinterpret_cast<const quint32*>(ours.constScanLine(y))[x];
-            int nearest = 255;
-            for (int dy = -kRadius; dy <= kRadius; ++dy)
-                for (int dx = -kRadius; dx <= kRadius; ++dx) {
-                    const quint32 b = reinterpret_cast<const quint32*>(source.constScanLine(y + dy))[x + dx];
-                    int d = 0;
-                    for (int shift = 0; shift < 32; shift += 8)
-                        d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-                    nearest = std::min(nearest, d);
-                }
-            worst = std::max(worst, nearest);
-        }
+    const BenchSupport::Sample grid{BenchSupport::middle(kWidth, kHeight, 50), 89, 97, 4};
+    const int worst = BenchSupport::windowDifference(ours, picture(), grid, kRadius);
     BenchSupport::checkOutput("despeckle_24mp_from_window", worst, 0);
 }
 

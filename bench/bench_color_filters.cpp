@@ -226,14 +226,15 @@ void BM_GradientMap(benchmark::State& state)
                                  {"smoothness", 0}, {"reverse", false}, {"blend", ""}, {"alpha", 100}};
     const QVector<quint32> colors = FilterGradientMapWorker::colorTable(parameters);
     cv::Mat userColor(256, 1, CV_8UC3);
-    int step = 0;
     for (int i = 0; i < 256; ++i) {
         const quint32 c = colors[i];
         userColor.at<cv::Vec3b>(i, 0) = cv::Vec3b(uchar(c & 0xff), uchar((c >> 8) & 0xff), uchar((c >> 16) & 0xff));
-        if (i > 0)
-            for (int shift = 0; shift < 24; shift += 8)
-                step = std::max(step, std::abs(int((c >> shift) & 0xff) - int((colors[i - 1] >> shift) & 0xff)));
     }
+    // The largest colour step between neighbouring entries of the table.
+    const auto entry = [&](int i, int, int c) { return int((colors[i] >> (8 * c)) & 0xff); };
+    const int step = BenchSupport::difference({QRect(1, 0, 255, 1), 1, 1, 3}, entry,
+                                              [&](int i, int y, int c) { return entry(i - 1, y, c); })
+            .levels();
     const cv::Mat in = matOf(picture());
     cv::Mat peer;
     const QImage ours = compareWorker(state, "gradient_map_24mp", worker, parameters, [&] {

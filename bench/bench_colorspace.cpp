@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -78,21 +79,24 @@ cv::Mat wrap(QImage& img)
     return cv::Mat(img.height(), img.width(), CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
 }
 
+// Every pixel of every 7th row, channels in threes (L*a*b*, YUV floats) or fours (BGRA).
+BenchSupport::Sample everySeventhRow(int channels)
+{
+    return {QRect(0, 0, kWidth, kHeight), 1, 7, channels};
+}
+
 // The largest channel difference over every 7th row between ours and expected(source pixel).
 template <typename Expected>
 int sampledWorst(const QImage& source, const QImage& ours, Expected&& expected)
 {
-    int worst = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        const auto* a = reinterpret_cast<const quint32*>(ours.constScanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const quint32 e = expected(s[x]);
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((a[x] >> shift) & 0xffu) - int((e >> shift) & 0xffu)));
-        }
-    }
-    return worst;
+    return BenchSupport::pointDifference(ours, source, everySeventhRow(4), expected).levels();
+}
+
+// Rows of 3 floats a pixel.
+template <typename RowOf>
+auto floatRows(RowOf&& rowOf)
+{
+    return BenchSupport::rows<float>(std::forward<RowOf>(rowOf), 3);
 }
 
 std::map<std::string, double> g_notes;
@@ -120,17 +124,13 @@ void BM_Rgb2Lab(benchmark::State& state)
             cv::cvtColor(scaled, out, cv::COLOR_BGR2Lab);
             benchmark::DoNotOptimize(out.data);
         });
-    double largest = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const float* a = lab.data() + size_t(y) * kWidth * 3;
-        const float* b = out.ptr<float>(y);
-        for (int i = 0; i < kWidth * 3; ++i)
-            largest = std::max(largest, double(std::abs(a[i] - b[i])));
-    }
-    g_notes["largest L*a*b* difference from OpenCV's float conversion"] = largest;
+    const auto ours = floatRows([&](int y) { return lab.data() + size_t(y) * kWidth * 3; });
+    const BenchSupport::Difference d =
+            BenchSupport::difference(everySeventhRow(3), ours, floatRows([&](int y) { return out.ptr<float>(y); }));
+    g_notes["largest L*a*b* difference from OpenCV's float conversion"] = d.worst;
     // L*a*b* units rounded up; both convert the same bytes in single precision.
     const std::string name = "rgb2lab_threads_" + std::to_string(threads);
-    BenchSupport::checkOutput(name, int(std::ceil(largest)), 1);
+    BenchSupport::checkDifference(name, d, 1);
 }
 
 void BM_Rgb2Lab8u(benchmark::State& state)
@@ -225,15 +225,10 @@ void BM_ColorMatrix(benchmark::State& state)
         });
     // OpenCV rounds where we truncate, and leaves colours above alpha: count only colours at
     // or below both alphas.
-    int largest = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const uchar* a = worker.out.constScanLine(y);
-        const uchar* b = out.ptr<uchar>(y);
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 4; ++c)
-                if (b[x * 4 + c] <= b[x * 4 + 3] || c == 3)
-                    largest = std::max(largest, std::abs(int(a[x * 4 + c]) - int(b[x * 4 + c])));
-    }
+    const auto peer = BenchSupport::rows<uchar>([&](int y) { return out.ptr<uchar>(y); }, 4);
+    const auto belowAlpha = [&](int x, int y, int c) { return c == 3 || peer(x, y, c) <= peer(x, y, 3); };
+    const auto ours = BenchSupport::imageRows(worker.out);
+    const int largest = BenchSupport::difference(everySeventhRow(4), ours, peer, belowAlpha).levels();
     g_notes["largest colour matrix difference from cv::transform"] = largest;
     const std::string name = "colormatrix_full_threads_" + std::to_string(threads);
     BenchSupport::checkOutput(name, largest, 1);
@@ -299,19 +294,14 @@ void BM_Rgb2Yuv601(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Exact reference: ColorUtil::rgbToYuvFloat; any float that differs counts as a level.
-    int worst = 0;
-    for (int y = 0; y < kHeight; y += 7) {
-        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
-        const float* got = yuv.data() + size_t(y) * kWidth * 3;
-        for (int x = 0; x < kWidth; ++x) {
-            float e[3];
-            ColorUtil::rgbToYuvFloat((s[x] >> 16) & 0xff, (s[x] >> 8) & 0xff, s[x] & 0xff, e, e + 1, e + 2);
-            for (int c = 0; c < 3; ++c)
-                if (got[3 * x + c] != e[c])
-                    worst = std::max(worst, 1 + int(std::abs(got[3 * x + c] - e[c])));
-        }
-    }
-    BenchSupport::checkOutput(name, worst, 0);
+    const auto expected = BenchSupport::perPixel([&](int x, int y) {
+        const quint32 p = reinterpret_cast<const quint32*>(src.constScanLine(y))[x];
+        std::array<float, 3> e;
+        ColorUtil::rgbToYuvFloat((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &e[0], &e[1], &e[2]);
+        return e;
+    });
+    const auto got = floatRows([&](int y) { return yuv.data() + size_t(y) * kWidth * 3; });
+    BenchSupport::checkDifference(name, BenchSupport::difference(everySeventhRow(3), got, expected), 0);
     BenchSupport::setGoal(name, 1.0);
 }
 

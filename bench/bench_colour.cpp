@@ -150,12 +150,11 @@ void benchLab(benchmark::State& state)
         const float scale = whiteL > 0 ? 100.0f / whiteL : 1.0f;
         Color::rgbToLabArray(in.r.data(), in.g.data(), in.b.data(), L.data(), A.data(), B.data(), m, kWidth);
         cmsDoTransform(transforms[0], in.rgb.data(), theirs.data(), kWidth);
-        double worst = 0;
-        for (int i = 0; i < kWidth; ++i) {
-            worst = std::max(worst, std::abs(double(L[size_t(i)] * scale) - theirs[size_t(3 * i)]));
-            worst = std::max(worst, std::abs(double(A[size_t(i)] * scale) - theirs[size_t(3 * i + 1)]));
-            worst = std::max(worst, std::abs(double(B[size_t(i)] * scale) - theirs[size_t(3 * i + 2)]));
-        }
+        const std::vector<float>* ours[3] = {&L, &A, &B};
+        const double worst = BenchSupport::difference({QRect(0, 0, kWidth, 1), 1, 1, 3},
+                                                      [&](int x, int, int c) { return (*ours[c])[size_t(x)] * scale; },
+                                                      BenchSupport::rows<float>([&](int) { return theirs.data(); }, 3))
+                .worst;
         BenchSupport::checkOutput("lab_24mp_hundredths", int(std::ceil(worst * 100)), kLabBound);
     }
     for (cmsHTRANSFORM x : transforms)
@@ -229,19 +228,22 @@ void benchCiecam(benchmark::State& state)
     BenchSupport::compare(state, "ciecam_24mp", ours, peer);
     // One block row forward and back through both, in hundredths of an XYZ unit (white Y = 100).
     {
-        double worst = 0;
-        for (int i = 0; i < kWidth; ++i) {
+        const auto ours = BenchSupport::perPixel([&](int i, int) {
             float J, C, h, X, Y, Z;
             ciecamXyzToJch(J, C, h, v.aw, v.fl, in.x[size_t(i)], in.y[size_t(i)], in.z[size_t(i)], v.xw, v.yw, v.zw,
                            v.surround, v.chromaticInduction, v.chromaFactor, v.nbb, v.ncb, v.z, v.degree);
             ciecamJchToXyz(X, Y, Z, J, C, h, v.xw, v.yw, v.zw, v.surround, v.chromaticInduction, v.chromaFactor,
                            v.nbb, v.ncb, v.fl, v.z, v.degree, v.aw);
+            return std::array<float, 3>{X, Y, Z};
+        });
+        const auto peer = BenchSupport::perPixel([&](int i, int) {
             cmsJCh jch;
             cmsCIEXYZ back;
             cmsCIECAM02Forward(model, &in.xyz[size_t(i)], &jch);
             cmsCIECAM02Reverse(model, &jch, &back);
-            worst = std::max({worst, std::abs(X - back.X), std::abs(Y - back.Y), std::abs(Z - back.Z)});
-        }
+            return std::array<double, 3>{back.X, back.Y, back.Z};
+        });
+        const double worst = BenchSupport::difference({QRect(0, 0, kWidth, 1), 1, 1, 3}, ours, peer).worst;
         BenchSupport::checkOutput("ciecam_24mp_hundredths", int(std::ceil(worst * 100)), kCiecamBound);
     }
     cmsCIECAM02Done(model);

@@ -201,10 +201,9 @@ void BM_Brush(benchmark::State& state)
             benchmark::DoNotOptimize(cvBlurred.data);
         });
     // Where ours is written: the rectangle and its blur margin, whose windows lie inside the area.
-    int worst = 0;
-    for (int y = maskRect.top() - d; y <= maskRect.bottom() + d; ++y)
-        for (int x = maskRect.left() - d; x <= maskRect.right() + d; ++x)
-            worst = std::max(worst, std::abs(int(blurred.constScanLine(y)[x]) - int(cvBlurred.at<uchar>(y, x))));
+    const auto peer = BenchSupport::rows<uchar>([&](int y) { return cvBlurred.ptr<uchar>(y); }, 1);
+    const BenchSupport::Sample written{maskRect.adjusted(-d, -d, d, d), 1, 1, 1};
+    const int worst = BenchSupport::difference(written, BenchSupport::imageRows(blurred, 1), peer).levels();
     BenchSupport::checkOutput("cutout_brush_rect", worst, 2);
     checks()["cutout_brush_rect"] = "blur radius " + std::to_string(d) + " over " + std::to_string(input.width()) +
                                     " x " + std::to_string(input.height());

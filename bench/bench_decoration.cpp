@@ -104,13 +104,11 @@ void checkMerge()
             }
     int worst = 255;
     if (foundX >= 0) {
-        worst = 0;
-        for (int y = kHeight / 10; y < kHeight * 9 / 10; ++y) {
-            const uchar* a = merged.constScanLine(y + foundY) + 4 * foundX;
-            const uchar* b = photo.constScanLine(y);
-            for (int i = 4 * (kWidth / 10); i < 4 * (kWidth * 9 / 10); ++i)
-                worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-        }
+        const auto placed = BenchSupport::rows<uchar>(
+                [&](int y) { return merged.constScanLine(y + foundY) + 4 * foundX; }, 4);
+        worst = BenchSupport::difference({BenchSupport::middle(kWidth, kHeight, 10), 1, 1, 4}, placed,
+                                         BenchSupport::imageRows(photo))
+                .levels();
     }
     std::printf("decoration_merge: %dx%d, the photo at %d,%d\n", merged.width(), merged.height(), foundX, foundY);
     BenchSupport::checkOutput("decoration_merge", worst, 0);

@@ -79,17 +79,19 @@ Buffers& buffers()
 int worstAtSites()
 {
     Buffers& b = buffers();
-    int worst = 0;
-    for (int y = 16; y < kHeight - 16; y += 13)
-        for (int x = 16; x < kWidth - 16; x += 7) {
-            const int site = (y & 1) * 2 + (x & 1); // 0 red, 1 and 2 green, 3 blue
-            const FloatRowTable& plane = site == 0 ? b.red : site == 3 ? b.blue : b.green;
-            const int raw = b.mosaic.at<quint16>(y, x);
-            const int channel = site == 0 ? 2 : site == 3 ? 0 : 1;
-            const int peer = b.bgr.at<cv::Vec<quint16, 3>>(y, x)[channel];
-            worst = std::max({worst, int(std::lround(std::abs(plane.row(y)[x] - float(raw)))), std::abs(peer - raw)});
-        }
-    return worst;
+    const BenchSupport::Sample grid{QRect(QPoint(16, 16), QPoint(kWidth - 17, kHeight - 17)), 7, 13, 1};
+    const auto site = [](int x, int y) { return (y & 1) * 2 + (x & 1); }; // 0 red, 1 and 2 green, 3 blue
+    const auto raw = [&](int x, int y, int) { return float(b.mosaic.at<quint16>(y, x)); };
+    const auto ours = [&](int x, int y, int) {
+        const int s = site(x, y);
+        return (s == 0 ? b.red : s == 3 ? b.blue : b.green).row(y)[x];
+    };
+    const auto peer = [&](int x, int y, int) {
+        const int s = site(x, y);
+        return b.bgr.at<cv::Vec<quint16, 3>>(y, x)[s == 0 ? 2 : s == 3 ? 0 : 1];
+    };
+    return std::max(int(std::lround(BenchSupport::difference(grid, ours, raw).worst)),
+                    BenchSupport::difference(grid, peer, raw).levels());
 }
 
 void demosaic(benchmark::State& state)

@@ -88,21 +88,20 @@ void BM_RotateGray(benchmark::State& state)
     BenchSupport::checkOutput("rotate_gray", worst, kRotateBound);
     // And against the turn written plainly in doubles: the same bytes.
     const QImage& in = silhouette();
-    int exact = 0;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x) {
-            const double dx = x - dstPos.x(), dy = y - dstPos.y();
-            const double sx = srcPos.x() + t.m11() * dx + t.m21() * dy, sy = srcPos.y() + t.m12() * dx + t.m22() * dy;
-            const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
-            const auto at = [&](long long px, long long py) -> double {
-                return px >= 0 && py >= 0 && px < in.width() && py < in.height() ? in.constScanLine(int(py))[px] : 0.0;
-            };
-            const long long x0 = (long long)fx0, y0 = (long long)fy0;
-            const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
-                             (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
-            const int plain = int(std::clamp(std::lround(v), 0L, 255L));
-            exact = std::max(exact, std::abs(plain - int(canvas.constScanLine(y)[x])));
-        }
+    const auto plain = [&](int x, int y, int) {
+        const double dx = x - dstPos.x(), dy = y - dstPos.y();
+        const double sx = srcPos.x() + t.m11() * dx + t.m21() * dy, sy = srcPos.y() + t.m12() * dx + t.m22() * dy;
+        const double fx0 = std::floor(sx), fy0 = std::floor(sy), fx = sx - fx0, fy = sy - fy0;
+        const auto at = [&](long long px, long long py) -> double {
+            return px >= 0 && py >= 0 && px < in.width() && py < in.height() ? in.constScanLine(int(py))[px] : 0.0;
+        };
+        const long long x0 = (long long)fx0, y0 = (long long)fy0;
+        const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                         (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+        return int(std::clamp(std::lround(v), 0L, 255L));
+    };
+    const int exact =
+            BenchSupport::difference({canvas.rect(), 1, 1, 1}, BenchSupport::imageRows(canvas, 1), plain).levels();
     BenchSupport::checkOutput("rotate_gray_plain", exact, 0);
 }
 

@@ -164,17 +164,14 @@ void BM_DistortionVsRemap(benchmark::State& state, int amount, bool crop)
         });
     // Where the source point lies within two pixels of the picture's rim, OpenCV's cubic blends in
     // its black border and ours leaves the pixel black: those points are not compared.
-    int worst = 0;
-    for (int y = h / 16; y < h * 15 / 16; y += 97)
-        for (int x = w / 16; x < w * 15 / 16; x += 89) {
-            const float px = mapX.at<float>(y, x), py = mapY.at<float>(y, x);
-            if (!(px >= 2 && py >= 2 && px < w - 3 && py < h - 3))
-                continue;
-            const uchar* o = worker.out.constScanLine(y) + 4 * x;
-            const uchar* p = out.ptr<uchar>(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(o[c]) - int(p[c])));
-        }
+    const auto valid = [&](int x, int y, int) {
+        const float px = mapX.at<float>(y, x), py = mapY.at<float>(y, x);
+        return px >= 2 && py >= 2 && px < w - 3 && py < h - 3;
+    };
+    const auto peer = BenchSupport::rows<uchar>([&](int y) { return out.ptr<uchar>(y); }, 4);
+    const int worst = BenchSupport::difference({BenchSupport::middle(w, h, 16), 89, 97, 4},
+                                               BenchSupport::imageRows(worker.out), peer, valid)
+            .levels();
     BenchSupport::checkOutput(std::string("Distortion_") + std::to_string(amount) + (crop ? "_crop" : ""), worst,
                               kDistortionBound);
 }

@@ -85,16 +85,12 @@ void BM_FocusStack(benchmark::State& state)
     // fused picture is the sharp one; both sides round the float result once.
     int worst = 255;
     if (ours.size() == sharp().size()) {
-        worst = 0;
-        for (int y = 200; y < kHeight - 200; y += 97)
-            for (int x = 200; x < kWidth - 200; x += 89) {
-                if (std::abs(x % (kWidth / 3) - kWidth / 6) > kWidth / 6 - 300)
-                    continue;
-                const uchar* a = ours.constScanLine(y) + 4 * x;
-                const uchar* b = sharp().constScanLine(y) + 4 * x;
-                for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-            }
+        const auto insideThird = [](int x, int, int) {
+            return std::abs(x % (kWidth / 3) - kWidth / 6) <= kWidth / 6 - 300;
+        };
+        worst = BenchSupport::difference({QRect(QPoint(200, 200), QPoint(kWidth - 201, kHeight - 201)), 89, 97, 3},
+                                         BenchSupport::imageRows(ours), BenchSupport::imageRows(sharp()), insideThird)
+                .levels();
     }
     BenchSupport::checkOutput("focus_stack_3x24mp", worst, 4);
 }
@@ -175,14 +171,14 @@ void BM_Align(benchmark::State& state)
     // fraction, nothing more.
     int worst = 255;
     if (aligned.size() == 3 && aligned[1].size() == aligned[0].size() && aligned[2].size() == aligned[0].size()) {
-        worst = 0;
-        const int w = aligned[0].cols, h = aligned[0].rows;
+        const BenchSupport::Sample grid{BenchSupport::middle(aligned[0].cols, aligned[0].rows, 50), 89, 97, 3};
+        const auto frame = [&](int k) {
+            return BenchSupport::rows<float>([&aligned, k](int y) { return aligned[k].ptr<float>(y); }, 3);
+        };
+        double largest = 0;
         for (int k = 1; k < 3; ++k)
-            for (int y = h / 50; y < h * 49 / 50; y += 97)
-                for (int x = w / 50; x < w * 49 / 50; x += 89)
-                    for (int c = 0; c < 3; ++c)
-                        worst = std::max(worst, int(std::lround(std::abs(aligned[k].at<cv::Vec3f>(y, x)[c] -
-                                                                          aligned[0].at<cv::Vec3f>(y, x)[c]))));
+            largest = std::max(largest, BenchSupport::difference(grid, frame(k), frame(0)).worst);
+        worst = int(std::lround(largest));
     }
     BenchSupport::checkOutput("align_3x24mp", worst, 8);
 }

@@ -63,13 +63,12 @@ void BM_Image8toQImageVsOpenCv(benchmark::State& state)
             cv::cvtColor(src, out, cv::COLOR_RGB2BGRA);
             benchmark::DoNotOptimize(out.data);
         });
-    long long differences = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        const auto* a = reinterpret_cast<const quint32*>(ours.constScanLine(y));
-        const auto* b = out.ptr<quint32>(y);
-        for (int x = 0; x < kWidth; ++x)
-            differences += a[x] != b[x];
-    }
+    const auto ourRow = [&](int y) { return reinterpret_cast<const quint32*>(ours.constScanLine(y)); };
+    const auto peerRow = [&](int y) { return out.ptr<quint32>(y); };
+    const long long differences = BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 1, 1, 1},
+                                                           BenchSupport::rows<quint32>(ourRow, 1),
+                                                           BenchSupport::rows<quint32>(peerRow, 1))
+                                          .differing;
     state.counters["differing_pixels"] = double(differences);
     g_differences = differences;
     // The same conversion: every pixel alike.

@@ -104,18 +104,20 @@ struct Buffers {
     void check() const
     {
         std::vector<float> coords(size_t(kWidth) * 6);
-        int exact = 0, peer = 0;
-        for (int y = kHeight / 20; y < kHeight * 19 / 20; y += 97) {
-            mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
-            for (int x = kWidth / 20; x < kWidth * 19 / 20; x += 89)
-                for (int c = 0; c < 3; ++c) {
-                    const int mine = planes[c].at<quint16>(y, x);
-                    const int want = sampleLanczos16(src.data(), kWidth, kHeight, 3, coords[size_t(x) * 6 + 2 * c],
-                                                     coords[size_t(x) * 6 + 2 * c + 1], c);
-                    exact = std::max(exact, std::abs(mine - want));
-                    peer = std::max(peer, std::abs(mine - int(cvOut[c].at<quint16>(y, x))));
-                }
-        }
+        int coordsRow = -1;
+        const auto want = [&](int x, int y, int c) {
+            if (y != coordsRow) {
+                coordsRow = y;
+                mod->ApplySubpixelGeometryDistortion(0.0f, float(y), kWidth, 1, coords.data());
+            }
+            return sampleLanczos16(src.data(), kWidth, kHeight, 3, coords[size_t(x) * 6 + 2 * c],
+                                   coords[size_t(x) * 6 + 2 * c + 1], c);
+        };
+        const auto mine = [&](int x, int y, int c) { return planes[c].at<quint16>(y, x); };
+        const auto theirs = [&](int x, int y, int c) { return cvOut[c].at<quint16>(y, x); };
+        const BenchSupport::Sample grid{BenchSupport::middle(kWidth, kHeight, 20), 89, 97, 3};
+        const int exact = BenchSupport::difference(grid, mine, want).levels();
+        const int peer = BenchSupport::difference(grid, mine, theirs).levels();
         BenchSupport::checkOutput("lens_geometry_24mp", exact, 0);
         BenchSupport::checkOutput("lens_geometry_24mp_opencv", peer, 655);
     }

@@ -118,15 +118,10 @@ void BM_LocalLevel(benchmark::State& state)
             benchmark::DoNotOptimize(median.data);
         });
     g_ours[radius] = c.oursMs;
-    int worst = 0;
-    for (int y = 7; y < kHeight; y += kHeight / 9)
-        for (int x = 3; x < kWidth; x += kWidth / 11) {
-            const quint32 a = reinterpret_cast<const quint32*>(worker.out.constScanLine(y))[x];
-            const quint32 b = expectedPixel(src, x, y, radius);
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-        }
-    BenchSupport::checkOutput(name, worst, 0);
+    const BenchSupport::Sample grid{QRect(QPoint(3, 7), QPoint(kWidth - 1, kHeight - 1)), kWidth / 11, kHeight / 9, 4};
+    BenchSupport::checkDifference(name, BenchSupport::pixelDifference(worker.out, grid, [&](int x, int y) {
+        return expectedPixel(src, x, y, radius);
+    }), 0);
 }
 
 } // namespace

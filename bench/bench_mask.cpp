@@ -81,11 +81,12 @@ void BM_MaskStroke(benchmark::State& state)
     // Our soft stroke as the stroke layer holds it, against the peer's region.
     context.copyStrokeRegion(blurRegion);
     const QImage layer = context.strokeLayer().convertToFormat(QImage::Format_Alpha8);
-    int worst = layer.isNull() ? 256 : 0;
-    for (int y = 0; !layer.isNull() && y < region.height; y += 3)
-        for (int x = 0; x < region.width; x += 3)
-            worst = std::max(worst, std::abs(int(layer.constScanLine(region.y + y)[region.x + x]) -
-                                             int(mapped.at<uchar>(y, x))));
+    const auto stroke =
+            BenchSupport::rows<uchar>([&](int y) { return layer.constScanLine(region.y + y) + region.x; }, 1);
+    const auto peer = BenchSupport::rows<uchar>([&](int y) { return mapped.ptr<uchar>(y); }, 1);
+    const int worst = layer.isNull()
+            ? 256
+            : BenchSupport::difference({QRect(0, 0, region.width, region.height), 3, 3, 1}, stroke, peer).levels();
     std::printf("mask_stroke: worst difference from the peer's stroke %d levels\n", worst);
 }
 

@@ -64,15 +64,16 @@ void BM_Matting(benchmark::State& state)
         return;
     }
     // The grey levels on a sparse grid inside the middle; the range shows the matte is not flat.
-    int worst = 0, low = 255, high = 0;
-    for (int y = kHeight / 16; y < kHeight * 15 / 16; y += 97)
-        for (int x = kWidth / 16; x < kWidth * 15 / 16; x += 89) {
-            const int a = qBlue(ours.pixel(x, y));
-            const int b = theirs.at<uchar>(y, x);
-            worst = std::max(worst, std::abs(a - b));
-            low = std::min(low, a);
-            high = std::max(high, a);
-        }
+    int low = 255, high = 0;
+    const auto grey = [&](int x, int y, int) {
+        const int a = qBlue(ours.pixel(x, y));
+        low = std::min(low, a);
+        high = std::max(high, a);
+        return a;
+    };
+    const int worst = BenchSupport::difference({BenchSupport::middle(kWidth, kHeight, 16), 89, 97, 1}, grey,
+                                               [&](int x, int y, int) { return theirs.at<uchar>(y, x); })
+            .levels();
     std::printf("matting: levels %d..%d\n", low, high);
     // Two area samplers and two bilinear ones over a smooth matte.
     BenchSupport::checkOutput("matting", high - low > 64 ? worst : 255, 3);

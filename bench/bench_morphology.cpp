@@ -118,19 +118,17 @@ int exactThresholdDifference(const QImage& ours, int side, int offset)
 {
     const QImage& src = picture();
     const int half = side / 2;
-    int worst = 0;
-    for (int y = kHeight / 16; y < kHeight * 15 / 16; y += 97)
-        for (int x = kWidth / 16; x < kWidth * 15 / 16; x += 89) {
-            long sum = 0;
-            for (int dy = -half; dy <= half; ++dy)
-                for (int dx = -half; dx <= half; ++dx)
-                    sum += qRed(src.pixel(x + dx, y + dy));
-            const double mean = double(sum) / (side * side);
-            const int v = qRed(src.pixel(x, y));
-            const int expected = mean + offset >= v ? 0 : 255;
-            worst = std::max(worst, std::abs(qRed(ours.pixel(x, y)) - expected));
-        }
-    return worst;
+    const auto expected = [&](int x, int y, int) {
+        long sum = 0;
+        for (int dy = -half; dy <= half; ++dy)
+            for (int dx = -half; dx <= half; ++dx)
+                sum += qRed(src.pixel(x + dx, y + dy));
+        const double mean = double(sum) / (side * side);
+        return mean + offset >= qRed(src.pixel(x, y)) ? 0 : 255;
+    };
+    return BenchSupport::difference({BenchSupport::middle(kWidth, kHeight, 16), 89, 97, 1},
+                                    [&](int x, int y, int) { return qRed(ours.pixel(x, y)); }, expected)
+        .levels();
 }
 
 void BM_AdaptiveThresholdGray(benchmark::State& state)

@@ -107,21 +107,31 @@ Buffers& buffers()
     return b;
 }
 
+// The channel a photosite holds.
+int channelAt(int x, int y)
+{
+    return int((unsigned(kRggb) >> (4 * (y % 8) + 2 * (x % 2))) & 3u);
+}
+
+// The elements of a 16-bit work image of four channels a pixel.
+auto workRows(const std::vector<quint16>& image)
+{
+    return BenchSupport::rows<quint16>([&image](int y) { return image.data() + size_t(y) * kWidth * 4; }, 4);
+}
+
 // Levels between the scaled photosites and (value - black) x multiplier, clamped and truncated,
 // computed in double precision on a sparse grid.
 int scaleDifference()
 {
     Buffers& b = buffers();
-    int worst = 0;
-    for (int y = 0; y < kHeight; y += 7)
-        for (int x = 0; x < kWidth; x += 5) {
-            const int c = int((unsigned(kRggb) >> (4 * (y % 8) + 2 * (x % 2))) & 3u);
-            const size_t i = (size_t(y) * kWidth + x) * 4 + size_t(c);
-            const double v = (double(b.original[i]) - b.black[c]) * b.mul[c];
-            const int want = int(std::clamp(v, 0.0, 65535.0));
-            worst = std::max(worst, std::abs(int(b.work[i]) - want));
-        }
-    return worst;
+    const auto work = workRows(b.work), original = workRows(b.original);
+    const auto ours = [&](int x, int y, int) { return work(x, y, channelAt(x, y)); };
+    const auto want = [&](int x, int y, int) {
+        const int c = channelAt(x, y);
+        const double v = (double(original(x, y, c)) - b.black[c]) * b.mul[c];
+        return int(std::clamp(v, 0.0, 65535.0));
+    };
+    return BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 5, 7, 1}, ours, want).levels();
 }
 
 void rawScale(benchmark::State& state)
@@ -132,10 +142,10 @@ void rawScale(benchmark::State& state)
     b.scalePeer();
     BenchSupport::checkOutput("raw_scale_24mp", scaleDifference(), 1);
     // OpenCV rounds where ours truncates: a level.
-    int worst = 0;
-    for (size_t i = 0; i < b.work.size(); ++i)
-        worst = std::max(worst, std::abs(int(b.work[i]) - int(b.peerWork[i])));
-    BenchSupport::checkOutput("raw_scale_24mp_opencv", worst, 1);
+    BenchSupport::checkDifference("raw_scale_24mp_opencv",
+                                  BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 1, 1, 4}, workRows(b.work),
+                                                           workRows(b.peerWork)),
+                                  1);
     BenchSupport::compare(
         state, "raw_scale_24mp", [&b] { RawKernels::run(QStringLiteral("ScaleRawBayer"), b.scale, kHeight); },
         [&b] { b.scalePeer(); });
@@ -146,15 +156,9 @@ int translineDifference()
 {
     Buffers& b = buffers();
     const PlanarRows* ours[3] = {&b.small.r, &b.small.g, &b.small.b};
-    double worst = 0;
-    for (int c = 0; c < 3; ++c)
-        for (int y = 0; y < kHeight / 2; ++y) {
-            const float* peer = b.cvPlanesSmall[c].ptr<float>(y);
-            const float* mine = (*ours[c])[y];
-            for (int x = 0; x < kWidth / 2; ++x)
-                worst = std::max(worst, std::fabs(double(mine[x]) - double(peer[x])));
-        }
-    return int(std::ceil(worst));
+    const auto mine = [&](int x, int y, int c) { return (*ours[c])[y][x]; };
+    const auto peer = [&](int x, int y, int c) { return b.cvPlanesSmall[c].ptr<float>(y)[x]; };
+    return BenchSupport::difference({QRect(0, 0, kWidth / 2, kHeight / 2), 1, 1, 3}, mine, peer).levels();
 }
 
 void transline(benchmark::State& state)

@@ -72,21 +72,11 @@ QImage strokeMask(const QPointF& from, const QPointF& to, double width)
 // The mean level difference over the hole's colour channels.
 double holeError(const QImage& filled, const QImage& original, const QImage& mask)
 {
-    double sum = 0;
-    qint64 n = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        const uchar* m = mask.constScanLine(y);
-        const uchar* a = filled.constScanLine(y);
-        const uchar* b = original.constScanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            if (!m[x])
-                continue;
-            for (int c = 0; c < 3; ++c)
-                sum += std::abs(int(a[4 * x + c]) - int(b[4 * x + c]));
-            n += 3;
-        }
-    }
-    return n ? sum / double(n) : 0;
+    const auto hole = BenchSupport::imageRows(mask, 1);
+    const auto inHole = [&](int x, int y, int) { return hole(x, y, 0) != 0; };
+    return BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 1, 1, 3}, BenchSupport::imageRows(filled),
+                                    BenchSupport::imageRows(original), inHole)
+        .mean();
 }
 
 void BM_Inpaint(benchmark::State& state)
@@ -203,12 +193,10 @@ void BM_FloodFill(benchmark::State& state)
     // Ours lowers filled pixels to 0 and leaves the rest at 255; OpenCV marks filled pixels 255.
     int worst = 255;
     if (ours.size() == source.size() && ours.depth() == 8) {
-        worst = 0;
-        for (int y = 0; y < kHeight; y += 7)
-            for (int x = 0; x < kWidth; x += 5) {
-                const int expected = peerMask.at<uchar>(y + 1, x + 1) ? 0 : 255;
-                worst = std::max(worst, std::abs(int(ours.constScanLine(y)[x]) - expected));
-            }
+        const auto expected = [&](int x, int y, int) { return peerMask.at<uchar>(y + 1, x + 1) ? 0 : 255; };
+        worst = BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 5, 7, 1}, BenchSupport::imageRows(ours, 1),
+                                         expected)
+                .levels();
     }
     BenchSupport::checkOutput("floodfill_24mp", worst, 0);
 }

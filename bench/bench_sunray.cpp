@@ -64,19 +64,15 @@ cv::Mat peerMask(const cv::Mat& in)
 int worstAwayFromBorders(const QImage& ours, const cv::Mat& theirs)
 {
     const int reach = kWidth / kSide + 2;
-    int worst = 0;
-    for (int y = reach; y < kHeight - reach; y += 97)
-        for (int x = reach; x < kWidth - reach; x += 89) {
-            const quint32 v = theirs.at<quint32>(y, x);
-            if (theirs.at<quint32>(y - reach, x - reach) != v || theirs.at<quint32>(y - reach, x + reach) != v ||
-                theirs.at<quint32>(y + reach, x - reach) != v || theirs.at<quint32>(y + reach, x + reach) != v)
-                continue;
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = theirs.ptr<uchar>(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
-    return worst;
+    const auto oneClass = [&](int x, int y, int) {
+        const quint32 v = theirs.at<quint32>(y, x);
+        return theirs.at<quint32>(y - reach, x - reach) == v && theirs.at<quint32>(y - reach, x + reach) == v &&
+               theirs.at<quint32>(y + reach, x - reach) == v && theirs.at<quint32>(y + reach, x + reach) == v;
+    };
+    const QRect inside(QPoint(reach, reach), QPoint(kWidth - reach - 1, kHeight - reach - 1));
+    return BenchSupport::difference({inside, 89, 97, 4}, BenchSupport::imageRows(ours),
+                                    BenchSupport::rows<uchar>([&](int y) { return theirs.ptr<uchar>(y); }, 4), oneClass)
+        .levels();
 }
 
 void BM_SunrayMask(benchmark::State& state)

@@ -111,9 +111,11 @@ void BM_DragoLevel(benchmark::State& state)
             }, BenchSupport::threads());
             benchmark::DoNotOptimize(plain.data());
         });
-    double worst = 0;
-    for (size_t i = 0; i < ours.size(); ++i)
-        worst = std::max(worst, double(std::abs(ours[i] - plain[i])));
+    const auto level = [](const std::vector<float>& v) {
+        return BenchSupport::rows<float>([&v](int y) { return v.data() + size_t(y) * kWidth; }, 1);
+    };
+    const double worst =
+            BenchSupport::difference({QRect(0, 0, kWidth, kHeight), 1, 1, 1}, level(ours), level(plain)).worst;
     std::printf("drago_level_24mp: largest difference from the plain loop %.3g\n", worst);
     // Levels run 0..1 and become bytes: any difference counts as at least one level.
     BenchSupport::checkOutput("drago_level_24mp", int(std::ceil(worst * 255.0)), 1);

@@ -104,24 +104,12 @@ void fisheyeMap(cv::Mat& mapX, cv::Mat& mapY)
     }
 }
 
-// The worst and the mean channel difference over a grid of points away from the edges.
-void difference(const QImage& ours, const cv::Mat& peer, int* worst, double* mean)
+// The channel differences over a grid of points away from the edges.
+BenchSupport::Difference awayFromEdges(const QImage& ours, const cv::Mat& peer)
 {
-    *worst = 0;
-    double sum = 0;
-    long n = 0;
-    for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 37)
-        for (int x = kWidth / 8; x < kWidth * 7 / 8; x += 41) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = peer.ptr(y) + 4 * x;
-            for (int c = 0; c < 4; ++c) {
-                const int d = std::abs(int(a[c]) - int(b[c]));
-                *worst = std::max(*worst, d);
-                sum += d;
-                ++n;
-            }
-        }
-    *mean = n ? sum / n : 0;
+    const BenchSupport::Sample grid{BenchSupport::middle(kWidth, kHeight, 8), 41, 37, 4};
+    return BenchSupport::difference(grid, BenchSupport::imageRows(ours),
+                                    BenchSupport::rows<uchar>([&](int y) { return peer.ptr(y); }, 4));
 }
 
 void BM_CircleFisheye(benchmark::State& state)
@@ -150,11 +138,9 @@ void BM_CircleFisheye(benchmark::State& state)
             });
     // Both drew the same picture (OpenCV places its taps to 1/32 pixel, so on noise they differ
     // by a few levels).
-    int worst;
-    double mean;
-    difference(ours, out, &worst, &mean);
-    std::printf("circle_fisheye_24mp: worst channel difference %d, mean %.2f\n", worst, mean);
-    BenchSupport::checkOutput("circle_fisheye_24mp", worst, kCircleBound);
+    const BenchSupport::Difference d = awayFromEdges(ours, out);
+    std::printf("circle_fisheye_24mp: worst channel difference %d, mean %.2f\n", d.levels(), d.mean());
+    BenchSupport::checkDifference("circle_fisheye_24mp", d, kCircleBound);
 }
 
 void BM_Mosaic(benchmark::State& state)
@@ -184,11 +170,9 @@ void BM_Mosaic(benchmark::State& state)
                 benchmark::DoNotOptimize(out.data);
             });
     // The same cells: OpenCV rounds the averages, the kernel truncates them.
-    int worst;
-    double mean;
-    difference(ours, out, &worst, &mean);
-    std::printf("mosaic_16_24mp: worst channel difference %d, mean %.2f\n", worst, mean);
-    BenchSupport::checkOutput("mosaic_16_24mp", worst, 1);
+    const BenchSupport::Difference d = awayFromEdges(ours, out);
+    std::printf("mosaic_16_24mp: worst channel difference %d, mean %.2f\n", d.levels(), d.mean());
+    BenchSupport::checkDifference("mosaic_16_24mp", d, 1);
 }
 
 } // namespace

@@ -82,10 +82,10 @@ void BM_WeightedMedianVsOpenCv(benchmark::State& state, int radius)
             benchmark::DoNotOptimize(out.data);
         });
     // Equal weights make the plain median: the same value everywhere the window lies inside.
-    int worst = 0;
-    for (int y = radius; y < kHeight - radius; y += 7)
-        for (int x = radius; x < kWidth - radius; x += 5)
-            worst = std::max(worst, std::abs(int(ours[size_t(y) * kWidth + x]) - int(out.at<uchar>(y, x))));
+    const QRect inside(QPoint(radius, radius), QPoint(kWidth - radius - 1, kHeight - radius - 1));
+    const auto mine = BenchSupport::rows<uchar>([&](int y) { return &ours[size_t(y) * kWidth]; }, 1);
+    const auto peer = BenchSupport::rows<uchar>([&](int y) { return out.ptr<uchar>(y); }, 1);
+    const int worst = BenchSupport::difference({inside, 5, 7, 1}, mine, peer).levels();
     BenchSupport::checkOutput("wmedian_r" + std::to_string(radius), worst, 0);
 }
 

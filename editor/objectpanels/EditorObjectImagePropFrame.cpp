@@ -31,6 +31,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -42,6 +43,7 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -377,8 +379,9 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addImageObject(EditorObjectCo
     const QString path = QFileDialog::getOpenFileName(this, QString(), startFolder(), fileFilter());
     if (path.isEmpty())
         return nullptr;
-    EditorObjectImageItem* item = addImageObjectFromFile(control, path);
-    if (item)
+    bool queued = false;
+    EditorObjectImageItem* item = addFile(control, path, &queued);
+    if (item || queued)
         storeFolder(path);
     return item;
 }
@@ -390,12 +393,8 @@ QList<EditorObjectImageItem*> EditorObjectImagePropFrame::addImageObjects(QList<
         return out;
     const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), startFolder(), fileFilter());
     for (const QString& path : paths) {
-        auto* item = newImageItem(control);
-        if (item->setImageFile(path).isEmpty()) {
-            delete item;
-            continue;
-        }
-        out.append(place(control, item));
+        if (EditorObjectImageItem* item = addFile(control, path, nullptr))
+            out.append(item);
     }
     if (!paths.isEmpty())
         storeFolder(paths.first());
@@ -405,14 +404,67 @@ QList<EditorObjectImageItem*> EditorObjectImagePropFrame::addImageObjects(QList<
 EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromFile(EditorObjectControlItem* control,
                                                                           const QString& path)
 {
+    return addFile(control, path, nullptr);
+}
+
+EditorObjectImageItem* EditorObjectImagePropFrame::addFile(EditorObjectControlItem* control, const QString& path,
+                                                           bool* queued)
+{
+    if (queued)
+        *queued = false;
     if (!control || path.isEmpty())
         return nullptr;
-    auto* item = newImageItem(control);
-    if (item->setImageFile(path).isEmpty()) {
-        delete item;
-        return nullptr;
+    const bool metafile = EditorObjectImageVector::isMetafileFile(path);
+    if (!metafile && m_waiting.isEmpty()) {
+        auto* item = newImageItem(control);
+        if (item->setImageFile(path).isEmpty()) {
+            delete item;
+            return nullptr;
+        }
+        return place(control, item);
     }
-    return place(control, item);
+    auto waiting = std::make_shared<WaitingFile>();
+    waiting->path = path;
+    waiting->control = control;
+    waiting->metafile = metafile;
+    // A bitmap or SVG file is read when its turn comes.
+    waiting->ready = !metafile;
+    m_waiting.append(waiting);
+    if (queued)
+        *queued = true;
+    if (metafile) {
+        // The watcher goes with the frame: a frame closed meanwhile takes nothing, and the task
+        // holds only its own copy of the path.
+        auto* watcher = new QFutureWatcher<EditorObjectImageVector::Prepared>(this);
+        connect(watcher, &QFutureWatcher<EditorObjectImageVector::Prepared>::finished, this, [this, watcher, waiting] {
+            waiting->prepared = watcher->result();
+            waiting->ready = true;
+            watcher->deleteLater();
+            takeWaitingFiles();
+        });
+        watcher->setFuture(QtConcurrent::run([path] { return EditorObjectImageVector::prepareMetafileFile(path); }));
+    }
+    return nullptr;
+}
+
+void EditorObjectImagePropFrame::takeWaitingFiles()
+{
+    const QPointer<EditorObjectImagePropFrame> self(this);
+    while (self && !m_waiting.isEmpty() && m_waiting.first()->ready) {
+        const std::shared_ptr<WaitingFile> file = m_waiting.takeFirst();
+        EditorObjectImageItem* item = nullptr;
+        if (EditorObjectControlItem* control = file->control.data()) {
+            item = newImageItem(control);
+            const QSize size = file->metafile ? item->setPreparedVector(file->prepared) : item->setImageFile(file->path);
+            if (size.isEmpty()) {
+                delete item;
+                item = nullptr;
+            } else {
+                place(control, item);
+            }
+        }
+        emit convertedFileDone(file->path, item);
+    }
 }
 
 EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromImage(EditorObjectControlItem* control,

@@ -2,12 +2,14 @@
 
 #include "editor/objectpanels/EditorObjectPropFrame.h"
 #include "editor/objectpanels/ObjectItemGuards.h"
+#include "editor/objects/EditorObjectImageVector.h"
 
 #include "common/pickers/CoBrush.h"
 
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -31,16 +33,22 @@ class QSpinBox;
 
 // The property frame of image objects (one, or several with the multi flag: opacity, blend mode
 // and the style groups only) and the ways new image objects come in: files, a picture, the
-// clipboard, a sticker. New objects take the style of the object shown last.
+// clipboard, a sticker. New objects take the style of the object shown last. Metafile files are
+// converted on a pool thread and their objects come later, in the order the files were given:
+// a file given after one still converting waits for it.
 class EditorObjectImagePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
     ~EditorObjectImagePropFrame() override;
 
+    // The file adders return the objects added at once; a file that waits gives null here and
+    // convertedFileDone later.
     EditorObjectImageItem* addImageObject(EditorObjectControlItem* control);
     QList<EditorObjectImageItem*> addImageObjects(QList<EditorObjectImageItem*>& out, EditorObjectControlItem* control);
     EditorObjectImageItem* addImageObjectFromFile(EditorObjectControlItem* control, const QString& path);
+    // Files still waiting for a conversion.
+    bool isConverting() const { return !m_waiting.isEmpty(); }
     EditorObjectImageItem* addImageObjectFromImage(EditorObjectControlItem* control, const QImage& image);
     EditorObjectImageItem* addClipboardObject(EditorObjectControlItem* control);
     // Runs the sticker picker at the anchor and adds the chosen sticker; null when none was chosen.
@@ -94,6 +102,11 @@ public:
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
+signals:
+    // A waiting file came through: its object, already on its layer, or null when the file
+    // could not be read or the layer went meanwhile.
+    void convertedFileDone(const QString& path, EditorObjectImageItem* item);
+
 public slots:
     void updateState();
     void updateBitmapOptionWidgets();
@@ -123,6 +136,17 @@ public slots:
     void onPanelFinished(bool accepted);
 
 private:
+    struct WaitingFile {
+        QString path;
+        QPointer<EditorObjectControlItem> control;
+        bool metafile = false;
+        bool ready = false;
+        EditorObjectImageVector::Prepared prepared;
+    };
+    // The file's object now, or (queued set) the file waits for its conversion or its turn.
+    EditorObjectImageItem* addFile(EditorObjectControlItem* control, const QString& path, bool* queued);
+    // Adds the waiting files whose turn came, in order.
+    void takeWaitingFiles();
     void buildDecorationFrame();
     void loadFromItem(EditorObjectImageItem* item);
     void updateScaleButton();
@@ -144,6 +168,7 @@ private:
     void* m_hostContext = nullptr;
     bool m_multi = false;
     ObjectItemGuards m_items;
+    QList<std::shared_ptr<WaitingFile>> m_waiting;
     QVariantMap m_lastState;
     std::unique_ptr<EditorObjectImageItem> m_template;
     QPointer<EditorObjectImageItem> m_current;

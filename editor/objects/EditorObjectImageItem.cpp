@@ -153,12 +153,20 @@ QSize EditorObjectImageItem::setImageFile(const QString& path)
             return QSize(0, 0);
         return setSvgData(bytes);
     }
-    // No enhanced metafile can be made from a Windows one here; its SVG form is kept instead.
-    if (EditorObjectImageVector::isWmfData(head))
-        return setSvgData(EditorObjectImageVector::readWmfFile(path));
-    if (EditorObjectImageVector::isEmfData(head))
-        return setEmfData(EditorObjectImageVector::readEmfFile(path));
+    if (EditorObjectImageVector::isWmfData(head) || EditorObjectImageVector::isEmfData(head))
+        return setPreparedVector(EditorObjectImageVector::prepareMetafileFile(path));
     return setImage(loadBitmap(path));
+}
+
+QSize EditorObjectImageItem::setPreparedVector(const EditorObjectImageVector::Prepared& prepared)
+{
+    if (prepared.kind == EditorObjectImageVector::Metafile && prepared.isValid()) {
+        m_preparedEmf = prepared;
+        return setEmfData(prepared.emf);
+    }
+    // No enhanced metafile can be made from a Windows one here; its SVG form is kept instead.
+    // A refused file leaves nothing.
+    return setSvgData(prepared.kind == EditorObjectImageVector::Svg ? prepared.svg : QByteArray());
 }
 
 QSize EditorObjectImageItem::setImage(const QImage& image)
@@ -167,6 +175,7 @@ QSize EditorObjectImageItem::setImage(const QImage& image)
     m_sticker.clear();
     m_svgData.clear();
     m_emfData.clear();
+    m_preparedEmf = {};
     m_mode = Bitmap;
     m_image = image;
     markDirty(OutlinePathsA);
@@ -203,6 +212,7 @@ QSize EditorObjectImageItem::setStickerFile(const QString& path)
     m_sticker = path;
     m_svgData.clear();
     m_emfData.clear();
+    m_preparedEmf = {};
     if (path.right(4).toLower() == QLatin1String(".svg")) {
         const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         const QSize size = loadSvgContent(bytes);
@@ -223,6 +233,7 @@ QSize EditorObjectImageItem::setSvgData(const QByteArray& data)
     m_sticker.clear();
     m_svgData = data;
     m_emfData.clear();
+    m_preparedEmf = {};
     const QSize size = loadSvgContent(data);
     if (size.isEmpty())
         m_svgData.clear();
@@ -242,11 +253,15 @@ QSize EditorObjectImageItem::setEmfData(const QByteArray& data)
     m_image = QImage();
     markDirty(OutlinePathsA);
     dropVectorRaster();
-    const QSizeF frame = m_vector->loadEmf(data);
+    if (!m_preparedEmf.isValid() || m_preparedEmf.emf != data)
+        m_preparedEmf = EditorObjectImageVector::prepareEmf(data);
+    const QSizeF frame = m_vector->loadEmf(m_preparedEmf.svg, m_preparedEmf.bounds);
     // A metafile has no outline of its own: the traced raster stands in for it.
     outline().pathsA.store({}, QRectF());
-    if (frame.isEmpty())
+    if (frame.isEmpty()) {
         m_emfData.clear();
+        m_preparedEmf = {};
+    }
     rebuildDisplayImage();
     emit titleImageChanged();
     update();
@@ -894,6 +909,8 @@ QRectF EditorObjectImageItem::contentBounds(const QRectF& r, int mode) const
 EditorObjectImageItem* EditorObjectImageItem::clone() const
 {
     auto* copy = new EditorObjectImageItem;
+    // The copy takes the converted metafile along instead of converting it again.
+    copy->m_preparedEmf = m_preparedEmf;
     copy->loadBaseProperties(saveBaseProperties(0), 0);
     // The copy shows at once, even while its colour filter is still running.
     copy->m_displayImage = m_displayImage;
@@ -1399,6 +1416,7 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
         } else {
             m_svgData.clear();
             m_emfData.clear();
+            m_preparedEmf = {};
             if (m_mode == Vector && m_image.isNull())
                 m_vector->clear();
             if (!m_image.isNull())

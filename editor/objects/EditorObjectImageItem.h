@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/objects/EditorObjectItem.h"
+#include "editor/objects/EditorObjectImageVector.h"
 
 #include "common/graphics/ScaledImageCache.h"
 #include "common/pickers/CoBrush.h"
@@ -15,7 +16,6 @@
 #include <QVariantMap>
 
 class EditorObjectFilterEngine;
-class EditorObjectImageVector;
 class QSvgRenderer;
 
 // The image and sticker object: a bitmap (a file, a pasted picture or a bitmap sticker) or a
@@ -42,8 +42,11 @@ public:
     int type() const override { return Type; }
 
     // Content setters return the natural size of the new content, (0, 0) when nothing could
-    // be read.
+    // be read. A metafile file is converted in line; callers that must not wait convert it
+    // with EditorObjectImageVector::prepareMetafileFile on a pool thread and hand the result
+    // to setPreparedVector.
     QSize setImageFile(const QString& path);
+    QSize setPreparedVector(const EditorObjectImageVector::Prepared& prepared);
     QSize setImage(const QImage& image);
     QSize setStickerFile(const QString& path);
     QSize setSvgData(const QByteArray& data);
@@ -181,6 +184,9 @@ private:
     QString m_sticker;
     QByteArray m_svgData;
     QByteArray m_emfData;
+    // The converted form of m_emfData: a copy, an undo step or a reload of the same bytes
+    // does not convert them again.
+    EditorObjectImageVector::Prepared m_preparedEmf;
     bool m_useFilterColor = false;
     QVariantMap m_filterColor;
     bool m_useMask = false;

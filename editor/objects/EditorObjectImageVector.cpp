@@ -61,17 +61,47 @@ bool EditorObjectImageVector::isMetafileFile(const QString& path)
     return !head.isNull() && (isWmfData(head) || isEmfData(head));
 }
 
-QImage EditorObjectImageVector::metafilePicture(const QString& path, qint64 maxPixels)
+EditorObjectImageVector::Prepared EditorObjectImageVector::prepareMetafileFile(const QString& path)
 {
     const QByteArray head = RegularFile::read(path, 8, true);
     if (head.isNull())
         return {};
+    if (isWmfData(head)) {
+        Prepared prepared;
+        prepared.svg = readWmfFile(path);
+        if (!prepared.svg.isEmpty())
+            prepared.kind = Svg;
+        return prepared;
+    }
+    if (isEmfData(head))
+        return prepareEmf(readEmfFile(path));
+    return {};
+}
+
+EditorObjectImageVector::Prepared EditorObjectImageVector::prepareEmf(const QByteArray& bytes)
+{
+    Prepared prepared;
+    const QRect bounds = IMG::EmfToSvg::checkedBounds(bytes);
+    if (!bounds.isValid())
+        return prepared;
+    const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
+    if (svg.isEmpty())
+        return prepared;
+    prepared.kind = Metafile;
+    prepared.emf = bytes;
+    prepared.svg = svg;
+    prepared.bounds = bounds;
+    return prepared;
+}
+
+QImage EditorObjectImageVector::metafilePicture(const QString& path, qint64 maxPixels)
+{
+    const Prepared prepared = prepareMetafileFile(path);
+    if (!prepared.isValid())
+        return {};
     EditorObjectImageVector vector;
-    QSizeF size;
-    if (isWmfData(head))
-        size = vector.loadSvg(readWmfFile(path));
-    else if (isEmfData(head))
-        size = vector.loadEmf(readEmfFile(path));
+    QSizeF size = prepared.kind == Metafile ? vector.loadEmf(prepared.svg, prepared.bounds)
+                                            : vector.loadSvg(prepared.svg);
     if (vector.kind() == None || !(size.width() >= 1 && size.height() >= 1))
         return {};
     const double area = size.width() * size.height();
@@ -154,13 +184,15 @@ QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
 
 QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
 {
+    const Prepared prepared = prepareEmf(bytes);
+    return loadEmf(prepared.svg, prepared.bounds);
+}
+
+QSizeF EditorObjectImageVector::loadEmf(const QByteArray& convertedSvg, const QRect& bounds)
+{
     m_kind = None;
     m_bounds = QRect();
-    const QRect bounds = IMG::EmfToSvg::checkedBounds(bytes);
-    if (!bounds.isValid())
-        return QSizeF(0, 0);
-    const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
-    if (svg.isEmpty() || !SvgGuard::load(*m_renderer, svg)) {
+    if (!bounds.isValid() || convertedSvg.isEmpty() || !SvgGuard::load(*m_renderer, convertedSvg)) {
         m_renderer->load(QByteArray());
         return QSizeF(0, 0);
     }

@@ -24,6 +24,17 @@ public:
     // A metafile drawn as a picture has at most this many pixels (64 MB).
     static constexpr qint64 MaxPicturePixels = qint64(1) << 24;
 
+    // A metafile read and converted, ready to be shown: for an enhanced one its own bytes,
+    // its cleaned SVG form and its bounds; for a placeable Windows one its SVG form only.
+    // Made without any QObject, so on any thread.
+    struct Prepared {
+        int kind = None;
+        QByteArray emf;
+        QByteArray svg;
+        QRect bounds;
+        bool isValid() const { return kind != None && !svg.isEmpty(); }
+    };
+
     explicit EditorObjectImageVector(QObject* parent = nullptr);
     ~EditorObjectImageVector() override;
 
@@ -36,6 +47,12 @@ public:
     static QByteArray readWmfFile(const QString& path);
     // Whether the file begins as an enhanced or a placeable Windows metafile.
     static bool isMetafileFile(const QString& path);
+    // The metafile file converted (kind Svg for a Windows one, Metafile for an enhanced one);
+    // invalid for a file that is no sound metafile. Long for a large file: callers that must
+    // not wait run it on a pool thread.
+    static Prepared prepareMetafileFile(const QString& path);
+    // Enhanced metafile bytes converted; invalid when they are no sound metafile.
+    static Prepared prepareEmf(const QByteArray& bytes);
     // A metafile file (enhanced, or placeable Windows) drawn at its natural size, made smaller
     // to at most maxPixels keeping its shape; null for a file that is no sound metafile. The
     // conversion of a large one takes long: callers run it off the GUI thread.
@@ -52,6 +69,8 @@ public:
     QSizeF loadSvg(const QByteArray& bytes);
     // The bounds size, or (0, 0) when the bytes are no sound metafile.
     QSizeF loadEmf(const QByteArray& bytes);
+    // The same from the metafile's already converted SVG form and its checked bounds.
+    QSizeF loadEmf(const QByteArray& convertedSvg, const QRect& bounds);
     QSizeF size() const;
     QSizeF viewSize() const { return size(); }
     int kind() const { return m_kind; }

@@ -132,8 +132,8 @@ QByteArray EmfToSvg::convert(const QByteArray& emf, QString* error)
     options.emfplus = true;
     char* out = nullptr;
     size_t outLength = 0;
-    // Pages convert on pool threads and image objects on the GUI thread; the converter's font
-    // lookups are not known to be safe at once.
+    // Several pool threads may convert at once (and callers that wait, in line); the
+    // converter's font lookups are not known to be safe at once.
     static QMutex converting;
     QMutexLocker lock(&converting);
     const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);

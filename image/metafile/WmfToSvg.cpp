@@ -135,8 +135,8 @@ QByteArray WmfToSvg::convert(const QByteArray& wmf, QString* error)
     options.font.ps = g_fonts;
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS | WMF_OPT_FONTMAP | WMF_OPT_IGNORE_NONFATAL
                                 | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    // Pages convert on pool threads and image objects on the GUI thread; libwmf's font tables are
-    // not known to be safe at once.
+    // Several pool threads may convert at once (and callers that wait, in line); libwmf's font
+    // tables are not known to be safe at once.
     static QMutex converting;
     const QMutexLocker lock(&converting);
     wmfAPI* api = nullptr;

@@ -607,17 +607,18 @@ void TestEditorModes::droppedFiles()
     Page p;
     p.top->setCurrentIndex(1);
     QVERIFY(p.top->addObjectFiles({fifo, svg, wmf, jpeg, damaged}));
-    // The vector files go in at once; the JPEG follows from the loader.
-    QCOMPARE(p.layer()->objectItems(false).size(), 2);
-    int metafiles = 0;
-    for (EditorObjectItem* item : p.layer()->objectItems(false)) {
-        auto* image = qobject_cast<EditorObjectImageItem*>(item);
-        if (image && image->svgData().contains("fill:red"))
-            ++metafiles;
-    }
-    QCOMPARE(metafiles, 1);
+    // The SVG goes in at once; the metafile follows once converted off the GUI thread, then the
+    // JPEG from the loader, in the order dropped.
+    QCOMPARE(p.layer()->objectItems(false).size(), 1);
     QVERIFY(p.page.isWaiting());
     QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 3, 10000);
+    QStringList kinds;
+    for (EditorObjectItem* item : p.layer()->objectItems(false)) {
+        auto* image = qobject_cast<EditorObjectImageItem*>(item);
+        QVERIFY(image);
+        kinds << (image->mode() == 0 ? "bitmap" : image->svgData().contains("fill:red") ? "metafile" : "svg");
+    }
+    QCOMPARE(kinds, (QStringList{"svg", "metafile", "bitmap"}));
     // The damaged file adds nothing, and the busy overlay goes.
     QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
     QCOMPARE(p.layer()->objectItems(false).size(), 3);

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
 #include <QtEndian>
 #include <QtTest>
 
@@ -153,6 +154,8 @@ private slots:
     void windowsMetafiles_data();
     void windowsMetafiles();
     void windowsMetafileCoversItsTarget();
+    void preparedMetafileShowsAsReadInLine_data();
+    void preparedMetafileShowsAsReadInLine();
 };
 
 void TestImageObject::initTestCase()
@@ -886,6 +889,50 @@ void TestImageObject::windowsMetafileCoversItsTarget()
         QCOMPARE(out.pixel(inside), qRgb(255, 0, 0));
     for (const QPoint& outside : {QPoint(19, 30), QPoint(120, 79), QPoint(20, 29), QPoint(119, 80), QPoint(5, 5)})
         QCOMPARE(qAlpha(out.pixel(outside)), 0);
+}
+
+void TestImageObject::preparedMetafileShowsAsReadInLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("enhanced metafile") << "rect.emf" << QSize(100, 50);
+    QTest::newRow("placeable Windows metafile") << "rect.wmf" << QSize(100, 50);
+    QTest::newRow("enhanced metafile cut short") << "truncated.emf" << QSize(0, 0);
+    QTest::newRow("Windows metafile of 40 bytes") << "short.wmf" << QSize(0, 0);
+}
+
+// Converted on a pool thread and handed over, a metafile shows as one read in line; a copy
+// and a reload of its own state (an undo step) draw the same without a new conversion.
+void TestImageObject::preparedMetafileShowsAsReadInLine()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    const QString path = QStringLiteral(DMX_EMF_FIXTURES "/") + file;
+    QVERIFY(QFileInfo::exists(path));
+    const EditorObjectImageVector::Prepared prepared =
+            QtConcurrent::run([path] { return EditorObjectImageVector::prepareMetafileFile(path); }).result();
+    QCOMPARE(prepared.isValid(), !size.isEmpty());
+    EditorObjectImageItem handed;
+    QCOMPARE(handed.setPreparedVector(prepared), size);
+    EditorObjectImageItem inLine;
+    QCOMPARE(inLine.setImageFile(path), size);
+    QCOMPARE(handed.mode(), inLine.mode());
+    QCOMPARE(handed.emfData(), inLine.emfData());
+    QCOMPARE(handed.svgData(), inLine.svgData());
+    if (size.isEmpty())
+        return;
+    handed.setRect(centred(size.width(), size.height()));
+    inLine.setRect(centred(size.width(), size.height()));
+    const QImage expected = drawn(inLine);
+    QCOMPARE(QColor(expected.pixel(size.width() / 2, size.height() / 2)), QColor(Qt::red));
+    QCOMPARE(drawn(handed), expected);
+    std::unique_ptr<EditorObjectImageItem> copy(handed.clone());
+    QCOMPARE(copy->naturalSize(), QSizeF(size));
+    QCOMPARE(copy->emfData(), handed.emfData());
+    QCOMPARE(drawn(*copy), expected);
+    handed.loadBaseProperties(handed.saveBaseProperties(0), 0);
+    QCOMPARE(handed.naturalSize(), QSizeF(size));
+    QCOMPARE(drawn(handed), expected);
 }
 
 QTEST_MAIN(TestImageObject)

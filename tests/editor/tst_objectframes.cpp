@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -309,14 +310,28 @@ private slots:
     void longShadowCurvePresetsChangeTheShadow_data();
     void longShadowCurvePresetsChangeTheShadow();
     void shapeEditingPrintsNoWarning();
+    void metafileObjectComesOnceConverted_data();
+    void metafileObjectComesOnceConverted();
+    void filesComeInTheOrderGiven();
+    void goneWhileConvertingAddsNothing_data();
+    void goneWhileConvertingAddsNothing();
 
 private:
     QTemporaryDir m_dir;
 };
 
+namespace {
+// Metafile fixtures: both draw a 100 x 50 box.
+QString metafile(const char* name)
+{
+    return QStringLiteral(DMX_EMF_FIXTURES "/") + QLatin1String(name);
+}
+} // namespace
+
 void TestObjectFrames::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    qRegisterMetaType<EditorObjectImageItem*>();
     CoConfigStore::reset();
     QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
 }
@@ -1217,6 +1232,126 @@ void TestObjectFrames::shapeEditingPrintsNoWarning()
     }
     qInstallMessageHandler(previous);
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+}
+
+void TestObjectFrames::metafileObjectComesOnceConverted_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("enhanced");
+    QTest::newRow("enhanced metafile") << metafile("rect.emf") << true;
+    QTest::newRow("placeable Windows metafile") << metafile("rect.wmf") << false;
+}
+
+// The conversion runs off the GUI thread: the add returns before the object exists, and the
+// object comes from the event loop at the metafile's size.
+void TestObjectFrames::metafileObjectComesOnceConverted()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, enhanced);
+    QVERIFY(QFileInfo::exists(file));
+    Layer l;
+    EditorObjectImagePropFrame frame(kCategory, nullptr, nullptr, false);
+    QSignalSpy done(&frame, &EditorObjectImagePropFrame::convertedFileDone);
+    QVERIFY(!frame.addImageObjectFromFile(l.layer, file));
+    QVERIFY(frame.isConverting());
+    QVERIFY(l.layer->objectItems(false).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(l.layer->objectItems(false).size(), 1, 20000);
+    QVERIFY(!frame.isConverting());
+    QCOMPARE(done.size(), 1);
+    auto* item = qobject_cast<EditorObjectImageItem*>(l.layer->objectItems(false).first());
+    QVERIFY(item);
+    QCOMPARE(done.first().at(0).toString(), file);
+    QCOMPARE(done.first().at(1).value<EditorObjectImageItem*>(), item);
+    QCOMPARE(item->mode(), 1);
+    QCOMPARE(item->naturalSize(), QSizeF(100, 50));
+    QCOMPARE(!item->emfData().isEmpty(), enhanced);
+    QCOMPARE(!item->svgData().isEmpty(), !enhanced);
+    // A quarter of the 1000 x 800 view, in the metafile's shape.
+    QCOMPARE(item->rect().size(), QSizeF(250, 125));
+}
+
+// A bitmap and an SVG given after a converting metafile wait for it; a metafile that cannot
+// be read is passed over.
+void TestObjectFrames::filesComeInTheOrderGiven()
+{
+    Layer l;
+    const QString png = l.dir.filePath(QStringLiteral("wide.png"));
+    QVERIFY(picture(40, 10).save(png));
+    const QString svg = l.dir.filePath(QStringLiteral("square.svg"));
+    {
+        QFile out(svg);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"30\">"
+                  "<rect width=\"30\" height=\"30\" fill=\"#00ff00\"/></svg>");
+    }
+    EditorObjectImagePropFrame frame(kCategory, nullptr, nullptr, false);
+    QSignalSpy done(&frame, &EditorObjectImagePropFrame::convertedFileDone);
+    const QStringList files{metafile("rect.emf"), png, metafile("short.wmf"), metafile("rect.wmf"), svg};
+    for (const QString& file : files)
+        QVERIFY(!frame.addImageObjectFromFile(l.layer, file));
+    QVERIFY(l.layer->objectItems(false).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 5, 20000);
+    QVERIFY(!frame.isConverting());
+    QStringList paths;
+    for (const QList<QVariant>& call : done)
+        paths << call.at(0).toString();
+    QCOMPARE(paths, files);
+    const QList<EditorObjectItem*> objects = l.layer->objectItems(false);
+    QCOMPARE(objects.size(), 4);
+    const QList<EditorObjectItem*> delivered{done.at(0).at(1).value<EditorObjectImageItem*>(),
+                                             done.at(1).at(1).value<EditorObjectImageItem*>(),
+                                             done.at(3).at(1).value<EditorObjectImageItem*>(),
+                                             done.at(4).at(1).value<EditorObjectImageItem*>()};
+    QCOMPARE(delivered, objects);
+    QVERIFY(!done.at(2).at(1).value<EditorObjectImageItem*>());
+    QStringList kinds;
+    for (EditorObjectItem* object : objects) {
+        auto* item = qobject_cast<EditorObjectImageItem*>(object);
+        QVERIFY(item);
+        const QSize natural = item->naturalSize().toSize();
+        const char* kind = !item->emfData().isEmpty() ? "emf" : item->mode() == 1 ? "svg" : "bitmap";
+        kinds << QStringLiteral("%1 %2x%3").arg(QLatin1String(kind)).arg(natural.width()).arg(natural.height());
+    }
+    QCOMPARE(kinds, (QStringList{"emf 100x50", "bitmap 40x10", "svg 100x50", "svg 30x30"}));
+    // Once nothing waits, a bitmap comes at once again.
+    QVERIFY(frame.addImageObjectFromFile(l.layer, png));
+}
+
+void TestObjectFrames::goneWhileConvertingAddsNothing_data()
+{
+    QTest::addColumn<bool>("frameGoes");
+    QTest::newRow("frame closed") << true;
+    QTest::newRow("layer deleted") << false;
+}
+
+void TestObjectFrames::goneWhileConvertingAddsNothing()
+{
+    QFETCH(bool, frameGoes);
+    Layer l;
+    auto frame = std::make_unique<EditorObjectImagePropFrame>(kCategory, nullptr, nullptr, false);
+    QSignalSpy done(frame.get(), &EditorObjectImagePropFrame::convertedFileDone);
+    QVERIFY(!frame->addImageObjectFromFile(l.layer, metafile("rect.emf")));
+    QVERIFY(!frame->addImageObjectFromFile(l.layer, metafile("rect.wmf")));
+    QVERIFY(frame->isConverting());
+    if (frameGoes) {
+        frame.reset();
+    } else {
+        delete l.layer;
+        l.layer = nullptr;
+    }
+    // The conversions end on their threads; what they hand back finds nobody.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (frameGoes) {
+        QCOMPARE(done.size(), 0);
+        QVERIFY(l.layer->objectItems(false).isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 20000);
+        QVERIFY(!done.at(0).at(1).value<EditorObjectImageItem*>());
+        QVERIFY(!done.at(1).at(1).value<EditorObjectImageItem*>());
+        QVERIFY(!frame->isConverting());
+    }
 }
 
 void TestObjectFrames::imageFrameScreenshot()

@@ -608,6 +608,38 @@ private slots:
         }
     }
 
+    // ---- object slots: a metafile picked from the add menu's image entry ----
+
+    // The slot fills once the file is converted off the GUI thread.
+    void imageEntryTakesAMetafileOnceConverted()
+    {
+        const QString file = QStringLiteral(DMX_EMF_FIXTURES "/rect.emf");
+        QVERIFY(QFileInfo::exists(file));
+        freshPage();
+        BatchControlObjectListFrame* list = panel()->objectList();
+        list->addButton(0)->click();
+        CoIconButton* entry = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
+                continue;
+            for (CoIconButton* b : w->findChildren<CoIconButton*>())
+                if (b->property("_cmd").toString() == QLatin1String("image"))
+                    entry = b;
+        }
+        QVERIFY(entry);
+        TestSupport::answerNextFileDialog(file);
+        entry->click();
+        QVERIFY(!list->item(0));
+        QTRY_VERIFY_WITH_TIMEOUT(list->item(0), 20000);
+        auto* image = qobject_cast<EditorObjectImageItem*>(list->item(0));
+        QVERIFY(image);
+        QCOMPARE(image->naturalSize(), QSizeF(100, 50));
+        QVERIFY(!image->emfData().isEmpty());
+        QCOMPARE(image->anchor(), 5);
+        QVERIFY(image->isVisible());
+        QVERIFY(m_page->objectController()->objectItems(false).contains(image));
+    }
+
     // ---- object slots: the anchor of a batch object ----
 
     void anchorFrameShowsThePastedImagesAnchor()

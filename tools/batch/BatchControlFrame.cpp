@@ -17,7 +17,9 @@
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/filter/FilterBatchParameter.h"
+#include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/scene/EditorImageItem.h"
@@ -1230,6 +1232,34 @@ void BatchControlFrame::onObjectAddButtonClicked()
     } else {
         return;
     }
+    if (!object && (command == QLatin1String("image") || command == QLatin1String("clipboard"))) {
+        // A metafile comes once converted; its slot waits for it.
+        EditorObjectImagePropFrame* images = dialog->imageFrame();
+        if (images->isConverting()) {
+            if (m_hookedImageFrame != images) {
+                m_hookedImageFrame = images;
+                m_waitingImageSlots.clear();
+                connect(images, &EditorObjectImagePropFrame::convertedFileDone, this,
+                        [this](const QString&, EditorObjectImageItem* item) {
+                            if (m_waitingImageSlots.isEmpty())
+                                return;
+                            const QPair<int, bool> slot = m_waitingImageSlots.takeFirst();
+                            if (item && slot.second) {
+                                item->setPosXY(0, 0);
+                                objectController()->refreshSelection();
+                            }
+                            fillObjectSlot(slot.first, item);
+                        });
+            }
+            m_waitingImageSlots.append(qMakePair(index, command == QLatin1String("clipboard")));
+            return;
+        }
+    }
+    fillObjectSlot(index, object);
+}
+
+void BatchControlFrame::fillObjectSlot(int index, EditorObjectItem* object)
+{
     if (!object)
         return;
     if (object->anchor() == 0)

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
@@ -20,6 +21,7 @@ class EditorDecorationPanel;
 class EditorFilmPanel;
 class EditorImageItem;
 class EditorObjectControlItem;
+class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectPropertyDialog;
 class FilterBatchParameter;
@@ -169,6 +171,8 @@ private:
     void editFilmLayer(int kind, int index);
     void openCurvePanel(bool fromCheckBox);
     void showObjectPropertyDialog();
+    // The new object goes into the slot at index of the object list.
+    void fillObjectSlot(int index, EditorObjectItem* object);
     EditorObjectPropertyDialog* objectPropertyDialog();
     EditorObjectControlItem* objectController() const;
     EditorImageItem* pageImageItem() const;
@@ -227,6 +231,9 @@ private:
     QPointer<EditorDecorationPanel> m_decorationPanel;
     QPointer<BatchCurvePanel> m_curvePanel;
     QPointer<EditorObjectPropertyDialog> m_objectDialog;
+    // Slots (and whether from the clipboard) waiting for a converting metafile, in order.
+    QList<QPair<int, bool>> m_waitingImageSlots;
+    QPointer<EditorObjectImagePropFrame> m_hookedImageFrame;
     QVariantMap m_curveParameters;
     QVariant m_decorationState;
     bool m_loading = false;

@@ -12,10 +12,12 @@
 #include "editor/objects/EditorObjectImageVector.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectLayerFrame.h"
 #include "editor/objectpanels/EditorObjectMergeDialog.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
@@ -535,8 +537,34 @@ void EditorObjectMode::takeNextFile()
         if (head.isNull())
             continue;
         if (isVectorHeader(head)) {
-            ensurePropertyDialog()->addImageObjectFromFile(path);
-            continue;
+            EditorObjectPropertyDialog* dialog = ensurePropertyDialog();
+            dialog->addImageObjectFromFile(path);
+            EditorObjectImagePropFrame* images = dialog->imageFrame();
+            if (!images->isConverting())
+                continue;
+            // Dropped files go in in their order: the next waits for the metafile's conversion.
+            if (m_hookedImageFrame != images) {
+                m_hookedImageFrame = images;
+                connect(images, &EditorObjectImagePropFrame::convertedFileDone, this, [this, images] {
+                    if (!m_converting || images->isConverting())
+                        return;
+                    m_converting = false;
+                    m_loading = false;
+                    takeNextFile();
+                });
+                // A frame gone meanwhile delivers nothing: the queue does not wait for it.
+                connect(images, &QObject::destroyed, this, [this] {
+                    if (!m_converting)
+                        return;
+                    m_converting = false;
+                    m_loading = false;
+                    m_pendingFiles.clear();
+                    hideWaiting();
+                });
+            }
+            m_loading = true;
+            m_converting = true;
+            return;
         }
         m_loading = true;
         m_loader->load(path, QSize(), 0, 0);

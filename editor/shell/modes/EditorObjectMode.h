@@ -10,6 +10,7 @@
 class CoIconButton;
 class EditorModeContentFrame;
 class EditorObjectControlItem;
+class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectLayerFrame;
 class EditorObjectPropertyDialog;
@@ -103,4 +104,7 @@ private:
     IMG::Loader* m_loader = nullptr;
     QStringList m_pendingFiles;
     bool m_loading = false;
+    // The file being loaded is a metafile converting in the image frame.
+    bool m_converting = false;
+    QPointer<EditorObjectImagePropFrame> m_hookedImageFrame;
 };

@@ -45,7 +45,34 @@ LinePath referenceLine(const QPainterPath& cubic, double scale, double pathWidth
     return line;
 }
 
+// A piece's polygons back in the lines' integer units.
+ClipperLib::Paths pieceToPaths(const QPainterPath& piece, double factor)
+{
+    ClipperLib::Paths paths;
+    for (int i = 0; i < piece.elementCount(); ++i) {
+        const QPainterPath::Element e = piece.elementAt(i);
+        if (e.isMoveTo())
+            paths.emplace_back();
+        paths.back().push_back(ClipperLib::IntPoint(qRound64(e.x * factor), qRound64(e.y * factor)));
+    }
+    return paths;
+}
+
+// A closed rounded blob of four cubics around (x, y), as a glyph's outline gives.
+QPainterPath blob(qreal x, qreal y, qreal r)
+{
+    QPainterPath path(QPointF(x + r, y));
+    path.cubicTo(x + r, y + r * 0.6, x + r * 0.4, y + r, x, y + r);
+    path.cubicTo(x - r * 0.8, y + r, x - r, y + r * 0.3, x - r, y);
+    path.cubicTo(x - r, y - r * 0.7, x - r * 0.2, y - r, x, y - r);
+    path.cubicTo(x + r * 0.5, y - r, x + r, y - r * 0.5, x + r, y);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(LinePaths)
 
 class TestPathKernels : public QObject {
     Q_OBJECT
@@ -164,6 +191,81 @@ private slots:
         // Round caps: the cap's corner is outside, its middle inside.
         QVERIFY(dst.value(0).contains(QPointF(-4.5, 0)));
         QVERIFY(!dst.value(0).contains(QPointF(-4.5, 4.5)));
+    }
+
+    // The band of many lines against one Clipper offset of all of them at once: the areas may
+    // differ only by slivers under one unit wide (Clipper rounds crossings to whole units).
+    void manyLinesGiveTheOneSweepOffset_data()
+    {
+        QTest::addColumn<LinePaths>("lines");
+        QTest::addColumn<double>("delta");
+        LinePaths grid;
+        for (int i = 0; i < 300; ++i)
+            grid.push_back(subpathToLinePath(blob((i % 20) * 40.0, (i / 20) * 40.0, 8 + (i * 7) % 9), 10, 2000));
+        QTest::newRow("overlapping rings, more than one sweep of groups") << grid << 10.0;
+        LinePaths hatch;
+        for (int i = 0; i < 40; ++i) {
+            hatch.push_back({ClipperLib::IntPoint(i * 97, 0), ClipperLib::IntPoint(4000 - i * 61, 3000)});
+            hatch.push_back({ClipperLib::IntPoint(0, i * 73), ClipperLib::IntPoint(4000, 3000 - i * 53),
+                             ClipperLib::IntPoint(2000, i * 11)});
+        }
+        QTest::newRow("crossing open lines") << hatch << 3.0;
+        LinePaths nested;
+        for (int i = 0; i < 12; ++i) {
+            const ClipperLib::cInt a = 100 * i, b = 3000 - 100 * i;
+            nested.push_back({ClipperLib::IntPoint(a, a), ClipperLib::IntPoint(b, a), ClipperLib::IntPoint(b, b),
+                              ClipperLib::IntPoint(a, b), ClipperLib::IntPoint(a, a)});
+        }
+        QTest::newRow("nested squares, some gaps bridged") << nested << 6.0;
+    }
+    void manyLinesGiveTheOneSweepOffset()
+    {
+        QFETCH(LinePaths, lines);
+        QFETCH(double, delta);
+        ThreadUtil::setImageWorkerThreadCount(1);
+        QMap<int, QPainterPath> dst;
+        QVector<int> index;
+        const QVariantMap request{{"src", ptr(&lines)}, {"dst", ptr(&dst)}, {"index", ptr(&index)},
+                                  {"factor", 10.0}, {"delta", delta}};
+        ThreadUtil::runImageKernel("PathToOutline", request, int(lines.size()));
+        QCOMPARE(dst.keys(), QList<int>{0});
+        const ClipperLib::Paths ours = pieceToPaths(dst.value(0), 10);
+
+        ClipperLib::ClipperOffset offsetter(2.0, 1.0);
+        offsetter.AddPaths(lines, ClipperLib::jtRound, ClipperLib::etOpenRound);
+        ClipperLib::Paths reference;
+        offsetter.Execute(reference, delta * 10);
+        QCOMPARE(ours.size(), reference.size());
+
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(ours, ClipperLib::ptSubject, true);
+        clipper.AddPaths(reference, ClipperLib::ptClip, true);
+        ClipperLib::Paths difference;
+        clipper.Execute(ClipperLib::ctXor, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        const auto perimeterOf = [](const ClipperLib::Path& polygon) {
+            double perimeter = 0;
+            for (size_t k = 0; k < polygon.size(); ++k) {
+                const ClipperLib::IntPoint& u = polygon[k];
+                const ClipperLib::IntPoint& v = polygon[(k + 1) % polygon.size()];
+                perimeter += std::hypot(double(u.X - v.X), double(u.Y - v.Y));
+            }
+            return perimeter;
+        };
+        double referencePerimeter = 0;
+        for (const ClipperLib::Path& polygon : reference)
+            referencePerimeter += perimeterOf(polygon);
+        double totalArea = 0;
+        for (const ClipperLib::Path& polygon : difference) {
+            const double area = std::abs(ClipperLib::Area(polygon));
+            // Twice the area over the perimeter: the width of a thin sliver.
+            const double width = 2 * area / perimeterOf(polygon);
+            QVERIFY2(width < 1.0, qPrintable(QString::number(width)));
+            totalArea += area;
+        }
+        // Along the whole outline, the mean gap between the two is a small part of a unit.
+        QVERIFY(referencePerimeter > 0);
+        QVERIFY2(totalArea < 0.05 * referencePerimeter,
+                 qPrintable(QString("%1 over %2").arg(totalArea).arg(referencePerimeter)));
     }
 
     void bandsAreKeyedByTheirFirstItem()

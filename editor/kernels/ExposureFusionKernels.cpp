@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_FUSION_AVX2 1
+#endif
 
 using namespace KernelRows;
 
@@ -152,6 +156,56 @@ bool isFloatPair(const cv::Mat* src, const cv::Mat* dst)
            src->dims == 2 && dst->dims == 2;
 }
 
+#if defined(DMX_FUSION_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256 halves(const float* lo, const float* hi)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+}
+
+// Two pixels of a three-channel row at a time, one in each 128-bit half, with the sums of the
+// four-lane step in its order; pixel x + 3 must still be one the four-lane step may take.
+// Returns the x reached.
+__attribute__((target("avx2"))) int reducePixelPairsAvx2(const float* s, const char* ahead, float* row, int x,
+                                                          int end)
+{
+    const __m256 six = _mm256_set1_ps(6.0f), four = _mm256_set1_ps(4.0f);
+    for (; x + 3 < end; x += 6) {
+        const float* c = s + 2 * x;
+        _mm_prefetch(ahead + 8 * x, _MM_HINT_T0);
+        const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(halves(c, c + 6), six),
+                                            _mm256_mul_ps(_mm256_add_ps(halves(c - 3, c + 3), halves(c + 3, c + 9)), four)),
+                              halves(c - 6, c)),
+                halves(c + 6, c + 12));
+        _mm_storeu_ps(row + x, _mm256_castps256_ps128(sum));
+        _mm_storeu_ps(row + x + 3, _mm256_extractf128_ps(sum, 1));
+    }
+    return x;
+}
+
+// The five rows' column sums of the scalar loop, eight at a time; returns the count done.
+__attribute__((target("avx2"))) int sumRowsAvx2(const float* r0, const float* r1, const float* r2, const float* r3,
+                                                const float* r4, float* d, int n)
+{
+    const __m256 six = _mm256_set1_ps(6.0f), four = _mm256_set1_ps(4.0f), scale = _mm256_set1_ps(1.0f / 256.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(r1 + i), _mm256_loadu_ps(r3 + i)), four);
+        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_loadu_ps(r2 + i), six));
+        t = _mm256_add_ps(t, _mm256_loadu_ps(r0 + i));
+        t = _mm256_add_ps(t, _mm256_loadu_ps(r4 + i));
+        _mm256_storeu_ps(d + i, _mm256_mul_ps(t, scale));
+    }
+    return i;
+}
+#endif
+
 // A scratch row pitch rounded up to 16 floats.
 int ringPitch(int values)
 {
@@ -209,6 +263,10 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
             const __m128 six = _mm_set1_ps(6.0f), four = _mm_set1_ps(4.0f);
             const char* ahead = reinterpret_cast<const char*>(
                 src->ptr<float>(cv::borderInterpolate(sy + 2, sh, cv::BORDER_REFLECT_101)));
+#if defined(DMX_FUSION_AVX2)
+            if (hasAvx2())
+                x = reducePixelPairsAvx2(s, ahead, row, x, vectorEnd);
+#endif
             for (; x < vectorEnd; x += 3) {
                 const float* c = s + 2 * x;
                 _mm_prefetch(ahead + 8 * x, _MM_HINT_T0);
@@ -241,7 +299,12 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
         const float* r3 = horizontal(2 * y + 1);
         const float* r4 = horizontal(2 * y + 2);
         float* d = dst->ptr<float>(y);
-        for (int i = 0; i < dw; ++i)
+        int i = 0;
+#if defined(DMX_FUSION_AVX2)
+        if (hasAvx2())
+            i = sumRowsAvx2(r0, r1, r2, r3, r4, d, dw);
+#endif
+        for (; i < dw; ++i)
             d[i] = ((r1[i] + r3[i]) * 4 + r2[i] * 6 + r0[i] + r4[i]) * (1.0f / 256.0f);
         if (worker->isCanceled())
             return;

@@ -192,9 +192,11 @@ void translineRows(const Transline& t, const Share& share, ClampColumn clampColu
         lines(t.start, t.end);
         return;
     }
-    // A line costs little: short runs keep the bands finishing together.
-    constexpr int kShortestRun = 8;
-    ThreadUtil::takeRuns(*share.taken, share.end - share.first, share.bands, kShortestRun,
+    // A line costs little: runs of a few lines (a sixteenth of a band's share to begin with)
+    // keep the bands finishing together, and a band held up by other work on a busy machine
+    // holds up only the short run it has taken.
+    constexpr int kShortestRun = 8, kRunsPerBand = 16;
+    ThreadUtil::takeRuns(*share.taken, share.end - share.first, share.bands * kRunsPerBand, kShortestRun,
                          [&](int at, int n) { lines(share.first + at, share.first + at + n); });
 }
 
@@ -225,8 +227,15 @@ __attribute__((target("avx2"))) int pairBlocksAvx2(const float* a, const float* 
     // Streamed lines go past the caches in 16-byte pieces.
     stream = stream && (reinterpret_cast<quintptr>(out) & 15) == 0;
     __m256 most = _mm256_set1_ps(*peak);
+    // The source rows are asked for 4 KB ahead: the hardware's own prefetch stops at each
+    // 4 KB page, and waiting there took a quarter of the time. The address may lie past the
+    // rows (the next line's, or nothing); a prefetch never faults.
+    constexpr quintptr kAhead = 4096;
+    const auto ahead = [](const float* p) { return reinterpret_cast<const char*>(reinterpret_cast<quintptr>(p) + kAhead); };
     int j = 0;
     for (; j + 8 <= n; j += 8) {
+        _mm_prefetch(ahead(a + 2 * j), _MM_HINT_T0);
+        _mm_prefetch(ahead(b + 2 * j), _MM_HINT_T0);
         const __m256 a0 = _mm256_loadu_ps(a + 2 * j), a1 = _mm256_loadu_ps(a + 2 * j + 8);
         const __m256 b0 = _mm256_loadu_ps(b + 2 * j), b1 = _mm256_loadu_ps(b + 2 * j + 8);
         __m256 s = _mm256_add_ps(zero, _mm256_shuffle_ps(a0, a1, 0x88));

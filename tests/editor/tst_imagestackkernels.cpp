@@ -245,6 +245,8 @@ void TestImageStackKernels::pyramidDownHalves_data()
     // Odd and small widths end the four-lane row step at each place.
     QTest::newRow("colour 6 x 19") << 6 << 19 << CV_32FC3;
     QTest::newRow("colour 5 x 4") << 5 << 4 << CV_32FC3;
+    // Six inner pixels: the two-pixel step takes them all, none left to the four-lane step.
+    QTest::newRow("colour 9 x 16") << 9 << 16 << CV_32FC3;
 }
 
 // The same filter, borders and edge rules as OpenCV's pyramid, on any band count.

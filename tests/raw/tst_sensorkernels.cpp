@@ -1061,19 +1061,24 @@ private slots:
         QTest::addColumn<int>("tran");
         QTest::addColumn<int>("skip");
         QTest::addColumn<bool>("clip");
+        QTest::addColumn<int>("lines");
         for (int tran : {0, 1})
             for (int skip : {1, 2})
                 for (bool clip : {false, true})
-                    QTest::addRow("tran %d, skip %d%s", tran, skip, clip ? ", clipped" : "") << tran << skip << clip;
+                    QTest::addRow("tran %d, skip %d%s", tran, skip, clip ? ", clipped" : "") << tran << skip << clip << 6;
+        // Enough lines for every band to take many short runs of them.
+        QTest::addRow("tran 0, skip 2, 300 lines") << 0 << 2 << true << 300;
+        QTest::addRow("tran 1, skip 1, 300 lines") << 1 << 1 << false << 300;
     }
     void translineWideLines()
     {
         QFETCH(int, tran);
         QFETCH(int, skip);
         QFETCH(bool, clip);
-        const int width = 83, height = 13;
+        QFETCH(int, lines);
+        const int width = 83, height = std::max(13, skip * lines + 1);
         // 41 blocks (skip 2) or 83 (skip 1) fit across: the last few of each line are clamped.
-        const int W = skip == 2 ? 45 : 86, H = 6;
+        const int W = skip == 2 ? 45 : 86, H = lines;
         std::vector<float> planes[3];
         for (int k = 0; k < 3; ++k) {
             planes[k].resize(size_t(width) * height);

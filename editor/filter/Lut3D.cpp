@@ -49,6 +49,7 @@ bool Lut3D::setSize(int n)
         return false;
     // Every caller writes the points next.
     m_identity = false;
+    m_levelsUsable = false;
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
     // Grown to the largest table so far and never shrunk: every caller writes all the points of
@@ -113,6 +114,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
     m_identity = false;
+    m_levelsUsable = false;
     float* p = m_data.data() + 4 * ((b * m_size + g) * m_size + r);
     p[0] = storable(blue);
     p[1] = storable(green);
@@ -175,6 +177,7 @@ void Lut3D::setStrength(float strength)
     if (n < 2)
         return;
     m_identity = false;
+    m_levelsUsable = false;
     const auto blend = [strength](float c, float id) {
         const float v = (c - id) * strength + id;
         // NaN (from a NaN strength) goes to 0 with the values below 0.
@@ -407,6 +410,97 @@ __attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleVal
     return x;
 }
 
+// GCC 12 takes the undefined starting vectors inside its AVX-512 intrinsics for uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// The same pixels from the points as levels, sixteen at a time where the processor has
+// AVX-512 (its gathers fetch a whole point in one lane). A level L lies at L (n - 1) / 255 on an
+// axis: lower point I and fraction K / 255 in integers, with I at most n - 2 (level 255 is
+// point n - 2 at fraction 255 / 255), so every corner exists. The tetrahedron and its weights
+// W (0..255, summing to 255) come from the order of the K as in the float road; a channel is
+// the sum of W times the corners' levels (at most 255 * 255, in 16 bits) divided by 255 and
+// rounded. That quotient is never within 1/510 of a half, and on tables whose neighbouring
+// points differ by at most kMaxLevelStep levels the float road stays within 1/1000 of it, so
+// both round to the same level.
+__attribute__((target("avx512f,avx512bw"))) int mapRowLevelsAvx512(const quint32* levels, int size,
+                                                                   const quint32* in, quint32* out, int count)
+{
+    const __m512i byteMask = _mm512_set1_epi32(0xff);
+    const __m512i span = _mm512_set1_epi32(size - 1);
+    const __m512i lowest = _mm512_set1_epi32(size - 2);
+    const __m512i reciprocal = _mm512_set1_epi32(0x8081);
+    const __m512i full = _mm512_set1_epi32(255);
+    const __m512i strideR = _mm512_set1_epi32(1);
+    const __m512i strideG = _mm512_set1_epi32(size), strideB = _mm512_set1_epi32(size * size);
+    const __m512i all = _mm512_set1_epi32(1 + size + size * size);
+    const __m512i half = _mm512_set1_epi16(128);
+    const __m512i alphaMask = _mm512_set1_epi32(int(0xff000000u));
+    const __m512i zero = _mm512_setzero_si512();
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i p = _mm512_loadu_si512(in + x);
+        const __m512i channels[3] = {_mm512_and_si512(_mm512_srli_epi32(p, 16), byteMask),
+                                     _mm512_and_si512(_mm512_srli_epi32(p, 8), byteMask), _mm512_and_si512(p, byteMask)};
+        __m512i index[3], fraction[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m512i t = _mm512_mullo_epi32(channels[c], span);
+            // t / 255 exactly for t below 2^16.
+            const __m512i i = _mm512_min_epi32(_mm512_srli_epi32(_mm512_mullo_epi32(t, reciprocal), 23), lowest);
+            index[c] = i;
+            fraction[c] = _mm512_sub_epi32(t, _mm512_mullo_epi32(i, full));
+        }
+        const __m512i base = _mm512_add_epi32(
+                index[0], _mm512_add_epi32(_mm512_mullo_epi32(index[1], strideG), _mm512_mullo_epi32(index[2], strideB)));
+        const __m512i kx = fraction[0], ky = fraction[1], kz = fraction[2];
+        const __m512i ka = _mm512_max_epi32(kx, _mm512_max_epi32(ky, kz));
+        const __m512i kc = _mm512_min_epi32(kx, _mm512_min_epi32(ky, kz));
+        const __m512i kb = _mm512_max_epi32(_mm512_min_epi32(kx, ky), _mm512_min_epi32(_mm512_max_epi32(kx, ky), kz));
+        const __m512i w[4] = {_mm512_sub_epi32(full, ka), _mm512_sub_epi32(ka, kb), _mm512_sub_epi32(kb, kc), kc};
+        // The axis of the largest and of the smallest fraction; where fractions tie, the points
+        // told apart by the choice get weight 0.
+        const __mmask16 xNotLargest = _mm512_cmpgt_epi32_mask(ky, kx) | _mm512_cmpgt_epi32_mask(kz, kx);
+        const __m512i largest = _mm512_mask_blend_epi32(
+                xNotLargest, strideR, _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(kz, ky), strideG, strideB));
+        const __mmask16 xNotSmallest = _mm512_cmpgt_epi32_mask(kx, ky) | _mm512_cmpgt_epi32_mask(kx, kz);
+        const __m512i smallest = _mm512_mask_blend_epi32(
+                xNotSmallest, strideR, _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(ky, kz), strideG, strideB));
+        const __m512i corners[4] = {
+                _mm512_i32gather_epi32(base, levels, 4),
+                _mm512_i32gather_epi32(_mm512_add_epi32(base, largest), levels, 4),
+                _mm512_i32gather_epi32(_mm512_sub_epi32(_mm512_add_epi32(base, all), smallest), levels, 4),
+                _mm512_i32gather_epi32(_mm512_add_epi32(base, all), levels, 4)};
+        // Within each 128-bit lane, pixels 0 1 in the low words and 2 3 in the high ones, each
+        // weight on its pixel's four words.
+        __m512i low = zero, high = zero;
+        for (int j = 0; j < 4; ++j) {
+            const __m512i pair = _mm512_or_si512(w[j], _mm512_slli_epi32(w[j], 16));
+            low = _mm512_add_epi16(low, _mm512_mullo_epi16(_mm512_unpacklo_epi8(corners[j], zero),
+                                                           _mm512_unpacklo_epi32(pair, pair)));
+            high = _mm512_add_epi16(high, _mm512_mullo_epi16(_mm512_unpackhi_epi8(corners[j], zero),
+                                                             _mm512_unpackhi_epi32(pair, pair)));
+        }
+        // Rounded division by 255: (t + (t >> 8)) >> 8 with t = s + 128, exact up to 255 * 255.
+        low = _mm512_add_epi16(low, half);
+        high = _mm512_add_epi16(high, half);
+        low = _mm512_srli_epi16(_mm512_add_epi16(low, _mm512_srli_epi16(low, 8)), 8);
+        high = _mm512_srli_epi16(_mm512_add_epi16(high, _mm512_srli_epi16(high, 8)), 8);
+        const __m512i rgb = _mm512_packus_epi16(low, high);
+        __m512i a = _mm512_srli_epi32(p, 24);
+        a = _mm512_or_si512(a, _mm512_slli_epi32(a, 8));
+        a = _mm512_or_si512(a, _mm512_slli_epi32(a, 16));
+        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_min_epu8(rgb, a), _mm512_and_si512(p, alphaMask)));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
+bool hasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
 bool hasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -431,8 +525,10 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
         return;
     }
 #if defined(DMX_LUT3D_AVX2)
+    if (m_levelsUsable && hasAvx512())
+        x = mapRowLevelsAvx512(m_levels.constData(), m_size, in, out, count);
     if (hasAvx2())
-        x = mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count);
+        x += mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count - x);
 #endif
 #if defined(__SSE2__)
     // Four pixels at a time: the same operations as interpolate(), lane by lane, so every pixel
@@ -656,7 +752,7 @@ __attribute__((target("avx2"))) bool uniformPairsAvx2(const quint32* top, const 
 
 // The table of the program's layout from its picture (ARGB32, side 512 * scale), into table
 // (64^3 points of four floats); true when it differs from the identity.
-bool readHaldBlocks(const QImage& hald, int scale, float* table)
+bool readHaldBlocks(const QImage& hald, int scale, float* table, quint32* levelTable)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     // Each level in its channel's place, so an entry is compared with its identity pixel at once.
@@ -744,6 +840,9 @@ bool readHaldBlocks(const QImage& hald, int scale, float* table)
             }
         }
         float* const out = table + qsizetype(4) * by * kHaldSide;
+        quint32* const levelRow = levelTable + qsizetype(by) * kHaldSide;
+        for (int bx = 0; bx < kHaldSide; ++bx)
+            levelRow[bx] = pixels[bx] & rgbMask;
         if (avx2) {
             for (int bx = 0; bx < kHaldSide; bx += 8)
                 differs |= haldPointsAvx2(pixels + bx, redAt + bx % kHaldLevels, greenBlue[bx / kHaldLevels],
@@ -800,7 +899,43 @@ bool Lut3D::fromHaldImage(const QImage& image)
         return fromStandardHald(hald, level);
     // Every point is read from the image, so the identity is not written first.
     setSize(kHaldLevels);
-    return readHaldBlocks(hald, side / kHaldSide, m_data.data());
+    if (m_levels.size() < kHaldLevels * kHaldLevels * kHaldLevels)
+        m_levels.resize(kHaldLevels * kHaldLevels * kHaldLevels);
+    const bool changed = readHaldBlocks(hald, side / kHaldSide, m_data.data(), m_levels.data());
+    useLevelsIfSmooth();
+    return changed;
+}
+
+namespace {
+
+// The largest difference of two levels at the same byte of a[i] and b[i], i below count.
+int largestStep(const quint32* a, const quint32* b, int count)
+{
+    const auto* x = reinterpret_cast<const uchar*>(a);
+    const auto* y = reinterpret_cast<const uchar*>(b);
+    int largest = 0;
+    for (int i = 0; i < 4 * count; ++i)
+        largest = std::max(largest, std::abs(int(x[i]) - int(y[i])));
+    return largest;
+}
+
+} // namespace
+
+void Lut3D::useLevelsIfSmooth()
+{
+    const int n = m_size;
+    m_levelsUsable = false;
+    if (n < 2 || m_shaped || m_levels.size() < n * n * n)
+        return;
+    // Steps along red inside each row, along green between rows, along blue between planes.
+    const quint32* p = m_levels.constData();
+    int largest = 0;
+    for (int row = 0; row < n * n; ++row)
+        largest = std::max(largest, largestStep(p + row * n, p + row * n + 1, n - 1));
+    for (int b = 0; b < n; ++b)
+        largest = std::max(largest, largestStep(p + b * n * n, p + b * n * n + n, n * (n - 1)));
+    largest = std::max(largest, largestStep(p, p + n * n, n * n * (n - 1)));
+    m_levelsUsable = largest <= kMaxLevelStep;
 }
 
 bool Lut3D::fromStandardHald(const QImage& hald, int level)

@@ -40,6 +40,12 @@ public:
     quint32 mapPixel(quint32 pixel) const;
     // mapPixel over count pixels; in and out may be the same.
     void mapRow(const quint32* in, quint32* out, int count) const;
+    // Whether mapRow may work in integers on the points as 8-bit levels: a table read from a
+    // HALD picture whose neighbouring points differ by at most kMaxLevelStep levels. There the
+    // float result lies so close to the exact one that both round alike, so the pixels are the
+    // same as mapPixel gives.
+    bool mapsInIntegers() const { return m_levelsUsable; }
+    static constexpr int kMaxLevelStep = 64;
 
     // The 64 x 64 x 64 level combinations (level i = round(i * 255 / 63)) as blocks of
     // scale x scale opaque pixels, red fastest: entry r + 64 g + 4096 b at block
@@ -115,6 +121,12 @@ private:
     QVector<float> m_data;
     // The points are the identity of m_size, as resize() wrote them.
     bool m_identity = false;
+    // The points as levels (blue, green, red, 0: one pixel's bytes), written by the HALD reader;
+    // read only while m_levelsUsable, which every other write of the points clears.
+    QVector<quint32> m_levels;
+    bool m_levelsUsable = false;
+    // Sets m_levelsUsable from m_levels when they hold the points of m_size.
+    void useLevelsIfSmooth();
     Axis m_axes[3][256];
     Shaper m_shapers[3];
     bool m_shaped = false;

@@ -11,6 +11,7 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/workers/FilterHDRWorker.h"
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ImagePointer.h"
 
 #include <QObject>
@@ -24,9 +25,10 @@ namespace {
 const int kContrastLevels[3] = {0, 10, 50};
 const int kColorLevels[3] = {10, 50, 100};
 
+// Large results go on huge pages: first touch of a 24 MP output is 48 faults instead of 23 000.
 QImage blankLike(const QImage& image)
 {
-    return QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    return newWorkImage(image.size(), QImage::Format_ARGB32_Premultiplied);
 }
 
 ColorMatrix grayscaleMatrix()

@@ -93,6 +93,8 @@ private slots:
     void rowsMapAsPixels();
     void haldImageFollowsLookup_data();
     void haldImageFollowsLookup();
+    void integerRoadMapsAsFloats_data();
+    void integerRoadMapsAsFloats();
 };
 
 void TestLut3DHald::identityLayout_data()
@@ -387,6 +389,83 @@ void TestLut3DHald::haldImageFollowsLookup()
                                              .arg(px(hald, n % 512, n / 512), 0, 16)
                                              .arg(expected, 0, 16)));
             }
+}
+
+void TestLut3DHald::integerRoadMapsAsFloats_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("integers");
+    QTest::newRow("colour adjustment") << 0 << true;
+    QTest::newRow("steps of up to 60 levels") << 1 << true;
+    QTest::newRow("threshold") << 2 << false;
+}
+
+void TestLut3DHald::integerRoadMapsAsFloats()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, integers);
+    // A HALD through a colour change, read as a table; its twin holds the same points written
+    // one by one, which maps through the floats.
+    QImage hald = Lut3D::identityHaldImage(1);
+    const auto limited = [](int v) { return std::clamp(v, 0, 255); };
+    for (int y = 0; y < hald.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(hald.scanLine(y));
+        for (int x = 0; x < hald.width(); ++x) {
+            const int r = int((row[x] >> 16) & 0xff), g = int((row[x] >> 8) & 0xff), b = int(row[x] & 0xff);
+            int out[3];
+            if (kind == 0) {
+                out[0] = (140 * r - 25 * g + 9 * b) / 100 + 12, out[1] = (-10 * r + 125 * g - 5 * b) / 100 + 7,
+                out[2] = (4 * r - 30 * g + 118 * b) / 100 - 3;
+            } else if (kind == 1) {
+                // Grid points 4 or 5 levels apart: steps of up to 60 levels.
+                out[0] = 12 * (r - 120), out[1] = 255 - g, out[2] = (r + b) / 2;
+            } else {
+                out[0] = r > 128 ? 255 : 0, out[1] = g, out[2] = b;
+            }
+            row[x] = 0xff000000u | quint32(limited(out[0])) << 16 | quint32(limited(out[1])) << 8 |
+                     quint32(limited(out[2]));
+        }
+    }
+    Lut3D lut;
+    QVERIFY(lut.fromHaldImage(hald));
+    QCOMPARE(lut.mapsInIntegers(), integers);
+    Lut3D floats = lut;
+    float first[3];
+    floats.point(0, 0, 0, first);
+    floats.setPoint(0, 0, 0, first[0], first[1], first[2]);
+    QVERIFY(!floats.mapsInIntegers());
+    // Every colour, opaque, in rows of 4099 pixels, so that each row's last ones take the
+    // narrower roads; then every alpha over a spread of colours.
+    constexpr int rowLength = 4099;
+    QVector<quint32> in(rowLength), a(rowLength), b(rowLength);
+    quint32 colour = 0;
+    const auto check = [&](int count) {
+        lut.mapRow(in.constData(), a.data(), count);
+        floats.mapRow(in.constData(), b.data(), count);
+        for (int i = 0; i < count; ++i) {
+            if (a[i] != b[i])
+                return QStringLiteral("pixel %1: %2, the floats give %3").arg(in[i], 8, 16).arg(a[i], 8, 16).arg(b[i], 8, 16);
+        }
+        return QString();
+    };
+    while (colour < (1u << 24)) {
+        const int count = int(std::min<quint32>(rowLength, (1u << 24) - colour));
+        for (int i = 0; i < count; ++i)
+            in[i] = 0xff000000u | colour++;
+        const QString fault = check(count);
+        if (!fault.isEmpty())
+            QFAIL(qPrintable(fault));
+    }
+    quint32 s = 5;
+    for (int alpha = 0; alpha < 255; ++alpha) {
+        for (int i = 0; i < 64; ++i) {
+            s = s * 1664525u + 1013904223u;
+            in[i] = quint32(alpha) << 24 | (s >> 8);
+        }
+        const QString fault = check(64);
+        if (!fault.isEmpty())
+            QFAIL(qPrintable(fault));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLut3DHald)

@@ -79,13 +79,14 @@ __attribute__((target("avx2"))) inline Pqt pqt4(__m128i h, __m128i s, __m128i v)
 
 // The scalar loop's pixels eight at a time for a light map of the image's size; returns the
 // first column left for the scalar loop.
-__attribute__((target("avx2"))) int lightRowAvx2(quint32* px, const uchar* light, const int* map, int width)
+__attribute__((target("avx2"))) int lightRowAvx2(const quint32* from, quint32* px, const uchar* light, const int* map,
+                                                 int width)
 {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
         const __m256i a = _mm256_srli_epi32(c, 24);
         const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
         const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
@@ -206,7 +207,8 @@ DMX_EMBOSS_AVX512_TARGET inline Pqt8 pqt8(__m256i h, __m256i s, __m256i v)
 // lightRowAvx2's pixels sixteen at a time. The saturation d * 255 / mx is a float division: its
 // quotient is a whole number exactly or at least 1 / 255 below the next one, so its truncation is
 // the integer division's. The brightness table is read with byte permutes instead of a gather.
-DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, const int* map, int width)
+DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(const quint32* from, quint32* px, const uchar* light, const int* map,
+                                            int width)
 {
     alignas(64) uchar bytes[256];
     for (int i = 0; i < 256; i += 16)
@@ -218,7 +220,7 @@ DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, con
     const __m512i zero = _mm512_setzero_si512();
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m512i c = _mm512_loadu_si512(px + x);
+        const __m512i c = _mm512_loadu_si512(from + x);
         const __m512i a = _mm512_srli_epi32(c, 24);
         const __m512i r = _mm512_and_si512(_mm512_srli_epi32(c, 16), byte);
         const __m512i g = _mm512_and_si512(_mm512_srli_epi32(c, 8), byte);
@@ -354,6 +356,11 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
     const auto* map = static_cast<const int*>(band.value(QStringLiteral("brightMap")).value<void*>());
     if (!light || !dst || !map || light->isNull() || dst->isNull() || light->depth() != 8 || dst->depth() != 32)
         return;
+    // Pixels are read from "from" when it is given (an image of dst's size and depth), else
+    // from dst itself.
+    const auto* from = static_cast<const QImage*>(band.value(QStringLiteral("from")).value<void*>());
+    if (from && (from->size() != dst->size() || from->depth() != 32))
+        from = nullptr;
     const bool sameSize = light->size() == dst->size();
     // A light map wider than the image has no integer ratio; it is read one to one then.
     const int k = sameSize || light->width() == 0 ? 1 : std::max(1, dst->width() / light->width());
@@ -362,16 +369,17 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
     const int end = std::min(dst->height(), band.value(QStringLiteral("endN")).toInt());
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
+        const auto* in = from ? reinterpret_cast<const quint32*>(from->constScanLine(y)) : px;
         const uchar* row = sameSize ? light->constScanLine(y) : nullptr;
         int x = 0;
 #if defined(DMX_EMBOSS_AVX2)
         if (row && hasAvx512())
-            x = lightRowAvx512(px, row, map, width);
+            x = lightRowAvx512(in, px, row, map, width);
         if (row && hasAvx2())
-            x += lightRowAvx2(px + x, row + x, map, width - x);
+            x += lightRowAvx2(in + x, px + x, row + x, map, width - x);
 #endif
         for (; x < width; ++x) {
-            const quint32 c = px[x];
+            const quint32 c = in[x];
             const int a = int(c >> 24);
             int h, s, v;
             ColorUtil::rgbToHsv(int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), &h, &s, &v);

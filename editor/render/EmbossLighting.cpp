@@ -241,11 +241,18 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     plan.beginStep("blurshadow");
     const unsigned int box = unsigned(radius);
     const float rest = float(radius - box);
-    // Alpha is the fourth byte of each pixel in memory.
-    std::vector<uchar> alpha(size_t(w) * size_t(h));
     const bool alphaFormat =
             image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
-    if (rest > 0 && !alphaFormat) {
+    const int weight = rest > 0 && alphaFormat ? exponentialBlurWeight(double(rest)) : 0;
+    // At the full weight each step of the exponential blur gives back its input byte: such a
+    // blur leaves the alpha as it is.
+    const bool exponential = rest > 0 && (!alphaFormat || weight < (1 << 12));
+    auto* cells = reinterpret_cast<float*>(first.data());
+    const float v = float(outside);
+    // Alpha is the fourth byte of each pixel in memory: the padded heights are made from it,
+    // or from its blurred copy, in one pass of bands.
+    std::vector<uchar> alpha(exponential ? size_t(w) * size_t(h) : 0);
+    if (exponential && !alphaFormat) {
         // Other formats take Qt's blur whole (an opaque format comes back opaque).
         QImage copy = image.copy();
         blurImage(copy, rest);
@@ -254,8 +261,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
             for (int x = 0; x < w; ++x)
                 alpha[size_t(y) * size_t(w) + size_t(x)] = row[x * 4 + 3];
         }
-    } else {
-        const int weight = rest > 0 ? exponentialBlurWeight(double(rest)) : 0;
+    } else if (exponential) {
         ThreadUtil::runBandsShared(h, [&](int start, int end) {
             for (int y = start; y < end; ++y) {
                 const uchar* row = image.constScanLine(y);
@@ -263,16 +269,12 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                 for (int x = 0; x < w; ++x)
                     out[x] = row[x * 4 + 3];
             }
-            if (rest > 0)
-                blurAlphaRows(alpha.data() + size_t(start) * size_t(w), end - start, w, weight);
+            blurAlphaRows(alpha.data() + size_t(start) * size_t(w), end - start, w, weight);
         });
-        if (rest > 0)
-            blurAlphaColumns(alpha, w, h, weight);
+        blurAlphaColumns(alpha, w, h, weight);
     }
 
     plan.beginStep("mirror");
-    auto* cells = reinterpret_cast<float*>(first.data());
-    const float v = float(outside);
     ThreadUtil::runBandsShared(int(paddedHeight), [&](int start, int end) {
         for (int y = start; y < end; ++y) {
             float* line = cells + y * paddedWidth;
@@ -283,9 +285,16 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
             }
             std::fill(line, line + pad, v);
             std::fill(line + pad + w, line + paddedWidth, v);
-            const uchar* a = alpha.data() + size_t(row) * size_t(w);
-            for (int x = 0; x < w; ++x)
-                line[pad + x] = float(a[x]);
+            float* out = line + pad;
+            if (exponential) {
+                const uchar* a = alpha.data() + size_t(row) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    out[x] = float(a[x]);
+            } else {
+                const uchar* a = image.constScanLine(row) + 3;
+                for (int x = 0; x < w; ++x)
+                    out[x] = float(a[size_t(x) * 4]);
+            }
         }
     });
 
@@ -356,7 +365,19 @@ void runBoxBlurPass(const QByteArray& source, QByteArray& destination, unsigned 
     request.insert(QStringLiteral("stride"), stride);
     request.insert(QStringLiteral("strideLine"), lineStride);
     request.insert(QStringLiteral("maxKernelSize"), std::min(effectWidth, right));
-    runEmbossBands(imageKernelEmbossBoxblur, request, effectHeight);
+    if (lineStride != 4 || stride <= 4) {
+        runEmbossBands(imageKernelEmbossBoxblur, request, effectHeight);
+        return;
+    }
+    // Lines side by side step together sixteen at a time: bands of whole groups keep every
+    // group on the wide road and each thread off its neighbours' cache lines.
+    constexpr int group = 16;
+    ThreadUtil::runBandsShared((effectHeight + group - 1) / group, [&](int start, int end) {
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start * group);
+        band.insert(QStringLiteral("endN"), std::min(effectHeight, end * group));
+        imageKernelEmbossBoxblur(band);
+    });
 }
 
 void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLightParams& params)
@@ -400,7 +421,7 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
 {
     if (image.isNull() || image.depth() != 32 || lightMap.isNull())
         return image.copy();
-    // The copy is made by the bands, each of its own rows, as they shade them.
+    // The bands read the image and write the shaded pixels: no copy is made first.
     QImage result(image.size(), image.format());
     if (result.isNull())
         return result;
@@ -414,16 +435,17 @@ QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightn
     const QImage light = lightMap.format() == QImage::Format_Grayscale8
                                  ? lightMap
                                  : lightMap.convertToFormat(QImage::Format_Grayscale8);
+    // The kernel writes every pixel of the result only with a light map to read.
+    if (light.isNull())
+        return image.copy();
     QVector<int> table = embossBrightnessTable(brightness);
     QVariantMap request;
     request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(&light)));
     request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&result)));
     request.insert(QStringLiteral("brightMap"), QVariant::fromValue(static_cast<void*>(table.data())));
     request.insert(QStringLiteral("width"), result.width());
-    const qsizetype rowBytes = std::min(image.bytesPerLine(), result.bytesPerLine());
+    request.insert(QStringLiteral("from"), QVariant::fromValue(voidPointer(&image)));
     ThreadUtil::runBandsShared(result.height(), [&](int start, int end) {
-        for (int y = start; y < end; ++y)
-            std::memcpy(result.scanLine(y), image.constScanLine(y), size_t(rowBytes));
         QVariantMap band = request;
         band.insert(QStringLiteral("startN"), start);
         band.insert(QStringLiteral("endN"), end);

@@ -164,6 +164,115 @@ void* voidPointer(const void* p)
     return const_cast<void*>(p);
 }
 
+QVariantMap boxPassRequest(const QByteArray& source, QByteArray& destination, unsigned int box, int left, int right,
+                           int stride, int lineStride, int effectWidth, int effectHeight)
+{
+    QVariantMap request;
+    request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(source.constData())));
+    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(destination.data())));
+    request.insert(QStringLiteral("width"), effectWidth);
+    request.insert(QStringLiteral("height"), effectHeight);
+    request.insert(QStringLiteral("dx"), box);
+    request.insert(QStringLiteral("dxLeft"), left);
+    request.insert(QStringLiteral("dxRight"), right);
+    request.insert(QStringLiteral("stride"), stride);
+    request.insert(QStringLiteral("strideLine"), lineStride);
+    request.insert(QStringLiteral("maxKernelSize"), std::min(effectWidth, right));
+    return request;
+}
+
+// One box pass over its lines in bands; around(start, end, before) runs in each band before
+// (true) and after (false) the band's lines are passed.
+void runBoxPassBands(const QVariantMap& request, int stride, int lineStride, int lines,
+                     const std::function<void(int start, int end, bool before)>& around)
+{
+    // Lines side by side step together sixteen at a time: bands of whole groups keep every
+    // group on the wide road and each thread off its neighbours' cache lines.
+    const int group = lineStride == 4 && stride > 4 ? 16 : 1;
+    ThreadUtil::runBandsShared((lines + group - 1) / group, [&](int start, int end) {
+        start *= group;
+        end = std::min(lines, end * group);
+        if (around)
+            around(start, end, true);
+        QVariantMap band = request;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        imageKernelEmbossBoxblur(band);
+        if (around)
+            around(start, end, false);
+    });
+}
+
+// The three box passes of boxBlurThreePass, buffer and scratch in turn; returns the one that
+// holds the result. fill(start, end) makes rows start .. end of buffer in the bands of the
+// first pass (before it, alone, when that pass is not one of rows); done(result, columns,
+// start, end) is given the lines of each band of the last pass (or all rows when there is none).
+const QByteArray* runBoxPasses(QByteArray& buffer, QByteArray& scratch, unsigned int boxX, unsigned int boxY,
+                               int lineStride, const QSize& size, const std::function<void(int, int)>& fill,
+                               const std::function<void(const float*, bool, int, int)>& done)
+{
+    struct Pass {
+        unsigned int box;
+        int left, right;
+        bool columns;
+    };
+    std::vector<Pass> passes;
+    auto extents = [](int pass, unsigned int k, int& left, int& right, unsigned int& box) {
+        const int half = int(k / 2);
+        if (k % 2 == 1) {
+            if (pass == 0)
+                left = int((k - 1) / 2), right = int((k + 1) / 2);
+        } else if (pass == 0) {
+            left = half - 1, right = half + 1;
+        } else if (pass == 1) {
+            left = half, right = half;
+        } else {
+            right = half + 1, box = k + 1;
+        }
+    };
+    int left = 0, right = 0, up = 0, down = 0;
+    unsigned int boxH = boxX, boxV = boxY;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (boxX != 0) {
+            extents(pass, boxX, left, right, boxH);
+            passes.push_back({boxH, left, right, false});
+        }
+        if (boxY != 0) {
+            extents(pass, boxY, up, down, boxV);
+            passes.push_back({boxV, up, down, true});
+        }
+    }
+    const int rows = size.height();
+    if (fill && (passes.empty() || passes.front().columns))
+        ThreadUtil::runBandsShared(rows, fill);
+    QByteArray* src = &buffer;
+    QByteArray* dst = &scratch;
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const Pass& p = passes[i];
+        const int stride = p.columns ? lineStride : 4, line = p.columns ? 4 : lineStride;
+        const int width = p.columns ? size.height() : size.width();
+        const int lines = p.columns ? size.width() : size.height();
+        const QVariantMap request = boxPassRequest(*src, *dst, p.box, p.left, p.right, stride, line, width, lines);
+        const bool first = i == 0 && fill && !p.columns, last = i + 1 == passes.size() && done;
+        const auto* out = reinterpret_cast<const float*>(dst->constData());
+        std::function<void(int, int, bool)> around;
+        if (first || last)
+            around = [&](int start, int end, bool before) {
+                if (before && first)
+                    fill(start, end);
+                else if (!before && last)
+                    done(out, p.columns, start, end);
+            };
+        runBoxPassBands(request, stride, line, lines, around);
+        std::swap(src, dst);
+    }
+    if (done && passes.empty()) {
+        const auto* out = reinterpret_cast<const float*>(src->constData());
+        ThreadUtil::runBandsShared(rows, [&](int start, int end) { done(out, false, start, end); });
+    }
+    return src;
+}
+
 } // namespace
 
 QSize embossWorkingSize(const QSize& size, int* factor)
@@ -275,7 +384,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     }
 
     plan.beginStep("mirror");
-    ThreadUtil::runBandsShared(int(paddedHeight), [&](int start, int end) {
+    const auto mirrorRows = [&](int start, int end) {
         for (int y = start; y < end; ++y) {
             float* line = cells + y * paddedWidth;
             const int row = y - pad;
@@ -296,20 +405,27 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
                     out[x] = float(a[size_t(x) * 4]);
             }
         }
-    });
+    };
 
     plan.beginStep("boxblur");
-    if (box != 0)
-        boxBlurThreePass(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)));
-
-    plan.beginStep("result");
+    // The padded rows are made in the bands of the first pass, and each band of the last pass
+    // copies out the heights of its own lines: no pass of its own for either.
     QByteArray heights(int(qint64(w) * h * 4), Qt::Uninitialized);
     auto* dst = reinterpret_cast<float*>(heights.data());
-    const auto* padded = reinterpret_cast<const float*>(first.constData());
-    ThreadUtil::runBandsShared(h, [&](int start, int end) {
-        for (int y = start; y < end; ++y)
-            std::copy_n(padded + (y + pad) * paddedWidth + pad, w, dst + qint64(y) * w);
-    });
+    const auto copyOut = [&](const float* padded, bool columns, int start, int end) {
+        if (!columns) {
+            for (int y = std::max(start, pad); y < std::min(end, pad + h); ++y)
+                std::copy_n(padded + y * paddedWidth + pad, w, dst + qint64(y - pad) * w);
+            return;
+        }
+        const int x0 = std::max(start, pad), x1 = std::min(end, pad + w);
+        if (x0 >= x1)
+            return;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(padded + (y + pad) * paddedWidth + x0, x1 - x0, dst + qint64(y) * w + (x0 - pad));
+    };
+    runBoxPasses(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)),
+                 mirrorRows, copyOut);
     return heights;
 }
 
@@ -318,66 +434,17 @@ void boxBlurThreePass(QByteArray& buffer, QByteArray& scratch, unsigned int boxX
 {
     if (scratch.size() < buffer.size())
         scratch.resize(buffer.size());
-    QByteArray* src = &buffer;
-    QByteArray* dst = &scratch;
-    auto extents = [](int pass, unsigned int k, int& left, int& right, unsigned int& box) {
-        const int half = int(k / 2);
-        if (k % 2 == 1) {
-            if (pass == 0)
-                left = int((k - 1) / 2), right = int((k + 1) / 2);
-        } else if (pass == 0) {
-            left = half - 1, right = half + 1;
-        } else if (pass == 1) {
-            left = half, right = half;
-        } else {
-            right = half + 1, box = k + 1;
-        }
-    };
-    int left = 0, right = 0, up = 0, down = 0;
-    unsigned int boxH = boxX, boxV = boxY;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (boxX != 0) {
-            extents(pass, boxX, left, right, boxH);
-            runBoxBlurPass(*src, *dst, boxH, left, right, 4, lineStride, size.width(), size.height());
-            std::swap(src, dst);
-        }
-        if (boxY != 0) {
-            extents(pass, boxY, up, down, boxV);
-            runBoxBlurPass(*src, *dst, boxV, up, down, lineStride, 4, size.height(), size.width());
-            std::swap(src, dst);
-        }
-    }
-    if (src != &buffer)
-        std::memcpy(buffer.data(), src->constData(), size_t(buffer.size()));
+    const QByteArray* result = runBoxPasses(buffer, scratch, boxX, boxY, lineStride, size, nullptr, nullptr);
+    if (result != &buffer)
+        std::memcpy(buffer.data(), result->constData(), size_t(buffer.size()));
 }
 
 void runBoxBlurPass(const QByteArray& source, QByteArray& destination, unsigned int box, int left, int right,
                     int stride, int lineStride, int effectWidth, int effectHeight)
 {
-    QVariantMap request;
-    request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(source.constData())));
-    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(destination.data())));
-    request.insert(QStringLiteral("width"), effectWidth);
-    request.insert(QStringLiteral("height"), effectHeight);
-    request.insert(QStringLiteral("dx"), box);
-    request.insert(QStringLiteral("dxLeft"), left);
-    request.insert(QStringLiteral("dxRight"), right);
-    request.insert(QStringLiteral("stride"), stride);
-    request.insert(QStringLiteral("strideLine"), lineStride);
-    request.insert(QStringLiteral("maxKernelSize"), std::min(effectWidth, right));
-    if (lineStride != 4 || stride <= 4) {
-        runEmbossBands(imageKernelEmbossBoxblur, request, effectHeight);
-        return;
-    }
-    // Lines side by side step together sixteen at a time: bands of whole groups keep every
-    // group on the wide road and each thread off its neighbours' cache lines.
-    constexpr int group = 16;
-    ThreadUtil::runBandsShared((effectHeight + group - 1) / group, [&](int start, int end) {
-        QVariantMap band = request;
-        band.insert(QStringLiteral("startN"), start * group);
-        band.insert(QStringLiteral("endN"), std::min(effectHeight, end * group));
-        imageKernelEmbossBoxblur(band);
-    });
+    const QVariantMap request =
+            boxPassRequest(source, destination, box, left, right, stride, lineStride, effectWidth, effectHeight);
+    runBoxPassBands(request, stride, lineStride, effectHeight, nullptr);
 }
 
 void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLightParams& params)

@@ -514,6 +514,8 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     const int sr = int((shadow >> 16) & 0xff), sg = int((shadow >> 8) & 0xff), sb = int(shadow & 0xff);
     const int hr = int((highlight >> 16) & 0xff), hg = int((highlight >> 8) & 0xff), hb = int(highlight & 0xff);
     const int stride = band.value(QStringLiteral("width")).toInt();
+    // Byte 0 of 4-byte cells, or with "cellSize" 1 one byte a pixel.
+    const qint64 cellSize = band.value(QStringLiteral("cellSize"), 4).toInt() == 1 ? 1 : 4;
     // A pixel depends on its intensity alone: the 256 colours are worked out once.
     quint32 colours[256];
     for (int q = 0; q < 256; ++q) {
@@ -530,7 +532,12 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     }
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
-        const uchar* cells = src + qint64(y) * stride * 4;
+        const uchar* cells = src + qint64(y) * stride * cellSize;
+        if (cellSize == 1) {
+            for (int x = 0; x < width; ++x)
+                px[x] = colours[cells[x]];
+            continue;
+        }
         for (int x = 0; x < width; ++x)
             px[x] = colours[cells[qint64(x) * 4]];
     }

@@ -15,5 +15,6 @@ void setEmbossVectorLanes(int lanes);
 void imageKernelEmbossBoxblur(const QVariantMap& band);
 
 // "EmbossBlend": the intensities in byte 0 of each float cell of "src" coloured into the ARGB
-// target "dst", from "shadow" (0) to "highlight" (255), or plain grey with "lightOnly".
+// target "dst", from "shadow" (0) to "highlight" (255), or plain grey with "lightOnly"; with
+// "cellSize" 1 the intensities are one byte a pixel.
 void imageKernelEmbossBlend(const QVariantMap& band);

@@ -164,6 +164,18 @@ void* voidPointer(const void* p)
     return const_cast<void*>(p);
 }
 
+// The blend kernel's settings for target, its source left to the caller.
+QVariantMap blendRequest(QImage& target, const EmbossLightParams& params)
+{
+    QVariantMap request;
+    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&target)));
+    request.insert(QStringLiteral("width"), target.width());
+    request.insert(QStringLiteral("shadow"), uint(params.shadowColor.rgb()));
+    request.insert(QStringLiteral("highlight"), uint(params.highlightColor.rgb()));
+    request.insert(QStringLiteral("lightOnly"), params.lightOnly);
+    return request;
+}
+
 QVariantMap boxPassRequest(const QByteArray& source, QByteArray& destination, unsigned int box, int left, int right,
                            int stride, int lineStride, int effectWidth, int effectHeight)
 {
@@ -318,10 +330,25 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
                             : mask.copy();
 
     plan.beginStep("emboss");
-    computeLighting(heights, working, params.angle, params.altitude, (100 - params.softness) * length / 100);
-
-    plan.beginStep("blend");
-    blendEmbossLight(target, heights, params);
+    const double scale = (100 - params.softness) * length / 100;
+    // Each band of the light colours its rows as soon as they are lit.
+    target.scanLine(0);
+    QVariantMap blend = blendRequest(target, params);
+    blend.insert(QStringLiteral("cellSize"), 1);
+    const bool blended = target.size() == working &&
+            computeLightingRows(heights, working, params.angle, params.altitude, scale,
+                                [&](const uchar* intensities, int start, int end) {
+                                    QVariantMap band = blend;
+                                    band.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(intensities)));
+                                    band.insert(QStringLiteral("startN"), start);
+                                    band.insert(QStringLiteral("endN"), end);
+                                    imageKernelEmbossBlend(band);
+                                });
+    if (!blended) {
+        computeLighting(heights, working, params.angle, params.altitude, scale);
+        plan.beginStep("blend");
+        blendEmbossLight(target, heights, params);
+    }
 
     QImage result(w, h, QImage::Format_Grayscale8);
     drawCentred(result, target, c, QColor(Qt::black));
@@ -453,13 +480,8 @@ void blendEmbossLight(QImage& target, const QByteArray& heights, const EmbossLig
     target.scanLine(0);
     if (target.isNull() || heights.size() / 4 < qint64(target.width()) * target.height())
         return;
-    QVariantMap request;
+    QVariantMap request = blendRequest(target, params);
     request.insert(QStringLiteral("src"), QVariant::fromValue(voidPointer(heights.constData())));
-    request.insert(QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&target)));
-    request.insert(QStringLiteral("width"), target.width());
-    request.insert(QStringLiteral("shadow"), uint(params.shadowColor.rgb()));
-    request.insert(QStringLiteral("highlight"), uint(params.highlightColor.rgb()));
-    request.insert(QStringLiteral("lightOnly"), params.lightOnly);
     runEmbossBands(imageKernelEmbossBlend, request, target.height());
 }
 

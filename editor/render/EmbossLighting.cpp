@@ -300,6 +300,12 @@ QSize embossWorkingSize(const QSize& size, int* factor)
     return working;
 }
 
+namespace {
+// The chain from a mask at its working size (reduced by c from size) to the light map of size.
+QImage lightMapOfWorkingMask(const QImage& mask, const QSize& size, int c, const EmbossLightParams& params,
+                             WeightedStepPlan& plan);
+} // namespace
+
 QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params)
 {
     const int w = source.width(), h = source.height();
@@ -319,7 +325,16 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
         drawCentred(reduced, mask, 1.0 / c, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
         mask = reduced;
     }
+    return lightMapOfWorkingMask(mask, QSize(w, h), c, params, plan);
+}
 
+namespace {
+
+QImage lightMapOfWorkingMask(const QImage& mask, const QSize& size, int c, const EmbossLightParams& params,
+                             WeightedStepPlan& plan)
+{
+    const int w = size.width(), h = size.height();
+    const QSize working = mask.size();
     plan.beginStep("blur");
     const double length = params.length / c;
     QByteArray heights = blurredAlphaHeights(mask, length, params.transparentOutside ? 0 : 255);
@@ -354,6 +369,8 @@ QImage buildEmbossLightMap(const QImage& source, const EmbossLightParams& params
     drawCentred(result, target, c, QColor(Qt::black));
     return result;
 }
+
+} // namespace
 
 QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
 {
@@ -489,10 +506,8 @@ QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const Emb
 {
     if (size.isEmpty())
         return QImage();
-    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
-        return QImage();
-    paintInStrips(mask, params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white), [&](QPainter& painter) {
+    const QColor clear = params.transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white);
+    const auto paintPath = [&](QPainter& painter) {
         // A path fills its caches as it is drawn: each band draws a copy of its own (the same
         // elements and flags, unshared by rewriting one element in place).
         QPainterPath own = path;
@@ -502,8 +517,57 @@ QImage embossPathLightMap(const QPainterPath& path, const QSize& size, const Emb
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, params.transparentOutside ? 255 : 0));
         painter.drawPath(own);
+    };
+    int c = 1;
+    const QSize working = embossWorkingSize(size, &c);
+    if (working == size) {
+        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            return QImage();
+        paintInStrips(mask, clear, paintPath);
+        return buildEmbossLightMap(mask, EmbossLightParams(params));
+    }
+    // Reduced as it is drawn: each band paints the rows of the mask its rows are sampled from
+    // (with rows to spare) into a strip of its own and draws that strip reduced, in the place
+    // the whole mask would take. The pixels are those of the whole mask drawn reduced.
+    QImage reduced(working, QImage::Format_ARGB32_Premultiplied);
+    if (reduced.isNull())
+        return QImage();
+    uchar* bits = reduced.bits();
+    const qsizetype stride = reduced.bytesPerLine();
+    const int bandRows = 16;
+    const double offset = working.height() / 2.0 - size.height() / (2.0 * c);
+    const int spare = 2 * c + 2;
+    ThreadUtil::runBandsShared((working.height() + bandRows - 1) / bandRows, [&](int first, int last) {
+        const int top = first * bandRows, bottom = std::min(working.height(), last * bandRows);
+        const int from = std::max(0, int(std::floor((top - offset) * c)) - spare);
+        const int to = std::min(size.height(), int(std::ceil((bottom - offset) * c)) + spare);
+        if (to <= from)
+            return;
+        QImage strip(size.width(), to - from, QImage::Format_ARGB32_Premultiplied);
+        strip.fill(clear);
+        {
+            QPainter painter(&strip);
+            painter.setRenderHints(SmoothHints);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.translate(0, -from);
+            paintPath(painter);
+        }
+        QImage band(bits + top * stride, working.width(), bottom - top, int(stride), reduced.format());
+        band.fill(clear);
+        QPainter painter(&band);
+        painter.setRenderHints(SmoothHints);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(0, -top);
+        painter.translate(working.width() / 2.0, working.height() / 2.0);
+        painter.scale(1.0 / c, 1.0 / c);
+        painter.translate(-size.width() / 2.0, -size.height() / 2.0);
+        painter.drawImage(QPointF(0, from), strip);
     });
-    return buildEmbossLightMap(mask, EmbossLightParams(params));
+    WeightedStepPlan plan(0, 100);
+    plan.build({{"prepare", 10}, {"blur", 10}, {"emboss", 10}, {"blend", 10}});
+    plan.beginStep("prepare");
+    return lightMapOfWorkingMask(reduced, size, c, params, plan);
 }
 
 QImage applyEmbossLight(const QImage& image, const QImage& lightMap, int brightness)

@@ -197,6 +197,8 @@ private slots:
     void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
     void pathMapSameAtEveryThreadCount();
+    void pathMapIsItsMaskReduced_data();
+    void pathMapIsItsMaskReduced();
     void lightFacingRimIsBrighter();
     void neutralLightKeepsValues();
     void shadingFollowsHsvFormula_data();
@@ -621,6 +623,54 @@ void TestLightEmboss::pathMapSameAtEveryThreadCount()
             QCOMPARE(map, reference);
     }
     QVERIFY(!allGrey(reference, reference.constScanLine(380)[400]));
+}
+
+void TestLightEmboss::pathMapIsItsMaskReduced_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("transparentOutside");
+    QTest::addColumn<double>("depth");
+    // Worked at a half and at a quarter, with odd sides whose reduction is not a whole row off.
+    QTest::newRow("1500 x 1000, half, low outside") << QSize(1500, 1000) << true << 25.0;
+    QTest::newRow("801 x 761, half, high outside") << QSize(801, 761) << false << 17.0;
+    QTest::newRow("1603 x 1457, quarter, low outside") << QSize(1603, 1457) << true << 31.0;
+    QTest::newRow("2901 x 1501, quarter, high outside") << QSize(2901, 1501) << false << 9.0;
+    QTest::newRow("700 x 900, full size") << QSize(700, 900) << true << 12.0;
+}
+
+void TestLightEmboss::pathMapIsItsMaskReduced()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, transparentOutside);
+    QFETCH(double, depth);
+    QPainterPath path;
+    const double w = size.width(), h = size.height();
+    path.addRoundedRect(QRectF(-w / 2 + 31.5, -h / 2 + 17.25, w - 70, h - 41), 90, 60);
+    path.addEllipse(QPointF(w / 7, -h / 9), w / 5, h / 4);
+    EmbossLightParams params = objectEmbossParams(depth, 120, 10);
+    params.transparentOutside = transparentOutside;
+    // The whole mask in one painter, as the path map describes it.
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
+    {
+        QPainter p(&mask);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.translate(w / 2, h / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, transparentOutside ? 255 : 0));
+        p.drawPath(path);
+    }
+    const QImage expected = buildEmbossLightMap(mask, params);
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = embossPathLightMap(path, size, params);
+        QCOMPARE(map.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            if (std::memcmp(map.constScanLine(y), expected.constScanLine(y), size_t(size.width())) != 0)
+                QFAIL(qPrintable(QStringLiteral("row %1 differs on %2 threads").arg(y).arg(threads)));
+    }
+    QVERIFY(!allGrey(expected, expected.constScanLine(size.height() / 2)[size.width() / 2]));
 }
 
 void TestLightEmboss::lightFacingRimIsBrighter()

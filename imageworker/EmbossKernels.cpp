@@ -295,6 +295,39 @@ DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64
 {
     const __m512 d = _mm512_set1_ps(divisor);
     int c = 0;
+    // Four groups a step: their sums do not wait on each other.
+    for (; c + 64 <= lines; c += 64) {
+        const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
+        uchar* out = dst + qint64(first + c) * qint64(sizeof(float));
+        __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps(), s2 = _mm512_setzero_ps(), s3 = _mm512_setzero_ps();
+#define DMX_EMBOSS_AT(i, k) _mm512_loadu_ps(in + stride * qint64(i) + 64 * (k))
+        for (int i = 0; i < maxKernel; ++i) {
+            s0 = _mm512_add_ps(s0, DMX_EMBOSS_AT(i, 0));
+            s1 = _mm512_add_ps(s1, DMX_EMBOSS_AT(i, 1));
+            s2 = _mm512_add_ps(s2, DMX_EMBOSS_AT(i, 2));
+            s3 = _mm512_add_ps(s3, DMX_EMBOSS_AT(i, 3));
+        }
+        for (int x = 0; x < width; ++x) {
+            uchar* o = out + stride * x;
+            _mm512_storeu_ps(o, _mm512_div_ps(s0, d));
+            _mm512_storeu_ps(o + 64, _mm512_div_ps(s1, d));
+            _mm512_storeu_ps(o + 128, _mm512_div_ps(s2, d));
+            _mm512_storeu_ps(o + 192, _mm512_div_ps(s3, d));
+            if (x >= left) {
+                s0 = _mm512_sub_ps(s0, DMX_EMBOSS_AT(x - left, 0));
+                s1 = _mm512_sub_ps(s1, DMX_EMBOSS_AT(x - left, 1));
+                s2 = _mm512_sub_ps(s2, DMX_EMBOSS_AT(x - left, 2));
+                s3 = _mm512_sub_ps(s3, DMX_EMBOSS_AT(x - left, 3));
+            }
+            if (qint64(x) + right < width) {
+                s0 = _mm512_add_ps(s0, DMX_EMBOSS_AT(x + right, 0));
+                s1 = _mm512_add_ps(s1, DMX_EMBOSS_AT(x + right, 1));
+                s2 = _mm512_add_ps(s2, DMX_EMBOSS_AT(x + right, 2));
+                s3 = _mm512_add_ps(s3, DMX_EMBOSS_AT(x + right, 3));
+            }
+        }
+    }
+#undef DMX_EMBOSS_AT
     for (; c + 16 <= lines; c += 16) {
         const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
         uchar* out = dst + qint64(first + c) * qint64(sizeof(float));

@@ -369,6 +369,8 @@ void TestLightEmboss::columnPassIsTheRowPassTurned_data()
     QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5 << QSize(13, 7);
     // Lines past the wide steps (sixteen side by side, eight rows, sixteen cells) and a remainder.
     QTest::newRow("box 5, 37 lines of 21") << 5 << 2 << 3 << QSize(37, 21);
+    // Four groups of sixteen a step, then single groups and a remainder.
+    QTest::newRow("box 7, 150 lines of 23") << 7 << 3 << 4 << QSize(150, 23);
 }
 
 void TestLightEmboss::columnPassIsTheRowPassTurned()

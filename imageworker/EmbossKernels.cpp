@@ -345,6 +345,83 @@ DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64
     return c;
 }
 
+// Sixteen rows of sixteen floats turned into sixteen columns, in place.
+DMX_EMBOSS_AVX512_TARGET inline void transpose16(__m512* r)
+{
+    __m512 t[16], u[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        u[4 * i] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 1] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[4 * i + 2] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 3] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j) {
+        const __m512 v0 = _mm512_shuffle_f32x4(u[j], u[4 + j], 0x88), v1 = _mm512_shuffle_f32x4(u[j], u[4 + j], 0xdd);
+        const __m512 v2 = _mm512_shuffle_f32x4(u[8 + j], u[12 + j], 0x88);
+        const __m512 v3 = _mm512_shuffle_f32x4(u[8 + j], u[12 + j], 0xdd);
+        r[j] = _mm512_shuffle_f32x4(v0, v2, 0x88);
+        r[j + 8] = _mm512_shuffle_f32x4(v0, v2, 0xdd);
+        r[j + 4] = _mm512_shuffle_f32x4(v1, v3, 0x88);
+        r[j + 12] = _mm512_shuffle_f32x4(v1, v3, 0xdd);
+    }
+}
+
+// The box pass along rows of contiguous cells, sixteen rows a step: the rows are turned into
+// columns, passed with one sum a row in the lanes of one register (the same cells in the same
+// order as alone) and turned back. Returns how many rows it did (a multiple of 16).
+DMX_EMBOSS_AVX512_TARGET int boxRowsAvx512(const float* src, float* dst, qint64 line, int rows, int width,
+                                           int maxKernel, int left, int right, float divisor)
+{
+    if (width < 16 || rows < 16)
+        return 0;
+    const int blocks = width / 16;
+    std::vector<float> buffer(size_t(width) * 32);
+    float* cols = buffer.data();
+    float* res = cols + size_t(width) * 16;
+    const __m512 d = _mm512_set1_ps(divisor);
+    int n = 0;
+    for (; n + 16 <= rows; n += 16) {
+        const float* in = src + qint64(n) * line;
+        float* out = dst + qint64(n) * line;
+        __m512 r[16];
+        for (int b = 0; b < blocks; ++b) {
+            for (int k = 0; k < 16; ++k)
+                r[k] = _mm512_loadu_ps(in + k * line + b * 16);
+            transpose16(r);
+            for (int j = 0; j < 16; ++j)
+                _mm512_storeu_ps(cols + (b * 16 + j) * 16, r[j]);
+        }
+        for (int x = blocks * 16; x < width; ++x)
+            for (int k = 0; k < 16; ++k)
+                cols[x * 16 + k] = in[k * line + x];
+        __m512 sum = _mm512_setzero_ps();
+        for (int i = 0; i < maxKernel; ++i)
+            sum = _mm512_add_ps(sum, _mm512_loadu_ps(cols + i * 16));
+        for (int x = 0; x < width; ++x) {
+            _mm512_storeu_ps(res + x * 16, _mm512_div_ps(sum, d));
+            if (x >= left)
+                sum = _mm512_sub_ps(sum, _mm512_loadu_ps(cols + (x - left) * 16));
+            if (qint64(x) + right < width)
+                sum = _mm512_add_ps(sum, _mm512_loadu_ps(cols + (x + right) * 16));
+        }
+        for (int b = 0; b < blocks; ++b) {
+            for (int j = 0; j < 16; ++j)
+                r[j] = _mm512_loadu_ps(res + (b * 16 + j) * 16);
+            transpose16(r);
+            for (int k = 0; k < 16; ++k)
+                _mm512_storeu_ps(out + k * line + b * 16, r[k]);
+        }
+        for (int x = blocks * 16; x < width; ++x)
+            for (int k = 0; k < 16; ++k)
+                out[k * line + x] = res[x * 16 + k];
+    }
+    return n;
+}
+
 DMX_EMBOSS_AVX512_TARGET int divideCellsAvx512(float* cells, int count, float divisor)
 {
     const __m512 d = _mm512_set1_ps(divisor);
@@ -494,6 +571,12 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         // adder busy where one row's sum would wait on itself; each in the same order as alone.
         constexpr int kRows = 8;
         const qint64 line = lineStride / qint64(sizeof(float));
+#if defined(DMX_EMBOSS_AVX2)
+        if (hasAvx512() && end > n)
+            n += boxRowsAvx512(reinterpret_cast<const float*>(src + n * lineStride),
+                               reinterpret_cast<float*>(dst + n * lineStride), line, end - n, width, maxKernel, left,
+                               right, divisor);
+#endif
         for (; n + kRows <= end; n += kRows) {
             const auto* in = reinterpret_cast<const float*>(src + n * lineStride);
             auto* out = reinterpret_cast<float*>(dst + n * lineStride);

@@ -198,10 +198,10 @@ QVariantMap boxPassRequest(const QByteArray& source, QByteArray& destination, un
 void runBoxPassBands(const QVariantMap& request, int stride, int lineStride, int lines,
                      const std::function<void(int start, int end, bool before)>& around)
 {
-    // Lines side by side step together in groups of sixteen, four groups a step where they can:
-    // bands of whole steps keep every group on the wide road and each thread off its
-    // neighbours' cache lines.
-    const int group = lineStride == 4 && stride > 4 ? 64 : 1;
+    // The wide roads take lines sixteen at a time (lines side by side four such groups a step):
+    // bands of whole steps keep every line on them, and each thread off its neighbours' cache
+    // lines.
+    const int group = lineStride == 4 && stride > 4 ? 64 : 16;
     ThreadUtil::runBandsShared((lines + group - 1) / group, [&](int start, int end) {
         start *= group;
         end = std::min(lines, end * group);

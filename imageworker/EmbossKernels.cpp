@@ -162,10 +162,11 @@ DMX_EMBOSS_AVX512_TARGET inline __m512d quotientBy(__m512d a, double b, double r
     return _mm512_fmadd_pd(r, rb, q);
 }
 
+// ColorUtil's nearestByte for the products of p, q and t, which lie in 0 .. 255: v + 0.5 is not
+// negative, so its truncation is its floor, and no clamp acts.
 DMX_EMBOSS_AVX512_TARGET inline __m256i nearestBytes8(__m512d v)
 {
-    const __m512d n = _mm512_roundscale_pd(_mm512_add_pd(v, _mm512_set1_pd(0.5)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(n, _mm512_setzero_pd()), _mm512_set1_pd(255.0)));
+    return _mm512_cvttpd_epi32(_mm512_add_pd(v, _mm512_set1_pd(0.5)));
 }
 
 // ColorUtil's hue of eight pixels (x in double, the same steps), and p, q, t and the sector of

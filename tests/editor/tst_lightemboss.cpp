@@ -196,6 +196,8 @@ private slots:
     void blendStepsByPercent();
     void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
+    void mapIsTheBlendOfTheLitHeights_data();
+    void mapIsTheBlendOfTheLitHeights();
     void pathMapSameAtEveryThreadCount();
     void pathMapIsItsMaskReduced_data();
     void pathMapIsItsMaskReduced();
@@ -606,6 +608,53 @@ void TestLightEmboss::sameMapAtEveryThreadCount()
             QCOMPARE(map, reference);
     }
     QVERIFY(!allGrey(reference, reference.constScanLine(size / 2)[size / 2]));
+}
+
+void TestLightEmboss::mapIsTheBlendOfTheLitHeights_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("transparentOutside");
+    QTest::addColumn<bool>("lightOnly");
+    QTest::newRow("length 5.5, low outside") << 5.5 << true << false;
+    // A rest of 0.8 takes the exponential blur first.
+    QTest::newRow("length 3.8, high outside") << 3.8 << false << false;
+    QTest::newRow("length 7, light only") << 7.0 << true << true;
+}
+
+void TestLightEmboss::mapIsTheBlendOfTheLitHeights()
+{
+    QFETCH(double, length);
+    QFETCH(bool, transparentOutside);
+    QFETCH(bool, lightOnly);
+    EmbossLightParams params;
+    params.length = length;
+    params.angle = 200;
+    params.altitude = 40;
+    params.softness = 15;
+    params.transparentOutside = transparentOutside;
+    params.lightOnly = lightOnly;
+    // Grey ends: the map's grey is the blend's channel.
+    params.shadowColor = QColor(20, 20, 20);
+    params.highlightColor = QColor(235, 235, 235);
+    QImage mask = diskMask(97, 31);
+    if (!transparentOutside)
+        mask.setPixel(40, 40, qRgba(0, 0, 0, 0));
+    // The steps one after another: heights, light stored into them, blend.
+    QByteArray heights = blurredAlphaHeights(mask, length, transparentOutside ? 0 : 255);
+    computeLighting(heights, mask.size(), params.angle, params.altitude, (100 - params.softness) * length / 100);
+    QImage blended(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    blendEmbossLight(blended, heights, params);
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = buildEmbossLightMap(mask, params);
+        QCOMPARE(map.size(), mask.size());
+        for (int y = 0; y < map.height(); ++y)
+            for (int x = 0; x < map.width(); ++x)
+                if (map.constScanLine(y)[x] != qRed(blended.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 on %3 threads: %4 instead of %5")
+                                             .arg(x).arg(y).arg(threads).arg(map.constScanLine(y)[x])
+                                             .arg(qRed(blended.pixel(x, y)))));
+    }
 }
 
 void TestLightEmboss::pathMapSameAtEveryThreadCount()

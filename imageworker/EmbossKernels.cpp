@@ -484,8 +484,14 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
         const uchar* row = sameSize ? light->constScanLine(y) : nullptr;
         int x = 0;
 #if defined(DMX_EMBOSS_AVX2)
-        if (row && hasAvx512())
+        if (row && hasAvx512()) {
             x = lightRowAvx512(in, px, row, map, width);
+            // Read from another image, the last sixteen pixels can be shaded again as one step.
+            if (x < width && width >= 16 && in != px) {
+                lightRowAvx512(in + width - 16, px + width - 16, row + width - 16, map, 16);
+                x = width;
+            }
+        }
         if (row && hasAvx2())
             x += lightRowAvx2(in + x, px + x, row + x, map, width - x);
 #endif

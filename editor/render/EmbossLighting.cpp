@@ -364,6 +364,8 @@ QImage lightMapOfWorkingMask(const QImage& mask, const QSize& size, int c, const
         computeLighting(heights, working, params.angle, params.altitude, scale);
         plan.beginStep("blend");
         blendEmbossLight(target, heights, params);
+    } else {
+        plan.beginStep("blend");
     }
 
     QImage result(w, h, QImage::Format_Grayscale8);
@@ -471,6 +473,7 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     };
     runBoxPasses(first, second, box, box, int(paddedWidth * 4), QSize(int(paddedWidth), int(paddedHeight)),
                  mirrorRows, copyOut);
+    plan.beginStep("result");
     return heights;
 }
 

@@ -79,13 +79,14 @@ __attribute__((target("avx2"))) inline Pqt pqt4(__m128i h, __m128i s, __m128i v)
 
 // The scalar loop's pixels eight at a time for a light map of the image's size; returns the
 // first column left for the scalar loop.
-__attribute__((target("avx2"))) int lightRowAvx2(quint32* px, const uchar* light, const int* map, int width)
+__attribute__((target("avx2"))) int lightRowAvx2(const quint32* from, quint32* px, const uchar* light, const int* map,
+                                                 int width)
 {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
         const __m256i a = _mm256_srli_epi32(c, 24);
         const __m256i r = _mm256_and_si256(_mm256_srli_epi32(c, 16), byte);
         const __m256i g = _mm256_and_si256(_mm256_srli_epi32(c, 8), byte);
@@ -161,10 +162,11 @@ DMX_EMBOSS_AVX512_TARGET inline __m512d quotientBy(__m512d a, double b, double r
     return _mm512_fmadd_pd(r, rb, q);
 }
 
+// ColorUtil's nearestByte for the products of p, q and t, which lie in 0 .. 255: v + 0.5 is not
+// negative, so its truncation is its floor, and no clamp acts.
 DMX_EMBOSS_AVX512_TARGET inline __m256i nearestBytes8(__m512d v)
 {
-    const __m512d n = _mm512_roundscale_pd(_mm512_add_pd(v, _mm512_set1_pd(0.5)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(n, _mm512_setzero_pd()), _mm512_set1_pd(255.0)));
+    return _mm512_cvttpd_epi32(_mm512_add_pd(v, _mm512_set1_pd(0.5)));
 }
 
 // ColorUtil's hue of eight pixels (x in double, the same steps), and p, q, t and the sector of
@@ -206,7 +208,8 @@ DMX_EMBOSS_AVX512_TARGET inline Pqt8 pqt8(__m256i h, __m256i s, __m256i v)
 // lightRowAvx2's pixels sixteen at a time. The saturation d * 255 / mx is a float division: its
 // quotient is a whole number exactly or at least 1 / 255 below the next one, so its truncation is
 // the integer division's. The brightness table is read with byte permutes instead of a gather.
-DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, const int* map, int width)
+DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(const quint32* from, quint32* px, const uchar* light, const int* map,
+                                            int width)
 {
     alignas(64) uchar bytes[256];
     for (int i = 0; i < 256; i += 16)
@@ -218,7 +221,7 @@ DMX_EMBOSS_AVX512_TARGET int lightRowAvx512(quint32* px, const uchar* light, con
     const __m512i zero = _mm512_setzero_si512();
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const __m512i c = _mm512_loadu_si512(px + x);
+        const __m512i c = _mm512_loadu_si512(from + x);
         const __m512i a = _mm512_srli_epi32(c, 24);
         const __m512i r = _mm512_and_si512(_mm512_srli_epi32(c, 16), byte);
         const __m512i g = _mm512_and_si512(_mm512_srli_epi32(c, 8), byte);
@@ -293,6 +296,39 @@ DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64
 {
     const __m512 d = _mm512_set1_ps(divisor);
     int c = 0;
+    // Four groups a step: their sums do not wait on each other.
+    for (; c + 64 <= lines; c += 64) {
+        const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
+        uchar* out = dst + qint64(first + c) * qint64(sizeof(float));
+        __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps(), s2 = _mm512_setzero_ps(), s3 = _mm512_setzero_ps();
+#define DMX_EMBOSS_AT(i, k) _mm512_loadu_ps(in + stride * qint64(i) + 64 * (k))
+        for (int i = 0; i < maxKernel; ++i) {
+            s0 = _mm512_add_ps(s0, DMX_EMBOSS_AT(i, 0));
+            s1 = _mm512_add_ps(s1, DMX_EMBOSS_AT(i, 1));
+            s2 = _mm512_add_ps(s2, DMX_EMBOSS_AT(i, 2));
+            s3 = _mm512_add_ps(s3, DMX_EMBOSS_AT(i, 3));
+        }
+        for (int x = 0; x < width; ++x) {
+            uchar* o = out + stride * x;
+            _mm512_storeu_ps(o, _mm512_div_ps(s0, d));
+            _mm512_storeu_ps(o + 64, _mm512_div_ps(s1, d));
+            _mm512_storeu_ps(o + 128, _mm512_div_ps(s2, d));
+            _mm512_storeu_ps(o + 192, _mm512_div_ps(s3, d));
+            if (x >= left) {
+                s0 = _mm512_sub_ps(s0, DMX_EMBOSS_AT(x - left, 0));
+                s1 = _mm512_sub_ps(s1, DMX_EMBOSS_AT(x - left, 1));
+                s2 = _mm512_sub_ps(s2, DMX_EMBOSS_AT(x - left, 2));
+                s3 = _mm512_sub_ps(s3, DMX_EMBOSS_AT(x - left, 3));
+            }
+            if (qint64(x) + right < width) {
+                s0 = _mm512_add_ps(s0, DMX_EMBOSS_AT(x + right, 0));
+                s1 = _mm512_add_ps(s1, DMX_EMBOSS_AT(x + right, 1));
+                s2 = _mm512_add_ps(s2, DMX_EMBOSS_AT(x + right, 2));
+                s3 = _mm512_add_ps(s3, DMX_EMBOSS_AT(x + right, 3));
+            }
+        }
+    }
+#undef DMX_EMBOSS_AT
     for (; c + 16 <= lines; c += 16) {
         const uchar* in = src + qint64(first + c) * qint64(sizeof(float));
         uchar* out = dst + qint64(first + c) * qint64(sizeof(float));
@@ -308,6 +344,83 @@ DMX_EMBOSS_AVX512_TARGET int boxLinesAvx512(const uchar* src, uchar* dst, qint64
         }
     }
     return c;
+}
+
+// Sixteen rows of sixteen floats turned into sixteen columns, in place.
+DMX_EMBOSS_AVX512_TARGET inline void transpose16(__m512* r)
+{
+    __m512 t[16], u[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        u[4 * i] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 1] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[4 * i + 2] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 3] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int j = 0; j < 4; ++j) {
+        const __m512 v0 = _mm512_shuffle_f32x4(u[j], u[4 + j], 0x88), v1 = _mm512_shuffle_f32x4(u[j], u[4 + j], 0xdd);
+        const __m512 v2 = _mm512_shuffle_f32x4(u[8 + j], u[12 + j], 0x88);
+        const __m512 v3 = _mm512_shuffle_f32x4(u[8 + j], u[12 + j], 0xdd);
+        r[j] = _mm512_shuffle_f32x4(v0, v2, 0x88);
+        r[j + 8] = _mm512_shuffle_f32x4(v0, v2, 0xdd);
+        r[j + 4] = _mm512_shuffle_f32x4(v1, v3, 0x88);
+        r[j + 12] = _mm512_shuffle_f32x4(v1, v3, 0xdd);
+    }
+}
+
+// The box pass along rows of contiguous cells, sixteen rows a step: the rows are turned into
+// columns, passed with one sum a row in the lanes of one register (the same cells in the same
+// order as alone) and turned back. Returns how many rows it did (a multiple of 16).
+DMX_EMBOSS_AVX512_TARGET int boxRowsAvx512(const float* src, float* dst, qint64 line, int rows, int width,
+                                           int maxKernel, int left, int right, float divisor)
+{
+    if (width < 16 || rows < 16)
+        return 0;
+    const int blocks = width / 16;
+    std::vector<float> buffer(size_t(width) * 32);
+    float* cols = buffer.data();
+    float* res = cols + size_t(width) * 16;
+    const __m512 d = _mm512_set1_ps(divisor);
+    int n = 0;
+    for (; n + 16 <= rows; n += 16) {
+        const float* in = src + qint64(n) * line;
+        float* out = dst + qint64(n) * line;
+        __m512 r[16];
+        for (int b = 0; b < blocks; ++b) {
+            for (int k = 0; k < 16; ++k)
+                r[k] = _mm512_loadu_ps(in + k * line + b * 16);
+            transpose16(r);
+            for (int j = 0; j < 16; ++j)
+                _mm512_storeu_ps(cols + (b * 16 + j) * 16, r[j]);
+        }
+        for (int x = blocks * 16; x < width; ++x)
+            for (int k = 0; k < 16; ++k)
+                cols[x * 16 + k] = in[k * line + x];
+        __m512 sum = _mm512_setzero_ps();
+        for (int i = 0; i < maxKernel; ++i)
+            sum = _mm512_add_ps(sum, _mm512_loadu_ps(cols + i * 16));
+        for (int x = 0; x < width; ++x) {
+            _mm512_storeu_ps(res + x * 16, _mm512_div_ps(sum, d));
+            if (x >= left)
+                sum = _mm512_sub_ps(sum, _mm512_loadu_ps(cols + (x - left) * 16));
+            if (qint64(x) + right < width)
+                sum = _mm512_add_ps(sum, _mm512_loadu_ps(cols + (x + right) * 16));
+        }
+        for (int b = 0; b < blocks; ++b) {
+            for (int j = 0; j < 16; ++j)
+                r[j] = _mm512_loadu_ps(res + (b * 16 + j) * 16);
+            transpose16(r);
+            for (int k = 0; k < 16; ++k)
+                _mm512_storeu_ps(out + k * line + b * 16, r[k]);
+        }
+        for (int x = blocks * 16; x < width; ++x)
+            for (int k = 0; k < 16; ++k)
+                out[k * line + x] = res[x * 16 + k];
+    }
+    return n;
 }
 
 DMX_EMBOSS_AVX512_TARGET int divideCellsAvx512(float* cells, int count, float divisor)
@@ -354,6 +467,11 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
     const auto* map = static_cast<const int*>(band.value(QStringLiteral("brightMap")).value<void*>());
     if (!light || !dst || !map || light->isNull() || dst->isNull() || light->depth() != 8 || dst->depth() != 32)
         return;
+    // Pixels are read from "from" when it is given (an image of dst's size and depth), else
+    // from dst itself.
+    const auto* from = static_cast<const QImage*>(band.value(QStringLiteral("from")).value<void*>());
+    if (from && (from->size() != dst->size() || from->depth() != 32))
+        from = nullptr;
     const bool sameSize = light->size() == dst->size();
     // A light map wider than the image has no integer ratio; it is read one to one then.
     const int k = sameSize || light->width() == 0 ? 1 : std::max(1, dst->width() / light->width());
@@ -362,16 +480,23 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
     const int end = std::min(dst->height(), band.value(QStringLiteral("endN")).toInt());
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
+        const auto* in = from ? reinterpret_cast<const quint32*>(from->constScanLine(y)) : px;
         const uchar* row = sameSize ? light->constScanLine(y) : nullptr;
         int x = 0;
 #if defined(DMX_EMBOSS_AVX2)
-        if (row && hasAvx512())
-            x = lightRowAvx512(px, row, map, width);
+        if (row && hasAvx512()) {
+            x = lightRowAvx512(in, px, row, map, width);
+            // Read from another image, the last sixteen pixels can be shaded again as one step.
+            if (x < width && width >= 16 && in != px) {
+                lightRowAvx512(in + width - 16, px + width - 16, row + width - 16, map, 16);
+                x = width;
+            }
+        }
         if (row && hasAvx2())
-            x += lightRowAvx2(px + x, row + x, map, width - x);
+            x += lightRowAvx2(in + x, px + x, row + x, map, width - x);
 #endif
         for (; x < width; ++x) {
-            const quint32 c = px[x];
+            const quint32 c = in[x];
             const int a = int(c >> 24);
             int h, s, v;
             ColorUtil::rgbToHsv(int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), &h, &s, &v);
@@ -453,6 +578,12 @@ void imageKernelEmbossBoxblur(const QVariantMap& band)
         // adder busy where one row's sum would wait on itself; each in the same order as alone.
         constexpr int kRows = 8;
         const qint64 line = lineStride / qint64(sizeof(float));
+#if defined(DMX_EMBOSS_AVX2)
+        if (hasAvx512() && end > n)
+            n += boxRowsAvx512(reinterpret_cast<const float*>(src + n * lineStride),
+                               reinterpret_cast<float*>(dst + n * lineStride), line, end - n, width, maxKernel, left,
+                               right, divisor);
+#endif
         for (; n + kRows <= end; n += kRows) {
             const auto* in = reinterpret_cast<const float*>(src + n * lineStride);
             auto* out = reinterpret_cast<float*>(dst + n * lineStride);
@@ -506,6 +637,8 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     const int sr = int((shadow >> 16) & 0xff), sg = int((shadow >> 8) & 0xff), sb = int(shadow & 0xff);
     const int hr = int((highlight >> 16) & 0xff), hg = int((highlight >> 8) & 0xff), hb = int(highlight & 0xff);
     const int stride = band.value(QStringLiteral("width")).toInt();
+    // Byte 0 of 4-byte cells, or with "cellSize" 1 one byte a pixel.
+    const qint64 cellSize = band.value(QStringLiteral("cellSize"), 4).toInt() == 1 ? 1 : 4;
     // A pixel depends on its intensity alone: the 256 colours are worked out once.
     quint32 colours[256];
     for (int q = 0; q < 256; ++q) {
@@ -522,7 +655,12 @@ void imageKernelEmbossBlend(const QVariantMap& band)
     }
     for (int y = start; y < end; ++y) {
         auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
-        const uchar* cells = src + qint64(y) * stride * 4;
+        const uchar* cells = src + qint64(y) * stride * cellSize;
+        if (cellSize == 1) {
+            for (int x = 0; x < width; ++x)
+                px[x] = colours[cells[x]];
+            continue;
+        }
         for (int x = 0; x < width; ++x)
             px[x] = colours[cells[qint64(x) * 4]];
     }

@@ -3,7 +3,8 @@
 #include <QVariantMap>
 
 // "EmbossLightApply": re-lights premultiplied ARGB pixels in place by an 8-bit light map
-// (128 neutral) after mapping their HSV value through a 256-entry brightness table.
+// (128 neutral) after mapping their HSV value through a 256-entry brightness table; with "from"
+// (an image of the same size) the pixels are read from it and written to "dst".
 void imageKernelEmbossLightApply(const QVariantMap& band);
 // The widest road "EmbossLightApply" may take: 16 (AVX-512, the default), 8 (AVX2) or 1 (plain).
 // Every road gives the same bytes; the processor may offer fewer.
@@ -14,5 +15,6 @@ void setEmbossVectorLanes(int lanes);
 void imageKernelEmbossBoxblur(const QVariantMap& band);
 
 // "EmbossBlend": the intensities in byte 0 of each float cell of "src" coloured into the ARGB
-// target "dst", from "shadow" (0) to "highlight" (255), or plain grey with "lightOnly".
+// target "dst", from "shadow" (0) to "highlight" (255), or plain grey with "lightOnly"; with
+// "cellSize" 1 the intensities are one byte a pixel.
 void imageKernelEmbossBlend(const QVariantMap& band);

@@ -483,17 +483,16 @@ void drawLightKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Image
 
 } // namespace
 
-void computeLighting(QByteArray& heights, const QSize& size, float azimuth, float elevation, double surfaceScale)
+namespace {
+
+// The diffuse effect of computeLighting with its light; lit(effect, data, painting) runs once
+// the edges are lit.
+template <typename Lit>
+void withLighting(const QByteArray& heights, int width, int height, float azimuth, float elevation,
+                  double surfaceScale, Lit&& lit)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { ThreadUtil::registerImageKernel(QStringLiteral("DrawLight"), drawLightKernel); });
-
-    const int width = size.width(), height = size.height();
-    // A buffer shorter than the map would be read past its end.
-    if (width < 3 || height < 3 || heights.size() / 4 < qint64(width) * height)
-        return;
-    // The bands read through constData(): the buffer must be our own before they start.
-    heights.detach();
     const QRectF imageRect(0, 0, width, height);
     auto* filter = new WebCore::SVGFilter(QTransform(), imageRect, imageRect, imageRect, false);
     auto* light = new WebCore::DistantLightSource(0, azimuth, elevation);
@@ -506,11 +505,50 @@ void computeLighting(QByteArray& heights, const QSize& size, float azimuth, floa
     auto* data = new WebCore::LightingData;
     WebCore::PaintingData painting;
     effect->prepareLighting(heights, width, height, *data, painting);
-    // The rows of "DrawLight" on the kept pool: a kernel run would start its threads anew.
-    ThreadUtil::runBandsShared(height - 2, [&](int start, int end) { effect->lightRows(*data, painting, start + 1, end + 1); });
-    effect->storeIntensities(width, height, *data);
+    lit(*effect, *data, painting);
 
     delete data;
     delete effect;
     delete filter;
+}
+
+} // namespace
+
+void computeLighting(QByteArray& heights, const QSize& size, float azimuth, float elevation, double surfaceScale)
+{
+    const int width = size.width(), height = size.height();
+    // A buffer shorter than the map would be read past its end.
+    if (width < 3 || height < 3 || heights.size() / 4 < qint64(width) * height)
+        return;
+    // The bands read through constData(): the buffer must be our own before they start.
+    heights.detach();
+    withLighting(heights, width, height, azimuth, elevation, surfaceScale,
+                 [&](WebCore::FEDiffuseLighting& effect, WebCore::LightingData& data,
+                     const WebCore::PaintingData& painting) {
+                     // The rows of "DrawLight" on the kept pool: a kernel run would start its threads anew.
+                     ThreadUtil::runBandsShared(height - 2, [&](int start, int end) {
+                         effect.lightRows(data, painting, start + 1, end + 1);
+                     });
+                     effect.storeIntensities(width, height, data);
+                 });
+}
+
+bool computeLightingRows(const QByteArray& heights, const QSize& size, float azimuth, float elevation,
+                         double surfaceScale, const std::function<void(const uchar*, int, int)>& rowsLit)
+{
+    const int width = size.width(), height = size.height();
+    if (width < 3 || height < 3 || heights.size() / 4 < qint64(width) * height || !rowsLit)
+        return false;
+    withLighting(heights, width, height, azimuth, elevation, surfaceScale,
+                 [&](WebCore::FEDiffuseLighting& effect, WebCore::LightingData& data,
+                     const WebCore::PaintingData& painting) {
+                     const auto* intensities = reinterpret_cast<const uchar*>(data.intensities.constData());
+                     // The first and last rows were lit with the edges: they go with the bands
+                     // next to them.
+                     ThreadUtil::runBandsShared(height - 2, [&](int start, int end) {
+                         effect.lightRows(data, painting, start + 1, end + 1);
+                         rowsLit(intensities, start == 0 ? 0 : start + 1, end == height - 2 ? height : end + 1);
+                     });
+                 });
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
+
 // Diffuse lighting of a float height map by one distant light, after the filter-effect lighting
 // of the W3C Filter Effects (feDiffuseLighting with feDistantLight). The heights are alpha values
 // 0..255; the intensities end up in byte 0 of each height's 4-byte cell.
@@ -235,3 +237,8 @@ void setLightRowsVectorRoad(bool on);
 // Lights the heights (width x height floats, alpha range) in place: afterwards byte 0 of every
 // 4-byte cell holds the pixel's intensity. Maps narrower or lower than 3 stay as they are.
 void computeLighting(QByteArray& heights, const QSize& size, float azimuth, float elevation, double surfaceScale);
+// The same intensities without writing the heights: each band hands its rows of them (one byte a
+// pixel, rows of the map's width) to rowsLit(intensities, firstRow, endRow) on its own thread once
+// they are lit. Returns false, calling nothing, for the maps computeLighting leaves as they are.
+bool computeLightingRows(const QByteArray& heights, const QSize& size, float azimuth, float elevation,
+                         double surfaceScale, const std::function<void(const uchar*, int, int)>& rowsLit);

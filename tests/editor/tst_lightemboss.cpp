@@ -196,7 +196,11 @@ private slots:
     void blendStepsByPercent();
     void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
+    void mapIsTheBlendOfTheLitHeights_data();
+    void mapIsTheBlendOfTheLitHeights();
     void pathMapSameAtEveryThreadCount();
+    void pathMapIsItsMaskReduced_data();
+    void pathMapIsItsMaskReduced();
     void lightFacingRimIsBrighter();
     void neutralLightKeepsValues();
     void shadingFollowsHsvFormula_data();
@@ -367,6 +371,8 @@ void TestLightEmboss::columnPassIsTheRowPassTurned_data()
     QTest::newRow("box 9, wider than the lines") << 9 << 4 << 5 << QSize(13, 7);
     // Lines past the wide steps (sixteen side by side, eight rows, sixteen cells) and a remainder.
     QTest::newRow("box 5, 37 lines of 21") << 5 << 2 << 3 << QSize(37, 21);
+    // Four groups of sixteen a step, then single groups and a remainder.
+    QTest::newRow("box 7, 150 lines of 23") << 7 << 3 << 4 << QSize(150, 23);
 }
 
 void TestLightEmboss::columnPassIsTheRowPassTurned()
@@ -604,6 +610,53 @@ void TestLightEmboss::sameMapAtEveryThreadCount()
     QVERIFY(!allGrey(reference, reference.constScanLine(size / 2)[size / 2]));
 }
 
+void TestLightEmboss::mapIsTheBlendOfTheLitHeights_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("transparentOutside");
+    QTest::addColumn<bool>("lightOnly");
+    QTest::newRow("length 5.5, low outside") << 5.5 << true << false;
+    // A rest of 0.8 takes the exponential blur first.
+    QTest::newRow("length 3.8, high outside") << 3.8 << false << false;
+    QTest::newRow("length 7, light only") << 7.0 << true << true;
+}
+
+void TestLightEmboss::mapIsTheBlendOfTheLitHeights()
+{
+    QFETCH(double, length);
+    QFETCH(bool, transparentOutside);
+    QFETCH(bool, lightOnly);
+    EmbossLightParams params;
+    params.length = length;
+    params.angle = 200;
+    params.altitude = 40;
+    params.softness = 15;
+    params.transparentOutside = transparentOutside;
+    params.lightOnly = lightOnly;
+    // Grey ends: the map's grey is the blend's channel.
+    params.shadowColor = QColor(20, 20, 20);
+    params.highlightColor = QColor(235, 235, 235);
+    QImage mask = diskMask(97, 31);
+    if (!transparentOutside)
+        mask.setPixel(40, 40, qRgba(0, 0, 0, 0));
+    // The steps one after another: heights, light stored into them, blend.
+    QByteArray heights = blurredAlphaHeights(mask, length, transparentOutside ? 0 : 255);
+    computeLighting(heights, mask.size(), params.angle, params.altitude, (100 - params.softness) * length / 100);
+    QImage blended(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    blendEmbossLight(blended, heights, params);
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = buildEmbossLightMap(mask, params);
+        QCOMPARE(map.size(), mask.size());
+        for (int y = 0; y < map.height(); ++y)
+            for (int x = 0; x < map.width(); ++x)
+                if (map.constScanLine(y)[x] != qRed(blended.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 on %3 threads: %4 instead of %5")
+                                             .arg(x).arg(y).arg(threads).arg(map.constScanLine(y)[x])
+                                             .arg(qRed(blended.pixel(x, y)))));
+    }
+}
+
 void TestLightEmboss::pathMapSameAtEveryThreadCount()
 {
     // Rows of the mask are painted by several bands from one path.
@@ -621,6 +674,54 @@ void TestLightEmboss::pathMapSameAtEveryThreadCount()
             QCOMPARE(map, reference);
     }
     QVERIFY(!allGrey(reference, reference.constScanLine(380)[400]));
+}
+
+void TestLightEmboss::pathMapIsItsMaskReduced_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("transparentOutside");
+    QTest::addColumn<double>("depth");
+    // Worked at a half and at a quarter, with odd sides whose reduction is not a whole row off.
+    QTest::newRow("1500 x 1000, half, low outside") << QSize(1500, 1000) << true << 25.0;
+    QTest::newRow("801 x 761, half, high outside") << QSize(801, 761) << false << 17.0;
+    QTest::newRow("1603 x 1457, quarter, low outside") << QSize(1603, 1457) << true << 31.0;
+    QTest::newRow("2901 x 1501, quarter, high outside") << QSize(2901, 1501) << false << 9.0;
+    QTest::newRow("700 x 900, full size") << QSize(700, 900) << true << 12.0;
+}
+
+void TestLightEmboss::pathMapIsItsMaskReduced()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, transparentOutside);
+    QFETCH(double, depth);
+    QPainterPath path;
+    const double w = size.width(), h = size.height();
+    path.addRoundedRect(QRectF(-w / 2 + 31.5, -h / 2 + 17.25, w - 70, h - 41), 90, 60);
+    path.addEllipse(QPointF(w / 7, -h / 9), w / 5, h / 4);
+    EmbossLightParams params = objectEmbossParams(depth, 120, 10);
+    params.transparentOutside = transparentOutside;
+    // The whole mask in one painter, as the path map describes it.
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(transparentOutside ? QColor(Qt::transparent) : QColor(Qt::white));
+    {
+        QPainter p(&mask);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.translate(w / 2, h / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, transparentOutside ? 255 : 0));
+        p.drawPath(path);
+    }
+    const QImage expected = buildEmbossLightMap(mask, params);
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = embossPathLightMap(path, size, params);
+        QCOMPARE(map.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            if (std::memcmp(map.constScanLine(y), expected.constScanLine(y), size_t(size.width())) != 0)
+                QFAIL(qPrintable(QStringLiteral("row %1 differs on %2 threads").arg(y).arg(threads)));
+    }
+    QVERIFY(!allGrey(expected, expected.constScanLine(size.height() / 2)[size.width() / 2]));
 }
 
 void TestLightEmboss::lightFacingRimIsBrighter()

@@ -92,9 +92,11 @@ void BM_ColorBalance(benchmark::State& state)
     const cv::Mat table = tableMat(FilterColorBalanceWorker::tableFor(parameters));
     cv::Mat peer;
     const QImage ours = compareWorker(state, "color_balance_24mp", worker, parameters, [&] {
-        // The output kept between runs, as OpenCV's users keep their matrices: our worker
-        // writes a work image on huge pages, whose first touch costs little.
-        cv::LUT(in, table, peer);
+        // A new output each run, as the worker returns a new picture; the kept matrix it had
+        // made the peer skip the first touch of 96 MB that ours pays.
+        cv::Mat out;
+        cv::LUT(in, table, out);
+        peer = out;
     });
     BenchSupport::checkOutput("color_balance_24mp", worstAgainstPeer(ours, peer), 0);
     BenchSupport::setGoal("color_balance_24mp", 1.15);

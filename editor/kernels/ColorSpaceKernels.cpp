@@ -194,8 +194,8 @@ const HueRoundsDown& hueRoundsDown()
 // floor(255 d / max); the hue code round((h + 1) / 361 x 255). Float quotients of these whole
 // numbers truncate to the exact floors, as a fraction is at least 1/255 from the next whole,
 // and the code's fraction is never within 1/722 of a half, so a float product rounds it.
-// streaming: out is aligned to the vector, stored past the cache. Returns the pixels done.
-__attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, int width, bool streaming)
+// Returns the pixels done.
+__attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, int width)
 {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256i roundsLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(hueRoundsDown().bits));
@@ -242,10 +242,7 @@ __attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, 
         const __m256i result = _mm256_or_si256(
             _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi32(int(0xff000000u))), _mm256_slli_epi32(code, 16)),
             _mm256_or_si256(_mm256_slli_epi32(s, 8), mx));
-        if (streaming)
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), result);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
     }
     return x;
 }
@@ -256,7 +253,7 @@ __attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, 
 #pragma GCC diagnostic ignored "-Wuninitialized"
 // The same on sixteen pixels per step, with masks for the sectors and the whole table in one
 // register.
-__attribute__((target("avx512f"))) int hsvRowAvx512(const quint32* in, quint32* out, int width, bool streaming)
+__attribute__((target("avx512f"))) int hsvRowAvx512(const quint32* in, quint32* out, int width)
 {
     const __m512i byte = _mm512_set1_epi32(0xff);
     const __m512i rounds = _mm512_load_si512(hueRoundsDown().bits);
@@ -298,10 +295,7 @@ __attribute__((target("avx512f"))) int hsvRowAvx512(const quint32* in, quint32* 
         // code << 16 | s << 8 | max, then the source's alpha beside them.
         const __m512i low = _mm512_ternarylogic_epi32(_mm512_slli_epi32(code, 16), _mm512_slli_epi32(s, 8), mx, 0xFE);
         const __m512i result = _mm512_ternarylogic_epi32(p, _mm512_set1_epi32(int(0xff000000u)), low, 0xEA);
-        if (streaming)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), result);
-        else
-            _mm512_storeu_si512(out + x, result);
+        _mm512_storeu_si512(out + x, result);
     }
     return x;
 }
@@ -376,21 +370,16 @@ HsvRoad widestHsvRoad()
     return HsvRoad::Plain;
 }
 
-void rgbRowToHsv(const quint32* in, quint32* out, int width, HsvRoad road, bool streaming)
+void rgbRowToHsv(const quint32* in, quint32* out, int width, HsvRoad road)
 {
     int x = 0;
 #if DMX_COLORSPACE_AVX2
-    if (road != HsvRoad::Plain && hsvRoadAvailable(road)) {
-        const bool wide = road == HsvRoad::Avx512;
-        // Streaming stores need destinations aligned to the vector.
-        const quintptr alignment = wide ? 63 : 31;
-        for (; streaming && x < width && (reinterpret_cast<quintptr>(out + x) & alignment); ++x)
-            out[x] = hsvPixel(in[x]);
-        x += wide ? hsvRowAvx512(in + x, out + x, width - x, streaming) : hsvRowAvx2(in + x, out + x, width - x, streaming);
-    }
+    if (road == HsvRoad::Avx512 && hasAvx512())
+        x = hsvRowAvx512(in, out, width);
+    else if (road == HsvRoad::Avx2 && hasAvx2())
+        x = hsvRowAvx2(in, out, width);
 #else
     Q_UNUSED(road);
-    Q_UNUSED(streaming);
 #endif
     for (; x < width; ++x)
         out[x] = hsvPixel(in[x]);
@@ -686,7 +675,6 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
-    const bool streaming = !valueOnly && streamingRows(req);
     const HsvRoad road = widestHsvRoad();
     KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
                                  [&](int y, const quint32* in, quint32*) {
@@ -699,9 +687,8 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
             }
             return;
         }
-        rgbRowToHsv(in, out, width, road, streaming);
+        rgbRowToHsv(in, out, width, road);
     });
-    fenceStreaming(streaming);
 }
 
 namespace {

@@ -14,9 +14,8 @@ enum class HsvRoad { Plain, Avx2, Avx512 };
 bool hsvRoadAvailable(HsvRoad road);
 HsvRoad widestHsvRoad();
 // One row of 32-bit pixels as Rgb2HSV encodes them, through road (the plain one where the
-// processor lacks it). streaming stores past the cache: a store fence must follow before
-// another thread reads the row.
-void rgbRowToHsv(const quint32* in, quint32* out, int width, HsvRoad road, bool streaming = false);
+// processor lacks it).
+void rgbRowToHsv(const quint32* in, quint32* out, int width, HsvRoad road);
 
 void kernelRgb2LAB(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelLAB2Rgb(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);

@@ -173,20 +173,16 @@ void TestColorSpaceKernels::hsvMatchesColorUtil()
 void TestColorSpaceKernels::hsvRoadsMatchColorUtilForEveryColour_data()
 {
     QTest::addColumn<HsvRoad>("road");
-    QTest::addColumn<bool>("streaming");
-    QTest::newRow("plain") << HsvRoad::Plain << false;
-    QTest::newRow("AVX2") << HsvRoad::Avx2 << false;
-    QTest::newRow("AVX2 streaming") << HsvRoad::Avx2 << true;
-    QTest::newRow("AVX-512") << HsvRoad::Avx512 << false;
-    QTest::newRow("AVX-512 streaming") << HsvRoad::Avx512 << true;
+    QTest::newRow("plain") << HsvRoad::Plain;
+    QTest::newRow("AVX2") << HsvRoad::Avx2;
+    QTest::newRow("AVX-512") << HsvRoad::Avx512;
 }
 
 // Each road gives ColorUtil's hue, saturation and value (hue coded as above) for all 2^24
-// colours, with rows cut so that vectors start at every alignment and leave every remainder.
+// colours, with rows cut so that vectors start at many alignments and leave many remainders.
 void TestColorSpaceKernels::hsvRoadsMatchColorUtilForEveryColour()
 {
     QFETCH(HsvRoad, road);
-    QFETCH(bool, streaming);
     if (!hsvRoadAvailable(road))
         QSKIP("this processor lacks the road");
     constexpr int kRow = 65536;
@@ -196,8 +192,8 @@ void TestColorSpaceKernels::hsvRoadsMatchColorUtilForEveryColour()
             in[i] = argb((i * 37 + r) & 0xff, r, i >> 8, i & 0xff);
         std::fill(out.begin(), out.end(), 0x5a5a5a5au);
         const int cut = r % 19;
-        rgbRowToHsv(in.data(), out.data(), cut, road, streaming);
-        rgbRowToHsv(in.data() + cut, out.data() + cut, kRow - cut, road, streaming);
+        rgbRowToHsv(in.data(), out.data(), cut, road);
+        rgbRowToHsv(in.data() + cut, out.data() + cut, kRow - cut, road);
         QCOMPARE(out[kRow], 0x5a5a5a5au);
         for (int i = 0; i < kRow; ++i) {
             const quint32 p = in[i];

@@ -151,23 +151,56 @@ __attribute__((target("avx2"))) int labRowAvx2(const LabTables& t, const quint32
     return x;
 }
 
-// Rgb2HSV on eight pixels per step: the hue in double precision as ColorUtil::rgbToHsv
-// computes it, the saturation's integer quotient through a float division (exact for bytes),
-// and the hue code rounded half away from zero.
-__attribute__((target("avx2"))) inline __m128i hueQuarter(__m128i num, __m128i d, __m128i isRed, __m128i isGreen)
+// The whole hues that ColorUtil::rgbToHsv finds one below the exact quotient: its doubles
+// round a few ratios down (as 62 and 123). Its result depends only on the ratio of the
+// channel difference to the spread and on the sector, so one colour of spread 60 for each
+// whole hue tells them all. Bit h of the table is set when hue h comes out as h - 1.
+class HueRoundsDown {
+public:
+    HueRoundsDown()
+    {
+        for (int h = 0; h < 360; ++h) {
+            int r = 0, g = 0, b = 0;
+            if (h <= 60) {
+                r = 60, g = h;
+            } else if (h <= 180) {
+                g = 60;
+                (h < 120 ? r : b) = std::abs(h - 120);
+            } else if (h < 300) {
+                b = 60;
+                (h > 240 ? r : g) = std::abs(h - 240);
+            } else {
+                r = 60, b = 360 - h;
+            }
+            int hue, s, v;
+            ColorUtil::rgbToHsv(r, g, b, &hue, &s, &v);
+            if (hue != h)
+                bits[h >> 5] |= 1u << (h & 31);
+        }
+    }
+
+    alignas(64) quint32 bits[16] = {};
+};
+
+const HueRoundsDown& hueRoundsDown()
 {
-    __m256d x = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(d));
-    const __m256d offset = _mm256_cvtepi32_pd(_mm_andnot_si128(isRed, _mm_blendv_epi8(_mm_set1_epi32(4), _mm_set1_epi32(2), isGreen)));
-    x = _mm256_mul_pd(_mm256_add_pd(x, offset), _mm256_set1_pd(60.0));
-    const __m256d full = _mm256_set1_pd(360.0);
-    const __m256d below = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), full);
-    const __m256d above = _mm256_and_pd(_mm256_cmp_pd(x, full, _CMP_GE_OQ), full);
-    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(x, below), above));
+    static const HueRoundsDown table;
+    return table;
 }
 
+// Rgb2HSV in whole numbers, the same bytes as hsvPixel for every colour: the hue is
+// floor(60 (num + k d) / d), k the sector's offset in spreads (0 red, 6 for reds below 0, 2
+// green, 4 blue), less one where ColorUtil's doubles round a whole hue down; the saturation
+// floor(255 d / max); the hue code round((h + 1) / 361 x 255). Float quotients of these whole
+// numbers truncate to the exact floors, as a fraction is at least 1/255 from the next whole,
+// and the code's fraction is never within 1/722 of a half, so a float product rounds it.
+// Returns the pixels done.
 __attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, int width)
 {
     const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256i roundsLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(hueRoundsDown().bits));
+    const __m256i roundsHigh = _mm256_load_si256(reinterpret_cast<const __m256i*>(hueRoundsDown().bits + 8));
+    const __m256 one = _mm256_set1_ps(1.0f);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
@@ -176,33 +209,102 @@ __attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, 
         const __m256i b = _mm256_and_si256(p, byte);
         const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(r, g), b);
         const __m256i d = _mm256_sub_epi32(mx, _mm256_min_epi32(_mm256_min_epi32(r, g), b));
-        const __m256i grey = _mm256_cmpeq_epi32(d, _mm256_setzero_si256());
         // Red is tested first, then green, as in the scalar conversion.
         const __m256i isRed = _mm256_cmpeq_epi32(r, mx);
         const __m256i isGreen = _mm256_andnot_si256(isRed, _mm256_cmpeq_epi32(g, mx));
         __m256i num = _mm256_sub_epi32(r, g);
         num = _mm256_blendv_epi8(num, _mm256_sub_epi32(b, r), isGreen);
         num = _mm256_blendv_epi8(num, _mm256_sub_epi32(g, b), isRed);
-        const __m256i dd = _mm256_max_epi32(d, _mm256_set1_epi32(1));
-        const __m128i hLo = hueQuarter(_mm256_castsi256_si128(num), _mm256_castsi256_si128(dd),
-                                       _mm256_castsi256_si128(isRed), _mm256_castsi256_si128(isGreen));
-        const __m128i hHi = hueQuarter(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(dd, 1),
-                                       _mm256_extracti128_si256(isRed, 1), _mm256_extracti128_si256(isGreen, 1));
+        const __m256i redOffset = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), num), _mm256_set1_epi32(6));
+        const __m256i offset = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_set1_epi32(4), _mm256_set1_epi32(2), isGreen), redOffset, isRed);
+        const __m256 df = _mm256_max_ps(_mm256_cvtepi32_ps(d), one);
+        const __m256 n = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_cvtepi32_ps(num), _mm256_mul_ps(_mm256_cvtepi32_ps(offset), df)), _mm256_set1_ps(60.0f));
+        const __m256 hf = _mm256_round_ps(_mm256_div_ps(n, df), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256i exact = _mm256_castps_si256(_mm256_cmp_ps(_mm256_mul_ps(hf, df), n, _CMP_EQ_OQ));
+        const __m256i h = _mm256_cvttps_epi32(hf);
+        // Bit h of the table: word h / 32 from one of its two halves.
+        const __m256i word = _mm256_srli_epi32(h, 5);
+        const __m256i bits = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(roundsLow, word),
+                                                _mm256_permutevar8x32_epi32(roundsHigh, word),
+                                                _mm256_cmpgt_epi32(word, _mm256_set1_epi32(7)));
+        const __m256i down = _mm256_and_si256(
+            _mm256_and_si256(_mm256_srlv_epi32(bits, _mm256_and_si256(h, _mm256_set1_epi32(31))), _mm256_set1_epi32(1)),
+            exact);
         // Grey has hue -1, so h + 1 is 0 there.
-        const __m256i h1 = _mm256_andnot_si256(grey, _mm256_add_epi32(_mm256_set_m128i(hHi, hLo), _mm256_set1_epi32(1)));
-        const __m256 t = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(h1), _mm256_set1_ps(361.0f)), _mm256_set1_ps(255.0f));
-        const __m256 whole = _mm256_round_ps(t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __m256 half = _mm256_cmp_ps(_mm256_sub_ps(t, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
-        const __m256i code = _mm256_cvttps_epi32(_mm256_add_ps(whole, _mm256_and_ps(half, _mm256_set1_ps(1.0f))));
-        const __m256 sat = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(d, _mm256_set1_epi32(255))),
-                                         _mm256_cvtepi32_ps(_mm256_max_epi32(mx, _mm256_set1_epi32(1))));
-        const __m256i s = _mm256_cvttps_epi32(sat);
+        const __m256i grey = _mm256_cmpeq_epi32(d, _mm256_setzero_si256());
+        const __m256i h1 = _mm256_andnot_si256(grey, _mm256_sub_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(1)), down));
+        const __m256i code = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(h1), _mm256_set1_ps(255.0f / 361.0f)), _mm256_set1_ps(0.5f)));
+        const __m256i s = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(d), _mm256_set1_ps(255.0f)),
+                                                            _mm256_max_ps(_mm256_cvtepi32_ps(mx), one)));
         const __m256i result = _mm256_or_si256(
             _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi32(int(0xff000000u))), _mm256_slli_epi32(code, 16)),
             _mm256_or_si256(_mm256_slli_epi32(s, 8), mx));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
     }
     return x;
+}
+
+// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// The same on sixteen pixels per step, with masks for the sectors and the whole table in one
+// register.
+__attribute__((target("avx512f"))) int hsvRowAvx512(const quint32* in, quint32* out, int width)
+{
+    const __m512i byte = _mm512_set1_epi32(0xff);
+    const __m512i rounds = _mm512_load_si512(hueRoundsDown().bits);
+    const __m512i wholeOne = _mm512_set1_epi32(1);
+    const __m512 one = _mm512_set1_ps(1.0f);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m512i p = _mm512_loadu_si512(in + x);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi32(p, 16), byte);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi32(p, 8), byte);
+        const __m512i b = _mm512_and_si512(p, byte);
+        const __m512i mx = _mm512_max_epi32(_mm512_max_epi32(r, g), b);
+        const __m512i d = _mm512_sub_epi32(mx, _mm512_min_epi32(_mm512_min_epi32(r, g), b));
+        const __mmask16 isRed = _mm512_cmpeq_epi32_mask(r, mx);
+        const __mmask16 isGreen = _mm512_mask_cmpeq_epi32_mask(__mmask16(~isRed), g, mx);
+        __m512i num = _mm512_sub_epi32(r, g);
+        num = _mm512_mask_sub_epi32(num, isGreen, b, r);
+        num = _mm512_mask_sub_epi32(num, isRed, g, b);
+        const __mmask16 redBelow = _mm512_mask_cmplt_epi32_mask(isRed, num, _mm512_setzero_si512());
+        __m512 offset = _mm512_mask_blend_ps(isGreen, _mm512_set1_ps(4.0f), _mm512_set1_ps(2.0f));
+        offset = _mm512_mask_blend_ps(isRed, offset, _mm512_setzero_ps());
+        offset = _mm512_mask_blend_ps(redBelow, offset, _mm512_set1_ps(6.0f));
+        const __m512 df = _mm512_max_ps(_mm512_cvtepi32_ps(d), one);
+        const __m512 n = _mm512_mul_ps(_mm512_fmadd_ps(offset, df, _mm512_cvtepi32_ps(num)), _mm512_set1_ps(60.0f));
+        const __m512 hf = _mm512_roundscale_ps(_mm512_div_ps(n, df), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __mmask16 exact = _mm512_cmpeq_ps_mask(_mm512_mul_ps(hf, df), n);
+        const __m512i h = _mm512_cvttps_epi32(hf);
+        const __m512i bits = _mm512_srlv_epi32(_mm512_permutexvar_epi32(_mm512_srli_epi32(h, 5), rounds),
+                                               _mm512_and_si512(h, _mm512_set1_epi32(31)));
+        const __mmask16 down = _mm512_mask_test_epi32_mask(exact, bits, wholeOne);
+        __m512i h1 = _mm512_add_epi32(h, wholeOne);
+        h1 = _mm512_mask_sub_epi32(h1, down, h1, wholeOne);
+        // Grey (no spread) has hue -1, so h + 1 is 0 there.
+        h1 = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(d, d), h1);
+        const __m512i code = _mm512_cvttps_epi32(
+            _mm512_fmadd_ps(_mm512_cvtepi32_ps(h1), _mm512_set1_ps(255.0f / 361.0f), _mm512_set1_ps(0.5f)));
+        const __m512i s = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(d), _mm512_set1_ps(255.0f)),
+                                                            _mm512_max_ps(_mm512_cvtepi32_ps(mx), one)));
+        // code << 16 | s << 8 | max, then the source's alpha beside them.
+        const __m512i low = _mm512_ternarylogic_epi32(_mm512_slli_epi32(code, 16), _mm512_slli_epi32(s, 8), mx, 0xFE);
+        const __m512i result = _mm512_ternarylogic_epi32(p, _mm512_set1_epi32(int(0xff000000u)), low, 0xEA);
+        _mm512_storeu_si512(out + x, result);
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
+bool hasAvx512()
+{
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
 }
 
 bool hasAvx2()
@@ -250,6 +352,38 @@ quint32 hsvPixel(quint32 p)
 }
 
 } // namespace
+
+bool hsvRoadAvailable(HsvRoad road)
+{
+#if DMX_COLORSPACE_AVX2
+    return road == HsvRoad::Plain || (road == HsvRoad::Avx2 && hasAvx2()) || (road == HsvRoad::Avx512 && hasAvx512());
+#else
+    return road == HsvRoad::Plain;
+#endif
+}
+
+HsvRoad widestHsvRoad()
+{
+    for (HsvRoad road : {HsvRoad::Avx512, HsvRoad::Avx2})
+        if (hsvRoadAvailable(road))
+            return road;
+    return HsvRoad::Plain;
+}
+
+void rgbRowToHsv(const quint32* in, quint32* out, int width, HsvRoad road)
+{
+    int x = 0;
+#if DMX_COLORSPACE_AVX2
+    if (road == HsvRoad::Avx512 && hasAvx512())
+        x = hsvRowAvx512(in, out, width);
+    else if (road == HsvRoad::Avx2 && hasAvx2())
+        x = hsvRowAvx2(in, out, width);
+#else
+    Q_UNUSED(road);
+#endif
+    for (; x < width; ++x)
+        out[x] = hsvPixel(in[x]);
+}
 
 void kernelRgb2LAB(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -541,6 +675,7 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         return;
     const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
+    const HsvRoad road = widestHsvRoad();
     KernelRows::forEachSharedRow(req, start, end, std::min(req->srcHeight, req->dstHeight), worker,
                                  [&](int y, const quint32* in, quint32*) {
         quint32* out = destinationRow(req, y);
@@ -552,13 +687,7 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
             }
             return;
         }
-        int x = 0;
-#if DMX_COLORSPACE_AVX2
-        if (hasAvx2())
-            x = hsvRowAvx2(in, out, width);
-#endif
-        for (; x < width; ++x)
-            out[x] = hsvPixel(in[x]);
+        rgbRowToHsv(in, out, width, road);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/ColorUtil.h"
+#include "editor/kernels/ColorSpaceKernels.h"
 
 #include <QtTest>
 
@@ -46,6 +47,8 @@ QImage colourSweep()
 
 } // namespace
 
+Q_DECLARE_METATYPE(HsvRoad)
+
 class TestColorSpaceKernels : public QObject {
     Q_OBJECT
 
@@ -54,6 +57,8 @@ private slots:
     void encodedPixels();
     void labMatchesColorUtil();
     void hsvMatchesColorUtil();
+    void hsvRoadsMatchColorUtilForEveryColour_data();
+    void hsvRoadsMatchColorUtilForEveryColour();
     void labRoundTrip_data();
     void labRoundTrip();
     void labOutsideGamut();
@@ -162,6 +167,43 @@ void TestColorSpaceKernels::hsvMatchesColorUtil()
                                              .arg(px(out, x, y), 8, 16)
                                              .arg(expected, 8, 16)));
             }
+    }
+}
+
+void TestColorSpaceKernels::hsvRoadsMatchColorUtilForEveryColour_data()
+{
+    QTest::addColumn<HsvRoad>("road");
+    QTest::newRow("plain") << HsvRoad::Plain;
+    QTest::newRow("AVX2") << HsvRoad::Avx2;
+    QTest::newRow("AVX-512") << HsvRoad::Avx512;
+}
+
+// Each road gives ColorUtil's hue, saturation and value (hue coded as above) for all 2^24
+// colours, with rows cut so that vectors start at many alignments and leave many remainders.
+void TestColorSpaceKernels::hsvRoadsMatchColorUtilForEveryColour()
+{
+    QFETCH(HsvRoad, road);
+    if (!hsvRoadAvailable(road))
+        QSKIP("this processor lacks the road");
+    constexpr int kRow = 65536;
+    std::vector<quint32> in(kRow), out(kRow + 1);
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < kRow; ++i)
+            in[i] = argb((i * 37 + r) & 0xff, r, i >> 8, i & 0xff);
+        std::fill(out.begin(), out.end(), 0x5a5a5a5au);
+        const int cut = r % 19;
+        rgbRowToHsv(in.data(), out.data(), cut, road);
+        rgbRowToHsv(in.data() + cut, out.data() + cut, kRow - cut, road);
+        QCOMPARE(out[kRow], 0x5a5a5a5au);
+        for (int i = 0; i < kRow; ++i) {
+            const quint32 p = in[i];
+            int h, s, v;
+            ColorUtil::rgbToHsv(r, i >> 8, i & 0xff, &h, &s, &v);
+            const int code = int(std::round(float(h + 1) / 361.0f * 255.0f));
+            const quint32 expected = (p & 0xff000000u) | (quint32(code) << 16) | (quint32(s) << 8) | quint32(v);
+            if (out[i] != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 gave %2, expected %3").arg(p, 8, 16).arg(out[i], 8, 16).arg(expected, 8, 16)));
+        }
     }
 }
 

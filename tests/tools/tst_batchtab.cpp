@@ -106,6 +106,20 @@ private:
         QVERIFY(waitIdle(m_page.get()));
     }
 
+    // The entry of the open add menu that runs the command.
+    static CoIconButton* openPopupEntry(const QString& command)
+    {
+        CoIconButton* entry = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
+                continue;
+            for (CoIconButton* b : w->findChildren<CoIconButton*>())
+                if (b->property("_cmd").toString() == command)
+                    entry = b;
+        }
+        return entry;
+    }
+
 private slots:
     void init() { m_page.reset(); }
     void cleanup() { m_page.reset(); }
@@ -564,14 +578,7 @@ private slots:
         }
         const QList<EditorObjectItem*> before = layer->objectItems(false);
         list->addButton(0)->click();
-        CoIconButton* entry = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
-                continue;
-            for (CoIconButton* b : w->findChildren<CoIconButton*>())
-                if (b->property("_cmd").toString() == QLatin1String("clipboard"))
-                    entry = b;
-        }
+        CoIconButton* entry = openPopupEntry(QStringLiteral("clipboard"));
         QVERIFY(entry);
         QCOMPARE(entry->isEnabled(), enabled);
         if (!enabled) {
@@ -618,14 +625,7 @@ private slots:
         freshPage();
         BatchControlObjectListFrame* list = panel()->objectList();
         list->addButton(0)->click();
-        CoIconButton* entry = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
-                continue;
-            for (CoIconButton* b : w->findChildren<CoIconButton*>())
-                if (b->property("_cmd").toString() == QLatin1String("image"))
-                    entry = b;
-        }
+        CoIconButton* entry = openPopupEntry(QStringLiteral("image"));
         QVERIFY(entry);
         TestSupport::answerNextFileDialog(file);
         entry->click();
@@ -651,14 +651,7 @@ private slots:
         picture.fill(QColor(10, 200, 30));
         QApplication::clipboard()->setImage(picture);
         list->addButton(0)->click();
-        CoIconButton* entry = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!qobject_cast<CoPopup*>(w) || !w->isVisible())
-                continue;
-            for (CoIconButton* b : w->findChildren<CoIconButton*>())
-                if (b->property("_cmd").toString() == QLatin1String("clipboard"))
-                    entry = b;
-        }
+        CoIconButton* entry = openPopupEntry(QStringLiteral("clipboard"));
         QVERIFY(entry);
         entry->click();
         EditorObjectItem* object = list->item(0);

@@ -49,7 +49,7 @@ bool Lut3D::setSize(int n)
         return false;
     // Every caller writes the points next.
     m_identity = false;
-    m_levelsUsable = false;
+    m_levelsState.storeRelaxed(LevelsUnused);
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
     // Grown to the largest table so far and never shrunk: every caller writes all the points of
@@ -114,7 +114,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
     m_identity = false;
-    m_levelsUsable = false;
+    m_levelsState.storeRelaxed(LevelsUnused);
     float* p = m_data.data() + 4 * ((b * m_size + g) * m_size + r);
     p[0] = storable(blue);
     p[1] = storable(green);
@@ -177,7 +177,7 @@ void Lut3D::setStrength(float strength)
     if (n < 2)
         return;
     m_identity = false;
-    m_levelsUsable = false;
+    m_levelsState.storeRelaxed(LevelsUnused);
     const auto blend = [strength](float c, float id) {
         const float v = (c - id) * strength + id;
         // NaN (from a NaN strength) goes to 0 with the values below 0.
@@ -525,7 +525,7 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
         return;
     }
 #if defined(DMX_LUT3D_AVX2)
-    if (m_levelsUsable && hasAvx512())
+    if (hasAvx512() && levelsUsable())
         x = mapRowLevelsAvx512(m_levels.constData(), m_size, in, out, count);
     if (hasAvx2())
         x += mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count - x);
@@ -908,34 +908,58 @@ bool Lut3D::fromHaldImage(const QImage& image)
 
 namespace {
 
-// The largest difference of two levels at the same byte of a[i] and b[i], i below count.
-int largestStep(const quint32* a, const quint32* b, int count)
+// The largest difference of two levels at the same byte of a[i] and b[i], i below count, taken
+// into the running byte maxima of top.
+__attribute__((target("avx512f,avx512bw"))) __m512i largerSteps(__m512i top, const quint32* a, const quint32* b,
+                                                                int count)
 {
-    const auto* x = reinterpret_cast<const uchar*>(a);
-    const auto* y = reinterpret_cast<const uchar*>(b);
-    int largest = 0;
-    for (int i = 0; i < 4 * count; ++i)
-        largest = std::max(largest, std::abs(int(x[i]) - int(y[i])));
-    return largest;
+    for (int i = 0; i < count; i += 16) {
+        const __mmask16 m = count - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (count - i)) - 1);
+        const __m512i x = _mm512_maskz_loadu_epi32(m, a + i), y = _mm512_maskz_loadu_epi32(m, b + i);
+        top = _mm512_max_epu8(top, _mm512_or_si512(_mm512_subs_epu8(x, y), _mm512_subs_epu8(y, x)));
+    }
+    return top;
+}
+
+// The largest step between neighbouring points of an n-point table: along red inside each row,
+// along green between rows, along blue between planes.
+__attribute__((target("avx512f,avx512bw"))) int largestStepAvx512(const quint32* p, int n)
+{
+    __m512i top = _mm512_setzero_si512();
+    for (int row = 0; row < n * n; ++row)
+        top = largerSteps(top, p + row * n, p + row * n + 1, n - 1);
+    for (int b = 0; b < n; ++b)
+        top = largerSteps(top, p + b * n * n, p + b * n * n + n, n * (n - 1));
+    top = largerSteps(top, p, p + n * n, n * n * (n - 1));
+    alignas(64) uchar bytes[64];
+    _mm512_store_si512(bytes, top);
+    return *std::max_element(bytes, bytes + 64);
 }
 
 } // namespace
 
+// Only the AVX-512 road maps from the levels, so only there is the table looked at.
 void Lut3D::useLevelsIfSmooth()
 {
     const int n = m_size;
-    m_levelsUsable = false;
-    if (n < 2 || m_shaped || m_levels.size() < n * n * n)
-        return;
-    // Steps along red inside each row, along green between rows, along blue between planes.
-    const quint32* p = m_levels.constData();
-    int largest = 0;
-    for (int row = 0; row < n * n; ++row)
-        largest = std::max(largest, largestStep(p + row * n, p + row * n + 1, n - 1));
-    for (int b = 0; b < n; ++b)
-        largest = std::max(largest, largestStep(p + b * n * n, p + b * n * n + n, n * (n - 1)));
-    largest = std::max(largest, largestStep(p, p + n * n, n * n * (n - 1)));
-    m_levelsUsable = largest <= kMaxLevelStep;
+    const bool possible = n >= 2 && !m_shaped && m_levels.size() >= n * n * n && hasAvx512();
+    m_levelsState.storeRelaxed(possible ? LevelsUnchecked : LevelsUnused);
+}
+
+bool Lut3D::levelsUsable() const
+{
+    int state = m_levelsState.loadAcquire();
+    if (state == LevelsUnchecked) {
+        // Threads that meet it at once each find the same answer.
+        state = largestStepAvx512(m_levels.constData(), m_size) <= kMaxLevelStep ? LevelsUsable : LevelsUnused;
+        m_levelsState.storeRelease(state);
+    }
+    return state == LevelsUsable;
+}
+
+bool Lut3D::mapsInIntegers() const
+{
+    return levelsUsable();
 }
 
 bool Lut3D::fromStandardHald(const QImage& hald, int level)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QImage>
 #include <QString>
 #include <QVector>
@@ -44,7 +45,7 @@ public:
     // HALD picture whose neighbouring points differ by at most kMaxLevelStep levels. There the
     // float result lies so close to the exact one that both round alike, so the pixels are the
     // same as mapPixel gives.
-    bool mapsInIntegers() const { return m_levelsUsable; }
+    bool mapsInIntegers() const;
     static constexpr int kMaxLevelStep = 64;
 
     // The 64 x 64 x 64 level combinations (level i = round(i * 255 / 63)) as blocks of
@@ -122,11 +123,16 @@ private:
     // The points are the identity of m_size, as resize() wrote them.
     bool m_identity = false;
     // The points as levels (blue, green, red, 0: one pixel's bytes), written by the HALD reader;
-    // read only while m_levelsUsable, which every other write of the points clears.
+    // read only while m_levelsState allows, which every other write of the points clears.
     QVector<quint32> m_levels;
-    bool m_levelsUsable = false;
-    // Sets m_levelsUsable from m_levels when they hold the points of m_size.
+    // Whether m_levels may be mapped: not, yes, or not yet looked at. They are looked at when a
+    // row is first mapped, not when the table is read: a table read to be looked at or mapped
+    // pixel by pixel never pays for it. Atomic: band threads map rows of one table at once.
+    enum LevelsState { LevelsUnused = 0, LevelsUnchecked = 1, LevelsUsable = 2 };
+    mutable QAtomicInt m_levelsState{LevelsUnused};
+    // Marks m_levels to be looked at when they hold the points of m_size.
     void useLevelsIfSmooth();
+    bool levelsUsable() const;
     Axis m_axes[3][256];
     Shaper m_shapers[3];
     bool m_shaped = false;

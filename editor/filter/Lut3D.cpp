@@ -751,7 +751,8 @@ __attribute__((target("avx2"))) bool uniformPairsAvx2(const quint32* top, const 
 }
 
 // The table of the program's layout from its picture (ARGB32, side 512 * scale), into table
-// (64^3 points of four floats); true when it differs from the identity.
+// (64^3 points of four floats) and, when given, levelTable (the same points as pixel bytes);
+// true when it differs from the identity.
 bool readHaldBlocks(const QImage& hald, int scale, float* table, quint32* levelTable)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -840,9 +841,11 @@ bool readHaldBlocks(const QImage& hald, int scale, float* table, quint32* levelT
             }
         }
         float* const out = table + qsizetype(4) * by * kHaldSide;
-        quint32* const levelRow = levelTable + qsizetype(by) * kHaldSide;
-        for (int bx = 0; bx < kHaldSide; ++bx)
-            levelRow[bx] = pixels[bx] & rgbMask;
+        if (levelTable) {
+            quint32* const levelRow = levelTable + qsizetype(by) * kHaldSide;
+            for (int bx = 0; bx < kHaldSide; ++bx)
+                levelRow[bx] = pixels[bx] & rgbMask;
+        }
         if (avx2) {
             for (int bx = 0; bx < kHaldSide; bx += 8)
                 differs |= haldPointsAvx2(pixels + bx, redAt + bx % kHaldLevels, greenBlue[bx / kHaldLevels],
@@ -899,9 +902,12 @@ bool Lut3D::fromHaldImage(const QImage& image)
         return fromStandardHald(hald, level);
     // Every point is read from the image, so the identity is not written first.
     setSize(kHaldLevels);
-    if (m_levels.size() < kHaldLevels * kHaldLevels * kHaldLevels)
+    // The points as levels serve only the AVX-512 road.
+    const bool keepLevels = hasAvx512();
+    if (keepLevels && m_levels.size() < kHaldLevels * kHaldLevels * kHaldLevels)
         m_levels.resize(kHaldLevels * kHaldLevels * kHaldLevels);
-    const bool changed = readHaldBlocks(hald, side / kHaldSide, m_data.data(), m_levels.data());
+    const bool changed =
+            readHaldBlocks(hald, side / kHaldSide, m_data.data(), keepLevels ? m_levels.data() : nullptr);
     useLevelsIfSmooth();
     return changed;
 }

@@ -364,10 +364,15 @@ private slots:
         stacks.setParameters({{"usehdr", false}, {"usealign", false}, {"path", paths.first()}});
         QString startName;
         QString startFolder;
+        // Saved once: a tick that lands while the file dialog closes sees the stacks dialog on
+        // top again, and a second save would open its own dialogs inside the first one's notice.
+        bool saveClicked = false;
         auto timer = TestSupport::answerModals(
             [&](QWidget* modal) {
                 if (modal == &stacks) {
-                    later([&] { stacks.saveButton()->click(); });
+                    if (!saveClicked)
+                        later([&] { stacks.saveButton()->click(); });
+                    saveClicked = true;
                 } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
                     startFolder = files->directory().absolutePath();
                     startName = QFileInfo(files->selectedFiles().value(0)).fileName();
@@ -410,11 +415,14 @@ private slots:
         BatchImageStacksProgressDialog stacks(QString(), QStringLiteral("hdr"));
         stacks.setParameters({{"usealign", false}, {"path", firstFrame}});
         const QString out = folder + "/merged.jpg";
+        bool saveClicked = false;
         auto timer = TestSupport::answerModals(
             [&](QWidget* modal) {
-                if (modal == &stacks)
-                    later([&] { stacks.saveButton()->click(); });
-                else if (auto* files = qobject_cast<QFileDialog*>(modal))
+                if (modal == &stacks) {
+                    if (!saveClicked)
+                        later([&] { stacks.saveButton()->click(); });
+                    saveClicked = true;
+                } else if (auto* files = qobject_cast<QFileDialog*>(modal))
                     TestSupport::acceptFileDialog(files, out);
                 else if (auto* dialog = qobject_cast<QDialog*>(modal))
                     dialog->accept();

@@ -124,6 +124,10 @@ inline int repeats()
 // interleaved rounds is as steady there as of ten); DMX_BENCH_REPEATS still raises them.
 constexpr int kSlowCompareRounds = 5;
 constexpr double kSlowPairMs = 1000;
+// Rounds for comparisons whose pair takes a few milliseconds: ten such rounds sample well under
+// a second, too short for the machine's swings to even out in the median.
+constexpr int kShortCompareRounds = 40;
+constexpr double kShortPairMs = 20;
 
 // The rounds of a comparison that asks for least (0: repeats()).
 inline int roundsOf(int least)
@@ -165,14 +169,21 @@ double milliseconds(F&& run)
 
 // Runs one comparison as the body of a benchmark registered with Iterations(1) and
 // UseManualTime(): the reported time is our median; counters hold the peer's and the ratio.
-// rounds: 0 for repeats(), or kSlowCompareRounds when the warm-up pair takes kSlowPairMs or more.
+// rounds: 0 for repeats(), or kSlowCompareRounds when the warm-up pair takes kSlowPairMs or more,
+// or kShortCompareRounds when it takes under kShortPairMs.
 template <typename Ours, typename Peer>
 Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours, Peer&& peer, int rounds = 0)
 {
     Comparison c;
     for (auto _ : state) {
-        const double warmUp = milliseconds(ours) + milliseconds(peer);
-        const int n = roundsOf(rounds > 0 ? rounds : warmUp >= kSlowPairMs ? kSlowCompareRounds : 0);
+        double warmUp = milliseconds(ours) + milliseconds(peer);
+        // A first pair of short work may mostly be first touches of its buffers.
+        if (warmUp < 10 * kShortPairMs)
+            warmUp = milliseconds(ours) + milliseconds(peer);
+        const int n = roundsOf(rounds > 0                ? rounds
+                               : warmUp >= kSlowPairMs  ? kSlowCompareRounds
+                               : warmUp < kShortPairMs ? kShortCompareRounds
+                                                        : 0);
         std::vector<double> o, p, r;
         for (int i = 0; i < n; ++i) {
             double a = 0, b = 0;

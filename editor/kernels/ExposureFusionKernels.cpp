@@ -189,22 +189,42 @@ __attribute__((target("avx2"))) int reducePixelPairsAvx2(const float* s, const c
     return x;
 }
 
-// The five rows' column sums of the scalar loop, eight at a time; returns the count done.
-__attribute__((target("avx2"))) int sumRowsAvx2(const float* r0, const float* r1, const float* r2, const float* r3,
-                                                const float* r4, float* d, int n)
+__attribute__((target("avx2"))) inline __m256 columnSum(const float* r0, const float* r1, const float* r2,
+                                                         const float* r3, const float* r4, int i)
 {
     const __m256 six = _mm256_set1_ps(6.0f), four = _mm256_set1_ps(4.0f), scale = _mm256_set1_ps(1.0f / 256.0f);
+    __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(r1 + i), _mm256_loadu_ps(r3 + i)), four);
+    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_loadu_ps(r2 + i), six));
+    t = _mm256_add_ps(t, _mm256_loadu_ps(r0 + i));
+    t = _mm256_add_ps(t, _mm256_loadu_ps(r4 + i));
+    return _mm256_mul_ps(t, scale);
+}
+
+// The five rows' column sums of the scalar loop, eight at a time; returns the count done.
+// `stream` writes past the caches, for a level too large to be read back from them: the
+// store then costs no read of the line it fills.
+__attribute__((target("avx2"))) int sumRowsAvx2(const float* r0, const float* r1, const float* r2, const float* r3,
+                                                const float* r4, float* d, int n, bool stream)
+{
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(r1 + i), _mm256_loadu_ps(r3 + i)), four);
-        t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_loadu_ps(r2 + i), six));
-        t = _mm256_add_ps(t, _mm256_loadu_ps(r0 + i));
-        t = _mm256_add_ps(t, _mm256_loadu_ps(r4 + i));
-        _mm256_storeu_ps(d + i, _mm256_mul_ps(t, scale));
+    if (stream) {
+        for (; i < n && (reinterpret_cast<quintptr>(d + i) & 31) != 0; ++i)
+            d[i] = ((r1[i] + r3[i]) * 4 + r2[i] * 6 + r0[i] + r4[i]) * (1.0f / 256.0f);
+        for (; i + 8 <= n; i += 8)
+            _mm256_stream_ps(d + i, columnSum(r0, r1, r2, r3, r4, i));
+        return i;
     }
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(d + i, columnSum(r0, r1, r2, r3, r4, i));
     return i;
 }
 #endif
+
+// A level at least this large is not in the caches when the next step reads it.
+constexpr size_t kStreamedLevelBytes = size_t(32) << 20;
+
+// Output rows a band takes at a time when the bands share a level's rows.
+constexpr int kPyramidRowRun = 32;
 
 // A scratch row pitch rounded up to 16 floats.
 int ringPitch(int values)
@@ -291,25 +311,44 @@ void kernelPyramidDown(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
         return row;
     };
 
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const float* r0 = horizontal(2 * y - 2);
-        const float* r1 = horizontal(2 * y - 1);
-        const float* r2 = horizontal(2 * y);
-        const float* r3 = horizontal(2 * y + 1);
-        const float* r4 = horizontal(2 * y + 2);
-        float* d = dst->ptr<float>(y);
-        int i = 0;
 #if defined(DMX_FUSION_AVX2)
-        if (hasAvx2())
-            i = sumRowsAvx2(r0, r1, r2, r3, r4, d, dw);
+    const bool stream = dst->total() * dst->elemSize() >= kStreamedLevelBytes;
 #endif
-        for (; i < dw; ++i)
-            d[i] = ((r1[i] + r3[i]) * 4 + r2[i] * 6 + r0[i] + r4[i]) * (1.0f / 256.0f);
-        if (worker->isCanceled())
-            return;
-        worker->stepProgress(1);
+    auto rows = [&](int from, int to) {
+        for (int y = from; y < to && !worker->isCanceled(); ++y) {
+            const float* r0 = horizontal(2 * y - 2);
+            const float* r1 = horizontal(2 * y - 1);
+            const float* r2 = horizontal(2 * y);
+            const float* r3 = horizontal(2 * y + 1);
+            const float* r4 = horizontal(2 * y + 2);
+            float* d = dst->ptr<float>(y);
+            int i = 0;
+#if defined(DMX_FUSION_AVX2)
+            if (hasAvx2())
+                i = sumRowsAvx2(r0, r1, r2, r3, r4, d, dw, stream);
+#endif
+            for (; i < dw; ++i)
+                d[i] = ((r1[i] + r3[i]) * 4 + r2[i] * 6 + r0[i] + r4[i]) * (1.0f / 256.0f);
+        }
+    };
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    int first = start, last = end;
+    if (sharedRowSpan(req, start, end, dst->rows, &first, &last, "startN", "endN")) {
+        // Runs taken in turn, so a band held up on a busy machine does not hold up the level;
+        // a run restarts the ring, and long runs keep the rows read twice few.
+        takeRowRuns(
+            last, end - start, worker, [&] { return first + req->rowsTaken.take(kPyramidRowRun); },
+            rows, kPyramidRowRun);
+    } else {
+        for (int y = start; y < end && !worker->isCanceled(); ++y) {
+            rows(y, y + 1);
+            worker->stepProgress(1);
+        }
     }
+#if defined(DMX_FUSION_AVX2)
+    if (stream)
+        _mm_sfence();
+#endif
 }
 
 void kernelPyramidUp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

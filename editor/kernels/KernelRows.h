@@ -93,11 +93,11 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
 constexpr int kSharedRowRun = 16;
 
 template <class Take, class Rows>
-void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, Rows&& rows)
+void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, Rows&& rows, int run = kSharedRowRun)
 {
     int counted = 0;
     for (int from = take(); from < total; from = take()) {
-        const int to = std::min(total, from + kSharedRowRun);
+        const int to = std::min(total, from + run);
         rows(from, to);
         const int step = std::min(to - from, share - counted);
         if (step > 0) {
@@ -111,7 +111,9 @@ void takeRowRuns(int total, int share, FilterThreadWorker* worker, Take&& take, 
 
 // Whether the request's bands share their rows (more than one at work); then first..last is
 // the span of rows all of them cover together with start..end, none past limit.
-inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, int limit, int* first, int* last)
+// The bands' rows are "startY" to "endY", or other keys for bands of items.
+inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, int limit, int* first, int* last,
+                          const char* startKey = "startY", const char* endKey = "endY")
 {
     if (req->activeBands <= 1 || req->bands.size() < req->activeBands)
         return false;
@@ -119,8 +121,8 @@ inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, 
     *last = end;
     for (int i = 0; i < req->activeBands; ++i) {
         const QVariantMap& other = req->bands.at(i);
-        *first = std::min(*first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
-        *last = std::max(*last, std::min(limit, other.value(QStringLiteral("endY")).toInt()));
+        *first = std::min(*first, std::max(0, other.value(QLatin1String(startKey)).toInt()));
+        *last = std::max(*last, std::min(limit, other.value(QLatin1String(endKey)).toInt()));
     }
     return true;
 }

@@ -247,6 +247,10 @@ void TestImageStackKernels::pyramidDownHalves_data()
     QTest::newRow("colour 5 x 4") << 5 << 4 << CV_32FC3;
     // Six inner pixels: the two-pixel step takes them all, none left to the four-lane step.
     QTest::newRow("colour 9 x 16") << 9 << 16 << CV_32FC3;
+    // Bands take runs of rows in turn, each run starting its rows afresh.
+    QTest::newRow("colour 301 x 40 in runs") << 301 << 40 << CV_32FC3;
+    // A level of 32 MB or more is written past the caches.
+    QTest::newRow("colour 3402 x 3400 streamed") << 3402 << 3400 << CV_32FC3;
 }
 
 // The same filter, borders and edge rules as OpenCV's pyramid, on any band count.

@@ -1,6 +1,8 @@
 #include "editor/filter/SmoothScale.h"
 
 #include "editor/filter/FilterThreadWorker.h"
+#include "imageworker/ImageAllocation.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -223,6 +225,20 @@ __attribute__((target("sse4.1"))) void mixRowLanes(__m128i* out, const uint* row
     }
 }
 
+// One pixel of the up case's vertical mix, colours at most the alpha (lane 3); every lane is
+// already at most 255.
+__attribute__((target("sse4.1"))) inline __m128i verticalMix(__m128i base, __m128i difference, __m128i weight)
+{
+    const __m128i v = _mm_srli_epi32(_mm_add_epi32(base, _mm_mullo_epi32(difference, weight)), 16);
+    return _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+__attribute__((target("sse4.1"))) inline uint packedLanes(__m128i v)
+{
+    const __m128i words = _mm_packus_epi32(v, v);
+    return uint(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
 // The both-axes-up case: each source row is mixed across once and kept while destination rows
 // fall between the same two source rows, then every pixel is one vertical mix, written as
 // top x 256 + (bottom - top) x weight. Mixing a level times 256 vertically and shifting by 16
@@ -268,17 +284,25 @@ __attribute__((target("sse4.1"))) void smoothScaleUpRowsSse41(const ScaleInfo* i
             havePair = true;
         }
         const __m128i weight = _mm_set1_epi32(yap);
-        for (int x = 0; x < columns; ++x) {
-            if (yap == 0 && xapoints[x] == 0) {
-                out[x] = row[xpoints[x]];
-                continue;
+        int x = 0;
+        if (yap > 0) {
+            // Four pixels a store, on 16-byte boundaries.
+            for (; x < columns && (reinterpret_cast<quintptr>(out + x) & 15) != 0; ++x)
+                out[x] = packedLanes(verticalMix(base[size_t(x)], difference[size_t(x)], weight));
+            for (; x + 4 <= columns; x += 4) {
+                const __m128i low = _mm_packus_epi32(verticalMix(base[size_t(x)], difference[size_t(x)], weight),
+                                                     verticalMix(base[size_t(x) + 1], difference[size_t(x) + 1], weight));
+                const __m128i high =
+                    _mm_packus_epi32(verticalMix(base[size_t(x) + 2], difference[size_t(x) + 2], weight),
+                                     verticalMix(base[size_t(x) + 3], difference[size_t(x) + 3], weight));
+                _mm_store_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
             }
-            const __m128i v =
-                _mm_srli_epi32(_mm_add_epi32(base[size_t(x)], _mm_mullo_epi32(difference[size_t(x)], weight)), 16);
-            // Colours at most the alpha (lane 3); every lane is already at most 255.
-            const __m128i limited = _mm_min_epu32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
-            const __m128i words = _mm_packus_epi32(limited, limited);
-            out[x] = uint(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+        for (; x < columns; ++x) {
+            if (yap == 0 && xapoints[x] == 0)
+                out[x] = row[xpoints[x]];
+            else
+                out[x] = packedLanes(verticalMix(base[size_t(x)], difference[size_t(x)], weight));
         }
         if (context) {
             context->stepProgress(1);
@@ -489,4 +513,26 @@ void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx
                 return;
         }
     }
+}
+
+QImage smoothScaled(const QImage& image, const QSize& size)
+{
+    const QImage::Format format = image.format();
+    if (image.isNull() || image.size() == size || size.isEmpty() ||
+        (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_RGB32))
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out = newWorkImage(size, QImage::Format_ARGB32_Premultiplied);
+    ScaleInfo* info = out.isNull() ? nullptr
+                                   : calcScaleInfo(source, source.width(), source.height(), size.width(), size.height(), true);
+    if (!info)
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto* dest = reinterpret_cast<uint*>(out.bits());
+    const int dow = int(out.bytesPerLine() / 4), sow = int(source.bytesPerLine() / 4);
+    ThreadUtil::runBands(size.height(), [&](int first, int end) {
+        smoothScaleRows(info, dest, 0, 0, 0, 0, size.width(), size.height(), dow, sow, first, end, nullptr);
+    });
+    freeScaleInfo(info);
+    return out;
 }

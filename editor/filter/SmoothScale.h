@@ -33,3 +33,8 @@ ScaleInfo* freeScaleInfo(ScaleInfo* info);
 // returns at once when a cancel is seen.
 void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx, int dy, int dw, int dh, int dow,
                      int sow, int firstRow, int endRow, FilterThreadWorker* context);
+
+// Qt's smooth scaling (QImage::scaled with Qt::SmoothTransformation) of a 32-bit picture on
+// these tables, in row bands on the process's band threads, into a new work image, premultiplied.
+// Other formats, equal or empty sizes and a table that cannot be made go through Qt.
+QImage smoothScaled(const QImage& image, const QSize& size);

@@ -1,6 +1,7 @@
 #include "editor/lines/AlphaMatte.h"
 
 #include "common/shell/Resources.h"
+#include "editor/filter/SmoothScale.h"
 #include "editor/filter/TensorInterpreter.h"
 
 #include <QThread>
@@ -20,8 +21,8 @@ std::vector<float> mattingInput(const QImage& source, const QSize& size)
 {
     if (source.isNull() || size.isEmpty())
         return {};
-    const QImage scaled = source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                  .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The reduction reads the whole photo: banded, on the tables Qt's smooth scaling uses.
+    const QImage scaled = smoothScaled(source.convertToFormat(QImage::Format_ARGB32_Premultiplied), size);
     std::vector<float> input(size_t(size.width()) * size.height() * 4);
     float* out = input.data();
     for (int y = 0; y < scaled.height(); ++y) {
@@ -42,8 +43,10 @@ QImage matteFromOutput(const float* values, const QSize& size, const QSize& targ
 {
     if (!values || size.isEmpty())
         return QImage();
-    QImage matte(size, QImage::Format_ARGB32);
-    matte.fill(QColor(Qt::black));
+    // Opaque grey: the premultiplied and the straight pixels are the same bits.
+    QImage matte(size, QImage::Format_ARGB32_Premultiplied);
+    if (matte.isNull())
+        return QImage();
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(matte.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
@@ -54,8 +57,10 @@ QImage matteFromOutput(const float* values, const QSize& size, const QSize& targ
             row[x] = qRgb(g, g, g);
         }
     }
-    // Smooth scaling hands back premultiplied pixels; the matte is opaque, so nothing is lost.
-    return matte.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    // The enlargement writes the whole photo once, in bands; its pixels stay opaque.
+    QImage out = smoothScaled(matte, target);
+    out.reinterpretAsFormat(QImage::Format_ARGB32);
+    return out;
 }
 
 QImage alphaMatte(const QImage& source)

@@ -4,8 +4,6 @@
 #include "editor/filter/SmoothScale.h"
 #include "editor/filter/TensorInterpreter.h"
 #include "image/Image.h"
-#include "imageworker/ImageAllocation.h"
-#include "imageworker/ThreadUtil.h"
 
 #include <QFile>
 #include <QHash>
@@ -47,31 +45,6 @@ void writePixels(const QImage& image, float* out)
             out[2] = float(qBlue(row[x]));
         }
     }
-}
-
-// Qt's smooth scaling of 32-bit pictures, on the same tables and sums, in row bands at once: the
-// preview's reduction of a whole photo and the enlargement back are most of its time. Other
-// formats go through Qt.
-QImage smoothScaled(const QImage& image, const QSize& size)
-{
-    const QImage::Format format = image.format();
-    if (image.isNull() || image.size() == size || size.isEmpty() ||
-        (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
-         format != QImage::Format_RGB32))
-        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out = newWorkImage(size, QImage::Format_ARGB32_Premultiplied);
-    ScaleInfo* info = out.isNull() ? nullptr
-                                   : calcScaleInfo(source, source.width(), source.height(), size.width(), size.height(), true);
-    if (!info)
-        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto* dest = reinterpret_cast<uint*>(out.bits());
-    const int dow = int(out.bytesPerLine() / 4), sow = int(source.bytesPerLine() / 4);
-    ThreadUtil::runBands(size.height(), [&](int first, int end) {
-        smoothScaleRows(info, dest, 0, 0, 0, 0, size.width(), size.height(), dow, sow, first, end, nullptr);
-    });
-    freeScaleInfo(info);
-    return out;
 }
 
 // Rounded and clamped, NaN reading 0: an unbounded model output never wraps round.

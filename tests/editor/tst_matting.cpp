@@ -22,6 +22,8 @@ private slots:
     void matteStretchesToThePhoto_data();
     void matteStretchesToThePhoto();
     void inputIsNormalisedPerChannel();
+    void scalingMatchesQtSmoothScaling_data();
+    void scalingMatchesQtSmoothScaling();
     void missingModelGivesThePhoto();
     void pageShowsMatteAndKeepsAmount();
     void pageRestoresStoredAmount_data();
@@ -104,6 +106,67 @@ void TestMatting::inputIsNormalisedPerChannel()
         QVERIFY2(std::fabs(input[size_t(i)] - expected[i]) < 1e-5f, qPrintable(QString::number(i)));
     // Any photo is squeezed to the asked size.
     QCOMPARE(int(mattingInput(generatedPicture(90, 30, 2), QSize(16, 16)).size()), 16 * 16 * 4);
+}
+
+void TestMatting::scalingMatchesQtSmoothScaling_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::newRow("larger both ways") << QSize(1500, 1000);
+    QTest::newRow("narrower, taller") << QSize(200, 900);
+    QTest::newRow("wider, shorter") << QSize(700, 120);
+    QTest::newRow("smaller both ways") << QSize(100, 80);
+    QTest::newRow("the model's size") << QSize(384, 384);
+}
+
+void TestMatting::scalingMatchesQtSmoothScaling()
+{
+    QFETCH(QSize, photo);
+    const QSize model(384, 384);
+    // The reduction to the model's size keeps within one level of Qt's smooth scaling, and each
+    // value is the normalisation of its level.
+    const QImage picture = generatedPicture(photo.width(), photo.height(), 11);
+    const QImage squeezed = picture.scaled(model, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::vector<float> input = mattingInput(picture, model);
+    QCOMPARE(int(input.size()), model.width() * model.height() * 4);
+    const float mean[3] = {0.485f, 0.456f, 0.406f}, deviation[3] = {0.229f, 0.224f, 0.225f};
+    int worstInput = 0;
+    for (int y = 0; y < model.height(); ++y)
+        for (int x = 0; x < model.width(); ++x) {
+            const uchar* expected = squeezed.constScanLine(y) + x * 4;
+            const float* value = &input[(size_t(y) * model.width() + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int level = int(std::lround((value[c] * deviation[c] + mean[c]) * 255.0f));
+                QCOMPARE(value[c], (level / 255.0f - mean[c]) / deviation[c]);
+                worstInput = std::max(worstInput, std::abs(level - int(expected[c])));
+            }
+            QCOMPARE(value[3], 1.0f);
+        }
+    QVERIFY2(worstInput <= 1, qPrintable(QString::number(worstInput)));
+
+    // The matte of every level stretched to the photo: opaque grey within one level of Qt's
+    // smooth scaling of the levels.
+    std::vector<float> values(size_t(model.width()) * model.height());
+    QImage levels(model, QImage::Format_ARGB32);
+    quint32 s = 7;
+    for (int y = 0; y < model.height(); ++y)
+        for (int x = 0; x < model.width(); ++x) {
+            s = s * 1664525u + 1013904223u;
+            const int g = int(s >> 24);
+            values[size_t(y) * model.width() + x] = g / 255.0f;
+            levels.setPixel(x, y, qRgb(g, g, g));
+        }
+    const QImage matte = matteFromOutput(values.data(), model, photo);
+    const QImage expected = levels.scaled(photo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(matte.format(), QImage::Format_ARGB32);
+    QCOMPARE(matte.size(), photo);
+    int worstMatte = 0;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb p = matte.pixel(x, y);
+            QVERIFY(qAlpha(p) == 255 && qRed(p) == qBlue(p) && qGreen(p) == qBlue(p));
+            worstMatte = std::max(worstMatte, std::abs(qBlue(p) - qBlue(expected.pixel(x, y))));
+        }
+    QVERIFY2(worstMatte <= 1, qPrintable(QString::number(worstMatte)));
 }
 
 void TestMatting::missingModelGivesThePhoto()

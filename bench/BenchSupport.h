@@ -6,6 +6,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <benchmark/benchmark.h>
 
@@ -365,6 +366,8 @@ inline void addComparison(const char* benchmarkName, const std::string& name, vo
 inline void start(int* argc, char** argv)
 {
     benchmark::Initialize(argc, argv);
+    // Work that bands on the image worker pool runs on as many threads as the peer.
+    ThreadUtil::setImageWorkerThreadCount(threads());
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 

@@ -596,7 +596,7 @@ __attribute__((target("avx2"))) inline int rankCode(const quint16* a, int low, i
 
 // The selection's steps after a partition of [low, high] (pivot at hh, next low bound `next`)
 // on the entries a[] and their keys `slotKeys`; returns the winner's index.
-__attribute__((target("avx2,bmi,lzcnt"))) inline int finishWhole(quint16* a, int count, int low, int high, int hh,
+__attribute__((target("avx2,bmi,lzcnt"), always_inline)) inline int finishWhole(quint16* a, int count, int low, int high, int hh,
                                                                int next, __m256i slotKeys, __m256i e0, __m256i e1)
 {
     const int k = (count - 1) / 2;

@@ -550,10 +550,19 @@ SmallRanges buildSmallRanges()
     for (int n = 3; n <= kSmallRange; ++n) {
         const int codes = int(t.power[n][n - 1]) * n;
         for (int code = 0; code < codes; ++code) {
+            int rank[kSmallRange];
+            for (int i = 0, c = code; i < n; ++i, c /= n)
+                rank[i] = c % n;
+            // Only codes of competition ranks occur (each rank counts the smaller ones).
+            bool ranks = true;
+            for (int i = 0; i < n; ++i)
+                ranks = ranks && rank[i] == int(std::count_if(rank, rank + n, [&](int r) { return r < rank[i]; }));
+            if (!ranks)
+                continue;
             for (int at = 0; at < n; ++at) {
                 quint16 e[kSmallRange];
-                for (int i = 0, c = code; i < n; ++i, c /= n)
-                    e[i] = quint16(((c % n) << 8) | i);
+                for (int i = 0; i < n; ++i)
+                    e[i] = quint16((rank[i] << 8) | i);
                 const quint16 won = selectRank(e, 0, n - 1, at, keyAbove16);
                 t.slot[size_t(t.offset[n]) + size_t(code) * size_t(n) + size_t(at)] = uchar(won & 0xff);
             }

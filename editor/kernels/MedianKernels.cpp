@@ -585,12 +585,12 @@ __attribute__((target("avx2"))) inline int rankCode(const quint16* a, int low, i
     const __m128i keys = _mm_shuffle_epi8(words, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14));
     const __m256i tiled = _mm256_broadcastsi128_si256(keys);
     // Eight copies of key i in row i: rows 0 .. 3 and 4 .. 7.
-    const __m256i rows0 = _mm256_shuffle_epi8(
-        tiled, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-    const __m256i rows1 = _mm256_shuffle_epi8(
-        tiled, _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7));
-    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2,
-                                          3, 4, 5, 6, 7);
+    const __m256i rows0 = _mm256_shuffle_epi8(tiled, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                      2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i rows1 = _mm256_shuffle_epi8(tiled, _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,
+                                                                      6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7));
+    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
+                                          0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
     // One in lane (i, j) for each key j < n below key i.
     const __m256i ones = _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(n)), lane), _mm256_set1_epi8(1));
     const __m256i zero = _mm256_setzero_si256();
@@ -605,8 +605,9 @@ __attribute__((target("avx2"))) inline int rankCode(const quint16* a, int low, i
 
 // The selection's steps after a partition of [low, high] (pivot at hh, next low bound `next`)
 // on the entries a[] and their keys `slotKeys`; returns the winner's index.
-__attribute__((target("avx2,bmi,lzcnt"), always_inline)) inline int finishWhole(quint16* a, int count, int low, int high, int hh,
-                                                               int next, __m256i slotKeys, __m256i e0, __m256i e1)
+__attribute__((target("avx2,bmi,lzcnt"), always_inline)) inline int finishWhole(quint16* a, int count, int low,
+                                                                               int high, int hh, int next,
+                                                                               __m256i slotKeys, __m256i e0, __m256i e1)
 {
     const int k = (count - 1) / 2;
     while (hh != k) {

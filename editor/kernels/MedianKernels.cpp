@@ -204,10 +204,8 @@ inline bool keyAbove(quint32 a, quint32 b)
 // Partial quick selection that leaves the middle entry, by `above`, at (count - 1) / 2; the
 // swaps are those of the median kernels' published order, so ties resolve the same way.
 template <typename T, typename Above>
-T selectMiddle(T* a, int count, Above above)
+T selectRank(T* a, int low, int high, int k, Above above)
 {
-    int low = 0, high = count - 1;
-    const int k = (count - 1) / 2;
     for (;;) {
         if (high <= low)
             return a[k];
@@ -242,6 +240,13 @@ T selectMiddle(T* a, int count, Above above)
         if (hh >= k)
             high = hh - 1;
     }
+}
+
+// The same steps on [0, count - 1] for rank (count - 1) / 2.
+template <typename T, typename Above>
+T selectMiddle(T* a, int count, Above above)
+{
+    return selectRank(a, 0, count - 1, (count - 1) / 2, above);
 }
 
 int selectPackedByKey(quint32* a, int count)
@@ -514,10 +519,95 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int shortcutWinner(__m256i all,
     return -1;
 }
 
+// A selection's steps on a range of n slots touch that range only and depend on how its keys
+// compare alone, so for small n the slot whose entry lands at offset t is looked up by the
+// competition ranks of the n keys (r_i = number of smaller keys, code = sum r_i n^i), taken from
+// the same selection run once on ranks.
+constexpr int kSmallRange = 6;
+
+struct SmallRanges {
+    // slot[offset[n] + code * n + t]
+    std::vector<uchar> slot;
+    int offset[kSmallRange + 1] = {};
+    // n^i for i < n, 0 beyond: the code's weights per rank lane.
+    alignas(32) quint64 power[kSmallRange + 1][8] = {};
+};
+
+SmallRanges buildSmallRanges()
+{
+    SmallRanges t;
+    size_t size = 0;
+    for (int n = 3; n <= kSmallRange; ++n) {
+        int codes = 1;
+        for (int i = 0; i < n; ++i) {
+            t.power[n][i] = quint64(codes);
+            codes *= n;
+        }
+        t.offset[n] = int(size);
+        size += size_t(codes) * size_t(n);
+    }
+    t.slot.resize(size);
+    for (int n = 3; n <= kSmallRange; ++n) {
+        const int codes = int(t.power[n][n - 1]) * n;
+        for (int code = 0; code < codes; ++code) {
+            int rank[kSmallRange];
+            for (int i = 0, c = code; i < n; ++i, c /= n)
+                rank[i] = c % n;
+            // Only codes of competition ranks occur (each rank counts the smaller ones).
+            bool ranks = true;
+            for (int i = 0; i < n; ++i)
+                ranks = ranks && rank[i] == int(std::count_if(rank, rank + n, [&](int r) { return r < rank[i]; }));
+            if (!ranks)
+                continue;
+            for (int at = 0; at < n; ++at) {
+                quint16 e[kSmallRange];
+                for (int i = 0; i < n; ++i)
+                    e[i] = quint16((rank[i] << 8) | i);
+                const quint16 won = selectRank(e, 0, n - 1, at, keyAbove16);
+                t.slot[size_t(t.offset[n]) + size_t(code) * size_t(n) + size_t(at)] = uchar(won & 0xff);
+            }
+        }
+    }
+    return t;
+}
+
+const SmallRanges& smallRanges()
+{
+    static const SmallRanges t = buildSmallRanges();
+    return t;
+}
+
+// The ranks code of the keys of slots low .. low + n - 1 (n <= 8, low <= 24; entries keep the
+// key XOR 0x80 in their low byte, so signed bytes compare).
+__attribute__((target("avx2"))) inline int rankCode(const quint16* a, int low, int n, const SmallRanges& t)
+{
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + low));
+    const __m128i keys = _mm_shuffle_epi8(words, _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14));
+    const __m256i tiled = _mm256_broadcastsi128_si256(keys);
+    // Eight copies of key i in row i: rows 0 .. 3 and 4 .. 7.
+    const __m256i rows0 = _mm256_shuffle_epi8(tiled, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                      2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+    const __m256i rows1 = _mm256_shuffle_epi8(tiled, _mm256_setr_epi8(4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5,
+                                                                      6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7));
+    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
+                                          0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    // One in lane (i, j) for each key j < n below key i.
+    const __m256i ones = _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(char(n)), lane), _mm256_set1_epi8(1));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i r0 = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpgt_epi8(rows0, tiled), ones), zero);
+    const __m256i r1 = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpgt_epi8(rows1, tiled), ones), zero);
+    const __m256i* power = reinterpret_cast<const __m256i*>(t.power[n]);
+    const __m256i sum = _mm256_add_epi64(_mm256_mul_epu32(r0, _mm256_load_si256(power)),
+                                         _mm256_mul_epu32(r1, _mm256_load_si256(power + 1)));
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    return int(_mm_cvtsi128_si64(_mm_add_epi64(half, _mm_unpackhi_epi64(half, half))));
+}
+
 // The selection's steps after a partition of [low, high] (pivot at hh, next low bound `next`)
 // on the entries a[] and their keys `slotKeys`; returns the winner's index.
-__attribute__((target("avx2,bmi,lzcnt"))) inline int finishWhole(quint16* a, int count, int low, int high, int hh,
-                                                               int next, __m256i slotKeys, __m256i e0, __m256i e1)
+__attribute__((target("avx2,bmi,lzcnt"), always_inline)) inline int finishWhole(quint16* a, int count, int low,
+                                                                               int high, int hh, int next,
+                                                                               __m256i slotKeys, __m256i e0, __m256i e1)
 {
     const int k = (count - 1) / 2;
     while (hh != k) {
@@ -532,6 +622,12 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int finishWhole(quint16* a, int
             if (high == low + 1)
                 orderBiased(a, low, high);
             break;
+        }
+        if (high - low < kSmallRange) {
+            const SmallRanges& t = smallRanges();
+            const int n = high - low + 1;
+            const int code = rankCode(a, low, n, t);
+            return a[low + t.slot[size_t(t.offset[n]) + size_t(code) * size_t(n) + size_t(k - low)]] >> 8;
         }
         hh = partitionWhole(a, low, high, &next, false, e0, e1, slotKeys);
     }

@@ -316,6 +316,10 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
     for (int bands : {1, 3, 16})
         for (int keys : {2, 3, 5, 20})
             QTest::addRow("side 5, %d keys, 77 x 21 in %d bands", keys, bands) << 5 << bands << 50 << keys << 77 << 21;
+    // Eight and twelve keys: the selection's later steps run on short ranges of mixed keys.
+    for (int n : {3, 4, 5})
+        for (int keys : {8, 12})
+            QTest::addRow("side %d, %d keys, 77 x 21", n, keys) << n << 3 << 50 << keys << 77 << 21;
 }
 
 // Three colours on each of three (or twenty) keys, so nearly every window ties at its median key

@@ -164,7 +164,19 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
         // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
         // each pass splats under its own label, and a later label covers an earlier one.
         // The splat strips read the layers from the fold-free ranges: no map of the whole picture.
-        mesh.markFoldFreeRegion(threads, false);
+        // On the worker's band threads rather than threads of its own.
+        const WarpMeshEngine::RangeRunner runner = [&](int count, int grain, const std::function<void(int, int)>& body) {
+            FilterThreadWorkerReq scan;
+            scan.name = QStringLiteral("Warp");
+            scan.setSourceImage(source);
+            runKernelRows(&scan,
+                          {{QStringLiteral("func"), QStringLiteral("ranges")},
+                           {QStringLiteral("body"), pointerVariant(&body)},
+                           {QStringLiteral("count"), count},
+                           {QStringLiteral("grain"), grain}},
+                          true, q, q);
+        };
+        mesh.markFoldFreeRegion(threads, false, runner);
         passes.append(pass(2, 1, 0, W - 1, 0, H - 1));
         const int hw = W / 2, hh = H / 2;
         const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},
@@ -319,7 +331,7 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return source.copy();
-    canvas.fill(0);
+    // Cleared by the fill itself.
     FilterRotateWorker::fillBackground(canvas, parameters);
     if (!transformed.isNull()) {
         QPainter painter(&canvas);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -468,12 +469,27 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     constexpr int stripRows = 64;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
-    const std::unique_ptr<float, void (*)(void*)> cellBlock(
-            static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))), std::free);
-    const std::unique_ptr<uchar, void (*)(void*)> labelBlock(
-            static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)), std::free);
-    float* const cells = cellBlock.get();
-    uchar* const labels = labelBlock.get();
+    // Each band thread keeps its strip for the next run: fresh blocks cost a fault per page, and
+    // a page read before it is written (the splats add to what they find) is mapped to the shared
+    // zero page and copied on the first write, with a TLB flush on every processor running the
+    // program. The strip loop below leaves every row it used clear again, so a kept strip is clean.
+    // A strip of a picture wider than keptWidth is not kept.
+    constexpr size_t keptWidth = 16384;
+    struct Strip {
+        std::unique_ptr<float, void (*)(void*)> cells{nullptr, std::free};
+        std::unique_ptr<uchar, void (*)(void*)> labels{nullptr, std::free};
+        size_t count = 0;
+    };
+    thread_local Strip kept;
+    Strip fresh;
+    Strip& strip = stripCells <= size_t(stripRows) * keptWidth ? kept : fresh;
+    if (strip.count < stripCells || !strip.cells || !strip.labels) {
+        strip.cells.reset(static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))));
+        strip.labels.reset(static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)));
+        strip.count = stripCells;
+    }
+    float* const cells = strip.cells.get();
+    uchar* const labels = strip.labels.get();
     if (!cells || !labels)
         return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
@@ -553,14 +569,35 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         worker->stepProgress(end - start - reported);
 }
 
+// Ranges of "count" items, "grain" at a time, through the function at "body": each band takes
+// the next range from the request's counter until none is left.
+void ranges(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* body = SampleCoords::pointer<const std::function<void(int, int)>>(band, "body");
+    const int count = band.value(QStringLiteral("count")).toInt();
+    const int grain = std::max(1, band.value(QStringLiteral("grain")).toInt());
+    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    const int end = std::max(start, band.value(QStringLiteral("endY")).toInt());
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (body && *body)
+        for (int from = req->rowsTaken.take(grain); from < count; from = req->rowsTaken.take(grain))
+            (*body)(from, std::min(count, from + grain));
+    if (end > start)
+        worker->stepProgress(end - start);
+}
+
 } // namespace
 
 void kernelWarp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    const QString func = band.value(QStringLiteral("func")).toString();
+    if (func == QLatin1String("ranges")) {
+        ranges(req, band, worker);
+        return;
+    }
     auto* engine = SampleCoords::pointer<WarpMeshEngine>(band, "engine");
     if (!engine)
         return;
-    const QString func = band.value(QStringLiteral("func")).toString();
     if (func == QLatin1String("calc"))
         calc(req, band, worker, engine);
     else if (func == QLatin1String("calcImage"))

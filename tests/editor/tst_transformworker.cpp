@@ -425,6 +425,9 @@ void TestTransformWorker::previewAfterAChangeEqualsAFreshOne_data()
     QTest::newRow("transparent") << "transparent" << true;
     QTest::newRow("the picture changed in place") << "picture" << true;
     QTest::newRow("a picture of another size") << "size" << true;
+    // The band threads keep their splat strips from one warp for the next: a wider canvas after
+    // a narrower one, each strip laid into rows the last warp used.
+    QTest::newRow("a wider picture") << "wider" << true;
 }
 
 // A panel's worker runs one preview after another; the next one, after any change of the
@@ -460,10 +463,15 @@ void TestTransformWorker::previewAfterAChangeEqualsAFreshOne()
     } else if (change == "size") {
         source = noisyPicture(90, 71, 5);
         next.insert("orgRect", QRect(0, 0, 90, 71));
+    } else if (change == "wider") {
+        source = noisyPicture(150, 64, 9);
+        next = action(QSize(150, 64), bentGeometry(150, 64, -1.0), false, true);
     }
     const QImage after = worker.process(source, next, 0, 100);
+    // Fresh threads too: nothing the last warp left on the worker's threads may change the next.
+    FilterWorkerController freshThreads(3);
     FilterTransformWorker fresh;
-    fresh.setController(&controller);
+    fresh.setController(&freshThreads);
     const QImage expected = fresh.process(source, next, 0, 100);
     QVERIFY(!expected.isNull());
     QCOMPARE(after, expected);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +98,20 @@ FilterTransformWorker::WarpKey FilterTransformWorker::warpKeyOf(const QImage& im
     return key;
 }
 
+void FilterTransformWorker::runRanges(const QImage& image, int count, int grain,
+                                      const std::function<void(int, int)>& body, int progress)
+{
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Warp");
+    request.setSourceImage(image);
+    runKernelRows(&request,
+                  {{QStringLiteral("func"), QStringLiteral("ranges")},
+                   {QStringLiteral("body"), pointerVariant(&body)},
+                   {QStringLiteral("count"), count},
+                   {QStringLiteral("grain"), grain}},
+                  true, progress, progress);
+}
+
 QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap& parameters, int from, int to,
                                         QPoint& offset)
 {
@@ -165,18 +180,9 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
         // each pass splats under its own label, and a later label covers an earlier one.
         // The splat strips read the layers from the fold-free ranges: no map of the whole picture.
         // On the worker's band threads rather than threads of its own.
-        const WarpMeshEngine::RangeRunner runner = [&](int count, int grain, const std::function<void(int, int)>& body) {
-            FilterThreadWorkerReq scan;
-            scan.name = QStringLiteral("Warp");
-            scan.setSourceImage(source);
-            runKernelRows(&scan,
-                          {{QStringLiteral("func"), QStringLiteral("ranges")},
-                           {QStringLiteral("body"), pointerVariant(&body)},
-                           {QStringLiteral("count"), count},
-                           {QStringLiteral("grain"), grain}},
-                          true, q, q);
-        };
-        mesh.markFoldFreeRegion(threads, false, runner);
+        mesh.markFoldFreeRegion(threads, false, [&](int count, int grain, const std::function<void(int, int)>& body) {
+            runRanges(source, count, grain, body, q);
+        });
         passes.append(pass(2, 1, 0, W - 1, 0, H - 1));
         const int hw = W / 2, hh = H / 2;
         const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},
@@ -331,7 +337,13 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return source.copy();
-    // Cleared by the fill itself.
+    // A fresh canvas's pages are first written on the band threads: one thread faulting them in
+    // one by one takes longer than the splats of a preview's band. The fill clears it again.
+    uchar* const canvasBits = canvas.bits();
+    const qsizetype canvasLine = canvas.bytesPerLine();
+    runRanges(canvas, canvas.height(), 64, [&](int begin, int end) {
+        std::memset(canvasBits + begin * canvasLine, 0, size_t((end - begin) * canvasLine));
+    }, b);
     FilterRotateWorker::fillBackground(canvas, parameters);
     if (!transformed.isNull()) {
         QPainter painter(&canvas);

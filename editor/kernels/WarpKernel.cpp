@@ -39,6 +39,38 @@ __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint
     for (int k = 0; k < 5; ++k)
         planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
     int x = 0;
+    // Eight cells a step while eight fit, with the same steps lane by lane.
+    {
+        const __m256 zero8 = _mm256_setzero_ps(), top8 = _mm256_set1_ps(255.0f);
+        for (; x + 7 < w2; x += 8) {
+            const __m256 wt = _mm256_loadu_ps(planes[WarpMeshEngine::Weight] + x);
+            const __m256 reached = _mm256_cmp_ps(wt, zero8, _CMP_NEQ_UQ);
+            const int any = _mm256_movemask_ps(reached);
+            if (!any)
+                continue;
+            const __m256i a = _mm256_cvtps_epi32(_mm256_min_ps(
+                    _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Alpha] + x), wt), zero8), top8));
+            const __m256i r = _mm256_min_epi32(
+                    _mm256_cvtps_epi32(_mm256_min_ps(
+                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Red] + x), wt), zero8), top8)),
+                    a);
+            const __m256i g = _mm256_min_epi32(
+                    _mm256_cvtps_epi32(_mm256_min_ps(
+                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Green] + x), wt), zero8), top8)),
+                    a);
+            const __m256i b = _mm256_min_epi32(
+                    _mm256_cvtps_epi32(_mm256_min_ps(
+                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Blue] + x), wt), zero8), top8)),
+                    a);
+            const __m256i words = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                                  _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+            auto* at = reinterpret_cast<__m256i*>(out + x);
+            if (any == 0xff)
+                _mm256_storeu_si256(at, words);
+            else
+                _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), words, _mm256_castps_si256(reached)));
+        }
+    }
     for (; x + 3 < w2; x += 4) {
         const __m128 wt = _mm_loadu_ps(planes[WarpMeshEngine::Weight] + x);
         const __m128 reached = _mm_cmpneq_ps(wt, zero);

@@ -29,9 +29,17 @@ namespace {
 #if DMX_WARP_FIELD_VECTOR
 bool fieldHasAvx2();
 
-// Four cells a step with the divisions of the plain loop: max with 0 first turns NaN into 0,
-// the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit minimum limits
-// the colours by alpha, and a cell of weight 0 keeps its word. Returns the first cell left.
+// Eight cells of a plane divided by their weights, limited to 0 .. 255 (NaN to 0) and rounded.
+__attribute__((target("avx2"))) inline __m256i levels8(const float* plane, __m256 wt)
+{
+    const __m256 v = _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(plane), wt), _mm256_setzero_ps());
+    return _mm256_cvtps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f)));
+}
+
+// Eight, then four cells a step with the divisions of the plain loop: max with 0 first turns NaN
+// into 0, the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit
+// minimum limits the colours by alpha, and a cell of weight 0 keeps its word. Returns the first
+// cell left.
 __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2)
 {
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
@@ -40,36 +48,24 @@ __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint
         planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
     int x = 0;
     // Eight cells a step while eight fit, with the same steps lane by lane.
-    {
-        const __m256 zero8 = _mm256_setzero_ps(), top8 = _mm256_set1_ps(255.0f);
-        for (; x + 7 < w2; x += 8) {
-            const __m256 wt = _mm256_loadu_ps(planes[WarpMeshEngine::Weight] + x);
-            const __m256 reached = _mm256_cmp_ps(wt, zero8, _CMP_NEQ_UQ);
-            const int any = _mm256_movemask_ps(reached);
-            if (!any)
-                continue;
-            const __m256i a = _mm256_cvtps_epi32(_mm256_min_ps(
-                    _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Alpha] + x), wt), zero8), top8));
-            const __m256i r = _mm256_min_epi32(
-                    _mm256_cvtps_epi32(_mm256_min_ps(
-                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Red] + x), wt), zero8), top8)),
-                    a);
-            const __m256i g = _mm256_min_epi32(
-                    _mm256_cvtps_epi32(_mm256_min_ps(
-                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Green] + x), wt), zero8), top8)),
-                    a);
-            const __m256i b = _mm256_min_epi32(
-                    _mm256_cvtps_epi32(_mm256_min_ps(
-                            _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(planes[WarpMeshEngine::Blue] + x), wt), zero8), top8)),
-                    a);
-            const __m256i words = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                                                  _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
-            auto* at = reinterpret_cast<__m256i*>(out + x);
-            if (any == 0xff)
-                _mm256_storeu_si256(at, words);
-            else
-                _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), words, _mm256_castps_si256(reached)));
-        }
+    const __m256 zero8 = _mm256_setzero_ps();
+    for (; x + 7 < w2; x += 8) {
+        const __m256 wt = _mm256_loadu_ps(planes[WarpMeshEngine::Weight] + x);
+        const __m256 reached = _mm256_cmp_ps(wt, zero8, _CMP_NEQ_UQ);
+        const int any = _mm256_movemask_ps(reached);
+        if (!any)
+            continue;
+        const __m256i a = levels8(planes[WarpMeshEngine::Alpha] + x, wt);
+        const __m256i r = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Red] + x, wt), a);
+        const __m256i g = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Green] + x, wt), a);
+        const __m256i b = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Blue] + x, wt), a);
+        const __m256i words = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                              _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        if (any == 0xff)
+            _mm256_storeu_si256(at, words);
+        else
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), words, _mm256_castps_si256(reached)));
     }
     for (; x + 3 < w2; x += 4) {
         const __m128 wt = _mm_loadu_ps(planes[WarpMeshEngine::Weight] + x);

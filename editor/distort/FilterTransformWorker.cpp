@@ -1,5 +1,6 @@
 #include "editor/distort/FilterTransformWorker.h"
 
+#include "common/pickers/CoBrush.h"
 #include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterRotateWorker.h"
@@ -338,13 +339,26 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     if (canvas.isNull())
         return source.copy();
     // A fresh canvas's pages are first written on the band threads: one thread faulting them in
-    // one by one takes longer than the splats of a preview's band. The fill clears it again.
+    // one by one takes longer than the splats of a preview's band. An opaque colour painted over
+    // the whole canvas gives every pixel that colour, so such a fill is written there at once;
+    // any other fill is painted over the cleared canvas.
+    CoBrush fill;
+    if (parameters.contains(QStringLiteral("backgroundBrush")))
+        fill.fromString(parameters.value(QStringLiteral("backgroundBrush")).toString());
+    const QColor colour = fill.color();
+    const bool opaque = fill.type() == CoBrush::Color && fill.opacity() == 255 && colour.isValid() &&
+                        colour.spec() == QColor::Rgb && colour.alpha() == 255;
+    const quint32 word = opaque ? colour.rgba() : 0u;
     uchar* const canvasBits = canvas.bits();
     const qsizetype canvasLine = canvas.bytesPerLine();
     runRanges(canvas, canvas.height(), 64, [&](int begin, int end) {
-        std::memset(canvasBits + begin * canvasLine, 0, size_t((end - begin) * canvasLine));
+        for (int y = begin; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(canvasBits + y * canvasLine);
+            std::fill(row, row + canvas.width(), word);
+        }
     }, b);
-    FilterRotateWorker::fillBackground(canvas, parameters);
+    if (!opaque)
+        FilterRotateWorker::fillBackground(canvas, parameters);
     if (!transformed.isNull()) {
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

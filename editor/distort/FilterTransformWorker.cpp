@@ -1,5 +1,6 @@
 #include "editor/distort/FilterTransformWorker.h"
 
+#include "common/pickers/CoBrush.h"
 #include "editor/kernels/FilterPerspectiveEngine.h"
 #include "editor/kernels/WarpMeshEngine.h"
 #include "editor/filter/FilterRotateWorker.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +99,20 @@ FilterTransformWorker::WarpKey FilterTransformWorker::warpKeyOf(const QImage& im
     return key;
 }
 
+void FilterTransformWorker::runRanges(const QImage& image, int count, int grain,
+                                      const std::function<void(int, int)>& body, int progress)
+{
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Warp");
+    request.setSourceImage(image);
+    runKernelRows(&request,
+                  {{QStringLiteral("func"), QStringLiteral("ranges")},
+                   {QStringLiteral("body"), pointerVariant(&body)},
+                   {QStringLiteral("count"), count},
+                   {QStringLiteral("grain"), grain}},
+                  true, progress, progress);
+}
+
 QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap& parameters, int from, int to,
                                         QPoint& offset)
 {
@@ -164,7 +180,10 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
         // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
         // each pass splats under its own label, and a later label covers an earlier one.
         // The splat strips read the layers from the fold-free ranges: no map of the whole picture.
-        mesh.markFoldFreeRegion(threads, false);
+        // On the worker's band threads rather than threads of its own.
+        mesh.markFoldFreeRegion(threads, false, [&](int count, int grain, const std::function<void(int, int)>& body) {
+            runRanges(source, count, grain, body, q);
+        });
         passes.append(pass(2, 1, 0, W - 1, 0, H - 1));
         const int hw = W / 2, hh = H / 2;
         const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},
@@ -319,8 +338,27 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return source.copy();
-    canvas.fill(0);
-    FilterRotateWorker::fillBackground(canvas, parameters);
+    // A fresh canvas's pages are first written on the band threads: one thread faulting them in
+    // one by one takes longer than the splats of a preview's band. An opaque colour painted over
+    // the whole canvas gives every pixel that colour, so such a fill is written there at once;
+    // any other fill is painted over the cleared canvas.
+    CoBrush fill;
+    if (parameters.contains(QStringLiteral("backgroundBrush")))
+        fill.fromString(parameters.value(QStringLiteral("backgroundBrush")).toString());
+    const QColor colour = fill.color();
+    const bool opaque = fill.type() == CoBrush::Color && fill.opacity() == 255 && colour.isValid() &&
+                        colour.spec() == QColor::Rgb && colour.alpha() == 255;
+    const quint32 word = opaque ? colour.rgba() : 0u;
+    uchar* const canvasBits = canvas.bits();
+    const qsizetype canvasLine = canvas.bytesPerLine();
+    runRanges(canvas, canvas.height(), 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(canvasBits + y * canvasLine);
+            std::fill(row, row + canvas.width(), word);
+        }
+    }, b);
+    if (!opaque)
+        FilterRotateWorker::fillBackground(canvas, parameters);
     if (!transformed.isNull()) {
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);

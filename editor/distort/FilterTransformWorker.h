@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <functional>
+
 // Worker of the "Transform" action (also what the warp panel records): bends the photo with the
 // warp mesh, maps it onto the band's quadrilateral and lays it on a canvas over the fill.
 class FilterTransformWorker : public FilterWorker {
@@ -31,6 +33,8 @@ private:
         bool operator==(const WarpKey& other) const;
     };
     WarpKey warpKeyOf(const QImage& image, const QVariantMap& parameters) const;
+    // body(begin, end) over ranges of 0 .. count, grain items at a time, on the band threads.
+    void runRanges(const QImage& image, int count, int grain, const std::function<void(int, int)>& body, int progress);
 
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -28,9 +29,17 @@ namespace {
 #if DMX_WARP_FIELD_VECTOR
 bool fieldHasAvx2();
 
-// Four cells a step with the divisions of the plain loop: max with 0 first turns NaN into 0,
-// the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit minimum limits
-// the colours by alpha, and a cell of weight 0 keeps its word. Returns the first cell left.
+// Eight cells of a plane divided by their weights, limited to 0 .. 255 (NaN to 0) and rounded.
+__attribute__((target("avx2"))) inline __m256i levels8(const float* plane, __m256 wt)
+{
+    const __m256 v = _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(plane), wt), _mm256_setzero_ps());
+    return _mm256_cvtps_epi32(_mm256_min_ps(v, _mm256_set1_ps(255.0f)));
+}
+
+// Eight, then four cells a step with the divisions of the plain loop: max with 0 first turns NaN
+// into 0, the conversion rounds to the nearest (ties to even) as nearbyint does, the 32-bit
+// minimum limits the colours by alpha, and a cell of weight 0 keeps its word. Returns the first
+// cell left.
 __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2)
 {
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
@@ -38,6 +47,26 @@ __attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint
     for (int k = 0; k < 5; ++k)
         planes[k] = cells + WarpMeshEngine::cellAt(w2, 0, 0, k);
     int x = 0;
+    // Eight cells a step while eight fit, with the same steps lane by lane.
+    const __m256 zero8 = _mm256_setzero_ps();
+    for (; x + 7 < w2; x += 8) {
+        const __m256 wt = _mm256_loadu_ps(planes[WarpMeshEngine::Weight] + x);
+        const __m256 reached = _mm256_cmp_ps(wt, zero8, _CMP_NEQ_UQ);
+        const int any = _mm256_movemask_ps(reached);
+        if (!any)
+            continue;
+        const __m256i a = levels8(planes[WarpMeshEngine::Alpha] + x, wt);
+        const __m256i r = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Red] + x, wt), a);
+        const __m256i g = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Green] + x, wt), a);
+        const __m256i b = _mm256_min_epi32(levels8(planes[WarpMeshEngine::Blue] + x, wt), a);
+        const __m256i words = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                              _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        auto* at = reinterpret_cast<__m256i*>(out + x);
+        if (any == 0xff)
+            _mm256_storeu_si256(at, words);
+        else
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), words, _mm256_castps_si256(reached)));
+    }
     for (; x + 3 < w2; x += 4) {
         const __m128 wt = _mm_loadu_ps(planes[WarpMeshEngine::Weight] + x);
         const __m128 reached = _mm_cmpneq_ps(wt, zero);
@@ -468,12 +497,27 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     constexpr int stripRows = 64;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
-    const std::unique_ptr<float, void (*)(void*)> cellBlock(
-            static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))), std::free);
-    const std::unique_ptr<uchar, void (*)(void*)> labelBlock(
-            static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)), std::free);
-    float* const cells = cellBlock.get();
-    uchar* const labels = labelBlock.get();
+    // Each band thread keeps its strip for the next run: fresh blocks cost a fault per page, and
+    // a page read before it is written (the splats add to what they find) is mapped to the shared
+    // zero page and copied on the first write, with a TLB flush on every processor running the
+    // program. The strip loop below leaves every row it used clear again, so a kept strip is clean.
+    // A strip of a picture wider than keptWidth is not kept.
+    constexpr size_t keptWidth = 16384;
+    struct Strip {
+        std::unique_ptr<float, void (*)(void*)> cells{nullptr, std::free};
+        std::unique_ptr<uchar, void (*)(void*)> labels{nullptr, std::free};
+        size_t count = 0;
+    };
+    thread_local Strip kept;
+    Strip fresh;
+    Strip& strip = stripCells <= size_t(stripRows) * keptWidth ? kept : fresh;
+    if (strip.count < stripCells || !strip.cells || !strip.labels) {
+        strip.cells.reset(static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))));
+        strip.labels.reset(static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)));
+        strip.count = stripCells;
+    }
+    float* const cells = strip.cells.get();
+    uchar* const labels = strip.labels.get();
     if (!cells || !labels)
         return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
@@ -553,14 +597,35 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         worker->stepProgress(end - start - reported);
 }
 
+// Ranges of "count" items, "grain" at a time, through the function at "body": each band takes
+// the next range from the request's counter until none is left.
+void ranges(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* body = SampleCoords::pointer<const std::function<void(int, int)>>(band, "body");
+    const int count = band.value(QStringLiteral("count")).toInt();
+    const int grain = std::max(1, band.value(QStringLiteral("grain")).toInt());
+    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    const int end = std::max(start, band.value(QStringLiteral("endY")).toInt());
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (body && *body)
+        for (int from = req->rowsTaken.take(grain); from < count; from = req->rowsTaken.take(grain))
+            (*body)(from, std::min(count, from + grain));
+    if (end > start)
+        worker->stepProgress(end - start);
+}
+
 } // namespace
 
 void kernelWarp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    const QString func = band.value(QStringLiteral("func")).toString();
+    if (func == QLatin1String("ranges")) {
+        ranges(req, band, worker);
+        return;
+    }
     auto* engine = SampleCoords::pointer<WarpMeshEngine>(band, "engine");
     if (!engine)
         return;
-    const QString func = band.value(QStringLiteral("func")).toString();
     if (func == QLatin1String("calc"))
         calc(req, band, worker, engine);
     else if (func == QLatin1String("calcImage"))

@@ -1209,7 +1209,7 @@ bool columnStops(const ColumnPart& part, const FieldRow& here, const FieldRow& n
 
 } // namespace
 
-void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
+void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap, const RangeRunner& runner)
 {
     const int W = m_size.width(), H = m_size.height();
     layerMap.clear();
@@ -1242,7 +1242,13 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
     };
     const int cx = W / 2, cy = H / 2;
     // Every scan depends on the field alone, so ranges of rows are shared out among threads.
-    auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
+    // Threads started for one marking cost as much as a preview's scans: a runner's are kept.
+    auto parallel = [threads, &runner](int count, const auto& body) {
+        if (runner)
+            runner(count, 64, std::function<void(int, int)>(body));
+        else
+            parallelRanges(threads, count, 64, body);
+    };
 
     // The order along the centre column and the centre row, each point's position found once.
     int upFirst = cy + 1, downLast = cy - 1;

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,10 +50,13 @@ public:
     // Allocates the zero accumulation planes (red, green, blue, alpha, weight) and labels, their
     // pages first written by up to the given number of threads.
     void allocateCanvas(int width, int height, int threads = 1);
+    // Runs body(begin, end) over ranges of 0 .. count, each at least grain items but the last, on
+    // threads the caller already has; the ranges may run at the same time.
+    using RangeRunner = std::function<void(int count, int grain, const std::function<void(int, int)>& body)>;
     // Marks with 2 the source pixels around the centre that the field does not fold over, on up
-    // to the given number of threads: the row and column ranges below, and with fillMap the
-    // layer map from them.
-    void markFoldFreeRegion(int threads = 1, bool fillMap = true);
+    // to the given number of threads (or the runner's): the row and column ranges below, and with
+    // fillMap the layer map from them.
+    void markFoldFreeRegion(int threads = 1, bool fillMap = true, const RangeRunner& runner = RangeRunner());
     // Whether the fold-free ranges of the last marking are there for layerRow.
     bool hasFoldFreeRanges() const;
     // The layer bytes of columns c0 .. c1 of row y into out[0 ..] from the fold-free ranges: 2 for a

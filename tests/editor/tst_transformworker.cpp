@@ -4,9 +4,11 @@
 #include "common/pickers/CoBrush.h"
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/kernels/WarpMeshEngine.h"
+#include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "image/DecodeLimits.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
@@ -142,6 +144,8 @@ private slots:
     void warpVectorRoadsEqualThePlainRoads();
     void previewAfterAChangeEqualsAFreshOne_data();
     void previewAfterAChangeEqualsAFreshOne();
+    void canvasFillIsThePaintedFill_data();
+    void canvasFillIsThePaintedFill();
 };
 
 void TestTransformWorker::zeroOffsetsKeepTheSource()
@@ -425,6 +429,9 @@ void TestTransformWorker::previewAfterAChangeEqualsAFreshOne_data()
     QTest::newRow("transparent") << "transparent" << true;
     QTest::newRow("the picture changed in place") << "picture" << true;
     QTest::newRow("a picture of another size") << "size" << true;
+    // The band threads keep their splat strips from one warp for the next: a wider canvas after
+    // a narrower one, each strip laid into rows the last warp used.
+    QTest::newRow("a wider picture") << "wider" << true;
 }
 
 // A panel's worker runs one preview after another; the next one, after any change of the
@@ -460,10 +467,15 @@ void TestTransformWorker::previewAfterAChangeEqualsAFreshOne()
     } else if (change == "size") {
         source = noisyPicture(90, 71, 5);
         next.insert("orgRect", QRect(0, 0, 90, 71));
+    } else if (change == "wider") {
+        source = noisyPicture(150, 64, 9);
+        next = action(QSize(150, 64), bentGeometry(150, 64, -1.0), false, true);
     }
     const QImage after = worker.process(source, next, 0, 100);
+    // Fresh threads too: nothing the last warp left on the worker's threads may change the next.
+    FilterWorkerController freshThreads(3);
     FilterTransformWorker fresh;
-    fresh.setController(&controller);
+    fresh.setController(&freshThreads);
     const QImage expected = fresh.process(source, next, 0, 100);
     QVERIFY(!expected.isNull());
     QCOMPARE(after, expected);
@@ -471,4 +483,35 @@ void TestTransformWorker::previewAfterAChangeEqualsAFreshOne()
 }
 
 QTEST_GUILESS_MAIN(TestTransformWorker)
+void TestTransformWorker::canvasFillIsThePaintedFill_data()
+{
+    QTest::addColumn<QString>("brush");
+    QTest::newRow("white") << CoBrush(QColor(255, 255, 255), QString(), 255).toString();
+    QTest::newRow("opaque colour") << CoBrush(QColor(200, 30, 90), QString(), 255).toString();
+    QTest::newRow("translucent colour") << CoBrush(QColor(20, 200, 90, 100), QString(), 255).toString();
+    QTest::newRow("colour at opacity 77") << CoBrush(QColor(200, 30, 90), QString(), 77).toString();
+    CoBrush clear;
+    clear.setType(CoBrush::Transparent);
+    QTest::newRow("transparent") << clear.toString();
+}
+
+// The canvas under a warp shows the fill as the painter lays it, the picture drawn over it.
+void TestTransformWorker::canvasFillIsThePaintedFill()
+{
+    QFETCH(QString, brush);
+    const QImage source = noisyPicture(60, 40, 3);
+    QVariantMap parameters = action(QSize(60, 40), freshGeometry(60, 40, 3), false, true);
+    parameters.insert("backgroundBrush", brush);
+    const QImage out = run(source, parameters);
+    QCOMPARE(out.size(), source.size());
+    QImage expected(out.size(), QImage::Format_ARGB32_Premultiplied);
+    FilterRotateWorker::fillBackground(expected, parameters);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPoint(0, 0), source);
+    }
+    QCOMPARE(out.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+}
+
 #include "tst_transformworker.moc"

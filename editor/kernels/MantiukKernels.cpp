@@ -93,18 +93,27 @@ void kernelMantiukMultiply(FilterThreadWorkerReq* req, const QVariantMap& band, 
     });
 }
 
+// Adds the divergence into "div"; given "coarse" (the half-size sum), each element starts from
+// its coarse element repeated 2 x 2 instead of from what "div" held.
 void kernelMantiukDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     const auto* gradient = pointer<XYGradient>(band, "gradient");
     float* div = pointer<float>(band, "div");
+    const float* coarse = pointer<float>(band, "coarse");
     const int w = planeWidth(band);
     int start = 0, end = 0;
     if (!gradient || !div || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
+    const int sw = w / 2;
     KernelRows::forEachRowIndex(req, start, end, worker, false, [&](int y) {
         const XYGradient* g = gradient + qsizetype(y) * w;
         const XYGradient* above = y > 0 ? g - w : nullptr;
         float* out = div + qsizetype(y) * w;
+        if (coarse) {
+            const float* c = coarse + qsizetype(y / 2) * sw;
+            for (int x = 0; x < w; ++x)
+                out[x] = c[x / 2];
+        }
         for (int x = 0; x < w; ++x) {
             float d = g[x].gx;
             if (x > 0)
@@ -198,6 +207,25 @@ void kernelMantiukMapGradients(FilterThreadWorkerReq* req, const QVariantMap& ba
     }
 }
 
+// The solver's weights: "weights" gets map(arg, g) of every gradient g, and g is multiplied by
+// its weight in the same sweep.
+void kernelMantiukWeigh(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    auto* data = pointer<XYGradient>(band, "data");
+    auto* weights = pointer<XYGradient>(band, "weights");
+    const auto map = reinterpret_cast<MantiukGradientMap>(pointer<void>(band, "map"));
+    const float arg = band.value(QStringLiteral("arg")).toFloat();
+    int start = 0, end = 0;
+    if (!data || !weights || !map || !itemBand(band, INT_MAX, &start, &end))
+        return;
+    for (int i = start; i < end; ++i) {
+        weights[i].gx = map(arg, data[i].gx);
+        weights[i].gy = map(arg, data[i].gy);
+        data[i].gx *= weights[i].gx;
+        data[i].gy *= weights[i].gy;
+    }
+}
+
 // One level of the weighted Laplacian: out = base + divergence(weights x forward differences of
 // plane), the gradients made on the fly instead of stored. The base is the coarser level's sum
 // (each element repeated 2 x 2), a plane of this level's size, or zero. At level 0 each row's
@@ -238,29 +266,49 @@ void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, 
     }
 }
 
-// x += alpha p, then (unless "restart") p = r + beta p.
+void advanceRange(float* x, float* p, const float* r, float alpha, float beta, qsizetype start, qsizetype end)
+{
+    // One sweep for both, so p is read once.
+    for (qsizetype i = start; i < end; ++i) {
+        const float d = p[i];
+        x[i] = x[i] + alpha * d;
+        p[i] = r[i] + beta * d;
+    }
+}
+
+// x += alpha p, then (unless "restart") p = r + beta p. Given "half" (the plane's "width" and
+// "height" both even), the bands go by rows of the half-size plane and each also makes its rows
+// of the new p halved into "half", while those rows are still at hand.
 void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     float* x = pointer<float>(band, "x");
     float* p = pointer<float>(band, "p");
     const float* r = pointer<float>(band, "r");
+    float* half = pointer<float>(band, "half");
     const float alpha = band.value(QStringLiteral("alpha")).toFloat();
     const float beta = band.value(QStringLiteral("beta")).toFloat();
     const bool restart = band.value(QStringLiteral("restart")).toBool();
     int start = 0, end = 0;
     if (!x || !p || !r || !itemBand(band, INT_MAX, &start, &end))
         return;
+    if (half && !restart) {
+        const int w = planeWidth(band), h = band.value(QStringLiteral("height")).toInt();
+        if (w < 2 || h < 2 || w % 2 != 0 || h % 2 != 0)
+            return;
+        end = std::min(end, h / 2);
+        for (int y = start; y < end; ++y) {
+            const qsizetype o = qsizetype(2 * y) * w;
+            advanceRange(x, p, r, alpha, beta, o, o + 2 * qsizetype(w));
+            mantiukHalveRows(w, h, p, half, y, y + 1);
+        }
+        return;
+    }
     if (restart) {
         for (int i = start; i < end; ++i)
             x[i] = x[i] + alpha * p[i];
         return;
     }
-    // One sweep for both, so p is read once.
-    for (int i = start; i < end; ++i) {
-        const float d = p[i];
-        x[i] = x[i] + alpha * d;
-        p[i] = r[i] + beta * d;
-    }
+    advanceRange(x, p, r, alpha, beta, start, end);
 }
 
 } // namespace
@@ -423,6 +471,7 @@ void registerMantiukKernels(QHash<QString, FilterKernelEntry>& kernels)
         {"MantiukEnlarge", kernelMantiukEnlarge},
         {"MantiukColour", kernelMantiukColour},
         {"MantiukMapGradients", kernelMantiukMapGradients},
+        {"MantiukWeigh", kernelMantiukWeigh},
         {"MantiukWeightedDivergence", kernelMantiukWeightedDivergence},
         {"MantiukResidual", kernelMantiukResidual},
         {"MantiukAdvance", kernelMantiukAdvance},

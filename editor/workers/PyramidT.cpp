@@ -47,6 +47,10 @@ PyramidT::PyramidT(quint64 w, quint64 h)
     , plan(0, 100)
 {
     quint64 cols = w, rows = h, m = std::min(w, h);
+    int count = 0;
+    for (quint64 k = m; k >= 3; k >>= 1)
+        ++count;
+    levels.reserve(count);
     while (m >= 3) {
         levels.append(Array2D<XYGradient>(cols, rows));
         cols >>= 1;
@@ -136,14 +140,16 @@ void PyramidT::computeGradients(const float* plane, int from, int to)
     }
 }
 
-void PyramidT::addLevelDivergence(int level, float* plane)
+void PyramidT::addLevelDivergence(int level, float* plane, const float* coarse)
 {
     const Array2D<XYGradient>& source = levels[level];
+    QVariantMap band{
+        {"div", pointerVariant(plane)}, {"width", int(source.cols)}, {"gradient", pointerVariant(source.data)}};
+    if (coarse)
+        band.insert(QStringLiteral("coarse"), pointerVariant(coarse));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("MantiukDivergence");
-    runKernelN(&request,
-               {{"div", pointerVariant(plane)}, {"width", int(source.cols)}, {"gradient", pointerVariant(source.data)}},
-               int(source.rows), 0, 0);
+    runKernelN(&request, band, int(source.rows), 0, 0);
 }
 
 void PyramidT::divergenceSum(float* out)
@@ -151,25 +157,30 @@ void PyramidT::divergenceSum(float* out)
     const int n = levels.size();
     if (n == 0)
         return;
+    if (n == 1) {
+        std::fill_n(out, size_t(levels[0].elements()), 0.0f);
+        addLevelDivergence(0, out);
+        return;
+    }
     const Array2D<XYGradient>& coarsest = levels[n - 1];
     std::vector<float> sum(size_t(coarsest.elements()), 0.0f);
     addLevelDivergence(n - 1, sum.data());
     std::vector<float> finer;
     for (int k = n - 2; k >= 0; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
-        finer.assign(size_t(levels[k].elements()), 0.0f);
+        // Level 0 goes straight into out; the coarser sum is repeated 2 x 2 by the bands.
+        if (k > 0)
+            finer.resize(size_t(levels[k].elements()));
+        float* target = k > 0 ? finer.data() : out;
         if (tw % 2 == 0 && th % 2 == 0) {
-            const int sw = tw / 2;
-            for (int y = 0; y < th; ++y)
-                for (int x = 0; x < tw; ++x)
-                    finer[size_t(y) * size_t(tw) + size_t(x)] = sum[size_t(y / 2) * size_t(sw) + size_t(x / 2)];
+            addLevelDivergence(k, target, sum.data());
         } else {
-            mantiukUpsampleArea(tw, th, sum.data(), finer.data());
+            mantiukUpsampleArea(tw, th, sum.data(), target);
+            addLevelDivergence(k, target);
         }
-        addLevelDivergence(k, finer.data());
-        sum.swap(finer);
+        if (k > 0)
+            sum.swap(finer);
     }
-    std::copy(sum.begin(), sum.end(), out);
 }
 
 void PyramidT::multiply(const PyramidT& other)
@@ -233,13 +244,13 @@ void PyramidT::mapGradients(MantiukGradientMap map, float arg)
     }
 }
 
-void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work)
+void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, bool halved)
 {
     // Levels this small cost less done here than handed to the bands and waited for.
     constexpr quint64 kInlineElements = 1 << 16;
     const int n = levels.size();
     // The halvings of v, as computeGradients makes them, but kept as planes.
-    for (int i = 1; i < n; ++i) {
+    for (int i = halved ? 2 : 1; i < n; ++i) {
         const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
         const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data();
         float* dst = work.planes[size_t(i)].data();
@@ -303,12 +314,20 @@ void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
 {
     if (levels.isEmpty())
         return;
-    PyramidT weights(*this);
-    weights.mapGradients(solverWeight, 0.0f);
-    multiply(weights);
-    std::vector<float> b(size_t(width * height), 0.0f);
-    divergenceSum(b.data());
-    conjugateGradient(weights, b.data(), plane, limit, tolerance);
+    // Each band makes its rows' weights and multiplies its gradients by them in one sweep.
+    PyramidT weights{width, height};
+    weights.setController(controller());
+    for (int i = 0; i < levels.size() && i < weights.levels.size(); ++i) {
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukWeigh");
+        runKernelN(&request,
+                   {{"data", pointerVariant(levels[i].data)}, {"weights", pointerVariant(weights.levels[i].data)},
+                    {"map", pointerVariant(reinterpret_cast<void*>(&solverWeight))}, {"arg", 0.0}},
+                   count(levels[i]), 0, 0);
+    }
+    Array2D<float> b(width, height);
+    divergenceSum(b.data);
+    conjugateGradient(weights, b.data, plane, limit, tolerance);
 }
 
 void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float* x, int limit, float tolerance)
@@ -316,7 +335,6 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     const int n = levels.isEmpty() ? 0 : count(levels[0]);
     if (n <= 0 || weights.levels.size() != levels.size())
         return;
-    const size_t count = static_cast<size_t>(n);
     const int rows = int(levels[0].rows), cols = int(levels[0].cols);
     SolverPlanes work;
     work.planes.resize(size_t(levels.size()));
@@ -333,12 +351,21 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     // Every sum is taken row by row and the rows added in order, so the band count never changes it.
     std::vector<double> rowSums(size_t(rows), 0.0);
 
-    std::vector<float> best(x, x + n), r(count), p(count), ap(count);
+    std::vector<float> best(x, x + n);
+    // Untouched until the bands write them.
+    const quint64 w = quint64(cols), h = quint64(rows);
+    Array2D<float> rPlane{w, h}, pPlane{w, h}, apPlane{w, h};
+    float* const r = rPlane.data;
+    float* const p = pPlane.data;
+    float* const ap = apPlane.data;
+    // With both sides even the step that makes the next direction also makes its first halving.
+    const bool fused = levels.size() > 1 && cols % 2 == 0 && rows % 2 == 0;
+    bool halved = false;
     const float bb = sumOfSquares(b, n);
-    apply(weights, x, ap.data(), work);
-    subtractArrays(b, ap.data(), r.data(), n);
-    float rr = sumOfSquares(r.data(), n);
-    p = r;
+    apply(weights, x, ap, work);
+    subtractArrays(b, ap, r, n);
+    float rr = sumOfSquares(r, n);
+    std::copy_n(r, n, p);
     float saved = rr;
     int backwards = 0;
     const float tol2 = tolerance * tolerance;
@@ -347,7 +374,8 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         if (isCanceled())
             return;
         const float old = rr;
-        apply(weights, p.data(), ap.data(), work);
+        apply(weights, p, ap, work, halved);
+        halved = false;
         const double dot = sumOf(work.dots);
         // No direction left to follow (a flat picture has no target gradients): x is the answer
         // already, where 0 / 0 would fill it with NaN.
@@ -358,7 +386,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("MantiukResidual");
             runKernelN(&request,
-                       {{"r", pointerVariant(r.data())}, {"ap", pointerVariant(ap.data())},
+                       {{"r", pointerVariant(r)}, {"ap", pointerVariant(ap)},
                         {"dots", pointerVariant(rowSums.data())}, {"alpha", double(alpha)}, {"width", cols}},
                        rows, 0, 0);
         }
@@ -375,23 +403,29 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         const bool restart = backwards > 3;
         const float beta = restart ? 0.0f : rr / old;
         {
+            const bool last = restart || rr / bb < tol2;
+            QVariantMap band{{"x", pointerVariant(x)}, {"p", pointerVariant(p)}, {"r", pointerVariant(r)},
+                             {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", last}};
+            if (fused && !last) {
+                band.insert(QStringLiteral("half"), pointerVariant(work.planes[1].data()));
+                band.insert(QStringLiteral("width"), cols);
+                band.insert(QStringLiteral("height"), rows);
+            }
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("MantiukAdvance");
-            runKernelN(&request,
-                       {{"x", pointerVariant(x)}, {"p", pointerVariant(p.data())}, {"r", pointerVariant(r.data())},
-                        {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", restart || rr / bb < tol2}},
-                       n, 0, 0);
+            runKernelN(&request, band, fused && !last ? rows / 2 : n, 0, 0);
+            halved = fused && !last;
         }
         if (rr / bb < tol2)
             break;
         if (restart) {
             backwards = 0;
             std::copy_n(best.data(), n, x);
-            apply(weights, x, ap.data(), work);
-            subtractArrays(b, ap.data(), r.data(), n);
-            rr = sumOfSquares(r.data(), n);
+            apply(weights, x, ap, work);
+            subtractArrays(b, ap, r, n);
+            rr = sumOfSquares(r, n);
             saved = rr;
-            p = r;
+            std::copy_n(r, n, p);
         }
     }
     if (rr > saved)

@@ -44,7 +44,16 @@ const Responses& responses()
 // is the upper bound of v among t[1..106].
 int segmentOf(const float* t, float v)
 {
-    return int(std::upper_bound(t + 1, t + kTransducerSamples, v) - (t + 1));
+    // The upper bound by halving without branches (a NaN, never below an entry, gives 106 as
+    // the upper bound does): the samples of a picture fall anywhere, so a branch would miss.
+    const float* base = t + 1;
+    int n = kTransducerSamples - 1;
+    while (n > 1) {
+        const int half = n / 2;
+        base = v < base[half] ? base : base + half;
+        n -= half;
+    }
+    return int(base - (t + 1)) + (v < *base ? 0 : 1);
 }
 
 } // namespace

@@ -157,6 +157,11 @@ void kernelMantiukColour(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
 
 // a . b over one row in doubles, in eight running sums added in a fixed order: the same on every
 // band count and free of one long chain of additions.
+#if defined(__GNUC__)
+inline __attribute__((always_inline))
+#else
+inline
+#endif
 double rowDot(const float* a, const float* b, int w)
 {
     double lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -246,6 +251,42 @@ void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantM
     mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+inline __attribute__((always_inline))
+#else
+inline
+#endif
+void residualBody(float* r, const float* ap, double* dots, float alpha, int w, int start, int end)
+{
+    for (int y = start; y < end; ++y) {
+        float* rr = r + qsizetype(y) * w;
+        const float* a = ap + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x)
+            rr[x] = rr[x] - alpha * a[x];
+        dots[y] = rowDot(rr, rr, w);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void residualAvx2(float* r, const float* ap, double* dots, float alpha, int w,
+                                                   int start, int end)
+{
+    residualBody(r, ap, dots, alpha, w, start, end);
+}
+#endif
+
+void residualRows(float* r, const float* ap, double* dots, float alpha, int w, int start, int end)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        residualAvx2(r, ap, dots, alpha, w, start, end);
+        return;
+    }
+#endif
+    residualBody(r, ap, dots, alpha, w, start, end);
+}
+
 // r -= alpha ap, with each row's r . r into "dots".
 void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -257,13 +298,7 @@ void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, 
     int start = 0, end = 0;
     if (!r || !ap || !dots || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    for (int y = start; y < end; ++y) {
-        float* rr = r + qsizetype(y) * w;
-        const float* a = ap + qsizetype(y) * w;
-        for (int x = 0; x < w; ++x)
-            rr[x] = rr[x] - alpha * a[x];
-        dots[y] = rowDot(rr, rr, w);
-    }
+    residualRows(r, ap, dots, alpha, w, start, end);
 }
 
 void advanceRange(float* x, float* p, const float* r, float alpha, float beta, qsizetype start, qsizetype end)
@@ -313,9 +348,20 @@ void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, F
 
 } // namespace
 
-void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights, const float* coarse, bool repeat,
-                                   float* out, double* dots, int w, int h, int from, int to,
-                                   const FilterThreadWorker* worker)
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DMX_MANTIUK_INLINE inline __attribute__((always_inline))
+#define DMX_HAVE_AVX2_PATH 1
+#else
+#define DMX_MANTIUK_INLINE inline
+#endif
+
+// The rows of one level, one body for both roads: every operation is the same single-precision
+// step on each element (no fused multiply-add), so the wider road gives the same bits.
+DMX_MANTIUK_INLINE void weightedDivergenceBody(const float* plane, const XYGradient* weights, const float* coarse,
+                                               bool repeat, float* out, double* dots, int w, int h, int from, int to,
+                                               const FilterThreadWorker* worker)
 {
     to = std::min(to, h);
     if (w <= 0 || from >= to)
@@ -355,8 +401,12 @@ void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights
         const float* b = baseRow.data();
         if (coarse && repeat) {
             const float* c = coarse + qsizetype(y / 2) * sw;
-            for (int x = 0; x < w; ++x)
-                baseRow[size_t(x)] = c[x / 2];
+            float* base = baseRow.data();
+            // By pairs, so the repeat is a plain run; the width is even when repeated.
+            for (int x = 0; x < sw; ++x) {
+                base[2 * x] = c[x];
+                base[2 * x + 1] = c[x];
+            }
         } else if (coarse) {
             b = coarse + qsizetype(y) * w;
         }
@@ -374,6 +424,32 @@ void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights
         if (dots)
             dots[y] = rowDot(l, o, w);
     }
+}
+
+#ifdef DMX_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void weightedDivergenceAvx2(const float* plane, const XYGradient* weights,
+                                                             const float* coarse, bool repeat, float* out,
+                                                             double* dots, int w, int h, int from, int to,
+                                                             const FilterThreadWorker* worker)
+{
+    weightedDivergenceBody(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
+}
+#endif
+
+} // namespace
+
+void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights, const float* coarse, bool repeat,
+                                   float* out, double* dots, int w, int h, int from, int to,
+                                   const FilterThreadWorker* worker)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        weightedDivergenceAvx2(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
+        return;
+    }
+#endif
+    weightedDivergenceBody(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
 }
 
 void mantiukHalveRows(int sw, int sh, const float* src, float* dst, int from, int to)

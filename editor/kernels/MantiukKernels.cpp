@@ -251,6 +251,26 @@ void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantM
     mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
 }
 
+// The solver's start: r = b - ap, p = r and, given "best", a copy of x there.
+void kernelMantiukStart(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const float* b = pointer<float>(band, "b");
+    const float* ap = pointer<float>(band, "ap");
+    float* r = pointer<float>(band, "r");
+    float* p = pointer<float>(band, "p");
+    const float* x = pointer<float>(band, "x");
+    float* best = pointer<float>(band, "best");
+    int start = 0, end = 0;
+    if (!b || !ap || !r || !p || !itemBand(band, INT_MAX, &start, &end))
+        return;
+    for (int i = start; i < end; ++i) {
+        r[i] = b[i] - ap[i];
+        p[i] = r[i];
+    }
+    if (x && best)
+        std::copy(x + start, x + end, best + start);
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
 inline __attribute__((always_inline))
 #else
@@ -550,6 +570,7 @@ void registerMantiukKernels(QHash<QString, FilterKernelEntry>& kernels)
         {"MantiukWeigh", kernelMantiukWeigh},
         {"MantiukWeightedDivergence", kernelMantiukWeightedDivergence},
         {"MantiukResidual", kernelMantiukResidual},
+        {"MantiukStart", kernelMantiukStart},
         {"MantiukAdvance", kernelMantiukAdvance},
     };
     for (const auto& row : table)

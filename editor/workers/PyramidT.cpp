@@ -351,21 +351,32 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     // Every sum is taken row by row and the rows added in order, so the band count never changes it.
     std::vector<double> rowSums(size_t(rows), 0.0);
 
-    std::vector<float> best(x, x + n);
     // Untouched until the bands write them.
     const quint64 w = quint64(cols), h = quint64(rows);
-    Array2D<float> rPlane{w, h}, pPlane{w, h}, apPlane{w, h};
+    Array2D<float> rPlane{w, h}, pPlane{w, h}, apPlane{w, h}, bestPlane{w, h};
     float* const r = rPlane.data;
     float* const p = pPlane.data;
     float* const ap = apPlane.data;
+    float* const best = bestPlane.data;
+    // r = b - ap and p = r, and the best plane so far is the start.
+    const auto start = [&](bool keepStart) {
+        QVariantMap band{{"b", pointerVariant(b)}, {"ap", pointerVariant(ap)}, {"r", pointerVariant(r)},
+                         {"p", pointerVariant(p)}};
+        if (keepStart) {
+            band.insert(QStringLiteral("x"), pointerVariant(x));
+            band.insert(QStringLiteral("best"), pointerVariant(best));
+        }
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukStart");
+        runKernelN(&request, band, n, 0, 0);
+    };
     // With both sides even the step that makes the next direction also makes its first halving.
     const bool fused = levels.size() > 1 && cols % 2 == 0 && rows % 2 == 0;
     bool halved = false;
     const float bb = sumOfSquares(b, n);
     apply(weights, x, ap, work);
-    subtractArrays(b, ap, r, n);
+    start(true);
     float rr = sumOfSquares(r, n);
-    std::copy_n(r, n, p);
     float saved = rr;
     int backwards = 0;
     const float tol2 = tolerance * tolerance;
@@ -394,7 +405,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         if (rr > old) {
             if (backwards == 0 && old < saved) {
                 saved = old;
-                std::copy_n(x, n, best.data());
+                std::copy_n(x, n, best);
             }
             ++backwards;
         } else {
@@ -420,14 +431,13 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             break;
         if (restart) {
             backwards = 0;
-            std::copy_n(best.data(), n, x);
+            std::copy_n(best, n, x);
             apply(weights, x, ap, work);
-            subtractArrays(b, ap, r, n);
+            start(false);
             rr = sumOfSquares(r, n);
             saved = rr;
-            std::copy_n(r, n, p);
         }
     }
     if (rr > saved)
-        std::copy_n(best.data(), n, x);
+        std::copy_n(best, n, x);
 }

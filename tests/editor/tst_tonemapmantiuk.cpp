@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -128,6 +129,10 @@ private slots:
     void divergenceOfOneElement();
     void divergenceSumsBothDirections();
     void multiplyPairs();
+    void divergenceFromTheRepeatedCoarseSum();
+    void weighIsTheMapThenTheProduct();
+    void advanceMakesTheHalvedDirection_data();
+    void advanceMakesTheHalvedDirection();
     void weightedDivergenceMatchesTheStoredSteps_data();
     void weightedDivergenceMatchesTheStoredSteps();
     void canceledKernelsStopAfterTheirRow_data();
@@ -136,6 +141,8 @@ private slots:
     void transducerRoundTrip_data();
     void transducerRoundTrip();
     void transducerEnds();
+    void transducerSegmentsFollowTheTables_data();
+    void transducerSegmentsFollowTheTables();
     void downsampleEvenAndOdd();
     void upsampleKeepsAConstant();
     void pyramidLevels_data();
@@ -143,6 +150,8 @@ private slots:
     void equalizeKeepsZeroGradients();
     void displayCutMapsTheSamples();
     void displayCutLeavesAFlatPlane();
+    void displayCutMatchesTheSortedSamples_data();
+    void displayCutMatchesTheSortedSamples();
     void mantiukFlatPictureStaysInRange_data();
     void mantiukFlatPictureStaysInRange();
     void mantiukKeepsTheOrder_data();
@@ -228,6 +237,88 @@ void TestTonemapMantiuk::multiplyPairs()
         QCOMPARE(dst[i].gx, expected[i].gx);
         QCOMPARE(dst[i].gy, expected[i].gy);
     }
+}
+
+void TestTonemapMantiuk::divergenceFromTheRepeatedCoarseSum()
+{
+    // Given the half-size sum, every element starts from its coarse element instead of from what
+    // the plane held: the same bits as repeating the sum first and adding the divergence to it.
+    const int w = 6, h = 4;
+    std::vector<XYGradient> g(size_t(w * h));
+    std::vector<float> coarse(size_t((w / 2) * (h / 2)));
+    for (int i = 0; i < w * h; ++i)
+        g[size_t(i)] = {0.37f * float(i % 5) - 0.6f, 0.11f * float(i % 7) - 0.3f};
+    for (size_t i = 0; i < coarse.size(); ++i)
+        coarse[i] = 0.5f - 0.29f * float(i);
+    std::vector<float> expected(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            expected[size_t(y * w + x)] = coarse[size_t((y / 2) * (w / 2) + x / 2)];
+    runRows("MantiukDivergence", {{"gradient", ptr(g.data())}, {"div", ptr(expected.data())}, {"width", w}}, h, 1);
+    std::vector<float> out(size_t(w * h), -99.0f);
+    runRows("MantiukDivergence",
+            {{"gradient", ptr(g.data())}, {"div", ptr(out.data())}, {"coarse", ptr(coarse.data())}, {"width", w}}, h,
+            3);
+    QVERIFY(std::memcmp(out.data(), expected.data(), sizeof(float) * out.size()) == 0);
+}
+
+void TestTonemapMantiuk::weighIsTheMapThenTheProduct()
+{
+    const MantiukGradientMap half = [](float arg, float g) { return arg + 0.5f * g; };
+    std::vector<XYGradient> data(37), original(37), weights(37, XYGradient{-9, -9});
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = original[i] = {0.3f * float(i) - 4.0f, 1.7f - 0.09f * float(i)};
+    runRows("MantiukWeigh",
+            {{"data", ptr(data.data())}, {"weights", ptr(weights.data())},
+             {"map", ptr(reinterpret_cast<void*>(half))}, {"arg", 0.25}},
+            int(data.size()), 3);
+    for (size_t i = 0; i < data.size(); ++i) {
+        const XYGradient w{half(0.25f, original[i].gx), half(0.25f, original[i].gy)};
+        QCOMPARE(weights[i].gx, w.gx);
+        QCOMPARE(weights[i].gy, w.gy);
+        QCOMPARE(data[i].gx, original[i].gx * w.gx);
+        QCOMPARE(data[i].gy, original[i].gy * w.gy);
+    }
+}
+
+void TestTonemapMantiuk::advanceMakesTheHalvedDirection_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("next direction") << false;
+    QTest::newRow("restart keeps the direction") << true;
+}
+
+void TestTonemapMantiuk::advanceMakesTheHalvedDirection()
+{
+    // Going by rows of the half-size plane, the step gives the same x and p as going by
+    // elements, and the halving of the new p; a restart moves x only and leaves the halving alone.
+    QFETCH(bool, restart);
+    const int w = 10, h = 6, n = w * h;
+    std::vector<float> x(static_cast<size_t>(n)), p(static_cast<size_t>(n)), r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = 0.1f * float(i % 9) - 0.2f;
+        p[size_t(i)] = 0.7f - 0.03f * float(i);
+        r[size_t(i)] = 0.013f * float(i * i % 17) - 0.1f;
+    }
+    std::vector<float> x1 = x, p1 = p;
+    const QVariantMap common{{"r", ptr(r.data())}, {"alpha", 0.37}, {"beta", 0.61}, {"restart", restart}};
+    QVariantMap plain = common;
+    plain.insert("x", ptr(x1.data()));
+    plain.insert("p", ptr(p1.data()));
+    runRows("MantiukAdvance", plain, n, 1);
+    std::vector<float> half(size_t(n / 4), -99.0f), expectedHalf(size_t(n / 4), -99.0f);
+    if (!restart)
+        mantiukHalveRows(w, h, p1.data(), expectedHalf.data(), 0, h / 2);
+    QVariantMap fused = common;
+    fused.insert("x", ptr(x.data()));
+    fused.insert("p", ptr(p.data()));
+    fused.insert("half", ptr(half.data()));
+    fused.insert("width", w);
+    fused.insert("height", h);
+    runRows("MantiukAdvance", fused, restart ? n : h / 2, 3);
+    QVERIFY(std::memcmp(x.data(), x1.data(), sizeof(float) * size_t(n)) == 0);
+    QVERIFY(std::memcmp(p.data(), p1.data(), sizeof(float) * size_t(n)) == 0);
+    QVERIFY(std::memcmp(half.data(), expectedHalf.data(), sizeof(float) * half.size()) == 0);
 }
 
 void TestTonemapMantiuk::weightedDivergenceMatchesTheStoredSteps_data()
@@ -399,6 +490,58 @@ void TestTonemapMantiuk::transducerEnds()
     QVERIFY(std::abs(contrastToResponse(2.3025851f, g) - 0.009434f) < 1e-4f);
 }
 
+void TestTonemapMantiuk::transducerSegmentsFollowTheTables_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("contrast to response") << "response";
+    QTest::newRow("response to contrast") << "contrast";
+}
+
+void TestTonemapMantiuk::transducerSegmentsFollowTheTables()
+{
+    // Both maps against the plain upper bound in the tables, on every sample, its neighbours
+    // and a sweep between them, bit for bit.
+    QFETCH(QString, direction);
+    const float* R = transducerResponses();
+    const float* W = transducerContrasts();
+    const bool toResponse = direction == "response";
+    const float* from = toResponse ? W : R;
+    const float* to = toResponse ? R : W;
+    const float p = 2.3025851f, q = 1.0f / p;
+    const auto expected = [&](float v) {
+        // v is the table coordinate (a contrast or a response magnitude).
+        float out;
+        if (v < from[0]) {
+            out = to[0];
+        } else {
+            const int i = int(std::upper_bound(from + 1, from + kTransducerSamples, v) - (from + 1));
+            out = i >= kTransducerSamples - 1 ? to[kTransducerSamples - 1]
+                                              : to[i] + (v - from[i]) / (from[i + 1] - from[i]) * (to[i + 1] - to[i]);
+        }
+        return out;
+    };
+    std::vector<float> values;
+    for (int i = 0; i < kTransducerSamples; ++i)
+        for (float v : {from[i], std::nextafter(from[i], -kInf), std::nextafter(from[i], kInf)})
+            values.push_back(v);
+    for (int k = 0; k <= 4000; ++k)
+        values.push_back(from[kTransducerSamples - 1] * 1.2f * float(k) / 4000.0f);
+    values.push_back(kInf);
+    for (float v : values) {
+        if (toResponse) {
+            // g such that 10^(|g| p) - 1 is near v; the map's own contrast is then looked up.
+            const float g = std::log10(v + 1.0f) / p;
+            const float w = std::pow(10.0f, std::abs(g) * p) - 1.0f;
+            QCOMPARE(contrastToResponse(p, g), expected(w));
+            QCOMPARE(contrastToResponse(p, -g), -expected(w));
+        } else {
+            const float a = expected(v);
+            QCOMPARE(responseToContrast(q, v), std::log(a + 1.0f) * q);
+            QCOMPARE(responseToContrast(q, -v), -(std::log(a + 1.0f) * q));
+        }
+    }
+}
+
 void TestTonemapMantiuk::downsampleEvenAndOdd()
 {
     const float even[16] = {1, 3, 5, 7, 1, 3, 5, 7, 0, 0, 8, 8, 4, 4, 0, 0};
@@ -502,6 +645,61 @@ void TestTonemapMantiuk::displayCutLeavesAFlatPlane()
     QVERIFY(!plane.cutToDisplayRange());
     for (int i = 0; i < 12; ++i)
         QCOMPARE(plane.data[i], -1.5f);
+}
+
+void TestTonemapMantiuk::displayCutMatchesTheSortedSamples_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("spread over magnitudes") << "spread" << 20011;
+    QTest::newRow("few values, many ties") << "ties" << 5003;
+    QTest::newRow("all in one narrow band") << "narrow" << 30000;
+    QTest::newRow("two elements") << "spread" << 2;
+    QTest::newRow("signed zeros and negatives") << "zeros" << 4001;
+}
+
+void TestTonemapMantiuk::displayCutMatchesTheSortedSamples()
+{
+    // The mapped plane is, bit for bit, what the 0.1 % and 99.9 % samples of the fully sorted
+    // plane give.
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    quint32 seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    Array2D<float> plane(quint64(count), 1);
+    for (int i = 0; i < count; ++i) {
+        const float u = next();
+        float v = 0;
+        if (kind == "spread")
+            v = (u - 0.3f) * std::pow(10.0f, next() * 8.0f - 4.0f);
+        else if (kind == "ties")
+            v = float(int(u * 7.0f)) - 3.0f;
+        else if (kind == "narrow")
+            v = 1.0f + u * 1e-4f;
+        else
+            v = u < 0.4f ? (u < 0.2f ? -0.0f : 0.0f) : -u;
+        plane.data[i] = v;
+    }
+    std::vector<float> sorted(plane.data, plane.data + count);
+    std::sort(sorted.begin(), sorted.end());
+    const quint64 n = quint64(count);
+    const auto percentile = [&](float percent) {
+        const float d = float(n - 1) * percent * 0.01f;
+        const float f = d - std::floor(d);
+        const quint64 upper = std::min(quint64(std::ceil(d)), n - 1), lower = quint64(std::floor(d));
+        return (1.0f - f) * sorted[size_t(lower)] + f * sorted[size_t(upper)];
+    };
+    const float low = percentile(0.1f), high = percentile(99.9f);
+    const float k = (1.0f / (high - low)) * 2.3f;
+    std::vector<float> expected(plane.data, plane.data + count);
+    for (float& v : expected)
+        v = (v - low) * k - 2.3f;
+    QVERIFY(plane.cutToDisplayRange());
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(plane.data[i], expected[size_t(i)]);
 }
 
 void TestTonemapMantiuk::mantiukFlatPictureStaysInRange_data()

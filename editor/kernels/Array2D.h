@@ -8,6 +8,11 @@
 #include <new>
 #include <type_traits>
 
+// The element blocks of the planes: large ones are mapped pages (zero until written) on
+// huge-page boundaries, small ones come from the heap. Release takes the size obtain was given.
+void* array2DObtain(size_t bytes, bool zeroed);
+void array2DRelease(void* block, size_t bytes);
+
 // One gradient sample: along x, then along y.
 struct XYGradient {
     float gx = 0;
@@ -76,7 +81,7 @@ public:
     }
     void release()
     {
-        std::free(data);
+        array2DRelease(data, size_t(elements()) * sizeof(T));
         data = nullptr;
     }
     quint64 elements() const { return cols * rows; }
@@ -97,7 +102,7 @@ private:
     // bands first write them, each band its own rows.
     static T* obtain(size_t count, bool zeroed)
     {
-        void* block = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
+        void* block = array2DObtain(count * sizeof(T), zeroed);
         if (!block)
             throw std::bad_alloc();
         return static_cast<T*>(block);

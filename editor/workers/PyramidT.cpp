@@ -35,8 +35,8 @@ double sumOf(const std::vector<double>& rows)
 
 // The solver's planes, made once: each level's copy of the direction and each level's sum.
 struct PyramidT::SolverPlanes {
-    std::vector<std::vector<float>> planes;
-    std::vector<std::vector<float>> sums;
+    std::vector<Array2D<float>> planes;
+    std::vector<Array2D<float>> sums;
     std::vector<float> enlarged;
     std::vector<double> dots;
 };
@@ -252,8 +252,8 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
     // The halvings of v, as computeGradients makes them, but kept as planes.
     for (int i = halved ? 2 : 1; i < n; ++i) {
         const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
-        const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data();
-        float* dst = work.planes[size_t(i)].data();
+        const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data;
+        float* dst = work.planes[size_t(i)].data;
         if (levels[i - 1].elements() < kInlineElements) {
             mantiukHalveRows(sw, sh, src, dst, 0, sh / 2);
             continue;
@@ -272,7 +272,7 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
         bool repeat = false;
         if (k < n - 1) {
             repeat = tw % 2 == 0 && th % 2 == 0;
-            coarse = work.sums[size_t(k + 1)].data();
+            coarse = work.sums[size_t(k + 1)].data;
             if (!repeat && small) {
                 mantiukEnlargeAreaRows(tw, th, coarse, work.enlarged.data(), 0, th);
                 coarse = work.enlarged.data();
@@ -286,8 +286,8 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                 coarse = work.enlarged.data();
             }
         }
-        const float* plane = k == 0 ? v : work.planes[size_t(k)].data();
-        float* target = k == 0 ? out : work.sums[size_t(k)].data();
+        const float* plane = k == 0 ? v : work.planes[size_t(k)].data;
+        float* target = k == 0 ? out : work.sums[size_t(k)].data;
         double* dots = k == 0 ? work.dots.data() : nullptr;
         if (small) {
             mantiukWeightedDivergenceRows(plane, weights.levels[k].data, coarse, repeat, target, dots, tw, th, 0, th,
@@ -341,8 +341,9 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     work.sums.resize(size_t(levels.size()));
     size_t largestOdd = 0;
     for (int i = 1; i < levels.size(); ++i) {
-        work.planes[size_t(i)].resize(size_t(levels[i].elements()));
-        work.sums[size_t(i)].resize(size_t(levels[i].elements()));
+        // Each is written whole (halved or summed into) before it is read.
+        work.planes[size_t(i)].allocate(levels[i].cols, levels[i].rows);
+        work.sums[size_t(i)].allocate(levels[i].cols, levels[i].rows);
         if (levels[i - 1].cols % 2 != 0 || levels[i - 1].rows % 2 != 0)
             largestOdd = std::max(largestOdd, size_t(levels[i - 1].elements()));
     }
@@ -418,7 +419,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             QVariantMap band{{"x", pointerVariant(x)}, {"p", pointerVariant(p)}, {"r", pointerVariant(r)},
                              {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", last}};
             if (fused && !last) {
-                band.insert(QStringLiteral("half"), pointerVariant(work.planes[1].data()));
+                band.insert(QStringLiteral("half"), pointerVariant(work.planes[1].data));
                 band.insert(QStringLiteral("width"), cols);
                 band.insert(QStringLiteral("height"), rows);
             }

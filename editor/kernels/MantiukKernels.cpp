@@ -331,15 +331,19 @@ void advanceRange(float* x, float* p, const float* r, float alpha, float beta, q
     }
 }
 
-// x += alpha p, then (unless "restart") p = r + beta p. Given "half" (the plane's "width" and
-// "height" both even), the bands go by rows of the half-size plane and each also makes its rows
-// of the new p halved into "half", while those rows are still at hand.
+// x += alpha p, then (unless "restart") p = r + beta p. Given "half", the bands also make the
+// successive halvings of the new p while its rows are still at hand: "depth" of them (1 unless
+// given), the first into "half" and the further ones into the planes "halves" points to. The
+// plane's "width" and "height" must then be multiples of 2 ^ depth, and the items are the rows of
+// the last halving.
 void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     float* x = pointer<float>(band, "x");
     float* p = pointer<float>(band, "p");
     const float* r = pointer<float>(band, "r");
     float* half = pointer<float>(band, "half");
+    float* const* halves = pointer<float* const>(band, "halves");
+    const int depth = band.contains(QStringLiteral("depth")) ? band.value(QStringLiteral("depth")).toInt() : 1;
     const float alpha = band.value(QStringLiteral("alpha")).toFloat();
     const float beta = band.value(QStringLiteral("beta")).toFloat();
     const bool restart = band.value(QStringLiteral("restart")).toBool();
@@ -348,13 +352,25 @@ void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, F
         return;
     if (half && !restart) {
         const int w = planeWidth(band), h = band.value(QStringLiteral("height")).toInt();
-        if (w < 2 || h < 2 || w % 2 != 0 || h % 2 != 0)
+        if (depth < 1 || depth > 16 || (depth > 1 && !halves))
             return;
-        end = std::min(end, h / 2);
+        const int block = 1 << depth;
+        if (w < block || h < block || w % block != 0 || h % block != 0)
+            return;
+        end = std::min(end, h / block);
         for (int y = start; y < end; ++y) {
-            const qsizetype o = qsizetype(2 * y) * w;
-            advanceRange(x, p, r, alpha, beta, o, o + 2 * qsizetype(w));
-            mantiukHalveRows(w, h, p, half, y, y + 1);
+            const qsizetype o = qsizetype(y) * block * w;
+            advanceRange(x, p, r, alpha, beta, o, o + qsizetype(block) * w);
+            const float* src = p;
+            int sw = w, sh = h;
+            for (int k = 1; k <= depth; ++k) {
+                float* dst = k == 1 ? half : halves[k - 2];
+                const int rows = 1 << (depth - k);
+                mantiukHalveRows(sw, sh, src, dst, y * rows, (y + 1) * rows);
+                src = dst;
+                sw /= 2;
+                sh /= 2;
+            }
         }
         return;
     }

@@ -244,13 +244,13 @@ void PyramidT::mapGradients(MantiukGradientMap map, float arg)
     }
 }
 
-void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, bool halved)
+void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, int halved)
 {
     // Levels this small cost less done here than handed to the bands and waited for.
     constexpr quint64 kInlineElements = 1 << 16;
     const int n = levels.size();
     // The halvings of v, as computeGradients makes them, but kept as planes.
-    for (int i = halved ? 2 : 1; i < n; ++i) {
+    for (int i = halved + 1; i < n; ++i) {
         const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
         const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data;
         float* dst = work.planes[size_t(i)].data;
@@ -372,8 +372,15 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         runKernelN(&request, band, n, 0, 0);
     };
     // With both sides even the step that makes the next direction also makes its first halving.
-    const bool fused = levels.size() > 1 && cols % 2 == 0 && rows % 2 == 0;
-    bool halved = false;
+    // As many as stay 2 x 2 means: each level's sides even.
+    int depth = 0;
+    while (depth + 1 < levels.size() && levels[depth].cols % 2 == 0 && levels[depth].rows % 2 == 0)
+        ++depth;
+    const bool fused = depth > 0;
+    std::vector<float*> deeper;
+    for (int k = 2; k <= depth; ++k)
+        deeper.push_back(work.planes[size_t(k)].data);
+    int halved = 0;
     const float bb = sumOfSquares(b, n);
     apply(weights, x, ap, work);
     start(true);
@@ -387,7 +394,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             return;
         const float old = rr;
         apply(weights, p, ap, work, halved);
-        halved = false;
+        halved = 0;
         const double dot = sumOf(work.dots);
         // No direction left to follow (a flat picture has no target gradients): x is the answer
         // already, where 0 / 0 would fill it with NaN.
@@ -420,13 +427,15 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
                              {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", last}};
             if (fused && !last) {
                 band.insert(QStringLiteral("half"), pointerVariant(work.planes[1].data));
+                band.insert(QStringLiteral("depth"), depth);
+                band.insert(QStringLiteral("halves"), pointerVariant(deeper.data()));
                 band.insert(QStringLiteral("width"), cols);
                 band.insert(QStringLiteral("height"), rows);
             }
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("MantiukAdvance");
-            runKernelN(&request, band, fused && !last ? rows / 2 : n, 0, 0);
-            halved = fused && !last;
+            runKernelN(&request, band, fused && !last ? rows >> depth : n, 0, 0);
+            halved = fused && !last ? depth : 0;
         }
         if (rr / bb < tol2)
             break;

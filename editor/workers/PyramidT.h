@@ -50,6 +50,6 @@ public:
 private:
     struct SolverPlanes;
     // The weighted Laplacian of v: divergence of (weights times the gradients of v), each row's
-    // v . out left in the planes' dots. With halved, the first halving of v is in the planes already.
-    void apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, bool halved = false);
+    // v . out left in the planes' dots. The first halved halvings of v are in the planes already.
+    void apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, int halved = 0);
 };

@@ -284,20 +284,23 @@ void TestTonemapMantiuk::weighIsTheMapThenTheProduct()
 void TestTonemapMantiuk::advanceMakesTheHalvedDirection_data()
 {
     QTest::addColumn<bool>("restart");
-    QTest::newRow("next direction") << false;
-    QTest::newRow("restart keeps the direction") << true;
+    QTest::addColumn<int>("depth");
+    QTest::newRow("next direction, one halving") << false << 1;
+    QTest::newRow("next direction, three halvings") << false << 3;
+    QTest::newRow("restart keeps the direction") << true << 2;
 }
 
 void TestTonemapMantiuk::advanceMakesTheHalvedDirection()
 {
-    // Going by rows of the half-size plane, the step gives the same x and p as going by
-    // elements, and the halving of the new p; a restart moves x only and leaves the halving alone.
+    // Going by rows of the last halving, the step gives the same x and p as going by elements,
+    // and the successive halvings of the new p; a restart moves x only and leaves them alone.
     QFETCH(bool, restart);
-    const int w = 10, h = 6, n = w * h;
+    QFETCH(int, depth);
+    const int block = 1 << depth, w = 5 * block, h = 3 * block, n = w * h;
     std::vector<float> x(static_cast<size_t>(n)), p(static_cast<size_t>(n)), r(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         x[size_t(i)] = 0.1f * float(i % 9) - 0.2f;
-        p[size_t(i)] = 0.7f - 0.03f * float(i);
+        p[size_t(i)] = 0.7f - 0.03f * float(i % 41);
         r[size_t(i)] = 0.013f * float(i * i % 17) - 0.1f;
     }
     std::vector<float> x1 = x, p1 = p;
@@ -306,19 +309,32 @@ void TestTonemapMantiuk::advanceMakesTheHalvedDirection()
     plain.insert("x", ptr(x1.data()));
     plain.insert("p", ptr(p1.data()));
     runRows("MantiukAdvance", plain, n, 1);
-    std::vector<float> half(size_t(n / 4), -99.0f), expectedHalf(size_t(n / 4), -99.0f);
-    if (!restart)
-        mantiukHalveRows(w, h, p1.data(), expectedHalf.data(), 0, h / 2);
+    // The halvings one after the other, and the planes the step is to fill.
+    std::vector<std::vector<float>> expected, halves;
+    const float* src = p1.data();
+    for (int k = 1, sw = w, sh = h; k <= depth; ++k, sw /= 2, sh /= 2) {
+        expected.emplace_back(size_t((sw / 2) * (sh / 2)), -99.0f);
+        halves.emplace_back(expected.back().size(), -99.0f);
+        if (!restart)
+            mantiukHalveRows(sw, sh, src, expected.back().data(), 0, sh / 2);
+        src = expected.back().data();
+    }
+    std::vector<float*> deeper;
+    for (int k = 1; k < depth; ++k)
+        deeper.push_back(halves[size_t(k)].data());
     QVariantMap fused = common;
     fused.insert("x", ptr(x.data()));
     fused.insert("p", ptr(p.data()));
-    fused.insert("half", ptr(half.data()));
+    fused.insert("half", ptr(halves[0].data()));
+    fused.insert("depth", depth);
+    fused.insert("halves", ptr(deeper.data()));
     fused.insert("width", w);
     fused.insert("height", h);
-    runRows("MantiukAdvance", fused, restart ? n : h / 2, 3);
+    runRows("MantiukAdvance", fused, restart ? n : h / block, 3);
     QVERIFY(std::memcmp(x.data(), x1.data(), sizeof(float) * size_t(n)) == 0);
     QVERIFY(std::memcmp(p.data(), p1.data(), sizeof(float) * size_t(n)) == 0);
-    QVERIFY(std::memcmp(half.data(), expectedHalf.data(), sizeof(float) * half.size()) == 0);
+    for (int k = 0; k < depth; ++k)
+        QVERIFY2(halves[size_t(k)] == expected[size_t(k)], qPrintable(QString::number(k + 1)));
 }
 
 void TestTonemapMantiuk::weightedDivergenceMatchesTheStoredSteps_data()

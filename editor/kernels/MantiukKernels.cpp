@@ -251,6 +251,32 @@ void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantM
     mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
 }
 
+// The weighted Laplacian of a run of even levels in one sweep ("chain", "levels" of them): the
+// items are rows of the coarsest; a band makes its rows there, then the rows of each finer level
+// that lie under them, whose repeated base those rows are. Level 0's row dots go to "dots".
+void kernelMantiukWeightedDivergenceChain(FilterThreadWorkerReq* req, const QVariantMap& band,
+                                          FilterThreadWorker* worker)
+{
+    const auto* chain = pointer<const MantiukChainLevel>(band, "chain");
+    const int count = band.value(QStringLiteral("levels")).toInt();
+    double* dots = pointer<double>(band, "dots");
+    if (!chain || count < 1 || count > 16)
+        return;
+    int start = 0, end = 0;
+    if (!itemBand(band, chain[count - 1].height, &start, &end))
+        return;
+    for (int k = count - 1; k >= 0; --k) {
+        const MantiukChainLevel& level = chain[k];
+        const int scale = 1 << (count - 1 - k);
+        if (!level.plane || !level.weights || !level.coarse || !level.out || level.width <= 0 ||
+            level.height != chain[count - 1].height * scale)
+            return;
+        mantiukWeightedDivergenceRows(level.plane, level.weights, level.coarse, true, level.out,
+                                      k == 0 ? dots : nullptr, level.width, level.height, start * scale,
+                                      end * scale, worker);
+    }
+}
+
 // The solver's start: r = b - ap, p = r and, given "best", a copy of x there.
 void kernelMantiukStart(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -585,6 +611,7 @@ void registerMantiukKernels(QHash<QString, FilterKernelEntry>& kernels)
         {"MantiukMapGradients", kernelMantiukMapGradients},
         {"MantiukWeigh", kernelMantiukWeigh},
         {"MantiukWeightedDivergence", kernelMantiukWeightedDivergence},
+        {"MantiukWeightedDivergenceChain", kernelMantiukWeightedDivergenceChain},
         {"MantiukResidual", kernelMantiukResidual},
         {"MantiukStart", kernelMantiukStart},
         {"MantiukAdvance", kernelMantiukAdvance},

@@ -39,6 +39,9 @@ struct PyramidT::SolverPlanes {
     std::vector<Array2D<float>> sums;
     std::vector<float> enlarged;
     std::vector<double> dots;
+    // Levels 0 .. chain - 1 have even sides: one sweep makes their sums, finest last.
+    int chain = 0;
+    std::vector<MantiukChainLevel> chainLevels;
 };
 
 PyramidT::PyramidT(quint64 w, quint64 h)
@@ -264,8 +267,9 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                    {{"src", pointerVariant(src)}, {"dst", pointerVariant(dst)}, {"width", sw}, {"height", sh}},
                    int(levels[i].rows), 0, 0);
     }
+    const int chained = work.chain >= 2 && levels[0].elements() >= kInlineElements ? work.chain : 0;
     // Coarsest first: each level's divergence on top of the coarser sum enlarged to its size.
-    for (int k = n - 1; k >= 0; --k) {
+    for (int k = n - 1; k >= chained; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
         const bool small = levels[k].elements() < kInlineElements;
         const float* coarse = nullptr;
@@ -308,6 +312,24 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
         request.name = QStringLiteral("MantiukWeightedDivergence");
         runKernelN(&request, band, th, 0, 0);
     }
+    if (chained == 0)
+        return;
+    work.chainLevels.assign(size_t(chained), MantiukChainLevel());
+    for (int k = 0; k < chained; ++k) {
+        MantiukChainLevel& level = work.chainLevels[size_t(k)];
+        level.plane = k == 0 ? v : work.planes[size_t(k)].data;
+        level.weights = weights.levels[k].data;
+        level.coarse = work.sums[size_t(k + 1)].data;
+        level.out = k == 0 ? out : work.sums[size_t(k)].data;
+        level.width = int(levels[k].cols);
+        level.height = int(levels[k].rows);
+    }
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("MantiukWeightedDivergenceChain");
+    runKernelN(&request,
+               {{"chain", pointerVariant(work.chainLevels.data())}, {"levels", chained},
+                {"dots", pointerVariant(work.dots.data())}},
+               int(levels[chained - 1].rows), 0, 0);
 }
 
 void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
@@ -376,6 +398,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     int depth = 0;
     while (depth + 1 < levels.size() && levels[depth].cols % 2 == 0 && levels[depth].rows % 2 == 0)
         ++depth;
+    work.chain = depth;
     const bool fused = depth > 0;
     std::vector<float*> deeper;
     for (int k = 2; k <= depth; ++k)

@@ -133,6 +133,7 @@ private slots:
     void weighIsTheMapThenTheProduct();
     void advanceMakesTheHalvedDirection_data();
     void advanceMakesTheHalvedDirection();
+    void weightedDivergenceChainMatchesLevelByLevel();
     void weightedDivergenceMatchesTheStoredSteps_data();
     void weightedDivergenceMatchesTheStoredSteps();
     void canceledKernelsStopAfterTheirRow_data();
@@ -335,6 +336,64 @@ void TestTonemapMantiuk::advanceMakesTheHalvedDirection()
     QVERIFY(std::memcmp(p.data(), p1.data(), sizeof(float) * size_t(n)) == 0);
     for (int k = 0; k < depth; ++k)
         QVERIFY2(halves[size_t(k)] == expected[size_t(k)], qPrintable(QString::number(k + 1)));
+}
+
+void TestTonemapMantiuk::weightedDivergenceChainMatchesLevelByLevel()
+{
+    // Three even levels in one sweep give, bit for bit, the sums and row dots of the levels done
+    // one after the other, coarsest first, on any band count.
+    const int levels = 3, w = 24, h = 16;
+    quint32 seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    std::vector<std::vector<float>> planes(levels), expected(levels);
+    std::vector<std::vector<XYGradient>> weights(levels);
+    for (int k = 0; k < levels; ++k) {
+        const size_t n = size_t((w >> k) * (h >> k));
+        planes[size_t(k)].resize(n);
+        weights[size_t(k)].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            planes[size_t(k)][i] = next() * 4.0f - 2.0f;
+            weights[size_t(k)][i] = {0.5f + next() * 20.0f, 0.5f + next() * 20.0f};
+        }
+        expected[size_t(k)].assign(n, -99.0f);
+    }
+    std::vector<float> top(size_t((w >> levels) * (h >> levels)));
+    for (float& v : top)
+        v = next() - 0.5f;
+    std::vector<double> expectedDots(size_t(h), -99.0);
+    for (int k = levels - 1; k >= 0; --k) {
+        const float* coarse = k == levels - 1 ? top.data() : expected[size_t(k + 1)].data();
+        QVariantMap band{{"plane", ptr(planes[size_t(k)].data())}, {"weights", ptr(weights[size_t(k)].data())},
+                         {"out", ptr(expected[size_t(k)].data())}, {"coarse", ptr(coarse)},
+                         {"width", w >> k}, {"height", h >> k}, {"repeat", true}};
+        if (k == 0)
+            band.insert("dots", ptr(expectedDots.data()));
+        runRows("MantiukWeightedDivergence", band, h >> k, 1);
+    }
+    for (int threads : {1, 3}) {
+        std::vector<std::vector<float>> sums(levels);
+        std::vector<MantiukChainLevel> chain(levels);
+        for (int k = 0; k < levels; ++k) {
+            sums[size_t(k)].assign(planes[size_t(k)].size(), -99.0f);
+            chain[size_t(k)].plane = planes[size_t(k)].data();
+            chain[size_t(k)].weights = weights[size_t(k)].data();
+            chain[size_t(k)].out = sums[size_t(k)].data();
+            chain[size_t(k)].width = w >> k;
+            chain[size_t(k)].height = h >> k;
+        }
+        for (int k = 0; k < levels; ++k)
+            chain[size_t(k)].coarse = k == levels - 1 ? top.data() : sums[size_t(k + 1)].data();
+        std::vector<double> dots(size_t(h), -99.0);
+        runRows("MantiukWeightedDivergenceChain",
+                {{"chain", ptr(chain.data())}, {"levels", levels}, {"dots", ptr(dots.data())}}, h >> (levels - 1),
+                threads);
+        for (int k = 0; k < levels; ++k)
+            QVERIFY2(sums[size_t(k)] == expected[size_t(k)], qPrintable(QString::number(k)));
+        QVERIFY(dots == expectedDots);
+    }
 }
 
 void TestTonemapMantiuk::weightedDivergenceMatchesTheStoredSteps_data()

@@ -198,64 +198,36 @@ void kernelMantiukEnlarge(FilterThreadWorkerReq* req, const QVariantMap& band, F
     mantiukEnlargeAreaRows(tw, th, src, dst, start, end);
 }
 
+// Each gradient g becomes map(arg, g); given "weights", g goes there instead and is multiplied
+// by it in the same sweep (the solver's weights and its weighted gradients).
 void kernelMantiukMapGradients(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
-{
-    auto* data = pointer<XYGradient>(band, "data");
-    const auto map = reinterpret_cast<MantiukGradientMap>(pointer<void>(band, "map"));
-    const float arg = band.value(QStringLiteral("arg")).toFloat();
-    int start = 0, end = 0;
-    if (!data || !map || !itemBand(band, INT_MAX, &start, &end))
-        return;
-    for (int i = start; i < end; ++i) {
-        data[i].gx = map(arg, data[i].gx);
-        data[i].gy = map(arg, data[i].gy);
-    }
-}
-
-// The solver's weights: "weights" gets map(arg, g) of every gradient g, and g is multiplied by
-// its weight in the same sweep.
-void kernelMantiukWeigh(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     auto* data = pointer<XYGradient>(band, "data");
     auto* weights = pointer<XYGradient>(band, "weights");
     const auto map = reinterpret_cast<MantiukGradientMap>(pointer<void>(band, "map"));
     const float arg = band.value(QStringLiteral("arg")).toFloat();
     int start = 0, end = 0;
-    if (!data || !weights || !map || !itemBand(band, INT_MAX, &start, &end))
+    if (!data || !map || !itemBand(band, INT_MAX, &start, &end))
         return;
+    if (weights) {
+        for (int i = start; i < end; ++i) {
+            weights[i].gx = map(arg, data[i].gx);
+            weights[i].gy = map(arg, data[i].gy);
+            data[i].gx *= weights[i].gx;
+            data[i].gy *= weights[i].gy;
+        }
+        return;
+    }
     for (int i = start; i < end; ++i) {
-        weights[i].gx = map(arg, data[i].gx);
-        weights[i].gy = map(arg, data[i].gy);
-        data[i].gx *= weights[i].gx;
-        data[i].gy *= weights[i].gy;
+        data[i].gx = map(arg, data[i].gx);
+        data[i].gy = map(arg, data[i].gy);
     }
 }
 
-// One level of the weighted Laplacian: out = base + divergence(weights x forward differences of
-// plane), the gradients made on the fly instead of stored. The base is the coarser level's sum
-// (each element repeated 2 x 2), a plane of this level's size, or zero. At level 0 each row's
-// plane . out goes to "dots", so the solver needs no further pass for its step length.
-void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
-{
-    const float* plane = pointer<float>(band, "plane");
-    const auto* weights = pointer<XYGradient>(band, "weights");
-    const float* coarse = pointer<float>(band, "coarse");
-    const bool repeat = band.value(QStringLiteral("repeat")).toBool();
-    float* out = pointer<float>(band, "out");
-    double* dots = pointer<double>(band, "dots");
-    const int w = planeWidth(band);
-    const int h = band.value(QStringLiteral("height")).toInt();
-    int start = 0, end = 0;
-    if (!plane || !weights || !out || w <= 0 || !itemBand(band, h, &start, &end))
-        return;
-    mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
-}
-
-// The weighted Laplacian of a run of even levels in one sweep ("chain", "levels" of them): the
+// Given "chain": the weighted Laplacian of a run of even levels in one sweep ("levels" of them): the
 // items are rows of the coarsest; a band makes its rows there, then the rows of each finer level
 // that lie under them, whose repeated base those rows are. Level 0's row dots go to "dots".
-void kernelMantiukWeightedDivergenceChain(FilterThreadWorkerReq* req, const QVariantMap& band,
-                                          FilterThreadWorker* worker)
+void weightedDivergenceChain(const QVariantMap& band, FilterThreadWorker* worker)
 {
     const auto* chain = pointer<const MantiukChainLevel>(band, "chain");
     const int count = band.value(QStringLiteral("levels")).toInt();
@@ -277,8 +249,32 @@ void kernelMantiukWeightedDivergenceChain(FilterThreadWorkerReq* req, const QVar
     }
 }
 
+// One level of the weighted Laplacian: out = base + divergence(weights x forward differences of
+// plane), the gradients made on the fly instead of stored. The base is the coarser level's sum
+// (each element repeated 2 x 2), a plane of this level's size, or zero. At level 0 each row's
+// plane . out goes to "dots", so the solver needs no further pass for its step length.
+void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    if (band.contains(QStringLiteral("chain"))) {
+        weightedDivergenceChain(band, worker);
+        return;
+    }
+    const float* plane = pointer<float>(band, "plane");
+    const auto* weights = pointer<XYGradient>(band, "weights");
+    const float* coarse = pointer<float>(band, "coarse");
+    const bool repeat = band.value(QStringLiteral("repeat")).toBool();
+    float* out = pointer<float>(band, "out");
+    double* dots = pointer<double>(band, "dots");
+    const int w = planeWidth(band);
+    const int h = band.value(QStringLiteral("height")).toInt();
+    int start = 0, end = 0;
+    if (!plane || !weights || !out || w <= 0 || !itemBand(band, h, &start, &end))
+        return;
+    mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
+}
+
 // The solver's start: r = b - ap, p = r and, given "best", a copy of x there.
-void kernelMantiukStart(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+void solverStart(const QVariantMap& band)
 {
     const float* b = pointer<float>(band, "b");
     const float* ap = pointer<float>(band, "ap");
@@ -333,9 +329,14 @@ void residualRows(float* r, const float* ap, double* dots, float alpha, int w, i
     residualBody(r, ap, dots, alpha, w, start, end);
 }
 
-// r -= alpha ap, with each row's r . r into "dots".
+// r -= alpha ap, with each row's r . r into "dots"; given "b", the start instead: r = b - ap, p = r
+// and, given "best", a copy of x there (no dots).
 void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    if (band.contains(QStringLiteral("b"))) {
+        solverStart(band);
+        return;
+    }
     float* r = pointer<float>(band, "r");
     const float* ap = pointer<float>(band, "ap");
     double* dots = pointer<double>(band, "dots");
@@ -609,11 +610,8 @@ void registerMantiukKernels(QHash<QString, FilterKernelEntry>& kernels)
         {"MantiukEnlarge", kernelMantiukEnlarge},
         {"MantiukColour", kernelMantiukColour},
         {"MantiukMapGradients", kernelMantiukMapGradients},
-        {"MantiukWeigh", kernelMantiukWeigh},
         {"MantiukWeightedDivergence", kernelMantiukWeightedDivergence},
-        {"MantiukWeightedDivergenceChain", kernelMantiukWeightedDivergenceChain},
         {"MantiukResidual", kernelMantiukResidual},
-        {"MantiukStart", kernelMantiukStart},
         {"MantiukAdvance", kernelMantiukAdvance},
     };
     for (const auto& row : table)

@@ -325,7 +325,7 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
         level.height = int(levels[k].rows);
     }
     FilterThreadWorkerReq request;
-    request.name = QStringLiteral("MantiukWeightedDivergenceChain");
+    request.name = QStringLiteral("MantiukWeightedDivergence");
     runKernelN(&request,
                {{"chain", pointerVariant(work.chainLevels.data())}, {"levels", chained},
                 {"dots", pointerVariant(work.dots.data())}},
@@ -341,7 +341,7 @@ void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
     weights.setController(controller());
     for (int i = 0; i < levels.size() && i < weights.levels.size(); ++i) {
         FilterThreadWorkerReq request;
-        request.name = QStringLiteral("MantiukWeigh");
+        request.name = QStringLiteral("MantiukMapGradients");
         runKernelN(&request,
                    {{"data", pointerVariant(levels[i].data)}, {"weights", pointerVariant(weights.levels[i].data)},
                     {"map", pointerVariant(reinterpret_cast<void*>(&solverWeight))}, {"arg", 0.0}},
@@ -390,7 +390,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             band.insert(QStringLiteral("best"), pointerVariant(best));
         }
         FilterThreadWorkerReq request;
-        request.name = QStringLiteral("MantiukStart");
+        request.name = QStringLiteral("MantiukResidual");
         runKernelN(&request, band, n, 0, 0);
     };
     // With both sides even the step that makes the next direction also makes its first halving.

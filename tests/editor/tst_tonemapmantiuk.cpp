@@ -269,7 +269,7 @@ void TestTonemapMantiuk::weighIsTheMapThenTheProduct()
     std::vector<XYGradient> data(37), original(37), weights(37, XYGradient{-9, -9});
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = original[i] = {0.3f * float(i) - 4.0f, 1.7f - 0.09f * float(i)};
-    runRows("MantiukWeigh",
+    runRows("MantiukMapGradients",
             {{"data", ptr(data.data())}, {"weights", ptr(weights.data())},
              {"map", ptr(reinterpret_cast<void*>(half))}, {"arg", 0.25}},
             int(data.size()), 3);
@@ -387,7 +387,7 @@ void TestTonemapMantiuk::weightedDivergenceChainMatchesLevelByLevel()
         for (int k = 0; k < levels; ++k)
             chain[size_t(k)].coarse = k == levels - 1 ? top.data() : sums[size_t(k + 1)].data();
         std::vector<double> dots(size_t(h), -99.0);
-        runRows("MantiukWeightedDivergenceChain",
+        runRows("MantiukWeightedDivergence",
                 {{"chain", ptr(chain.data())}, {"levels", levels}, {"dots", ptr(dots.data())}}, h >> (levels - 1),
                 threads);
         for (int k = 0; k < levels; ++k)

@@ -117,30 +117,43 @@ void PyramidT::computeGradients(const float* plane, int from, int to)
     local.update();
     if (n == 0)
         return;
-    // q holds the level being read, s the next one; level 1 is the largest either will hold.
-    std::vector<float> q(size_t((height >> 1) * (width >> 1)));
-    std::vector<float> s(size_t((height >> 2) * (width >> 2)));
+    // q holds the level being read, s the next one, each written whole by the halving first.
+    Array2D<float> q, s;
     auto range = local.beginStep("grad0");
     levelGradient(plane, 0, int(range.first), int(range.second));
     if (isCanceled() || n < 2)
         return;
+    q.allocate(levels[1].cols, levels[1].rows);
     range = local.beginStep("down1");
-    mantiukDownsample(int(levels[0].cols), int(levels[0].rows), plane, q.data());
+    halve(plane, 1, q.data);
     range = local.beginStep("grad1");
-    levelGradient(q.data(), 1, int(range.first), int(range.second));
+    levelGradient(q.data, 1, int(range.first), int(range.second));
     for (int i = 2; i < n; ++i) {
         if (isCanceled())
             return;
         local.beginStep("down" + QByteArray::number(i));
-        if (s.size() < levels[i].elements())
-            s.resize(size_t(levels[i].elements()));
-        mantiukDownsample(int(levels[i - 1].cols), int(levels[i - 1].rows), q.data(), s.data());
+        s.allocate(levels[i].cols, levels[i].rows);
+        halve(q.data, i, s.data);
         if (isCanceled())
             return;
         range = local.beginStep("grad" + QByteArray::number(i));
-        levelGradient(s.data(), i, int(range.first), int(range.second));
-        q.swap(s);
+        levelGradient(s.data, i, int(range.first), int(range.second));
+        std::swap(q, s);
     }
+}
+
+void PyramidT::halve(const float* source, int level, float* target)
+{
+    const int sw = int(levels[level - 1].cols), sh = int(levels[level - 1].rows);
+    // Levels this small cost less done here than handed to the bands and waited for.
+    if (levels[level - 1].elements() < (1 << 16)) {
+        mantiukDownsample(sw, sh, source, target);
+        return;
+    }
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("MantiukHalve");
+    runKernelN(&request, {{"src", pointerVariant(source)}, {"dst", pointerVariant(target)}, {"width", sw}, {"height", sh}},
+               int(levels[level].rows), 0, 0);
 }
 
 void PyramidT::addLevelDivergence(int level, float* plane, const float* coarse)
@@ -166,23 +179,24 @@ void PyramidT::divergenceSum(float* out)
         return;
     }
     const Array2D<XYGradient>& coarsest = levels[n - 1];
-    std::vector<float> sum(size_t(coarsest.elements()), 0.0f);
-    addLevelDivergence(n - 1, sum.data());
-    std::vector<float> finer;
+    Array2D<float> sum(coarsest.cols, coarsest.rows), finer;
+    std::fill_n(sum.data, size_t(sum.elements()), 0.0f);
+    addLevelDivergence(n - 1, sum.data);
     for (int k = n - 2; k >= 0; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
-        // Level 0 goes straight into out; the coarser sum is repeated 2 x 2 by the bands.
+        // Level 0 goes straight into out; the coarser sum is repeated 2 x 2 by the bands. Each
+        // finer plane is written whole (repeated or enlarged) before the divergence is added.
         if (k > 0)
-            finer.resize(size_t(levels[k].elements()));
-        float* target = k > 0 ? finer.data() : out;
+            finer.allocate(levels[k].cols, levels[k].rows);
+        float* target = k > 0 ? finer.data : out;
         if (tw % 2 == 0 && th % 2 == 0) {
-            addLevelDivergence(k, target, sum.data());
+            addLevelDivergence(k, target, sum.data);
         } else {
-            mantiukUpsampleArea(tw, th, sum.data(), target);
+            mantiukUpsampleArea(tw, th, sum.data, target);
             addLevelDivergence(k, target);
         }
         if (k > 0)
-            sum.swap(finer);
+            std::swap(sum, finer);
     }
 }
 

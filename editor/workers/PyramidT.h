@@ -26,6 +26,8 @@ public:
     // successive halvings.
     void computeGradients(const float* plane, int from, int to);
     void levelGradient(const float* plane, int level, int from, int to);
+    // The halving of a plane of level - 1's size into one of level's size.
+    void halve(const float* source, int level, float* target);
     // Adds the divergence of one level into a plane of that level's size; given the half-size
     // sum coarse (both sides of the level even), the plane is that sum repeated 2 x 2 plus the
     // divergence.

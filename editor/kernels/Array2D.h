@@ -3,8 +3,15 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
+
+// The element blocks of the planes: large ones are mapped pages (zero until written) on
+// huge-page boundaries, small ones come from the heap. Release takes the size obtain was given.
+void* array2DObtain(size_t bytes, bool zeroed);
+void array2DRelease(void* block, size_t bytes);
 
 // One gradient sample: along x, then along y.
 struct XYGradient {
@@ -24,9 +31,17 @@ public:
         , rows(other.rows)
     {
         if (other.data && other.elements() > 0) {
-            data = new T[elements()]();
+            data = obtain(elements(), false);
             std::copy_n(other.data, elements(), data);
         }
+    }
+    Array2D(Array2D&& other) noexcept
+        : data(other.data)
+        , cols(other.cols)
+        , rows(other.rows)
+    {
+        other.data = nullptr;
+        other.cols = other.rows = 0;
     }
     Array2D& operator=(const Array2D& other)
     {
@@ -38,9 +53,17 @@ public:
         }
         return *this;
     }
+    Array2D& operator=(Array2D&& other) noexcept
+    {
+        std::swap(data, other.data);
+        std::swap(cols, other.cols);
+        std::swap(rows, other.rows);
+        return *this;
+    }
     virtual ~Array2D() { release(); }
 
-    // Frees the old elements first; the new ones are undefined. Throws std::bad_alloc when the
+    // Frees the old elements first; the new ones are undefined, except that elements with
+    // initialisers (gradients) start at zero. Throws std::bad_alloc when the
     // byte count does not fit in 64 bits or the memory is not there.
     void allocate(quint64 columns, quint64 rowCount)
     {
@@ -54,11 +77,11 @@ public:
             cols = rows = 0;
             throw std::bad_alloc();
         }
-        data = new T[size_t(columns * rowCount)];
+        data = obtain(size_t(columns * rowCount), !std::is_trivially_default_constructible<T>::value);
     }
     void release()
     {
-        delete[] data;
+        array2DRelease(data, size_t(elements()) * sizeof(T));
         data = nullptr;
     }
     quint64 elements() const { return cols * rows; }
@@ -71,6 +94,19 @@ public:
     T* data = nullptr;
     quint64 cols = 0;
     quint64 rows = 0;
+
+private:
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "elements are plain values");
+    // Large zeroed blocks come as fresh pages from calloc, so they cost nothing until the kernel
+    // bands first write them, each band its own rows.
+    static T* obtain(size_t count, bool zeroed)
+    {
+        void* block = array2DObtain(count * sizeof(T), zeroed);
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
 };
 
 template <>

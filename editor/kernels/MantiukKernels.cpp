@@ -93,18 +93,27 @@ void kernelMantiukMultiply(FilterThreadWorkerReq* req, const QVariantMap& band, 
     });
 }
 
+// Adds the divergence into "div"; given "coarse" (the half-size sum), each element starts from
+// its coarse element repeated 2 x 2 instead of from what "div" held.
 void kernelMantiukDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     const auto* gradient = pointer<XYGradient>(band, "gradient");
     float* div = pointer<float>(band, "div");
+    const float* coarse = pointer<float>(band, "coarse");
     const int w = planeWidth(band);
     int start = 0, end = 0;
     if (!gradient || !div || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
+    const int sw = w / 2;
     KernelRows::forEachRowIndex(req, start, end, worker, false, [&](int y) {
         const XYGradient* g = gradient + qsizetype(y) * w;
         const XYGradient* above = y > 0 ? g - w : nullptr;
         float* out = div + qsizetype(y) * w;
+        if (coarse) {
+            const float* c = coarse + qsizetype(y / 2) * sw;
+            for (int x = 0; x < w; ++x)
+                out[x] = c[x / 2];
+        }
         for (int x = 0; x < w; ++x) {
             float d = g[x].gx;
             if (x > 0)
@@ -148,6 +157,11 @@ void kernelMantiukColour(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
 
 // a . b over one row in doubles, in eight running sums added in a fixed order: the same on every
 // band count and free of one long chain of additions.
+#if defined(__GNUC__)
+inline __attribute__((always_inline))
+#else
+inline
+#endif
 double rowDot(const float* a, const float* b, int w)
 {
     double lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -184,17 +198,54 @@ void kernelMantiukEnlarge(FilterThreadWorkerReq* req, const QVariantMap& band, F
     mantiukEnlargeAreaRows(tw, th, src, dst, start, end);
 }
 
+// Each gradient g becomes map(arg, g); given "weights", g goes there instead and is multiplied
+// by it in the same sweep (the solver's weights and its weighted gradients).
 void kernelMantiukMapGradients(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     auto* data = pointer<XYGradient>(band, "data");
+    auto* weights = pointer<XYGradient>(band, "weights");
     const auto map = reinterpret_cast<MantiukGradientMap>(pointer<void>(band, "map"));
     const float arg = band.value(QStringLiteral("arg")).toFloat();
     int start = 0, end = 0;
     if (!data || !map || !itemBand(band, INT_MAX, &start, &end))
         return;
+    if (weights) {
+        for (int i = start; i < end; ++i) {
+            weights[i].gx = map(arg, data[i].gx);
+            weights[i].gy = map(arg, data[i].gy);
+            data[i].gx *= weights[i].gx;
+            data[i].gy *= weights[i].gy;
+        }
+        return;
+    }
     for (int i = start; i < end; ++i) {
         data[i].gx = map(arg, data[i].gx);
         data[i].gy = map(arg, data[i].gy);
+    }
+}
+
+// Given "chain": the weighted Laplacian of a run of even levels in one sweep ("levels" of them): the
+// items are rows of the coarsest; a band makes its rows there, then the rows of each finer level
+// that lie under them, whose repeated base those rows are. Level 0's row dots go to "dots".
+void weightedDivergenceChain(const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* chain = pointer<const MantiukChainLevel>(band, "chain");
+    const int count = band.value(QStringLiteral("levels")).toInt();
+    double* dots = pointer<double>(band, "dots");
+    if (!chain || count < 1 || count > 16)
+        return;
+    int start = 0, end = 0;
+    if (!itemBand(band, chain[count - 1].height, &start, &end))
+        return;
+    for (int k = count - 1; k >= 0; --k) {
+        const MantiukChainLevel& level = chain[k];
+        const int scale = 1 << (count - 1 - k);
+        if (!level.plane || !level.weights || !level.coarse || !level.out || level.width <= 0 ||
+            level.height != chain[count - 1].height * scale)
+            return;
+        mantiukWeightedDivergenceRows(level.plane, level.weights, level.coarse, true, level.out,
+                                      k == 0 ? dots : nullptr, level.width, level.height, start * scale,
+                                      end * scale, worker);
     }
 }
 
@@ -204,6 +255,10 @@ void kernelMantiukMapGradients(FilterThreadWorkerReq* req, const QVariantMap& ba
 // plane . out goes to "dots", so the solver needs no further pass for its step length.
 void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    if (band.contains(QStringLiteral("chain"))) {
+        weightedDivergenceChain(band, worker);
+        return;
+    }
     const float* plane = pointer<float>(band, "plane");
     const auto* weights = pointer<XYGradient>(band, "weights");
     const float* coarse = pointer<float>(band, "coarse");
@@ -218,17 +273,33 @@ void kernelMantiukWeightedDivergence(FilterThreadWorkerReq* req, const QVariantM
     mantiukWeightedDivergenceRows(plane, weights, coarse, repeat, out, dots, w, h, start, end, worker);
 }
 
-// r -= alpha ap, with each row's r . r into "dots".
-void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+// The solver's start: r = b - ap, p = r and, given "best", a copy of x there.
+void solverStart(const QVariantMap& band)
 {
-    float* r = pointer<float>(band, "r");
+    const float* b = pointer<float>(band, "b");
     const float* ap = pointer<float>(band, "ap");
-    double* dots = pointer<double>(band, "dots");
-    const float alpha = band.value(QStringLiteral("alpha")).toFloat();
-    const int w = planeWidth(band);
+    float* r = pointer<float>(band, "r");
+    float* p = pointer<float>(band, "p");
+    const float* x = pointer<float>(band, "x");
+    float* best = pointer<float>(band, "best");
     int start = 0, end = 0;
-    if (!r || !ap || !dots || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
+    if (!b || !ap || !r || !p || !itemBand(band, INT_MAX, &start, &end))
         return;
+    for (int i = start; i < end; ++i) {
+        r[i] = b[i] - ap[i];
+        p[i] = r[i];
+    }
+    if (x && best)
+        std::copy(x + start, x + end, best + start);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+inline __attribute__((always_inline))
+#else
+inline
+#endif
+void residualBody(float* r, const float* ap, double* dots, float alpha, int w, int start, int end)
+{
     for (int y = start; y < end; ++y) {
         float* rr = r + qsizetype(y) * w;
         const float* a = ap + qsizetype(y) * w;
@@ -238,36 +309,122 @@ void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, 
     }
 }
 
-// x += alpha p, then (unless "restart") p = r + beta p.
-void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void residualAvx2(float* r, const float* ap, double* dots, float alpha, int w,
+                                                   int start, int end)
 {
-    float* x = pointer<float>(band, "x");
-    float* p = pointer<float>(band, "p");
-    const float* r = pointer<float>(band, "r");
-    const float alpha = band.value(QStringLiteral("alpha")).toFloat();
-    const float beta = band.value(QStringLiteral("beta")).toFloat();
-    const bool restart = band.value(QStringLiteral("restart")).toBool();
-    int start = 0, end = 0;
-    if (!x || !p || !r || !itemBand(band, INT_MAX, &start, &end))
-        return;
-    if (restart) {
-        for (int i = start; i < end; ++i)
-            x[i] = x[i] + alpha * p[i];
+    residualBody(r, ap, dots, alpha, w, start, end);
+}
+#endif
+
+void residualRows(float* r, const float* ap, double* dots, float alpha, int w, int start, int end)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        residualAvx2(r, ap, dots, alpha, w, start, end);
         return;
     }
+#endif
+    residualBody(r, ap, dots, alpha, w, start, end);
+}
+
+// r -= alpha ap, with each row's r . r into "dots"; given "b", the start instead: r = b - ap, p = r
+// and, given "best", a copy of x there (no dots).
+void kernelMantiukResidual(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    if (band.contains(QStringLiteral("b"))) {
+        solverStart(band);
+        return;
+    }
+    float* r = pointer<float>(band, "r");
+    const float* ap = pointer<float>(band, "ap");
+    double* dots = pointer<double>(band, "dots");
+    const float alpha = band.value(QStringLiteral("alpha")).toFloat();
+    const int w = planeWidth(band);
+    int start = 0, end = 0;
+    if (!r || !ap || !dots || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
+        return;
+    residualRows(r, ap, dots, alpha, w, start, end);
+}
+
+void advanceRange(float* x, float* p, const float* r, float alpha, float beta, qsizetype start, qsizetype end)
+{
     // One sweep for both, so p is read once.
-    for (int i = start; i < end; ++i) {
+    for (qsizetype i = start; i < end; ++i) {
         const float d = p[i];
         x[i] = x[i] + alpha * d;
         p[i] = r[i] + beta * d;
     }
 }
 
+// x += alpha p, then (unless "restart") p = r + beta p. Given "half", the bands also make the
+// successive halvings of the new p while its rows are still at hand: "depth" of them (1 unless
+// given), the first into "half" and the further ones into the planes "halves" points to. The
+// plane's "width" and "height" must then be multiples of 2 ^ depth, and the items are the rows of
+// the last halving.
+void kernelMantiukAdvance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    float* x = pointer<float>(band, "x");
+    float* p = pointer<float>(band, "p");
+    const float* r = pointer<float>(band, "r");
+    float* half = pointer<float>(band, "half");
+    float* const* halves = pointer<float* const>(band, "halves");
+    const int depth = band.contains(QStringLiteral("depth")) ? band.value(QStringLiteral("depth")).toInt() : 1;
+    const float alpha = band.value(QStringLiteral("alpha")).toFloat();
+    const float beta = band.value(QStringLiteral("beta")).toFloat();
+    const bool restart = band.value(QStringLiteral("restart")).toBool();
+    int start = 0, end = 0;
+    if (!x || !p || !r || !itemBand(band, INT_MAX, &start, &end))
+        return;
+    if (half && !restart) {
+        const int w = planeWidth(band), h = band.value(QStringLiteral("height")).toInt();
+        if (depth < 1 || depth > 16 || (depth > 1 && !halves))
+            return;
+        const int block = 1 << depth;
+        if (w < block || h < block || w % block != 0 || h % block != 0)
+            return;
+        end = std::min(end, h / block);
+        for (int y = start; y < end; ++y) {
+            const qsizetype o = qsizetype(y) * block * w;
+            advanceRange(x, p, r, alpha, beta, o, o + qsizetype(block) * w);
+            const float* src = p;
+            int sw = w, sh = h;
+            for (int k = 1; k <= depth; ++k) {
+                float* dst = k == 1 ? half : halves[k - 2];
+                const int rows = 1 << (depth - k);
+                mantiukHalveRows(sw, sh, src, dst, y * rows, (y + 1) * rows);
+                src = dst;
+                sw /= 2;
+                sh /= 2;
+            }
+        }
+        return;
+    }
+    if (restart) {
+        for (int i = start; i < end; ++i)
+            x[i] = x[i] + alpha * p[i];
+        return;
+    }
+    advanceRange(x, p, r, alpha, beta, start, end);
+}
+
 } // namespace
 
-void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights, const float* coarse, bool repeat,
-                                   float* out, double* dots, int w, int h, int from, int to,
-                                   const FilterThreadWorker* worker)
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DMX_MANTIUK_INLINE inline __attribute__((always_inline))
+#define DMX_HAVE_AVX2_PATH 1
+#else
+#define DMX_MANTIUK_INLINE inline
+#endif
+
+// The rows of one level, one body for both roads: every operation is the same single-precision
+// step on each element (no fused multiply-add), so the wider road gives the same bits.
+DMX_MANTIUK_INLINE void weightedDivergenceBody(const float* plane, const XYGradient* weights, const float* coarse,
+                                               bool repeat, float* out, double* dots, int w, int h, int from, int to,
+                                               const FilterThreadWorker* worker)
 {
     to = std::min(to, h);
     if (w <= 0 || from >= to)
@@ -307,8 +464,12 @@ void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights
         const float* b = baseRow.data();
         if (coarse && repeat) {
             const float* c = coarse + qsizetype(y / 2) * sw;
-            for (int x = 0; x < w; ++x)
-                baseRow[size_t(x)] = c[x / 2];
+            float* base = baseRow.data();
+            // By pairs, so the repeat is a plain run; the width is even when repeated.
+            for (int x = 0; x < sw; ++x) {
+                base[2 * x] = c[x];
+                base[2 * x + 1] = c[x];
+            }
         } else if (coarse) {
             b = coarse + qsizetype(y) * w;
         }
@@ -326,6 +487,32 @@ void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights
         if (dots)
             dots[y] = rowDot(l, o, w);
     }
+}
+
+#ifdef DMX_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void weightedDivergenceAvx2(const float* plane, const XYGradient* weights,
+                                                             const float* coarse, bool repeat, float* out,
+                                                             double* dots, int w, int h, int from, int to,
+                                                             const FilterThreadWorker* worker)
+{
+    weightedDivergenceBody(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
+}
+#endif
+
+} // namespace
+
+void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights, const float* coarse, bool repeat,
+                                   float* out, double* dots, int w, int h, int from, int to,
+                                   const FilterThreadWorker* worker)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        weightedDivergenceAvx2(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
+        return;
+    }
+#endif
+    weightedDivergenceBody(plane, weights, coarse, repeat, out, dots, w, h, from, to, worker);
 }
 
 void mantiukHalveRows(int sw, int sh, const float* src, float* dst, int from, int to)

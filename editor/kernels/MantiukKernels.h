@@ -24,5 +24,16 @@ void mantiukWeightedDivergenceRows(const float* plane, const XYGradient* weights
                                    float* out, double* dots, int w, int h, int from, int to,
                                    const FilterThreadWorker* worker);
 
+// One level of a run of levels whose sides are all even, finest first: each level's base is the
+// next one's sum repeated 2 x 2 (the last one's coarse is that of the level above the run).
+struct MantiukChainLevel {
+    const float* plane = nullptr;
+    const XYGradient* weights = nullptr;
+    const float* coarse = nullptr;
+    float* out = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 // The per-element maps a band may run over a gradient plane: each gx and gy becomes f(arg, g).
 using MantiukGradientMap = float (*)(float arg, float g);

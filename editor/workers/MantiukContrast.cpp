@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -44,7 +49,71 @@ const Responses& responses()
 // is the upper bound of v among t[1..106].
 int segmentOf(const float* t, float v)
 {
-    return int(std::upper_bound(t + 1, t + kTransducerSamples, v) - (t + 1));
+    // The upper bound by halving without branches (a NaN, never below an entry, gives 106 as
+    // the upper bound does): the samples of a picture fall anywhere, so a branch would miss.
+    const float* base = t + 1;
+    int n = kTransducerSamples - 1;
+    while (n > 1) {
+        const int half = n / 2;
+        base = v < base[half] ? base : base + half;
+        n -= half;
+    }
+    return int(base - (t + 1)) + (v < *base ? 0 : 1);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DMX_HAVE_AVX2_PATH 1
+// t[1..106] and six infinities, so the entries fill whole vectors.
+constexpr int kPadded = 112;
+struct Padded {
+    alignas(32) float values[kPadded];
+    explicit Padded(const float* t)
+    {
+        for (int i = 0; i < kPadded; ++i)
+            values[i] = i + 1 < kTransducerSamples ? t[i + 1] : std::numeric_limits<float>::infinity();
+    }
+};
+
+// The same upper bound as the count of entries v is not below: no chain of dependent steps.
+// Past the last entry (v infinite or NaN) the padding counts too, hence the limit.
+__attribute__((target("avx2,popcnt"))) int segmentAvx2(const float* padded, float v)
+{
+    const __m256 value = _mm256_set1_ps(v);
+    int n = 0;
+    for (int k = 0; k < kPadded; k += 8) {
+        const __m256 notBelow = _mm256_cmp_ps(value, _mm256_load_ps(padded + k), _CMP_NLT_UQ);
+        n += __builtin_popcount(unsigned(_mm256_movemask_ps(notBelow)));
+    }
+    return std::min(n, kTransducerSamples - 1);
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return available;
+}
+#endif
+
+int contrastSegment(float w)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    if (hasAvx2()) {
+        static const Padded padded(kContrasts);
+        return segmentAvx2(padded.values, w);
+    }
+#endif
+    return segmentOf(kContrasts, w);
+}
+
+int responseSegment(float y)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    if (hasAvx2()) {
+        static const Padded padded(responses().values);
+        return segmentAvx2(padded.values, y);
+    }
+#endif
+    return segmentOf(responses().values, y);
 }
 
 } // namespace
@@ -68,7 +137,7 @@ float contrastToResponse(float p, float g)
     if (w < W[0]) {
         r = R[0];
     } else {
-        const int i = segmentOf(W, w);
+        const int i = contrastSegment(w);
         r = i >= kTransducerSamples - 1 ? R[kTransducerSamples - 1]
                                         : R[i] + (w - W[i]) / (W[i + 1] - W[i]) * (R[i + 1] - R[i]);
     }
@@ -84,7 +153,7 @@ float responseToContrast(float q, float r)
     if (y < R[0]) {
         a = W[0];
     } else {
-        const int i = segmentOf(R, y);
+        const int i = responseSegment(y);
         a = i >= kTransducerSamples - 1 ? W[kTransducerSamples - 1]
                                         : W[i] + (y - R[i]) / (R[i + 1] - R[i]) * (W[i + 1] - W[i]);
     }

@@ -35,10 +35,13 @@ double sumOf(const std::vector<double>& rows)
 
 // The solver's planes, made once: each level's copy of the direction and each level's sum.
 struct PyramidT::SolverPlanes {
-    std::vector<std::vector<float>> planes;
-    std::vector<std::vector<float>> sums;
+    std::vector<Array2D<float>> planes;
+    std::vector<Array2D<float>> sums;
     std::vector<float> enlarged;
     std::vector<double> dots;
+    // Levels 0 .. chain - 1 have even sides: one sweep makes their sums, finest last.
+    int chain = 0;
+    std::vector<MantiukChainLevel> chainLevels;
 };
 
 PyramidT::PyramidT(quint64 w, quint64 h)
@@ -47,6 +50,10 @@ PyramidT::PyramidT(quint64 w, quint64 h)
     , plan(0, 100)
 {
     quint64 cols = w, rows = h, m = std::min(w, h);
+    int count = 0;
+    for (quint64 k = m; k >= 3; k >>= 1)
+        ++count;
+    levels.reserve(count);
     while (m >= 3) {
         levels.append(Array2D<XYGradient>(cols, rows));
         cols >>= 1;
@@ -110,40 +117,55 @@ void PyramidT::computeGradients(const float* plane, int from, int to)
     local.update();
     if (n == 0)
         return;
-    // q holds the level being read, s the next one; level 1 is the largest either will hold.
-    std::vector<float> q(size_t((height >> 1) * (width >> 1)));
-    std::vector<float> s(size_t((height >> 2) * (width >> 2)));
+    // q holds the level being read, s the next one, each written whole by the halving first.
+    Array2D<float> q, s;
     auto range = local.beginStep("grad0");
     levelGradient(plane, 0, int(range.first), int(range.second));
     if (isCanceled() || n < 2)
         return;
+    q.allocate(levels[1].cols, levels[1].rows);
     range = local.beginStep("down1");
-    mantiukDownsample(int(levels[0].cols), int(levels[0].rows), plane, q.data());
+    halve(plane, 1, q.data);
     range = local.beginStep("grad1");
-    levelGradient(q.data(), 1, int(range.first), int(range.second));
+    levelGradient(q.data, 1, int(range.first), int(range.second));
     for (int i = 2; i < n; ++i) {
         if (isCanceled())
             return;
         local.beginStep("down" + QByteArray::number(i));
-        if (s.size() < levels[i].elements())
-            s.resize(size_t(levels[i].elements()));
-        mantiukDownsample(int(levels[i - 1].cols), int(levels[i - 1].rows), q.data(), s.data());
+        s.allocate(levels[i].cols, levels[i].rows);
+        halve(q.data, i, s.data);
         if (isCanceled())
             return;
         range = local.beginStep("grad" + QByteArray::number(i));
-        levelGradient(s.data(), i, int(range.first), int(range.second));
-        q.swap(s);
+        levelGradient(s.data, i, int(range.first), int(range.second));
+        std::swap(q, s);
     }
 }
 
-void PyramidT::addLevelDivergence(int level, float* plane)
+void PyramidT::halve(const float* source, int level, float* target)
+{
+    const int sw = int(levels[level - 1].cols), sh = int(levels[level - 1].rows);
+    // Levels this small cost less done here than handed to the bands and waited for.
+    if (levels[level - 1].elements() < (1 << 16)) {
+        mantiukDownsample(sw, sh, source, target);
+        return;
+    }
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("MantiukHalve");
+    runKernelN(&request, {{"src", pointerVariant(source)}, {"dst", pointerVariant(target)}, {"width", sw}, {"height", sh}},
+               int(levels[level].rows), 0, 0);
+}
+
+void PyramidT::addLevelDivergence(int level, float* plane, const float* coarse)
 {
     const Array2D<XYGradient>& source = levels[level];
+    QVariantMap band{
+        {"div", pointerVariant(plane)}, {"width", int(source.cols)}, {"gradient", pointerVariant(source.data)}};
+    if (coarse)
+        band.insert(QStringLiteral("coarse"), pointerVariant(coarse));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("MantiukDivergence");
-    runKernelN(&request,
-               {{"div", pointerVariant(plane)}, {"width", int(source.cols)}, {"gradient", pointerVariant(source.data)}},
-               int(source.rows), 0, 0);
+    runKernelN(&request, band, int(source.rows), 0, 0);
 }
 
 void PyramidT::divergenceSum(float* out)
@@ -151,25 +173,31 @@ void PyramidT::divergenceSum(float* out)
     const int n = levels.size();
     if (n == 0)
         return;
+    if (n == 1) {
+        std::fill_n(out, size_t(levels[0].elements()), 0.0f);
+        addLevelDivergence(0, out);
+        return;
+    }
     const Array2D<XYGradient>& coarsest = levels[n - 1];
-    std::vector<float> sum(size_t(coarsest.elements()), 0.0f);
-    addLevelDivergence(n - 1, sum.data());
-    std::vector<float> finer;
+    Array2D<float> sum(coarsest.cols, coarsest.rows), finer;
+    std::fill_n(sum.data, size_t(sum.elements()), 0.0f);
+    addLevelDivergence(n - 1, sum.data);
     for (int k = n - 2; k >= 0; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
-        finer.assign(size_t(levels[k].elements()), 0.0f);
+        // Level 0 goes straight into out; the coarser sum is repeated 2 x 2 by the bands. Each
+        // finer plane is written whole (repeated or enlarged) before the divergence is added.
+        if (k > 0)
+            finer.allocate(levels[k].cols, levels[k].rows);
+        float* target = k > 0 ? finer.data : out;
         if (tw % 2 == 0 && th % 2 == 0) {
-            const int sw = tw / 2;
-            for (int y = 0; y < th; ++y)
-                for (int x = 0; x < tw; ++x)
-                    finer[size_t(y) * size_t(tw) + size_t(x)] = sum[size_t(y / 2) * size_t(sw) + size_t(x / 2)];
+            addLevelDivergence(k, target, sum.data);
         } else {
-            mantiukUpsampleArea(tw, th, sum.data(), finer.data());
+            mantiukUpsampleArea(tw, th, sum.data, target);
+            addLevelDivergence(k, target);
         }
-        addLevelDivergence(k, finer.data());
-        sum.swap(finer);
+        if (k > 0)
+            std::swap(sum, finer);
     }
-    std::copy(sum.begin(), sum.end(), out);
 }
 
 void PyramidT::multiply(const PyramidT& other)
@@ -233,16 +261,16 @@ void PyramidT::mapGradients(MantiukGradientMap map, float arg)
     }
 }
 
-void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work)
+void PyramidT::apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, int halved)
 {
     // Levels this small cost less done here than handed to the bands and waited for.
     constexpr quint64 kInlineElements = 1 << 16;
     const int n = levels.size();
     // The halvings of v, as computeGradients makes them, but kept as planes.
-    for (int i = 1; i < n; ++i) {
+    for (int i = halved + 1; i < n; ++i) {
         const int sw = int(levels[i - 1].cols), sh = int(levels[i - 1].rows);
-        const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data();
-        float* dst = work.planes[size_t(i)].data();
+        const float* src = i == 1 ? v : work.planes[size_t(i - 1)].data;
+        float* dst = work.planes[size_t(i)].data;
         if (levels[i - 1].elements() < kInlineElements) {
             mantiukHalveRows(sw, sh, src, dst, 0, sh / 2);
             continue;
@@ -253,15 +281,16 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                    {{"src", pointerVariant(src)}, {"dst", pointerVariant(dst)}, {"width", sw}, {"height", sh}},
                    int(levels[i].rows), 0, 0);
     }
+    const int chained = work.chain >= 2 && levels[0].elements() >= kInlineElements ? work.chain : 0;
     // Coarsest first: each level's divergence on top of the coarser sum enlarged to its size.
-    for (int k = n - 1; k >= 0; --k) {
+    for (int k = n - 1; k >= chained; --k) {
         const int tw = int(levels[k].cols), th = int(levels[k].rows);
         const bool small = levels[k].elements() < kInlineElements;
         const float* coarse = nullptr;
         bool repeat = false;
         if (k < n - 1) {
             repeat = tw % 2 == 0 && th % 2 == 0;
-            coarse = work.sums[size_t(k + 1)].data();
+            coarse = work.sums[size_t(k + 1)].data;
             if (!repeat && small) {
                 mantiukEnlargeAreaRows(tw, th, coarse, work.enlarged.data(), 0, th);
                 coarse = work.enlarged.data();
@@ -275,8 +304,8 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
                 coarse = work.enlarged.data();
             }
         }
-        const float* plane = k == 0 ? v : work.planes[size_t(k)].data();
-        float* target = k == 0 ? out : work.sums[size_t(k)].data();
+        const float* plane = k == 0 ? v : work.planes[size_t(k)].data;
+        float* target = k == 0 ? out : work.sums[size_t(k)].data;
         double* dots = k == 0 ? work.dots.data() : nullptr;
         if (small) {
             mantiukWeightedDivergenceRows(plane, weights.levels[k].data, coarse, repeat, target, dots, tw, th, 0, th,
@@ -297,18 +326,44 @@ void PyramidT::apply(const PyramidT& weights, const float* v, float* out, Solver
         request.name = QStringLiteral("MantiukWeightedDivergence");
         runKernelN(&request, band, th, 0, 0);
     }
+    if (chained == 0)
+        return;
+    work.chainLevels.assign(size_t(chained), MantiukChainLevel());
+    for (int k = 0; k < chained; ++k) {
+        MantiukChainLevel& level = work.chainLevels[size_t(k)];
+        level.plane = k == 0 ? v : work.planes[size_t(k)].data;
+        level.weights = weights.levels[k].data;
+        level.coarse = work.sums[size_t(k + 1)].data;
+        level.out = k == 0 ? out : work.sums[size_t(k)].data;
+        level.width = int(levels[k].cols);
+        level.height = int(levels[k].rows);
+    }
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("MantiukWeightedDivergence");
+    runKernelN(&request,
+               {{"chain", pointerVariant(work.chainLevels.data())}, {"levels", chained},
+                {"dots", pointerVariant(work.dots.data())}},
+               int(levels[chained - 1].rows), 0, 0);
 }
 
 void PyramidT::transformToLuminance(float* plane, int limit, float tolerance)
 {
     if (levels.isEmpty())
         return;
-    PyramidT weights(*this);
-    weights.mapGradients(solverWeight, 0.0f);
-    multiply(weights);
-    std::vector<float> b(size_t(width * height), 0.0f);
-    divergenceSum(b.data());
-    conjugateGradient(weights, b.data(), plane, limit, tolerance);
+    // Each band makes its rows' weights and multiplies its gradients by them in one sweep.
+    PyramidT weights{width, height};
+    weights.setController(controller());
+    for (int i = 0; i < levels.size() && i < weights.levels.size(); ++i) {
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukMapGradients");
+        runKernelN(&request,
+                   {{"data", pointerVariant(levels[i].data)}, {"weights", pointerVariant(weights.levels[i].data)},
+                    {"map", pointerVariant(reinterpret_cast<void*>(&solverWeight))}, {"arg", 0.0}},
+                   count(levels[i]), 0, 0);
+    }
+    Array2D<float> b(width, height);
+    divergenceSum(b.data);
+    conjugateGradient(weights, b.data, plane, limit, tolerance);
 }
 
 void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float* x, int limit, float tolerance)
@@ -316,15 +371,15 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     const int n = levels.isEmpty() ? 0 : count(levels[0]);
     if (n <= 0 || weights.levels.size() != levels.size())
         return;
-    const size_t count = static_cast<size_t>(n);
     const int rows = int(levels[0].rows), cols = int(levels[0].cols);
     SolverPlanes work;
     work.planes.resize(size_t(levels.size()));
     work.sums.resize(size_t(levels.size()));
     size_t largestOdd = 0;
     for (int i = 1; i < levels.size(); ++i) {
-        work.planes[size_t(i)].resize(size_t(levels[i].elements()));
-        work.sums[size_t(i)].resize(size_t(levels[i].elements()));
+        // Each is written whole (halved or summed into) before it is read.
+        work.planes[size_t(i)].allocate(levels[i].cols, levels[i].rows);
+        work.sums[size_t(i)].allocate(levels[i].cols, levels[i].rows);
         if (levels[i - 1].cols % 2 != 0 || levels[i - 1].rows % 2 != 0)
             largestOdd = std::max(largestOdd, size_t(levels[i - 1].elements()));
     }
@@ -333,12 +388,40 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
     // Every sum is taken row by row and the rows added in order, so the band count never changes it.
     std::vector<double> rowSums(size_t(rows), 0.0);
 
-    std::vector<float> best(x, x + n), r(count), p(count), ap(count);
+    // Untouched until the bands write them.
+    const quint64 w = quint64(cols), h = quint64(rows);
+    Array2D<float> rPlane{w, h}, pPlane{w, h}, apPlane{w, h}, bestPlane{w, h};
+    float* const r = rPlane.data;
+    float* const p = pPlane.data;
+    float* const ap = apPlane.data;
+    float* const best = bestPlane.data;
+    // r = b - ap and p = r, and the best plane so far is the start.
+    const auto start = [&](bool keepStart) {
+        QVariantMap band{{"b", pointerVariant(b)}, {"ap", pointerVariant(ap)}, {"r", pointerVariant(r)},
+                         {"p", pointerVariant(p)}};
+        if (keepStart) {
+            band.insert(QStringLiteral("x"), pointerVariant(x));
+            band.insert(QStringLiteral("best"), pointerVariant(best));
+        }
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukResidual");
+        runKernelN(&request, band, n, 0, 0);
+    };
+    // With both sides even the step that makes the next direction also makes its first halving.
+    // As many as stay 2 x 2 means: each level's sides even.
+    int depth = 0;
+    while (depth + 1 < levels.size() && levels[depth].cols % 2 == 0 && levels[depth].rows % 2 == 0)
+        ++depth;
+    work.chain = depth;
+    const bool fused = depth > 0;
+    std::vector<float*> deeper;
+    for (int k = 2; k <= depth; ++k)
+        deeper.push_back(work.planes[size_t(k)].data);
+    int halved = 0;
     const float bb = sumOfSquares(b, n);
-    apply(weights, x, ap.data(), work);
-    subtractArrays(b, ap.data(), r.data(), n);
-    float rr = sumOfSquares(r.data(), n);
-    p = r;
+    apply(weights, x, ap, work);
+    start(true);
+    float rr = sumOfSquares(r, n);
     float saved = rr;
     int backwards = 0;
     const float tol2 = tolerance * tolerance;
@@ -347,7 +430,8 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         if (isCanceled())
             return;
         const float old = rr;
-        apply(weights, p.data(), ap.data(), work);
+        apply(weights, p, ap, work, halved);
+        halved = 0;
         const double dot = sumOf(work.dots);
         // No direction left to follow (a flat picture has no target gradients): x is the answer
         // already, where 0 / 0 would fill it with NaN.
@@ -358,7 +442,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("MantiukResidual");
             runKernelN(&request,
-                       {{"r", pointerVariant(r.data())}, {"ap", pointerVariant(ap.data())},
+                       {{"r", pointerVariant(r)}, {"ap", pointerVariant(ap)},
                         {"dots", pointerVariant(rowSums.data())}, {"alpha", double(alpha)}, {"width", cols}},
                        rows, 0, 0);
         }
@@ -366,7 +450,7 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         if (rr > old) {
             if (backwards == 0 && old < saved) {
                 saved = old;
-                std::copy_n(x, n, best.data());
+                std::copy_n(x, n, best);
             }
             ++backwards;
         } else {
@@ -375,25 +459,32 @@ void PyramidT::conjugateGradient(const PyramidT& weights, const float* b, float*
         const bool restart = backwards > 3;
         const float beta = restart ? 0.0f : rr / old;
         {
+            const bool last = restart || rr / bb < tol2;
+            QVariantMap band{{"x", pointerVariant(x)}, {"p", pointerVariant(p)}, {"r", pointerVariant(r)},
+                             {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", last}};
+            if (fused && !last) {
+                band.insert(QStringLiteral("half"), pointerVariant(work.planes[1].data));
+                band.insert(QStringLiteral("depth"), depth);
+                band.insert(QStringLiteral("halves"), pointerVariant(deeper.data()));
+                band.insert(QStringLiteral("width"), cols);
+                band.insert(QStringLiteral("height"), rows);
+            }
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("MantiukAdvance");
-            runKernelN(&request,
-                       {{"x", pointerVariant(x)}, {"p", pointerVariant(p.data())}, {"r", pointerVariant(r.data())},
-                        {"alpha", double(alpha)}, {"beta", double(beta)}, {"restart", restart || rr / bb < tol2}},
-                       n, 0, 0);
+            runKernelN(&request, band, fused && !last ? rows >> depth : n, 0, 0);
+            halved = fused && !last ? depth : 0;
         }
         if (rr / bb < tol2)
             break;
         if (restart) {
             backwards = 0;
-            std::copy_n(best.data(), n, x);
-            apply(weights, x, ap.data(), work);
-            subtractArrays(b, ap.data(), r.data(), n);
-            rr = sumOfSquares(r.data(), n);
+            std::copy_n(best, n, x);
+            apply(weights, x, ap, work);
+            start(false);
+            rr = sumOfSquares(r, n);
             saved = rr;
-            p = r;
         }
     }
     if (rr > saved)
-        std::copy_n(best.data(), n, x);
+        std::copy_n(best, n, x);
 }

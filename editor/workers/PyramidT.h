@@ -26,8 +26,12 @@ public:
     // successive halvings.
     void computeGradients(const float* plane, int from, int to);
     void levelGradient(const float* plane, int level, int from, int to);
-    // Adds the divergence of one level into a plane of that level's size.
-    void addLevelDivergence(int level, float* plane);
+    // The halving of a plane of level - 1's size into one of level's size.
+    void halve(const float* source, int level, float* target);
+    // Adds the divergence of one level into a plane of that level's size; given the half-size
+    // sum coarse (both sides of the level even), the plane is that sum repeated 2 x 2 plus the
+    // divergence.
+    void addLevelDivergence(int level, float* plane, const float* coarse = nullptr);
     // The divergences of all levels summed at level 0's size, coarser ones enlarged first.
     void divergenceSum(float* out);
     // Multiplies every gradient by the matching one of a pyramid of the same levels.
@@ -48,6 +52,6 @@ public:
 private:
     struct SolverPlanes;
     // The weighted Laplacian of v: divergence of (weights times the gradients of v), each row's
-    // v . out left in the planes' dots.
-    void apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work);
+    // v . out left in the planes' dots. The first halved halvings of v are in the planes already.
+    void apply(const PyramidT& weights, const float* v, float* out, SolverPlanes& work, int halved = 0);
 };

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -89,6 +90,8 @@ private slots:
     void arrayHelpers();
     void singlePrecisionFunctions();
     void arraysCopyTheirElements();
+    void arraysOfEverySizeKeepTheirElements_data();
+    void arraysOfEverySizeKeepTheirElements();
 };
 
 void TestTonemapKernels::prepareChannels_data()
@@ -587,6 +590,42 @@ void TestTonemapKernels::arraysCopyTheirElements()
     QCOMPARE(other.levels.first().at(1, 1).gx, 4.0f);
     QVERIFY(other.levels.first().data != pyramid.levels.first().data);
     QVERIFY(PyramidT(pyramid).process(solid(2, 2, 0xff000000u), {}, 0, 100).isNull());
+}
+
+void TestTonemapKernels::arraysOfEverySizeKeepTheirElements_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("small, from the heap") << 17 << 5;
+    QTest::newRow("just under the mapped size") << 1024 << 1023;
+    QTest::newRow("mapped, not a whole page") << 1531 << 769;
+    QTest::newRow("mapped, several huge pages") << 2048 << 1500;
+}
+
+void TestTonemapKernels::arraysOfEverySizeKeepTheirElements()
+{
+    // Gradients start at zero whatever their size, and every element of a plane is written,
+    // copied, moved and freed whole.
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    const quint64 n = quint64(cols) * quint64(rows);
+    Array2D<XYGradient> gradients(cols, rows);
+    for (quint64 i = 0; i < n; ++i)
+        QVERIFY(gradients.data[i].gx == 0.0f && gradients.data[i].gy == 0.0f);
+    Array2D<float> plane(cols, rows);
+    for (quint64 i = 0; i < n; ++i)
+        plane.data[i] = float(i % 1000) - 500.0f;
+    Array2D<float> copy(plane);
+    QVERIFY(copy.data != plane.data);
+    QVERIFY(std::equal(plane.data, plane.data + n, copy.data));
+    Array2D<float> moved(std::move(copy));
+    QVERIFY(!copy.data);
+    QCOMPARE(moved.at(quint64(cols - 1), quint64(rows - 1)), float((n - 1) % 1000) - 500.0f);
+    moved.allocate(3, 2);
+    moved.data[5] = 1.0f;
+    QCOMPARE(moved.elements(), quint64(6));
+    plane = Array2D<float>(2, 2);
+    QCOMPARE(plane.elements(), quint64(4));
 }
 
 QTEST_MAIN(TestTonemapKernels)

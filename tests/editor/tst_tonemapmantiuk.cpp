@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -128,6 +129,11 @@ private slots:
     void divergenceOfOneElement();
     void divergenceSumsBothDirections();
     void multiplyPairs();
+    void divergenceFromTheRepeatedCoarseSum();
+    void weighIsTheMapThenTheProduct();
+    void advanceMakesTheHalvedDirection_data();
+    void advanceMakesTheHalvedDirection();
+    void weightedDivergenceChainMatchesLevelByLevel();
     void weightedDivergenceMatchesTheStoredSteps_data();
     void weightedDivergenceMatchesTheStoredSteps();
     void canceledKernelsStopAfterTheirRow_data();
@@ -136,6 +142,8 @@ private slots:
     void transducerRoundTrip_data();
     void transducerRoundTrip();
     void transducerEnds();
+    void transducerSegmentsFollowTheTables_data();
+    void transducerSegmentsFollowTheTables();
     void downsampleEvenAndOdd();
     void upsampleKeepsAConstant();
     void pyramidLevels_data();
@@ -143,6 +151,8 @@ private slots:
     void equalizeKeepsZeroGradients();
     void displayCutMapsTheSamples();
     void displayCutLeavesAFlatPlane();
+    void displayCutMatchesTheSortedSamples_data();
+    void displayCutMatchesTheSortedSamples();
     void mantiukFlatPictureStaysInRange_data();
     void mantiukFlatPictureStaysInRange();
     void mantiukKeepsTheOrder_data();
@@ -227,6 +237,162 @@ void TestTonemapMantiuk::multiplyPairs()
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(dst[i].gx, expected[i].gx);
         QCOMPARE(dst[i].gy, expected[i].gy);
+    }
+}
+
+void TestTonemapMantiuk::divergenceFromTheRepeatedCoarseSum()
+{
+    // Given the half-size sum, every element starts from its coarse element instead of from what
+    // the plane held: the same bits as repeating the sum first and adding the divergence to it.
+    const int w = 6, h = 4;
+    std::vector<XYGradient> g(size_t(w * h));
+    std::vector<float> coarse(size_t((w / 2) * (h / 2)));
+    for (int i = 0; i < w * h; ++i)
+        g[size_t(i)] = {0.37f * float(i % 5) - 0.6f, 0.11f * float(i % 7) - 0.3f};
+    for (size_t i = 0; i < coarse.size(); ++i)
+        coarse[i] = 0.5f - 0.29f * float(i);
+    std::vector<float> expected(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            expected[size_t(y * w + x)] = coarse[size_t((y / 2) * (w / 2) + x / 2)];
+    runRows("MantiukDivergence", {{"gradient", ptr(g.data())}, {"div", ptr(expected.data())}, {"width", w}}, h, 1);
+    std::vector<float> out(size_t(w * h), -99.0f);
+    runRows("MantiukDivergence",
+            {{"gradient", ptr(g.data())}, {"div", ptr(out.data())}, {"coarse", ptr(coarse.data())}, {"width", w}}, h,
+            3);
+    QVERIFY(std::memcmp(out.data(), expected.data(), sizeof(float) * out.size()) == 0);
+}
+
+void TestTonemapMantiuk::weighIsTheMapThenTheProduct()
+{
+    const MantiukGradientMap half = [](float arg, float g) { return arg + 0.5f * g; };
+    std::vector<XYGradient> data(37), original(37), weights(37, XYGradient{-9, -9});
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = original[i] = {0.3f * float(i) - 4.0f, 1.7f - 0.09f * float(i)};
+    runRows("MantiukMapGradients",
+            {{"data", ptr(data.data())}, {"weights", ptr(weights.data())},
+             {"map", ptr(reinterpret_cast<void*>(half))}, {"arg", 0.25}},
+            int(data.size()), 3);
+    for (size_t i = 0; i < data.size(); ++i) {
+        const XYGradient w{half(0.25f, original[i].gx), half(0.25f, original[i].gy)};
+        QCOMPARE(weights[i].gx, w.gx);
+        QCOMPARE(weights[i].gy, w.gy);
+        QCOMPARE(data[i].gx, original[i].gx * w.gx);
+        QCOMPARE(data[i].gy, original[i].gy * w.gy);
+    }
+}
+
+void TestTonemapMantiuk::advanceMakesTheHalvedDirection_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("next direction, one halving") << false << 1;
+    QTest::newRow("next direction, three halvings") << false << 3;
+    QTest::newRow("restart keeps the direction") << true << 2;
+}
+
+void TestTonemapMantiuk::advanceMakesTheHalvedDirection()
+{
+    // Going by rows of the last halving, the step gives the same x and p as going by elements,
+    // and the successive halvings of the new p; a restart moves x only and leaves them alone.
+    QFETCH(bool, restart);
+    QFETCH(int, depth);
+    const int block = 1 << depth, w = 5 * block, h = 3 * block, n = w * h;
+    std::vector<float> x(static_cast<size_t>(n)), p(static_cast<size_t>(n)), r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = 0.1f * float(i % 9) - 0.2f;
+        p[size_t(i)] = 0.7f - 0.03f * float(i % 41);
+        r[size_t(i)] = 0.013f * float(i * i % 17) - 0.1f;
+    }
+    std::vector<float> x1 = x, p1 = p;
+    const QVariantMap common{{"r", ptr(r.data())}, {"alpha", 0.37}, {"beta", 0.61}, {"restart", restart}};
+    QVariantMap plain = common;
+    plain.insert("x", ptr(x1.data()));
+    plain.insert("p", ptr(p1.data()));
+    runRows("MantiukAdvance", plain, n, 1);
+    // The halvings one after the other, and the planes the step is to fill.
+    std::vector<std::vector<float>> expected, halves;
+    const float* src = p1.data();
+    for (int k = 1, sw = w, sh = h; k <= depth; ++k, sw /= 2, sh /= 2) {
+        expected.emplace_back(size_t((sw / 2) * (sh / 2)), -99.0f);
+        halves.emplace_back(expected.back().size(), -99.0f);
+        if (!restart)
+            mantiukHalveRows(sw, sh, src, expected.back().data(), 0, sh / 2);
+        src = expected.back().data();
+    }
+    std::vector<float*> deeper;
+    for (int k = 1; k < depth; ++k)
+        deeper.push_back(halves[size_t(k)].data());
+    QVariantMap fused = common;
+    fused.insert("x", ptr(x.data()));
+    fused.insert("p", ptr(p.data()));
+    fused.insert("half", ptr(halves[0].data()));
+    fused.insert("depth", depth);
+    fused.insert("halves", ptr(deeper.data()));
+    fused.insert("width", w);
+    fused.insert("height", h);
+    runRows("MantiukAdvance", fused, restart ? n : h / block, 3);
+    QVERIFY(std::memcmp(x.data(), x1.data(), sizeof(float) * size_t(n)) == 0);
+    QVERIFY(std::memcmp(p.data(), p1.data(), sizeof(float) * size_t(n)) == 0);
+    for (int k = 0; k < depth; ++k)
+        QVERIFY2(halves[size_t(k)] == expected[size_t(k)], qPrintable(QString::number(k + 1)));
+}
+
+void TestTonemapMantiuk::weightedDivergenceChainMatchesLevelByLevel()
+{
+    // Three even levels in one sweep give, bit for bit, the sums and row dots of the levels done
+    // one after the other, coarsest first, on any band count.
+    const int levels = 3, w = 24, h = 16;
+    quint32 seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    std::vector<std::vector<float>> planes(levels), expected(levels);
+    std::vector<std::vector<XYGradient>> weights(levels);
+    for (int k = 0; k < levels; ++k) {
+        const size_t n = size_t((w >> k) * (h >> k));
+        planes[size_t(k)].resize(n);
+        weights[size_t(k)].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            planes[size_t(k)][i] = next() * 4.0f - 2.0f;
+            weights[size_t(k)][i] = {0.5f + next() * 20.0f, 0.5f + next() * 20.0f};
+        }
+        expected[size_t(k)].assign(n, -99.0f);
+    }
+    std::vector<float> top(size_t((w >> levels) * (h >> levels)));
+    for (float& v : top)
+        v = next() - 0.5f;
+    std::vector<double> expectedDots(size_t(h), -99.0);
+    for (int k = levels - 1; k >= 0; --k) {
+        const float* coarse = k == levels - 1 ? top.data() : expected[size_t(k + 1)].data();
+        QVariantMap band{{"plane", ptr(planes[size_t(k)].data())}, {"weights", ptr(weights[size_t(k)].data())},
+                         {"out", ptr(expected[size_t(k)].data())}, {"coarse", ptr(coarse)},
+                         {"width", w >> k}, {"height", h >> k}, {"repeat", true}};
+        if (k == 0)
+            band.insert("dots", ptr(expectedDots.data()));
+        runRows("MantiukWeightedDivergence", band, h >> k, 1);
+    }
+    for (int threads : {1, 3}) {
+        std::vector<std::vector<float>> sums(levels);
+        std::vector<MantiukChainLevel> chain(levels);
+        for (int k = 0; k < levels; ++k) {
+            sums[size_t(k)].assign(planes[size_t(k)].size(), -99.0f);
+            chain[size_t(k)].plane = planes[size_t(k)].data();
+            chain[size_t(k)].weights = weights[size_t(k)].data();
+            chain[size_t(k)].out = sums[size_t(k)].data();
+            chain[size_t(k)].width = w >> k;
+            chain[size_t(k)].height = h >> k;
+        }
+        for (int k = 0; k < levels; ++k)
+            chain[size_t(k)].coarse = k == levels - 1 ? top.data() : sums[size_t(k + 1)].data();
+        std::vector<double> dots(size_t(h), -99.0);
+        runRows("MantiukWeightedDivergence",
+                {{"chain", ptr(chain.data())}, {"levels", levels}, {"dots", ptr(dots.data())}}, h >> (levels - 1),
+                threads);
+        for (int k = 0; k < levels; ++k)
+            QVERIFY2(sums[size_t(k)] == expected[size_t(k)], qPrintable(QString::number(k)));
+        QVERIFY(dots == expectedDots);
     }
 }
 
@@ -399,6 +565,58 @@ void TestTonemapMantiuk::transducerEnds()
     QVERIFY(std::abs(contrastToResponse(2.3025851f, g) - 0.009434f) < 1e-4f);
 }
 
+void TestTonemapMantiuk::transducerSegmentsFollowTheTables_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("contrast to response") << "response";
+    QTest::newRow("response to contrast") << "contrast";
+}
+
+void TestTonemapMantiuk::transducerSegmentsFollowTheTables()
+{
+    // Both maps against the plain upper bound in the tables, on every sample, its neighbours
+    // and a sweep between them, bit for bit.
+    QFETCH(QString, direction);
+    const float* R = transducerResponses();
+    const float* W = transducerContrasts();
+    const bool toResponse = direction == "response";
+    const float* from = toResponse ? W : R;
+    const float* to = toResponse ? R : W;
+    const float p = 2.3025851f, q = 1.0f / p;
+    const auto expected = [&](float v) {
+        // v is the table coordinate (a contrast or a response magnitude).
+        float out;
+        if (v < from[0]) {
+            out = to[0];
+        } else {
+            const int i = int(std::upper_bound(from + 1, from + kTransducerSamples, v) - (from + 1));
+            out = i >= kTransducerSamples - 1 ? to[kTransducerSamples - 1]
+                                              : to[i] + (v - from[i]) / (from[i + 1] - from[i]) * (to[i + 1] - to[i]);
+        }
+        return out;
+    };
+    std::vector<float> values;
+    for (int i = 0; i < kTransducerSamples; ++i)
+        for (float v : {from[i], std::nextafter(from[i], -kInf), std::nextafter(from[i], kInf)})
+            values.push_back(v);
+    for (int k = 0; k <= 4000; ++k)
+        values.push_back(from[kTransducerSamples - 1] * 1.2f * float(k) / 4000.0f);
+    values.push_back(kInf);
+    for (float v : values) {
+        if (toResponse) {
+            // g such that 10^(|g| p) - 1 is near v; the map's own contrast is then looked up.
+            const float g = std::log10(v + 1.0f) / p;
+            const float w = std::pow(10.0f, std::abs(g) * p) - 1.0f;
+            QCOMPARE(contrastToResponse(p, g), expected(w));
+            QCOMPARE(contrastToResponse(p, -g), -expected(w));
+        } else {
+            const float a = expected(v);
+            QCOMPARE(responseToContrast(q, v), std::log(a + 1.0f) * q);
+            QCOMPARE(responseToContrast(q, -v), -(std::log(a + 1.0f) * q));
+        }
+    }
+}
+
 void TestTonemapMantiuk::downsampleEvenAndOdd()
 {
     const float even[16] = {1, 3, 5, 7, 1, 3, 5, 7, 0, 0, 8, 8, 4, 4, 0, 0};
@@ -502,6 +720,61 @@ void TestTonemapMantiuk::displayCutLeavesAFlatPlane()
     QVERIFY(!plane.cutToDisplayRange());
     for (int i = 0; i < 12; ++i)
         QCOMPARE(plane.data[i], -1.5f);
+}
+
+void TestTonemapMantiuk::displayCutMatchesTheSortedSamples_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("spread over magnitudes") << "spread" << 20011;
+    QTest::newRow("few values, many ties") << "ties" << 5003;
+    QTest::newRow("all in one narrow band") << "narrow" << 30000;
+    QTest::newRow("two elements") << "spread" << 2;
+    QTest::newRow("signed zeros and negatives") << "zeros" << 4001;
+}
+
+void TestTonemapMantiuk::displayCutMatchesTheSortedSamples()
+{
+    // The mapped plane is, bit for bit, what the 0.1 % and 99.9 % samples of the fully sorted
+    // plane give.
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    quint32 seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    Array2D<float> plane(quint64(count), 1);
+    for (int i = 0; i < count; ++i) {
+        const float u = next();
+        float v = 0;
+        if (kind == "spread")
+            v = (u - 0.3f) * std::pow(10.0f, next() * 8.0f - 4.0f);
+        else if (kind == "ties")
+            v = float(int(u * 7.0f)) - 3.0f;
+        else if (kind == "narrow")
+            v = 1.0f + u * 1e-4f;
+        else
+            v = u < 0.4f ? (u < 0.2f ? -0.0f : 0.0f) : -u;
+        plane.data[i] = v;
+    }
+    std::vector<float> sorted(plane.data, plane.data + count);
+    std::sort(sorted.begin(), sorted.end());
+    const quint64 n = quint64(count);
+    const auto percentile = [&](float percent) {
+        const float d = float(n - 1) * percent * 0.01f;
+        const float f = d - std::floor(d);
+        const quint64 upper = std::min(quint64(std::ceil(d)), n - 1), lower = quint64(std::floor(d));
+        return (1.0f - f) * sorted[size_t(lower)] + f * sorted[size_t(upper)];
+    };
+    const float low = percentile(0.1f), high = percentile(99.9f);
+    const float k = (1.0f / (high - low)) * 2.3f;
+    std::vector<float> expected(plane.data, plane.data + count);
+    for (float& v : expected)
+        v = (v - low) * k - 2.3f;
+    QVERIFY(plane.cutToDisplayRange());
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(plane.data[i], expected[size_t(i)]);
 }
 
 void TestTonemapMantiuk::mantiukFlatPictureStaysInRange_data()

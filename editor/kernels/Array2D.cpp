@@ -1,5 +1,7 @@
 #include "editor/kernels/Array2D.h"
 
+#include "imageworker/LargeBlock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,60 +9,19 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-namespace {
-
-#if defined(__linux__)
-// Planes from this size on are mapped on their own: a solver sweeps them a few hundred times,
-// and 2 MB pages need a fault each and a table entry each where 4 KB pages need 512.
-constexpr size_t kMappedBytes = size_t(8) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kPage = 4096;
-
-size_t mappedLength(size_t bytes)
-{
-    return (bytes + kPage - 1) / kPage * kPage;
-}
-#endif
-
-} // namespace
-
 void* array2DObtain(size_t bytes, bool zeroed)
 {
-#if defined(__linux__)
-    if (bytes >= kMappedBytes) {
-        const size_t length = mappedLength(bytes);
-        void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            return nullptr;
-        // Keep only the part that starts on a huge-page boundary.
-        const auto start = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        const std::uintptr_t end = start + length + kHugePage, used = aligned + length;
-        if (end > used)
-            munmap(reinterpret_cast<void*>(used), end - used);
-        madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-        return reinterpret_cast<void*>(aligned);
-    }
-#endif
-    return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+    if (!zeroed)
+        return allocateLargeBlock(bytes);
+    // calloc's large blocks are fresh zero pages, so they cost nothing until the bands write them.
+    void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
+    if (bytes >= kLargeBlockBytes)
+        adviseHugePages(block, bytes);
+    return block;
 }
 
-void array2DRelease(void* block, size_t bytes)
+void array2DRelease(void* block, size_t)
 {
-    if (!block)
-        return;
-#if defined(__linux__)
-    if (bytes >= kMappedBytes) {
-        munmap(block, mappedLength(bytes));
-        return;
-    }
-#endif
     std::free(block);
 }
 

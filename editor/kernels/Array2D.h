@@ -8,8 +8,8 @@
 #include <new>
 #include <type_traits>
 
-// The element blocks of the planes: large ones are mapped pages (zero until written) on
-// huge-page boundaries, small ones come from the heap. Release takes the size obtain was given.
+// The element blocks of the planes: large ones lie on huge pages (imageworker/LargeBlock.h).
+// Release takes the size obtain was given.
 void* array2DObtain(size_t bytes, bool zeroed);
 void array2DRelease(void* block, size_t bytes);
 

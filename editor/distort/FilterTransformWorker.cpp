@@ -346,8 +346,10 @@ QImage FilterTransformWorker::process(const QImage& image, const QVariantMap& pa
     if (parameters.contains(QStringLiteral("backgroundBrush")))
         fill.fromString(parameters.value(QStringLiteral("backgroundBrush")).toString());
     const QColor colour = fill.color();
+    // Only a colour held as 8-bit RGB is written as its word: another model's conversion may
+    // round otherwise than the painter's.
     const bool opaque = fill.type() == CoBrush::Color && fill.opacity() == 255 && colour.isValid() &&
-                        colour.spec() == QColor::Rgb && colour.alpha() == 255;
+                        colour.toRgb() == colour && colour.alpha() == 255;
     const quint32 word = opaque ? colour.rgba() : 0u;
     uchar* const canvasBits = canvas.bits();
     const qsizetype canvasLine = canvas.bytesPerLine();

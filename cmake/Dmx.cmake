@@ -1,25 +1,61 @@
 # Shared build helpers.
 
 set(DMX_PCH_HEADERS <QtCore> <QtGui> <QtWidgets>)
+set(DMX_PIXEL_PCH_HEADERS <QtCore> <QtGui>)
 
-# dmx_add_library(<name> <sources...>): one library per folder, with Qt precompiled headers.
+# Qt's headers are precompiled once for all libraries of a kind, not once per library (a copy
+# is some 200 MB on disk). GCC takes a precompiled header wherever no macro that was defined
+# when it was made is missing and the code options agree, so each owner defines only what
+# every library of its kind defines; -Winvalid-pch says so in the build log where one is not
+# taken. Clang checks the macros strictly: there every library keeps its own.
+set(DMX_SHARED_PCH OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(DMX_SHARED_PCH ON)
+  add_compile_options(-Winvalid-pch)
+  set(DMX_PCH_SOURCE ${CMAKE_BINARY_DIR}/dmx_pch_owner.cpp)
+  if(NOT EXISTS ${DMX_PCH_SOURCE})
+    file(WRITE ${DMX_PCH_SOURCE} "// Only the precompiled headers are made from this.\n")
+  endif()
+  add_library(dmx_pch_widgets OBJECT ${DMX_PCH_SOURCE})
+  target_link_libraries(dmx_pch_widgets PRIVATE Qt5::Widgets)
+  target_precompile_headers(dmx_pch_widgets PRIVATE ${DMX_PCH_HEADERS})
+  # The pixel libraries: no widget header, and no fused multiply-add contraction.
+  add_library(dmx_pch_pixels OBJECT ${DMX_PCH_SOURCE})
+  target_link_libraries(dmx_pch_pixels PRIVATE Qt5::Gui)
+  target_compile_options(dmx_pch_pixels PRIVATE -ffp-contract=off)
+  target_precompile_headers(dmx_pch_pixels PRIVATE ${DMX_PIXEL_PCH_HEADERS})
+endif()
+
+# dmx_add_library(<name> [PIXEL_PCH | OWN_PCH] <sources...>): one library per folder, with Qt
+# precompiled headers: PIXEL_PCH for a library of Qt's Core and Gui only, OWN_PCH for one that
+# defines a macro Qt's headers read (QT_STATICPLUGIN, _REENTRANT) and so makes its own copy.
 # With DMX_SHARED_LIBS (the test and fuzz builds) the libraries are shared: hundreds of test
 # programs then hold only their own code instead of a copy of the editor each.
 function(dmx_add_library name)
+  cmake_parse_arguments(L "PIXEL_PCH;OWN_PCH" "" "" ${ARGN})
+  set(sources ${L_UNPARSED_ARGUMENTS})
   if(DMX_SHARED_LIBS)
-    add_library(${name} SHARED ${ARGN})
+    add_library(${name} SHARED ${sources})
     # Tests call into every library, so everything stays visible; programs in the build tree
     # find the libraries through their RPATH.
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   else()
-    add_library(${name} STATIC ${ARGN})
+    add_library(${name} STATIC ${sources})
     # Only programs link these archives: nothing in them is looked up at run time by name.
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
   # Only the source root: every product header is named with its library's folder
   # ("image/Exif.h"), so a folder name shared by two libraries cannot pick the wrong file.
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
+  if(L_PIXEL_PCH AND DMX_SHARED_PCH)
+    target_precompile_headers(${name} REUSE_FROM dmx_pch_pixels)
+  elseif(L_PIXEL_PCH)
+    target_precompile_headers(${name} PRIVATE ${DMX_PIXEL_PCH_HEADERS})
+  elseif(DMX_SHARED_PCH AND NOT L_OWN_PCH)
+    target_precompile_headers(${name} REUSE_FROM dmx_pch_widgets)
+  else()
+    target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
+  endif()
   if(DMX_SHARED_LIBS)
     # A deferred call reads its variables when it runs: name the library now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL dmx_programs_see_private_deps [[${name}]])")

@@ -1,6 +1,6 @@
 // Lens names from a photo's metadata. The maker tables hold the rows this program was built
-// with; a Pentax, Sony, Minolta or Olympus id they lack is asked of exiv2's own lens tables for
-// the same maker-note tag (exiv2 prints Canon and Nikon ids only with the whole maker note).
+// with; an id they lack is asked of exiv2's own lens tables for the same maker-note tag, with
+// the values exiv2 needs beside it.
 #include "image/LensText.h"
 
 #include "image/Exif.h"
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace IMG {
 
@@ -132,19 +133,37 @@ QStringList blanks(const QString& text)
     return text.split(QLatin1Char(' '));
 }
 
-// What exiv2's table prints for a maker-note tag holding `value`: a lens name, or empty when
-// exiv2 knows no name either (it then prints the number itself, in brackets or bare).
-QString exiv2LensName(const char* key, const QString& value)
+// One maker-note value as the file stores it: exiv2 names lenses only from values of the tag's
+// own type, and some makers only with the rest of their lens data beside it.
+struct NoteValue {
+    const char* key;
+    QString text;
+    Exiv2::TypeId type;
+};
+
+// What exiv2's table prints for the maker-note tag `target` among `values`: a lens name, or
+// empty when exiv2 knows no name either (it then prints the number itself, in brackets or bare).
+QString exiv2LensName(const char* target, const std::vector<NoteValue>& values)
 {
     try {
         Exiv2::ExifData data;
-        Exiv2::Exifdatum& datum = data[key];
-        if (datum.setValue(value.toStdString()) != 0)
+        QString targetText;
+        for (const NoteValue& v : values) {
+            const Exiv2::ExifKey key(v.key);
+            Exiv2::Value::AutoPtr value = Exiv2::Value::create(v.type == Exiv2::invalidTypeId ? key.defaultTypeId() : v.type);
+            if (value->read(v.text.toStdString()) != 0)
+                return QString();
+            data.add(key, value.get());
+            if (qstrcmp(v.key, target) == 0)
+                targetText = v.text;
+        }
+        const auto datum = data.findKey(Exiv2::ExifKey(target));
+        if (datum == data.end())
             return QString();
         std::ostringstream out;
-        datum.write(out, &data);
+        datum->write(out, &data);
         const QString name = QString::fromStdString(out.str()).trimmed();
-        if (name.isEmpty() || name.startsWith(QLatin1Char('(')) || name == value.trimmed()
+        if (name.isEmpty() || name.startsWith(QLatin1Char('(')) || name == targetText.trimmed()
             || name.startsWith(QLatin1String("Unknown")))
             return QString();
         bool number = false;
@@ -153,6 +172,11 @@ QString exiv2LensName(const char* key, const QString& value)
     } catch (...) {
         return QString();
     }
+}
+
+QString exiv2LensName(const char* key, const QString& value)
+{
+    return exiv2LensName(key, {{key, value, Exiv2::invalidTypeId}});
 }
 
 // "A or B" names the first of several lenses sharing an id.
@@ -230,14 +254,42 @@ QString nikonLensFromId(const Exif& exif)
             return QString();
         bytes.append(QString::asprintf("%02X", unsigned(note(map, key).toInt())));
     }
-    return nameOf(kNikonLenses, bytes.join(QLatin1Char(' ')));
+    const QString name = nameOf(kNikonLenses, bytes.join(QLatin1Char(' ')));
+    if (!name.isEmpty())
+        return name;
+    // exiv2 names a Nikon lens from all eight bytes of its lens data, as the file holds them.
+    std::vector<NoteValue> values;
+    const char* const exiv2Keys[] = {"Exif.NikonLd3.LensIDNumber", "Exif.NikonLd3.LensFStops",
+                                     "Exif.NikonLd3.MinFocalLength", "Exif.NikonLd3.MaxFocalLength",
+                                     "Exif.NikonLd3.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal",
+                                     "Exif.NikonLd3.MCUVersion", "Exif.Nikon3.LensType"};
+    for (int i = 0; i < 8; ++i) {
+        const uint byte = bytes[i].toUInt(nullptr, 16);
+        if (byte > 255)
+            return QString();
+        values.push_back({exiv2Keys[i], QString::number(byte), Exiv2::unsignedByte});
+    }
+    return exiv2LensName("Exif.NikonLd3.LensIDNumber", values);
 }
 
 QString canonLensFromId(const QString& idText, const Exif& exif)
 {
     const QStringList candidates = namesOf(kCanonLenses, idText.toInt());
-    if (candidates.isEmpty())
-        return QString();
+    if (candidates.isEmpty()) {
+        // exiv2 names a Canon lens id from the file's unsigned value, choosing among the lenses
+        // that share an id by the focal range beside it.
+        const int id = idText.toInt();
+        if (id < 1 || id > 65535)
+            return QString();
+        std::vector<NoteValue> values{{"Exif.CanonCs.LensType", QString::number(id), Exiv2::unsignedShort}};
+        const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
+        bool usable = lens.size() == 3;
+        for (const QString& part : lens)
+            usable = usable && part.toUInt() <= 65535;
+        if (usable)
+            values.push_back({"Exif.CanonCs.Lens", lens.join(QLatin1Char(' ')), Exiv2::unsignedShort});
+        return orCut(exiv2LensName("Exif.CanonCs.LensType", values));
+    }
     QString r = candidates.first();
     const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
     if (lens.size() > 2) {

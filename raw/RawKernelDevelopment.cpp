@@ -698,6 +698,89 @@ bool uprightFuji(const Imagefloat& diamond, int diagonal, Imagefloat& out)
     return true;
 }
 
+// Sensors that record every colour at every photosite (linear raw files), on the quick road:
+// the frame with its margins copied into a four-channel work image, levelled there in place
+// ("ScaleRawExtra"), then every reduce-th pixel of every reduce-th row ("LoadRawExtra").
+QImage developFullColour(LibRaw& p, int reduce, const RAW::KernelDevelopmentSettings& settings)
+{
+    const libraw_image_sizes_t& s = p.imgdata.sizes;
+    const libraw_rawdata_t& rd = p.imgdata.rawdata;
+    const int channels = rd.color4_image ? 4 : rd.color3_image ? 3 : 0;
+    const int W = s.width, H = s.height, RW = s.raw_width;
+    const int top = s.top_margin, left = s.left_margin;
+    if (!channels || IMG::exceedsDecodeLimit(W, H) || IMG::exceedsDecodeLimit(RW, s.raw_height)
+        || s.raw_pitch < 2u * unsigned(channels) * unsigned(RW) || top + H > int(s.raw_height) || left + W > RW)
+        return QImage();
+    const int tmpw = (W - 2) / reduce, tmph = (H - 2) / reduce;
+    if (tmpw < 1 || tmph < 1)
+        return QImage();
+    Levels lv;
+    if (!levels(p.imgdata.color, false, false, &lv))
+        return QImage();
+    float m[3][3];
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            m[k][c] = p.imgdata.color.rgb_cam[k][c];
+            if (!std::isfinite(m[k][c]))
+                return QImage();
+        }
+    }
+    // The kernel reads rows up to the frame's last, margins included.
+    const int workRows = top + H;
+    std::vector<quint16> work;
+    try {
+        work.assign(size_t(RW) * size_t(workRows) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return QImage();
+    }
+    const auto* bytes = reinterpret_cast<const uchar*>(rd.color4_image ? static_cast<const void*>(rd.color4_image)
+                                                                       : static_cast<const void*>(rd.color3_image));
+    ThreadUtil::runBands(workRows, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const auto* in = reinterpret_cast<const ushort*>(bytes + size_t(row) * s.raw_pitch);
+            const float* pr = lv.pattern.empty()
+                                  ? nullptr
+                                  : lv.pattern.data() + size_t((row - top + lv.patternRows * 64) % lv.patternRows)
+                                                            * size_t(lv.patternCols);
+            quint16* out = work.data() + size_t(row) * size_t(RW) * 4;
+            for (int col = 0; col < RW; ++col) {
+                const float black = pr ? pr[(col - left + lv.patternCols * 64) % lv.patternCols] : 0.f;
+                for (int c = 0; c < channels && c < 3; ++c)
+                    out[size_t(col) * 4 + size_t(c)] = quint16(std::max(0.f, float(in[size_t(col) * channels + c]) - black));
+            }
+        }
+    });
+    auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+    QVariantMap scale;
+    scale.insert(QStringLiteral("width"), RW);
+    scale.insert(QStringLiteral("height"), workRows);
+    scale.insert(QStringLiteral("filters"), 0);
+    scale.insert(QStringLiteral("cblack"), voidPointer(lv.black));
+    scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+    scale.insert(QStringLiteral("image"), voidPointer(&pixels));
+    RawKernels::run(QStringLiteral("ScaleRawExtra"), scale, workRows);
+    Imagefloat small(tmpw, tmph);
+    if (small.isNull())
+        return QImage();
+    QVariantMap load;
+    load.insert(QStringLiteral("iwidth"), RW);
+    load.insert(QStringLiteral("iheight"), H);
+    load.insert(QStringLiteral("top_margin"), top);
+    load.insert(QStringLiteral("left_margin"), left);
+    load.insert(QStringLiteral("tmpw"), tmpw);
+    load.insert(QStringLiteral("tmph"), tmph);
+    load.insert(QStringLiteral("wmax"), tmpw);
+    load.insert(QStringLiteral("hmax"), tmph);
+    load.insert(QStringLiteral("firstgreen"), 1 + left);
+    load.insert(QStringLiteral("vskip"), reduce);
+    load.insert(QStringLiteral("hskip"), reduce);
+    load.insert(QStringLiteral("image"), voidPointer(&pixels));
+    load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
+    RawKernels::run(QStringLiteral("LoadRawExtra"), load, tmph);
+    work = std::vector<quint16>();
+    return developPlaced(small, s.flip, std::abs(s.pixel_aspect - 0.5) < 1e-3, m, false, settings);
+}
+
 } // namespace
 
 namespace RAW {
@@ -719,12 +802,17 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     const bool mono = id.colors == 1 && id.filters == 0;
     const bool bayer = isBayer(id);
     const bool xtrans = isXtrans(id) && !fujiWidth;
+    // Every other layout records full colour at each photosite: the quick road reads it with
+    // "LoadRawExtra"; at full size the decoder develops it.
+    const bool fullColour = !fujiWidth && id.filters == 0 && id.colors == 3 && reduce >= 2;
     if (served)
-        *served = bayer || xtrans || (mono && !fujiWidth);
-    if (!(bayer || xtrans || (mono && !fujiWidth)))
+        *served = bayer || xtrans || (mono && !fujiWidth) || fullColour;
+    if (!(bayer || xtrans || (mono && !fujiWidth) || fullColour))
         return QImage();
     if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
         return QImage();
+    if (fullColour)
+        return developFullColour(p, reduce, settings);
     const libraw_image_sizes_t& s = p.imgdata.sizes;
     const libraw_rawdata_t& rd = p.imgdata.rawdata;
     const int W = s.width, H = s.height;

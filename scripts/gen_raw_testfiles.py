@@ -15,11 +15,12 @@ With --levels, writes into a folder Bayer DNGs of grey patches at 10, 25 and 50 
 for each black and white level of LEVEL_RANGES, named grey-<black>-<white>.dng.
 With --xtrans, writes the grey patches on a sensor of the 6 x 6 pattern XTRANS.
 With --defects, writes the grey patches with a few hot and dead photosites (DEFECTS).
+With --linear, writes the colour patches as a linear raw DNG, three samples a photosite.
 With --fuji, writes a RAF whose photosites lie on a 45° grid (scripts/rafwrite.py) holding the
 grey patches as vertical stripes of the upright picture.
 Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>
        | --colour <out.dng> | --levels <folder> | --xtrans <out.dng> | --defects <out.dng>
-       | --fuji <out.raf>"""
+       | --fuji <out.raf> | --linear <out.dng>"""
 import math
 import os
 import struct
@@ -167,6 +168,20 @@ def colour_dng(width=96, height=64):
                      changes={50721: (10, words)})
 
 
+def linear_dng(width=96, height=64):
+    """The colour patches as a linear raw file: three samples at every photosite, no pattern."""
+    matrix = product(CAMERA_MIX, inverse(SRGB_TO_XYZ))
+    words = [v for row in matrix for m in row for v in (int(round(m * 10000)), 10000)]
+    patches = [colour_values(rgb) for rgb in COLOUR_PATCHES]
+    edges = [width * k // len(patches) for k in range(len(patches) + 1)]
+    row = bytearray()
+    for k, v in enumerate(patches):
+        row += struct.pack("<HHH", *v) * (edges[k + 1] - edges[k])
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, strip=bytes(row) * height,
+                     changes={50721: (10, words), 262: (3, [34892]), 258: (3, [16, 16, 16]), 277: (3, [3]),
+                              33421: None, 33422: None})
+
+
 def broken_files(width=96, height=64):
     whole = patches_dng(width, height)
     strip_bytes = width * height * 2
@@ -205,7 +220,8 @@ if __name__ == "__main__":
             with open(os.path.join(sys.argv[2], "grey-%d-%d.dng" % (black, white)), "wb") as f:
                 f.write(brightness_dng(black, white))
         sys.exit(0)
-    for option, make in (("--xtrans", xtrans_dng), ("--defects", defects_dng), ("--fuji", fuji_raf)):
+    for option, make in (("--xtrans", xtrans_dng), ("--defects", defects_dng), ("--fuji", fuji_raf),
+                         ("--linear", linear_dng)):
         if len(sys.argv) == 3 and sys.argv[1] == option:
             with open(sys.argv[2], "wb") as f:
                 f.write(make())

@@ -1,6 +1,7 @@
 #include "browser/explorer/ImageListItemDelegate.h"
 
 #include "common/graphics/ScaledImageCache.h"
+#include "common/math/Geometry.h"
 #include "browser/files/ImageFileModel.h"
 #include "common/shell/Themes.h"
 #include "common/text/FormatByteSize.h"
@@ -30,15 +31,6 @@ QSize logicalSize(const QPixmap& p)
 {
     const double r = p.devicePixelRatio() > 0 ? p.devicePixelRatio() : 1.0;
     return QSize(qRound(p.width() / r), qRound(p.height() / r));
-}
-
-// The bounding box of a w x h rectangle turned by the angle.
-QSize rotatedBoundingSize(const QSize& size, double degrees)
-{
-    QTransform t;
-    t.rotate(degrees);
-    const QRectF r = t.mapRect(QRectF(QPointF(0, 0), QSizeF(size)));
-    return QSize(qRound(r.width()), qRound(r.height()));
 }
 
 void outlinedText(QPainter* painter, const QPointF& at, const QFont& font, const QString& text, qreal penWidth)
@@ -257,7 +249,7 @@ void ImageListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->save();
     if (m_iconStyle.rotate && !hovered) {
         const int angle = tiltAngle(item.fileName);
-        const QSize S = rotatedBoundingSize(QSize(int(A.width()), int(A.height())), angle);
+        const QSizeF S = rotatedBoundingSize(int(A.width()), int(A.height()), angle);
         if (S.width() > 0 && S.height() > 0) {
             const double k = qMin(A.height() / S.height(), A.width() / S.width());
             const QPointF c = A.center();

@@ -2,7 +2,6 @@
 
 #include "common/pickers/CoFontButtonPrivate.h"
 #include "common/pickers/CoFontNameCache.h"
-#include "common/platform/FontSubstitutes.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -25,8 +24,9 @@ void CoFontButton::setCurrentFont(const QFont& font)
 void CoFontButton::setName(const QString& name)
 {
     m_name = name;
-    // A family the machine lacks shows the family it is drawn with; the name itself stays.
-    m_shownName = CoFontNameCache::displayName(FontSubstitutes::drawnFamily(name));
+    // A family the machine lacks still shows its own name: the user chose it, and the text
+    // keeps it whatever draws it here.
+    m_shownName = CoFontNameCache::displayName(name);
     update();
 }
 

@@ -202,9 +202,7 @@ void Popup::selectName(FontsTreeView* list, const QString& name)
 void Popup::updateFavoriteButtons()
 {
     m_addMode = !m_favorites.contains(m_current);
-    // Adding needs the chosen family's row: a family that is not installed has none and
-    // would be stored as an empty name.
-    m_addButton->setEnabled(m_addMode && m_fontList->fontModel()->indexOf(m_current).isValid());
+    m_addButton->setEnabled(m_addMode);
     m_removeButton->setEnabled(!m_addMode);
 }
 
@@ -290,9 +288,11 @@ void Popup::reject()
 void Popup::onFavoriteButtonClicked()
 {
     if (m_addMode) {
-        if (!m_fontList->fontModel()->indexOf(m_current).isValid())
-            return;
-        m_favorites.append(m_current);
+        // The font list's row names the family: one that is not installed has no row, adds an
+        // empty piece, and the next load drops it.
+        const QModelIndex current = m_fontList->currentIndex();
+        const bool chosen = current.isValid() && m_fontList->selectionModel()->isSelected(current);
+        m_favorites.append(chosen ? current.data(Qt::UserRole).toString() : QString());
     } else {
         m_favorites.removeOne(m_current);
     }

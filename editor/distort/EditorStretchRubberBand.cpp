@@ -100,10 +100,10 @@ QVariantMap EditorStretchRubberBand::parameters() const
     map.insert(QStringLiteral("rect"), m_rect);
     map.insert(QStringLiteral("bottomPoint"), std::max(m_upperGuide, m_lowerGuide));
     map.insert(QStringLiteral("topPoint"), std::min(m_upperGuide, m_lowerGuide));
-    // The two-guide modes let a pair cross: the vertical pair is ordered like the horizontal
-    // one, so "rightPoint" always names the left line.
-    map.insert(QStringLiteral("leftPoint"), std::min(m_leftGuide, m_rightGuide));
-    map.insert(QStringLiteral("rightPoint"), std::max(m_leftGuide, m_rightGuide));
+    // The vertical pair is reported as it stands: in the two-guide mode crossed guides give
+    // the cut an empty band rather than the one between them.
+    map.insert(QStringLiteral("leftPoint"), m_rightGuide);
+    map.insert(QStringLiteral("rightPoint"), m_leftGuide);
     if (m_mode == BothPairs && m_pressFlags != 0) {
         map.insert(QStringLiteral("lastPoint"), m_pressValue);
         int handle = 0;

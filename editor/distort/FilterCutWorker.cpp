@@ -36,7 +36,7 @@ FilterCutWorker::FilterCutWorker() = default;
 
 bool FilterCutWorker::isStretchedShape(const QString& filePath)
 {
-    return QFileInfo(filePath).fileName().contains(QLatin1String("-s"));
+    return filePath.contains(QLatin1String("-s"));
 }
 
 QPair<double, double> FilterCutWorker::bandRange(const QImage& image, const QVariantMap& parameters)

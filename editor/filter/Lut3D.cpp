@@ -632,66 +632,60 @@ int standardHaldLevel(int side)
 }
 
 // Whether a picture of both layouts' side (4096: blocks of 8, or a standard HALD of level 16)
-// is the program's blocks, told from all its pixels. In a standard HALD the pixels of a block
-// are entries next to each other like any others, so neighbours inside blocks differ as much
-// as neighbours across their edges; in the program's layout they are one entry, and the
-// differences gather on the edges. The edges of a standard HALD where blue steps are left out,
-// and the pixels near the block edges, which a filter may have softened, count for neither.
+// is the program's blocks. Both readings are taken on the program's 64-level grid and the one
+// whose table changes less from entry to entry wins: read the wrong way, either layout jumps
+// back and forth along an axis (a standard HALD's red wraps twice across the block reading's,
+// the blocks' red toggles with the standard reading's green), while looks change a table
+// smoothly or in few steps. Block centres are read, so softened block edges do not count;
+// a table that is flat either way is the program's own.
 bool blockLayout(const QImage& hald, int scale, int level)
 {
     if (scale < 2)
         return true;
     const int side = hald.width();
-    const int levels = level * level;
-    const int margin = std::max(0, (scale - 4) / 2);
-    const auto central = [scale, margin](int i) { return i % scale >= margin && i % scale < scale - margin; };
+    const qint64 levels = qint64(level) * level;
+    const uchar* bits = hald.constBits();
+    const qsizetype stride = hald.bytesPerLine();
+    const auto at = [&](qint64 x, qint64 y) {
+        return reinterpret_cast<const quint32*>(bits + y * stride)[x] & 0xffffffu;
+    };
+    const auto blockPixel = [&](int r, int g, int b) {
+        const int n = r + kHaldLevels * (g + kHaldLevels * b);
+        return at(qint64(n % kHaldSide) * scale + scale / 2, qint64(n / kHaldSide) * scale + scale / 2);
+    };
+    const auto standardPixel = [&](int r, int g, int b) {
+        const auto step = [levels](int i) { return (i * (levels - 1) * 2 + kHaldLevels - 1) / (2 * (kHaldLevels - 1)); };
+        const qint64 index = step(r) + levels * (step(g) + levels * step(b));
+        return at(index % side, index / side);
+    };
     const auto difference = [](quint32 a, quint32 b) {
         return std::abs(int((a >> 16) & 0xff) - int((b >> 16) & 0xff)) + std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff))
                + std::abs(int(a & 0xff) - int(b & 0xff));
     };
-    // Sums and counts of neighbour differences: along rows inside and across blocks, then along
-    // columns.
-    qint64 sum[4] = {0, 0, 0, 0}, count[4] = {0, 0, 0, 0};
-    for (int y = 0; y < side; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(hald.constScanLine(y));
-        if (central(y)) {
-            for (int x = 0; x + 1 < side; ++x) {
-                const int at = x % scale;
-                int kind = -1;
-                if (at >= margin && at + 1 < scale - margin)
-                    kind = 0;
-                else if (at == scale - 1 && (x + 1) % levels != 0)
-                    kind = 1;
-                if (kind >= 0) {
-                    sum[kind] += difference(row[x], row[x + 1]);
-                    ++count[kind];
+    const auto variation = [&](auto pixel) {
+        qint64 sum = 0;
+        std::vector<quint32> plane(kHaldLevels * kHaldLevels), previous;
+        for (int b = 0; b < kHaldLevels; ++b) {
+            for (int g = 0; g < kHaldLevels; ++g)
+                for (int r = 0; r < kHaldLevels; ++r)
+                    plane[size_t(g * kHaldLevels + r)] = pixel(r, g, b);
+            for (int g = 0; g < kHaldLevels; ++g) {
+                for (int r = 0; r < kHaldLevels; ++r) {
+                    const quint32 p = plane[size_t(g * kHaldLevels + r)];
+                    if (r + 1 < kHaldLevels)
+                        sum += difference(p, plane[size_t(g * kHaldLevels + r + 1)]);
+                    if (g + 1 < kHaldLevels)
+                        sum += difference(p, plane[size_t((g + 1) * kHaldLevels + r)]);
+                    if (!previous.empty())
+                        sum += difference(p, previous[size_t(g * kHaldLevels + r)]);
                 }
             }
+            previous.swap(plane);
+            plane.resize(previous.size());
         }
-        if (y + 1 >= side)
-            continue;
-        const int at = y % scale;
-        int kind = -1;
-        if (at >= margin && at + 1 < scale - margin)
-            kind = 2;
-        else if (at == scale - 1 && (y + 1) % level != 0) // a standard HALD's blue steps every level rows
-            kind = 3;
-        if (kind < 0)
-            continue;
-        const auto* below = reinterpret_cast<const quint32*>(hald.constScanLine(y + 1));
-        for (int x = 0; x < side; ++x) {
-            if (central(x)) {
-                sum[kind] += difference(row[x], below[x]);
-                ++count[kind];
-            }
-        }
-    }
-    const auto mean = [&](int kind) { return count[kind] ? double(sum[kind]) / count[kind] : 0.0; };
-    const double inside = mean(0) + mean(2), across = mean(1) + mean(3);
-    // Nothing changes from one pixel to the next either way: both readings are the same table.
-    if (across == 0 && inside == 0)
-        return true;
-    return across > 2 * inside + 0.5;
+        return sum;
+    };
+    return variation(blockPixel) <= variation(standardPixel);
 }
 
 // Eight entries' points {b, g, r, 0} from their pixels (red in bits 16-23) into out, as

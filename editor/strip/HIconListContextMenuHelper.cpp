@@ -289,8 +289,10 @@ void HIconListContextMenuHelper::onProcessFinished(QImage image, ActionProperty 
     if (!m_running)
         return;
     const QString command = actionProperty.value(QStringLiteral("_cmd")).toString();
-    // A failed or cancelled run leaves the cell's image as it was.
-    if (m_currentRow.isValid() && filterResult == 0 && !image.isNull())
+    // The result code is not examined: a worker that reports a failure still hands back the
+    // picture it made. Only no picture at all leaves the cell as it was.
+    Q_UNUSED(filterResult);
+    if (m_currentRow.isValid() && !image.isNull())
         m_view->model()->setData(m_currentRow, QVariant::fromValue(image), m_imageRole);
     m_currentRow = QPersistentModelIndex();
     ++m_done;

@@ -125,6 +125,7 @@ private slots:
     void dragEndRunsOneCut();
     void bandSliders();
     void verticalOrientation();
+    void crossedVerticalGuidesCutNothing();
     void stretchedShapeHasNoScale();
     void doubleClickAccepts();
     void reopeningRestoresTheRecordedCut();
@@ -350,6 +351,31 @@ void TestCutPanel::verticalOrientation()
     // The sliders measure across the columns now.
     panel->locationSlider()->setValue(40);
     QCOMPARE(band(panel.get(), false), qMakePair(75.0, 165.0));
+    panel->reject();
+}
+
+// The vertical pair may cross in the two-guide mode; the band between crossed guides is empty,
+// so only the gap is added.
+void TestCutPanel::crossedVerticalGuidesCutNothing()
+{
+    const QImage photo = rows(300, 200);
+    Fixture f(photo);
+    auto panel = f.open();
+    QVERIFY(cut(panel.get()));
+    panel->typeGroup()->button(2)->click();
+    QVERIFY(QTest::qWaitFor([&]() { return panel->resultImage().width() == 220 && !panel->isBusy(); }, 10000));
+    QSignalSpy runs(panel->processor(), &FilterProcessor::processFinished);
+    // The left line from column 105 to column 230, past the right one at 195.
+    send(panel.get(), QEvent::GraphicsSceneMousePress, QPointF(-45, 0), Qt::LeftButton);
+    send(panel.get(), QEvent::GraphicsSceneMouseMove, QPointF(20, 0), Qt::LeftButton);
+    send(panel.get(), QEvent::GraphicsSceneMouseMove, QPointF(80, 0), Qt::LeftButton);
+    send(panel.get(), QEvent::GraphicsSceneMouseRelease, QPointF(80, 0), Qt::NoButton);
+    QVERIFY(QTest::qWaitFor([&]() { return runs.count() >= 1 && !panel->isBusy(); }, 10000));
+    QCOMPARE(band(panel.get(), false), qMakePair(230.0, 195.0));
+    const QImage result = panel->resultImage();
+    QCOMPARE(result.width(), 310);
+    QCOMPARE(result.pixel(50, 100), photo.pixel(50, 100));
+    QCOMPARE(result.pixel(305, 100), photo.pixel(295, 100));
     panel->reject();
 }
 

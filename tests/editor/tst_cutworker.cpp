@@ -82,7 +82,7 @@ private slots:
     void edgesFollowTheDrawing_data();
     void edgesFollowTheDrawing();
     void stretchedShapeSpansTheCut();
-    void onlyTheFileNameStretches();
+    void theWholePathStretches();
     void withoutShapeOnlyTheFillShows();
     void wholeBandGivesOnePixel();
     void outsideValuesStayInRange_data();
@@ -90,7 +90,8 @@ private slots:
     void macroStepCutsTheSame();
 
 private:
-    QTemporaryDir dir;
+    // No "-" in the folder's name, so only the names a row chooses can mark a shape stretched.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/cutworkerXXXXXX")};
     QString shape;
 };
 
@@ -212,20 +213,25 @@ void TestCutWorker::stretchedShapeSpansTheCut()
     }
 }
 
-// A folder named with "-s" (a temporary folder, a user's "my-shapes") leaves its drawings
-// tiled: the same cut as from a plain folder.
-void TestCutWorker::onlyTheFileNameStretches()
+// "-s" anywhere in the shape's path marks a stretched shape, as the shipped folders name them;
+// the case matters.
+void TestCutWorker::theWholePathStretches()
 {
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my-shapes")));
-    const QString inFolder = writeShape(dir.filePath(QStringLiteral("my-shapes/wave.svg")));
-    QVERIFY(!FilterCutWorker::isStretchedShape(inFolder));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("wave-s")));
+    const QString inFolder = writeShape(dir.filePath(QStringLiteral("wave-s/wave.svg")));
+    QVERIFY(FilterCutWorker::isStretchedShape(inFolder));
     QVERIFY(FilterCutWorker::isStretchedShape(dir.filePath(QStringLiteral("wave-s.svg"))));
-    QVERIFY(FilterCutWorker::isStretchedShape(QStringLiteral("/shapes/scissor-straight.svg")));
+    QVERIFY(!FilterCutWorker::isStretchedShape(dir.filePath(QStringLiteral("wave-S.svg"))));
+    QVERIFY(!FilterCutWorker::isStretchedShape(QStringLiteral("/shapes/scissor.svg")));
     const QImage photo = placePhoto(720, 720);
     FilterCutWorker worker;
-    const QVariantMap plain = cutParameters(1, QSize(720, 720), 360, 360, shape, 0, 100);
-    const QVariantMap folder = cutParameters(1, QSize(720, 720), 360, 360, inFolder, 0, 100);
-    QCOMPARE(worker.process(photo, folder, 0, 100), worker.process(photo, plain, 0, 100));
+    // Stretched once along the cut, so "scale" no longer matters; a tiled shape's does.
+    const QVariantMap stretchedSmall = cutParameters(1, QSize(720, 720), 360, 360, inFolder, 0, 50);
+    const QVariantMap stretchedLarge = cutParameters(1, QSize(720, 720), 360, 360, inFolder, 0, 200);
+    QCOMPARE(worker.process(photo, stretchedSmall, 0, 100), worker.process(photo, stretchedLarge, 0, 100));
+    const QVariantMap tiledSmall = cutParameters(1, QSize(720, 720), 360, 360, shape, 0, 50);
+    const QVariantMap tiledLarge = cutParameters(1, QSize(720, 720), 360, 360, shape, 0, 200);
+    QVERIFY(worker.process(photo, tiledSmall, 0, 100) != worker.process(photo, tiledLarge, 0, 100));
 }
 
 void TestCutWorker::withoutShapeOnlyTheFillShows()

@@ -417,8 +417,14 @@ void TestLut3DFiles::standardHalds()
     }
 }
 
-// Transforms a HALD may hold, as 8-bit levels: smooth, and some of them flat along an axis so
-// that a standard HALD's blocks of 8 vary little or not at all inside.
+int luminance(int r, int g, int b)
+{
+    return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
+// Transforms a HALD may hold, as 8-bit levels: smooth, some of them flat along an axis so that
+// a standard HALD's blocks of 8 vary little or not at all inside, and step looks whose rare
+// steps fall on the blocks' edges.
 QRgb transformed(int transform, int r, int g, int b)
 {
     switch (transform) {
@@ -428,18 +434,41 @@ QRgb transformed(int transform, int r, int g, int b)
         return qRgb(qRound(r * 0.9 + 20), qRound(g * 0.95 + 5), qRound(b * 0.8));
     case 3: // red inverted, blue halved
         return qRgb(255 - r, g, b / 2);
+    case 4: // posterized to 2, 4 and 8 levels: flat almost everywhere, steps on block edges
+    case 5:
+    case 6: {
+        const int n = transform == 4 ? 2 : transform == 5 ? 4 : 8;
+        const auto level = [n](int v) { return v * n / 256 * 255 / (n - 1); };
+        return qRgb(level(r), level(g), level(b));
+    }
+    case 7: // a 50 % threshold of the luminance
+        return luminance(r, g, b) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     default:
         return qRgb(r, g, b);
     }
+}
+
+// Whether a colour lies within the table's interpolation of a step of the look: the mapped
+// colour is then between the step's two sides.
+bool nearStep(int transform, int r, int g, int b)
+{
+    if (transform == 7)
+        return std::abs(luminance(r, g, b) - 128) < 12;
+    if (transform < 4 || transform > 6)
+        return false;
+    const int period = transform == 4 ? 128 : transform == 5 ? 64 : 32;
+    const auto near = [period](int v) { return v % period < 6 || v % period >= period - 6; };
+    return near(r) || near(g) || near(b);
 }
 
 void TestLut3DFiles::haldLayoutsOfOneSide_data()
 {
     QTest::addColumn<bool>("standard");
     QTest::addColumn<int>("transform");
-    const char* const names[] = {"identity", "grey of red", "warm", "red inverted"};
+    const char* const names[] = {"identity",    "grey of red", "warm",        "red inverted",
+                                 "posterize 2", "posterize 4", "posterize 8", "threshold 50 %"};
     for (const bool standard : {true, false})
-        for (int transform = 0; transform < 4; ++transform)
+        for (int transform = 0; transform < 8; ++transform)
             QTest::addRow("%s, %s", standard ? "level 16" : "blocks of 8", names[transform]) << standard << transform;
 }
 
@@ -475,6 +504,8 @@ void TestLut3DFiles::haldLayoutsOfOneSide()
     for (int i = 0; i < 300; ++i) {
         s = s * 1664525u + 1013904223u;
         const int r = int(s >> 24), g = int((s >> 16) & 0xff), b = int((s >> 8) & 0xff);
+        if (nearStep(transform, r, g, b))
+            continue;
         const QRgb expected = transformed(transform, r, g, b);
         const QRgb mapped = lut.mapPixel(qRgb(r, g, b));
         QVERIFY2(std::abs(qRed(mapped) - qRed(expected)) <= 2 && std::abs(qGreen(mapped) - qGreen(expected)) <= 2

@@ -267,13 +267,14 @@ void TestStretchBand::twoGuideModesTakeOnlyTheirPair()
     update.insert("update", true);
     horizontal.band()->setStripParameters(update);
     QCOMPARE(horizontal.guides(), (QVector<double>{30, -30, 70, 10}));
-    // A crossed vertical pair still names its left line by "rightPoint", as the horizontal pair does.
+    // A crossed vertical pair is reported as it stands: "rightPoint" is the left guide's value,
+    // "leftPoint" the right guide's, so the cut sees an empty band.
     Rig crossed(200, 100, 1.0, 3);
     drag(crossed.item, {{-33, 0}, {60, 0}});
     const double left = crossed.band()->leftGuide();
     QVERIFY(left < crossed.band()->rightGuide());
-    QCOMPARE(crossed.map().value("rightPoint").toDouble(), -200.0 / 6);
-    QCOMPARE(crossed.map().value("leftPoint").toDouble(), left);
+    QCOMPARE(crossed.map().value("rightPoint").toDouble(), left);
+    QCOMPARE(crossed.map().value("leftPoint").toDouble(), -200.0 / 6);
     // Lines that are no numbers read as 0: the top and left edges.
     Rig bad(200, 100);
     bad.band()->setStripParameters({{"dsty1", qQNaN()}, {"dsty2", 60.0}, {"dstx1", qInf()}, {"dstx2", 120.0}});

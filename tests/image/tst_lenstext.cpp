@@ -68,6 +68,20 @@ private slots:
         QTest::newRow("Canon id 137 with its focal range")
                 << Entries{{"make", "Canon"}, {"lensmodelraw", raw({{"Canon.LensID", "137"}, {"Canon.Lens", "70 24 1"}})}}
                 << "Sigma 24-70mm f/2.8 IF EX DG HSM";
+        // Ids the built-in rows lack, named by exiv2 from the values as the file holds them.
+        QTest::newRow("Nikon lens data only exiv2 knows")
+                << Entries{{"make", "NIKON CORPORATION"},
+                           {"lensmodelraw", raw({{"Nikon.LensIDNumber", "0"}, {"Nikon.LensFStops", "64"},
+                                                 {"Nikon.MinFocalLength", "45"}, {"Nikon.MaxFocalLength", "128"},
+                                                 {"Nikon.MaxApertureAtMinFocal", "44"},
+                                                 {"Nikon.MaxApertureAtMaxFocal", "64"}, {"Nikon.MCUVersion", "0"},
+                                                 {"Nikon.LensType", "6"}})}}
+                << "Tamron AF 18-200mm F/3.5-6.3 XR Di II LD Aspherical (IF) Macro";
+        // An id many lenses share: exiv2 tells them by the focal range beside it.
+        QTest::newRow("Canon id only exiv2 knows")
+                << Entries{{"make", "Canon"},
+                           {"lensmodelraw", raw({{"Canon.LensID", "61182"}, {"Canon.Lens", "70 24 1"}})}}
+                << "Canon RF 24-70mm F2.8 L IS USM";
         QTest::newRow("Canon id 137 alone") << Entries{{"make", "Canon"}, {"lensmodelraw", raw({{"Canon.LensID", "137"}})}}
                                             << "Canon EF 85mm f/1.2L";
         QTest::newRow("Canon lens type text")

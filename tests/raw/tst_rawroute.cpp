@@ -356,6 +356,31 @@ private slots:
         }
     }
 
+    // A linear raw file (full colour at every photosite) on the quick road: levelled by
+    // "ScaleRawExtra" and thinned out by "LoadRawExtra", with the camera matrix applied; the
+    // thumbnail road takes it. At full size the decoder develops it.
+    void fullColourSensorTakesTheQuickRoad()
+    {
+        RawImage raw(QByteArray(DMX_RAW_LINEARFILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QCOMPARE(int(raw.processor().imgdata.idata.colors), 3);
+        QCOMPARE(int(raw.processor().imgdata.idata.filters), 0);
+        bool served = false;
+        const QImage picture = RAW::developWithKernels(raw, &served, 2);
+        QVERIFY(served);
+        QCOMPARE(picture.size(), QSize(47, 31));
+        QString fault = colourChecked(picture, true);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        RawImage full(QByteArray(DMX_RAW_LINEARFILE));
+        QCOMPARE(full.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QVERIFY(RAW::developWithKernels(full, &served, 1).isNull());
+        QVERIFY(!served);
+        const QImage thumbnail = developRawImageAtSize(QStringLiteral(DMX_RAW_LINEARFILE), 40 * 30, nullptr, nullptr);
+        QVERIFY(!thumbnail.isNull());
+        fault = colourChecked(thumbnail.scaled(kSize), false);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // The editor's page opens files with the image loader, as here: the picture it hands over.
     void editorLoaderOpensTheDng_data() { greyPatchesStayGrey_data(); }
     void editorLoaderOpensTheDng()

@@ -102,8 +102,9 @@ void kernelRemoveShadowIndex(FilterThreadWorkerReq* req, const QVariantMap& band
     if (bestIndex < 0)
         return;
     QMutexLocker lock(worker->sharedMutex());
-    // Between bands an equal minimum keeps the one stored first.
-    if (best < *refMin) {
+    // Equal distances go to the earlier pixel, so the answer does not depend on which band
+    // stores first: the page's result repeats from run to run.
+    if (best < *refMin || (best == *refMin && *refIndex >= 0 && bestIndex < *refIndex)) {
         *refMin = best;
         *refIndex = bestIndex;
     }

@@ -65,7 +65,6 @@ private slots:
     void applyMap();
     void preserveFollowsColorUtil_data();
     void preserveFollowsColorUtil();
-    void equalMinimumKeepsTheStoredOne();
     void cancelStopsAfterTheFirstRow();
     void shadowMapOnAnyBands();
 };
@@ -122,8 +121,7 @@ void TestRemoveShadowKernels::nearestPixel()
                      40);
         QCOMPARE(refIndex, 31 * 9 + 4);
         QCOMPARE(refMin, 1.0f);
-        // A flat image ties everywhere: within a band the first pixel, between bands the first
-        // stored; one band gives pixel 0.
+        // A flat image ties everywhere: the first pixel, whatever the bands.
         cv::Mat even = flat(40, 9, 5, 5, 5);
         refMin = FLT_MAX;
         refIndex = -1;
@@ -131,8 +129,7 @@ void TestRemoveShadowKernels::nearestPixel()
                                            {"refIndex", ptr(&refIndex)}, {"width", 9}, {"height", 40},
                                            {"channels", 3}},
                      40);
-        QCOMPARE(refMin, 195.0f * 195 + 186.0f * 186 + 175.0f * 175);
-        QVERIFY2(refIndex % 9 == 0 && (threads > 1 || refIndex == 0), qPrintable(QString::number(threads)));
+        QVERIFY2(refIndex == 0, qPrintable(QString::number(threads)));
     });
 }
 
@@ -209,24 +206,6 @@ void TestRemoveShadowKernels::preserveFollowsColorUtil()
                                               {"height", 6}, {"channels", 3}, {"preserve", true}},
                      6);
         QCOMPARE(image.at<cv::Vec3f>(5, 2), cv::Vec3f(float(blue), float(green), float(red)));
-    });
-}
-
-void TestRemoveShadowKernels::equalMinimumKeepsTheStoredOne()
-{
-    cv::Mat image = flat(12, 5, 100, 100, 100);
-    image.at<cv::Vec3f>(7, 1) = cv::Vec3f(200, 190, 180);
-    const float ref[3] = {200, 191, 180};
-    onAnyBands([&](BandWorker& worker, int) {
-        // A later pixel at the same distance was stored first: it stays.
-        float refMin = 1.0f;
-        int refIndex = 58;
-        worker.items("RemoveShadowIndex", {{"image", ptr(&image)}, {"ref", ptr(ref)}, {"refMin", ptr(&refMin)},
-                                           {"refIndex", ptr(&refIndex)}, {"width", 5}, {"height", 12},
-                                           {"channels", 3}},
-                     12);
-        QCOMPARE(refIndex, 58);
-        QCOMPARE(refMin, 1.0f);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "imageworker/RotateKernels.h"
 
+#include "imageworker/ImageSamplers.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
@@ -69,21 +71,7 @@ void forEachTurnedPixel(const Turn& turn, QImage& dst, Pixel pixel)
     }
 }
 
-// Bilinear weights of the four neighbours of (sx, sy) and their top-left pixel.
-struct Neighbours {
-    long long x0, y0;
-    double w00, w10, w01, w11;
-};
-
-Neighbours neighboursOf(double sx, double sy)
-{
-    const double fx0 = std::floor(sx), fy0 = std::floor(sy);
-    const double fx = sx - fx0, fy = sy - fy0;
-    return {static_cast<long long>(fx0), static_cast<long long>(fy0), (1 - fx) * (1 - fy), fx * (1 - fy),
-            (1 - fx) * fy, fx * fy};
-}
-
-// A source read through its first byte and pitch: all four neighbours inside takes no checks.
+// A source read through its first byte and pitch.
 struct SourceView {
     const uchar* bits;
     qsizetype stride;
@@ -95,32 +83,12 @@ struct SourceView {
         , height(image.height())
     {
     }
-    bool inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    bool squareInside(long long x, long long y) const { return x >= 0 && y >= 0 && x + 1 < width && y + 1 < height; }
-    // Wholly outside: no neighbour can be inside.
-    bool squareOutside(long long x, long long y) const { return x < -1 || y < -1 || x >= width || y >= height; }
-    const uchar* row(long long y) const { return bits + qsizetype(y) * stride; }
 };
 
-// The grey sample at (sx, sy); outside the source is 0.
-inline uchar greyAt(const SourceView& view, double sx, double sy)
+// The grey sample at the source point, taken in floats as the sampler takes it; outside is 0.
+inline uchar greyAt(const QImage& src, double sx, double sy)
 {
-    const Neighbours n = neighboursOf(sx, sy);
-    double v;
-    if (view.squareInside(n.x0, n.y0)) {
-        const uchar* a = view.row(n.y0) + n.x0;
-        const uchar* b = a + view.stride;
-        v = n.w00 * a[0] + n.w10 * a[1] + n.w01 * b[0] + n.w11 * b[1];
-    } else if (view.squareOutside(n.x0, n.y0)) {
-        v = 0.0;
-    } else {
-        const auto value = [&view](long long x, long long y) -> double {
-            return view.inside(x, y) ? view.row(y)[x] : 0.0;
-        };
-        v = n.w00 * value(n.x0, n.y0) + n.w10 * value(n.x0 + 1, n.y0) + n.w01 * value(n.x0, n.y0 + 1) +
-            n.w11 * value(n.x0 + 1, n.y0 + 1);
-    }
-    return uchar(std::clamp(std::lround(v), 0L, 255L));
+    return sampleBilinearGray(src, src.width(), src.height(), float(sx), float(sy), BorderMode::Fill, 0);
 }
 
 // The columns [*from, *to) of destination row y whose source points may touch the source, with
@@ -162,155 +130,71 @@ bool hasAvx2()
     return has && s_vectorLanes.load(std::memory_order_relaxed) >= 4;
 }
 
-bool hasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    return has && s_vectorLanes.load(std::memory_order_relaxed) >= 8;
-}
-
-// GCC 12 takes the intrinsics' undefined start values for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Columns [x, to) of one grey row eight at a time where all eight squares lie inside the source;
-// the same sums in the same order as greyAt, so the same bytes. The neighbours are read with
-// plain loads: where gathers are microcoded (as after the gather data sampling fix) a gather
-// costs more than the loads it stands for. Returns where it stopped.
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) int
-turnGreyRowAvx512(const Turn& turn, const SourceView& view, uchar* row, int x, int to, double dy)
-{
-    const __m512d srcX = _mm512_set1_pd(turn.src.x()), srcY = _mm512_set1_pd(turn.src.y());
-    const __m512d m11 = _mm512_set1_pd(turn.m11), m12 = _mm512_set1_pd(turn.m12);
-    const __m512d rowX = _mm512_set1_pd(turn.m21 * dy), rowY = _mm512_set1_pd(turn.m22 * dy);
-    const __m512d dstX = _mm512_set1_pd(turn.dst.x()), lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512d one = _mm512_set1_pd(1.0), half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
-    const __m512d lastX = _mm512_set1_pd(double(view.width - 1)), lastY = _mm512_set1_pd(double(view.height - 1));
-    const __m512d pitch = _mm512_set1_pd(double(view.stride));
-    const __m256i bytes = _mm256_set1_epi32(255);
-    const qsizetype stride = view.stride;
-    alignas(64) long long offsets[8];
-    for (; x + 8 <= to; x += 8) {
-        const __m512d dx = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(double(x)), lanes), dstX);
-        const __m512d sx = _mm512_add_pd(_mm512_add_pd(srcX, _mm512_mul_pd(m11, dx)), rowX);
-        const __m512d sy = _mm512_add_pd(_mm512_add_pd(srcY, _mm512_mul_pd(m12, dx)), rowY);
-        const __m512d fx0 = _mm512_roundscale_pd(sx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const __m512d fy0 = _mm512_roundscale_pd(sy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        __mmask8 inside = _mm512_cmp_pd_mask(fx0, zero, _CMP_GE_OQ);
-        inside = _mm512_mask_cmp_pd_mask(inside, fx0, lastX, _CMP_LT_OQ);
-        inside = _mm512_mask_cmp_pd_mask(inside, fy0, zero, _CMP_GE_OQ);
-        inside = _mm512_mask_cmp_pd_mask(inside, fy0, lastY, _CMP_LT_OQ);
-        if (inside != 0xff) {
-            for (int k = 0; k < 8; ++k) {
-                const double d = double(x + k) - turn.dst.x();
-                row[x + k] = greyAt(view, turn.src.x() + turn.m11 * d + turn.m21 * dy,
-                                    turn.src.y() + turn.m12 * d + turn.m22 * dy);
-            }
-            continue;
-        }
-        // Whole numbers well below 2^53: the offsets are exact.
-        _mm512_store_si512(offsets, _mm512_cvttpd_epi64(_mm512_add_pd(_mm512_mul_pd(fy0, pitch), fx0)));
-        // Per pixel its top pair in the low half of a 32-bit lane and the pair below in the high half.
-        unsigned long long packed[4];
-        for (int k = 0; k < 4; ++k) {
-            const uchar* p = view.bits + offsets[2 * k];
-            const uchar* q = view.bits + offsets[2 * k + 1];
-            quint16 p0, p1, q0, q1;
-            std::memcpy(&p0, p, 2);
-            std::memcpy(&p1, p + stride, 2);
-            std::memcpy(&q0, q, 2);
-            std::memcpy(&q1, q + stride, 2);
-            packed[k] = (unsigned long long)p0 | (unsigned long long)p1 << 16 | (unsigned long long)q0 << 32 |
-                        (unsigned long long)q1 << 48;
-        }
-        const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[0]), (long long)packed[1], 1);
-        const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[2]), (long long)packed[3], 1);
-        const __m256i square = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        const __m512d a0 = _mm512_cvtepi32_pd(_mm256_and_si256(square, bytes));
-        const __m512d a1 = _mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(square, 8), bytes));
-        const __m512d b0 = _mm512_cvtepi32_pd(_mm256_and_si256(_mm256_srli_epi32(square, 16), bytes));
-        const __m512d b1 = _mm512_cvtepi32_pd(_mm256_srli_epi32(square, 24));
-        const __m512d fx = _mm512_sub_pd(sx, fx0), fy = _mm512_sub_pd(sy, fy0);
-        const __m512d gx = _mm512_sub_pd(one, fx), gy = _mm512_sub_pd(one, fy);
-        __m512d v = _mm512_mul_pd(_mm512_mul_pd(gx, gy), a0);
-        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(fx, gy), a1));
-        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(gx, fy), b0));
-        v = _mm512_add_pd(v, _mm512_mul_pd(_mm512_mul_pd(fx, fy), b1));
-        // Half away from zero, as lround (v is never negative here); the store saturates at 255.
-        const __m512d whole = _mm512_roundscale_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const __mmask8 up = _mm512_cmp_pd_mask(_mm512_sub_pd(v, whole), half, _CMP_GE_OQ);
-        const __m512d r = _mm512_mask_add_pd(whole, up, whole, one);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm256_cvtusepi32_epi8(_mm512_cvttpd_epi32(r)));
-    }
-    return x;
-}
-#pragma GCC diagnostic pop
-
-// Columns [x, to) of one grey row four at a time where all four squares lie inside the source;
-// the same sums in the same order as greyAt, so the same bytes. The neighbours are read with
-// plain loads, as in the eight-pixel road. Returns where it stopped.
-__attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const SourceView& view, uchar* row, int x,
-                                                     int to, double dy)
+// Columns [x, to) of one grey row eight at a time where all eight squares lie inside the source:
+// the sampler's inside road (the point in floats, weights in 256ths, the sum shifted down), so
+// the same bytes. The neighbours are read with plain loads: where gathers are microcoded (as
+// after the gather data sampling fix) a gather costs more than the loads it stands for.
+// Returns where it stopped.
+__attribute__((target("avx2"))) int turnGreyRowAvx2(const Turn& turn, const QImage& src, const SourceView& view,
+                                                     uchar* row, int x, int to, double dy)
 {
     const __m256d srcX = _mm256_set1_pd(turn.src.x()), srcY = _mm256_set1_pd(turn.src.y());
     const __m256d m11 = _mm256_set1_pd(turn.m11), m12 = _mm256_set1_pd(turn.m12);
     const __m256d rowX = _mm256_set1_pd(turn.m21 * dy), rowY = _mm256_set1_pd(turn.m22 * dy);
     const __m256d dstX = _mm256_set1_pd(turn.dst.x()), lanes = _mm256_setr_pd(0, 1, 2, 3);
-    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
-    const __m256d lastX = _mm256_set1_pd(double(view.width - 1)), lastY = _mm256_set1_pd(double(view.height - 1));
-    const __m256d top255 = _mm256_set1_pd(255.0);
+    const __m256 scale = _mm256_set1_ps(256.0f);
+    const __m256i minusOne = _mm256_set1_epi32(-1), full = _mm256_set1_epi32(256), bytes = _mm256_set1_epi32(255);
+    const __m256i lastX = _mm256_set1_epi32(int(view.width - 1)), lastY = _mm256_set1_epi32(int(view.height - 1));
     // A QImage holds fewer than 2^31 bytes, so the offsets fit 32 bits.
-    const __m128i pitch = _mm_set1_epi32(int(view.stride)), bytes = _mm_set1_epi32(255);
+    const __m256i pitch = _mm256_set1_epi32(int(view.stride));
     const qsizetype stride = view.stride;
-    alignas(16) int offsets[4];
-    for (; x + 4 <= to; x += 4) {
-        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), lanes), dstX);
-        const __m256d sx = _mm256_add_pd(_mm256_add_pd(srcX, _mm256_mul_pd(m11, dx)), rowX);
-        const __m256d sy = _mm256_add_pd(_mm256_add_pd(srcY, _mm256_mul_pd(m12, dx)), rowY);
-        const __m256d fx0 = _mm256_floor_pd(sx), fy0 = _mm256_floor_pd(sy);
-        const __m256d inside = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(fx0, zero, _CMP_GE_OQ), _mm256_cmp_pd(fx0, lastX, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(fy0, zero, _CMP_GE_OQ), _mm256_cmp_pd(fy0, lastY, _CMP_LT_OQ)));
-        if (_mm256_movemask_pd(inside) != 0xf) {
-            for (int k = 0; k < 4; ++k) {
+    alignas(32) int offsets[8];
+    alignas(32) quint32 squares[8];
+    for (; x + 8 <= to; x += 8) {
+        const __m256d dx0 = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x)), lanes), dstX);
+        const __m256d dx1 = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(x + 4)), lanes), dstX);
+        const __m256d sx0 = _mm256_add_pd(_mm256_add_pd(srcX, _mm256_mul_pd(m11, dx0)), rowX);
+        const __m256d sx1 = _mm256_add_pd(_mm256_add_pd(srcX, _mm256_mul_pd(m11, dx1)), rowX);
+        const __m256d sy0 = _mm256_add_pd(_mm256_add_pd(srcY, _mm256_mul_pd(m12, dx0)), rowY);
+        const __m256d sy1 = _mm256_add_pd(_mm256_add_pd(srcY, _mm256_mul_pd(m12, dx1)), rowY);
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(sx1), _mm256_cvtpd_ps(sx0));
+        const __m256 fy = _mm256_set_m128(_mm256_cvtpd_ps(sy1), _mm256_cvtpd_ps(sy0));
+        const __m256 fx0 = _mm256_floor_ps(fx), fy0 = _mm256_floor_ps(fy);
+        // Out of range and not-a-number convert to INT_MIN, which counts as outside.
+        const __m256i i = _mm256_cvttps_epi32(fx0), j = _mm256_cvttps_epi32(fy0);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(i, minusOne), _mm256_cmpgt_epi32(lastX, i)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(j, minusOne), _mm256_cmpgt_epi32(lastY, j)));
+        if (_mm256_movemask_epi8(inside) != -1) {
+            for (int k = 0; k < 8; ++k) {
                 const double d = double(x + k) - turn.dst.x();
-                row[x + k] = greyAt(view, turn.src.x() + turn.m11 * d + turn.m21 * dy,
+                row[x + k] = greyAt(src, turn.src.x() + turn.m11 * d + turn.m21 * dy,
                                     turn.src.y() + turn.m12 * d + turn.m22 * dy);
             }
             continue;
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                        _mm_add_epi32(_mm_mullo_epi32(_mm256_cvtpd_epi32(fy0), pitch), _mm256_cvtpd_epi32(fx0)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(_mm256_mullo_epi32(j, pitch), i));
         // Per pixel its top pair in the low half of a 32-bit lane and the pair below in the high half.
-        unsigned long long packed[2];
-        for (int k = 0; k < 2; ++k) {
-            const uchar* p = view.bits + offsets[2 * k];
-            const uchar* q = view.bits + offsets[2 * k + 1];
-            quint16 p0, p1, q0, q1;
-            std::memcpy(&p0, p, 2);
-            std::memcpy(&p1, p + stride, 2);
-            std::memcpy(&q0, q, 2);
-            std::memcpy(&q1, q + stride, 2);
-            packed[k] = (unsigned long long)p0 | (unsigned long long)p1 << 16 | (unsigned long long)q0 << 32 |
-                        (unsigned long long)q1 << 48;
+        for (int k = 0; k < 8; ++k) {
+            const uchar* p = view.bits + offsets[k];
+            quint16 top, bottom;
+            std::memcpy(&top, p, 2);
+            std::memcpy(&bottom, p + stride, 2);
+            squares[k] = quint32(top) | quint32(bottom) << 16;
         }
-        const __m128i square = _mm_insert_epi64(_mm_cvtsi64_si128((long long)packed[0]), (long long)packed[1], 1);
-        const __m256d a0 = _mm256_cvtepi32_pd(_mm_and_si128(square, bytes));
-        const __m256d a1 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(square, 8), bytes));
-        const __m256d b0 = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(square, 16), bytes));
-        const __m256d b1 = _mm256_cvtepi32_pd(_mm_srli_epi32(square, 24));
-        const __m256d fx = _mm256_sub_pd(sx, fx0), fy = _mm256_sub_pd(sy, fy0);
-        const __m256d gx = _mm256_sub_pd(one, fx), gy = _mm256_sub_pd(one, fy);
-        __m256d v = _mm256_mul_pd(_mm256_mul_pd(gx, gy), a0);
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(fx, gy), a1));
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(gx, fy), b0));
-        v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_mul_pd(fx, fy), b1));
-        // Half away from zero, as lround: v is never negative here.
-        const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        __m256d r = _mm256_add_pd(whole, _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, whole), half, _CMP_GE_OQ), one));
-        r = _mm256_min_pd(_mm256_max_pd(r, zero), top255);
-        const __m128i words = _mm_packus_epi32(_mm256_cvttpd_epi32(r), _mm_setzero_si128());
-        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
-        std::memcpy(row + x, &four, 4);
+        const __m256i square = _mm256_load_si256(reinterpret_cast<const __m256i*>(squares));
+        const __m256i wx = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(fx, fx0), scale));
+        const __m256i wy = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(fy, fy0), scale));
+        const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(wx, wy), 8);
+        const __m256i w10 = _mm256_sub_epi32(wx, w11), w01 = _mm256_sub_epi32(wy, w11);
+        const __m256i w00 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(full, w11), wx), wy);
+        __m256i v = _mm256_mullo_epi32(_mm256_and_si256(square, bytes), w00);
+        v = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(square, 8), bytes), w10));
+        v = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(square, 16), bytes), w01));
+        v = _mm256_add_epi32(v, _mm256_mullo_epi32(_mm256_srli_epi32(square, 24), w11));
+        v = _mm256_srli_epi32(v, 8);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(words, words));
     }
     return x;
 }
@@ -339,7 +223,6 @@ void imageKernelRotateImageGray(const QVariantMap& band)
     const int width = dst->width();
 #if defined(DMX_TURN_AVX2)
     const bool vector = hasAvx2();
-    const bool wide = vector && hasAvx512();
 #endif
     // Tiles of the destination, so the source square a tile reads along its slant stays in the
     // first-level cache; every pixel is computed alone, so the order changes nothing.
@@ -362,14 +245,12 @@ void imageKernelRotateImageGray(const QVariantMap& band)
                     continue;
                 const double dy = y - turn.dst.y();
 #if defined(DMX_TURN_AVX2)
-                if (wide)
-                    x = turnGreyRowAvx512(turn, view, row, x, last, dy);
                 if (vector)
-                    x = turnGreyRowAvx2(turn, view, row, x, last, dy);
+                    x = turnGreyRowAvx2(turn, *src, view, row, x, last, dy);
 #endif
                 for (; x < last; ++x) {
                     const double dx = x - turn.dst.x();
-                    row[x] = greyAt(view, turn.src.x() + turn.m11 * dx + turn.m21 * dy,
+                    row[x] = greyAt(*src, turn.src.x() + turn.m11 * dx + turn.m21 * dy,
                                     turn.src.y() + turn.m12 * dx + turn.m22 * dy);
                 }
             }
@@ -397,45 +278,34 @@ void imageKernelRotateImage(const QVariantMap& band)
     Turn turn;
     if (!readTurn(band, dst->height(), &turn))
         return;
-    const bool srcPremultiplied = src->format() == QImage::Format_ARGB32_Premultiplied;
+    // The sampler reads packed premultiplied rows.
+    const QImage packed = src->format() == QImage::Format_ARGB32_Premultiplied &&
+                                  src->bytesPerLine() == qsizetype(src->width()) * 4
+                              ? *src
+                              : src->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (packed.isNull() || packed.bytesPerLine() != qsizetype(packed.width()) * 4)
+        return;
+    const auto* pixels = reinterpret_cast<const quint32*>(packed.constBits());
+    const int width = packed.width(), height = packed.height();
     const bool dstPremultiplied = dst->format() == QImage::Format_ARGB32_Premultiplied;
-    const bool srcOpaque = src->format() == QImage::Format_RGB32;
-    const SourceView view(*src);
-    // Samples blend in premultiplied form; outside the source is opaque black.
-    const auto pixelAt = [&](long long x, long long y) -> QRgb {
-        if (!view.inside(x, y))
-            return 0xff000000u;
-        const QRgb p = reinterpret_cast<const QRgb*>(view.row(y))[x];
-        if (srcOpaque)
-            return p | 0xff000000u;
-        return srcPremultiplied ? p : qPremultiply(p);
-    };
     forEachTurnedPixel(turn, *dst, [&](uchar* row, int x, double sx, double sy) {
-        const Neighbours n = neighboursOf(sx, sy);
-        const QRgb p00 = pixelAt(n.x0, n.y0), p10 = pixelAt(n.x0 + 1, n.y0), p01 = pixelAt(n.x0, n.y0 + 1),
-                   p11 = pixelAt(n.x0 + 1, n.y0 + 1);
-        int s[4];
-        for (int c = 0; c < 4; ++c) {
-            const int shift = 8 * c;
-            const double v = n.w00 * ((p00 >> shift) & 0xff) + n.w10 * ((p10 >> shift) & 0xff) +
-                             n.w01 * ((p01 >> shift) & 0xff) + n.w11 * ((p11 >> shift) & 0xff);
-            s[c] = int(std::clamp(std::lround(v), 0L, 255L));
-        }
+        // Outside the source is opaque black.
+        const quint32 s = sampleBilinear(pixels, width, height, float(sx), float(sy), BorderMode::Fill, 0xff000000u);
         QRgb* out = reinterpret_cast<QRgb*>(row) + x;
-        const int sa = s[3];
+        const int sa = int(s >> 24);
         QRgb result;
         if (sa == 255) {
-            result = qRgba(s[2], s[1], s[0], 255);
+            result = s;
         } else {
             const QRgb d = dstPremultiplied ? *out : qPremultiply(*out);
-            const int inv = 255 - sa;
-            int r[4];
-            for (int c = 0; c < 4; ++c)
-                r[c] = std::min(255, s[c] + (int((d >> (8 * c)) & 0xff) * inv + 127) / 255);
+            const int k = 255 - sa;
+            int c[4];
+            for (int i = 0; i < 4; ++i)
+                c[i] = int((s >> (8 * i)) & 0xff) + int((d >> (8 * i)) & 0xff) * k / 255;
             // Colour never exceeds alpha in premultiplied form.
-            for (int c = 0; c < 3; ++c)
-                r[c] = std::min(r[c], r[3]);
-            result = qRgba(r[2], r[1], r[0], r[3]);
+            for (int i = 0; i < 3; ++i)
+                c[i] = std::min(c[i], c[3]);
+            result = qRgba(c[2], c[1], c[0], c[3]);
         }
         *out = dstPremultiplied ? result : qUnpremultiply(result);
     });

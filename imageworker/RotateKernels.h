@@ -10,6 +10,7 @@
 void imageKernelRotateImage(const QVariantMap& band);
 void imageKernelRotateImageGray(const QVariantMap& band);
 
-// The widest road "RotateImageGray" may take: 8 (AVX-512, the default), 4 (AVX2) or 1 (plain).
+// The widest road "RotateImageGray" may take: 4 or more (AVX2, eight pixels at a time; the
+// default 8) or 1 (plain).
 // Every road gives the same bytes; the processor may offer fewer.
 void setRotateVectorLanes(int lanes);

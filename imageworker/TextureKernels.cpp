@@ -28,7 +28,8 @@ void textureRows(const QVariantMap& band, bool headroomForDark)
                            : texture->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int rows = std::min(end, tex.height());
     const int columns = std::min(width, tex.width());
-    const double scale = double(amount) / (double(base) * 100.0);
+    // Single precision throughout, the weighted sum aside.
+    const float scale = float(amount) / (float(base) * 100.0f);
     for (int y = std::max(0, start); y < rows; ++y) {
         const auto* texRow = reinterpret_cast<const QRgb*>(tex.constScanLine(y));
         const quint32* in = src + qint64(y) * width;
@@ -44,12 +45,10 @@ void textureRows(const QVariantMap& band, bool headroomForDark)
             const int r = int((pixel >> 16) & 0xff);
             const int g = int((pixel >> 8) & 0xff);
             const int b = int(pixel & 0xff);
-            const double lightness = 0.3 * r + 0.59 * g + 0.11 * b;
-            const double e = scale * (t - base);
+            const float lightness = float(0.59 * g + 0.3 * r + 0.11 * b);
+            const float e = scale * float(t - base);
             // Dark pixels brighten by their distance from white, or they would barely move.
-            const int delta = int(std::lround((headroomForDark && lightness < 128 && e > 0 ? 255 - lightness
-                                                                                        : lightness) *
-                                              e));
+            const int delta = qRound((headroomForDark && lightness < 128 && e > 0 ? 255 - lightness : lightness) * e);
             const auto channel = [&](int c) { return quint32(std::clamp(c + delta, 0, alpha)); };
             out[x] = (quint32(alpha) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
         }

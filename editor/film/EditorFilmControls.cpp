@@ -37,15 +37,15 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     m_tabs->setMinimumWidth(350);
     layout->addWidget(m_tabs, 1);
 
-    // The pages that exist so far, each at its own tab id; the light pages come later.
+    // In the order of their ids: the bar places its buttons as they are added.
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+        addPage(Looks3dlut, new EditorFilm3dlutWidget);
         addPage(Overlay, new EditorFilmOverlayWidget);
         addPage(OldPhoto, new EditorFilmOldPhotoWidget);
         addPage(Dirt, new EditorFilmDirtWidget);
         addPage(Texture, new EditorFilmTextureWidget);
-        addPage(Looks3dlut, new EditorFilm3dlutWidget);
         addPage(Mask, new EditorFilmMaskWidget);
     } else {
         addPage(LightLeak, new EditorFilmLightLeakWidget);

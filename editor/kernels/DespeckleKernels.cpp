@@ -574,17 +574,25 @@ void luminanceRowPlain(const quint32* line, int count, uchar* out)
 }
 
 #if defined(DMX_DESPECKLE_AVX2)
-// The weighted sum s by word multiplies, then s / 10000 in floats: (s + 0.5) / 10000 lies at
-// least 0.00005 from a whole number, more than the float product's error on values below 256,
-// so truncating gives the integer quotient.
+// The same products and sums in doubles as despeckleLuminance, four pixels to a register, so
+// the same truncated levels.
+__attribute__((target("avx2"))) inline __m128i luminance4Avx2(__m128i p)
+{
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m256d r = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(p, 16), byteMask));
+    const __m256d g = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(p, 8), byteMask));
+    const __m256d b = _mm256_cvtepi32_pd(_mm_and_si128(p, byteMask));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(r, _mm256_set1_pd(0.2126)),
+                                                    _mm256_mul_pd(g, _mm256_set1_pd(0.7152))),
+                                      _mm256_mul_pd(b, _mm256_set1_pd(0.0722)));
+    return _mm256_cvttpd_epi32(sum);
+}
+
 __attribute__((target("avx2"))) inline __m256i luminance8Avx2(const quint32* line)
 {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
-    const __m256i byteMask = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(p, byteMask), _mm256_set1_epi32(2126 << 16 | 722));
-    const __m256i green = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_set1_epi32(7152));
-    const __m256 sum = _mm256_cvtepi32_ps(_mm256_add_epi32(blueRed, green));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(sum, _mm256_set1_ps(0.5f)), _mm256_set1_ps(1.0f / 10000.0f)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(luminance4Avx2(_mm256_castsi256_si128(p))),
+                                   luminance4Avx2(_mm256_extracti128_si256(p, 1)), 1);
 }
 
 __attribute__((target("avx2"))) void luminanceRowAvx2(const quint32* line, int count, uchar* out)
@@ -616,10 +624,9 @@ void luminanceRow(const quint32* line, int count, uchar* out)
 
 int despeckleLuminance(quint32 p)
 {
-    // The weights in ten-thousandths, summed exactly: in doubles white would come to 254.99999...
-    // and truncate to 254, below a white level of 255.
+    // Truncated in doubles: white comes to 254.99999... and so to 254.
     const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
-    return (g * 7152 + r * 2126 + b * 722) / 10000;
+    return int(0.2126 * r + 0.7152 * g + 0.0722 * b);
 }
 
 void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

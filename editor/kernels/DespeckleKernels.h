@@ -6,7 +6,7 @@ class FilterThreadWorker;
 struct FilterThreadWorkerReq;
 
 // The luminance the despeckle window sorts by: 0.2126 red, 0.7152 green, 0.0722 blue, truncated
-// (white is 255).
+// in doubles (white is 254, so a white level of 255 keeps white among the candidates).
 int despeckleLuminance(quint32 pixel);
 
 // The despeckle window's counts: pixels at or below the black level, at or above the white level

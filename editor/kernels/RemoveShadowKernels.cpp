@@ -3,7 +3,8 @@
 #include "editor/kernels/ShadowMapClustering.h"
 #include "editor/kernels/KernelRows.h"
 
-#include <QColor>
+#include "common/graphics/HsvColor.h"
+
 #include <QMutexLocker>
 
 #include <cfloat>
@@ -53,8 +54,6 @@ void kernelRemoveShadow(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     cv::Mat patch, means;
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        if (worker->isCanceled())
-            return;
         if (y % stride == 0) {
             for (int x = 0; x < width; x += stride) {
                 extractReflectedPatch(x, y, patch, *image, width, height, blockSize, channels);
@@ -68,6 +67,8 @@ void kernelRemoveShadow(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
             }
         }
         worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
     }
 }
 
@@ -94,11 +95,15 @@ void kernelRemoveShadowIndex(FilterThreadWorkerReq* req, const QVariantMap& band
             }
         }
         worker->stepProgress(1);
+        // A cancelled band still offers what it found so far.
+        if (worker->isCanceled())
+            break;
     }
     if (bestIndex < 0)
         return;
     QMutexLocker lock(worker->sharedMutex());
-    // Equal distances go to the earlier pixel, so the answer does not depend on the band order.
+    // Equal distances go to the earlier pixel, so the answer does not depend on which band
+    // stores first: the page's result repeats from run to run.
     if (best < *refMin || (best == *refMin && *refIndex >= 0 && bestIndex < *refIndex)) {
         *refMin = best;
         *refIndex = bestIndex;
@@ -121,6 +126,8 @@ void kernelRemoveShadowNormalize(FilterThreadWorkerReq* req, const QVariantMap& 
             row[i] = q > 0 ? q : 0.000001f;
         }
         worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
     }
 }
 
@@ -147,17 +154,23 @@ void kernelRemoveShadowApplymap(FilterThreadWorkerReq* req, const QVariantMap& b
                 p[2] /= d[2];
                 continue;
             }
-            // Hue and saturation of the photo, brightness of the divided colour.
-            const QColor colour(roundByte(p[2]), roundByte(p[1]), roundByte(p[0]));
-            int h, s, v;
-            colour.getHsv(&h, &s, &v);
-            const int value = std::max({std::min(roundByte(p[0] / d[0]), 255), std::min(roundByte(p[1] / d[1]), 255),
-                                        std::min(roundByte(p[2] / d[2]), 255)});
-            const QColor lit = QColor::fromHsv(h, s, value);
-            p[0] = float(lit.blue());
-            p[1] = float(lit.green());
-            p[2] = float(lit.red());
+            // Hue and saturation of the photo's own colour, value of the divided colour.
+            const int r = roundByte(p[2]), g = roundByte(p[1]), b = roundByte(p[0]);
+            int h, sat, v;
+            ColorUtil::rgbToHsv(r, g, b, &h, &sat, &v);
+            const int litR = std::min(roundByte(float(r) / d[2]), 255);
+            const int litG = std::min(roundByte(float(g) / d[1]), 255);
+            const int litB = std::min(roundByte(float(b) / d[0]), 255);
+            int ignoredH, ignoredS, value;
+            ColorUtil::rgbToHsv(litR, litG, litB, &ignoredH, &ignoredS, &value);
+            int outR, outG, outB;
+            ColorUtil::hsvToRgb(h, sat, value, &outR, &outG, &outB);
+            p[0] = float(outB);
+            p[1] = float(outG);
+            p[2] = float(outR);
         }
         worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
     }
 }

@@ -23,9 +23,9 @@ double limited(const QVariant& value, double maximum)
 
 FilterBlendImageWorker::FilterBlendImageWorker() = default;
 
-float FilterBlendImageWorker::blurRadius(const QSize& size, int n)
+double FilterBlendImageWorker::blurRadius(const QSize& size, int n)
 {
-    return float(std::min(size.width(), size.height())) / 960.0f * float(n);
+    return std::min(size.width(), size.height()) / 960.0 * n;
 }
 
 QImage FilterBlendImageWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
@@ -34,7 +34,8 @@ QImage FilterBlendImageWorker::process(const QImage& image, const QVariantMap& p
     QImage source, result;
     if (!kernelImages(image, &source, &result))
         return image;
-    const int n = int(std::lround(limited(parameters.value(QStringLiteral("blur")), 100.0)));
+    // A fractional blur is cut to its whole steps: 0.7 does not blur.
+    const int n = int(limited(parameters.value(QStringLiteral("blur")), 100.0));
     const double alpha = limited(parameters.value(QStringLiteral("alpha")), 100.0);
     int p = progressFrom;
     QImage layer = source;

@@ -12,5 +12,5 @@ public:
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
 
     // The blur radius for a picture of the size and a blur step n (already whole).
-    static float blurRadius(const QSize& size, int n);
+    static double blurRadius(const QSize& size, int n);
 };

@@ -150,6 +150,8 @@ private slots:
     void luminanceWeights();
     void histogramClearsCountsAndKeepsLevels();
     void loneWhitePixelBecomesItsArea();
+    void speckOnPureWhiteGoes_data();
+    void speckOnPureWhiteGoes();
     void extremeWindowKeepsPixels();
     void medianRank_data();
     void medianRank();
@@ -169,11 +171,13 @@ void TestDespeckleKernels::luminanceWeights_data()
 {
     QTest::addColumn<quint32>("pixel");
     QTest::addColumn<int>("lum");
-    QTest::newRow("white") << 0xffffffffu << 255;
+    QTest::newRow("white is 254.99999, so 254") << 0xffffffffu << 254;
     QTest::newRow("green 100 is 71.52") << 0xff006400u << 71;
     QTest::newRow("red 100 is 21.26") << 0xff640000u << 21;
     QTest::newRow("blue 100 is 7.22") << 0xff000064u << 7;
-    QTest::newRow("grey 5 is 5") << grey(5) << 5;
+    QTest::newRow("grey 5 is 4.99999, so 4") << grey(5) << 4;
+    QTest::newRow("grey 6 is 6") << grey(6) << 6;
+    QTest::newRow("grey 128 is 128") << grey(128) << 128;
     QTest::newRow("black") << 0xff000000u << 0;
 }
 
@@ -209,13 +213,40 @@ void TestDespeckleKernels::loneWhitePixelBecomesItsArea()
     QCOMPARE(out, solid(7, 7, grey(100)));
 }
 
+void TestDespeckleKernels::speckOnPureWhiteGoes_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<bool>("adaptive");
+    QTest::addColumn<quint32>("speck");
+    // The page's levels 0 and 255: white (254) is a candidate, so the speck is outvoted.
+    QTest::newRow("grey, radius 1") << 1 << false << grey(128);
+    QTest::newRow("black, radius 2") << 2 << false << 0xff000000u;
+    QTest::newRow("grey, the page's radius 3, adaptive") << 3 << true << grey(90);
+    QTest::newRow("red, radius 5") << 5 << false << 0xffc00000u;
+}
+
+void TestDespeckleKernels::speckOnPureWhiteGoes()
+{
+    QFETCH(int, radius);
+    QFETCH(bool, adaptive);
+    QFETCH(quint32, speck);
+    // Wide enough for the vector blocks of the window road.
+    QImage src = solid(70, 9, 0xffffffffu);
+    for (int x : {3, 20, 41, 66})
+        reinterpret_cast<quint32*>(src.scanLine(4))[x] = speck;
+    const QVariantMap p{{"radius", radius}, {"black", 0}, {"white", 255}, {"adaptive", adaptive}};
+    for (int threads : {1, 3})
+        QCOMPARE(despeckle(threads, src, p), solid(70, 9, 0xffffffffu));
+}
+
 void TestDespeckleKernels::extremeWindowKeepsPixels()
 {
     QImage src(6, 5, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             reinterpret_cast<quint32*>(src.scanLine(y))[x] = (x + y) % 2 ? 0xffffffffu : 0xff000000u;
-    QCOMPARE(despeckle(3, src, {{"radius", 2}, {"black", 0}, {"white", 255}}), src);
+    // White is 254: a white level of 254 leaves no candidate.
+    QCOMPARE(despeckle(3, src, {{"radius", 2}, {"black", 0}, {"white", 254}}), src);
     // Crossed levels put every pixel at or below black or at or above white.
     const QImage colours = palettePicture(6, 5, 1);
     QCOMPARE(despeckle(3, colours, {{"radius", 2}, {"black", 200}, {"white", 50}}), colours);

@@ -378,6 +378,60 @@ private slots:
                  QCoreApplication::translate("EditorFilmCurveWidget", "filter/duotone"));
     }
 
+    void tabsStandAtTheirIds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("page");
+        const int films = EditorFilmControls::Films, lights = EditorFilmControls::Lights;
+        QTest::newRow("Film") << films << 0 << "EditorFilmCurveWidget";
+        QTest::newRow("Duotone") << films << 1 << "EditorFilmCurveWidget";
+        QTest::newRow("3D LUT") << films << 2 << "EditorFilm3dlutWidget";
+        QTest::newRow("Overlay") << films << 3 << "EditorFilmOverlayWidget";
+        QTest::newRow("Old photo") << films << 4 << "EditorFilmOldPhotoWidget";
+        QTest::newRow("Dirt") << films << 5 << "EditorFilmDirtWidget";
+        QTest::newRow("Texture") << films << 6 << "EditorFilmTextureWidget";
+        QTest::newRow("Mask") << films << 7 << "EditorFilmMaskWidget";
+        QTest::newRow("Light leak") << lights << 0 << "EditorFilmLightLeakWidget";
+        QTest::newRow("Lights") << lights << 1 << "EditorFilmLightsWidget";
+        QTest::newRow("Bokeh") << lights << 2 << "EditorFilmBokehWidget";
+        QTest::newRow("Lens flare") << lights << 3 << "EditorFilmLensflareWidget";
+        QTest::newRow("Lights etc") << lights << 4 << "EditorFilmLightsEtcWidget";
+        QTest::newRow("Nature") << lights << 5 << "EditorFilmNatureWidget";
+    }
+
+    // The button a user sees at a place of the bar, read left to right and row by row, is the
+    // tab of that id and shows its page.
+    void tabsStandAtTheirIds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, id);
+        QFETCH(QString, page);
+        EditorFilmControls controls(kind, nullptr);
+        controls.resize(400, 600);
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        CoTabWidget* tabs = controls.tabWidget();
+        QList<QWidget*> buttons;
+        for (int i = 0; i < tabs->count(); ++i)
+            buttons << tabs->widget(i);
+        QVERIFY(!buttons.contains(nullptr));
+        std::stable_sort(buttons.begin(), buttons.end(), [tabs](QWidget* a, QWidget* b) {
+            const QPoint p = a->mapTo(tabs, QPoint()), q = b->mapTo(tabs, QPoint());
+            return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
+        });
+        QVERIFY(id < buttons.size());
+        QCOMPARE(buttons.at(id), tabs->widget(id));
+        EditorFilmWidget* shown = controls.widget(id);
+        QVERIFY(shown);
+        QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), page);
+        QCOMPARE(buttons.at(id)->property("text").toString(), shown->filterTitle());
+        // A click on that place opens that page.
+        QTest::mouseClick(buttons.at(id), Qt::LeftButton);
+        QCOMPARE(tabs->currentId(), id);
+        QCOMPARE(controls.currentWidget(), shown);
+    }
+
     void standaloneFilmPageRestoresItsLayer()
     {
         EditorPropertyFilms page(nullptr);

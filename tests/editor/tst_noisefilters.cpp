@@ -95,6 +95,7 @@ private slots:
     void despeckleBadParameters();
     void despecklePageControls_data();
     void despecklePageControls();
+    void despecklePageClearsSpecksOnWhite();
     void despecklePageLoadsStoredStep_data();
     void despecklePageLoadsStoredStep();
     void despecklePageCancelRestoresControls();
@@ -478,6 +479,22 @@ void TestNoiseFilters::despecklePageControls()
     page->blackBox()->setValue(255);
     QTRY_COMPARE_WITH_TIMEOUT(page->resultImage(), speckled(), 10000);
     page->deactivate();
+}
+
+// A scanned page: dark specks on pure white, the page opened with its own levels.
+void TestNoiseFilters::despecklePageClearsSpecksOnWhite()
+{
+    QImage page = greyImage(255, QSize(40, 16));
+    for (const QPoint& p : {QPoint(3, 3), QPoint(17, 8), QPoint(33, 12)})
+        page.setPixel(p, qRgb(40, 40, 40));
+    page.setPixel(25, 4, qRgb(160, 160, 160));
+    PageEditor editor(page);
+    auto shown = openShownPage<EditorPropertyDespeckle>(editor, "Despeckle");
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->resultImage().isNull(), 10000);
+    QCOMPARE(shown->whiteBox()->value(), 255.0);
+    QCOMPARE(shown->resultImage(), greyImage(255, page.size()));
+    shown->deactivate();
 }
 
 void TestNoiseFilters::despecklePageLoadsStoredStep_data()

@@ -48,6 +48,7 @@ private slots:
     void blurRadius_data();
     void blurRadius();
     void blurComesFirst();
+    void blurBelowOneStepDoesNotBlur();
     void badParameters_data();
     void badParameters();
 
@@ -139,27 +140,30 @@ void TestPosterize::blurRadius_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("blur");
-    QTest::addColumn<float>("radius");
-    QTest::newRow("1920 x 1080 at 10") << QSize(1920, 1080) << 10 << 11.25f;
-    QTest::newRow("960 x 960 at 1") << QSize(960, 960) << 1 << 1.0f;
-    QTest::newRow("portrait by its width") << QSize(480, 2000) << 4 << 2.0f;
-    QTest::newRow("no blur") << QSize(4000, 3000) << 0 << 0.0f;
+    QTest::addColumn<double>("radius");
+    QTest::newRow("1920 x 1080 at 10") << QSize(1920, 1080) << 10 << 11.25;
+    QTest::newRow("1920 x 1080 at 4") << QSize(1920, 1080) << 4 << 4.5;
+    QTest::newRow("960 x 960 at 1") << QSize(960, 960) << 1 << 1.0;
+    QTest::newRow("portrait by its width") << QSize(480, 2000) << 4 << 2.0;
+    // Exact in doubles only: 1000 / 960 x 7 in floats is 7.2916670.
+    QTest::newRow("1000 x 1000 at 7") << QSize(1000, 1000) << 7 << 1000 / 960.0 * 7;
+    QTest::newRow("no blur") << QSize(4000, 3000) << 0 << 0.0;
 }
 
 void TestPosterize::blurRadius()
 {
     QFETCH(QSize, size);
     QFETCH(int, blur);
-    QFETCH(float, radius);
+    QFETCH(double, radius);
     QCOMPARE(FilterBlendImageWorker::blurRadius(size, blur), radius);
 }
 
 void TestPosterize::blurComesFirst()
 {
-    // 96 x 64 at blur 2.6 (rounded to 3): radius 64 / 960 x 3 = 0.2, then the hard mix.
+    // 96 x 64 at blur 3.6 (cut to 3): radius 64 / 960 x 3 = 0.2, then the hard mix.
     const QImage source = generatedPicture(96, 64, 8);
     FilterBlendImageWorker worker;
-    const QImage result = runWorkerOnAnyBands(worker, source, posterize(70u, 2.6));
+    const QImage result = runWorkerOnAnyBands(worker, source, posterize(70u, 3.6));
     QImage temp;
     const QImage blurred =
         runKernel(3, "Blur", source,
@@ -170,6 +174,18 @@ void TestPosterize::blurComesFirst()
     QVERIFY(!expected.isNull());
     QCOMPARE(result, expected);
     QVERIFY(result != runWorker(worker, 3, source, posterize(70u, 0.0)));
+}
+
+// A stored blur is cut to whole steps: below one nothing is blurred, on a picture whose shorter
+// side of 960 makes one step a radius of 1.
+void TestPosterize::blurBelowOneStepDoesNotBlur()
+{
+    const QImage source = generatedPicture(960, 960, 4);
+    FilterBlendImageWorker worker;
+    const QImage plain = runWorker(worker, 3, source, posterize(70u, 0.0));
+    QVERIFY(runWorker(worker, 3, source, posterize(70u, 1.0)) != plain);
+    QCOMPARE(runWorker(worker, 3, source, posterize(70u, 0.7)), plain);
+    QCOMPARE(runWorker(worker, 3, source, posterize(70u, 0.99)), plain);
 }
 
 void TestPosterize::badParameters_data()

@@ -1,4 +1,6 @@
-#include "KernelTestSupport.h"
+#include "KernelCancelSupport.h"
+
+#include "common/graphics/HsvColor.h"
 
 #include <QColor>
 
@@ -6,6 +8,8 @@
 
 #include <cfloat>
 #include <functional>
+
+Q_DECLARE_METATYPE(cv::Vec3f)
 
 namespace {
 
@@ -59,6 +63,9 @@ private slots:
     void nearestPixel();
     void normalize();
     void applyMap();
+    void preserveFollowsColorUtil_data();
+    void preserveFollowsColorUtil();
+    void cancelStopsAfterTheFirstRow();
     void shadowMapOnAnyBands();
 };
 
@@ -160,6 +167,80 @@ void TestRemoveShadowKernels::applyMap()
         QVERIFY(qAbs(after.hsvSaturation() - before.hsvSaturation()) <= 2);
         QCOMPARE(after.value(), 200);
     });
+}
+
+void TestRemoveShadowKernels::preserveFollowsColorUtil_data()
+{
+    QTest::addColumn<cv::Vec3f>("pixel");
+    QTest::addColumn<cv::Vec3f>("map");
+    // Blue, green, red floats as the page holds them.
+    QTest::newRow("grey 90 over a half") << cv::Vec3f(90, 90, 90) << cv::Vec3f(0.5f, 0.5f, 0.5f);
+    QTest::newRow("fractions divide as rounded bytes") << cv::Vec3f(40.4f, 60.4f, 100.4f)
+                                                     << cv::Vec3f(0.45f, 0.45f, 0.45f);
+    QTest::newRow("orange under an uneven map") << cv::Vec3f(20.3f, 130.6f, 210.2f) << cv::Vec3f(0.9f, 0.8f, 0.95f);
+    QTest::newRow("blue, hue in whole degrees") << cv::Vec3f(201.7f, 64.2f, 33.4f) << cv::Vec3f(0.83f, 0.71f, 0.66f);
+    QTest::newRow("magenta") << cv::Vec3f(177.5f, 12.5f, 163.49f) << cv::Vec3f(0.77f, 0.6f, 0.61f);
+    QTest::newRow("dark green") << cv::Vec3f(9.6f, 47.45f, 21.5f) << cv::Vec3f(0.33f, 0.37f, 0.29f);
+    QTest::newRow("map at its floor reaches 255") << cv::Vec3f(30, 80, 160)
+                                                  << cv::Vec3f(0.000001f, 0.000001f, 0.000001f);
+}
+
+// The pixel's hue and saturation from its rounded colour, the value of the rounded colour
+// divided by the map, both through the project's conversion.
+void TestRemoveShadowKernels::preserveFollowsColorUtil()
+{
+    QFETCH(cv::Vec3f, pixel);
+    QFETCH(cv::Vec3f, map);
+    const auto r = [](float v) { return int(std::floor(v + 0.5f)); };
+    int h, s, v;
+    ColorUtil::rgbToHsv(r(pixel[2]), r(pixel[1]), r(pixel[0]), &h, &s, &v);
+    const int value = std::max({std::min(r(float(r(pixel[0])) / map[0]), 255),
+                                std::min(r(float(r(pixel[1])) / map[1]), 255),
+                                std::min(r(float(r(pixel[2])) / map[2]), 255)});
+    int red, green, blue;
+    ColorUtil::hsvToRgb(h, s, value, &red, &green, &blue);
+    const cv::Mat shadow(6, 3, CV_32FC3, cv::Scalar(map[0], map[1], map[2]));
+    onAnyBands([&](BandWorker& worker, int) {
+        cv::Mat image(6, 3, CV_32FC3, cv::Scalar(pixel[0], pixel[1], pixel[2]));
+        worker.items("RemoveShadowApplymap", {{"image", ptr(&image)}, {"shadowMap", ptr(&shadow)}, {"width", 3},
+                                              {"height", 6}, {"channels", 3}, {"preserve", true}},
+                     6);
+        QCOMPARE(image.at<cv::Vec3f>(5, 2), cv::Vec3f(float(blue), float(green), float(red)));
+    });
+}
+
+void TestRemoveShadowKernels::cancelStopsAfterTheFirstRow()
+{
+    QImage dummy = solid(1, 1, 0xff000000u);
+    const auto single = [&](const char* kernel, const QVariantMap& parameters) {
+        QVERIFY(runCanceled([&](FilterThreadWorker* worker) {
+            runSingleBand(worker, kernel, dummy, dummy, parameters, "startN", "endN", 3);
+        }));
+    };
+    const cv::Mat half = flat(3, 4, 0.5f, 0.5f, 0.5f);
+    for (bool preserve : {false, true}) {
+        cv::Mat image = flat(3, 4, 40, 40, 40);
+        single("RemoveShadowApplymap", {{"image", ptr(&image)}, {"shadowMap", ptr(&half)}, {"width", 4},
+                                        {"height", 3}, {"channels", 3}, {"preserve", preserve}});
+        QCOMPARE(image.at<cv::Vec3f>(0, 3), cv::Vec3f(80, 80, 80));
+        QCOMPARE(image.at<cv::Vec3f>(1, 0), cv::Vec3f(40, 40, 40));
+    }
+    const float ref[3] = {200, 100, 50};
+    cv::Mat map = flat(3, 4, 100, 100, 100);
+    single("RemoveShadowNormalize", {{"shadowMap", ptr(&map)}, {"ref", ptr(ref)}, {"width", 4}, {"height", 3},
+                                     {"channels", 3}});
+    QCOMPARE(map.at<cv::Vec3f>(0, 3), cv::Vec3f(0.5f, 1.0f, 2.0f));
+    QCOMPARE(map.at<cv::Vec3f>(2, 0), cv::Vec3f(100, 100, 100));
+    // The nearest pixel lies in the last row; the cancelled band offers the first row's best.
+    cv::Mat image = flat(3, 4, 100, 100, 100);
+    image.at<cv::Vec3f>(0, 2) = cv::Vec3f(190, 100, 50);
+    image.at<cv::Vec3f>(2, 1) = cv::Vec3f(200, 100, 50);
+    float refMin = FLT_MAX;
+    int refIndex = -1;
+    single("RemoveShadowIndex", {{"image", ptr(&image)}, {"ref", ptr(ref)}, {"refMin", ptr(&refMin)},
+                                 {"refIndex", ptr(&refIndex)}, {"width", 4}, {"height", 3}, {"channels", 3}});
+    QCOMPARE(refIndex, 2);
+    QCOMPARE(refMin, 100.0f);
 }
 
 void TestRemoveShadowKernels::shadowMapOnAnyBands()

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QTransform>
 #include <QtTest>
 
 #include <algorithm>
@@ -128,6 +129,59 @@ private slots:
             ThreadUtil::setImageWorkerThreadCount(threads);
             QCOMPARE(turned(kernel, src, angle), whole);
         }
+    }
+
+    void turningIsTheSampler_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("angle");
+        for (const char* kernel : {"RotateImageGray", "RotateImage"})
+            for (int angle : {7, 44, 200, 315})
+                QTest::addRow("%s %d", kernel, angle) << QString::fromLatin1(kernel) << angle;
+    }
+
+    // Each pixel samples the source with the shared bilinear samplers at the turned point taken
+    // in floats; a colour sample goes over the destination with truncating divisions.
+    void turningIsTheSampler()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, angle);
+        const bool grey = kernel == "RotateImageGray";
+        const QImage src = turningSource(grey);
+        ThreadUtil::setImageWorkerThreadCount(3);
+        const QImage out = turned(kernel, src, angle);
+        QTransform t;
+        t.rotate(angle);
+        const quint32 under = 0x80204060u;
+        int checked = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const double dx = x - 30.0, dy = y - 25.0;
+                const float sx = float(18.5 + t.m11() * dx + t.m21() * dy);
+                const float sy = float(11.5 + t.m12() * dx + t.m22() * dy);
+                quint32 expected, got;
+                if (grey) {
+                    expected = sampleBilinearGray(src, src.width(), src.height(), sx, sy, BorderMode::Fill, 0);
+                    got = out.constScanLine(y)[x];
+                } else {
+                    const quint32 s = sampleBilinear(reinterpret_cast<const quint32*>(src.constBits()), src.width(),
+                                                     src.height(), sx, sy, BorderMode::Fill, 0xff000000u);
+                    expected = s;
+                    if (s >> 24 != 255) {
+                        const int k = 255 - int(s >> 24);
+                        int c[4];
+                        for (int i = 0; i < 4; ++i)
+                            c[i] = int((s >> (8 * i)) & 0xff) + int((under >> (8 * i)) & 0xff) * k / 255;
+                        expected = qRgba(std::min(c[2], c[3]), std::min(c[1], c[3]), std::min(c[0], c[3]), c[3]);
+                    }
+                    got = reinterpret_cast<const quint32*>(out.constScanLine(y))[x];
+                }
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, the sampler gives %4")
+                                         .arg(x).arg(y).arg(got, 0, 16).arg(expected, 0, 16)));
+                ++checked;
+            }
+        QCOMPARE(checked, 60 * 50);
     }
 
     // The bands never detach: a destination someone else shares is left as it is.

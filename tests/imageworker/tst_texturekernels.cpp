@@ -72,6 +72,13 @@ private slots:
         // Channels stop at alpha so the pixel stays premultiplied.
         QTest::newRow("channels clamp to alpha")
             << "TextureOther" << qRgba(100, 100, 100, 120) << 255 << 100 << qRgba(120, 120, 120, 120);
+        // Single precision: 4.5 exactly rounds up, -13.4999990 (-13.5 in doubles) to -13.
+        QTest::newRow("TextureOther rounds its float product")
+            << "TextureOther" << qRgba(204, 4, 4, 255) << 143 << 60 << qRgba(209, 9, 9, 255);
+        QTest::newRow("Texture darkens by the float product")
+            << "Texture" << qRgba(163, 13, 213, 255) << 116 << 180 << qRgba(150, 0, 200, 255);
+        QTest::newRow("Texture lifts by the float headroom")
+            << "Texture" << qRgba(94, 116, 76, 255) << 168 << 48 << qRgba(116, 138, 98, 255);
         QTest::newRow("amount 0 changes nothing")
             << "Texture" << qRgba(100, 100, 100, 255) << 255 << 0 << qRgba(100, 100, 100, 255);
     }

@@ -10,8 +10,12 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,6 +326,73 @@ void buildSmearLevels(QList<QImage>& levels, const QVector2D& direction, double 
 
 namespace {
 
+// The smear levels of every segment of a run, shared by the bands: each segment's levels are
+// built once, by the first band to need them, and bands waiting on one build the next ones.
+struct SharedSmearLevels {
+    struct Slot {
+        std::atomic<int> state{0}; // 0 not built, 1 being built, 2 built
+        QList<QImage> levels;
+    };
+    std::unique_ptr<Slot[]> entries;
+    int count = 0;
+};
+
+QList<QImage> segmentLevels(const float* points, int i, const QImage& dab)
+{
+    const float* s = points + size_t(i) * 4;
+    const double dx = double(s[0]) - s[2];
+    const double dy = double(s[1]) - s[3];
+    QList<QImage> levels;
+    buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep,
+                     brushSmearLevelCount(std::sqrt(dx * dx + dy * dy)), dab);
+    return levels;
+}
+
+bool claimAndBuild(SharedSmearLevels& shared, const float* points, int i, const QImage& dab)
+{
+    int expected = 0;
+    SharedSmearLevels::Slot& slot = shared.entries[size_t(i)];
+    if (!slot.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+        return false;
+    slot.levels = segmentLevels(points, i, dab);
+    slot.state.store(2, std::memory_order_release);
+    return true;
+}
+
+const QList<QImage>& sharedLevels(SharedSmearLevels& shared, const float* points, int i, const QImage& dab)
+{
+    SharedSmearLevels::Slot& slot = shared.entries[size_t(i)];
+    if (slot.state.load(std::memory_order_acquire) != 2 && !claimAndBuild(shared, points, i, dab)) {
+        // Another band builds this one: build the next free ones meanwhile.
+        for (int j = i + 1; j < shared.count && slot.state.load(std::memory_order_acquire) != 2; ++j)
+            claimAndBuild(shared, points, j, dab);
+        while (slot.state.load(std::memory_order_acquire) != 2)
+            std::this_thread::yield();
+    }
+    return slot.levels;
+}
+
+// The bytes of a segment's levels, for the front end's bound on sharing them.
+qint64 levelBytes(const float* s, const QImage& dab)
+{
+    const double dx = double(s[0]) - s[2];
+    const double dy = double(s[1]) - s[3];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const int p = brushSmearLevelCount(length);
+    const double ux = length > 0.0 ? std::abs(dx) / length : 0.0;
+    const double uy = length > 0.0 ? std::abs(dy) / length : 0.0;
+    qint64 bytes = 0;
+    for (int k = 0; k < p; ++k) {
+        const int m = 1 << (k + 1);
+        bytes += qint64(smearSide(ux, kSmearStep, m, dab.width()) + 3) * smearSide(uy, kSmearStep, m, dab.height());
+    }
+    return bytes;
+}
+
+} // namespace
+
+namespace {
+
 // One band's layer: the band's own rows of the stroke's columns (not the whole mask, so many
 // bands do not each hold a full-size copy), its painter and the rectangle drawn, in mask
 // coordinates. Dabs land where QPainter puts an image drawn at their top-left, as they would on
@@ -361,6 +432,9 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
     const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
     const int end = band.value(QStringLiteral("endN")).toInt();
     const bool add = band.value(QStringLiteral("add")).toBool();
+    auto* shared = pointerValue<SharedSmearLevels>(band.value(QStringLiteral("levels")));
+    if (shared && shared->count != segments)
+        shared = nullptr;
     if (worker)
         worker->initProgress(start, end);
     // The band owns the mask's rows top + [start, end).
@@ -407,8 +481,11 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
             const double dy = ay - by;
             const double length = std::sqrt(dx * dx + dy * dy);
             const int p = brushSmearLevelCount(length);
-            levels.clear();
-            buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep, p, *dab);
+            if (!shared) {
+                levels.clear();
+                buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep, p, *dab);
+            }
+            const QList<QImage>& level = shared ? sharedLevels(*shared, points, i, *dab) : levels;
             if (length > 0.0) {
                 auto at = [&](double t, double& x, double& y) {
                     x = bx + dx * t / length;
@@ -425,7 +502,7 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
                             double x1 = 0.0, y1 = 0.0;
                             at(t, x, y);
                             at(e, x1, y1);
-                            layer.stamp(levels.at(k), (x + x1) * 0.5, (y + y1) * 0.5);
+                            layer.stamp(level.at(k), (x + x1) * 0.5, (y + y1) * 0.5);
                             t += m * kSmearStep;
                             drawn = true;
                             break;
@@ -704,6 +781,18 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
     parameters.insert(QStringLiteral("segments"), int(segments.size()));
     parameters.insert(QStringLiteral("top"), top);
     parameters.insert(QStringLiteral("add"), add);
+    // Sharing the levels spares each band building them again, while they fit in a bound.
+    constexpr qint64 kSharedLevelBytes = qint64(256) << 20;
+    qint64 bytes = 0;
+    for (size_t i = 0; i < segments.size() && bytes <= kSharedLevelBytes; ++i)
+        bytes += levelBytes(points.data() + i * 4, dab);
+    SharedSmearLevels shared;
+    if (bytes <= kSharedLevelBytes && !dab.isNull()) {
+        shared.entries.reset(new (std::nothrow) SharedSmearLevels::Slot[segments.size()]);
+        shared.count = shared.entries ? int(segments.size()) : 0;
+        if (shared.entries)
+            parameters.insert(QStringLiteral("levels"), QVariant::fromValue(static_cast<void*>(&shared)));
+    }
     ThreadUtil::runImageKernel(QStringLiteral("DrawBrushMask"), parameters, bottom - top, progressFrom, progressTo,
                                receiver, slot);
 }

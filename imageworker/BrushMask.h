@@ -50,7 +50,8 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
 // band stamps the dab at "mask" with source-over along all "segments" of the float array at
 // "points" (x0, y0, x1, y1 each) into a layer of its rows, then draws the layer onto the Alpha8
 // image "painter" is open on, source-over when "add" and destination-out otherwise, under the
-// request's mutex.
+// request's mutex. "levels", when the front end gives it, holds the segments' smear levels
+// shared by the bands; without it each band builds its own.
 void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker* worker);
 
 // The cursor outline of codes 2, 3, 4 and 14, centred at the painter's origin; nothing for others.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,28 @@ private slots:
                                                      .arg(threads)
                                                      .arg(differ)
                                                      .arg(worst)));
+            // The kernel run without the front end's shared levels builds its own: the same mask.
+            QImage direct = start.copy();
+            QImage dab = makeBrushDab(shape, 9.5f, 30.0f);
+            std::vector<float> points;
+            for (int i = 0; i + 1 < path.elementCount(); ++i)
+                points.insert(points.end(), {float(path.elementAt(i).x), float(path.elementAt(i).y),
+                                             float(path.elementAt(i + 1).x), float(path.elementAt(i + 1).y)});
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            const QVariantMap parameters{
+                    {"width", direct.width()},
+                    {"height", direct.height()},
+                    {"painter", QVariant::fromValue(static_cast<void*>(&painter))},
+                    {"mask", QVariant::fromValue(static_cast<void*>(&dab))},
+                    {"points", QVariant::fromValue(static_cast<void*>(points.data()))},
+                    {"segments", int(points.size() / 4)},
+                    {"top", 0},
+                    {"add", add}};
+            ThreadUtil::runImageKernel(QStringLiteral("DrawBrushMask"), parameters, direct.height());
+            painter.end();
+            QVERIFY2(direct == expected, qPrintable(QStringLiteral("kernel alone, %1 threads").arg(threads)));
         }
     }
 

@@ -154,9 +154,12 @@ void BM_FlatStroke(benchmark::State& state)
     }
     std::sort(times.begin(), times.end());
     std::printf("flat stroke 002, 2000 px, 8 threads: median %.1f ms (goal < 50 ms)\n", times[times.size() / 2]);
-    // One full-size coverage layer per call, plus each band's layer over its own segments.
-    std::printf("peak layer memory: %.1f MB coverage + at most %d band layers over their segments\n",
-                mask.sizeInBytes() / 1e6, 8);
+    // Each band's layer holds its own rows of the columns the stroke reaches: together they hold
+    // the stroke's reach (the path grown by the dab and two pixels) once.
+    const double margin = makeBrushDab(QStringLiteral("002"), 20.0f, 30.0f).width() + 2.0;
+    const QRect reach = path.boundingRect().adjusted(-margin, -margin, margin, margin).toAlignedRect() & mask.rect();
+    std::printf("peak layer memory: %.1f MB in the bands' layers (the stroke's reach once)\n",
+                double(reach.width()) * reach.height() / 1e6);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <limits>
+#include <memory>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,24 +53,6 @@ bool isRoundShape(const QString& shape)
 bool knownCode(int code)
 {
     return code == 0 || code == 1 || code == 2 || (code >= 3 && code <= 7) || code == 14;
-}
-
-// The byte-wise maximum of `src` drawn with its top-left at (x, y) into `dst`. The maximum makes
-// a stroke's coverage the union of its dabs, the same whatever order or band they come in.
-void maxBlit(QImage& dst, const QImage& src, int x, int y)
-{
-    const int x0 = std::max(0, x);
-    const int y0 = std::max(0, y);
-    const int x1 = std::min(dst.width(), x + src.width());
-    const int y1 = std::min(dst.height(), y + src.height());
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    for (int yy = y0; yy < y1; ++yy) {
-        const uchar* s = src.constScanLine(yy - y) + (x0 - x);
-        uchar* d = dst.scanLine(yy) + x0;
-        for (int xx = 0; xx < x1 - x0; ++xx)
-            d[xx] = std::max(d[xx], s[xx]);
-    }
 }
 
 // Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
@@ -306,8 +291,8 @@ QImage smearImage(const QImage& dab, const QVector2D& u, double step, int count)
 
 } // namespace
 
-// Every copy is placed at its nearest whole pixel and merged by maximum, so a level covers the
-// same pixels as its dabs stamped one by one; copies that land on the same pixel are drawn once.
+// The copies are drawn source-over, each at its own offset from the centre and so at its nearest
+// whole pixel, as the dabs would be stamped one by one.
 QImage makeSmearedDab(const QImage& dab, const QVector2D& direction, double step, int count)
 {
     if (dab.isNull() || count < 1)
@@ -317,19 +302,20 @@ QImage makeSmearedDab(const QImage& dab, const QVector2D& direction, double step
     QImage image = smearImage(dab, u, step, count);
     const double cx = image.width() * 0.5;
     const double cy = image.height() * 0.5;
-    QPoint last(std::numeric_limits<int>::min(), 0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int j = 0; j < count; ++j) {
         const double offset = (j - (count - 1) * 0.5) * step;
-        const QPoint at(int(std::floor(cx + u.x() * offset - dab.width() * 0.5 + 0.5)),
-                        int(std::floor(cy + u.y() * offset - dab.height() * 0.5 + 0.5)));
-        if (at == last)
-            continue;
-        maxBlit(image, dab, at.x(), at.y());
-        last = at;
+        painter.drawImage(QPointF(cx + u.x() * offset - dab.width() * 0.5, cy + u.y() * offset - dab.height() * 0.5),
+                          dab);
     }
     return image;
 }
 
+// Each level is built from its own dabs: doubling the level below with its copies' corners cut
+// to whole pixels drifts each level along the segment, pixels by the higher ones, and a stroke
+// would stop short of its last point.
 void buildSmearLevels(QList<QImage>& levels, const QVector2D& direction, double step, int count, const QImage& dab)
 {
     if (count < 1 || dab.isNull())
@@ -340,18 +326,91 @@ void buildSmearLevels(QList<QImage>& levels, const QVector2D& direction, double 
 
 namespace {
 
-// One band's coverage: an Alpha8 layer over the band's own bounds (not the whole mask, so many
-// bands do not each hold a full-size copy) and the rectangle drawn.
+// The smear levels of every segment of a run, shared by the bands: each segment's levels are
+// built once, by the first band to need them, and bands waiting on one build the next ones.
+struct SharedSmearLevels {
+    struct Slot {
+        std::atomic<int> state{0}; // 0 not built, 1 being built, 2 built
+        QList<QImage> levels;
+    };
+    std::unique_ptr<Slot[]> entries;
+    int count = 0;
+};
+
+QList<QImage> segmentLevels(const float* points, int i, const QImage& dab)
+{
+    const float* s = points + size_t(i) * 4;
+    const double dx = double(s[0]) - s[2];
+    const double dy = double(s[1]) - s[3];
+    QList<QImage> levels;
+    buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep,
+                     brushSmearLevelCount(std::sqrt(dx * dx + dy * dy)), dab);
+    return levels;
+}
+
+bool claimAndBuild(SharedSmearLevels& shared, const float* points, int i, const QImage& dab)
+{
+    int expected = 0;
+    SharedSmearLevels::Slot& slot = shared.entries[size_t(i)];
+    if (!slot.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+        return false;
+    slot.levels = segmentLevels(points, i, dab);
+    slot.state.store(2, std::memory_order_release);
+    return true;
+}
+
+const QList<QImage>& sharedLevels(SharedSmearLevels& shared, const float* points, int i, const QImage& dab)
+{
+    SharedSmearLevels::Slot& slot = shared.entries[size_t(i)];
+    if (slot.state.load(std::memory_order_acquire) != 2 && !claimAndBuild(shared, points, i, dab)) {
+        // Another band builds this one: build the next free ones meanwhile.
+        for (int j = i + 1; j < shared.count && slot.state.load(std::memory_order_acquire) != 2; ++j)
+            claimAndBuild(shared, points, j, dab);
+        while (slot.state.load(std::memory_order_acquire) != 2)
+            std::this_thread::yield();
+    }
+    return slot.levels;
+}
+
+// The bytes of a segment's levels, for the front end's bound on sharing them.
+qint64 levelBytes(const float* s, const QImage& dab)
+{
+    const double dx = double(s[0]) - s[2];
+    const double dy = double(s[1]) - s[3];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const int p = brushSmearLevelCount(length);
+    const double ux = length > 0.0 ? std::abs(dx) / length : 0.0;
+    const double uy = length > 0.0 ? std::abs(dy) / length : 0.0;
+    qint64 bytes = 0;
+    for (int k = 0; k < p; ++k) {
+        const int m = 1 << (k + 1);
+        bytes += qint64(smearSide(ux, kSmearStep, m, dab.width()) + 3) * smearSide(uy, kSmearStep, m, dab.height());
+    }
+    return bytes;
+}
+
+} // namespace
+
+namespace {
+
+// One band's layer: the band's own rows of the stroke's columns (not the whole mask, so many
+// bands do not each hold a full-size copy), its painter and the rectangle drawn, in mask
+// coordinates. Dabs land where QPainter puts an image drawn at their top-left, as they would on
+// a full-size layer, so a pixel's value does not depend on which band drew it.
 struct BandLayer {
     QImage image;
     QPoint origin;
     QRectF dirty;
+    QPainter painter;
 
     void stamp(const QImage& tip, double x, double y)
     {
         const double left = x - tip.width() * 0.5;
         const double top = y - tip.height() * 0.5;
-        maxBlit(image, tip, int(std::floor(left + 0.5)) - origin.x(), int(std::floor(top + 0.5)) - origin.y());
+        // Tips wholly off the band's rows (with a pixel to spare for the rounding) are skipped.
+        if (top + tip.height() + 1.0 < origin.y() || top - 1.0 >= origin.y() + image.height())
+            return;
+        painter.drawImage(QPointF(left - origin.x(), top - origin.y()), tip);
         dirty = dirty.united(QRectF(left, top, tip.width(), tip.height()));
     }
 };
@@ -368,51 +427,65 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
     const auto* points = pointerValue<const float>(band.value(QStringLiteral("points")));
     const int width = band.value(QStringLiteral("width")).toInt();
     const int height = band.value(QStringLiteral("height")).toInt();
+    const int segments = band.value(QStringLiteral("segments")).toInt();
+    const int top = band.value(QStringLiteral("top")).toInt();
     const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
     const int end = band.value(QStringLiteral("endN")).toInt();
+    const bool add = band.value(QStringLiteral("add")).toBool();
+    auto* shared = pointerValue<SharedSmearLevels>(band.value(QStringLiteral("levels")));
+    if (shared && shared->count != segments)
+        shared = nullptr;
     if (worker)
         worker->initProgress(start, end);
-    if (!painter || !points || !request || width <= 0 || height <= 0 || start >= end)
-        return;
-    auto* target = dynamic_cast<QImage*>(painter->device());
-    if (!target || target->format() != QImage::Format_Alpha8 || !dab || dab->isNull()) {
+    // The band owns the mask's rows top + [start, end).
+    const QRect rows = QRect(0, top + start, width, end - start).intersected(QRect(0, 0, width, height));
+    if (!painter || !points || !request || width <= 0 || height <= 0 || start >= end || segments < 1
+        || rows.isEmpty() || !dab || dab->isNull()) {
         for (int i = start; i < end && worker; ++i)
             worker->stepProgress();
         return;
     }
 
-    // The band's layer covers its segments and the dab around them, clipped to the mask.
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (int i = start; i < end; ++i) {
+    // The columns the stroke reaches.
+    double minX = 1e300, maxX = -1e300;
+    for (int i = 0; i < segments; ++i) {
         const float* s = points + size_t(i) * 4;
         minX = std::min({minX, double(s[0]), double(s[2])});
         maxX = std::max({maxX, double(s[0]), double(s[2])});
-        minY = std::min({minY, double(s[1]), double(s[3])});
-        maxY = std::max({maxY, double(s[1]), double(s[3])});
     }
     const double reach = std::max(dab->width(), dab->height()) + 2.0;
-    const QRect maskRect(0, 0, width, height);
-    const QRect bounds = QRectF(QPointF(minX - reach, minY - reach), QPointF(maxX + reach, maxY + reach))
-                                 .toAlignedRect()
-                                 .intersected(maskRect);
+    const int left = std::max(0, int(std::floor(minX - reach)));
+    const int right = std::min(width, int(std::ceil(maxX + reach)));
     BandLayer layer;
-    if (!bounds.isEmpty()) {
-        layer.image = QImage(bounds.size(), QImage::Format_Alpha8);
-        layer.image.fill(0);
-        layer.origin = bounds.topLeft();
+    if (left < right) {
+        layer.image = QImage(right - left, rows.height(), QImage::Format_Alpha8);
+        if (!layer.image.isNull()) {
+            layer.image.fill(0);
+            layer.origin = QPoint(left, rows.top());
+            layer.painter.begin(&layer.image);
+            layer.painter.setRenderHint(QPainter::Antialiasing, true);
+            layer.painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
     }
 
+    // Every band walks every segment in order; the progress follows the segments.
+    const int units = end - start;
+    int stepped = 0;
     QList<QImage> levels;
-    for (int i = start; i < end; ++i) {
+    for (int i = 0; i < segments && layer.painter.isActive(); ++i) {
         const float* s = points + size_t(i) * 4;
         const double ax = s[0], ay = s[1], bx = s[2], by = s[3];
-        const double dx = ax - bx;
-        const double dy = ay - by;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        if (!layer.image.isNull()) {
+        // Segments whose dabs cannot reach the band's rows are passed by.
+        if (std::max(ay, by) + reach >= rows.top() && std::min(ay, by) - reach <= rows.bottom() + 1) {
+            const double dx = ax - bx;
+            const double dy = ay - by;
+            const double length = std::sqrt(dx * dx + dy * dy);
             const int p = brushSmearLevelCount(length);
-            levels.clear();
-            buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep, p, *dab);
+            if (!shared) {
+                levels.clear();
+                buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep, p, *dab);
+            }
+            const QList<QImage>& level = shared ? sharedLevels(*shared, points, i, *dab) : levels;
             if (length > 0.0) {
                 auto at = [&](double t, double& x, double& y) {
                     x = bx + dx * t / length;
@@ -429,7 +502,7 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
                             double x1 = 0.0, y1 = 0.0;
                             at(t, x, y);
                             at(e, x1, y1);
-                            layer.stamp(levels.at(k), (x + x1) * 0.5, (y + y1) * 0.5);
+                            layer.stamp(level.at(k), (x + x1) * 0.5, (y + y1) * 0.5);
                             t += m * kSmearStep;
                             drawn = true;
                             break;
@@ -444,20 +517,27 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
             }
             layer.stamp(*dab, ax, ay);
         }
-        if (worker)
+        for (const int due = int(qint64(i + 1) * units / segments); stepped < due && worker; ++stepped)
             worker->stepProgress();
     }
-    if (layer.image.isNull() || layer.dirty.isNull())
+    for (; stepped < units && worker; ++stepped)
+        worker->stepProgress();
+    if (!layer.painter.isActive())
         return;
-    const QRect dirty = layer.dirty.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(bounds);
+    layer.painter.end();
+    if (layer.dirty.isNull())
+        return;
+    const QRect dirty = layer.dirty.adjusted(-1, -1, 1, 1).toAlignedRect().intersected(QRect(layer.origin, layer.image.size()));
 
+    // Source-over and destination-out work pixel by pixel, and each pixel is drawn by one band
+    // only, so the mask is the same whatever order the bands finish in or how the rows were cut.
     QMutexLocker locker(&request->mutex);
-    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
-        const uchar* s = layer.image.constScanLine(y - layer.origin.y()) + (dirty.left() - layer.origin.x());
-        uchar* d = target->scanLine(y) + dirty.left();
-        for (int x = 0; x < dirty.width(); ++x)
-            d[x] = std::max(d[x], s[x]);
-    }
+    painter->save();
+    painter->setClipRect(dirty, Qt::ReplaceClip);
+    if (!add)
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter->drawImage(layer.origin, layer.image);
+    painter->restore();
 }
 
 namespace {
@@ -675,31 +755,46 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
         return;
     std::vector<float> points;
     points.reserve(segments.size() * 4);
+    double minY = 1e300, maxY = -1e300;
     for (const Segment& s : segments) {
         points.push_back(float(s.x0));
         points.push_back(float(s.y0));
         points.push_back(float(s.x1));
         points.push_back(float(s.y1));
+        minY = std::min({minY, s.y0, s.y1});
+        maxY = std::max({maxY, s.y0, s.y1});
     }
-    // The bands merge their dabs by maximum into one coverage image, which then goes into the
-    // mask once: adding or erasing, the result does not depend on how the bands were cut.
-    QImage coverage(mask.size(), QImage::Format_Alpha8);
-    coverage.fill(0);
-    QPainter coveragePainter(&coverage);
+    // The bands own rows of the stroke's reach, each stamping every segment into its rows.
+    const int top = std::max(0, int(std::floor(minY - margin)));
+    const int bottom = std::min(mask.height(), int(std::ceil(maxY + margin)) + 1);
+    if (top >= bottom)
+        return;
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     QVariantMap parameters;
     parameters.insert(QStringLiteral("width"), mask.width());
     parameters.insert(QStringLiteral("height"), mask.height());
-    parameters.insert(QStringLiteral("painter"), QVariant::fromValue(static_cast<void*>(&coveragePainter)));
+    parameters.insert(QStringLiteral("painter"), QVariant::fromValue(static_cast<void*>(&painter)));
     parameters.insert(QStringLiteral("mask"), QVariant::fromValue(static_cast<void*>(&dab)));
     parameters.insert(QStringLiteral("points"), QVariant::fromValue(static_cast<void*>(points.data())));
+    parameters.insert(QStringLiteral("segments"), int(segments.size()));
+    parameters.insert(QStringLiteral("top"), top);
     parameters.insert(QStringLiteral("add"), add);
-    ThreadUtil::runImageKernel(QStringLiteral("DrawBrushMask"), parameters, int(segments.size()), progressFrom,
-                               progressTo, receiver, slot);
-    coveragePainter.end();
-
-    QPainter painter(&mask);
-    painter.setCompositionMode(add ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_DestinationOut);
-    painter.drawImage(0, 0, coverage);
+    // Sharing the levels spares each band building them again, while they fit in a bound.
+    constexpr qint64 kSharedLevelBytes = qint64(256) << 20;
+    qint64 bytes = 0;
+    for (size_t i = 0; i < segments.size() && bytes <= kSharedLevelBytes; ++i)
+        bytes += levelBytes(points.data() + i * 4, dab);
+    SharedSmearLevels shared;
+    if (bytes <= kSharedLevelBytes && !dab.isNull()) {
+        shared.entries.reset(new (std::nothrow) SharedSmearLevels::Slot[segments.size()]);
+        shared.count = shared.entries ? int(segments.size()) : 0;
+        if (shared.entries)
+            parameters.insert(QStringLiteral("levels"), QVariant::fromValue(static_cast<void*>(&shared)));
+    }
+    ThreadUtil::runImageKernel(QStringLiteral("DrawBrushMask"), parameters, bottom - top, progressFrom, progressTo,
+                               receiver, slot);
 }
 
 void drawBrushShapeOutline(QPainter* painter, const QString& shape, float radius, float angle, bool bold,

@@ -46,9 +46,12 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
                    QObject* receiver = nullptr, const char* slot = nullptr, int progressFrom = 0,
                    int progressTo = 100);
 
-// The image worker's "DrawBrushMask": stamps the dab at "mask" along segments ["startN", "endN")
-// of the float array at "points" (x0, y0, x1, y1 each) and merges the band's coverage into the
-// Alpha8 image that "painter" is open on, under the request's mutex.
+// The image worker's "DrawBrushMask": bands are rows "top" + ["startN", "endN") of the mask. Each
+// band stamps the dab at "mask" with source-over along all "segments" of the float array at
+// "points" (x0, y0, x1, y1 each) into a layer of its rows, then draws the layer onto the Alpha8
+// image "painter" is open on, source-over when "add" and destination-out otherwise, under the
+// request's mutex. "levels", when the front end gives it, holds the segments' smear levels
+// shared by the bands; without it each band builds its own.
 void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker* worker);
 
 // The cursor outline of codes 2, 3, 4 and 14, centred at the painter's origin; nothing for others.

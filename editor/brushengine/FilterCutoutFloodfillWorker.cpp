@@ -264,6 +264,7 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         return mask.copy();
 
     const quint32 colour = request.value(QStringLiteral("color")).toUInt();
+    const int type = request.value(QStringLiteral("type")).toInt();
     LabFloodPass pass;
     pass.pixels = pixels.constBits();
     pass.pixelStride = pixels.bytesPerLine();
@@ -277,7 +278,7 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     pass.width = w;
     pass.height = h;
     // The reference is the first triple: CIE94 and CMC weight by its chroma ("LabDistance").
-    pass.type = request.value(QStringLiteral("type")).toInt();
+    pass.type = type;
     ColorUtil::rgbToLab(int(colour >> 16 & 0xff), int(colour >> 8 & 0xff), int(colour & 0xff), &pass.L0, &pass.a0,
                         &pass.b0);
     pass.upper = limits.upper;
@@ -285,13 +286,20 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
     LabFloodBlocks blocks;
     if (pixels.size() == QSize(w, h) && pixels.depth() == 32 && blocks.build(pass, limits.lower, graded))
         pass.blocks = &blocks;
-    // Every pixel's test in row bands first: the fill itself then only reads bytes.
+    // Every pixel's distance and test in row bands first ("LabDistance" on its flood road): the
+    // fill itself then only reads bytes.
     if (controller() && !request.value(QStringLiteral("noThread")).toBool()) {
         FilterThreadWorkerReq req;
-        req.name = QStringLiteral("LabFloodPass");
+        req.name = QStringLiteral("LabDistance");
         req.setSourceImage(pixels.size() == QSize(w, h) ? pixels : mask);
-        runKernelRows(&req, {{QStringLiteral("floodPass"), pointerVariant(&pass)}}, true,
-                      request.value(QStringLiteral("passFrom")).toInt(), request.value(QStringLiteral("passTo")).toInt());
+        runKernelRows(&req,
+                      {{QStringLiteral("color"), colour},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("labTable"), pointerVariant(m_lab)},
+                       {QStringLiteral("dTable"), pointerVariant(distances.get())},
+                       {QStringLiteral("floodPass"), pointerVariant(&pass)}},
+                      true, request.value(QStringLiteral("passFrom")).toInt(),
+                      request.value(QStringLiteral("passTo")).toInt());
         // Rows a cancelled pass did not reach hold nothing yet.
         if (isCanceled())
             return mask.copy();

@@ -148,7 +148,6 @@ const KernelRow kKernelTable[] = {
         {"ChromakeyDistance", kernelChromakeyDistance, false},
         {"ChromakeyDistanceCut", kernelChromakeyDistanceCut, false},
         {"LabDistance", kernelLabDistance, false},
-        {"LabFloodPass", kernelLabFloodPass, false},
         {"HighlightShadow", kernelHighlightShadow, true},
         {"WhiteBlack", kernelWhiteBlack, false},
         {"HighlightShadowMask", kernelHighlightShadowMask, false},

@@ -18,28 +18,6 @@
 
 using namespace KernelRows;
 
-void kernelLabDistance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
-{
-    int start, end;
-    const auto* lab = pointer<const float>(band, "labTable");
-    auto* distances = pointer<float>(band, "dTable");
-    if (!lab || !distances || !rows(req, band, false, &start, &end))
-        return;
-    const int type = band.value(QStringLiteral("type")).toInt();
-    const quint32 colour = band.value(QStringLiteral("color")).toUInt();
-    float L0, a0, b0;
-    ColorUtil::rgbToLab(red(colour), green(colour), blue(colour), &L0, &a0, &b0);
-    const int w = req->srcWidth;
-    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32*) {
-        const qsizetype first = qsizetype(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const float* p = lab + (first + x) * 3;
-            // The reference is the first triple: CIE94 and CMC weight by its chroma.
-            distances[first + x] = float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, p[0], p[1], p[2])));
-        }
-    });
-}
-
 namespace {
 
 #if DMX_LABDISTANCE_AVX2
@@ -297,13 +275,41 @@ void labFloodPassRows(const LabFloodPass& pass, int start, int end)
         scratch.row(pass, y);
 }
 
-void kernelLabFloodPass(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+void kernelLabDistance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    const auto* pass = pointer<const LabFloodPass>(band, "floodPass");
-    if (!pass || !pass->flags || !pass->mask || (!pass->lab && !pass->pixels) || pass->width <= 0)
+    int start, end;
+    const auto* lab = pointer<const float>(band, "labTable");
+    auto* distances = pointer<float>(band, "dTable");
+    const auto* flood = pointer<const LabFloodPass>(band, "floodPass");
+    if ((!flood && (!lab || !distances)) || !rows(req, band, false, &start, &end))
         return;
-    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    const int end = std::min(band.value(QStringLiteral("endY")).toInt(), pass->height);
-    PassScratch scratch(pass->width);
-    forEachRowIndex(req, start, end, worker, [&](int y) { scratch.row(*pass, y); });
+    const int type = band.value(QStringLiteral("type")).toInt();
+    const quint32 colour = band.value(QStringLiteral("color")).toUInt();
+    float L0, a0, b0;
+    ColorUtil::rgbToLab(red(colour), green(colour), blue(colour), &L0, &a0, &b0);
+    const int w = req->srcWidth;
+    if (flood) {
+        // The flood fill's road: the same distances, with each pixel's test against the fill's
+        // limit made as its row passes. Without a Lab table the rows convert their own pixels.
+        LabFloodPass pass = *flood;
+        pass.lab = lab;
+        pass.distances = distances;
+        pass.type = type;
+        pass.L0 = L0;
+        pass.a0 = a0;
+        pass.b0 = b0;
+        if (!pass.flags || !pass.mask || (!pass.lab && !pass.pixels) || pass.width != w)
+            return;
+        PassScratch scratch(w);
+        forEachRowIndex(req, start, std::min(end, pass.height), worker, [&](int y) { scratch.row(pass, y); });
+        return;
+    }
+    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32*) {
+        const qsizetype first = qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const float* p = lab + (first + x) * 3;
+            // The reference is the first triple: CIE94 and CMC weight by its chroma.
+            distances[first + x] = float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, p[0], p[1], p[2])));
+        }
+    });
 }

@@ -9,6 +9,12 @@
 class FilterThreadWorker;
 struct FilterThreadWorkerReq;
 
+// "LabDistance": "dTable" gets each pixel's distance ("type") from "color" in "labTable". Given
+// "floodPass" (a LabFloodPass) it is the flood fill's road: the pass's flags are filled too, its
+// distances go to "dTable" when set, and without "labTable" the rows convert their own pixels.
+// The kernel's "color" and "type" override the pass's reference and type. With the pass's
+// blocks, a pixel whose block answers as a whole gets distance 0 (the fill grades it 0 or
+// leaves it), every other pixel its distance.
 void kernelLabDistance(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 
 // What a flood fill needs to know of each pixel before it starts, one byte a pixel: whether the
@@ -65,7 +71,5 @@ private:
     bool m_graded = false;
 };
 
-// Rows start..end of a pass on the calling thread.
+// Rows start..end of a pass on the calling thread, as "LabDistance" does them in bands.
 void labFloodPassRows(const LabFloodPass& pass, int start, int end);
-// The same in row bands: "floodPass" points at the LabFloodPass.
-void kernelLabFloodPass(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);

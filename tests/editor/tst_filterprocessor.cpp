@@ -213,7 +213,7 @@ void TestFilterProcessor::holderDefaults()
 void TestFilterProcessor::registryTable()
 {
     FilterThreadWorker registry(nullptr);
-    QCOMPARE(registry.kernelCount(), 236);
+    QCOMPARE(registry.kernelCount(), 235);
     const QHash<QString, bool> flags = registry.gpuFlags();
     int gpu = 0;
     for (bool f : flags)

@@ -5,6 +5,7 @@
 
 #include "editor/brushengine/FilterCutoutFloodfillWorker.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/kernels/LabDistanceKernels.h"
 
 #include <QtTest>
 
@@ -74,6 +75,8 @@ private slots:
     void floodMatchesAPlainSearch_data();
     void floodMatchesAPlainSearch();
     void floodReadsTheKeptTable();
+    void floodRoadGivesTheKernelsDistances_data();
+    void floodRoadGivesTheKernelsDistances();
     void blurredCopy();
     void labTableFollowsTheSource();
     void badRequestsGiveNoMask();
@@ -293,17 +296,15 @@ void TestFloodFill::floodMatchesAPlainSearch()
     FilterCutoutFloodfillWorker worker;
     const QImage out = noThread ? runWorker(worker, 1, src, parameters) : runWorkerOnAnyBands(worker, src, parameters);
 
-    // The plain search: each pixel's distance from ColorUtil, the limits as the worker states them.
+    // The plain search: each pixel's distance as "LabDistance" gives it from the table "Rgb2LAB"
+    // fills, the limits as the worker states them.
     const double base = 0.33 * tolerance, e = base * 0.2 * feathering / 100.0;
     const double lower = base - e, upper = base + e;
-    float L0, a0, b0;
-    ColorUtil::rgbToLab(qRed(ref), qGreen(ref), qBlue(ref), &L0, &a0, &b0);
-    auto distanceAt = [&](int x, int y) {
-        float L, a, b;
-        const QRgb p = src.pixel(x, y);
-        ColorUtil::rgbToLab(qRed(p), qGreen(p), qBlue(p), &L, &a, &b);
-        return float(std::fabs(ColorUtil::deltaE(type, L0, a0, b0, L, a, b)));
-    };
+    std::vector<float> lab(size_t(w * h) * 3), distances(size_t(w * h), -1.0f);
+    runKernel(3, "Rgb2LAB", src, {{"labTable", ptr(lab.data())}});
+    runKernel(3, "LabDistance", src,
+              {{"color", ref}, {"type", type}, {"labTable", ptr(lab.data())}, {"dTable", ptr(distances.data())}});
+    auto distanceAt = [&](int x, int y) { return distances[size_t(y * w + x)]; };
     QImage expected = mask.copy();
     std::vector<bool> seen(size_t(w * h), false);
     std::vector<QPoint> queue{seed};
@@ -351,6 +352,67 @@ void TestFloodFill::floodReadsTheKeptTable()
         for (int y = 0; y < 13; ++y)
             QCOMPARE(mv(fromPixels, 25, y), 255);
     }
+}
+
+void TestFloodFill::floodRoadGivesTheKernelsDistances_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("withTable");
+    for (int type = 1; type <= 4; ++type) {
+        QTest::newRow(QByteArray::number(type) + "/table") << type << true;
+        QTest::newRow(QByteArray::number(type) + "/pixels") << type << false;
+    }
+}
+
+// The flood fill runs "LabDistance" with its pass: the distances are those of the kernel's plain
+// road, and each pixel inside the mask passes when its distance is under the limit.
+void TestFloodFill::floodRoadGivesTheKernelsDistances()
+{
+    QFETCH(int, type);
+    QFETCH(bool, withTable);
+    const int w = 37, h = 19;
+    const QImage src = generatedPicture(w, h, 5);
+    QImage mask = alphaMask(w, h, 255);
+    for (int x = 0; x < w; ++x)
+        mask.scanLine(7)[x] = 0;
+    const QRgb ref = src.pixel(9, 9);
+    std::vector<float> lab(size_t(w * h) * 3), plain(size_t(w * h), -1.0f), road(size_t(w * h), -1.0f);
+    runKernel(3, "Rgb2LAB", src, {{"labTable", ptr(lab.data())}});
+    runKernel(3, "LabDistance", src,
+              {{"color", ref}, {"type", type}, {"labTable", ptr(lab.data())}, {"dTable", ptr(plain.data())}});
+    std::vector<uchar> flags(size_t(w * h), 0xff);
+    QImage out(w, h, QImage::Format_Alpha8);
+    out.fill(1);
+    LabFloodPass pass;
+    pass.pixels = src.constBits();
+    pass.pixelStride = src.bytesPerLine();
+    pass.mask = mask.constBits();
+    pass.maskStride = mask.bytesPerLine();
+    pass.flags = flags.data();
+    pass.out = out.bits();
+    pass.outStride = out.bytesPerLine();
+    pass.width = w;
+    pass.height = h;
+    pass.upper = 20.0;
+    // The kernel's own "color" and "type" rule, not what the pass holds.
+    pass.type = type == 1 ? 3 : 1;
+    QVariantMap parameters{{"color", ref}, {"type", type}, {"dTable", ptr(road.data())}, {"floodPass", ptr(&pass)}};
+    if (withTable)
+        parameters.insert("labTable", ptr(lab.data()));
+    runKernel(3, "LabDistance", src, parameters);
+    int passing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y * w + x);
+            QVERIFY2(road[i] == plain[i], qPrintable(QStringLiteral("%1 against %2 at %3, %4").arg(road[i]).arg(plain[i]).arg(x).arg(y)));
+            const bool inside = mask.constScanLine(y)[x] != 0;
+            const uchar want = uchar((inside && plain[i] < 20.0f ? LabFloodPass::kFloodPassFloat : 0)
+                                     | (inside && double(plain[i]) < 20.0 ? LabFloodPass::kFloodPassDouble : 0));
+            QCOMPARE(int(flags[i]), int(want));
+            passing += want ? 1 : 0;
+        }
+    QVERIFY2(passing > 10 && passing < w * h / 2, qPrintable(QString::number(passing)));
+    QCOMPARE(out, mask);
 }
 
 void TestFloodFill::blurredCopy()

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,48 @@ QRect coverageRect(const QImage& mask)
             if (at(mask, x, y))
                 r = r.united(QRect(x, y, 1, 1));
     return r;
+}
+
+// The stroke stamped in one band: each dab (or smear level) drawn source-over at its centre into
+// one layer the size of the mask, the layer then drawn source-over (adding) or destination-out
+// (erasing) onto the mask.
+void referenceStroke(QImage& mask, const QPainterPath& path, float radius, const QString& shape, int angle, bool add)
+{
+    const QImage dab = makeBrushDab(shape, radius, float(angle));
+    QImage layer = blank(mask.width(), mask.height());
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing, true);
+    lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    auto stamp = [&](const QImage& tip, double x, double y) {
+        lp.drawImage(QPointF(x - tip.width() * 0.5, y - tip.height() * 0.5), tip);
+    };
+    for (int i = 0; i + 1 < path.elementCount(); ++i) {
+        const double ax = float(path.elementAt(i).x), ay = float(path.elementAt(i).y);
+        const double bx = float(path.elementAt(i + 1).x), by = float(path.elementAt(i + 1).y);
+        const double dx = ax - bx, dy = ay - by, length = std::sqrt(dx * dx + dy * dy);
+        const int p = brushSmearLevelCount(length);
+        QList<QImage> levels;
+        buildSmearLevels(levels, QVector2D(float(dx), float(dy)), 0.3, p, dab);
+        double t = 0.0;
+        while (length > 0.0 && t <= length) {
+            int k = p - 1;
+            while (k >= 0 && t + ((1 << (k + 1)) - 1) * 0.3 > length)
+                --k;
+            if (k >= 0) {
+                const double e = t + ((1 << (k + 1)) - 1) * 0.3;
+                stamp(levels[k], bx + dx * (t + e) * 0.5 / length, by + dy * (t + e) * 0.5 / length);
+                t += (1 << (k + 1)) * 0.3;
+            } else {
+                stamp(dab, bx + dx * t / length, by + dy * t / length);
+                t += 0.3;
+            }
+        }
+        stamp(dab, ax, ay);
+    }
+    lp.end();
+    QPainter mp(&mask);
+    mp.setCompositionMode(add ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_DestinationOut);
+    mp.drawImage(0, 0, layer);
 }
 
 } // namespace
@@ -141,6 +184,79 @@ private slots:
         }
         // 256 dabs 0.3 apart reach 76.5 pixels further than one dab.
         QVERIFY(coverageRect(levels[7]).width() >= one.width() + 76);
+    }
+
+    // Dabs build up source-over at their centres, and the bands' split of the rows changes no byte.
+    void stampsAsOneBandSourceOver_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("add");
+        QTest::newRow("ellipse adding") << "002" << true;
+        QTest::newRow("ellipse erasing") << "002" << false;
+        QTest::newRow("square adding") << "004" << true;
+        QTest::newRow("square erasing") << "004" << false;
+        QTest::newRow("rectangle adding") << "014" << true;
+        QTest::newRow("rectangle erasing") << "014" << false;
+    }
+
+    void stampsAsOneBandSourceOver()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, add);
+        // Short pointer steps, a pause (two equal points) and one long jump of eight levels.
+        QPainterPath path;
+        path.moveTo(20.3, 30.7);
+        for (int i = 1; i < 40; ++i)
+            path.lineTo(20.3 + i * 3.7, 60 + 25 * std::sin(i * 0.3));
+        path.lineTo(20.3 + 39 * 3.7, 60 + 25 * std::sin(39 * 0.3));
+        path.lineTo(420.6, 150.2);
+        path.lineTo(40.1, 170.9);
+        // A mask already holding some coverage: a ramp across it.
+        QImage start = blank(460, 200);
+        for (int y = 0; y < start.height(); ++y)
+            for (int x = 0; x < start.width(); ++x)
+                start.scanLine(y)[x] = uchar(add ? x * 120 / start.width() : 255 - x * 60 / start.width());
+        QImage expected = start.copy();
+        referenceStroke(expected, path, 9.5f, shape, 30, add);
+        QVERIFY(expected != start);
+        for (int threads : {1, 3, 8}) {
+            ThreadUtil::setImageWorkerThreadCount(threads);
+            QImage mask = start.copy();
+            drawBrushMask(mask, path, 9.5f, shape, 30, add);
+            int differ = 0, worst = 0;
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x) {
+                    const int d = qAbs(int(at(mask, x, y)) - int(at(expected, x, y)));
+                    differ += d ? 1 : 0;
+                    worst = std::max(worst, d);
+                }
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 threads: %2 pixels differ, by up to %3")
+                                                     .arg(threads)
+                                                     .arg(differ)
+                                                     .arg(worst)));
+            // The kernel run without the front end's shared levels builds its own: the same mask.
+            QImage direct = start.copy();
+            QImage dab = makeBrushDab(shape, 9.5f, 30.0f);
+            std::vector<float> points;
+            for (int i = 0; i + 1 < path.elementCount(); ++i)
+                points.insert(points.end(), {float(path.elementAt(i).x), float(path.elementAt(i).y),
+                                             float(path.elementAt(i + 1).x), float(path.elementAt(i + 1).y)});
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            const QVariantMap parameters{
+                    {"width", direct.width()},
+                    {"height", direct.height()},
+                    {"painter", QVariant::fromValue(static_cast<void*>(&painter))},
+                    {"mask", QVariant::fromValue(static_cast<void*>(&dab))},
+                    {"points", QVariant::fromValue(static_cast<void*>(points.data()))},
+                    {"segments", int(points.size() / 4)},
+                    {"top", 0},
+                    {"add", add}};
+            ThreadUtil::runImageKernel(QStringLiteral("DrawBrushMask"), parameters, direct.height());
+            painter.end();
+            QVERIFY2(direct == expected, qPrintable(QStringLiteral("kernel alone, %1 threads").arg(threads)));
+        }
     }
 
     void twoEqualPointsStampOneDab()

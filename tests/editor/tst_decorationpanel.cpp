@@ -210,6 +210,8 @@ private slots:
     void renderRefusesPicturesPastTheDecodeLimit();
     void projectWithHugeMarginsOpensWithinRange();
     void shapeOnAPatternHidesThePhotoOutside();
+    void zoomIsKeptAfterADecoration_data();
+    void zoomIsKeptAfterADecoration();
     void screenshots();
 
 private:
@@ -676,6 +678,40 @@ void TestDecorationPanel::shapeOnAPatternHidesThePhotoOutside()
     const QPoint corner = view->mapFromScene(f.item()->mapToScene(f.item()->boundingRect().topLeft()));
     QCOMPARE(photoPixels(shown, QRect(corner + QPoint(2, 2), QSize(20, 20))), 0);
     QVERIFY(photoPixels(shown, QRect(corner + QPoint(60, 60), QSize(10, 10))) > 90);
+}
+
+void TestDecorationPanel::zoomIsKeptAfterADecoration_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("apply") << false;
+    QTest::newRow("merge") << true;
+}
+
+// A user looking at the photo at 100 % applies or merges a frame: the view stays at 100 % on
+// the same part of the photo.
+void TestDecorationPanel::zoomIsKeptAfterADecoration()
+{
+    QFETCH(bool, merge);
+    Page f(photo(2400, 1600));
+    GraphicsView* view = f.area()->view();
+    QTRY_VERIFY(f.area()->isFitZoom());
+    view->setZoom(1.0);
+    QApplication::processEvents();
+    QVERIFY(!f.area()->isFitZoom());
+    const QPointF photoPoint = f.item()->mapFromScene(view->mapToScene(view->viewport()->rect().center()));
+    EditorDecorationPanel* panel = f.open();
+    QVERIFY(panel);
+    const int entries = f.history()->count();
+    (merge ? panel->mergeButton() : panel->applyButton())->click();
+    QTRY_COMPARE(f.history()->count(), entries + 1);
+    QTRY_VERIFY(!panel->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(view->zoom(), 1.0);
+    // The same photo pixel in the middle of the view: the test frame is as wide on every side, so
+    // the baked picture keeps the photo's centre where it was.
+    const QPointF centre = f.item()->mapFromScene(view->mapToScene(view->viewport()->rect().center()));
+    QVERIFY2((centre - photoPoint).manhattanLength() < 3,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(photoPoint.x()).arg(photoPoint.y())));
 }
 
 void TestDecorationPanel::screenshots()

@@ -21,7 +21,7 @@ title = Simple
 prefix = plain,edge
 
 [zud]
-title = Zud
+title = More Frames
 prefix = zud,classic
 """
 

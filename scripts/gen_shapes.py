@@ -27,7 +27,7 @@ title = Nature
 prefix = flower,leaf
 
 [zud]
-title = Zud
+title = Symbols
 prefix = zud
 """
 

@@ -962,6 +962,9 @@ void EditorImageItem::fillStencil(QPainter* painter, const QRectF& target, bool 
     if (q.style() == Qt::TexturePattern) {
         const QImage texture = q.textureImage();
         if (!texture.isNull()) {
+            // A pattern's clear gaps keep the white ground: the photo shows only inside the
+            // stencil's hole, never between the pattern's lines.
+            painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
             const QImage copy = useCache ? m_cache.image(KeyTexture, texture, true) : QImage();
             if (!copy.isNull()) {
                 QBrush scaled(copy);

@@ -1,6 +1,8 @@
 // The decoration panel in the editor's basic mode on generated photos: what its preview shows,
 // what its buttons hand back, and what the editor records and bakes from it.
 #include "common/pickers/CoBrush.h"
+#include "common/pickers/CoBrushButton.h"
+#include "common/pickers/CoPatternButton.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/graphics/GraphicsView.h"
@@ -207,6 +209,9 @@ private slots:
     void storedValuesKeepToThePageRanges();
     void renderRefusesPicturesPastTheDecodeLimit();
     void projectWithHugeMarginsOpensWithinRange();
+    void shapeOnAPatternHidesThePhotoOutside();
+    void zoomIsKeptAfterADecoration_data();
+    void zoomIsKeptAfterADecoration();
     void screenshots();
 
 private:
@@ -628,6 +633,85 @@ void TestDecorationPanel::projectWithHugeMarginsOpensWithinRange()
     panel->mergeButton()->click();
     QTRY_COMPARE(f.history()->count(), entries + 1);
     QCOMPARE(f.photo().size(), QSize(2060, 2040));
+}
+
+// Shapes tab, a grid pattern as the background, Apply: outside the shape the work area and the
+// saved picture show the pattern on its ground, never the photo between the grid's lines.
+void TestDecorationPanel::shapeOnAPatternHidesThePhotoOutside()
+{
+    const QString grid = m_dir.filePath(QStringLiteral("grid.svg"));
+    writeFile(grid, "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='120' viewBox='0 0 120 120'>"
+                    "<path stroke='#0000ff' stroke-width='6' fill='none' d='M0 0V120M60 0V120M0 0H120M0 60H120'/></svg>");
+    Page f(photo(360, 240));
+    EditorDecorationPanel* panel = f.open();
+    QVERIFY(panel);
+    qobject_cast<QAbstractButton*>(panel->propWidget()->tabs()->widget(2))->click();
+    auto* patterns = panel->propWidget()->shapePage()->brushButton()->findChild<CoPatternButton*>();
+    QVERIFY(patterns);
+    // What a pick in the pattern popup sends.
+    emit patterns->patternChanged(grid);
+    QCOMPARE(panel->previewItem()->shapeBrush().type(), int(CoBrush::Pattern));
+    panel->applyButton()->click();
+    QTRY_COMPARE(f.item()->decorationMode(), 2);
+
+    // The corner left of the disc lies on the photo's red quadrant.
+    const QColor red(200, 60, 40);
+    auto photoPixels = [&](const QImage& image, const QRect& cell) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += qAbs(c.red() - red.red()) + qAbs(c.green() - red.green()) + qAbs(c.blue() - red.blue()) < 30;
+            }
+        return n;
+    };
+    const QImage saved = f.page.document()->composedDocument().image();
+    QCOMPARE(saved.size(), QSize(240, 240));
+    QCOMPARE(photoPixels(saved, QRect(0, 0, 24, 24)), 0);
+    // The disc still shows the photo.
+    QVERIFY(photoPixels(saved, QRect(60, 60, 10, 10)) > 90);
+
+    GraphicsView* view = f.area()->view();
+    view->setZoom(1.0);
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QPoint corner = view->mapFromScene(f.item()->mapToScene(f.item()->boundingRect().topLeft()));
+    QCOMPARE(photoPixels(shown, QRect(corner + QPoint(2, 2), QSize(20, 20))), 0);
+    QVERIFY(photoPixels(shown, QRect(corner + QPoint(60, 60), QSize(10, 10))) > 90);
+}
+
+void TestDecorationPanel::zoomIsKeptAfterADecoration_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("apply") << false;
+    QTest::newRow("merge") << true;
+}
+
+// A user looking at the photo at 100 % applies or merges a frame: the view stays at 100 % on
+// the same part of the photo.
+void TestDecorationPanel::zoomIsKeptAfterADecoration()
+{
+    QFETCH(bool, merge);
+    Page f(photo(2400, 1600));
+    GraphicsView* view = f.area()->view();
+    QTRY_VERIFY(f.area()->isFitZoom());
+    view->setZoom(1.0);
+    QApplication::processEvents();
+    QVERIFY(!f.area()->isFitZoom());
+    const QPointF photoPoint = f.item()->mapFromScene(view->mapToScene(view->viewport()->rect().center()));
+    EditorDecorationPanel* panel = f.open();
+    QVERIFY(panel);
+    const int entries = f.history()->count();
+    (merge ? panel->mergeButton() : panel->applyButton())->click();
+    QTRY_COMPARE(f.history()->count(), entries + 1);
+    QTRY_VERIFY(!panel->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(view->zoom(), 1.0);
+    // The same photo pixel in the middle of the view: the test frame is as wide on every side, so
+    // the baked picture keeps the photo's centre where it was.
+    const QPointF centre = f.item()->mapFromScene(view->mapToScene(view->viewport()->rect().center()));
+    QVERIFY2((centre - photoPoint).manhattanLength() < 3,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(photoPoint.x()).arg(photoPoint.y())));
 }
 
 void TestDecorationPanel::screenshots()

@@ -458,6 +458,13 @@ void TestShapePage::shippedShapes()
     buildShapeList(&list);
     QVERIFY(list.indexOf(":/res/shapes/free/basic-01.svg") >= 0);
     QVERIFY(list.indexOf(":/res/shapes/zud/zud-01.svg") >= 0);
+    // The headers the shapes tab shows: words a user reads, not the folder's name.
+    QStringList titles;
+    for (const auto& e : listOf(&list)->m_entries) {
+        if (!e.categoryTitle.isEmpty() && !titles.contains(e.categoryTitle))
+            titles << e.categoryTitle;
+    }
+    QCOMPARE(titles, (QStringList{"Basic", "Nature", "Symbols"}));
 }
 
 QTEST_MAIN(TestShapePage)

@@ -204,6 +204,89 @@ private slots:
         QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
     }
 
+    void copierNameClashKeepsBoth_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("copy, keep both") << false << "keepboth";
+        QTest::newRow("move, keep both for all") << true << "keepbothall";
+    }
+
+    void copierNameClashKeepsBoth()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, answer);
+        const QString from = newFolder();
+        const QString to = newFolder();
+        QStringList files;
+        for (const char* n : {"k1.jpg", "k2.jpg"}) {
+            files << from + QLatin1Char('/') + QLatin1String(n);
+            writeJpeg(files.last());
+            QFile old(to + QLatin1Char('/') + QLatin1String(n));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // "k1 (2).jpg" is taken already: the next free number is used.
+        QFile taken(to + QStringLiteral("/k1 (2).jpg"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("taken");
+        taken.close();
+        QByteArray bytes[2];
+        for (int i = 0; i < 2; ++i) {
+            QFile f(files.at(i));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes[i] = f.readAll();
+        }
+        QWidget owner;
+        FileCopier copier(&owner);
+        QSignalSpy processed(&copier, &FileCopier::processed);
+        QSignalSpy finished(&copier, &FileCopier::finished);
+        int questions = 0;
+        const auto answering = answerModals([&](QWidget* modal) {
+            if (modal->inherits("BatchProcessor"))
+                return true;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return false;
+            ++questions;
+            auto* button = box->findChild<QPushButton*>(answer);
+            if (!button) {
+                // A question without the answer: the files stay where they are.
+                if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skipall")))
+                    skip->click();
+                else
+                    box->done(QMessageBox::Cancel);
+                return false;
+            }
+            button->click();
+            return true;
+        });
+        if (move)
+            copier.move(files, to);
+        else
+            copier.copy(files, to);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        // "keep both" answers one file; "keep both for all" the rest of the job too.
+        QCOMPARE(questions, move ? 1 : 2);
+        const QStringList kept = {to + QStringLiteral("/k1 (3).jpg"), to + QStringLiteral("/k2 (2).jpg")};
+        QCOMPARE(processed.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(processed.at(i).at(0).toBool());
+            QCOMPARE(processed.at(i).at(2).toString(), kept.at(i));
+            QFile copy(kept.at(i));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), bytes[i]);
+            QFile old(to + QLatin1Char('/') + QFileInfo(files.at(i)).fileName());
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+            QCOMPARE(QFileInfo::exists(files.at(i)), !move);
+        }
+        QFile stillTaken(to + QStringLiteral("/k1 (2).jpg"));
+        QVERIFY(stillTaken.open(QIODevice::ReadOnly));
+        QCOMPARE(stillTaken.readAll(), QByteArray("taken"));
+        QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 5); // no temporaries left
+    }
+
     void f2TwiceOpensTheBatchRename()
     {
         const QString folder = newFolder();

@@ -1,5 +1,6 @@
 #include "tools/batch/BatchCopyWorker.h"
 
+#include "browser/copy/FileCopier.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
 #include "common/platform/FileRename.h"
@@ -103,6 +104,8 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
     const bool exists = QFileInfo::exists(dst) || QFileInfo(dst).isSymLink();
     if (exists && answer == QLatin1String("skip"))
         return reportProcessed(src, dst, Skipped, NoFailure);
+    if (exists && answer == QLatin1String("keepboth"))
+        return keepBoth(src, dst, move);
     if (exists && answer != QLatin1String("overwrite"))
         return reportProcessed(src, dst, Failed, DestinationExists);
     if (move) {
@@ -129,4 +132,37 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
     if (exists)
         ThumbnailDatabase::instance()->invalidateThumbnail(dst);
     reportProcessed(src, dst, exists ? Overwritten : Done, NoFailure);
+}
+
+void BatchCopyWorker::keepBoth(const QString& src, const QString& dst, bool move)
+{
+    // Never over a file: a name taken between the look and the rename moves on to the next one.
+    QString temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString target = FileCopier::uniqueFilePath(dst);
+        if (target.isEmpty())
+            break;
+        if (move && temp.isEmpty()) {
+            if (FS::Platform::renameNoReplace(src, target))
+                return reportProcessed(src, target, Done, NoFailure);
+            if (errno == EEXIST)
+                continue;
+            if (errno != EXDEV)
+                break;
+        }
+        if (temp.isEmpty())
+            temp = copyToTemporary(src, QFileInfo(dst).absolutePath());
+        if (temp.isEmpty())
+            break;
+        if (FS::Platform::renameNoReplace(temp, target)) {
+            if (move && !QFile::remove(src))
+                return reportProcessed(src, target, Failed, WriteFailed);
+            return reportProcessed(src, target, Done, NoFailure);
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    reportProcessed(src, dst, Failed, WriteFailed);
 }

@@ -335,10 +335,24 @@ void BatchProcessor::askOverwrite(const QString& dst)
     overwriteAll->setObjectName(QStringLiteral("overwriteall"));
     skip->setObjectName(QStringLiteral("skip"));
     skipAll->setObjectName(QStringLiteral("skipall"));
+    // A copy or move can also keep both files, the new one under a free name beside the old.
+    QPushButton* keepBoth = nullptr;
+    QPushButton* keepBothAll = nullptr;
+    if (m_worker && m_worker->canKeepBoth()) {
+        keepBoth = box.addButton(tr("filecopy/keepboth"), QMessageBox::ActionRole);
+        keepBothAll = box.addButton(tr("filecopy/keepbothall"), QMessageBox::ActionRole);
+        keepBoth->setObjectName(QStringLiteral("keepboth"));
+        keepBothAll->setObjectName(QStringLiteral("keepbothall"));
+    }
     box.setDefaultButton(skipAll);
     box.exec();
     QAbstractButton* chosen = box.clickedButton();
-    if (chosen == overwrite) {
+    if (chosen && chosen == keepBoth) {
+        processNext(QStringLiteral("keepboth"));
+    } else if (chosen && chosen == keepBothAll) {
+        m_mode = QStringLiteral("keepboth");
+        processNext(m_mode);
+    } else if (chosen == overwrite) {
         processNext(QStringLiteral("overwrite"));
     } else if (chosen == overwriteAll) {
         m_mode = QStringLiteral("overwrite");

@@ -49,6 +49,9 @@ public:
 
     virtual bool canRestore() const { return false; }
     virtual bool refreshesThumbnail() const { return true; }
+    // The worker can answer "keepboth" to an existing destination: the result goes to a free
+    // name beside it ("name (2).ext") and nothing is replaced.
+    virtual bool canKeepBoth() const { return false; }
 
     static int code(int outcome, int kind) { return (kind & 0xff) | (outcome << 16); }
     static QString outcomeText(int outcome, int kind, const QVariant& detail);

@@ -703,9 +703,18 @@ void EditorBasicMode::applyDecoration(EditorDecorationPanel* panel)
         ActionProperty action(QStringLiteral("Decoration"),
                               {{QStringLiteral("cmd"), QStringLiteral("merge")}, {QStringLiteral("prevImageState"), prev}});
         action.setText(tr("decoration/merge"));
+        // The baked picture looks as the decorated one did: the user's zoom and place stay.
+        GraphicsView* view = area() ? area()->view() : nullptr;
+        const bool keepZoom = view && !area()->isFitZoom();
+        const double zoom = view ? view->zoom() : 1.0;
+        const QPointF centre = view ? item->mapFromScene(view->mapToScene(view->viewport()->rect().center())) : QPointF();
         addHistory(merged, action, 0, true);
         forceShadowUpdate();
         setImage(merged, 0);
+        if (keepZoom) {
+            view->setZoom(zoom);
+            view->centerOn(item->mapToScene(centre + offset));
+        }
     }
 }
 

@@ -456,17 +456,6 @@ void EditorPropertyCrop::onListItemClicked(const QModelIndex& index)
     }
     m_band->clear();
     m_band->setRatio(ratio);
-    // A fixed ratio shows its box at once: the largest one of that shape, centred, which the
-    // user then moves or resizes.
-    const QSize size = sourceImageSize();
-    if (ratio.width() > 0 && ratio.height() > 0 && !size.isEmpty()) {
-        const qint64 rw = ratio.width(), rh = ratio.height();
-        QSize box(size.width(), int(qint64(size.width()) * rh / rw));
-        if (box.height() > size.height())
-            box = QSize(int(qint64(size.height()) * rw / rh), size.height());
-        if (!box.isEmpty())
-            m_band->setRect(QRect(QPoint((size.width() - box.width()) / 2, (size.height() - box.height()) / 2), box));
-    }
 }
 
 void EditorPropertyCrop::onButtonClicked()

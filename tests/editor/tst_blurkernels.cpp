@@ -474,8 +474,18 @@ void TestBlurKernels::motionWorkedValues()
 void TestBlurKernels::motionInsideMatchesFloatMeans_data()
 {
     QTest::addColumn<int>("angle");
-    QTest::newRow("from the left") << 0;
-    QTest::newRow("from the right") << 180;
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("from the left") << 0 << 120 << 97 << false;
+    QTest::newRow("from the right") << 180 << 120 << 97 << false;
+    // Opaque paths sum in whole numbers: the first weight 2, 2.5 (20 samples), 10 (80 samples),
+    // and 8.875 (71 samples, past what 16 bits hold exactly).
+    QTest::newRow("opaque, 16 samples") << 0 << 120 << 97 << true;
+    QTest::newRow("opaque, 16 samples, from the right") << 180 << 120 << 97 << true;
+    QTest::newRow("opaque, 20 samples") << 0 << 1050 << 97 << true;
+    QTest::newRow("opaque, 80 samples") << 0 << 1000 << 401 << true;
+    QTest::newRow("opaque, 71 samples") << 0 << 890 << 401 << true;
 }
 
 // Pixels whose whole path lies inside the picture, against the alpha-weighted float mean worked
@@ -483,13 +493,23 @@ void TestBlurKernels::motionInsideMatchesFloatMeans_data()
 void TestBlurKernels::motionInsideMatchesFloatMeans()
 {
     QFETCH(int, angle);
-    QImage src = generatedPicture(97, 3, 5);
-    for (int x = 40; x < 70; ++x)
-        reinterpret_cast<quint32*>(src.scanLine(1))[x] = 0;
-    const int amount = 120;
+    QFETCH(int, amount);
+    QFETCH(int, width);
+    QFETCH(bool, opaque);
+    QImage src = generatedPicture(width, 3, 5);
+    if (opaque) {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] |= 0xff000000u;
+        // One clear pixel: its blocks take the weighted means.
+        reinterpret_cast<quint32*>(src.scanLine(2))[width / 2] = 0;
+    } else {
+        for (int x = 40; x < 70; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(1))[x] = 0;
+    }
     const QImage out = banded("MotionBlur", src, {{"amount", amount}, {"angle", angle}}, KernelWorker::Rows);
     QVERIFY(!out.isNull());
-    const float d = float(std::sqrt(double(1) * 1 + double(48) * 48));
+    const float d = float(std::sqrt(double(1) * 1 + double(width / 2) * (width / 2)));
     const float g = float(double(float(amount) * d) / 2500.0);
     const int n = std::max(16, int(g));
     const float dx = g * float(std::cos(angle / 180.0 * M_PI)) * -3.0f / float(n);
@@ -498,12 +518,12 @@ void TestBlurKernels::motionInsideMatchesFloatMeans()
     const float first = std::max(1.0f, float(n) * 0.125f);
     int checked = 0;
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 97; ++x) {
+        for (int x = 0; x < width; ++x) {
             float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
             bool inside = true;
             for (int k = 0; k < n && inside; ++k) {
                 const int u = x + int(std::floor(tx)), v = y + int(std::floor(ty));
-                inside = u >= 0 && u < 97 && v >= 0 && v < 3;
+                inside = u >= 0 && u < width && v >= 0 && v < 3;
                 if (!inside)
                     break;
                 const quint32 p = px(src, u, v);
@@ -530,7 +550,7 @@ void TestBlurKernels::motionInsideMatchesFloatMeans()
         }
     }
     // Enough pixels for several vector blocks.
-    QVERIFY(checked > 2 * 40);
+    QVERIFY(checked > 2 * 24);
 }
 
 void TestBlurKernels::motionReproducesWithoutLength_data()

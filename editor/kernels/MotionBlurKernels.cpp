@@ -357,10 +357,10 @@ bool hasAvx2()
 
 // Pixels x0 .. x0 + count - 1 of a row, all with their paths inside: whole vector blocks; returns
 // how many were written.
-int motionRunVector(const Motion& m, const Path& path, const quint32* at, quint32* out, int count)
+int motionRunVector(const Motion& m, const Path& path, const qsizetype* words, const quint32* at, quint32* out,
+                    int count)
 {
     const float kappa = path.kappa;
-    const qsizetype* words = path.words.data();
     if (hasAvx2()) {
         if (path.opaque.total > 0) {
             const int done = count / 8 * 8;
@@ -378,9 +378,44 @@ int motionRunVector(const Motion& m, const Path& path, const quint32* at, quint3
 #pragma GCC diagnostic pop
 #endif
 
-void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, quint32* out)
+// The columns whose paths stay inside the picture across, and the border rule's column of every
+// other column's samples, the same on every row (none when the table would be too large).
+struct Columns {
+    int from = 0;
+    int to = 0;
+    std::vector<int> edges; // (edge column) x n, the left edge's columns first
+    std::vector<qsizetype> rowWords; // a row's sample offsets from the picture's start
+
+    void build(const Motion& m, const Path& path, int w)
+    {
+        from = std::min(w, std::max(0, -path.minX));
+        to = std::max(from, std::min(w, w - path.maxX));
+        const qint64 count = qint64(from + w - to) * m.n;
+        try {
+            rowWords.resize(size_t(m.n));
+            if (count > (qint64(1) << 22))
+                return;
+            edges.resize(size_t(count));
+        } catch (const std::bad_alloc&) {
+            edges.clear();
+            return;
+        }
+        size_t i = 0;
+        for (int x = 0; x < w; ++x) {
+            if (x == from)
+                x = to;
+            if (x >= w)
+                break;
+            for (size_t k = 0; k < size_t(m.n); ++k)
+                edges[i++] = pathIndex(x, path.floorX[k], path.ceilX[k], w);
+        }
+    }
+};
+
+void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, Columns* columns,
+               quint32* out)
 {
-    if (!path) {
+    if (!path || columns->rowWords.size() != size_t(m.n)) {
         // No room for the tables (a path of absurd length): the offsets are worked out per sample.
         for (int x = 0; x < w; ++x) {
             float tx = 0, ty = 0;
@@ -394,34 +429,38 @@ void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const P
         }
         return;
     }
-    const bool rowInside = y + path->minY >= 0 && y + path->maxY < h;
+    // The row each sample comes from (the border rule's where the path leaves the picture), plus
+    // its column step: inside the columns from..to a sample of x is at x past it.
+    qsizetype* rowWords = columns->rowWords.data();
+    for (size_t k = 0; k < size_t(m.n); ++k)
+        rowWords[k] = qsizetype(pathIndex(y, path->floorY[k], path->ceilY[k], h)) * w + path->floorX[k];
+    const int from = columns->from, to = columns->to;
+    int x = from;
 #if DMX_MOTION_VECTOR
-    // The pixels whose whole path lies inside run in vector blocks.
-    int insideFrom = -1, insideCount = 0;
-    if (rowInside) {
-        insideFrom = std::max(0, -path->minX);
-        insideCount = std::max(0, w - path->maxX - insideFrom);
-        if (insideCount > 0)
-            insideCount = motionRunVector(m, *path, src + qsizetype(y) * w + insideFrom, out + insideFrom,
-                                          insideCount);
+    // The columns whose whole path lies inside run in vector blocks.
+    if (to > from)
+        x += motionRunVector(m, *path, rowWords, src + from, out + from, to - from);
+#endif
+    for (; x < to; ++x) {
+        const quint32* at = src + x;
+        out[x] = motionMean(m, [&](int k) { return at[rowWords[size_t(k)]]; });
     }
-#endif
-    for (int x = 0; x < w; ++x) {
-#if DMX_MOTION_VECTOR
-        if (x == insideFrom && insideCount > 0) {
-            x += insideCount - 1;
-            continue;
-        }
-#endif
-        if (rowInside && x + path->minX >= 0 && x + path->maxX < w) {
-            const quint32* at = src + qsizetype(y) * w + x;
-            out[x] = motionMean(m, [&](int k) { return at[path->words[size_t(k)]]; });
+    const int* edge = columns->edges.empty() ? nullptr : columns->edges.data();
+    for (x = 0; x < w; ++x) {
+        if (x == from)
+            x = to;
+        if (x >= w)
+            break;
+        if (edge) {
+            out[x] = motionMean(m, [&](int k) {
+                return src[rowWords[size_t(k)] - path->floorX[size_t(k)] + edge[size_t(k)]];
+            });
+            edge += m.n;
             continue;
         }
         out[x] = motionMean(m, [&](int k) {
             const int u = pathIndex(x, path->floorX[size_t(k)], path->ceilX[size_t(k)], w);
-            const int v = pathIndex(y, path->floorY[size_t(k)], path->ceilY[size_t(k)], h);
-            return src[qsizetype(v) * w + u];
+            return src[rowWords[size_t(k)] - path->floorX[size_t(k)] + u];
         });
     }
 }
@@ -485,6 +524,9 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     Path path;
     const bool tabled = path.build(m, w);
+    Columns columns;
+    if (tabled)
+        columns.build(m, path, w);
     // Bands share out the rows as they go, so one held up on a busy machine does not hold up the
     // rest. A run covers twice the rows its paths reach, so most rows it reads stay in the cache.
     const int reach = tabled ? path.maxY - path.minY : 0;
@@ -492,7 +534,7 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     KernelRows::forEachSharedRow(
             req, start, end, h, worker,
             [&](int y, const quint32*, quint32*) {
-                motionRow(src, w, h, y, m, tabled ? &path : nullptr, dst + qsizetype(y) * w);
+                motionRow(src, w, h, y, m, tabled ? &path : nullptr, &columns, dst + qsizetype(y) * w);
             },
             run);
 }

@@ -244,6 +244,9 @@ inline bool checkOutput(const std::string& name, int worst, int bound)
     return worst <= bound;
 }
 
+// The goal of every ratio line that sets none: at least as fast as its peer.
+constexpr double kDefaultGoal = 1.0;
+
 // The least ratio (peer time / ours) a comparison is meant to reach; shown in the summary.
 inline void setGoal(const std::string& ratioName, double leastRatio)
 {
@@ -291,12 +294,11 @@ double timeReference(benchmark::State& state, const std::string& name, F&& run, 
 inline void printSummary()
 {
     for (const auto& [name, c] : comparisons()) {
+        // A line without a goal of its own is meant to reach its peer at least.
         const auto g = ledger().goals.find(name);
-        if (g == ledger().goals.end())
-            std::printf("summary\t%s\tratio %.2f\t-\t-\n", name.c_str(), c.ratio);
-        else
-            std::printf("summary\t%s\tratio %.2f\t>= %.2f\t%s\n", name.c_str(), c.ratio, g->second,
-                        c.ratio >= g->second ? "pass" : "miss");
+        const double goal = g == ledger().goals.end() ? kDefaultGoal : g->second;
+        std::printf("summary\t%s\tratio %.2f\t>= %.2f\t%s\n", name.c_str(), c.ratio, goal,
+                    c.ratio >= goal ? "pass" : "miss");
     }
     for (const auto& r : ledger().references) {
         if (r.goalMs > 0)

@@ -205,7 +205,9 @@ void BM_MotionBlur(benchmark::State& state)
     const MotionLine line = motionLine(amount, angle);
     KernelRun ours;
     ours.kernel = QStringLiteral("MotionBlur");
-    compareWith(state, "motionblur_amount" + std::to_string(amount) + "_angle" + std::to_string(angle), ours,
+    const std::string name = "motionblur_amount" + std::to_string(amount) + "_angle" + std::to_string(angle);
+    BenchSupport::setGoal(name, 1.2);
+    compareWith(state, name, ours,
                 {{QStringLiteral("amount"), amount}, {QStringLiteral("angle"), angle}},
                 [line](const cv::Mat& in, cv::Mat& out) { lineBlurPeer(line, in, out); }, kMotionBound);
 }

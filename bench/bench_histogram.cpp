@@ -182,6 +182,8 @@ void BM_HistogramRgb(benchmark::State& state)
                 calcChannel(in, c, hist, c > 0);
             benchmark::DoNotOptimize(hist.data);
         });
+    if (threads == 1)
+        BenchSupport::setGoal("histogram_rgb_threads_1", 1.1);
     double differences = 0;
     for (int i = 0; i < 256; ++i)
         differences += worker.counts[i] != int(hist.at<float>(i)) ? 1 : 0;

@@ -118,6 +118,8 @@ void BM_LocalLevel(benchmark::State& state)
             benchmark::DoNotOptimize(median.data);
         });
     g_ours[radius] = c.oursMs;
+    if (radius == 10)
+        BenchSupport::setGoal(name, 1.1);
     const BenchSupport::Sample grid{QRect(QPoint(3, 7), QPoint(kWidth - 1, kHeight - 1)), kWidth / 11, kHeight / 9, 4};
     BenchSupport::checkDifference(name, BenchSupport::pixelDifference(worker.out, grid, [&](int x, int y) {
         return expectedPixel(src, x, y, radius);

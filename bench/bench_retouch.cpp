@@ -1,8 +1,11 @@
 // The retouching tools on a 24-megapixel picture, as the brushes run them:
 //   inpaint_24mp        the spot-healing brush's default (patch inpainting in bands, three passes)
-//                       on a brushed hole, beside cv::inpaint (TELEA, radius 3) filling the same
-//                       hole of the same BGRA picture; both are checked by the hole's mean error
-//                       against the picture before the hole was cut.
+//                       on a brushed hole: a reference time, with cv::inpaint (TELEA, radius 3)
+//                       filling the same hole of the same BGRA picture timed beside it
+//                       ("inpaint_24mp_telea"). TELEA diffuses, a cheaper method than a patch
+//                       search, and the packaged patch-based peers (xphoto's shift map) take
+//                       seconds a megapixel, so there is no ratio. Both are checked by the hole's
+//                       mean error against the picture before the hole was cut.
 //   floodfill_24mp      the fill worker flooding the background from one click (the Lab table made
 //                       afresh, as for a new photo), beside cv::floodFill into a mask (after its
 //                       conversion to the three channels it takes); on a picture
@@ -105,17 +108,18 @@ void BM_Inpaint(benchmark::State& state)
     const cv::Mat hole(kHeight, kWidth, CV_8UC1, const_cast<uchar*>(mask.constBits()), size_t(mask.bytesPerLine()));
     QImage ours;
     cv::Mat peer;
-    BenchSupport::compare(
-            state, "inpaint_24mp", [&] { ours = worker.process(holed, parameters, 0, 100); },
-            [&] {
-                cv::Mat bgr, filled, out;
-                cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
-                cv::inpaint(bgr, hole, filled, 3, cv::INPAINT_TELEA);
-                cv::cvtColor(filled, out, cv::COLOR_BGR2BGRA);
-                peer = out;
-            });
+    const auto runPeer = [&] {
+        cv::Mat bgr, filled, out;
+        cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
+        cv::inpaint(bgr, hole, filled, 3, cv::INPAINT_TELEA);
+        cv::cvtColor(filled, out, cv::COLOR_BGR2BGRA);
+        peer = out;
+    };
+    BenchSupport::timeReference(state, "inpaint_24mp", [&] { ours = worker.process(holed, parameters, 0, 100); });
     worker.setController(nullptr);
-    BenchSupport::setGoal("inpaint_24mp", 1.0);
+    const double peerMs = BenchSupport::medianMs(runPeer);
+    BenchSupport::reference("inpaint_24mp_telea", peerMs);
+    std::printf("inpaint_24mp: TELEA (a cheaper method) %.1f ms beside ours\n", peerMs);
     const QImage peerImage(peer.data, kWidth, kHeight, int(peer.step), QImage::Format_ARGB32_Premultiplied);
     const double oursError = holeError(ours, picture(), mask);
     const double peerError = holeError(peerImage, picture(), mask);

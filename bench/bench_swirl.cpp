@@ -1,6 +1,7 @@
 // "Swirl" on a 24-megapixel picture beside OpenCV's cv::remap (INTER_CUBIC, mirrored border)
-// over a map of the same positions computed before the runs, both with the same thread count.
-// Prints "ratio swirl_24mp: R", R = OpenCV's time / ours.
+// over a map of the same positions, both with the same thread count. As ours works out its
+// positions each run, the peer builds its map each run too (in row strips on OpenCV's threads),
+// then remaps. Prints "ratio swirl_24mp: R", R = OpenCV's time / ours.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -42,19 +43,26 @@ void BM_Swirl(benchmark::State& state)
     run.destination = &ours;
     run.setController(&controller());
 
-    // The peer gets the swirl's sample positions for free: only the resampling is timed.
+    // The peer's map: each position turned about the centre by the twist angle at its distance.
     const int cx = kWidth / 2, cy = kHeight / 2, radius = std::min(kHeight / 4, kWidth / 4);
-    cv::Mat mapX(kHeight, kWidth, CV_32FC1), mapY(kHeight, kWidth, CV_32FC1);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* mx = mapX.ptr<float>(y);
-        auto* my = mapY.ptr<float>(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
-            const double t = std::atan2(dy, dx) + kAmount * M_PI / 180 * d / radius;
-            mx[x] = float(std::cos(t) * d + cx);
-            my[x] = float(std::sin(t) * d + cy);
-        }
-    }
+    cv::Mat mapX, mapY;
+    const auto buildMap = [&] {
+        mapX.create(kHeight, kWidth, CV_32FC1);
+        mapY.create(kHeight, kWidth, CV_32FC1);
+        cv::parallel_for_(cv::Range(0, kHeight), [&](const cv::Range& rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                auto* mx = mapX.ptr<float>(y);
+                auto* my = mapY.ptr<float>(y);
+                for (int x = 0; x < kWidth; ++x) {
+                    const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+                    const double t = kAmount * M_PI / 180 * d / radius;
+                    const double sine = std::sin(t), cosine = std::cos(t);
+                    mx[x] = float(dx * cosine - dy * sine + cx);
+                    my[x] = float(dx * sine + dy * cosine + cy);
+                }
+            }
+        });
+    };
     const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
                      size_t(src.bytesPerLine()));
     cv::Mat out(kHeight, kWidth, CV_8UC4);
@@ -66,6 +74,7 @@ void BM_Swirl(benchmark::State& state)
         },
         [&] {
             cv::setNumThreads(threads());
+            buildMap();
             cv::remap(in, out, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REFLECT);
             benchmark::DoNotOptimize(out.data);
         });

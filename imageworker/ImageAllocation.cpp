@@ -12,24 +12,53 @@ void freeWorkImage(void* data)
     std::free(data);
 }
 
+// Rows padded to 32 bits, as QImage lays them out itself.
+qint64 paddedBytesPerLine(const QSize& size, QImage::Format format)
+{
+    return ((qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) >> 5) << 2;
+}
+
+// The image over data (taken over, freed with it), or null with data freed.
+QImage imageOver(void* data, const QSize& size, qint64 bytesPerLine, QImage::Format format)
+{
+    QImage image(static_cast<uchar*>(data), size.width(), size.height(), qsizetype(bytesPerLine), format,
+                 freeWorkImage, data);
+    if (image.isNull())
+        std::free(data);
+    return image;
+}
+
 } // namespace
 
 QImage newWorkImage(const QSize& size, QImage::Format format)
 {
     if (size.isEmpty() || format == QImage::Format_Invalid)
         return QImage();
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    // Rows padded to 32 bits, as QImage lays them out itself.
-    const qint64 bytesPerLine = ((qint64(size.width()) * depth + 31) >> 5) << 2;
+    const qint64 bytesPerLine = paddedBytesPerLine(size, format);
     const qint64 bytes = bytesPerLine * size.height();
     if (bytes < qint64(kLargeBlockBytes) || bytesPerLine > std::numeric_limits<int>::max())
         return QImage(size, format);
     void* data = allocateLargeBlock(size_t(bytes));
     if (!data)
         return QImage(size, format);
-    QImage image(static_cast<uchar*>(data), size.width(), size.height(), qsizetype(bytesPerLine), format,
-                 freeWorkImage, data);
-    if (image.isNull())
-        std::free(data);
-    return image;
+    return imageOver(data, size, bytesPerLine, format);
+}
+
+QImage newClearWorkImage(const QSize& size, QImage::Format format)
+{
+    if (size.isEmpty() || format == QImage::Format_Invalid)
+        return QImage();
+    const qint64 bytesPerLine = paddedBytesPerLine(size, format);
+    const qint64 bytes = bytesPerLine * size.height();
+    if (bytes < qint64(kLargeBlockBytes) || bytesPerLine > std::numeric_limits<int>::max()) {
+        QImage image(size, format);
+        if (!image.isNull())
+            image.fill(0);
+        return image;
+    }
+    // Left on small pages: a frame drawn down both sides would otherwise fault in every 2 MB.
+    void* data = std::calloc(size_t(bytes), 1);
+    if (!data)
+        return QImage();
+    return imageOver(data, size, bytesPerLine, format);
 }

@@ -8,3 +8,8 @@
 // page fault per 2 MB instead of one per 4 KB; smaller ones are ordinary QImages. Null when the
 // size is empty or the memory is not there.
 QImage newWorkImage(const QSize& size, QImage::Format format);
+
+// A new image of all-zero bytes (transparent black for the ARGB formats). Large ones are fresh
+// pages the kernel maps zeroed on first touch, so a picture drawn only in part never touches
+// the rest; smaller ones are filled. Null when the size is empty or the memory is not there.
+QImage newClearWorkImage(const QSize& size, QImage::Format format);

@@ -21,10 +21,28 @@ double unit(double v)
     return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
 }
 
+// floor(v * 255 + 0.5) held to 0..255; between 1 and 255 the floor is the truncation, so no
+// library call is needed.
 int nearestByte(float v)
 {
-    const float n = std::floor(v * 255.0f + 0.5f);
-    return n <= 0.0f ? 0 : (n >= 255.0f ? 255 : int(n));
+    const float n = v * 255.0f + 0.5f;
+    return n < 1.0f ? 0 : (n >= 255.0f ? 255 : int(n));
+}
+
+// i / 255.0f for the bytes, worked out once: the same floats as the division.
+struct ByteUnits {
+    float value[256];
+    ByteUnits()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = float(i) / 255.0f;
+    }
+};
+
+inline float byteUnit(int i)
+{
+    static const ByteUnits units;
+    return i >= 0 && i <= 255 ? units.value[i] : float(i) / 255.0f;
 }
 
 // Positions outside 0..1 (or not a number) are not stops: QGradient would only warn about them.
@@ -188,8 +206,8 @@ QGradient tintAndMerge(const QGradient& color, const QGradient& opacity, const Q
 
 void setLum(int& red, int& green, int& blue, int luminance)
 {
-    float c[3] = {red / 255.0f, green / 255.0f, blue / 255.0f};
-    const float d = luminance / 255.0f - (0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]);
+    float c[3] = {byteUnit(red), byteUnit(green), byteUnit(blue)};
+    const float d = byteUnit(luminance) - (0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]);
     for (float& v : c)
         v += d;
     const float l = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];

@@ -3,14 +3,18 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 #include "common/pickers/Lut.h"
+#include "imageworker/ImageAllocation.h"
 
 #include <atomic>
 
 QImage FilterLutWorker::applyLut(const QImage& image, Lut& lut, int progressFrom, int progressTo)
 {
     const QImage source = premultipliedArgb(image);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (source.isNull())
+        return QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    // On huge pages where large: the bands' first writes fault once per 2 MB, not per 4 KB.
+    QImage result = newWorkImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
         return result;
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Lut");

@@ -178,16 +178,27 @@ void kernelHistogramRGB(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const auto* src = static_cast<const uchar*>(qvariant_cast<void*>(band.value(QStringLiteral("src"))));
     if (!target || !src || bytes < 3)
         return;
-    // One table per byte position: the three counts of a pixel, often of one value, then do
-    // not wait on each other. They are summed into the caller's single table.
-    qint32 local[3][256] = {};
+    // One table per byte position and per pixel of four in a row: the counts of a pixel and of
+    // its neighbours, often of one value in a photo, then do not wait on each other. They are
+    // summed into the caller's single table.
+    constexpr int kSets = 4;
+    qint32 local[kSets][3][256] = {};
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int r = start; r < end; ++r) {
         const uchar* p = src + qsizetype(r) * width * bytes;
-        for (int x = 0; x < width; ++x, p += bytes) {
-            ++local[0][p[0]];
-            ++local[1][p[1]];
-            ++local[2][p[2]];
+        int x = 0;
+        for (; x + kSets <= width; x += kSets, p += kSets * bytes) {
+            for (int j = 0; j < kSets; ++j) {
+                const uchar* q = p + j * bytes;
+                ++local[j][0][q[0]];
+                ++local[j][1][q[1]];
+                ++local[j][2][q[2]];
+            }
+        }
+        for (; x < width; ++x, p += bytes) {
+            ++local[0][0][p[0]];
+            ++local[0][1][p[1]];
+            ++local[0][2][p[2]];
         }
         // The rows counted before a cancel still reach the caller's table.
         if (worker->isCanceled())
@@ -198,7 +209,8 @@ void kernelHistogramRGB(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     if (mutex)
         mutex->lock();
     for (int i = 0; i < 256; ++i)
-        target[i] += local[0][i] + local[1][i] + local[2][i];
+        for (int j = 0; j < kSets; ++j)
+            target[i] += local[j][0][i] + local[j][1][i] + local[j][2][i];
     if (mutex)
         mutex->unlock();
 }

@@ -130,10 +130,10 @@ inline bool sharedRowSpan(const FilterThreadWorkerReq* req, int start, int end, 
 // Runs row(y, in, out) as forEachRow does, but with more than one band at work every band takes
 // runs of rows from the span all bands cover until none are left, so a band held up on a busy
 // machine does not hold up the rest; its progress still counts its own share. limit is the
-// last row any band may reach.
+// last row any band may reach; run is how many rows a band takes at a time.
 template <class Row>
 void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit, FilterThreadWorker* worker,
-                      Row&& row)
+                      Row&& row, int run = kSharedRowRun)
 {
     int first = start, last = end;
     if (!sharedRowSpan(req, start, end, limit, &first, &last)) {
@@ -144,11 +144,12 @@ void forEachSharedRow(FilterThreadWorkerReq* req, int start, int end, int limit,
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     takeRowRuns(
-        last, end - start, worker, [&] { return first + req->rowsTaken.take(kSharedRowRun); },
+        last, end - start, worker, [&] { return first + req->rowsTaken.take(run); },
         [&](int from, int to) {
             for (int y = from; y < to; ++y)
                 row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
-        });
+        },
+        run);
 }
 
 // Runs row(y) over rows start..end, counting progress per row when reports is set, and stops

@@ -59,15 +59,20 @@ DMX_LEVEL_CLONES void addCounts(qint32* __restrict counts, const quint16* __rest
 // between them.
 // The first bin (of first .. last, stepping by step) at which the running count passes t, or
 // -1; whole blocks of 16 bins that cannot pass it are skipped in one sum.
+// blocks, where given, holds the 16 block sums already.
 template <typename Count>
-int passingBin(const Count* counts, qint64 t, bool upward)
+int passingBin(const Count* counts, const qint32* blocks, qint64 t, bool upward)
 {
     qint64 sum = 0;
     for (int block = 0; block < 16; ++block) {
         const int base = upward ? block * 16 : 240 - block * 16;
         qint64 blockSum = 0;
-        for (int i = 0; i < 16; ++i)
-            blockSum += counts[base + i];
+        if (blocks) {
+            blockSum = blocks[base >> 4];
+        } else {
+            for (int i = 0; i < 16; ++i)
+                blockSum += counts[base + i];
+        }
         if (sum + blockSum <= t) {
             sum += blockSum;
             continue;
@@ -84,17 +89,18 @@ int passingBin(const Count* counts, qint64 t, bool upward)
 
 // The darkest and brightest levels with more than t pixels beyond them (the darkest below 255,
 // the brightest above 0), and the pixel stretched between them.
+// level is p's luminance where known, else -1.
 template <typename Count>
-quint32 stretched(const Count* counts, qint64 t, quint32 p)
+quint32 stretched(const Count* counts, const qint32* blocks, qint64 t, quint32 p, int level = -1)
 {
-    const int darkest = passingBin(counts, t, true);
+    const int darkest = passingBin(counts, blocks, t, true);
     const int lo = darkest >= 0 && darkest < 255 ? darkest : 255;
-    const int brightest = passingBin(counts, t, false);
+    const int brightest = passingBin(counts, blocks, t, false);
     const int hi = brightest >= 1 ? brightest : 0;
     const quint32 a = p >> 24;
     int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
     if (hi > lo && !(lo == 0 && hi == 255)) {
-        const int lum = lumOf(p);
+        const int lum = level >= 0 ? level : lumOf(p);
         // 254, not 255: the top of the stretch stays one level below white.
         const int target = lum < lo ? 0 : lum > hi ? 255 : (lum - lo) * 254 / (hi - lo);
         ColorUtil::setLum(r, g, b, target);
@@ -106,33 +112,59 @@ quint32 stretched(const Count* counts, qint64 t, quint32 p)
 // The same windows counted through one histogram per column over the window's rows: the column
 // histograms move down a row by two counts each, the window along a row by two histograms.
 // A column's counts (at most 2r + 1) fit 16 bits, which halves what each step reads, and the
-// window's 32 bits while (2r + 1)^2 does; the caller keeps to both.
+// window's 32 bits while (2r + 1)^2 does; the caller keeps to both. Each column also keeps its
+// 16 block sums, and the window with them, so finding the passing bins reads 16 sums and one
+// block rather than every bin up to them.
 void localLevelsByColumns(const quint32* src, quint32* dst, int w, int h, int radius, qint64 t, int start, int end,
                           FilterThreadWorker* worker)
 {
     std::vector<quint16> columns(size_t(w) * 256, 0);
-    auto addLine = [&](int line, int step) {
-        const quint32* in = src + qsizetype(reflect(line, h)) * w;
-        for (int x = 0; x < w; ++x)
-            columns[size_t(x) * 256 + size_t(lumOf(in[x]))] += quint16(step);
+    std::vector<quint16> columnBlocks(size_t(w) * 16, 0);
+    // The luminance of the window's lines and the one leaving it, each worked out once as it
+    // enters: 2r + 2 rows kept round.
+    const qint64 span = 2 * qint64(radius) + 2;
+    std::vector<uchar> levels(size_t(span) * size_t(w));
+    auto levelRow = [&](int line) { return levels.data() + size_t(((line % span) + span) % span) * size_t(w); };
+    auto addLine = [&](int line, int step, bool entering) {
+        uchar* level = levelRow(line);
+        if (entering) {
+            const quint32* in = src + qsizetype(reflect(line, h)) * w;
+            for (int x = 0; x < w; ++x)
+                level[x] = uchar(lumOf(in[x]));
+        }
+        for (int x = 0; x < w; ++x) {
+            columns[size_t(x) * 256 + level[x]] += quint16(step);
+            columnBlocks[size_t(x) * 16 + size_t(level[x] >> 4)] += quint16(step);
+        }
     };
     for (int i = -radius; i <= radius; ++i)
-        addLine(start + i, 1);
+        addLine(start + i, 1, true);
     alignas(32) qint32 counts[256];
+    alignas(32) qint32 blocks[16];
     for (int y = start; y < end; ++y) {
         if (y > start) {
-            addLine(y - 1 - radius, -1);
-            addLine(y + radius, 1);
+            addLine(y - 1 - radius, -1, false);
+            addLine(y + radius, 1, true);
         }
         std::fill(counts, counts + 256, 0);
-        for (int x = -radius - 1; x <= radius - 1; ++x)
+        std::fill(blocks, blocks + 16, 0);
+        for (int x = -radius - 1; x <= radius - 1; ++x) {
             addCounts(counts, columns.data() + size_t(reflect(x, w)) * 256);
+            const quint16* column = columnBlocks.data() + size_t(reflect(x, w)) * 16;
+            for (int i = 0; i < 16; ++i)
+                blocks[i] += column[i];
+        }
         const quint32* in = src + qsizetype(y) * w;
+        const uchar* level = levelRow(y);
         quint32* out = dst + qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
-            slideCounts(counts, columns.data() + size_t(reflect(x + radius, w)) * 256,
-                        columns.data() + size_t(reflect(x - radius - 1, w)) * 256);
-            out[x] = stretched(counts, t, in[x]);
+            const size_t entering = size_t(reflect(x + radius, w)), leaving = size_t(reflect(x - radius - 1, w));
+            slideCounts(counts, columns.data() + entering * 256, columns.data() + leaving * 256);
+            const quint16* enteringBlocks = columnBlocks.data() + entering * 16;
+            const quint16* leavingBlocks = columnBlocks.data() + leaving * 16;
+            for (int i = 0; i < 16; ++i)
+                blocks[i] += qint32(enteringBlocks[i]) - qint32(leavingBlocks[i]);
+            out[x] = stretched(counts, blocks, t, in[x], level[x]);
         }
         worker->stepProgress(1);
     }
@@ -203,7 +235,7 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
                 --counts[lumOf(line[leaving])];
                 ++counts[lumOf(line[entering])];
             }
-            out[x] = stretched(counts.data(), t, in[x]);
+            out[x] = stretched(counts.data(), nullptr, t, in[x]);
         }
         worker->stepProgress(1);
     }

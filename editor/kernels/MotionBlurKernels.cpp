@@ -124,6 +124,52 @@ float motionKappa(const Motion& m)
     return kappa;
 }
 
+// For opaque paths the alpha-weighted float sums are 255 times whole sums of the channels: with
+// the first weight `first / scale` (scale 1, 2, 4 or 8, so that `first` is whole), every float
+// term and partial sum is exact while 255 x total fits 16 bits, and so is sr / sigma = S / total.
+// S / total lies at least 1 / (2 total) from any half it is not on, far beyond the floats'
+// rounding, so motionMean's int(S / total + 0.5f) is floor((S + total / 2) / total), which a
+// 16-bit multiply by `magic` and a shift give.
+struct OpaqueSums {
+    int first = 0; // the first sample's weight times scale
+    int scale = 0;
+    int total = 0; // kappa times scale; 0 when the 16-bit road does not hold
+    int magic = 0;
+    int shift = 0;
+};
+
+OpaqueSums opaqueSums(const Motion& m)
+{
+    OpaqueSums o;
+    for (int scale = 1; scale <= 8; scale *= 2) {
+        const float f = m.first * float(scale);
+        if (f == std::floor(f) && f < 65536.0f) {
+            o.first = int(f);
+            o.scale = scale;
+            break;
+        }
+    }
+    if (o.scale == 0 || m.n > 65536)
+        return o;
+    const qint64 total = qint64(o.first) + qint64(o.scale) * (m.n - 1);
+    const qint64 largest = 255 * total + total / 2;
+    if (largest > 0xffff)
+        return o;
+    // The most precise multiplier that fits 16 bits, checked over every value the sums reach
+    // (less precise ones fail where it does; a few totals near 256 have none).
+    int shift = 15;
+    while (shift > 0 && ((qint64(1) << (16 + shift)) + total - 1) / total > 0xffff)
+        --shift;
+    const qint64 magic = ((qint64(1) << (16 + shift)) + total - 1) / total;
+    for (qint64 v = 0; v <= largest; ++v)
+        if (((v * magic) >> (16 + shift)) != v / total)
+            return o;
+    o.total = int(total);
+    o.magic = int(magic);
+    o.shift = shift;
+    return o;
+}
+
 // The path's offsets, the same for every pixel: floor and ceil of each step's float offset,
 // and the word offset of the sample for pixels whose whole path lies inside the picture.
 struct Path {
@@ -131,6 +177,7 @@ struct Path {
     std::vector<qsizetype> words;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     float kappa = 0;
+    OpaqueSums opaque;
 
     bool build(const Motion& m, int w)
     {
@@ -158,6 +205,7 @@ struct Path {
             ty += m.dy;
         }
         kappa = motionKappa(m);
+        opaque = opaqueSums(m);
         return true;
     }
 };
@@ -262,6 +310,45 @@ void motionRunSse(const Motion& m, float kappa, const quint32* at, const qsizety
         DMX_MOTION_MEAN_LANES(Sse, m, kappa, at + i, words, out + i);
 }
 
+// Eight pixels at a time, their paths inside: blue and red, green and alpha summed in 16-bit
+// lanes and divided as OpaqueSums says. A block with any sample not opaque takes motionMean.
+__attribute__((target("avx2"))) void motionOpaqueRunAvx2(const Motion& m, const OpaqueSums& o, const quint32* at,
+                                                         const qsizetype* words, quint32* out, int count)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i firstWeight = _mm256_set1_epi16(short(o.first));
+    const __m256i scale = _mm256_set1_epi16(short(o.scale));
+    const __m256i opaque = _mm256_set1_epi16(short(255 * o.total));
+    const __m256i half = _mm256_set1_epi16(short(o.total / 2));
+    const __m256i magic = _mm256_set1_epi16(short(o.magic));
+    const __m128i shift = _mm_cvtsi32_si128(o.shift);
+    // The alpha lanes' bytes in a 16-bit compare's byte mask.
+    constexpr int kAlphaBytes = int(0xCCCCCCCCu);
+    for (int i = 0; i + 8 <= count; i += 8) {
+        const quint32* p = at + i;
+        __m256i blueRed = _mm256_setzero_si256(), greenAlpha = _mm256_setzero_si256();
+        for (int k = 1; k < m.n; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + words[k]));
+            blueRed = _mm256_add_epi16(blueRed, _mm256_and_si256(v, low));
+            greenAlpha = _mm256_add_epi16(greenAlpha, _mm256_srli_epi16(v, 8));
+        }
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + words[0]));
+        blueRed = _mm256_add_epi16(_mm256_mullo_epi16(blueRed, scale),
+                                   _mm256_mullo_epi16(_mm256_and_si256(v0, low), firstWeight));
+        greenAlpha = _mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, scale),
+                                      _mm256_mullo_epi16(_mm256_srli_epi16(v0, 8), firstWeight));
+        if ((_mm256_movemask_epi8(_mm256_cmpeq_epi16(greenAlpha, opaque)) & kAlphaBytes) != kAlphaBytes) {
+            for (int j = 0; j < 8; ++j)
+                out[i + j] = motionMean(m, [&](int k) { return p[j + words[size_t(k)]]; });
+            continue;
+        }
+        // Each mean is at most 255, the opaque alpha itself: no clamp to alpha is needed.
+        const __m256i br = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(blueRed, half), magic), shift);
+        const __m256i ga = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(greenAlpha, half), magic), shift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(br, _mm256_slli_epi16(ga, 8)));
+    }
+}
+
 bool hasAvx2()
 {
     static const bool available = __builtin_cpu_supports("avx2");
@@ -270,9 +357,16 @@ bool hasAvx2()
 
 // Pixels x0 .. x0 + count - 1 of a row, all with their paths inside: whole vector blocks; returns
 // how many were written.
-int motionRunVector(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out, int count)
+int motionRunVector(const Motion& m, const Path& path, const qsizetype* words, const quint32* at, quint32* out,
+                    int count)
 {
+    const float kappa = path.kappa;
     if (hasAvx2()) {
+        if (path.opaque.total > 0) {
+            const int done = count / 8 * 8;
+            motionOpaqueRunAvx2(m, path.opaque, at, words, out, done);
+            return done;
+        }
         const int done = count / Avx2::lanes * Avx2::lanes;
         motionRunAvx2(m, kappa, at, words, out, done);
         return done;
@@ -284,9 +378,44 @@ int motionRunVector(const Motion& m, float kappa, const quint32* at, const qsize
 #pragma GCC diagnostic pop
 #endif
 
-void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, quint32* out)
+// The columns whose paths stay inside the picture across, and the border rule's column of every
+// other column's samples, the same on every row (none when the table would be too large).
+struct Columns {
+    int from = 0;
+    int to = 0;
+    std::vector<int> edges; // (edge column) x n, the left edge's columns first
+    std::vector<qsizetype> rowWords; // a row's sample offsets from the picture's start
+
+    void build(const Motion& m, const Path& path, int w)
+    {
+        from = std::min(w, std::max(0, -path.minX));
+        to = std::max(from, std::min(w, w - path.maxX));
+        const qint64 count = qint64(from + w - to) * m.n;
+        try {
+            rowWords.resize(size_t(m.n));
+            if (count > (qint64(1) << 22))
+                return;
+            edges.resize(size_t(count));
+        } catch (const std::bad_alloc&) {
+            edges.clear();
+            return;
+        }
+        size_t i = 0;
+        for (int x = 0; x < w; ++x) {
+            if (x == from)
+                x = to;
+            if (x >= w)
+                break;
+            for (size_t k = 0; k < size_t(m.n); ++k)
+                edges[i++] = pathIndex(x, path.floorX[k], path.ceilX[k], w);
+        }
+    }
+};
+
+void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, Columns* columns,
+               quint32* out)
 {
-    if (!path) {
+    if (!path || columns->rowWords.size() != size_t(m.n)) {
         // No room for the tables (a path of absurd length): the offsets are worked out per sample.
         for (int x = 0; x < w; ++x) {
             float tx = 0, ty = 0;
@@ -300,34 +429,38 @@ void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const P
         }
         return;
     }
-    const bool rowInside = y + path->minY >= 0 && y + path->maxY < h;
+    // The row each sample comes from (the border rule's where the path leaves the picture), plus
+    // its column step: inside the columns from..to a sample of x is at x past it.
+    qsizetype* rowWords = columns->rowWords.data();
+    for (size_t k = 0; k < size_t(m.n); ++k)
+        rowWords[k] = qsizetype(pathIndex(y, path->floorY[k], path->ceilY[k], h)) * w + path->floorX[k];
+    const int from = columns->from, to = columns->to;
+    int x = from;
 #if DMX_MOTION_VECTOR
-    // The pixels whose whole path lies inside run in vector blocks.
-    int insideFrom = -1, insideCount = 0;
-    if (rowInside) {
-        insideFrom = std::max(0, -path->minX);
-        insideCount = std::max(0, w - path->maxX - insideFrom);
-        if (insideCount > 0)
-            insideCount = motionRunVector(m, path->kappa, src + qsizetype(y) * w + insideFrom, path->words.data(),
-                                          out + insideFrom, insideCount);
+    // The columns whose whole path lies inside run in vector blocks.
+    if (to > from)
+        x += motionRunVector(m, *path, rowWords, src + from, out + from, to - from);
+#endif
+    for (; x < to; ++x) {
+        const quint32* at = src + x;
+        out[x] = motionMean(m, [&](int k) { return at[rowWords[size_t(k)]]; });
     }
-#endif
-    for (int x = 0; x < w; ++x) {
-#if DMX_MOTION_VECTOR
-        if (x == insideFrom && insideCount > 0) {
-            x += insideCount - 1;
-            continue;
-        }
-#endif
-        if (rowInside && x + path->minX >= 0 && x + path->maxX < w) {
-            const quint32* at = src + qsizetype(y) * w + x;
-            out[x] = motionMean(m, [&](int k) { return at[path->words[size_t(k)]]; });
+    const int* edge = columns->edges.empty() ? nullptr : columns->edges.data();
+    for (x = 0; x < w; ++x) {
+        if (x == from)
+            x = to;
+        if (x >= w)
+            break;
+        if (edge) {
+            out[x] = motionMean(m, [&](int k) {
+                return src[rowWords[size_t(k)] - path->floorX[size_t(k)] + edge[size_t(k)]];
+            });
+            edge += m.n;
             continue;
         }
         out[x] = motionMean(m, [&](int k) {
             const int u = pathIndex(x, path->floorX[size_t(k)], path->ceilX[size_t(k)], w);
-            const int v = pathIndex(y, path->floorY[size_t(k)], path->ceilY[size_t(k)], h);
-            return src[qsizetype(v) * w + u];
+            return src[rowWords[size_t(k)] - path->floorX[size_t(k)] + u];
         });
     }
 }
@@ -391,11 +524,19 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     Path path;
     const bool tabled = path.build(m, w);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        motionRow(src, w, h, y, m, tabled ? &path : nullptr, dst + qsizetype(y) * w);
-        worker->stepProgress(1);
-    }
+    Columns columns;
+    if (tabled)
+        columns.build(m, path, w);
+    // Bands share out the rows as they go, so one held up on a busy machine does not hold up the
+    // rest. A run covers twice the rows its paths reach, so most rows it reads stay in the cache.
+    const int reach = tabled ? path.maxY - path.minY : 0;
+    const int run = int(std::clamp<qint64>(2 * qint64(reach), KernelRows::kSharedRowRun, 256));
+    KernelRows::forEachSharedRow(
+            req, start, end, h, worker,
+            [&](int y, const quint32*, quint32*) {
+                motionRow(src, w, h, y, m, tabled ? &path : nullptr, &columns, dst + qsizetype(y) * w);
+            },
+            run);
 }
 
 void kernelRadialBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

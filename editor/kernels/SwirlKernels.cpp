@@ -89,8 +89,7 @@ void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     quint32 samples[kTileColumns];
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y0 = start; y0 < end; y0 += kTileRows) {
-        const int y1 = std::min(end, y0 + kTileRows);
+    const auto tileRow = [&](int y0, int y1) {
         for (int x0 = 0; x0 < dw; x0 += kTileColumns) {
             const int n = std::min(dw - x0, kTileColumns);
             for (int y = y0; y < y1; ++y) {
@@ -110,6 +109,19 @@ void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
                     out[i] = clampToAlpha(samples[i]);
             }
         }
+    };
+    // With more than one band at work the bands take tile rows from all their rows until none
+    // are left, so a band held up on a busy machine does not hold up the rest.
+    int first = start, last = end;
+    if (sharedRowSpan(req, start, end, std::min(h, req->dstHeight), &first, &last)) {
+        takeRowRuns(
+                last, end - start, worker, [&] { return first + req->rowsTaken.take(kTileRows); }, tileRow,
+                kTileRows);
+        return;
+    }
+    for (int y0 = start; y0 < end; y0 += kTileRows) {
+        const int y1 = std::min(end, y0 + kTileRows);
+        tileRow(y0, y1);
         worker->stepProgress(y1 - y0);
     }
 }

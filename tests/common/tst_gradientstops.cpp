@@ -4,6 +4,9 @@
 #include <QVariant>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace CoGradientPolyEngine;
 
 Q_DECLARE_METATYPE(QGradientStops)
@@ -42,6 +45,7 @@ private slots:
     void merge();
     void setLum_data();
     void setLum();
+    void setLumMatchesFloatFormula();
     void tint();
     void hsb_data();
     void hsb();
@@ -153,6 +157,45 @@ void TestGradientStops::setLum()
     QCOMPARE(QColor(r, g, b), out);
     // The result has the luminance asked for, to the nearest level.
     QVERIFY(qAbs(qRound(0.3 * r + 0.59 * g + 0.11 * b) - luminance) <= 1);
+}
+
+// The float formula step by step (channels over 255, the shift, the two clips, rounding to the
+// nearest level held to 0..255) on a grid of colours, every level and two outside the range.
+void TestGradientStops::setLumMatchesFloatFormula()
+{
+    const auto expected = [](int red, int green, int blue, int luminance) {
+        float c[3] = {red / 255.0f, green / 255.0f, blue / 255.0f};
+        const float d = luminance / 255.0f - (0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]);
+        for (float& v : c)
+            v += d;
+        const float l = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+        const float n = std::min({c[0], c[1], c[2]});
+        const float x = std::max({c[0], c[1], c[2]});
+        if (n < 0.0f && l - n > 0.0f)
+            for (float& v : c)
+                v = l + (v - l) * l / (l - n);
+        if (x > 1.0f && x - l > 0.0f)
+            for (float& v : c)
+                v = l + (v - l) * (1.0f - l) / (x - l);
+        int out[3];
+        for (int i = 0; i < 3; ++i) {
+            const float r = std::floor(c[i] * 255.0f + 0.5f);
+            out[i] = r <= 0.0f ? 0 : (r >= 255.0f ? 255 : int(r));
+        }
+        return QColor(out[0], out[1], out[2]);
+    };
+    QVector<int> levels{-20, 300};
+    for (int i = 0; i < 256; ++i)
+        levels << i;
+    for (int red = 0; red < 256; red += 15)
+        for (int green = 3; green < 256; green += 21)
+            for (int blue = 7; blue < 256; blue += 31)
+                for (int luminance : levels) {
+                    int r = red, g = green, b = blue;
+                    CoGradientPolyEngine::setLum(r, g, b, luminance);
+                    if (QColor(r, g, b) != expected(red, green, blue, luminance))
+                        QFAIL(qPrintable(QStringLiteral("%1 %2 %3 to %4").arg(red).arg(green).arg(blue).arg(luminance)));
+                }
 }
 
 void TestGradientStops::tint()

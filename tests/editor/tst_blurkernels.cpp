@@ -192,6 +192,8 @@ private slots:
     void motionWorkedValues();
     void motionInsideMatchesFloatMeans_data();
     void motionInsideMatchesFloatMeans();
+    void motionEdgesFollowBorderRule_data();
+    void motionEdgesFollowBorderRule();
     void motionReproducesWithoutLength_data();
     void motionReproducesWithoutLength();
     void motionPathsStayInside_data();
@@ -474,8 +476,18 @@ void TestBlurKernels::motionWorkedValues()
 void TestBlurKernels::motionInsideMatchesFloatMeans_data()
 {
     QTest::addColumn<int>("angle");
-    QTest::newRow("from the left") << 0;
-    QTest::newRow("from the right") << 180;
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("from the left") << 0 << 120 << 97 << false;
+    QTest::newRow("from the right") << 180 << 120 << 97 << false;
+    // Opaque paths sum in whole numbers: the first weight 2, 2.5 (20 samples), 10 (80 samples),
+    // and 8.875 (71 samples, past what 16 bits hold exactly).
+    QTest::newRow("opaque, 16 samples") << 0 << 120 << 97 << true;
+    QTest::newRow("opaque, 16 samples, from the right") << 180 << 120 << 97 << true;
+    QTest::newRow("opaque, 20 samples") << 0 << 1050 << 97 << true;
+    QTest::newRow("opaque, 80 samples") << 0 << 1000 << 401 << true;
+    QTest::newRow("opaque, 71 samples") << 0 << 890 << 401 << true;
 }
 
 // Pixels whose whole path lies inside the picture, against the alpha-weighted float mean worked
@@ -483,13 +495,23 @@ void TestBlurKernels::motionInsideMatchesFloatMeans_data()
 void TestBlurKernels::motionInsideMatchesFloatMeans()
 {
     QFETCH(int, angle);
-    QImage src = generatedPicture(97, 3, 5);
-    for (int x = 40; x < 70; ++x)
-        reinterpret_cast<quint32*>(src.scanLine(1))[x] = 0;
-    const int amount = 120;
+    QFETCH(int, amount);
+    QFETCH(int, width);
+    QFETCH(bool, opaque);
+    QImage src = generatedPicture(width, 3, 5);
+    if (opaque) {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] |= 0xff000000u;
+        // One clear pixel: its blocks take the weighted means.
+        reinterpret_cast<quint32*>(src.scanLine(2))[width / 2] = 0;
+    } else {
+        for (int x = 40; x < 70; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(1))[x] = 0;
+    }
     const QImage out = banded("MotionBlur", src, {{"amount", amount}, {"angle", angle}}, KernelWorker::Rows);
     QVERIFY(!out.isNull());
-    const float d = float(std::sqrt(double(1) * 1 + double(48) * 48));
+    const float d = float(std::sqrt(double(1) * 1 + double(width / 2) * (width / 2)));
     const float g = float(double(float(amount) * d) / 2500.0);
     const int n = std::max(16, int(g));
     const float dx = g * float(std::cos(angle / 180.0 * M_PI)) * -3.0f / float(n);
@@ -498,12 +520,12 @@ void TestBlurKernels::motionInsideMatchesFloatMeans()
     const float first = std::max(1.0f, float(n) * 0.125f);
     int checked = 0;
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 97; ++x) {
+        for (int x = 0; x < width; ++x) {
             float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
             bool inside = true;
             for (int k = 0; k < n && inside; ++k) {
                 const int u = x + int(std::floor(tx)), v = y + int(std::floor(ty));
-                inside = u >= 0 && u < 97 && v >= 0 && v < 3;
+                inside = u >= 0 && u < width && v >= 0 && v < 3;
                 if (!inside)
                     break;
                 const quint32 p = px(src, u, v);
@@ -530,7 +552,79 @@ void TestBlurKernels::motionInsideMatchesFloatMeans()
         }
     }
     // Enough pixels for several vector blocks.
-    QVERIFY(checked > 2 * 40);
+    QVERIFY(checked > 2 * 24);
+}
+
+void TestBlurKernels::motionEdgesFollowBorderRule_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("from the left") << 0 << 300 << true;
+    QTest::newRow("diagonal") << 45 << 300 << true;
+    QTest::newRow("diagonal, mixed alpha") << 45 << 300 << false;
+    QTest::newRow("from below right") << 200 << 300 << true;
+    QTest::newRow("down a column") << 90 << 300 << false;
+    // Paths longer than the picture: mirrored once, then held at the far end.
+    QTest::newRow("longer than the picture") << 30 << 1500 << true;
+}
+
+// Every pixel, the edges included, against the float mean of samples placed by the border rule:
+// the real position p + t mirrored once at either end, truncated, and held inside.
+void TestBlurKernels::motionEdgesFollowBorderRule()
+{
+    QFETCH(int, angle);
+    QFETCH(int, amount);
+    QFETCH(bool, opaque);
+    const int w = 61, h = 37;
+    QImage src = generatedPicture(w, h, 9);
+    if (opaque) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] |= 0xff000000u;
+    }
+    const QImage out = banded("MotionBlur", src, {{"amount", amount}, {"angle", angle}}, KernelWorker::Rows);
+    QVERIFY(!out.isNull());
+    const float d = float(std::sqrt(double(h / 2) * (h / 2) + double(w / 2) * (w / 2)));
+    const float g = float(double(float(amount) * d) / 2500.0);
+    const int n = std::max(16, int(g));
+    const double theta = angle / 180.0 * M_PI;
+    const float dx = g * float(std::cos(theta)) * -3.0f / float(n);
+    const float dy = g * float(std::sin(theta)) * -3.0f / float(n);
+    const float first = std::max(1.0f, float(n) * 0.125f);
+    const auto border = [](int p, float t, int size) {
+        const qint64 low = p + qint64(std::floor(t)), high = p + qint64(std::ceil(t));
+        qint64 c = low;
+        if (low < 0)
+            c = -high < size ? -high : 2 * qint64(size) - 1 + low;
+        else if (low >= size)
+            c = 2 * qint64(size) - 1 - high;
+        return int(std::clamp<qint64>(c, 0, size - 1));
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
+            for (int k = 0; k < n; ++k) {
+                const quint32 p = px(src, border(x, tx, w), border(y, ty, h));
+                const float weight = float(p >> 24) * (k == 0 ? first : 1.0f);
+                sb += weight * float(p & 0xff);
+                sg += weight * float((p >> 8) & 0xff);
+                sr += weight * float((p >> 16) & 0xff);
+                sigma += weight;
+                kappa += k == 0 ? first : 1.0f;
+                tx += dx;
+                ty += dy;
+            }
+            quint32 expected = 0;
+            if (sigma != 0.0f) {
+                const int a = int(sigma / kappa + 0.5f);
+                expected = (quint32(a) << 24) | (quint32(std::min(int(sr / sigma + 0.5f), a)) << 16) |
+                           (quint32(std::min(int(sg / sigma + 0.5f), a)) << 8) |
+                           quint32(std::min(int(sb / sigma + 0.5f), a));
+            }
+            QVERIFY2(px(out, x, y) == expected, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 void TestBlurKernels::motionReproducesWithoutLength_data()

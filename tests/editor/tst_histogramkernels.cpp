@@ -202,19 +202,24 @@ void TestHistogramKernels::rgbBufferCounts()
 
 void TestHistogramKernels::rgbSameForAnyBandCount()
 {
-    // Three bytes a pixel: the buffer need not be ARGB32.
-    QByteArray buffer(41 * 23 * 3, Qt::Uninitialized);
-    for (int i = 0; i < buffer.size(); ++i)
-        buffer[i] = char((i * 37 + i / 7) & 0xff);
-    qint32 expected[256] = {};
-    for (int i = 0; i < buffer.size(); ++i)
-        ++expected[uchar(buffer[i])];
-    for (int threads : {1, 3, 16}) {
-        qint32 counts[256] = {};
-        runItems(threads, "HistogramRGB",
-                 {{"src", ptr(buffer.constData())}, {"histogram", ptr(counts)}, {"srcbytes", 3}, {"width", 41}}, 23);
-        for (int i = 0; i < 256; ++i)
-            QCOMPARE(counts[i], expected[i]);
+    // Three bytes a pixel (the buffer need not be ARGB32) or four, the fourth not counted; 41
+    // pixels a row leave one past the blocks of four.
+    for (int bytes : {3, 4}) {
+        QByteArray buffer(41 * 23 * bytes, Qt::Uninitialized);
+        for (int i = 0; i < buffer.size(); ++i)
+            buffer[i] = char((i * 37 + i / 7) & 0xff);
+        qint32 expected[256] = {};
+        for (int i = 0; i < buffer.size(); ++i)
+            if (i % bytes < 3)
+                ++expected[uchar(buffer[i])];
+        for (int threads : {1, 3, 16}) {
+            qint32 counts[256] = {};
+            runItems(threads, "HistogramRGB",
+                     {{"src", ptr(buffer.constData())}, {"histogram", ptr(counts)}, {"srcbytes", bytes}, {"width", 41}},
+                     23);
+            for (int i = 0; i < 256; ++i)
+                QCOMPARE(counts[i], expected[i]);
+        }
     }
 }
 

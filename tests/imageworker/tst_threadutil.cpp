@@ -233,17 +233,27 @@ void TestThreadUtil::workImages_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("format");
-    QTest::newRow("small ARGB") << QSize(7, 5) << int(QImage::Format_ARGB32_Premultiplied);
-    QTest::newRow("large ARGB") << QSize(3001, 1000) << int(QImage::Format_ARGB32_Premultiplied);
-    QTest::newRow("large Alpha8, odd width") << QSize(4099, 3000) << int(QImage::Format_Alpha8);
+    QTest::addColumn<bool>("clear");
+    for (bool clear : {false, true}) {
+        const char* kind = clear ? ", clear" : "";
+        QTest::addRow("small ARGB%s", kind) << QSize(7, 5) << int(QImage::Format_ARGB32_Premultiplied) << clear;
+        QTest::addRow("large ARGB%s", kind) << QSize(3001, 1000) << int(QImage::Format_ARGB32_Premultiplied) << clear;
+        QTest::addRow("large Alpha8, odd width%s", kind) << QSize(4099, 3000) << int(QImage::Format_Alpha8) << clear;
+    }
 }
 
 void TestThreadUtil::workImages()
 {
     QFETCH(QSize, size);
     QFETCH(int, format);
-    QImage image = newWorkImage(size, QImage::Format(format));
+    QFETCH(bool, clear);
+    QImage image = clear ? newClearWorkImage(size, QImage::Format(format)) : newWorkImage(size, QImage::Format(format));
     QVERIFY(!image.isNull());
+    if (clear) {
+        // Every byte zero, padding included.
+        const uchar* bits = image.constBits();
+        QVERIFY(std::all_of(bits, bits + image.sizeInBytes(), [](uchar b) { return b == 0; }));
+    }
     QCOMPARE(image.size(), size);
     QCOMPARE(int(image.format()), format);
     // The row layout QImage makes itself.
@@ -256,6 +266,7 @@ void TestThreadUtil::workImages()
     QCOMPARE(copy.pixelColor(size.width() - 1, size.height() - 1).alpha(), 255);
     QCOMPARE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 0);
     QVERIFY(newWorkImage(QSize(0, 10), QImage::Format_ARGB32).isNull());
+    QVERIFY(newClearWorkImage(QSize(0, 10), QImage::Format_ARGB32).isNull());
 }
 
 QTEST_MAIN(TestThreadUtil)

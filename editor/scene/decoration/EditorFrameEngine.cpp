@@ -1,5 +1,7 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
+#include "imageworker/ImageAllocation.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -192,10 +194,10 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         if (!renderImage)
             return QImage();
         const QImage picture = t.renderImage(f.width(), f.height());
-        QImage canvas(int(target.width()), int(target.height()), QImage::Format_ARGB32_Premultiplied);
+        QImage canvas = newClearWorkImage(QSize(int(target.width()), int(target.height())),
+                                          QImage::Format_ARGB32_Premultiplied);
         if (canvas.isNull())
             return canvas;
-        canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -239,10 +241,11 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         if (!renderImage)
             return QImage();
         const QImage picture = t.renderImage(pictureSize.width(), pictureSize.height());
-        QImage canvas(qRound(grownF.width()), qRound(grownF.height()), QImage::Format_ARGB32_Premultiplied);
+        // Only the frame's band is drawn: the middle stays clear without being touched.
+        QImage canvas = newClearWorkImage(QSize(qRound(grownF.width()), qRound(grownF.height())),
+                                          QImage::Format_ARGB32_Premultiplied);
         if (canvas.isNull())
             return canvas;
-        canvas.fill(Qt::transparent);
         if (picture.isNull())
             return canvas;
         QPainter painter(&canvas);

@@ -1,12 +1,13 @@
 #include "common/pickers/CoFontButton.h"
 
+#include "common/widgets/IconTools.h"
+
 #include "common/pickers/CoFontButtonPrivate.h"
 #include "common/pickers/CoFontNameCache.h"
 
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 CoFontButton::CoFontButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -117,7 +118,7 @@ bool CoFontButton::event(QEvent* event)
     switch (event->type()) {
     case QEvent::ToolTip:
         if (!toolTip().isEmpty()) {
-            QToolTip::showText(mapToGlobal(QPoint(0, -36)), toolTip(), this, QRect(), toolTipDuration());
+            showWidgetToolTip(this, QPoint(0, -36), toolTip());
             event->accept();
         } else {
             event->ignore();

@@ -1,9 +1,10 @@
 #include "common/widgets/CoAbstractButton.h"
 
+#include "common/widgets/IconTools.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOption>
-#include <QToolTip>
 
 CoAbstractButton::CoAbstractButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -75,7 +76,7 @@ bool CoAbstractButton::event(QEvent* event)
             event->ignore();
             return true;
         }
-        QToolTip::showText(mapToGlobal(QPoint(0, 0)) + QPoint(0, -36), tip, this, QRect(), toolTipDuration());
+        showWidgetToolTip(this, QPoint(0, -36), tip);
         return true;
     }
     return QAbstractButton::event(event);

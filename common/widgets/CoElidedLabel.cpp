@@ -1,8 +1,9 @@
 #include "common/widgets/CoElidedLabel.h"
 
+#include "common/widgets/IconTools.h"
+
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 CoElidedLabel::CoElidedLabel(QWidget* parent)
     : QLabel(parent, Qt::WindowFlags())
@@ -49,7 +50,7 @@ bool CoElidedLabel::event(QEvent* event)
             event->ignore();
             return true;
         }
-        QToolTip::showText(mapToGlobal(QPoint(0, 0)) + QPoint(0, -36), tip, this, QRect(), toolTipDuration());
+        showWidgetToolTip(this, QPoint(0, -36), tip);
         return true;
     }
     return QLabel::event(event);

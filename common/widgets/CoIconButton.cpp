@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
-#include <QToolTip>
 
 namespace {
 const char* const StateSuffixes[8] = {"_nor", "_hov", "_pre", "_dis", "_sel", "_sel_hov", "_sel_pre", "_sel_dis"};
@@ -567,8 +566,7 @@ bool CoIconButton::event(QEvent* event)
             event->ignore();
             return true;
         }
-        const QPoint pos = mapToGlobal(QPoint(0, 0)) + QPoint(0, m_toolTipBelow ? 26 : -36);
-        QToolTip::showText(pos, tip, this, QRect(), toolTipDuration());
+        showWidgetToolTip(this, QPoint(0, m_toolTipBelow ? 26 : -36), tip);
         event->accept();
         return true;
     }

@@ -1,12 +1,13 @@
 #include "common/widgets/CoSlider.h"
 
+#include "common/widgets/IconTools.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QToolTip>
 
 #include <climits>
 #include <cmath>
@@ -372,7 +373,7 @@ bool CoSlider::event(QEvent* event)
             event->ignore();
             return true;
         }
-        QToolTip::showText(mapToGlobal(QPoint(0, 0)) - QPoint(0, 36), text, this, QRect(), toolTipDuration());
+        showWidgetToolTip(this, QPoint(0, -36), text);
         return true;
     }
     return QFrame::event(event);

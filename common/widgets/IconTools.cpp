@@ -3,8 +3,11 @@
 #include "common/shell/LangTable.h"
 #include "common/shell/Themes.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QImageReader>
+#include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -95,4 +98,34 @@ void clearHoverState(QWidget* widget)
         return;
     widget->setAttribute(Qt::WA_UnderMouse, false);
     widget->update();
+}
+
+void showWidgetToolTip(QWidget* widget, const QPoint& offset, const QString& text)
+{
+    if (!widget)
+        return;
+    const QPoint wanted = widget->mapToGlobal(offset);
+    QToolTip::showText(wanted, text, widget, QRect(), widget->toolTipDuration());
+    // Qt sets its tip down a little right of and below the point it is given, by an amount of
+    // its own; put it where asked instead, and beside the widget when it is taller than that.
+    const QRect own(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->isVisible() || !tip->inherits("QTipLabel"))
+            continue;
+        QRect placed(wanted, tip->frameGeometry().size());
+        if (placed.intersects(own))
+            placed.moveTop(placed.top() < own.top() ? own.top() - placed.height() : own.bottom() + 1);
+        if (const QScreen* screen = widget->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (placed.top() < area.top())
+                placed.moveTop(own.bottom() + 1);
+            else if (placed.bottom() > area.bottom())
+                placed.moveBottom(own.top() - 1);
+            if (placed.right() > area.right())
+                placed.moveRight(area.right());
+            if (placed.left() < area.left())
+                placed.moveLeft(area.left());
+        }
+        tip->move(placed.topLeft());
+    }
 }

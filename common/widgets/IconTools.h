@@ -9,6 +9,7 @@
 namespace CoLanguage {
 class LangTable;
 }
+class QPoint;
 class QWidget;
 
 // Helpers shared by the icon buttons: the theme's icon colour definitions, the per-set
@@ -28,3 +29,6 @@ QImage loadThemeIconImage(const QString& name);
 void tintImage(QImage& image, const QColor& color);
 // Drops the hover look of a widget that opens a popup or menu.
 void clearHoverState(QWidget* widget);
+// Shows text as the widget's tool tip with the tip's top-left at offset from the widget's
+// top-left, kept clear of the widget: a tip lying over it would take the press meant for it.
+void showWidgetToolTip(QWidget* widget, const QPoint& offset, const QString& text);

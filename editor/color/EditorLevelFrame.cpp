@@ -23,9 +23,10 @@ EditorLevelFrame_Slider::EditorLevelFrame_Slider(bool input, QWidget* parent)
 
 EditorLevelFrame_Slider::~EditorLevelFrame_Slider() = default;
 
-void EditorLevelFrame_Slider::setChannel(Level::Channel* channel)
+void EditorLevelFrame_Slider::setChannel(Level* level, int index)
 {
-    m_channel = channel;
+    m_level = level;
+    m_index = index;
     m_active = None;
     update();
 }
@@ -34,15 +35,15 @@ float EditorLevelFrame_Slider::handleValue(int handle) const
 {
     switch (handle) {
     case InputLow:
-        return m_channel->inputLow();
+        return channel()->inputLow();
     case Midtone:
-        return m_channel->midtone();
+        return channel()->midtone();
     case InputHigh:
-        return m_channel->inputHigh();
+        return channel()->inputHigh();
     case OutputLow:
-        return m_channel->outputLow();
+        return channel()->outputLow();
     case OutputHigh:
-        return m_channel->outputHigh();
+        return channel()->outputHigh();
     default:
         return 0.0f;
     }
@@ -53,19 +54,19 @@ void EditorLevelFrame_Slider::moveActive(double x)
     const float value = float((x - 8.0) * 255.0 / 256.0);
     switch (m_active) {
     case InputLow:
-        m_channel->setInputLow(value);
+        channel()->setInputLow(value);
         break;
     case Midtone:
-        m_channel->setMidtone(value);
+        channel()->setMidtone(value);
         break;
     case InputHigh:
-        m_channel->setInputHigh(value);
+        channel()->setInputHigh(value);
         break;
     case OutputLow:
-        m_channel->setOutputLow(value);
+        channel()->setOutputLow(value);
         break;
     case OutputHigh:
-        m_channel->setOutputHigh(value);
+        channel()->setOutputHigh(value);
         break;
     default:
         return;
@@ -76,7 +77,7 @@ void EditorLevelFrame_Slider::moveActive(double x)
 
 void EditorLevelFrame_Slider::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_channel)
+    if (!channel())
         return;
     const QPointF p = event->localPos() - QPointF(8, 2);
     m_pressPosition = event->pos();
@@ -90,8 +91,8 @@ void EditorLevelFrame_Slider::mousePressEvent(QMouseEvent* event)
         }
     }
     if (m_active == None && m_input && p.x() >= 0 && p.x() <= 255) {
-        const double low = m_channel->inputLow() * 256.0 / 255.0;
-        const double high = m_channel->inputHigh() * 256.0 / 255.0;
+        const double low = channel()->inputLow() * 256.0 / 255.0;
+        const double high = channel()->inputHigh() * 256.0 / 255.0;
         if (p.x() < low)
             m_active = InputLow;
         else if (p.x() > high)
@@ -105,7 +106,7 @@ void EditorLevelFrame_Slider::mousePressEvent(QMouseEvent* event)
 
 void EditorLevelFrame_Slider::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_active != None && m_channel)
+    if (m_active != None && channel())
         moveActive(event->localPos().x());
 }
 
@@ -123,7 +124,7 @@ void EditorLevelFrame_Slider::paintEvent(QPaintEvent*)
     painter.setPen(QColor(102, 102, 102));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(7, 1, 258, 18);
-    if (!m_channel)
+    if (!channel())
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(8, 2);
@@ -136,12 +137,12 @@ void EditorLevelFrame_Slider::paintEvent(QPaintEvent*)
         painter.drawPolygon(points, 3);
     };
     if (m_input) {
-        triangle(m_channel->inputLow(), Qt::black);
-        triangle(m_channel->midtone(), QColor(128, 128, 128));
-        triangle(m_channel->inputHigh(), Qt::white);
+        triangle(channel()->inputLow(), Qt::black);
+        triangle(channel()->midtone(), QColor(128, 128, 128));
+        triangle(channel()->inputHigh(), Qt::white);
     } else {
-        triangle(m_channel->outputLow(), Qt::black);
-        triangle(m_channel->outputHigh(), Qt::white);
+        triangle(channel()->outputLow(), Qt::black);
+        triangle(channel()->outputHigh(), Qt::white);
     }
 }
 
@@ -239,8 +240,8 @@ void EditorLevelFrame::seedHistories()
 
 void EditorLevelFrame::pointSliders()
 {
-    m_inputSlider->setChannel(current());
-    m_outputSlider->setChannel(current());
+    m_inputSlider->setChannel(&m_level, m_channel);
+    m_outputSlider->setChannel(&m_level, m_channel);
 }
 
 int EditorLevelFrame::undoCount() const

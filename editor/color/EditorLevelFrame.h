@@ -22,8 +22,11 @@ public:
     EditorLevelFrame_Slider(bool input, QWidget* parent = nullptr);
     ~EditorLevelFrame_Slider() override;
 
-    void setChannel(Level::Channel* channel);
-    Level::Channel* channel() const { return m_channel; }
+    // The slider edits channel index of level. It asks the level for the channel each time: the
+    // level's channels are shared with the copies the page sends away, and the next write gives
+    // the level a fresh copy of them, so a pointer kept from before would edit the old one.
+    void setChannel(Level* level, int index);
+    Level::Channel* channel() const { return m_level ? m_level->channel(m_index) : nullptr; }
     bool isInput() const { return m_input; }
     int activeHandle() const { return m_active; }
     // Widget x of a value, as the handle is drawn.
@@ -43,7 +46,8 @@ private:
     float handleValue(int handle) const;
     void moveActive(double x);
 
-    Level::Channel* m_channel = nullptr;
+    Level* m_level = nullptr;
+    int m_index = 0;
     bool m_input = true;
     QPoint m_pressPosition;
     int m_active = None;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +40,10 @@ const CommandButton kButtons[6] = {
     {"common_rotate270", nullptr},
     {"common_rotate90", nullptr},
 };
+
+// Room for the widest of the frames with any of its groups open: the panel keeps one width, so
+// the docked column, and the canvas beside it, stay where they are.
+constexpr int kPanelWidth = 300;
 
 constexpr int kShapeType = QGraphicsItem::UserType + 1;
 constexpr int kTextType = QGraphicsItem::UserType + 2;
@@ -111,6 +116,8 @@ EditorObjectPropertyDialog::EditorObjectPropertyDialog(EditorObjectControlItem* 
                 &EditorObjectPropertyDialog::onObjectContextMenuRequested);
     }
     updateCommandButtons(QList<EditorObjectItem*>());
+    m_panelWidth = kPanelWidth;
+    keepPanelWidth();
 }
 
 EditorObjectPropertyDialog::~EditorObjectPropertyDialog()
@@ -273,10 +280,19 @@ void EditorObjectPropertyDialog::saveLastState()
     forSingleFrames([](auto* frame) { frame->saveLastState(); });
 }
 
+void EditorObjectPropertyDialog::keepPanelWidth()
+{
+    // Wider only when a large font leaves the shown frame no room, and never narrower again.
+    QWidget* content = contentLayout()->parentWidget();
+    m_panelWidth = qMax(m_panelWidth, content->minimumSizeHint().width());
+    content->setFixedWidth(m_panelWidth);
+}
+
 bool EditorObjectPropertyDialog::updateContent()
 {
     if (!m_control)
         return false;
+    const auto widen = qScopeGuard([this] { keepPanelWidth(); });
     const QList<EditorObjectItem*> selection = m_control->selectedItems();
     updateCommandButtons(selection);
     if (m_anchoringEnabled)

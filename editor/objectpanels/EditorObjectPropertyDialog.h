@@ -126,9 +126,11 @@ private:
     template <typename F>
     void forSingleFrames(F f);
     bool duplicateFits(int count) const;
+    void keepPanelWidth();
     EditorObjectItem* itemFromVariant(const QVariant& value) const;
 
     QString m_groupName;
+    int m_panelWidth = 0;
     bool m_anchoringEnabled = false;
     bool m_basicFiguresInPicker = false;
     bool m_textTagsEnabled = true;

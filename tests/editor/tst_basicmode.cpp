@@ -1,6 +1,7 @@
 // The basic mode through the real editor page: its bar, the dispatch of side-menu and
 // quick-menu choices, the animated quarter turns and flips with their undo, dropped curve and
 // lookup-table files, and the test images.
+#include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/FilterPresetActions.h"
@@ -20,6 +21,8 @@
 #include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/pagebase/EditorPanel.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
+#include "editor/shell/sidemenu/EditorQuickMenuFrame.h"
+#include "editor/shell/sidemenu/EditorQuickMenuPopup.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DPanel.h"
@@ -120,6 +123,8 @@ private slots:
     void historyJumpShowsNoAnimation();
     void quickMenuPresetRunsAtOnce_data();
     void quickMenuPresetRunsAtOnce();
+    void quickStepsAreBuiltFromThePictureAsItIsNow_data();
+    void quickStepsAreBuiltFromThePictureAsItIsNow();
     void unknownIdOpensItsPage();
     void sideMenuButtonOpensColourPages_data();
     void sideMenuButtonOpensColourPages();
@@ -397,6 +402,53 @@ void TestBasicMode::quickMenuPresetRunsAtOnce()
     emit f.area()->sideFrame()->quickMenuSelected(nullptr);
     QTest::qWait(20);
     QCOMPARE(f.history()->count(), entries + 1);
+}
+
+void TestBasicMode::quickStepsAreBuiltFromThePictureAsItIsNow_data()
+{
+    QTest::addColumn<QString>("crop");
+    QTest::addColumn<QSize>("result");
+    // 600 x 400 halved is 300 x 200; each crop is cut from that.
+    QTest::newRow("16 x 9") << "16 x 9" << QSize(300, 168);
+    QTest::newRow("1 x 1") << "1 x 1" << QSize(200, 200);
+}
+
+void TestBasicMode::quickStepsAreBuiltFromThePictureAsItIsNow()
+{
+    QFETCH(QString, crop);
+    QFETCH(QSize, result);
+    // The crop ratios come from the resource tree.
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    const auto restore = qScopeGuard([] { setExternalResourcePath(QString()); });
+    Page f(gradient(600, 400));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    // An opened photo brings the side menu with it.
+    EditorSideFrame* side = f.area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    // The quick menu opened from its button, one of its buttons clicked, as a user does.
+    auto choose = [&f, side](const QString& name, const QString& level) {
+        QTest::mouseClick(side->quickMenuButton(), Qt::LeftButton);
+        const QList<EditorQuickMenuPopup*> popups = f.page.findChildren<EditorQuickMenuPopup*>();
+        if (popups.size() != 1 || !popups.at(0)->menuFrame())
+            return false;
+        QPointer<EditorQuickMenuPopup> popup(popups.at(0));
+        for (CoIconButton* button : popup->menuFrame()->findChildren<CoIconButton*>()) {
+            auto* action = button->property("_action").value<QAction*>();
+            if (!action || actionPropertyFromAction(action).name() != name || button->text() != level)
+                continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return QTest::qWaitFor([&popup] { return popup.isNull(); });
+        }
+        return false;
+    };
+    const int entries = f.history()->count();
+    QVERIFY(choose("ResizeRatio", "1/2"));
+    QVERIFY(f.waitForEntries(entries + 1));
+    QCOMPARE(f.photo().size(), QSize(300, 200));
+    QVERIFY(choose("Crop", crop));
+    QVERIFY(f.waitForEntries(entries + 2));
+    QCOMPARE(f.last().name(), QStringLiteral("Crop"));
+    QCOMPARE(f.photo().size(), result);
 }
 
 void TestBasicMode::unknownIdOpensItsPage()

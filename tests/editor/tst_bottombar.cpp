@@ -37,6 +37,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QScreen>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -122,6 +124,7 @@ private slots:
     void sourceEnabled();
     void shareIsHidden();
     void gridChooser();
+    void compareTakesThePressUnderItsTip();
 };
 
 void TestBottomBar::enabledStates_data()
@@ -605,6 +608,46 @@ void TestBottomBar::gridChooser()
     QVERIFY(!thirds->isChecked());
     QVERIFY(!p.bar->gridButton()->isChecked());
     QCOMPARE(CoConfigStore::value(QStringLiteral("Editor/GridId")).toString(), QString());
+}
+
+// Qt shows the next tip at once while one is up (after Apply, or while COMPARE is hovered for a
+// Space compare): the tip must lie clear of the button, or the press goes to the tip.
+void TestBottomBar::compareTakesThePressUnderItsTip()
+{
+    // The tips as the shipped themes draw them.
+    qApp->setStyleSheet(QStringLiteral("QToolTip { border: 1px solid gray; padding: 3px; }"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Page p;
+    p.addStep(0xff804020);
+    // The whole bar on the screen, so the screen's edge does not move the tip.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    p.page.setGeometry(screen.adjusted(0, 0, 0, -60));
+    CoIconButton* compare = p.bar->compareBeforeButton();
+    QTRY_VERIFY(compare->isEnabled());
+    QTRY_VERIFY(screen.contains(QRect(compare->mapToGlobal(QPoint(0, 0)), compare->size())));
+    const QRect button(compare->mapToGlobal(QPoint(0, 0)), compare->size());
+    // The end of the hover delay, as Qt sends it.
+    const QPoint hover(compare->width() / 2, compare->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, hover, compare->mapToGlobal(hover));
+    QApplication::sendEvent(compare, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), compare->toolTip());
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits("QTipLabel"))
+            tip = w;
+    }
+    QVERIFY(tip);
+    QVERIFY2(!tip->geometry().intersects(button),
+             qPrintable(QStringLiteral("tip %1,%2 %3x%4 over the button at %5,%6 %7x%8")
+                            .arg(tip->geometry().x()).arg(tip->geometry().y()).arg(tip->width()).arg(tip->height())
+                            .arg(button.x()).arg(button.y()).arg(button.width()).arg(button.height())));
+    // The press reaches the button: the step before shows while it is held.
+    QTest::mousePress(compare, Qt::LeftButton, Qt::NoModifier, QPoint(compare->width() / 2, 3));
+    QCOMPARE(p.pixel(), 0xff406080u);
+    QTest::mouseRelease(compare, Qt::LeftButton, Qt::NoModifier, QPoint(compare->width() / 2, 3));
+    QCOMPARE(p.pixel(), 0xff804020u);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestBottomBar)

@@ -895,9 +895,21 @@ void TestEditorModes::screenshots()
         QVERIFY2(TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) > 10000,
                  ModeShots[mode]);
     }
-    // The object mode's red square sits on the photo's centre.
+    // The object mode's red square sits on the photo's centre, wherever the docked panel
+    // leaves the photo.
     const QImage objects(folder + QLatin1Char('/') + QLatin1String(ModeShots[1]));
-    QVERIFY(TestSupport::pixelsNear(objects, QRect(372, 302, 120, 120), QColor(255, 0, 0), 12) > 10000);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < objects.width(); ++x) {
+        if (TestSupport::pixelsNear(objects, QRect(x, 200, 1, 1), QColor(PhotoColour), 12) == 1) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    QVERIFY(left >= 0);
+    const int centre = (left + right) / 2;
+    QVERIFY2(TestSupport::pixelsNear(objects, QRect(centre - 60, 302, 120, 120), QColor(255, 0, 0), 12) > 10000,
+             qPrintable(QString::number(centre)));
 }
 
 // Child under Xvfb: the editor page with a photo, grabbed in each of the three modes.

@@ -29,6 +29,7 @@
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
+#include "editor/docking/EditorDockFrame.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objectpanels/UserSetListPopup.h"
@@ -317,6 +318,51 @@ private slots:
         QCOMPARE(rig.dialog->visibleFrame(), expected);
         if (frame == "multitext")
             QCOMPARE(rig.dialog->multiTextFrame()->items().size(), 3);
+    }
+
+    // The docked panel keeps one width whatever is selected and whichever group is open, so
+    // the canvas beside it never moves sideways.
+    void thePanelKeepsItsWidth()
+    {
+        // The program's own font size.
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+        int width = -1;
+        for (const char* kinds : {"text", "image", "shape", "glass", "line", "text,text", "image,image", "text,shape"}) {
+            Rig rig;
+            EditorDockFrame dock(nullptr);
+            dock.setDocked(true, false, false, false);
+            dock.setDialog(rig.dialog.get());
+            QList<EditorObjectItem*> items;
+            for (const QString& kind : QString::fromLatin1(kinds).split(QLatin1Char(',')))
+                items << rig.add(kind);
+            rig.select(items);
+            QVERIFY(rig.dialog->refresh());
+            QCoreApplication::processEvents();
+            if (width < 0)
+                width = rig.dialog->width();
+            QVERIFY2(rig.dialog->width() == width, kinds);
+            QCOMPARE(dock.minimumWidth(), width);
+            QWidget* frame = rig.dialog->visibleFrame();
+            auto* param = frame ? frame->findChild<EditorObjectParamFrame*>() : nullptr;
+            for (int group = 0; param && group < EditorObjectParamFrame::GroupCount; ++group) {
+                if (!param->isGroupEnabled(group))
+                    continue;
+                param->selectGroup(group);
+                QCoreApplication::processEvents();
+                QVERIFY2(rig.dialog->width() == width, qPrintable(QStringLiteral("%1, group %2: %3 instead of %4")
+                                                                      .arg(kinds).arg(group).arg(rig.dialog->width()).arg(width)));
+                QCOMPARE(dock.minimumWidth(), width);
+                // Nothing of the open group is cut off at the panel's edge.
+                QWidget* content = param->groupContent(group);
+                if (content && content->isVisible())
+                    QVERIFY(content->width() >= content->minimumSizeHint().width());
+            }
+            dock.setDialog(nullptr);
+        }
     }
 
     void anArrowBlanksBothRotateButtons()

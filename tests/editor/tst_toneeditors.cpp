@@ -591,7 +591,9 @@ private slots:
         QTRY_VERIFY(frame->isVisible());
         f.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.page));
-        QTest::qWait(200);
+        // As a user finds it: the page's first preview has run, so the page holds a copy of
+        // the level it sent.
+        QTRY_VERIFY_WITH_TIMEOUT(previewed(*page, "Level"), 10000);
         QSpinBox* spin = box == 0 ? frame->inputLowBox() : frame->inputHighBox();
         QLineEdit* edit = spin->findChild<QLineEdit*>();
         QVERIFY(edit);

@@ -41,6 +41,7 @@
 #include "editor/filter/FilterSharpenWorker.h"
 #include "editor/filter/FilterStraightenWorker.h"
 #include "editor/filter/FilterVignetteWorker.h"
+#include "editor/filter/FilterWorkerPreset.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/objectpanels/EditorColorPanel.h"
@@ -781,6 +782,9 @@ QuickMenuSectionList EditorBasicMode::quickMenuSections()
         {"Vignette", 3, "filter/vignette", nullptr, nullptr},
         {"FilmGrain", 5, "filter/filmgrain", nullptr, " (%)"},
     };
+    // The history reports a new step before its picture is shown: the presets are measured on
+    // the picture as it is now.
+    m_workers->setImageSize(currentImage().size());
     QuickMenuSectionList sections;
     for (const QuickEntry& entry : entries) {
         const QString name = QString::fromLatin1(entry.name);
@@ -843,6 +847,19 @@ void EditorBasicMode::onQuickMenuSelected(QAction* action)
     ActionProperty property = actionPropertyFromAction(action);
     if (property.name().isEmpty())
         return;
+    // Built again for the picture as it is now: a run may have ended while the menu was open.
+    const QImage image = currentImage();
+    FilterWorker* worker = m_workers->worker(property.name());
+    FilterWorkerPreset* preset = worker ? worker->preset() : nullptr;
+    const int level = action->property("_level").isValid() ? action->property("_level").toInt() : -1;
+    if (preset && level >= 0 && level < preset->levelCount()) {
+        worker->setImageSize(image.size());
+        preset->setCurrentLevel(level);
+        ActionProperty fresh = worker->presetProperty();
+        fresh.setName(property.name());
+        fresh.setText(property.text());
+        property = fresh;
+    }
     // A fraction of a tiny picture has no pixel left: refuse it and keep the photo.
     if ((property.name() == QLatin1String("Resize") || property.name() == QLatin1String("ResizeRatio")) &&
         !FilterResizeWorker::isValidSize(property.value(QStringLiteral("size")).toSize())) {
@@ -852,7 +869,7 @@ void EditorBasicMode::onQuickMenuSelected(QAction* action)
     const QString macroId = MACRO::MacroFilterContainer::instance()->basicMacroId(property.name());
     if (!macroId.isEmpty())
         property.setMacroId(macroId);
-    runAction(currentImage(), property);
+    runAction(image, property);
 }
 
 void EditorBasicMode::dispatchAction(const QString& id, const QString& actionName, const ActionProperty& defined)

@@ -698,6 +698,20 @@ bool uprightFuji(const Imagefloat& diamond, int diagonal, Imagefloat& out)
     return true;
 }
 
+// The camera-to-sRGB matrix the kernels' development applies (the unit matrix for one colour);
+// false when the file's matrix holds anything but numbers.
+bool cameraMatrix(const libraw_colordata_t& color, bool mono, float (&m)[3][3])
+{
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            m[k][c] = mono ? float(k == c) : color.rgb_cam[k][c];
+            if (!std::isfinite(m[k][c]))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Sensors that record every colour at every photosite (linear raw files), on the quick road:
 // the frame with its margins copied into a four-channel work image, levelled there in place
 // ("ScaleRawExtra"), then every reduce-th pixel of every reduce-th row ("LoadRawExtra").
@@ -718,13 +732,8 @@ QImage developFullColour(LibRaw& p, int reduce, const RAW::KernelDevelopmentSett
     if (!levels(p.imgdata.color, false, false, &lv))
         return QImage();
     float m[3][3];
-    for (int k = 0; k < 3; ++k) {
-        for (int c = 0; c < 3; ++c) {
-            m[k][c] = p.imgdata.color.rgb_cam[k][c];
-            if (!std::isfinite(m[k][c]))
-                return QImage();
-        }
-    }
+    if (!cameraMatrix(p.imgdata.color, false, m))
+        return QImage();
     // The kernel reads rows up to the frame's last, margins included.
     const int workRows = top + H;
     std::vector<quint16> work;
@@ -850,13 +859,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
         return QImage();
 
     float m[3][3];
-    for (int k = 0; k < 3; ++k) {
-        for (int c = 0; c < 3; ++c) {
-            m[k][c] = mono ? float(k == c) : p.imgdata.color.rgb_cam[k][c];
-            if (!std::isfinite(m[k][c]))
-                return QImage();
-        }
-    }
+    if (!cameraMatrix(p.imgdata.color, mono, m))
+        return QImage();
     const ProcessingParams defaults;
     const ProcessingParams& params = settings.params ? *settings.params : defaults;
     const size_t pitch = s.raw_pitch / 2;

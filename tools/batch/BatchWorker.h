@@ -54,6 +54,9 @@ public:
     static QString outcomeText(int outcome, int kind, const QVariant& detail);
     // The file name, or both names joined by a grey arrow; names are HTML-escaped.
     static QString pairText(const QString& first, const QString& second);
+    // "could not be read: why": the failure text with its reason, without the text's own full
+    // stop before it; the text alone when there is no reason.
+    static QString withReason(const QString& text, const QString& reason);
 
     // Called from the GUI thread when the processor stops.
     void cancel();

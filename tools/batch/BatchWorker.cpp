@@ -327,6 +327,9 @@ void BatchWorker::reportProcessed(const QString& src, const QString& dst, int ou
         const int at = qMax(0, text.size() - int(qstrlen("</font>")));
         text = withReason(text.left(at), m_failureReason.toHtmlEscaped()) + text.mid(at);
     }
+    // A written file still names what it went without.
+    if (outcome != Failed && !m_failureReason.isEmpty())
+        text = text.isEmpty() ? m_failureReason.toHtmlEscaped() : text + QStringLiteral("; ") + m_failureReason.toHtmlEscaped();
     m_failureReason.clear();
     if (!text.isEmpty())
         message += QStringLiteral(" [%1]").arg(text);

@@ -126,6 +126,11 @@ protected:
     QImage runFilterStep(FilterWorker* worker, const QImage& image, const ActionProperty& step);
     // Why the current file failed, added to its failure text; cleared for every request.
     void setFailureReason(const QString& reason) { m_failureReason = reason; }
+    // A step the file went without: named in its log line even when the file is written.
+    void addLeftOut(const QString& text)
+    {
+        m_failureReason = m_failureReason.isEmpty() ? text : m_failureReason + QStringLiteral("; ") + text;
+    }
 
 private:
     FilterProcessor* m_filterProcessor = nullptr;

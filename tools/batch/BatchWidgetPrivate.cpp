@@ -180,7 +180,6 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
             m_busyShown = false;
             m_page->hideWaiting();
         }
-        m_page->setResultImage(QImage());
         reportToDialog(5, m_source.errorText());
         return;
     }

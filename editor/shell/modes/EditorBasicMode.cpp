@@ -880,15 +880,16 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
         if (id == QLatin1String("Negative"))
             action.setBase(action);
     } else if (id == QLatin1String("SuperResolution")) {
+        if (!fitsSuperResolutionLimit(currentImage().size())) {
+            const int limit = FilterSuperResolutionWorker::SizeLimit;
+            showMessage(tr("msg/imagetoolarge") + QLatin1Char('\n') + tr("msg/dimensionlimit").arg(limit).arg(limit));
+            return;
+        }
+        // Without the model the enlargement would only spread the photo's tiles apart.
         const QString missing =
             TensorInterpreter::missingModelText(QString::fromLatin1(TensorInterpreter::SuperResolutionModel));
         if (!missing.isEmpty()) {
             showMessage(missing);
-            return;
-        }
-        if (!fitsSuperResolutionLimit(currentImage().size())) {
-            const int limit = FilterSuperResolutionWorker::SizeLimit;
-            showMessage(tr("msg/imagetoolarge") + QLatin1Char('\n') + tr("msg/dimensionlimit").arg(limit).arg(limit));
             return;
         }
         action = ActionProperty(QStringLiteral("SuperResolution"), QVariantMap());

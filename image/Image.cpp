@@ -255,13 +255,17 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         m_fullSize = full;
         m_sourceType = SourceDecoder;
         m_frameCount = 1;
-        if (!ok) {
-            // A stream that broke after its picture was allocated is not a loaded picture.
+        // A stream that broke after its picture was allocated keeps what it decoded, marked
+        // damaged like a cut-off file; only one that never got a picture fails.
+        if (!ok && (info.tooLarge || picture.isNull())) {
             fail(info.tooLarge ? text("image/toolarge") : text("image/decodefailed"));
             return;
         }
         m_image = picture;
-        if (info.truncated || info.damaged) {
+        if (!ok) {
+            m_status = LoadPartial;
+            m_errorText = text("image/damaged");
+        } else if (info.truncated || info.damaged) {
             m_status = LoadPartial;
             m_errorText = info.truncated ? text("image/truncated") : text("image/damaged");
         } else {

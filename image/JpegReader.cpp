@@ -222,6 +222,9 @@ struct ReadState {
     cmsHTRANSFORM transform = nullptr;
     bool cmyk = false;
     bool tooLarge = false;
+    // The picture was made by the decoder, and how many of its rows hold decoded data.
+    bool allocated = false;
+    int rowsRead = 0;
 };
 
 bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize,
@@ -303,6 +306,7 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     }
     if (picture->isNull())
         ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    st->allocated = true;
 
     // Steps 10-11: start, then pick the colour transform.
     jpeg_start_decompress(cinfo);
@@ -329,6 +333,7 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     while (cinfo->output_scanline < cinfo->output_height) {
         JSAMPROW row = picture->scanLine(int(cinfo->output_scanline));
         jpeg_read_scanlines(cinfo, &row, 1);
+        st->rowsRead = int(cinfo->output_scanline);
     }
 
     // Step 13: colours to sRGB.
@@ -431,6 +436,12 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
         if (st->transform)
             cmsDeleteTransform(st->transform);
         st->transform = nullptr;
+        // The picture stays for the caller; rows never decoded would hold whatever the memory
+        // held, so they get the grey a cut-off stream gets.
+        if (st->allocated && !picture->isNull()) {
+            for (int y = qMax(0, st->rowsRead); y < picture->height(); ++y)
+                memset(picture->scanLine(y), 128, size_t(picture->bytesPerLine()));
+        }
         if (info) {
             info->errorText = st->tooLarge ? QStringLiteral("picture too large to decode")
                                            : QString::fromLocal8Bit(st->err.message);

@@ -47,6 +47,8 @@ void jpegDeviceSource(j_decompress_ptr cinfo, JpegDeviceSource* source, QIODevic
 void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destination,
                            QIODevice* device, JOCTET* buffer4096);
 
+// False on a fatal decoder error; a picture the decoder had already allocated then stays in
+// *picture (rows it never reached are grey).
 bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,
               int options, JpegReadInfo* info = nullptr);
 

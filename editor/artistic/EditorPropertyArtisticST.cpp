@@ -76,6 +76,8 @@ void EditorPropertyArtisticST::loadActionProperty()
 {
     m_style = actionProperty().value(QStringLiteral("style")).toString();
     showStyle();
+    // Without its model the page says so and offers no Apply; the preview shows the photo.
+    noteMissingModel(QString::fromLatin1(FilterArtisticSTWorker::ModelPath));
     processImage(sourceImage(), buildActionProperty(false));
 }
 
@@ -147,7 +149,7 @@ void EditorPropertyArtisticST::onButtonClicked()
     QObject* from = sender();
     if (from == cancelButton())
         closePage();
-    else if (from == applyButton())
+    else if (from == applyButton() && !noteMissingModel(QString::fromLatin1(FilterArtisticSTWorker::ModelPath)))
         // The preview ran at 256 x 256: apply always runs the full size, without "mode".
         apply(QImage());
 }

@@ -101,7 +101,7 @@ std::unique_ptr<TensorInterpreter> openTileModel(bool* present)
 {
     constexpr int Side = FilterSuperResolutionWorker::TileSize;
     const std::optional<QByteArray> model =
-        TensorInterpreter::readModelFile(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
+        TensorInterpreter::readModelFile(toResourceUrl(QString::fromLatin1(TensorInterpreter::SuperResolutionModel)));
     *present = bool(model);
     if (!model)
         return nullptr;

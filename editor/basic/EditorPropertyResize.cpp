@@ -9,6 +9,7 @@
 #include "common/widgets/ImageSizeWidget.h"
 #include "editor/workers/FilterResizeWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/TensorInterpreter.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/pagebase/FilterPresetActions.h"
 #include "editor/area/EditorArea.h"
@@ -279,10 +280,15 @@ void EditorPropertyResize::onButtonClicked()
         showPresets();
     } else if (button == m_superButton) {
         const QSize size = sourceImageSize();
-        if (size.width() > SuperResolutionLimit || size.height() > SuperResolutionLimit) {
+        // Without the model the enlargement would only spread the photo's tiles apart.
+        const QString missing =
+            TensorInterpreter::missingModelText(QString::fromLatin1(TensorInterpreter::SuperResolutionModel));
+        const bool tooLarge = size.width() > SuperResolutionLimit || size.height() > SuperResolutionLimit;
+        if (tooLarge || !missing.isEmpty()) {
             QMessageBox box(QMessageBox::NoIcon, QString(),
-                            tr("msg/imagetoolarge") + QLatin1Char('\n') +
-                                tr("msg/dimensionlimit").arg(SuperResolutionLimit).arg(SuperResolutionLimit),
+                            !tooLarge ? missing
+                                      : tr("msg/imagetoolarge") + QLatin1Char('\n') +
+                                            tr("msg/dimensionlimit").arg(SuperResolutionLimit).arg(SuperResolutionLimit),
                             QMessageBox::Ok, this);
             box.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
             box.exec();

@@ -1,6 +1,10 @@
 #include "editor/filter/TensorInterpreter.h"
 
 #include "common/fs/RegularFile.h"
+#include "common/shell/Resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -732,6 +736,23 @@ std::optional<QByteArray> TensorInterpreter::readModelFile(const QString& path)
         return std::nullopt;
     // A FIFO, a device, a folder or a file past the cap: no bytes, which build refuses.
     return bytes.isNull() ? QByteArray() : bytes;
+}
+
+bool TensorInterpreter::isModelInstalled(const QString& resource)
+{
+    return QFileInfo(toResourceUrl(resource)).isFile();
+}
+
+QString TensorInterpreter::missingModelText(const QString& resource)
+{
+    if (isModelInstalled(resource))
+        return QString();
+    const QString path = toResourceUrl(resource);
+    // Without the external resource folder the model is looked for among the built-in
+    // resources, where none is shipped: name the place it goes instead.
+    if (path.startsWith(QLatin1Char(':')))
+        return QCoreApplication::translate("TensorInterpreter", "filter/modelmissingnofolder").arg(path.mid(2));
+    return QCoreApplication::translate("TensorInterpreter", "filter/modelmissing").arg(QDir::toNativeSeparators(path));
 }
 
 int TensorInterpreter::inputTensorCount() const

@@ -63,10 +63,12 @@ QImage matteFromOutput(const float* values, const QSize& size, const QSize& targ
     return out;
 }
 
+const char* const AlphaMatteModelPath = ":/res/filter/tensorflow/deep_image_matting.tflite";
+
 QImage alphaMatte(const QImage& source)
 {
     const std::optional<QByteArray> model =
-        TensorInterpreter::readModelFile(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/deep_image_matting.tflite")));
+        TensorInterpreter::readModelFile(toResourceUrl(QString::fromLatin1(AlphaMatteModelPath)));
     if (!model)
         return source.copy();
     std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(*model);

@@ -10,6 +10,9 @@
 // file cannot be opened; an empty image when the model cannot be run.
 QImage alphaMatte(const QImage& source);
 
+// The matting model among the resources.
+extern const char* const AlphaMatteModelPath;
+
 // The model's input for a photo: the photo squeezed to size, four floats per pixel in row order,
 // the first three bytes of each pixel normalised per channel and a fourth value of 1.
 std::vector<float> mattingInput(const QImage& source, const QSize& size);

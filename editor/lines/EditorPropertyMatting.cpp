@@ -5,6 +5,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/lines/AlphaMatte.h"
 #include "editor/lines/FilterMattingWorker.h"
 #include "editor/lines/LinePatternRender.h"
 #include "editor/area/EditorArea.h"
@@ -82,6 +83,8 @@ void EditorPropertyMatting::loadActionProperty()
         if (!saved.isEmpty())
             m_amount->setValue(LinePatternRender::wholeValue(saved, QStringLiteral("amount"), 1, 20));
     }
+    // Without its model the page says so and offers no Apply; the preview shows the photo.
+    noteMissingModel(QString::fromLatin1(AlphaMatteModelPath));
     processImage(sourceImage(), buildActionProperty(false));
 }
 
@@ -105,6 +108,6 @@ void EditorPropertyMatting::onButtonClicked()
     QObject* from = sender();
     if (from == cancelButton())
         closePage();
-    else if (from == applyButton())
+    else if (from == applyButton() && !noteMissingModel(QString::fromLatin1(AlphaMatteModelPath)))
         apply(m_result);
 }

@@ -211,6 +211,9 @@ void EditorPropertySunray::loadActionProperty()
             m_color->setColor(QColor::fromRgb(QRgb(stored.value(QStringLiteral("color")).toUInt()) | 0xff000000u));
         }
     }
+    // Without its background model the page says so and offers no Apply; the preview shows
+    // the photo as it is.
+    noteMissingModel(QString::fromLatin1(FilterSunrayWorker::ModelPath));
     requestPreview();
     setModified(differsFromDefaults());
 }
@@ -275,6 +278,7 @@ void EditorPropertySunray::onButtonClicked()
     } else if (from == cancelButton()) {
         closePage();
     } else if (from == applyButton()) {
-        apply(m_result);
+        if (!noteMissingModel(QString::fromLatin1(FilterSunrayWorker::ModelPath)))
+            apply(m_result);
     }
 }

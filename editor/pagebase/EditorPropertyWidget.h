@@ -37,6 +37,7 @@ class QHBoxLayout;
 class QKeySequence;
 class QAction;
 class QLayout;
+class QLabel;
 class QTimer;
 class QVBoxLayout;
 
@@ -198,6 +199,11 @@ public:
     QString imageFolder() const;
     QSize editorImageSize() const;
     void postMessage(const QString& text);
+    // For a page whose filter runs a model of the resources: without the model file the page
+    // says that it is not installed and where it is looked for, and offers no Apply; true then.
+    // False (the note gone, Apply back) when the file is there.
+    bool noteMissingModel(const QString& resource);
+    QLabel* modelNote() const { return m_modelNote; }
     void selectMenu(const QString& id, const ActionProperty& property);
     void setTaskIndicatorEnabled(bool on);
     bool isStandalone() const;
@@ -274,6 +280,7 @@ private:
     CoIconButton* m_cancelButton = nullptr;
     CoIconButton* m_applyButton = nullptr;
     bool m_macroRecordable = true;
+    QLabel* m_modelNote = nullptr;
     int m_pageHeight = 100;
     bool m_fixedHeight = false;
     QPointer<EditorArea> m_area;

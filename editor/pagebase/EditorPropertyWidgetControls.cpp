@@ -20,12 +20,14 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/pagebase/HistogramFrame.h"
+#include "editor/filter/TensorInterpreter.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -492,6 +494,25 @@ void EditorPropertyWidget::postMessage(const QString& text)
 {
     if (m_area)
         CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_area), text, true, 0);
+}
+
+bool EditorPropertyWidget::noteMissingModel(const QString& resource)
+{
+    const QString text = TensorInterpreter::missingModelText(resource);
+    if (!text.isEmpty() && !m_modelNote) {
+        m_modelNote = new QLabel(m_contentFrame);
+        m_modelNote->setObjectName(QStringLiteral("modelNote"));
+        m_modelNote->setWordWrap(true);
+        m_modelNote->setTextFormat(Qt::PlainText);
+        m_contentLayout->insertWidget(0, m_modelNote);
+    }
+    if (m_modelNote) {
+        m_modelNote->setText(text);
+        m_modelNote->setVisible(!text.isEmpty());
+    }
+    if (m_applyButton)
+        m_applyButton->setVisible(text.isEmpty());
+    return !text.isEmpty();
 }
 
 void EditorPropertyWidget::selectMenu(const QString& id, const ActionProperty& property)

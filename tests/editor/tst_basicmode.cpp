@@ -1,7 +1,9 @@
 // The basic mode through the real editor page: its bar, the dispatch of side-menu and
 // quick-menu choices, the animated quarter turns and flips with their undo, dropped curve and
 // lookup-table files, and the test images.
+#include "TinyModels.h"
 #include "common/shell/Resources.h"
+#include "editor/filter/TensorInterpreter.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/pagebase/FilterPresetActions.h"
@@ -45,6 +47,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+
+#include <memory>
 
 #include <cmath>
 
@@ -510,16 +514,25 @@ void TestBasicMode::colorTogglesItsPageBesideTheSideMenu()
 void TestBasicMode::superResolutionSizeLimit_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("model");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("1024 x 1024 runs") << QSize(1024, 1024) << true;
-    QTest::newRow("1025 x 10 is refused") << QSize(1025, 10) << false;
-    QTest::newRow("10 x 1025 is refused") << QSize(10, 1025) << false;
+    // The size limit itself is the resize page's test; the enlargement runs the model, so small here.
+    QTest::newRow("with its model it runs") << QSize(200, 150) << true << true;
+    QTest::newRow("1025 x 10 is refused") << QSize(1025, 10) << true << false;
+    QTest::newRow("10 x 1025 is refused") << QSize(10, 1025) << true << false;
+    QTest::newRow("without its model it says so") << QSize(200, 150) << false << false;
 }
 
 void TestBasicMode::superResolutionSizeLimit()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, model);
     QFETCH(bool, runs);
+    std::unique_ptr<TinyModels::ResourceFolder> folder;
+    if (model) {
+        folder = std::make_unique<TinyModels::ResourceFolder>();
+        QVERIFY2(folder->model(TinyModels::SuperResolutionModel, {"x4"}).isEmpty(), "model not written");
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(0xff336699);
     Page f(image);
@@ -531,6 +544,10 @@ void TestBasicMode::superResolutionSizeLimit()
     if (runs) {
         QVERIFY(f.waitForEntries(entries + 1));
         QCOMPARE(f.last().name(), QStringLiteral("SuperResolution"));
+    } else if (!model) {
+        QCOMPARE(message, TensorInterpreter::missingModelText(QString::fromLatin1(TensorInterpreter::SuperResolutionModel)));
+        QTest::qWait(20);
+        QCOMPARE(f.history()->count(), entries);
     } else {
         QCOMPARE(message, QObject::tr("msg/imagetoolarge") + "\n" + QObject::tr("msg/dimensionlimit").arg(1024).arg(1024));
         QTest::qWait(20);

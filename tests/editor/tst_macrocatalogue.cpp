@@ -243,6 +243,7 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("LensCorrection") << QStringLiteral("LensCorrection") << QStringLiteral("filter/lenscorrection") << true << QStringLiteral("FilterLensCorrectionWorker") << QStringLiteral("");
     QTest::newRow("Hdr") << QStringLiteral("Hdr") << QStringLiteral("filter/hdr") << true << QStringLiteral("FilterHDRWorker") << QStringLiteral("");
     QTest::newRow("LocalLaplacian") << QStringLiteral("LocalLaplacian") << QStringLiteral("filter/surrealistic") << true << QStringLiteral("FilterHDRWorker") << QStringLiteral("");
+    QTest::newRow("CLAHE") << QStringLiteral("CLAHE") << QStringLiteral("filter/clahe") << true << QStringLiteral("FilterHDRWorker") << QStringLiteral("");
     QTest::newRow("Trim") << QStringLiteral("Trim") << QStringLiteral("crop/trim") << true << QStringLiteral("FilterTrimWorker") << QStringLiteral("");
     QTest::newRow("Resize") << QStringLiteral("Resize") << QStringLiteral("resize/resize") << false << QStringLiteral("FilterResizeWorker") << QStringLiteral("");
     QTest::newRow("Swim") << QStringLiteral("Swim") << QStringLiteral("filter/underwater") << true << QStringLiteral("FilterSwimWorker") << QStringLiteral("");
@@ -326,8 +327,8 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
     // 122 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 244);
-    QCOMPARE(catalogue->titleKeys().size(), 248);
+    QCOMPARE(catalogue->workers()->count(), 246);
+    QCOMPARE(catalogue->titleKeys().size(), 250);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

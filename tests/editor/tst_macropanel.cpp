@@ -1,5 +1,6 @@
 // The macro player over macro files written by the editor's own writer, and the basic mode's
 // panels: which panel an action opens and what its end records.
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/graphics/GraphicsView.h"
@@ -24,6 +25,11 @@
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
@@ -39,6 +45,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <QOffscreenSurface>
+
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -102,6 +111,104 @@ QVariantMap macroFile(const QString& folder, const QList<ActionProperty>& steps,
     return readMacroMap(&reader);
 }
 
+// A stored step's values as a damaged file leaves them: every number (nested maps and points
+// too) not a number, a word, or far past any range.
+enum class Damage { Missing, NaN, Word, Huge, HugeNegative };
+
+QVariantMap damaged(const QVariantMap& map, Damage damage)
+{
+    if (damage == Damage::Missing)
+        return {};
+    const double far = damage == Damage::Huge ? 1e6 : -1e6;
+    QVariantMap out;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant& v = it.value();
+        QVariant value = v;
+        switch (int(v.type())) {
+        case QVariant::Int:
+        case QVariant::UInt:
+        case QVariant::LongLong:
+        case QVariant::ULongLong:
+        case QVariant::Double:
+        case QMetaType::Float:
+            if (damage == Damage::NaN)
+                value = std::numeric_limits<double>::quiet_NaN();
+            else if (damage == Damage::Word)
+                value = QStringLiteral("word");
+            else if (v.type() == QVariant::Double || int(v.type()) == QMetaType::Float)
+                value = far;
+            else
+                value = int(far);
+            break;
+        case QVariant::PointF:
+        case QVariant::Point:
+            if (damage == Damage::NaN)
+                value = QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
+            else if (damage == Damage::Word)
+                value = QStringLiteral("word");
+            else
+                value = QPointF(far, far);
+            break;
+        case QVariant::Map:
+            value = damaged(v.toMap(), damage);
+            break;
+        default:
+            break;
+        }
+        out.insert(it.key(), value);
+    }
+    return out;
+}
+
+// Blank, one-coloured (transparent included) or a line: what a step must never leave.
+QString blankness(const QImage& image)
+{
+    if (image.width() <= 1 || image.height() <= 1)
+        return QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (row[x] != first)
+                return QString();
+    }
+    return QStringLiteral("all %1").arg(first, 8, 16, QLatin1Char('0'));
+}
+
+// Where a page's own range end makes a flat picture, that is the filter's result: no opacity
+// (the photo's, its gradient's or the photo's over a matte), a spotlight with neither diffuse,
+// ambient nor specular light, a mixer with every weight at one end, lightness at an end, a
+// threshold at its top, the pattern fill's plain colour at full strength; the light emboss and
+// the direction shadow draw from an outline that an opaque photo lacks.
+bool flatAtItsOwnLimit(const ActionProperty& step, const QImage& result)
+{
+    const QString id = step.macroId();
+    if (id == QLatin1String("ChannelMixer")) {
+        const QVariantMap values = step.parameters();
+        bool allAtAnEnd = true;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            allAtAnEnd = allAtAnEnd && (it.key() == QLatin1String("mono") || std::abs(it.value().toDouble()) == 200);
+        return allAtAnEnd;
+    }
+    if (id == QLatin1String("HueSaturatioin") && std::abs(step.value("lightness0").toDouble()) == 100)
+        return true;
+    if (id == QLatin1String("Threshold") && step.value("threshold").toDouble() == 254)
+        return true;
+    if (id == QLatin1String("PatternFill") && step.value("alpha").toDouble() == 100)
+        return true;
+    if (id == QLatin1String("DirectionBlur") && step.value("type").toInt() == 1 && qAlpha(result.pixel(0, 0)) == 255)
+        return true;
+    if ((id == QLatin1String("Opacity") || id == QLatin1String("Matte")) && step.value("opacity").toDouble() == 0)
+        return true;
+    if (id == QLatin1String("GradientOpacity") && step.value("alpha").toDouble() == 0)
+        return true;
+    if (id == QLatin1String("Lightbeam") && step.value("diffuse").toDouble() == 0 &&
+        step.value("ambient").toDouble() == 0 && step.value("specular").toDouble() == 0)
+        return true;
+    return id == QLatin1String("LightEmboss") && qAlpha(result.pixel(0, 0)) == 255;
+}
+
 const char* const ChildSwitch = "--under-xvfb";
 
 // The macro player on a real X server after a preview run of a negative: the preview in the
@@ -149,6 +256,8 @@ private slots:
     void maskStepBlendsThroughItsFittedBitmap();
     void malformedSteps_data();
     void malformedSteps();
+    void damagedStepsNeverWipeThePhoto();
+    void stepsWithoutAPlayerAreNamed();
     void rotateAppliedRecordsRotate();
     void cancelledPanelRecordsNothingAndClearsKeepRedo();
     void warpRecordsTransform();
@@ -164,6 +273,8 @@ private:
 
 void TestMacroPanel::initTestCase()
 {
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
 }
@@ -443,6 +554,12 @@ void TestMacroPanel::malformedSteps_data()
                           {"parameters", QVariantMap{{"perspectiveX", 30.0}, {"perspectiveY", 0.0}, {"size", 0.0},
                                                      {"angle", 0}}}};
     QTest::newRow("a tilt past the page's range is played at its end") << steepTilt << 1 << QStringList{};
+    QVariantMap wholeTilt = steepTilt;
+    wholeTilt["parameters"] = QVariantMap{{"perspectiveX", 30}, {"perspectiveY", 0}, {"size", 0}, {"angle", 0}};
+    QTest::newRow("a whole-number tilt is not rounded past the range's end") << wholeTilt << 1 << QStringList{};
+    QVariantMap cutWithLostShape = cutWithoutShape;
+    cutWithLostShape["parameters"] = QVariantMap{{"type", 1}, {"distance", 10}, {"path", "/nowhere/lost-shape.svg"}};
+    QTest::newRow("a cut naming a shape file that is gone is left out") << cutWithLostShape << 0 << QStringList{};
 }
 
 void TestMacroPanel::malformedSteps()
@@ -470,10 +587,114 @@ void TestMacroPanel::malformedSteps()
         for (int x = 0; x < played.width() && !varied; ++x)
             varied = played.pixel(x, y) != played.pixel(0, 0);
     QVERIFY(varied);
+    QVERIFY2(played.width() > 1 && played.height() > 1, qPrintable(QStringLiteral("%1 x %2").arg(played.width()).arg(played.height())));
     if (entries >= 0)
         QCOMPARE(f.history()->count(), before + entries);
     if (entries == 0)
         QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+// Every macro id with its values removed, not numbers, words or far past their ranges, played
+// one step at a time through the player's preview: each step either gives a picture that is
+// not blank, or is left out and named with why.
+void TestMacroPanel::damagedStepsNeverWipeThePhoto()
+{
+    MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
+    Page f(gradient(64, 48));
+    const QList<std::pair<Damage, const char*>> damages = {
+        {Damage::Missing, "missing"}, {Damage::NaN, "NaN"}, {Damage::Word, "a word"},
+        {Damage::Huge, "+1e6"}, {Damage::HugeNegative, "-1e6"}};
+    QStringList failures;
+    int played = 0;
+    const QStringList ids = catalogue->titleKeys().keys();
+    for (const QString& id : ids) {
+        FilterWorker* worker = catalogue->workers()->worker(id);
+        if (!worker || id.startsWith(QLatin1String("BASIC_")))
+            continue;
+        // The keys a step of the id stores: its page's, else its presets'.
+        QVariantMap keys = worker->presetProperty().parameters();
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, f.area(), f.area()));
+        if (page) {
+            const QVariantMap built = page->buildActionProperty(false).parameters();
+            for (auto it = built.cbegin(); it != built.cend(); ++it)
+                keys.insert(it.key(), it.value());
+        }
+        page.reset();
+        QVariantList entries;
+        for (const auto& damage : damages)
+            entries << QVariantMap{{"action", id}, {"macroId", id}, {"id", id},
+                                   {"actionName", QStringLiteral("%1 %2").arg(id, QLatin1String(damage.second))},
+                                   {"parameters", damaged(keys, damage.first)}};
+        EditorMacroPanel* panel = f.play({{"filter", entries}});
+        QVERIFY2(panel, qPrintable(id));
+        // What the run checked left: a played step's picture, or the left-out step named.
+        const auto check = [&](int expected) {
+            QStringList found;
+            const QList<EditorMacroPanel::StepResult> results = panel->results();
+            const QStringList leftOut = panel->leftOutSteps();
+            for (const QString& line : leftOut) {
+                if (!line.contains(catalogue->title(id)) || line == CoLanguage::lookup("macro/stepleftout"))
+                    found << id + QStringLiteral(": left out without its name: ") + line;
+            }
+            if (results.size() + leftOut.size() != expected)
+                found << id + QStringLiteral(": %1 played and %2 left out of %3").arg(results.size()).arg(leftOut.size()).arg(expected);
+            for (const EditorMacroPanel::StepResult& result : results) {
+                const QString blank = blankness(result.image);
+                // Only a value past the range is played at the page's own end; a missing value,
+                // a NaN or a word never stands for one.
+                const bool past = result.action.text().endsWith(QLatin1String("1e6"));
+                if (!blank.isEmpty() && !(past && flatAtItsOwnLimit(result.action, result.image))) {
+                    QString values;
+                    QDebug(&values) << result.action.parameters();
+                    found << result.action.text() + QStringLiteral(": ") + blank + QStringLiteral(" from ") + values;
+                }
+            }
+            return found;
+        };
+        const auto run = [&]() {
+            panel->previewButton()->click();
+            return QTest::qWaitFor([&]() { return panel->isDone() && !panel->isBusy(); }, 20000);
+        };
+        // All five in one run; a flat picture at a page's own limit would feed the next steps,
+        // so an id with any finding is played again one step at a time.
+        QVERIFY2(run(), qPrintable(id));
+        played += damages.size();
+        if (!check(damages.size()).isEmpty()) {
+            for (int i = 0; i < damages.size(); ++i) {
+                panel->resetButton()->click();
+                for (int j = 0; j < damages.size(); ++j)
+                    panel->checkBox(QString::number(j))->setChecked(j == i);
+                QVERIFY2(run(), qPrintable(id));
+                failures << check(1);
+            }
+        }
+        panel->cancelButton()->click();
+        QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    }
+    for (const QString& failure : qAsConst(failures))
+        qWarning("%s", qPrintable(failure));
+    QVERIFY(played > 500);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+// A step of a page that has no player of its own is left out of the run and named with why.
+void TestMacroPanel::stepsWithoutAPlayerAreNamed()
+{
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    EditorMacroPanel* panel = f.play({{"filter", QVariantList{QVariantMap{{"action", "Chromakey"},
+                                                                           {"macroId", "Chromakey"},
+                                                                           {"actionName", "Chroma Key"},
+                                                                           {"parameters", QVariantMap{{"hr0", 10}}}},
+                                                              QVariantMap{{"action", "Flip"},
+                                                                          {"macroId", "BASIC_FlipH"},
+                                                                          {"parameters", QVariantMap{{"direction", "x"}}}}}}});
+    QVERIFY(panel);
+    panel->previewButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 10000);
+    QCOMPARE(panel->results().size(), 1);
+    QCOMPARE(panel->leftOutSteps(), QStringList{CoLanguage::lookup("macro/stepleftout")
+                                                    .arg(QStringLiteral("Chroma Key"), CoLanguage::lookup("macro/noworker"))});
 }
 
 void TestMacroPanel::rotateAppliedRecordsRotate()

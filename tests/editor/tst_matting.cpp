@@ -2,12 +2,17 @@
 #include "PropertyPageSupport.h"
 #include "TinyModels.h"
 
+#include "common/shell/CoLanguage.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/filter/TensorInterpreter.h"
 #include "editor/lines/AlphaMatte.h"
 #include "editor/lines/EditorPropertyMatting.h"
 #include "editor/lines/FilterMattingWorker.h"
 
+#include <QLabel>
 #include <QtTest>
 
 #include <cmath>
@@ -17,6 +22,11 @@ class TestMatting : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    }
     void outputBecomesOpaqueGrey_data();
     void outputBecomesOpaqueGrey();
     void matteStretchesToThePhoto_data();
@@ -26,6 +36,7 @@ private slots:
     void scalingMatchesQtSmoothScaling();
     void missingModelGivesThePhoto();
     void pageShowsMatteAndKeepsAmount();
+    void pageWithoutItsModelSaysSo();
     void pageRestoresStoredAmount_data();
     void pageRestoresStoredAmount();
 
@@ -177,6 +188,27 @@ void TestMatting::missingModelGivesThePhoto()
     FilterMattingWorker worker;
     QCOMPARE(worker.process(photo, {{"amount", 10.0}}, 0, 100), photo);
     QCOMPARE(replayThroughMacroTable("Matting", photo, {{"amount", 3.0}}), photo);
+}
+
+// Without the model the page says that it is not installed and where it is looked for, offers
+// no Apply, and the photo stays as it was.
+void TestMatting::pageWithoutItsModelSaysSo()
+{
+    const QImage photo = generatedPicture(60, 40, 3);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyMatting>(editor, "Matting");
+    QVERIFY(page);
+    QVERIFY(page->modelNote());
+    QVERIFY(page->modelNote()->isVisible());
+    QCOMPARE(page->modelNote()->text(), TensorInterpreter::missingModelText(QString::fromLatin1(AlphaMatteModelPath)));
+    QVERIFY(page->modelNote()->text().contains(QStringLiteral("deep_image_matting.tflite")));
+    QVERIFY(!page->applyButton()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(pageSettled(page.get()), 10000);
+    const int before = editor.area->historyManager()->count();
+    page->applyButton()->click();
+    QTest::qWait(50);
+    QCOMPARE(editor.area->historyManager()->count(), before);
+    QCOMPARE(editor.area->currentImage().convertToFormat(QImage::Format_ARGB32), photo.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestMatting::pageShowsMatteAndKeepsAmount()

@@ -1,12 +1,15 @@
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
+#include "TinyModels.h"
 
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/ImageSizeWidget.h"
 #include "editor/basic/EditorPropertyResize.h"
+#include "editor/filter/TensorInterpreter.h"
 #include "editor/workers/FilterResizeWorker.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
@@ -39,7 +42,12 @@ QImage grey(int w, int h)
 class TestResizePage : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { setExternalResourcePath(TestSupport::sourceDir() + "/resources"); }
+    void initTestCase()
+    {
+        setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    }
     void init();
     void opensAtTheSourceSize();
     void sliderSetsThePercentage_data();
@@ -48,6 +56,7 @@ private slots:
     void ratioFollowsTypedSizes();
     void presetsBelowTheLongerSide();
     void superResolutionLimit();
+    void superResolutionWithoutItsModel();
     void applyScalesObjects();
     void keepRedoAppliesAtTheSourceSize();
     void leavingWritesTheSettings();
@@ -56,6 +65,8 @@ private slots:
 
 void TestResizePage::init()
 {
+    // A test with its own resource folder clears the setting as it ends.
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
     CoConfigStore::setMapValue(QStringLiteral("Editor/resize"), QVariantMap());
     CoConfigStore::setValue(QStringLiteral("Editor/Resize.LastUsedType"), 0);
 }
@@ -189,6 +200,12 @@ void TestResizePage::superResolutionLimit()
         QCOMPARE(menus.count(), 0);
         QVERIFY(page->isVisible());
     }
+    // With the model in place (any file: the button only asks whether it is there).
+    TinyModels::ResourceFolder folder;
+    QDir().mkpath(QFileInfo(folder.file(TinyModels::SuperResolutionModel)).absolutePath());
+    QFile model(folder.file(TinyModels::SuperResolutionModel));
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.close();
     PageEditor editor(grey(1024, 1024));
     auto page = openResize(editor);
     QSignalSpy menus(page.get(), &EditorPropertyWidget::menuSelected);
@@ -196,6 +213,32 @@ void TestResizePage::superResolutionLimit()
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(0).toString(), QStringLiteral("SuperResolution"));
     QVERIFY(!page->isActive());
+}
+
+// Without the model the button says that it is not installed and where it is looked for, and
+// the photo stays as it was: no enlargement of unenlarged tiles.
+void TestResizePage::superResolutionWithoutItsModel()
+{
+    PageEditor editor(grey(200, 150));
+    auto page = openResize(editor);
+    QSignalSpy menus(page.get(), &EditorPropertyWidget::menuSelected);
+    QString shown;
+    auto answering = TestSupport::answerModals([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown = box->text();
+            box->accept();
+            return false;
+        }
+        return true;
+    });
+    page->superResolutionButton()->click();
+    const QString where = QDir::toNativeSeparators(TestSupport::sourceDir() +
+                                                   "/resources/res/filter/tensorflow/edsr-16-x4.tflite");
+    QCOMPARE(shown, TensorInterpreter::missingModelText(QString::fromLatin1(TensorInterpreter::SuperResolutionModel)));
+    QVERIFY2(shown.contains(where), qPrintable(shown));
+    QCOMPARE(menus.count(), 0);
+    QVERIFY(page->isVisible());
+    QCOMPARE(editor.area->currentImage().size(), QSize(200, 150));
 }
 
 void TestResizePage::applyScalesObjects()

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QtTest>
 
 #include <cmath>
@@ -327,8 +328,17 @@ void TestSunray::pageApplies()
     QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("arc").toDouble(), 30.0, 10000);
     QVERIFY(pageSettled(page.get()));
     QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
-    page->applyButton()->click();
+    // Without the background model the page says so, and Apply leaves the photo alone.
     HistoryManager* history = editor.area->historyManager();
+    QVERIFY(page->modelNote() && !page->modelNote()->isHidden());
+    QVERIFY(page->applyButton()->isHidden());
+    page->applyButton()->click();
+    QTest::qWait(50);
+    QCOMPARE(history->count(), 1);
+    // With it, Apply records the step.
+    TinyModels::ResourceFolder resources;
+    QVERIFY2(resources.model(TinyModels::SegmentationModel, segmentationModel()).isEmpty(), "model not written");
+    page->applyButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
     const ActionProperty recorded = history->actionList(false).at(1);
     QCOMPARE(recorded.name(), QStringLiteral("Sunray"));

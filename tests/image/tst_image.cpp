@@ -636,6 +636,8 @@ private slots:
         const QByteArray data = encode(gradient(512, 512));
         QTest::newRow("half") << data.left(data.size() / 2) << "image/truncated";
         QTest::newRow("marker inside the scan") << DamagedJpeg::markerInScan(data) << "image/damaged";
+        QTest::newRow("fatal error after the picture was allocated") << DamagedJpeg::fatalAfterPicture(data)
+                                                                      << "image/damaged";
     }
 
     void truncatedJpegIsPartialNotGood()

@@ -46,4 +46,15 @@ inline QByteArray markerInScan(const QByteArray& good)
     return damaged;
 }
 
+// The whole file with a second frame header before its end: the picture is decoded, then the
+// decoder stops with a fatal error.
+inline QByteArray fatalAfterPicture(const QByteArray& good)
+{
+    if (good.size() < 4 || !good.endsWith(QByteArray("\xFF\xD9", 2)))
+        return QByteArray();
+    QByteArray damaged = good;
+    damaged.insert(good.size() - 2, QByteArray("\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13));
+    return damaged;
+}
+
 } // namespace DamagedJpeg

@@ -1,10 +1,12 @@
 // Saving every photo of the batch tab: the save dialog, the progress dialog's questions and
 // writes, and the run over a table of destination states in a temporary folder.
 #include "BatchPageSupport.h"
+#include "DamagedJpeg.h"
 #include "DngWriter.h"
 
 #include "browser/explorer/ShowInFinderDialog.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
 #include "raw/RawRoutes.h"
@@ -111,6 +113,27 @@ private slots:
         QVERIFY(!dialog.nameWidget()->originalRadio()->isHidden());
     }
 
+    // A damaged photo shows what decoded under the viewer's damage mark, with the reason.
+    void damagedPhotoIsMarkedInThePreview()
+    {
+        const QString cut = m_dir.filePath(QStringLiteral("preview-cut.jpg"));
+        const QString good = m_dir.filePath(QStringLiteral("preview-good.jpg"));
+        writeBytes(cut, DamagedJpeg::cut(DamagedJpeg::goodJpeg(160, 120), 0.25));
+        writeBytes(good, DamagedJpeg::goodJpeg(160, 120));
+        BatchWidget page;
+        page.loadFiles({cut, good});
+        QVERIFY(waitIdle(&page));
+        QTRY_COMPARE(page.pipeline()->loadedPath(), cut);
+        QVERIFY(waitIdle(&page));
+        QVERIFY(!page.damageMark()->isHidden());
+        QCOMPARE(page.damageMark()->toolTip(), QCoreApplication::translate("IMG::Image", "image/truncated"));
+        QCOMPARE(page.resultImage().size(), QSize(160, 120));
+        page.strip()->setCurrentIndex(page.model()->index(1));
+        QTRY_COMPARE(page.pipeline()->loadedPath(), good);
+        QVERIFY(waitIdle(&page));
+        QVERIFY(page.damageMark()->isHidden());
+    }
+
     // ---- the progress dialog ----
 
     void progressDialogWritesAndAsks()
@@ -187,6 +210,9 @@ private slots:
         QTest::newRow("an unwritable format gives code 7")
             << QStringList{"pic.svg", "c.jpg"} << QStringList() << QStringList{"skipButton"} << QList<int>{7}
             << QStringList{"c-02.jpg"} << QStringList();
+        QTest::newRow("a damaged JPEG gives code 5 with its reason and is not written")
+            << QStringList{"a.jpg", "cut.jpg", "c.jpg"} << QStringList() << QStringList{"skipButton"}
+            << QList<int>{5} << QStringList{"a-01.jpg", "c-03.jpg"} << QStringList();
         QTest::newRow("stop writes nothing more")
             << QStringList{"a.jpg", "b.jpg"} << QStringList() << QStringList{"stop"} << QList<int>()
             << QStringList() << QStringList();
@@ -214,6 +240,9 @@ private slots:
             if (name.endsWith(QLatin1String(".dng"))) {
                 DngWriter dng;
                 writeBytes(path, dng.bytes());
+            } else if (name.startsWith(QLatin1String("cut"))) {
+                // A copy that stopped at a quarter of the file.
+                writeBytes(path, DamagedJpeg::cut(DamagedJpeg::goodJpeg(160, 120), 0.25));
             } else if (name.endsWith(QLatin1String(".svg"))) {
                 writeBytes(path, "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
                                  "<rect width='20' height='10' fill='red'/></svg>");
@@ -255,6 +284,9 @@ private slots:
         }
         QVERIFY(runSave(&page, answers));
         QCOMPARE(answers.codes, codes);
+        if (codes.contains(5))
+            QVERIFY2(answers.texts.first().endsWith(QCoreApplication::translate("IMG::Image", "image/truncated")),
+                     qPrintable(answers.texts.first()));
         if (codes.contains(7))
             QVERIFY2(answers.texts.first().endsWith(QStringLiteral(" (SVG)")), qPrintable(answers.texts.first()));
         QVERIFY(page.pipeline()->progressDialog()->isHidden());

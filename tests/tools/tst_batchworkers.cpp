@@ -2,6 +2,7 @@
 #include "BatchTestSupport.h"
 
 #include "common/fs/AtomicWrite.h"
+#include "common/shell/CoLanguage.h"
 #include "common/fs/FileOperations.h"
 #include "image/save/SaveConfig.h"
 #include "image/ImageFormat.h"
@@ -159,6 +160,13 @@ QList<Reply> playMacros(const QString& folder, const QStringList& macros, const 
 class TestBatchWorkers : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The log's texts as a user reads them.
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    }
+
     void outcomes_data()
     {
         QTest::addColumn<QString>("source");
@@ -754,6 +762,10 @@ private slots:
         thread.wait();
         if (written) {
             QCOMPARE(spy.first().at(3).toInt() >> 16, 1);
+            // A step passed over is named in the file's log line.
+            const QString passedOver = macro.value("filter").toList().value(0).toMap().value("macroId").toString();
+            if (passedOver == QLatin1String("NoSuchFilter"))
+                QVERIFY2(spy.first().at(2).toString().contains(passedOver), qPrintable(spy.first().at(2).toString()));
             const QImage out(spy.first().at(1).toString());
             QCOMPARE(out.size(), QSize(20, 15));
             if (centre.isValid()) {

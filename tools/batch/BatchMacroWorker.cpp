@@ -213,20 +213,27 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
             step.setText(map.value(QStringLiteral("actionName")).toString());
             step.setProcessingTime(map.value(QStringLiteral("time")).toLongLong());
             const QImage source = current.copy();
-            if (FilterWorker* worker = set->worker(step.macroId())) {
-                if (worker->isPlaceholder()) {
-                    setFailureReason(QStringLiteral("the macro's filter \"%1\" is not available").arg(step.macroId()));
-                    return OperationFailed;
-                }
-                QString refusal;
-                if (!MACRO::MacroFilterContainer::instance()->prepareStep(&step, &refusal)) {
-                    setFailureReason(refusal);
-                    return OperationFailed;
-                }
-                worker->resetCache(QVariant());
-                current = runFilterStep(worker, current, step);
-                if (current.isNull())
-                    break;
+            // A step this build cannot play is passed over, as the editor's player does, and
+            // named in the file's log line; a refused step fails the file with its name and why.
+            FilterWorker* worker = set->worker(step.macroId());
+            if (!worker) {
+                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noworker")));
+                continue;
+            }
+            if (worker->isPlaceholder()) {
+                setFailureReason(QStringLiteral("the macro's filter \"%1\" is not available").arg(step.macroId()));
+                return OperationFailed;
+            }
+            QString refusal;
+            if (!MACRO::MacroFilterContainer::instance()->prepareStep(&step, &refusal)) {
+                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, refusal));
+                return OperationFailed;
+            }
+            worker->resetCache(QVariant());
+            current = runFilterStep(worker, current, step);
+            if (current.isNull()) {
+                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noresult")));
+                break;
             }
             const QVariantMap parametersOfStep = step.parameters();
             if (parametersOfStep.contains(QStringLiteral("_mask"))) {

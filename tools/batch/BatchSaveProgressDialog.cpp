@@ -2,6 +2,7 @@
 
 #include "common/fs/FileOperations.h"
 #include "image/encode/ImageEncoder.h"
+#include "tools/batch/BatchWorker.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -154,11 +155,13 @@ void BatchSaveProgressDialog::reportError(int code, const QVariant& argument)
     case 2: text = tr("error/destinationexists"); break;
     case 3: text = tr("error/invaliddestinationpath"); break;
     case 4: text = tr("error/mkdir"); break;
-    case 5: text = tr("error/read"); break;
+    case 5: text = BatchWorker::withReason(tr("error/read"), argument.toString()); break;
     case 6: text = tr("error/write"); break;
     case 7: text = tr("error/unsupportedformat") + QStringLiteral(" (") + argument.toString() + QStringLiteral(")"); break;
     default: break;
     }
+    // The reason may quote a file's own text.
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setText(text);
     m_skip->show();
     m_skipAll->show();

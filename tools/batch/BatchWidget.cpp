@@ -7,6 +7,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoSandbox.h"
 #include "common/shell/WritableLocations.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/ZoomNavigation.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/project/ProjectReader.h"
@@ -116,6 +117,11 @@ BatchWidget::BatchWidget(QWidget* parent) : CommWidget(parent)
     m_beforeLabel->setText(tr("before"));
     m_beforeLabel->adjustSize();
     m_beforeLabel->hide();
+    // The viewer's mark for a file that did not decode whole.
+    m_damageMark = new CoIconButton(QStringLiteral("common_loading_failed"), m_view);
+    m_damageMark->setObjectName(QStringLiteral("damageMark"));
+    m_damageMark->setStyleSheet(QStringLiteral("border: none; padding: none; background: transparent;"));
+    m_damageMark->hide();
 
     connect(m_imageItem, &EditorImageItem::marginsChanged, this, &BatchWidget::onImageItemMarginsChanged);
     connect(m_view, &GraphicsView::zoomChanged, this, &BatchWidget::onZoomChanged);
@@ -348,6 +354,23 @@ void BatchWidget::onViewSizeChanged()
 {
     ToolTabPage::followViewSize(m_bottom, m_view);
     updateNavigatorVisibility();
+    placeDamageMark();
+}
+
+void BatchWidget::placeDamageMark()
+{
+    m_damageMark->adjustSize();
+    m_damageMark->move((m_view->width() - m_damageMark->width()) / 2, (m_view->height() - m_damageMark->height()) / 2);
+}
+
+void BatchWidget::setSourceDamaged(const QString& reason)
+{
+    m_damageMark->setToolTip(reason);
+    m_damageMark->setVisible(!reason.isEmpty());
+    if (!reason.isEmpty()) {
+        placeDamageMark();
+        m_damageMark->raise();
+    }
 }
 
 void BatchWidget::onZoomChanged(double zoom)

@@ -12,6 +12,7 @@
 class BatchBottomFrame;
 class BatchControlFrame;
 class BatchWidgetPrivate;
+class CoIconButton;
 class EditorImageItem;
 class EditorObjectControlItem;
 class GraphicsView;
@@ -33,6 +34,10 @@ public:
     void aboutToClose() override;
 
     void setResultImage(const QImage& image);
+    // Marks the shown photo as damaged, with the reason as the mark's tip; an empty reason
+    // takes the mark away.
+    void setSourceDamaged(const QString& reason);
+    CoIconButton* damageMark() const { return m_damageMark; }
     QImage resultImage() const { return m_result; }
     QImage renderResult() const;
     void setCompareMode(bool pressed);
@@ -91,6 +96,7 @@ private slots:
 private:
     void selectInserted(int inserted, int first, int last);
     void updateNavigatorVisibility();
+    void placeDamageMark();
     void showMessage(const QString& text);
 
     QImage m_result;
@@ -99,6 +105,7 @@ private:
     GraphicsView* m_view = nullptr;
     ZoomNavigation* m_navigator = nullptr;
     QLabel* m_beforeLabel = nullptr;
+    CoIconButton* m_damageMark = nullptr;
     BatchControlFrame* m_panel = nullptr;
     BatchBottomFrame* m_bottom = nullptr;
     EditorImageItem* m_imageItem = nullptr;

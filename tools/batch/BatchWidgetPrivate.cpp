@@ -104,6 +104,7 @@ void BatchWidgetPrivate::loadPhoto(const QModelIndex& index, bool force, bool sh
     if (!index.isValid()) {
         m_currentPath.clear();
         emit imageLoaded(QString(), IMG::Image());
+        m_page->setSourceDamaged(QString());
         m_page->setResultImage(QImage());
         return;
     }
@@ -166,6 +167,22 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
             nameTemplateTagValues(m_source.exif(), info.absolutePath(), info.fileName(), info.lastModified()));
     emit imageLoaded(path, image);
     m_workers->resetCaches();
+    // A damaged file decodes with filler rows: the preview shows them under the damage mark,
+    // and a save run writes nothing for it (as the viewer's batch commands do).
+    const bool damaged = !m_source.isNull() && m_source.loadStatus() == IMG::Image::LoadPartial;
+    QString mark = damaged || m_source.isNull() ? m_source.errorText() : QString();
+    if ((damaged || m_source.isNull()) && mark.isEmpty())
+        mark = tr("error/read");
+    m_page->setSourceDamaged(mark);
+    if (damaged && m_mode == 1) {
+        m_stage = Idle;
+        if (m_busyShown) {
+            m_busyShown = false;
+            m_page->hideWaiting();
+        }
+        reportToDialog(5, m_source.errorText());
+        return;
+    }
     if (m_source.isNull()) {
         m_stage = Idle;
         if (m_busyShown) {

@@ -49,6 +49,17 @@ QString BatchWorker::outcomeText(int outcome, int kind, const QVariant& detail)
     return QStringLiteral("<font color=\"red\">") + text + QStringLiteral("</font>");
 }
 
+QString BatchWorker::withReason(const QString& text, const QString& reason)
+{
+    if (reason.isEmpty())
+        return text;
+    QString out = text;
+    // "could not be read: why", not "could not be read.: why".
+    if (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out + QStringLiteral(": ") + reason;
+}
+
 QString BatchWorker::pairText(const QString& first, const QString& second)
 {
     // File names come from outside: escaped, so a name cannot add markup to the log.
@@ -313,12 +324,12 @@ void BatchWorker::reportProcessed(const QString& src, const QString& dst, int ou
     QString message = pairText(src, dst);
     QString text = outcomeText(outcome, kind, detail);
     if (outcome == Failed && !m_failureReason.isEmpty()) {
-        int at = text.size() - int(qstrlen("</font>"));
-        // "could not be read: why", not "could not be read.: why".
-        if (at > 0 && text.at(at - 1) == QLatin1Char('.'))
-            text.remove(--at, 1);
-        text.insert(at, QStringLiteral(": ") + m_failureReason.toHtmlEscaped());
+        const int at = qMax(0, text.size() - int(qstrlen("</font>")));
+        text = withReason(text.left(at), m_failureReason.toHtmlEscaped()) + text.mid(at);
     }
+    // A written file still names what it went without.
+    if (outcome != Failed && !m_failureReason.isEmpty())
+        text = text.isEmpty() ? m_failureReason.toHtmlEscaped() : text + QStringLiteral("; ") + m_failureReason.toHtmlEscaped();
     m_failureReason.clear();
     if (!text.isEmpty())
         message += QStringLiteral(" [%1]").arg(text);

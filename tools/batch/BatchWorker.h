@@ -57,6 +57,9 @@ public:
     static QString outcomeText(int outcome, int kind, const QVariant& detail);
     // The file name, or both names joined by a grey arrow; names are HTML-escaped.
     static QString pairText(const QString& first, const QString& second);
+    // "could not be read: why": the failure text with its reason, without the text's own full
+    // stop before it; the text alone when there is no reason.
+    static QString withReason(const QString& text, const QString& reason);
 
     // Called from the GUI thread when the processor stops.
     void cancel();
@@ -126,6 +129,11 @@ protected:
     QImage runFilterStep(FilterWorker* worker, const QImage& image, const ActionProperty& step);
     // Why the current file failed, added to its failure text; cleared for every request.
     void setFailureReason(const QString& reason) { m_failureReason = reason; }
+    // A step the file went without: named in its log line even when the file is written.
+    void addLeftOut(const QString& text)
+    {
+        m_failureReason = m_failureReason.isEmpty() ? text : m_failureReason + QStringLiteral("; ") + text;
+    }
 
 private:
     FilterProcessor* m_filterProcessor = nullptr;

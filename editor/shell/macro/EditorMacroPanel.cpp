@@ -274,6 +274,7 @@ void EditorMacroPanel::buildSteps()
 void EditorMacroPanel::runMacro()
 {
     m_queue.clear();
+    m_leftOut.clear();
     m_plan.clearSteps();
     for (int i = 0; i < m_steps.size(); ++i) {
         if (!isChecked(QString::number(i)))
@@ -322,17 +323,27 @@ bool EditorMacroPanel::processNextStep()
         if (step.macroId() == QLatin1String("BASIC_3DObject") || step.macroId() == QLatin1String("BASIC_3DPlane"))
             Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
         FilterWorker* worker = catalogue->workers()->worker(step.macroId());
-        if (!worker)
+        if (!worker) {
+            leaveOut(step, tr("macro/noworker"));
             continue;
-        // A step that cannot be played is left out, as one without a worker.
-        if (!catalogue->prepareStep(&step, nullptr))
+        }
+        // A step that cannot be played is left out, as one without a worker, and named.
+        QString refusal;
+        if (!catalogue->prepareStep(&step, &refusal)) {
+            leaveOut(step, refusal);
             continue;
+        }
         m_currentStep = step;
         worker->resetCache(QVariant());
         processor()->process(worker, m_currentImage, step, 0, int(range.first), int(range.second));
         return true;
     }
     return false;
+}
+
+void EditorMacroPanel::leaveOut(const ActionProperty& step, const QString& why)
+{
+    m_leftOut.append(MACRO::MacroFilterContainer::instance()->leftOutText(step, why));
 }
 
 void EditorMacroPanel::process()
@@ -345,6 +356,10 @@ void EditorMacroPanel::endRun()
 {
     finishProcess();
     hideWaiting();
+    if (!m_leftOut.isEmpty()) {
+        if (EditorArea* area = editorArea())
+            area->showToast(m_leftOut.join(QLatin1Char('\n')));
+    }
     m_done = true;
     showObjects(isChecked(QStringLiteral("object")));
     showDecoration(isChecked(QStringLiteral("decoration")));
@@ -355,7 +370,6 @@ void EditorMacroPanel::endRun()
 
 void EditorMacroPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
-    Q_UNUSED(filterResult);
     if (FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(actionProperty.macroId()))
         worker->resetCache(QVariant());
     if (m_maskPassPending && !image.isNull()) {
@@ -371,6 +385,8 @@ void EditorMacroPanel::onProcessFinished(QImage image, ActionProperty actionProp
     m_maskPassPending = false;
     // A step that made no picture (an unknown mode, a failure, a cancel) is left out: the
     // photo would otherwise become empty.
+    if (image.isNull() && filterResult != 1)
+        leaveOut(m_currentStep, tr("macro/noresult"));
     if (!image.isNull()) {
         m_currentImage = image;
         setPreviewImage(image);

@@ -38,6 +38,8 @@ public:
     // ---- inspection ----
     QList<ActionProperty> steps() const { return m_steps; }
     QList<StepResult> results() const { return m_results; }
+    // The steps the last run left out, each "Left out: title (why)"; the run's end shows them.
+    QStringList leftOutSteps() const { return m_leftOut; }
     QImage resultImage() const { return m_currentImage; }
     QCheckBox* checkBox(const QString& key) const;
     bool isDone() const { return m_done; }
@@ -78,6 +80,7 @@ private:
     void buildSteps();
     void runMacro();
     bool processNextStep();
+    void leaveOut(const ActionProperty& step, const QString& why);
     void endRun();
     void updateButtons();
     void setPreviewImage(const QImage& image);
@@ -112,6 +115,7 @@ private:
     EditorObjectControlItem* m_objectLayer = nullptr;
     QVariant m_baseDecoration;
     QList<StepResult> m_results;
+    QStringList m_leftOut;
     HistoryAction* m_currentHandler = nullptr;
     bool m_done = false;
     bool m_previewMode = false;

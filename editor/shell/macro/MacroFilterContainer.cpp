@@ -92,15 +92,19 @@
 #include "editor/lines/FilterSunrayWorker.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
+#include "editor/filter/TensorInterpreter.h"
+#include "editor/lines/AlphaMatte.h"
 #include "editor/core/ActionProperty.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QStackedWidget>
 #include <QThread>
 
@@ -214,6 +218,8 @@ const Entry Entries[] = {
         {"LensCorrection", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lenscorrection"), []() -> FilterWorker* { return new FilterLensCorrectionWorker; }},
         {"Hdr", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/hdr"), []() -> FilterWorker* { return new FilterHDRWorker; }},
         {"LocalLaplacian", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/surrealistic"), []() -> FilterWorker* { return new FilterHDRWorker; }},
+        // The CLAHE page's steps are stored with macros like the HDR page's: same worker, type 0.
+        {"CLAHE", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/clahe"), []() -> FilterWorker* { return new FilterHDRWorker; }},
         {"Trim", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "crop/trim"), []() -> FilterWorker* { return new FilterTrimWorker; }},
         {"Resize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "resize/resize"), []() -> FilterWorker* { return new FilterResizeWorker(0); }},
         {"Swim", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/underwater"), []() -> FilterWorker* { return new FilterSwimWorker; }},
@@ -290,7 +296,36 @@ const StepLimits Limits[] = {
         {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1}}, {}},
         {"FrostedGlass", {{"type", 0, 0}, {"radius", 1, 100}}, {}},
         {"StainedGlass", {{"type", 1, 1}, {"radius", 1, 100}, {"number", 3, 8}}, {}},
-        {"Threshold", {{"threshold", -1, 254}, {"radius", 1, 200}, {"delta", 1, 20}, {"blur", 0, 100}}, {}},
+        {"Threshold", {{"threshold", -1, 254}, {"radius", 1, 200}, {"delta", 1, 20}, {"blur", 0, 100}}, {"threshold"}},
+        // Emptied, every weight is 0 and the picture black: the three that keep a channel are needed.
+        {"ChannelMixer",
+         {{"rr", -200, 200}, {"rg", -200, 200}, {"rb", -200, 200}, {"cr", -200, 200}, {"gr", -200, 200},
+          {"gg", -200, 200}, {"gb", -200, 200}, {"cg", -200, 200}, {"br", -200, 200}, {"bg", -200, 200},
+          {"bb", -200, 200}, {"cb", -200, 200}, {"mr", -200, 200}, {"mg", -200, 200}, {"mb", -200, 200},
+          {"cm", -200, 200}},
+         {"rr", "gg", "bb"}},
+        {"ColorPencil", {{"amount", 10, 100}}, {"amount"}},
+        {"Embossing", {{"amount", 1, 20}, {"bias", -100, 100}}, {"amount"}},
+        {"Colorize", {{"hue", 0, 360}, {"saturation", 0, 100}, {"amount", 0, 100}}, {}},
+        // The page stores the turned hue unwrapped and -1 for the saturation it keeps.
+        {"RemoveColorCast", {{"hue", -360000, 360000}, {"saturation", -1, 100}, {"amount", 0, 100}}, {}},
+        {"GradientFill", {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"PatternFill", {{"alpha", 0, 100}}, {}},
+        {"HueSaturatioin",
+         {{"channel", 0, 7}, {"opacity", 0, 100}, {"process", 0, 1}, {"hue0", -180, 180},
+          {"hue1", -180, 180}, {"hue2", -180, 180}, {"hue3", -180, 180}, {"hue4", -180, 180},
+          {"hue5", -180, 180}, {"hue6", -180, 180}, {"saturation0", -100, 100}, {"saturation1", -100, 100},
+          {"saturation2", -100, 100}, {"saturation3", -100, 100}, {"saturation4", -100, 100},
+          {"saturation5", -100, 100}, {"saturation6", -100, 100}, {"lightness0", -100, 100},
+          {"lightness1", -100, 100}, {"lightness2", -100, 100}, {"lightness3", -100, 100},
+          {"lightness4", -100, 100}, {"lightness5", -100, 100}, {"lightness6", -100, 100},
+          {"hr0_1", -360, 720}, {"hr0_2", -360, 720}, {"hr0_3", -360, 720}, {"hr0_4", -360, 720},
+          {"hr0_5", -360, 720}, {"hr0_6", -360, 720}, {"hr1_1", -360, 720}, {"hr1_2", -360, 720},
+          {"hr1_3", -360, 720}, {"hr1_4", -360, 720}, {"hr1_5", -360, 720}, {"hr1_6", -360, 720},
+          {"hr2_1", -360, 720}, {"hr2_2", -360, 720}, {"hr2_3", -360, 720}, {"hr2_4", -360, 720},
+          {"hr2_5", -360, 720}, {"hr2_6", -360, 720}, {"hr3_1", -360, 720}, {"hr3_2", -360, 720},
+          {"hr3_3", -360, 720}, {"hr3_4", -360, 720}, {"hr3_5", -360, 720}, {"hr3_6", -360, 720}},
+         {}},
         {"LightEmboss",
          {{"length", 1, 100}, {"softness", -100, 100}, {"angle", 0, 360}, {"altitude", 0, 90}, {"opacity", 0, 100}},
          {}},
@@ -323,29 +358,100 @@ const StepLimits* limitsOf(const QString& macroId)
     return nullptr;
 }
 
-// The value limited to [lowest, highest], of the type it came as (an int stays an int).
+// The value limited to [lowest, highest], of the type it came as (an int stays an int while
+// its limit is whole: a fractional end is kept as it is, never rounded past). Invalid for a
+// value that is not a finite number: the step is refused rather than played at some end.
 QVariant limited(const QVariant& value, double lowest, double highest)
 {
     if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
         const QPointF p = value.toPointF();
-        return QPointF(limited(p.x(), lowest, highest).toDouble(), limited(p.y(), lowest, highest).toDouble());
+        const QVariant x = limited(p.x(), lowest, highest), y = limited(p.y(), lowest, highest);
+        if (!x.isValid() || !y.isValid())
+            return QVariant();
+        return QPointF(x.toDouble(), y.toDouble());
     }
     bool ok = false;
     double v = value.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        v = std::clamp(0.0, lowest, highest);
+        return QVariant();
     v = std::clamp(v, lowest, highest);
     switch (int(value.type())) {
     case QVariant::Int:
     case QVariant::UInt:
     case QVariant::LongLong:
     case QVariant::ULongLong:
-        return int(std::lround(v));
+        if (v == std::round(v))
+            return int(v);
+        return v;
     case QMetaType::Float:
         return float(v);
     default:
         return v;
     }
+}
+
+// A number anywhere in the step (nested maps and lists, points) that is not finite; its key.
+QString nonFiniteKey(const QVariantMap& map)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant& v = it.value();
+        switch (int(v.type())) {
+        case QVariant::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble()))
+                return it.key();
+            break;
+        case QVariant::PointF: {
+            const QPointF p = v.toPointF();
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                return it.key();
+            break;
+        }
+        case QVariant::RectF: {
+            const QRectF r = v.toRectF();
+            if (!std::isfinite(r.x()) || !std::isfinite(r.y()) || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+                return it.key();
+            break;
+        }
+        case QVariant::Map: {
+            const QString inner = nonFiniteKey(v.toMap());
+            if (!inner.isEmpty())
+                return it.key() + QLatin1Char('/') + inner;
+            break;
+        }
+        case QVariant::List: {
+            const QVariantList list = v.toList();
+            for (int i = 0; i < list.size(); ++i) {
+                const QString inner = nonFiniteKey({{QString::number(i), list.at(i)}});
+                if (!inner.isEmpty())
+                    return it.key() + QLatin1Char('/') + inner;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QString();
+}
+
+// The steps whose filter runs a model of the resources: without its file the step is refused
+// (the filter would return the photo's tiles or the photo itself as if it had run).
+struct ModelStep {
+    const char* id;
+    const char* resource;
+};
+const ModelStep ModelSteps[] = {
+        {"SuperResolution", TensorInterpreter::SuperResolutionModel},
+        {"Sunray", FilterSunrayWorker::ModelPath},
+        {"Matting", AlphaMatteModelPath},
+        {"ArtisticST", FilterArtisticSTWorker::ModelPath},
+};
+
+QString refusalText(const char* key, const QString& argument = QString())
+{
+    const QString text = QCoreApplication::translate("MACRO::MacroFilterContainer", key);
+    return argument.isNull() ? text : text.arg(argument);
 }
 
 QBasicMutex InstanceMutex;
@@ -533,36 +639,70 @@ QVariantMap MacroFilterContainer::createStepRow(QBoxLayout* layout, QVariantMap*
 
 bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) const
 {
-    const StepLimits* limits = step ? limitsOf(step->macroId()) : nullptr;
+    if (!step)
+        return true;
+    const auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString id = step->macroId().startsWith(BasicPrefix) ? step->macroId().mid(BasicPrefix.size()) : step->macroId();
+    for (const ModelStep& model : ModelSteps) {
+        if (id == QLatin1String(model.id)) {
+            const QString missing = TensorInterpreter::missingModelText(QString::fromLatin1(model.resource));
+            if (!missing.isEmpty())
+                return refuse(missing);
+        }
+    }
+    QVariantMap parameters = step->parameters();
+    // A number that is none (NaN, infinite) has no place in any filter's range.
+    const QString broken = nonFiniteKey(parameters);
+    if (!broken.isEmpty())
+        return refuse(refusalText("macro/notanumber", broken));
+    const StepLimits* limits = limitsOf(step->macroId());
     if (!limits)
         return true;
     for (const char* key : limits->required) {
         const QVariant value = step->value(QString::fromLatin1(key));
         // A map or a number counts as there; a text only when it is not empty.
-        if (!value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty())) {
-            if (error)
-                *error = QStringLiteral("the step \"%1\" lacks its \"%2\"").arg(step->macroId(), QString::fromLatin1(key));
-            return false;
-        }
+        if (!value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty()))
+            return refuse(refusalText("macro/lacks", QString::fromLatin1(key)));
     }
-    QVariantMap parameters = step->parameters();
+    // A cut whose shape file is gone would keep nothing of the photo but the gap's fill.
+    if (id == QLatin1String("Cut") && !QFileInfo(step->value(QStringLiteral("path")).toString()).isFile())
+        return refuse(refusalText("macro/noshapefile"));
     for (const Range& range : limits->ranges) {
         const QString path = QString::fromLatin1(range.key);
         const int slash = path.indexOf(QLatin1Char('/'));
         if (slash < 0) {
-            if (parameters.contains(path))
-                parameters.insert(path, limited(parameters.value(path), range.lowest, range.highest));
+            if (!parameters.contains(path))
+                continue;
+            const QVariant value = limited(parameters.value(path), range.lowest, range.highest);
+            if (!value.isValid())
+                return refuse(refusalText("macro/notanumber", path));
+            parameters.insert(path, value);
             continue;
         }
         const QString outer = path.left(slash), inner = path.mid(slash + 1);
         QVariantMap nested = parameters.value(outer).toMap();
         if (!nested.contains(inner))
             continue;
-        nested.insert(inner, limited(nested.value(inner), range.lowest, range.highest));
+        const QVariant value = limited(nested.value(inner), range.lowest, range.highest);
+        if (!value.isValid())
+            return refuse(refusalText("macro/notanumber", path));
+        nested.insert(inner, value);
         parameters.insert(outer, nested);
     }
     step->setParameters(parameters);
     return true;
+}
+
+QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why) const
+{
+    QString name = title(step.macroId());
+    if (name.isEmpty())
+        name = step.text().isEmpty() ? step.macroId() : step.text();
+    return refusalText("macro/stepleftout").arg(name, why);
 }
 
 QVariantMap fitBitmapImage(const QVariantMap& parameters, QSize size)

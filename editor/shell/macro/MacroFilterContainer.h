@@ -41,6 +41,8 @@ public:
     // False, with the reason in *error, when the step lacks what its filter cannot do without;
     // it is then left out rather than replacing the photo.
     bool prepareStep(ActionProperty* step, QString* error) const;
+    // How both players name a step they leave out: "Left out: title (why)".
+    QString leftOutText(const ActionProperty& step, const QString& why) const;
 
     // The title keys, basic ids and not-editable set as built, for inspection.
     QVariantMap titleKeys() const { return m_titleKeys; }

@@ -7,6 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
 #include "editor/artistic/FilterSuperResolutionWorker.h"
+#include "editor/filter/TensorInterpreter.h"
 #include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterFilmGrainWorker.h"
@@ -908,6 +909,13 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
         if (!fitsSuperResolutionLimit(currentImage().size())) {
             const int limit = FilterSuperResolutionWorker::SizeLimit;
             showMessage(tr("msg/imagetoolarge") + QLatin1Char('\n') + tr("msg/dimensionlimit").arg(limit).arg(limit));
+            return;
+        }
+        // Without the model the enlargement would only spread the photo's tiles apart.
+        const QString missing =
+            TensorInterpreter::missingModelText(QString::fromLatin1(TensorInterpreter::SuperResolutionModel));
+        if (!missing.isEmpty()) {
+            showMessage(missing);
             return;
         }
         action = ActionProperty(QStringLiteral("SuperResolution"), QVariantMap());

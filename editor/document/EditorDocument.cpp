@@ -174,7 +174,13 @@ bool EditorDocument::isModified() const
 {
     // Strokes not yet applied count as changes once they are in the history.
     m_area->applyStrokes();
-    return !m_area->historyManager()->isSaved();
+    if (!m_area->historyManager()->isSaved())
+        return true;
+    // A picture that exists nowhere on disk (a new one, a capture, a paste, a file deleted
+    // meanwhile) is lost when the page goes, as an edit would be.
+    if (m_document.isNull())
+        return false;
+    return m_folder.isEmpty() || m_fileName.isEmpty() || !QFileInfo::exists(m_folder + QLatin1Char('/') + m_fileName);
 }
 
 void EditorDocument::compareImage(bool on, bool original)

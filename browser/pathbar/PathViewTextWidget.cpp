@@ -203,6 +203,14 @@ void PathViewTextWidget::acceptTypedPath()
 bool PathViewTextWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor) {
+        // The page's own Return and Escape shortcuts must not take these keys from the field.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             stopEditing();
             return true;

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QShortcut>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -281,6 +282,11 @@ private slots:
         bar.setPathTextVisible(levelsShown);
         bar.setHistory(&history);
         history.push(start);
+        // The viewer page has Return and Escape shortcuts of its own (full screen, close).
+        QShortcut pageReturn(QKeySequence(Qt::Key_Return), &bar);
+        QShortcut pageEscape(QKeySequence(Qt::Key_Escape), &bar);
+        QSignalSpy stolenReturn(&pageReturn, &QShortcut::activated);
+        QSignalSpy stolenEscape(&pageEscape, &QShortcut::activated);
         bar.resize(700, 30);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -311,6 +317,7 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Escape);
             QVERIFY(!edit->isVisible());
         }
+        QCOMPARE(stolenReturn.count() + stolenEscape.count(), 0);
         // The levels show the folder of the history again.
         if (levelsShown)
             QCOMPARE(text->segments().last().text, opened);

@@ -191,7 +191,8 @@ void PathViewTextWidget::acceptTypedPath()
         typed.isEmpty() || !info.isDir() ? FS::PathInfo() : FS::PathInfo::fromPath(QDir::cleanPath(info.absoluteFilePath()));
     if (chosen.levelCount() == 0) {
         // Refused: the field stays with the text, so the user can mend it.
-        CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
+        // Below the field, so the text stays readable.
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(this) + QPoint(0, height() + 6),
                                    tr("folder/nosuchfolder").arg(m_editor->text().trimmed()));
         m_editor->selectAll();
         return;

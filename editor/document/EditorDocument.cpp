@@ -176,11 +176,9 @@ bool EditorDocument::isModified() const
     m_area->applyStrokes();
     if (!m_area->historyManager()->isSaved())
         return true;
-    // A picture that exists nowhere on disk (a new one, a capture, a paste, a file deleted
-    // meanwhile) is lost when the page goes, as an edit would be.
-    if (m_document.isNull())
-        return false;
-    return m_folder.isEmpty() || m_fileName.isEmpty() || !QFileInfo::exists(m_folder + QLatin1Char('/') + m_fileName);
+    // A picture that was never a file (a new one, a screen capture, a paste) is lost when the
+    // page goes, as an edit would be.
+    return !m_document.isNull() && (m_folder.isEmpty() || m_fileName.isEmpty());
 }
 
 void EditorDocument::compareImage(bool on, bool original)

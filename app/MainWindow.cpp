@@ -126,6 +126,9 @@ void MainWindow::applyThemeAndDefaults()
         setTheme(theme);
     }
     loadThemeSetting(theme);
+    m_builtTheme = currentTheme();
+    m_storedTheme = CoConfigStore::value(QStringLiteral("System/Theme"));
+    m_storedLanguage = CoConfigStore::value(QStringLiteral("System/Language"));
 
     setWindowIcon(QIcon(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.ico"))));
     CoLanguage::setLanguageBase(toResourceUrl(QStringLiteral(":/res")));
@@ -550,11 +553,26 @@ void MainWindow::onRestart(bool restartProcess)
     // Both kinds of restart end this window, so the pages are asked first either way: a new
     // process must not start over unsaved work any more than a rebuilt window.
     if (!m_closeConfirmed) {
-        if (!prepareClose())
+        if (!prepareClose()) {
+            // Cancelled: the window stays as it is, so do the theme and language it shows, now
+            // and at the next start.
+            if (!restartProcess)
+                restoreStoredChoices();
             return;
+        }
         m_closeConfirmed = true;
     }
     emit restart(restartProcess);
+}
+
+void MainWindow::restoreStoredChoices()
+{
+    selectTheme(m_builtTheme);
+    if (CoConfigStore::value(QStringLiteral("System/Theme")) != m_storedTheme)
+        CoConfigStore::setValue(QStringLiteral("System/Theme"), m_storedTheme.isValid() ? m_storedTheme : m_builtTheme);
+    if (CoConfigStore::value(QStringLiteral("System/Language")) != m_storedLanguage)
+        CoConfigStore::setValue(QStringLiteral("System/Language"),
+                                m_storedLanguage.isValid() ? m_storedLanguage : QVariant(QString()));
 }
 
 void MainWindow::onDockActionTriggered()

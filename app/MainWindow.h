@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 class CoIconButton;
 class CoStackedWidget;
@@ -82,6 +83,7 @@ protected:
 
 private:
     void applyThemeAndDefaults();
+    void restoreStoredChoices();
     void buildFrame();
     void restoreWindowGeometry();
     void attachPage(CommWidget* page);
@@ -107,6 +109,11 @@ private:
     bool m_extension = false;
     int m_pendingPlacement = 0;
     bool m_closeConfirmed = false;
+    // The theme this window was built with and the stored choices as they were then: a
+    // restart the user cancels puts back what the dialogs stored ahead of it.
+    QString m_builtTheme;
+    QVariant m_storedTheme;
+    QVariant m_storedLanguage;
     QStringList m_baseStyleSheets;
     QPointer<QWidget> m_preferencesDialog;
     QString m_lastOpened;

@@ -88,6 +88,13 @@ QString cleanText(QString text)
     return text.trimmed();
 }
 
+// The metadata library writes degrees as "41deg 12' 30\""; the user reads "41° 12' 30\"".
+QString degreesText(QString text)
+{
+    static const QRegularExpression re(QStringLiteral("(\\d)\\s*deg\\b"));
+    return text.replace(re, QStringLiteral("\\1\u00b0"));
+}
+
 // "+1/3 EV" -> "+0.33 EV".
 QString exposureText(const QString& text)
 {
@@ -799,6 +806,8 @@ void Exif::rebuildRowFrom(int row, const ExifIndex* index)
                 text = exposureText(text);
             else if (info.id == 39 && !text.isEmpty())
                 text = formatLensInfo(text);
+            else if (info.kind == ExifTagInfo::Degrees)
+                text = degreesText(text);
             e.text = text;
             if (info.kind == ExifTagInfo::Text && text.isEmpty())
                 e.valid = false;

@@ -3,8 +3,9 @@
 files become ":/res/lightleaks/..." and ":/res/overlay/overlay/..."):
 
 - lightleaks/free/ and lightleaks/zud/: coloured glows on black, drawn over the photo in the
-  screen mode. A name's last hyphen part is cut off ("Glow-1", "Glow-2" are both "Glow"); a last
-  part "-f" asks for the cover fit instead of stretching;
+  screen mode. A name's last hyphen part is cut off ("Glow-1", "Glow-2" would both read "Glow",
+  so each picture has a name of its own before it); a last part "-f" asks for the cover fit
+  instead of stretching;
 - overlay/overlay/: "category.ini" whose sections name lower-case file-name prefixes (the part
   of a name before its first "-"), and the pictures in "free" and "zud"; "_a-"/"_b-" in a name
   read as " A"/" B" in its caption.
@@ -67,8 +68,8 @@ def streak(angle, tint, width):
 LIGHT_LEAKS = {
     "free/Amber-f": blobs([(0.1, 0.2, 0.45, (255, 150, 40)), (0.9, 0.9, 0.3, (200, 80, 20))]),
     "free/Rose-Flare-1": blobs([(0.85, 0.15, 0.5, (255, 70, 130)), (0.2, 0.95, 0.25, (120, 40, 160))]),
-    "free/Glow-1": blobs([(0.5, 0.0, 0.6, (255, 220, 150))]),
-    "free/Glow-2": blobs([(0.0, 0.5, 0.55, (255, 200, 120)), (1.0, 0.5, 0.35, (255, 120, 60))]),
+    "free/Top-Glow-1": blobs([(0.5, 0.0, 0.6, (255, 220, 150))]),
+    "free/Side-Glow-2": blobs([(0.0, 0.5, 0.55, (255, 200, 120)), (1.0, 0.5, 0.35, (255, 120, 60))]),
     "zud/Blue-Corner-2": blobs([(1.0, 1.0, 0.6, (60, 130, 255)), (0.0, 0.0, 0.2, (40, 200, 220))]),
     "zud/Golden-Streak-f": streak(-30, (255, 190, 70), 0.18),
 }

@@ -1,5 +1,11 @@
 #include "browser/pathbar/PathViewTextWidget.h"
 
+#include "common/widgets/CoToastHolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -122,6 +128,7 @@ void PathViewTextWidget::mousePressEvent(QMouseEvent* event)
 void PathViewTextWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     const int at = segmentAt(event->pos());
+    const bool besideLevels = at < 0 && m_pressed < 0 && event->button() == Qt::LeftButton && rect().contains(event->pos());
     if (m_path.levelCount() > 0 && at >= 0 && at == m_pressed) {
         const FS::PathInfo chosen = m_path.upToLevel(at);
         if (chosen.levelCount() > 0)
@@ -130,6 +137,92 @@ void PathViewTextWidget::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = -1;
     update();
     QWidget::mouseReleaseEvent(event);
+    if (besideLevels)
+        startEditing();
+}
+
+void PathViewTextWidget::startEditing()
+{
+    if (!m_editor) {
+        m_editor = new QLineEdit(this);
+        m_editor->setObjectName(QStringLiteral("pathEdit"));
+        m_editor->setPlaceholderText(tr("folder/typepath"));
+        m_editor->hide();
+        m_editor->installEventFilter(this);
+        connect(m_editor, &QLineEdit::returnPressed, this, &PathViewTextWidget::acceptTypedPath);
+    }
+    m_editing = true;
+    m_pressed = -1;
+    m_hovered = -1;
+    m_editor->setGeometry(rect());
+    m_editor->setText(m_path.levelCount() > 0 ? QDir::toNativeSeparators(m_path.filePath()) : QString());
+    m_editor->selectAll();
+    m_editor->show();
+    m_editor->setFocus(Qt::MouseFocusReason);
+    update();
+}
+
+void PathViewTextWidget::stopEditing()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    if (m_editor) {
+        const bool hadFocus = m_editor->hasFocus();
+        m_editor->hide();
+        if (hadFocus)
+            m_editor->clearFocus();
+    }
+    update();
+}
+
+void PathViewTextWidget::acceptTypedPath()
+{
+    if (!m_editor)
+        return;
+    QString typed = m_editor->text().trimmed();
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    // A relative path is read from the folder shown, as a shell would.
+    if (!typed.isEmpty() && QDir::isRelativePath(typed) && m_path.levelCount() > 0)
+        typed = m_path.filePath() + QLatin1Char('/') + typed;
+    const QFileInfo info(typed);
+    const FS::PathInfo chosen =
+        typed.isEmpty() || !info.isDir() ? FS::PathInfo() : FS::PathInfo::fromPath(QDir::cleanPath(info.absoluteFilePath()));
+    if (chosen.levelCount() == 0) {
+        // Refused: the field stays with the text, so the user can mend it.
+        // Below the field, so the text stays readable.
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(this) + QPoint(0, height() + 6),
+                                   tr("folder/nosuchfolder").arg(m_editor->text().trimmed()));
+        m_editor->selectAll();
+        return;
+    }
+    stopEditing();
+    emit pathSelected(chosen);
+}
+
+bool PathViewTextWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor) {
+        // The page's own Return and Escape shortcuts must not take these keys from the field.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            stopEditing();
+            return true;
+        }
+        // Leaving the field gives up the typing, as a click elsewhere does in file managers; a
+        // message shown over it (a popup) does not count.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            stopEditing();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PathViewTextWidget::mouseMoveEvent(QMouseEvent* event)
@@ -157,6 +250,8 @@ void PathViewTextWidget::leaveEvent(QEvent* event)
 void PathViewTextWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_editor)
+        m_editor->setGeometry(rect());
     m_availableWidth = width();
     updateLayout();
 }
@@ -168,7 +263,7 @@ void PathViewTextWidget::paintEvent(QPaintEvent*)
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (m_path.levelCount() == 0)
+    if (m_path.levelCount() == 0 || m_editing)
         return;
     const QFontMetrics fm = painter.fontMetrics();
     const QColor normal = palette().color(foregroundRole());

@@ -7,8 +7,13 @@
 #include <QRect>
 #include <QWidget>
 
+class QLineEdit;
+
 // The breadcrumb of the path bar: the current folder level by level; a click on a level
-// chooses the folder down to it. Long paths are cut at the left behind "...".
+// chooses the folder down to it. Long paths are cut at the left behind "...". A click beside
+// the levels turns the bar into a text field, as file managers do: Enter opens the typed
+// folder (a path that is no folder is refused with a message), Escape or leaving the field
+// shows the levels again.
 class PathViewTextWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor hoverTextColor READ hoverTextColor WRITE setHoverTextColor)
@@ -39,6 +44,12 @@ public:
     int ellipsisWidth() const { return m_ellipsisWidth; }
     int segmentAt(const QPoint& pos) const;
 
+    // The text field in place of the levels, holding the current path selected.
+    void startEditing();
+    void stopEditing();
+    bool isEditing() const { return m_editing; }
+    QLineEdit* editor() const { return m_editor; }
+
     QSize sizeHint() const override;
 
 signals:
@@ -52,9 +63,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateLayout();
+    void acceptTypedPath();
 
     QColor m_hoverTextColor;
     QColor m_pressedTextColor;
@@ -70,4 +83,6 @@ private:
     int m_pressed = -1;
     int m_hovered = -1;
     bool m_segmentsEnabled = true;
+    QLineEdit* m_editor = nullptr;
+    bool m_editing = false;
 };

@@ -213,6 +213,17 @@ QString CoImageListWidget::activeItemName() const
     return i >= 0 && i < m_list->m_entries.size() ? m_list->m_entries.at(i).title : QString();
 }
 
+QStringList CoImageListWidget::captions() const
+{
+    QStringList list;
+    for (const ListEntry& e : qAsConst(m_list->m_entries)) {
+        if (!e.categoryTitle.isEmpty())
+            list << e.categoryTitle;
+        list << e.title;
+    }
+    return list;
+}
+
 int CoImageListWidget::indexOf(const QString& path) const
 {
     for (int i = 0; i < m_list->m_entries.size(); ++i) {

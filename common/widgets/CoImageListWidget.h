@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ public:
     QString currentFilePath() const;
     QString activeFilePath() const;
     QString activeItemName() const;
+    // The captions the list shows, item by item, and the category headers.
+    QStringList captions() const;
     int indexOf(const QString& path) const;
     void updateItem(int index);
 

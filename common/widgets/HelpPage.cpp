@@ -2,7 +2,12 @@
 
 #include "common/shell/CoConfigStore.h"
 
+#include "common/widgets/CoToastHolder.h"
+
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QWidget>
 
 QUrl helpPageUrl(const QString& id)
 {
@@ -20,7 +25,17 @@ QUrl helpPageUrl(const QString& id)
 bool openHelpPage(const QString& id)
 {
     const QUrl url = helpPageUrl(id);
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        // Nothing sets the address by default: the user learns why the command did nothing and
+        // which setting names the help server.
+        if (!id.isEmpty()) {
+            QWidget* window = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                 : QApplication::activeWindow();
+            CoToastHolder::postMessage(CoToastHolder::anchorPoint(window),
+                                       QCoreApplication::translate("HelpPage", "msg/nohelpaddress")
+                                           .arg(QStringLiteral("System/HelpUrl")));
+        }
         return false;
+    }
     return QDesktopServices::openUrl(url);
 }

@@ -111,7 +111,7 @@ QList<CoImageListCategory> EditorArtisticSTPanel::styleCategories()
     if (list.isEmpty())
         list.append(CoImageListCategory());
     CoImageListItem none;
-    none.title = QStringLiteral("none");
+    none.title = tr("none");
     none.color = ItemColour;
     list.first().items.prepend(none);
     return list;

@@ -174,7 +174,11 @@ bool EditorDocument::isModified() const
 {
     // Strokes not yet applied count as changes once they are in the history.
     m_area->applyStrokes();
-    return !m_area->historyManager()->isSaved();
+    if (!m_area->historyManager()->isSaved())
+        return true;
+    // A picture that was never a file (a new one, a screen capture, a paste) is lost when the
+    // page goes, as an edit would be.
+    return !m_document.isNull() && (m_folder.isEmpty() || m_fileName.isEmpty());
 }
 
 void EditorDocument::compareImage(bool on, bool original)

@@ -2,6 +2,7 @@
 
 #include "image/ImageFormat.h"
 #include "editor/area/EditorArea.h"
+#include "editor/area/EditorKeys.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/dialogs/SaveImageFileDialog.h"
 #include "editor/document/EditorDocument.h"
@@ -81,9 +82,10 @@ EditorSaveDialog::EditorSaveDialog(EditorDocument* document)
     grid->addItem(new QSpacerItem(12, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 0);
     grid->addItem(new QSpacerItem(12, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 4);
 
-    const QKeySequence saveKey(Qt::CTRL | Qt::Key_S);
-    const QKeySequence saveAsKey(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-    const QKeySequence projectKey(Qt::CTRL | Qt::ALT | Qt::Key_S);
+    // The editor's own keys, so each button names the key that runs it there too.
+    const QKeySequence saveKey = EditorKeys::key(EditorKeys::Save);
+    const QKeySequence saveAsKey = EditorKeys::key(EditorKeys::SaveAs);
+    const QKeySequence projectKey = EditorKeys::key(EditorKeys::SaveProject);
 
     m_saveButton = commandButton(tr("save/save") + QStringLiteral("  ") + shortcutText(saveKey));
     m_saveButton->setShortcut(saveKey);

@@ -6,6 +6,12 @@
 #include "raw/decoder/CameraConstantsStore.h"
 #include "app/MainProxyStyle.h"
 #include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "common/dialogs/ThemeDialog.h"
+#include "common/shell/Themes.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/area/EditorArea.h"
+#include "TestSupport.h"
 #include "editor/document/EditorDocument.h"
 #include "browser/handoff/ViewerHandoff.h"
 #include "browser/loupe/LoupeView.h"
@@ -20,7 +26,10 @@
 #include "image/Image.h"
 #include "image/MediaFormat.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QDir>
 #include <QFileOpenEvent>
 #include <QLocalSocket>
@@ -48,6 +57,8 @@ private slots:
     void fileArrivesInItsPage();
     void fileOpenRouting();
     void softRestartKeepsProcessState();
+    void themeChangeKeepsUnsavedWork_data();
+    void themeChangeKeepsUnsavedWork();
     void singleInstanceForwardsFiles();
     void singleInstanceNameHoldsTheDisplay_data();
     void singleInstanceNameHoldsTheDisplay();
@@ -238,6 +249,81 @@ void TestStartup::softRestartKeepsProcessState()
     QCOMPARE(QCoreApplication::applicationPid(), pid);
     QVERIFY(isTestingMode());
     setTestingMode(false);
+}
+
+// Preferences -> Theme -> another theme while the editor holds work that is nowhere on disk: the
+// editor asks first, and Cancel leaves the window, its picture and the stored theme as they were.
+void TestStartup::themeChangeKeepsUnsavedWork_data()
+{
+    QTest::addColumn<bool>("capture");
+    QTest::newRow("edited photo") << false;
+    QTest::newRow("screen capture opened in the editor") << true;
+}
+
+void TestStartup::themeChangeKeepsUnsavedWork()
+{
+    QFETCH(bool, capture);
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
+    QPointer<MainWindow> window = app()->mainWindow();
+    window->showTab(QStringLiteral("editor"));
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    EditorDocument* document = editor->document();
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0xff804020);
+    if (capture) {
+        // As the screen capture hands its picture over.
+        QMimeData mime;
+        mime.setImageData(picture);
+        window->processTabRequest(QStringLiteral("editor"), mime, QStringLiteral("open"));
+        QTRY_VERIFY_WITH_TIMEOUT(!document->document().isNull(), 10000);
+        QVERIFY(document->folder().isEmpty());
+    } else {
+        const QString file = writePicture(QStringLiteral("theme/edited.png"), 0xff804020);
+        editor->loadImage(file);
+        QTRY_VERIFY_WITH_TIMEOUT(document->fileName() == QLatin1String("edited.png"), 10000);
+        editor->area()->historyManager()->add(document, ActionProperty("x", {}), picture, 3000, true,
+                                              document->currentState(), 0);
+    }
+    const QString theme = currentTheme();
+    const QVariant stored = CoConfigStore::value(QStringLiteral("System/Theme"));
+    QStringList windows;
+    QString asked;
+    auto answering = TestSupport::answerModals([&](QWidget* w) {
+        windows << QString::fromLatin1(w->metaObject()->className());
+        if (qobject_cast<ThemeDialog*>(w)) {
+            for (QAbstractButton* tile : w->findChildren<QAbstractButton*>()) {
+                if (tile->property("_theme").isValid() && tile->property("_theme").toString() != theme) {
+                    tile->click();
+                    return true;
+                }
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+            return false;
+        }
+        return true;
+    });
+    window->preferences();
+    auto* preferences = window->findChild<PreferencesDialog*>();
+    QVERIFY(preferences);
+    auto* themeButton = preferences->findChild<QAbstractButton*>(QStringLiteral("themeButton"));
+    QVERIFY(themeButton);
+    themeButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() || window.isNull() || window != app()->mainWindow(), 10000);
+    QTest::qWait(50);
+    QCOMPARE(windows.value(0), QStringLiteral("ThemeDialog"));
+    QCOMPARE(asked, EditorWidget::tr("save/querysave"));
+    // Cancelled: the same window with the same picture, the theme shown and stored as before.
+    QVERIFY(window);
+    QCOMPARE(app()->mainWindow(), window.data());
+    QCOMPARE(document->document().image().pixel(10, 10), 0xff804020u);
+    QCOMPARE(currentTheme(), theme);
+    QCOMPARE(CoConfigStore::value(QStringLiteral("System/Theme")), stored);
+    // Leaves the editor empty for the tests after this one.
+    editor->area()->historyManager()->markSaved();
+    document->closeImage();
 }
 
 void TestStartup::singleInstanceForwardsFiles()

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +49,7 @@ private slots:
     void stars_data();
     void stars();
     void dialogFollowsPanel();
+    void positionInDegrees();
 
 private:
     QTemporaryDir m_dir;
@@ -229,6 +231,32 @@ void TestInfoPanel::dialogFollowsPanel()
     dialog->frame()->backButton()->click();
     QCOMPARE(nav.count(), 1);
     QCOMPARE(nav.at(0).at(0).toInt(), -1);
+}
+
+// The details list of the Info panel writes a photo's position with the degree sign.
+void TestInfoPanel::positionInDegrees()
+{
+    const QString file = Fixtures::writeGpsJpeg(m_dir.filePath(QStringLiteral("gps")), QSize(40, 30), 41, 12, 2, 10);
+    QVERIFY(!file.isEmpty());
+    QWidget page;
+    auto* view = new ImageInfoView(&page);
+    view->setImageInfo(IMG::ImageInfo(file, QSize(40, 30), QSize(), 0, IMG::Exif(file)));
+    view->setDialogEnabled(true);
+    view->toggleDialog();
+    QStandardItemModel* model = view->dialog()->frame()->model();
+    QStringList positions;
+    for (int g = 0; g < model->rowCount(); ++g) {
+        const QModelIndex group = model->index(g, 0);
+        for (int r = 0; r < model->rowCount(group); ++r) {
+            const QString value = model->index(r, 1, group).data().toString();
+            if (value.startsWith(QLatin1String("41")) || value.startsWith(QLatin1String("2")))
+                positions << value;
+        }
+    }
+    QVERIFY2(positions.contains(QStringLiteral("41\u00b0 12' 0\"")), qPrintable(positions.join(" | ")));
+    QVERIFY2(positions.contains(QStringLiteral("2\u00b0 10' 0\"")), qPrintable(positions.join(" | ")));
+    for (const QString& text : qAsConst(positions))
+        QVERIFY2(!text.contains(QLatin1String("deg")), qPrintable(text));
 }
 
 QTEST_MAIN(TestInfoPanel)

@@ -4,6 +4,14 @@
 #include "browser/pathbar/PathView.h"
 #include "browser/pathbar/PathViewTextWidget.h"
 #include "common/widgets/CoIconButton.h"
+#include "TestSupport.h"
+#include "common/shell/CoLanguage.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QShortcut>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -235,6 +243,85 @@ private slots:
         QVERIFY(text.isElided());
         for (const auto& segment : text.segments())
             QVERIFY(!segment.visible);
+    }
+
+    // A click beside the levels of the path bar turns it into a text field holding the path:
+    // Enter opens a typed folder, refuses one that does not exist with a message and keeps the
+    // field, and Escape gives the levels back. Both bars: levels shown (viewer) and not (browser).
+    void typedPath_data()
+    {
+        QTest::addColumn<bool>("levelsShown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("existing folder") << true << "Typed/Inner" << int(Qt::Key_Return) << "Inner" << false;
+        QTest::newRow("relative to the folder shown") << true << "Child" << int(Qt::Key_Return) << "Child" << false;
+        QTest::newRow("no such folder") << true << "Typed/Missing" << int(Qt::Key_Return) << "Start" << true;
+        QTest::newRow("a file, not a folder") << true << "Typed/file.txt" << int(Qt::Key_Return) << "Start" << true;
+        QTest::newRow("Escape") << true << "Typed/Inner" << int(Qt::Key_Escape) << "Start" << false;
+        QTest::newRow("browser bar without levels") << false << "Typed/Inner" << int(Qt::Key_Return) << "Inner" << false;
+    }
+    void typedPath()
+    {
+        QFETCH(bool, levelsShown);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        QFETCH(bool, refused);
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+        folder("Typed/Inner");
+        folder("Start/Child");
+        QFile file(m_dir.filePath("Typed/file.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const FS::PathInfo start = folder("Start");
+        PathHistory history;
+        PathView bar;
+        bar.setPathTextVisible(levelsShown);
+        bar.setHistory(&history);
+        history.push(start);
+        // The viewer page has Return and Escape shortcuts of its own (full screen, close).
+        QShortcut pageReturn(QKeySequence(Qt::Key_Return), &bar);
+        QShortcut pageEscape(QKeySequence(Qt::Key_Escape), &bar);
+        QSignalSpy stolenReturn(&pageReturn, &QShortcut::activated);
+        QSignalSpy stolenEscape(&pageEscape, &QShortcut::activated);
+        bar.resize(700, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.activateWindow();
+        PathViewTextWidget* text = bar.textWidget();
+        QVERIFY(text->width() > 100);
+        // Beside the levels: right of the last one, or anywhere when none is shown.
+        const QPoint beside(text->width() - 5, text->height() / 2);
+        QCOMPARE(text->segmentAt(beside), -1);
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, beside);
+        auto* edit = text->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->text(), start.filePath());
+        QTRY_VERIFY(edit->hasFocus());
+        const QString path = typed.startsWith("Child") ? typed : m_dir.filePath(typed);
+        edit->selectAll();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key(key));
+        QCOMPARE(history.current().fileName(), opened);
+        QCOMPARE(edit->isVisible(), refused);
+        if (refused) {
+            QCOMPARE(edit->text(), path);
+            QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder() && CoToastHolder::holder()->toastWidget()
+                                         && CoToastHolder::holder()->toastWidget()->isVisible()
+                                         && CoToastHolder::holder()->toastWidget()->currentText().contains(path),
+                                     5000);
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QVERIFY(!edit->isVisible());
+        }
+        QCOMPARE(stolenReturn.count() + stolenEscape.count(), 0);
+        // The levels show the folder of the history again.
+        if (levelsShown)
+            QCOMPARE(text->segments().last().text, opened);
+        QCOMPARE(bar.currentPath(), history.current());
     }
 };
 

@@ -1,3 +1,5 @@
+#include "CaptionCheck.h"
+#include "common/shell/CoLanguage.h"
 // The style panel and the style-transfer page: the style listing over a generated style folder,
 // choosing and accepting in the panel, and the page's preview, apply and replay with a tiny
 // generated style model (no model and no styles are shipped).
@@ -14,6 +16,7 @@
 #include "editor/scene/GraphicsImageItem.h"
 
 #include <QSignalSpy>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -159,7 +162,7 @@ void TestArtisticSTPanel::listing()
         QVERIFY(category.name.isEmpty());
 
     const CoImageListItem none = categories.at(0).items.at(0);
-    QCOMPARE(none.title, QStringLiteral("none"));
+    QCOMPARE(none.title, EditorArtisticSTPanel::tr("none"));
     QVERIFY(none.filePath.isEmpty());
     QVERIFY(!none.data.isValid());
     QCOMPARE(none.color, QColor("#A5ACB2"));
@@ -194,6 +197,8 @@ void TestArtisticSTPanel::freshUserPicksABundledStyle()
     // A fresh user: no external resource folder, only the bundle beside the program.
     setExternalResourcePath(QString());
     QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
     const QImage picture = photo();
     PageEditor editor(picture);
     auto page = openShownPage<EditorPropertyArtisticST>(editor, "ArtisticST");
@@ -204,6 +209,17 @@ void TestArtisticSTPanel::freshUserPicksABundledStyle()
     QVERIFY(panel);
     QVERIFY(panel->isVisible());
     QVERIFY(QTest::qWaitFor([&] { return !panel->isBusy(); }, 30000));
+    // Every caption of the style list went through the English texts ("None", not "none").
+    // The styles are titled by the lower-case last part of their file names, as they are.
+    QSet<QString> styleTitles;
+    for (const CoImageListCategory& category : EditorArtisticSTPanel::styleCategories())
+        for (const CoImageListItem& item : category.items)
+            if (!item.filePath.isEmpty())
+                styleTitles.insert(item.title);
+    CaptionCheck captions([&](const QString&, const QString& text) { return styleTitles.contains(text); });
+    captions.walk(QStringLiteral("style panel"), panel);
+    QVERIFY2(captions.found().isEmpty(), qPrintable(captions.found().join(QLatin1Char('\n'))));
+    QCOMPARE(panel->styleList()->captions().value(0), QStringLiteral("None"));
 
     const QString folder = QStringLiteral(":/res/filter/artisticst");
     const QString waves = folder + "/zud/zud-Oil-Waves.jpg";

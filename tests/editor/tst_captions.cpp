@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("number with unit") << "100 %" << false;
         QTest::newRow("a sentence with a slash") << "Width / Height" << false;
         QTest::newRow("two words with a slash") << "Hue/Saturation" << false;
+        QTest::newRow("key of the table shown as it is") << "none" << true;
+        QTest::newRow("that key's English text") << "None" << false;
+        QTest::newRow("a key's text in capitals") << "SAVE" << false;
+        QTest::newRow("a key English writes as itself") << "ok" << true;
     }
     void checkerKnowsAKey()
     {

@@ -4,6 +4,9 @@
 #include "ThemeSheets.h"
 #include "UrlCatcher.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
@@ -37,6 +40,7 @@ private slots:
     void dragSideways();
     void titleAndRefresh();
     void columnFollowsTheDialogsWidth();
+    void helpButtonOpensHelpPage_data();
     void helpButtonOpensHelpPage();
     void placement();
     void collapse();
@@ -193,18 +197,43 @@ void TestDocking::columnFollowsTheDialogsWidth()
     QCOMPARE(f.frame->minimumWidth(), reserved);
 }
 
+void TestDocking::helpButtonOpensHelpPage_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("help server set") << "https://help.example" << "https://help.example/help.php?id=editor_text";
+    QTest::newRow("no help server") << "" << "";
+}
+
+// A page's help button opens its page on the help server; with none set (the default) it opens
+// nothing and a toast says which setting holds the address.
 void TestDocking::helpButtonOpensHelpPage()
 {
+    QFETCH(QString, server);
+    QFETCH(QString, opened);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
     UrlCatcher browser;
     browser.catchSchemes({QStringLiteral("https")});
-    CoConfigStore::setValue("System/HelpUrl", "https://help.example");
+    CoConfigStore::setValue("System/HelpUrl", server);
     Fixture f;
     f.dialog->setTitle("Caption", "editor_text");
     f.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog));
+    f.dialog->activateWindow();
     QTest::mouseClick(f.dialog->helpButton(), Qt::LeftButton);
-    QCOMPARE(browser.urls.size(), 1);
-    QCOMPARE(browser.urls.first().toString(), QString("https://help.example/help.php?id=editor_text"));
+    if (!opened.isEmpty()) {
+        QCOMPARE(browser.urls.size(), 1);
+        QCOMPARE(browser.urls.first().toString(), opened);
+        return;
+    }
+    QCOMPARE(browser.urls.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder() && CoToastHolder::holder()->toastWidget()
+                                 && CoToastHolder::holder()->toastWidget()->isVisible(),
+                             5000);
+    const QString said = CoToastHolder::holder()->toastWidget()->currentText();
+    QVERIFY2(said.contains(QLatin1String("\"System/HelpUrl\"")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("msg/")), qPrintable(said));
 }
 
 void TestDocking::placement()

@@ -220,9 +220,16 @@ private slots:
     {
         QFETCH(int, button);
         QFETCH(bool, allowed);
+        QTemporaryDir dir;
+        QVERIFY(picture(0xff000000).save(dir.filePath("photo.png")));
         EditorWidget page;
-        page.document()->openImage(QString(), "noname.png", IMG::Image(picture(0xff000000)));
+        page.document()->openImage(dir.path(), "photo.png", IMG::Image(picture(0xff000000)));
         QVERIFY(page.confirmSave(false, nullptr)); // nothing changed: no question
+        // A new picture that was never saved is asked about as a change would be.
+        page.document()->openImage(QString(), "noname.png", IMG::Image(picture(0xff000000)));
+        answerMessageBox(QMessageBox::Cancel);
+        QVERIFY(!page.confirmSave(false, nullptr));
+        page.document()->openImage(dir.path(), "photo.png", IMG::Image(picture(0xff000000)));
         modify(page);
         QSignalSpy tab(&page, &CommWidget::tabRequested);
         answerMessageBox(QMessageBox::StandardButton(button));

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
@@ -126,6 +127,23 @@ private slots:
         QVERIFY(!items[0]->imageLoaded);
         QVERIFY(items[0]->image.isNull() && items[0]->thumbnail.isNull());
         qDeleteAll(items);
+    }
+
+    // The pictures the program ships: each has a caption of its own, so no two entries of the
+    // list read the same.
+    void shippedCaptionsAreDistinct()
+    {
+        setExternalResourcePath(QString());
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        EditorFilmLightLeakWidget page;
+        page.setImages(photo(16, 12), photo(4, 3));
+        page.enter(ActionProperty(), false);
+        QStringList titles;
+        for (const LightLeakItem* entry : page.entries())
+            titles << entry->title;
+        QVERIFY2(titles.size() > 2, qPrintable(titles.join(", ")));
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), titles.size());
+        QVERIFY(settled(&page));
     }
 
     void foldersMergeBeforeSorting()

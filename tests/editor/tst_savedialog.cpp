@@ -1,6 +1,7 @@
 #include "EditorPageFixture.h"
 #include "TestSupport.h"
 #include "editor/area/EditorArea.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/pickers/CoColorPopup.h"
 #include "editor/core/HistoryManager.h"
@@ -17,9 +18,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,6 +60,66 @@ struct Fixture {
 
 class TestSaveDialog : public QObject {
     Q_OBJECT
+
+    // Presses key on an editor page holding an edited photo.png; file choosers are answered
+    // with the name written (when given) and other windows closed. Checks the first window
+    // that came up and which file got written.
+    void pressSaveKey(const QKeySequence& key, const QString& firstWindow, const QString& written)
+    {
+        QTemporaryDir dir;
+        const QString original = dir.filePath("photo.png");
+        // The file on disk is larger than the picture being edited, so a write over it shows.
+        QVERIFY(picture(0xff2040c0).scaled(32, 24).save(original));
+        EditorPageFixture f(picture(0xff2040c0));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.page.document()->openImage(dir.path(), QStringLiteral("photo.png"), IMG::Image(picture(0xff2040c0)));
+        // An edit, so the file is not at its saved state.
+        f.history()->add(f.page.document(), ActionProperty("x", {}), picture(0xffc04020), 3000, true,
+                         f.page.document()->currentState(), 0);
+        QStringList windows;
+        auto answering = TestSupport::answerModals([&](QWidget* w) {
+            windows << QString::fromLatin1(w->metaObject()->className());
+            if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                if (written.isEmpty())
+                    files->reject();
+                else
+                    TestSupport::acceptFileDialog(files, dir.filePath(written));
+            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                dialog->reject();
+            }
+            return true;
+        });
+        const QDateTime before = QFileInfo(original).lastModified();
+        QTest::qWait(20);
+        QCOMPARE(key.count(), 1);
+        const int combined = key[0];
+        QTest::keyClick(&f.page, Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        if (!written.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath(written)) && f.history()->isSaved(), 5000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!windows.isEmpty(), 5000);
+        QCOMPARE(windows.value(0), firstWindow);
+        // Only the file of the command is written: the photo keeps its size unless it is the one.
+        QCOMPARE(QImage(original).size(), written == QLatin1String("photo.png") ? QSize(16, 12) : QSize(32, 24));
+        if (written == QLatin1String("renamed.png")) {
+            QCOMPARE(f.page.document()->fileName(), QStringLiteral("renamed.png"));
+        } else if (written == QLatin1String("renamed.dmxprj")) {
+            ProjectReader reader;
+            QString error;
+            QVERIFY2(reader.readFile(dir.filePath(written), &error), qPrintable(error));
+            QVERIFY(reader.contains("dmxproject.json"));
+        } else if (written == QLatin1String("photo.png")) {
+            QVERIFY(QFileInfo(original).lastModified() >= before);
+        }
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), written.isEmpty() || written == QLatin1String("photo.png") ? 1 : 2);
+        // No save dialog is left behind, shown or hidden.
+        QTRY_VERIFY(f.page.findChildren<EditorSaveDialog*>().isEmpty() || firstWindow == "EditorSaveDialog");
+        for (EditorSaveDialog* dialog : f.page.findChildren<EditorSaveDialog*>())
+            QVERIFY(!dialog->isVisible());
+    }
+
 private slots:
     void init()
     {
@@ -268,62 +332,77 @@ private slots:
     }
 
     // The editor's save keys on the real page: Ctrl+S opens the save dialog; Ctrl+Shift+S asks
-    // for the new name at once; Ctrl+Alt+S writes over the file without a window.
+    // for the new name at once; Alt+Shift+S saves the project; Ctrl+Alt+S writes over the file
+    // without a window.
     void saveKeysOnThePage_data()
     {
-        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QKeySequence>("key");
         QTest::addColumn<QString>("firstWindow");
         QTest::addColumn<QString>("written");
-        QTest::newRow("Ctrl+S: the save dialog") << int(Qt::ControlModifier) << "EditorSaveDialog" << "";
+        QTest::newRow("Ctrl+S: the save dialog") << QKeySequence(Qt::CTRL | Qt::Key_S) << "EditorSaveDialog" << "";
         QTest::newRow("Ctrl+Shift+S: the name chooser at once")
-            << int(Qt::ControlModifier | Qt::ShiftModifier) << "QFileDialog" << "renamed.png";
+            << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) << "QFileDialog" << "renamed.png";
+        QTest::newRow("Alt+Shift+S: the project")
+            << QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_S) << "QFileDialog" << "renamed.dmxprj";
         QTest::newRow("Ctrl+Alt+S: over the file, no window")
-            << int(Qt::ControlModifier | Qt::AltModifier) << "" << "photo.png";
+            << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) << "" << "photo.png";
     }
     void saveKeysOnThePage()
     {
-        QFETCH(int, modifiers);
+        QFETCH(QKeySequence, key);
         QFETCH(QString, firstWindow);
         QFETCH(QString, written);
-        QTemporaryDir dir;
-        const QString original = dir.filePath("photo.png");
-        // The file on disk is larger than the picture being edited, so a write over it shows.
-        QVERIFY(picture(0xff2040c0).scaled(32, 24).save(original));
-        EditorPageFixture f(picture(0xff2040c0));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        f.page.document()->openImage(dir.path(), QStringLiteral("photo.png"), IMG::Image(picture(0xff2040c0)));
-        // An edit, so the file is not at its saved state.
-        f.history()->add(f.page.document(), ActionProperty("x", {}), picture(0xffc04020), 3000, true,
-                         f.page.document()->currentState(), 0);
-        QStringList windows;
-        auto answering = TestSupport::answerModals([&](QWidget* w) {
-            windows << QString::fromLatin1(w->metaObject()->className());
-            if (auto* files = qobject_cast<QFileDialog*>(w))
-                TestSupport::acceptFileDialog(files, dir.filePath("renamed.png"));
-            else if (auto* dialog = qobject_cast<QDialog*>(w))
-                dialog->reject();
-            return true;
-        });
-        const QDateTime before = QFileInfo(original).lastModified();
-        QTest::qWait(20);
-        QTest::keyClick(&f.page, Qt::Key_S, Qt::KeyboardModifiers(modifiers));
-        if (!written.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(f.history()->isSaved(), 5000);
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(!windows.isEmpty(), 5000);
-        QCOMPARE(windows.value(0), firstWindow);
-        if (written == QLatin1String("renamed.png")) {
-            QVERIFY(QFileInfo::exists(dir.filePath("renamed.png")));
-            QCOMPARE(f.page.document()->fileName(), QStringLiteral("renamed.png"));
-            QCOMPARE(QImage(original).size(), QSize(32, 24));
-        } else if (written == QLatin1String("photo.png")) {
-            QCOMPARE(QImage(original).size(), QSize(16, 12));
-            QVERIFY(QFileInfo(original).lastModified() >= before);
+        pressSaveKey(key, firstWindow, written);
+    }
+
+    // Every caption that names a save key, in the MORE menu and in the save dialog: the key it
+    // shows, pressed on the page, runs the command of that caption.
+    void saveLabelsNameTheKeysThatRunThem_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("firstWindow");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("menu: save") << "menu:save" << "EditorSaveDialog" << "";
+        QTest::newRow("menu: save as") << "menu:saveAs" << "QFileDialog" << "renamed.png";
+        QTest::newRow("menu: save project") << "menu:saveProject" << "QFileDialog" << "renamed.dmxprj";
+        QTest::newRow("dialog: save") << "dialog:save" << "EditorSaveDialog" << "";
+        QTest::newRow("dialog: save as") << "dialog:saveAs" << "QFileDialog" << "renamed.png";
+        QTest::newRow("dialog: save project") << "dialog:saveProject" << "QFileDialog" << "renamed.dmxprj";
+    }
+    void saveLabelsNameTheKeysThatRunThem()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, firstWindow);
+        QFETCH(QString, written);
+        QKeySequence shown;
+        {
+            EditorPageFixture f(picture(0xff2040c0));
+            const QString command = label.section(QLatin1Char(':'), 1);
+            if (label.startsWith(QLatin1String("menu:"))) {
+                // The menu shows its action's shortcut beside the caption.
+                QAction* action = nullptr;
+                for (QAction* a : f.area()->bottomBar()->menuActions())
+                    if (a->property("_cmd").toString() == command)
+                        action = a;
+                QVERIFY(action);
+                QVERIFY(f.area()->bottomBar()->moreMenu()->actions().contains(action));
+                shown = action->shortcut();
+            } else {
+                EditorSaveDialog dialog(f.page.document());
+                CoIconButton* button = command == QLatin1String("save") ? dialog.saveButton()
+                    : command == QLatin1String("saveAs")                 ? dialog.saveAsButton()
+                                                                         : dialog.saveProjectButton();
+                // The caption ends with the key in brackets, as the user reads it.
+                const QString text = button->text();
+                const int open = text.lastIndexOf(QLatin1Char('('));
+                QVERIFY2(open >= 0 && text.endsWith(QLatin1Char(')')), qPrintable(text));
+                shown = QKeySequence::fromString(text.mid(open + 1, text.size() - open - 2), QKeySequence::NativeText);
+                // In the dialog the caption's key presses the button itself.
+                QCOMPARE(button->shortcut(), shown);
+            }
         }
-        // No save dialog is left behind, shown or hidden.
-        QTRY_VERIFY(f.page.findChildren<EditorSaveDialog*>().isEmpty() || firstWindow == "EditorSaveDialog");
-        for (EditorSaveDialog* dialog : f.page.findChildren<EditorSaveDialog*>())
-            QVERIFY(!dialog->isVisible());
+        QVERIFY(!shown.isEmpty());
+        pressSaveKey(shown, firstWindow, written);
     }
 
     void closingWhileSavingIsIgnored()

@@ -137,6 +137,12 @@ private:
         return path;
     }
 
+    // The tool writes "41deg 12' 30\"" where the program shows the degree sign.
+    static QString withDegreeSign(QString text)
+    {
+        return text.replace(QRegularExpression(QStringLiteral("(\\d)\\s*deg\\b")), QStringLiteral("\\1\u00b0"));
+    }
+
     // Every entry that comes straight from one Exif tag reads as exiv2 prints that tag.
     void compareWithTool(const QString& path)
     {
@@ -153,6 +159,8 @@ private:
             QString expected = firstPrinted(printed, key);
             if (info.id == 15 || info.id == 34)
                 expected.replace(QLatin1String(".0 mm"), QLatin1String(" mm"));
+            if (info.kind == IMG::ExifTagInfo::Degrees)
+                expected = withDegreeSign(expected);
             if (info.kind == IMG::ExifTagInfo::Text && expected.isEmpty()) {
                 QVERIFY2(!exif.hasEntry(info.id), qPrintable(key));
                 continue;
@@ -174,7 +182,7 @@ private:
             QCOMPARE(exif.value(11).toStringList(), keywords);
         if (printed.contains("Exif.GPSInfo.GPSLatitude")) {
             QVERIFY(exif.gpsTag().valid);
-            QCOMPARE(exif.displayText(46), firstPrinted(printed, "Exif.GPSInfo.GPSLatitude"));
+            QCOMPARE(exif.displayText(46), withDegreeSign(firstPrinted(printed, "Exif.GPSInfo.GPSLatitude")));
         }
     }
 

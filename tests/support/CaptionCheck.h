@@ -1,10 +1,12 @@
 #pragma once
 
 // Walks widgets and menus for captions that still read as translation keys ("beta",
-// "curves/curve"): a caption a user sees that never went through the English texts.
+// "curves/curve", or any key of the English table shown as it is, such as "none"): a caption
+// a user sees that never went through the English texts.
 #include "TestSupport.h"
 
 #include "common/shell/LangTable.h"
+#include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSlider.h"
 
 #include <QAbstractButton>
@@ -35,6 +37,8 @@ public:
         m_english.stripComments();
         m_english.applyPlatformVariants();
         m_english.resolveReferences();
+        for (const QString& key : qAsConst(m_english.keys))
+            m_keys.insert(key);
     }
 
     bool isKeyLike(QString text) const
@@ -52,7 +56,11 @@ public:
         static const QRegularExpression word(QStringLiteral("^[a-z][a-z0-9]*_[a-z0-9_]+$|^[a-z]{3,}[0-9]*$"));
         if (section.match(text).hasMatch())
             return true;
-        // A lower-case word is a key left as it is, unless English gives it as its own text.
+        // A text that is itself a key of the English table never went through it, unless
+        // English gives the key as its own text ("OK" for "ok" is a translation, "ok" is not).
+        if (m_keys.contains(text))
+            return m_english.value(text) != text;
+        // A lower-case word of the key form that English lacks is a key left as it is.
         return word.match(text).hasMatch() && m_english.value(text).isNull();
     }
 
@@ -104,6 +112,10 @@ public:
                 note(where, edit->placeholderText());
             if (auto* slider = qobject_cast<CoSlider*>(w))
                 note(where, slider->label());
+            if (auto* list = qobject_cast<CoImageListWidget*>(w)) {
+                for (const QString& caption : list->captions())
+                    note(where, caption);
+            }
             if (auto* menu = qobject_cast<QMenu*>(w))
                 walkMenu(where, menu);
             for (QAction* action : w->actions()) {
@@ -133,6 +145,8 @@ public:
 private:
     std::function<bool(const QString&, const QString&)> m_literal;
     CoLanguage::LangTable m_english;
+    // The keys as the table writes them: a caption equal to one shows the key, not its text.
+    QSet<QString> m_keys;
     QSet<QString> m_found;
     QSet<QMenu*> m_menus;
     int m_walked = 0;

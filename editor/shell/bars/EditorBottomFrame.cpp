@@ -14,6 +14,7 @@
 #include "common/widgets/IconTools.h"
 #include "common/widgets/ZoomSlider.h"
 #include "editor/area/EditorArea.h"
+#include "editor/area/EditorKeys.h"
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -181,18 +182,18 @@ EditorBottomFrame::EditorBottomFrame(EditorArea* area, QWidget* parent)
     historyLayout->setSpacing(0);
 
     m_revertButton = makeButton(QStringLiteral("nav_undoall"), QStringLiteral("history/revert"), m_historyFrame);
-    m_revertButton->setToolTip(text("history/reverttooltip") + shortcutText(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z)));
-    m_revertButton->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    m_revertButton->setToolTip(text("history/reverttooltip") + shortcutText(EditorKeys::key(EditorKeys::Revert)));
+    m_revertButton->setShortcut(EditorKeys::key(EditorKeys::Revert));
     m_undoButton = makeButton(QStringLiteral("nav_undo"), QStringLiteral("history/undo"), m_historyFrame);
-    m_undoButton->setToolTip(text("history/undo") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Z)));
-    m_undoButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undoButton->setToolTip(text("history/undo") + shortcutText(EditorKeys::key(EditorKeys::Undo)));
+    m_undoButton->setShortcut(EditorKeys::key(EditorKeys::Undo));
     m_redoButton = makeButton(QStringLiteral("nav_redo"), QStringLiteral("history/redo"), m_historyFrame);
-    m_redoButton->setToolTip(text("history/redo") + shortcutPairText(QKeySequence(Qt::CTRL | Qt::Key_Y),
-                                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    m_redoButton->setToolTip(text("history/redo") + shortcutPairText(EditorKeys::key(EditorKeys::Redo),
+                                                                     EditorKeys::key(EditorKeys::RedoAlternative)));
     m_redoDifferentButton =
         makeButton(QStringLiteral("nav_redo_plus"), QStringLiteral("history/redodifferent"), m_historyFrame);
     m_redoDifferentButton->setToolTip(text("history/redodifferenttooltip") +
-                                      shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y)));
+                                      shortcutText(EditorKeys::key(EditorKeys::RedoDifferent)));
     for (CoIconButton* button : {m_revertButton, m_undoButton, m_redoButton, m_redoDifferentButton})
         button->setEnabled(false);
 
@@ -221,9 +222,9 @@ EditorBottomFrame::EditorBottomFrame(EditorArea* area, QWidget* parent)
         historyLayout->addWidget(button);
 
     m_openButton = makeButton(QStringLiteral("nav_open"), QStringLiteral("editor/open"), m_menuFrame);
-    m_openButton->setToolTip(text("editor/open") + QStringLiteral("...") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_O)));
+    m_openButton->setToolTip(text("editor/open") + QStringLiteral("...") + shortcutText(EditorKeys::key(EditorKeys::Open)));
     m_saveButton = makeButton(QStringLiteral("nav_save"), QStringLiteral("save/save"), m_menuFrame);
-    m_saveButton->setToolTip(text("save/save") + QStringLiteral("...") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_S)));
+    m_saveButton->setToolTip(text("save/save") + QStringLiteral("...") + shortcutText(EditorKeys::key(EditorKeys::Save)));
     m_saveButton->setProperty("_emphasis", true);
     m_moreButton = makeButton(QStringLiteral("nav_more"), QStringLiteral("moremenu"), m_menuFrame);
     m_moreButton->setObjectName(QStringLiteral("moreMenuButton"));
@@ -256,34 +257,34 @@ EditorBottomFrame::EditorBottomFrame(EditorArea* area, QWidget* parent)
             connect(shortcut, &QShortcut::activated, this, &EditorBottomFrame::onShortcutActivated);
         }
     };
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), m_redoButton, nullptr);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), m_redoButton, nullptr);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y), m_redoDifferentButton, nullptr);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), nullptr, "SaveDirect");
+    addShortcut(EditorKeys::key(EditorKeys::Redo), m_redoButton, nullptr);
+    addShortcut(EditorKeys::key(EditorKeys::RedoAlternative), m_redoButton, nullptr);
+    addShortcut(EditorKeys::key(EditorKeys::RedoDifferent), m_redoDifferentButton, nullptr);
+    addShortcut(EditorKeys::key(EditorKeys::SaveDirect), nullptr, "SaveDirect");
 
     // The file menu.
     m_moreMenu = new QMenu(this);
     const QString dots = QStringLiteral("...");
-    m_moreMenu->addAction(makeAction(text("editor/new") + dots, QKeySequence(Qt::CTRL | Qt::Key_N), "new"));
-    m_moreMenu->addAction(makeAction(text("editor/open") + dots, QKeySequence(Qt::CTRL | Qt::Key_O), "open"));
-    m_moreMenu->addAction(makeAction(text("editor/newfromclipboard"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+    m_moreMenu->addAction(makeAction(text("editor/new") + dots, EditorKeys::key(EditorKeys::New), "new"));
+    m_moreMenu->addAction(makeAction(text("editor/open") + dots, EditorKeys::key(EditorKeys::Open), "open"));
+    m_moreMenu->addAction(makeAction(text("editor/newfromclipboard"), EditorKeys::key(EditorKeys::NewFromClipboard),
                                      "newFromClipboard"));
-    m_moreMenu->addAction(makeAction(text("previousphoto"), QKeySequence(Qt::CTRL | Qt::Key_Left), "previous"));
-    m_moreMenu->addAction(makeAction(text("nextphoto"), QKeySequence(Qt::CTRL | Qt::Key_Right), "next"));
-    m_moreMenu->addAction(makeAction(text("close"), QKeySequence(Qt::CTRL | Qt::Key_W), "close"));
+    m_moreMenu->addAction(makeAction(text("previousphoto"), EditorKeys::key(EditorKeys::Previous), "previous"));
+    m_moreMenu->addAction(makeAction(text("nextphoto"), EditorKeys::key(EditorKeys::Next), "next"));
+    m_moreMenu->addAction(makeAction(text("close"), EditorKeys::key(EditorKeys::Close), "close"));
     m_moreMenu->addSeparator();
-    m_moreMenu->addAction(makeAction(text("save/save") + dots, QKeySequence(Qt::CTRL | Qt::Key_S), "save"));
-    m_moreMenu->addAction(makeAction(text("save/saveas") + dots, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "saveAs"));
+    m_moreMenu->addAction(makeAction(text("save/save") + dots, EditorKeys::key(EditorKeys::Save), "save"));
+    m_moreMenu->addAction(makeAction(text("save/saveas") + dots, EditorKeys::key(EditorKeys::SaveAs), "saveAs"));
     m_moreMenu->addAction(
-        makeAction(text("save/saveproject") + dots, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_S), "saveProject"));
+        makeAction(text("save/saveproject") + dots, EditorKeys::key(EditorKeys::SaveProject), "saveProject"));
     m_moreMenu->addSeparator();
-    m_moreMenu->addAction(makeAction(text("viewer/showinfo"), QKeySequence(Qt::CTRL | Qt::Key_I), "info"));
+    m_moreMenu->addAction(makeAction(text("viewer/showinfo"), EditorKeys::key(EditorKeys::Info), "info"));
     // Their shortcuts act while the menu is closed, too.
     for (const char* command : {"new", "newFromClipboard", "saveAs", "saveProject", "info"})
         addAction(action(QLatin1String(command)));
     // The button's own Ctrl+O and Ctrl+S act through the buttons while the menu is closed.
-    m_openButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_saveButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_openButton->setShortcut(EditorKeys::key(EditorKeys::Open));
+    m_saveButton->setShortcut(EditorKeys::key(EditorKeys::Save));
 
     if (area) {
         m_share = new Share(area);

@@ -1,6 +1,7 @@
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 
 #include "editor/area/EditorArea.h"
+#include "editor/area/EditorKeys.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/EditorImageItem.h"
@@ -247,10 +248,10 @@ EditorSideFrame::EditorSideFrame(EditorArea* parent)
     }
     layout->addWidget(menuFrame);
 
-    auto* favoritesShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    auto* favoritesShortcut = new QShortcut(EditorKeys::key(EditorKeys::Favorites), this);
     favoritesShortcut->setContext(Qt::WindowShortcut);
     connect(favoritesShortcut, &QShortcut::activated, m_favoritesButton, [this]() { m_favoritesButton->animateClick(); });
-    auto* macrosShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    auto* macrosShortcut = new QShortcut(EditorKeys::key(EditorKeys::Macros), this);
     macrosShortcut->setContext(Qt::WindowShortcut);
     connect(macrosShortcut, &QShortcut::activated, m_macrosButton, [this]() { m_macrosButton->animateClick(); });
 
@@ -462,7 +463,7 @@ void EditorSideFrame::showFavoritesMenu(const QVariantMap& params)
     QMenu menu(this);
     QAction* edit = menu.addAction(tr("favorites/editfavorites"));
     QAction* help = menu.addAction(tr("label/help"));
-    QAction* keys = menu.addAction(tr("label/keyboardshortcut") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_T)));
+    QAction* keys = menu.addAction(tr("label/keyboardshortcut") + shortcutText(EditorKeys::key(EditorKeys::Favorites)));
     keys->setEnabled(false);
     const QStringList ids = storedFavorites();
     addFavoriteActions(&menu, ids);
@@ -509,7 +510,7 @@ void EditorSideFrame::showMacrosMenu(const QVariantMap& params)
         play->addAction(QFileInfo(path).completeBaseName())->setData(path);
     play->setEnabled(!files.isEmpty());
     QAction* help = menu.addAction(tr("label/help"));
-    QAction* keys = menu.addAction(tr("label/keyboardshortcut") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K)));
+    QAction* keys = menu.addAction(tr("label/keyboardshortcut") + shortcutText(EditorKeys::key(EditorKeys::Macros)));
     keys->setEnabled(false);
 
     QAction* chosen = menu.exec(params.value(QStringLiteral("pos")).toPoint());

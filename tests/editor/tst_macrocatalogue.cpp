@@ -86,20 +86,6 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
     return out;
 }
 
-// Whether every pixel of the picture is the same.
-bool uniform(const QImage& image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb first = argb.pixel(0, 0);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (row[x] != first)
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class TestMacroCatalogue : public QObject {
@@ -643,7 +629,7 @@ void TestMacroCatalogue::storedStepsKeepThePhoto()
         return;
     QString played;
     QDebug(&played) << step.parameters();
-    QVERIFY2(!uniform(result), qPrintable(QString("%1: %2 x %3 of %4 from %5").arg(macroId).arg(result.width())
+    QVERIFY2(TestSupport::distinctColours(result, 1) > 1, qPrintable(QString("%1: %2 x %3 of %4 from %5").arg(macroId).arg(result.width())
                                               .arg(result.height()).arg(result.pixel(0, 0), 8, 16).arg(played)));
 }
 

@@ -166,14 +166,9 @@ QString blankness(const QImage& image)
     if (image.width() <= 1 || image.height() <= 1)
         return QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb first = argb.pixel(0, 0);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (row[x] != first)
-                return QString();
-    }
-    return QStringLiteral("all %1").arg(first, 8, 16, QLatin1Char('0'));
+    if (TestSupport::distinctColours(argb, 1) > 1)
+        return QString();
+    return QStringLiteral("all %1").arg(argb.pixel(0, 0), 8, 16, QLatin1Char('0'));
 }
 
 // Where a page's own range end makes a flat picture, that is the filter's result: no opacity

@@ -268,6 +268,16 @@ QSize statedPictureSize(const QByteArray& head)
     return QSize();
 }
 
+qint64 statedDecodedBytes(const QByteArray& head)
+{
+    const QSize size = statedPictureSize(head);
+    if (!size.isValid())
+        return 0;
+    // Qt keeps 16-bit PNG samples in 64-bit pixels.
+    const bool wide = isPngHead(head) && uchar(head.at(24)) == 16;
+    return qint64(size.width()) * size.height() * (wide ? 8 : 4);
+}
+
 qint64 entryByteBound(const QByteArray& head)
 {
     const QSize size = statedPictureSize(head);

@@ -221,7 +221,7 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
                                                       budget - qint64(parents.size()) - inlineTotal);
                     if (inner.fault != Fault::None)
                         return inner;
-                    rasterBytes = qMin(rasterBytes + inner.rasterBytes, qint64(1) << 62);
+                    rasterBytes = qMin(rasterBytes + qMin(inner.rasterBytes, qint64(1) << 60), qint64(1) << 60);
                     if (inner.drawn > 0) {
                         inlineDrawn.resize(parents.size(), 0);
                         inlineDrawn[size_t(index)] += inner.drawn;

@@ -38,6 +38,7 @@ build-test: deps
 
 test: build-test
 	python3 scripts/check-layers
+	python3 scripts/check-picture-paths
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps

@@ -9,6 +9,7 @@
 #include "image/TargetSize.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
+#include "common/graphics/PictureFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -296,6 +297,11 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         fail(text("image/decodefailed"));
         return;
     }
+    // A drawing's handler decodes its rasters besides it: together no more than one picture.
+    if (format == QLatin1String("svg") && embeddedPictureBytes(reader) > MaxDecodePixels * 4) {
+        fail(text("image/toolarge"));
+        return;
+    }
 
     QSize decodeSize;
     if (reader.supportsOption(QImageIOHandler::Size)) {
@@ -461,5 +467,12 @@ QImage loadImage(const QString& path)
     image.load(path, QSize(), 0u, 0);
     return image.image();
 }
+
+namespace {
+
+// The lower layers read pictures by path through this reader only.
+[[maybe_unused]] const bool g_pictureFileReaderSet = (PictureFile::setReader(&loadImage), true);
+
+} // namespace
 
 } // namespace IMG

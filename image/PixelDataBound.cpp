@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cctype>
+#include <climits>
 
 #include "image/PngChunks.h"
 
@@ -189,6 +190,128 @@ quint64 pngBitsPerPixel(int depth, int colourType)
     return quint64(channels) * quint64(depth == 16 ? 16 : depth < 1 ? 1 : depth > 16 ? 16 : depth);
 }
 
+// Reads a device by byte in windows, so walking a GIF's sub-blocks costs few system calls.
+class ByteWalker {
+public:
+    explicit ByteWalker(QIODevice* device) : m_device(device) {}
+    // The byte at pos, or -1 past the end.
+    int at(qint64 pos)
+    {
+        if (pos < m_start || pos >= m_start + m_window.size()) {
+            if (pos < 0 || !m_device->seek(pos))
+                return -1;
+            m_start = pos;
+            m_window = m_device->read(1 << 16);
+            if (m_window.isEmpty())
+                return -1;
+        }
+        return uchar(m_window.at(int(pos - m_start)));
+    }
+
+private:
+    QIODevice* m_device;
+    QByteArray m_window;
+    qint64 m_start = 0;
+};
+
+// An LZW code of at most 12 bits never stands for more pixels than the table holds entries
+// (4,096): a frame's data holds at least 12 bits for every 4,096 of its pixels.
+quint64 leastGifFrameBytes(quint64 area)
+{
+    return area * 12 / (4096 * 8);
+}
+
+// Canvas no frame covers costs memory the data never fills: a screen may pass its frames'
+// bounds by this many pixels, and by as many as the bounds hold.
+constexpr quint64 GifSpareScreenPixels = quint64(1) << 20;
+
+// Whether each frame's coded data can fill it and the frames cover the stated screen. The walk
+// stops at the trailer, at the file's end or at damage (Qt's reader stops there too).
+bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
+{
+    ByteWalker bytes(device);
+    const int flags = bytes.at(10);
+    if (flags < 0)
+        return true;
+    qint64 pos = 13 + ((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0);
+    // The frames' bounds on the screen.
+    quint64 left = ULLONG_MAX, top = ULLONG_MAX, right = 0, bottom = 0;
+    bool anyFrame = false;
+    const auto skipSubBlocks = [&bytes](qint64& at, quint64* total) {
+        for (;;) {
+            const int n = bytes.at(at);
+            if (n < 0)
+                return false;
+            ++at;
+            if (n == 0)
+                return true;
+            if (total)
+                *total += quint64(n);
+            at += n;
+        }
+    };
+    for (;;) {
+        const int kind = bytes.at(pos);
+        if (kind == 0x21) {
+            pos += 2;
+            if (!skipSubBlocks(pos, nullptr))
+                break;
+        } else if (kind == 0x2C) {
+            int d[9];
+            for (int k = 0; k < 9; ++k)
+                d[k] = bytes.at(pos + 1 + k);
+            if (d[8] < 0)
+                break;
+            const quint64 x = quint64(d[0] | d[1] << 8), y = quint64(d[2] | d[3] << 8);
+            const quint64 fw = quint64(d[4] | d[5] << 8), fh = quint64(d[6] | d[7] << 8);
+            pos += 10 + ((d[8] & 0x80) ? 3 * (qint64(2) << (d[8] & 7)) : 0);
+            ++pos; // the LZW code size
+            quint64 data = 0;
+            const bool whole = skipSubBlocks(pos, &data);
+            if (data < leastGifFrameBytes(fw * fh))
+                return false;
+            if (fw > 0 && fh > 0) {
+                anyFrame = true;
+                left = qMin(left, x);
+                top = qMin(top, y);
+                right = qMax(right, qMin(x + fw, screenW));
+                bottom = qMax(bottom, qMin(y + fh, screenH));
+            }
+            if (!whole)
+                break;
+        } else {
+            break; // the trailer, or damage
+        }
+    }
+    if (!anyFrame)
+        return true;
+    const quint64 covered = right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+    return screenW * screenH <= 2 * covered + GifSpareScreenPixels;
+}
+
+// The start-of-frame marker of a JPEG: true for Huffman coding, false for arithmetic coding or
+// when none is found before the scan.
+bool jpegHuffmanCoded(QIODevice* device)
+{
+    ByteWalker bytes(device);
+    qint64 pos = 2;
+    for (;;) {
+        if (bytes.at(pos) != 0xFF)
+            return false;
+        int marker = bytes.at(pos + 1);
+        while (marker == 0xFF)
+            marker = bytes.at(++pos + 1);
+        if (marker < 0 || marker == 0xDA || marker == 0xD9)
+            return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker < 0xC8;
+        const int hi = bytes.at(pos + 2), lo = bytes.at(pos + 3);
+        if (lo < 0)
+            return false;
+        pos += 2 + (hi << 8 | lo);
+    }
+}
+
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
            quint64 h);
 
@@ -239,6 +362,11 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         least = leastTiffBytes(device, head, fileSize, w, h);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
+    } else if (format == "gif") {
+        return gifHolds(device, w, h);
+    } else if ((format == "jpeg" || format == "jpg") && jpegHuffmanCoded(device)) {
+        // The component with the most blocks has one a frame-size block of 8 x 8.
+        least = leastJpegBytes(ceilDiv(w, 8) * ceilDiv(h, 8));
     } else if (format == "png" && head.size() >= 29) {
         const quint64 rows = h * (1 + ceilDiv(w * pngBitsPerPixel(uchar(head[24]), uchar(head[25])), 8));
         // Deflate codes a 258-byte match in two bits at best.

@@ -11,7 +11,8 @@ namespace IMG {
 // size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM and
 // WBMP files, and for compressed ones the least their coding can spend (a PNG's deflated rows at
 // deflate's best ratio, a TIFF's by its compression, an RLE TGA's longest runs, an RLE BMP's row
-// skips). The decoders
+// skips, a GIF frame's LZW codes at 4,096 pixels a code, a Huffman-coded JPEG's bit a block) and
+// for a GIF a screen its frames cover. The decoders
 // allocate the whole picture from the header before they find the data short, so a header of
 // a few bytes could take a gigabyte. True for other formats, unknown sizes and sequential
 // devices. The file is read from the device's start (readers move it while they read the

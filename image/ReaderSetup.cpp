@@ -1,11 +1,15 @@
 #include "image/ReaderSetup.h"
 
+#include "image/DecodeBudget.h"
+#include "image/DecodeLimits.h"
 #include "image/IconDirectory.h"
+#include "image/PixelDataBound.h"
 #include "image/PngChunks.h"
 
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QString>
 
@@ -47,6 +51,40 @@ void loggedError(const char* module, const char* format, va_list args)
 } // namespace
 
 namespace IMG {
+
+namespace {
+
+// A raster inside a drawing is held to what a file of its format is held to, before Qt's SVG
+// handler decodes it; it costs the bytes its stated picture decodes to.
+qint64 embeddedRasterBytes(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return -1;
+    QImageReader reader(&buffer, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = readerFormat(reader).toLower();
+    // Nothing reads it: Qt's handler draws nothing either.
+    if (format.isEmpty())
+        return 0;
+    // Drawings are counted by the guard itself; one it did not take for a drawing is not read.
+    if (format.startsWith("svg") || !statedLengthsFit(reader))
+        return -1;
+    const QSize size = reportedSize(reader);
+    if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
+        || !pixelDataFits(&buffer, format, size))
+        return -1;
+    // Qt keeps 16-bit PNG samples in 64-bit pixels.
+    const bool wide = format == "png" && bytes.size() > 24 && uchar(bytes.at(24)) == 16;
+    return qint64(DecodeBudget::pictureBytes(size)) * (wide ? 2 : 1);
+}
+
+// Filled before any reader runs: every drawing the guard checks from here on has its rasters
+// checked too.
+[[maybe_unused]] const bool g_rasterCheckSet = (SvgGuard::setRasterCheck(embeddedRasterBytes), true);
+
+} // namespace
 
 void setUpReaders()
 {
@@ -93,6 +131,16 @@ bool statedLengthsFit(QImageReader& reader)
     if (format == "svg" || format == "svgz")
         return SvgGuard::deviceFits(device);
     return true;
+}
+
+quint64 embeddedPictureBytes(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    const QByteArray format = device ? readerFormat(reader) : QByteArray();
+    if (format != "svg" && format != "svgz")
+        return 0;
+    const qint64 bytes = SvgGuard::deviceEmbeddedBytes(device);
+    return bytes < 0 ? 0 : quint64(bytes);
 }
 
 QSize reportedSize(QImageReader& reader)

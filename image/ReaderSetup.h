@@ -20,8 +20,14 @@ QByteArray readerFormat(QImageReader& reader);
 // claims more bytes than there are: libpng and Qt's icon reader allocate such a length before
 // they read it, so a damaged one can ask for gigabytes. Also false for a drawing that SvgGuard
 // refuses (nested too deeply, larger than its cap, references expanding past its drawing
-// budget). The device's position is kept.
+// budget, a reference to a file, a raster inside past the bounds of a file of its format). The
+// device's position is kept.
 bool statedLengthsFit(QImageReader& reader);
+
+// The bytes the pictures inside the reader's drawing decode to (its <image> rasters at their
+// stated sizes), which Qt's SVG handler decodes besides the drawing itself; 0 for other formats
+// and for a drawing statedLengthsFit refuses.
+quint64 embeddedPictureBytes(QImageReader& reader);
 
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
 // as a negative number. For a GIF it is the logical screen the picture is decoded into, for an

@@ -67,6 +67,21 @@ def bmp():
     return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + bytes(data)
 
 
+def tiny_gif(screen_w, screen_h, frame_w, frame_h):
+    """A 35-byte GIF: a screen and one frame of the given sides over one LZW code."""
+    out = b"GIF89a" + struct.pack("<HHBBB", screen_w, screen_h, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+    return out + b"," + struct.pack("<HHHHB", 0, 0, frame_w, frame_h, 0) + b"\x02\x02\x44\x01\x00;"
+
+
+def svg_pictures(png):
+    """Drawings whose <image> holds a raster as a data: address, or names a file."""
+    head = (b'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" '
+            b'height="16"><rect width="24" height="16" fill="#08f"/><image width="12" height="8" xlink:href="')
+    return {"svg-data-png": head + b"data:image/png;base64," + base64.b64encode(png) + b'"/></svg>',
+            "svg-data-gif": head + b"data:image/gif;base64," + base64.b64encode(tiny_gif(4, 4, 4, 4)) + b'"/></svg>',
+            "svg-file-reference": head + b'picture.png"/></svg>'}
+
+
 def gif():
     """A two-frame 4-colour GIF with uncompressed-style LZW codes (clear code before each pixel)."""
     palette = bytes((0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255))
@@ -636,6 +651,10 @@ def main():
     pictures = {"png": png, "png-meta": png_with_metadata(), "gif": gif(), "bmp": bmp(), "tiff": tiff(),
                 "svg": svg(0), "svg-small": svg(1), "ppm": ppm()}
     pictures.update(encoded)
+    # Pictures inside drawings and GIF headers over next to no data: what the readers must bound.
+    pictures.update(svg_pictures(png))
+    pictures["gif-huge-frame"] = tiny_gif(16383, 16383, 16383, 16383)
+    pictures["gif-huge-screen"] = tiny_gif(16383, 16383, 1, 1)
     if "jpeg-baseline" in encoded:
         pictures["jpeg-meta"] = jpeg_with_metadata(encoded["jpeg-baseline"])
     pictures["tiff-meta"] = tiff([(0x010F, 2, 9, b"Maker Co\0"), (0x0112, 3, 1, struct.pack("<H", 8)),
@@ -1289,6 +1308,9 @@ def main():
     put("shape_file", "gradient", svg(0))
 
     # SVG shape outlines and composite shape files.
+    for name, data in svg_pictures(png).items():
+        put("svg_shape", name, data)
+        put("shape_file", name, data)
     put("svg_shape", "heart", svg(1))
     put("svg_shape", "gradient", svg(0))
     put("svg_shape", "groups", b'<svg viewBox="10 20 100 50"><g transform="translate(10,0)" stroke="#000">'

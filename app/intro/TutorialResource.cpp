@@ -1,4 +1,5 @@
 #include "app/intro/TutorialResource.h"
+#include "image/Image.h"
 
 #include "common/shell/Resources.h"
 #include "common/fs/RegularFile.h"
@@ -78,7 +79,7 @@ QImage TutorialResource::readImage(const QString& name) const
     for (const char* ext : {".png", ".jpg"}) {
         const QString plain = m_folder + QLatin1Char('/') + name + QLatin1String(ext);
         const QString path = hiDpiImagePathIfExists(plain);
-        QImage image(path);
+        QImage image = IMG::loadImage(path);
         if (image.isNull())
             continue;
         if (path != plain)

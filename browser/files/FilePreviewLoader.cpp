@@ -402,7 +402,9 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                 const bool fits = lengthsFit && IMG::pixelDataFits(&file, format, full)
                     && (!cost.isValid() || !IMG::exceedsDecodeLimit(cost.width(), cost.height()));
                 if (fits) {
-                    const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(cost));
+                    // A drawing's handler decodes the rasters inside it too, at their stated sizes.
+                    const quint64 inside = vector ? IMG::embeddedPictureBytes(reader) : 0;
+                    const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(cost) + inside);
                     if (hold.granted())
                         picture = reader.read();
                 }

@@ -1,4 +1,5 @@
 #include "browser/handler/ThumbnailHandler.h"
+#include "image/Image.h"
 
 #include "browser/media/VideoFrameGrabber.h"
 #include "browser/thumbnails/FileItem.h"
@@ -29,7 +30,7 @@ QImage storedThumbnail(const FileItem& item)
     const QString file = ThumbnailDatabase::instance()->thumbnailPath(item.imageId);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return QImage();
-    return QImage(file);
+    return IMG::loadImage(file);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "browser/thumbnails/ThumbnailCache.h"
+#include "image/Image.h"
 
 #include "browser/thumbnails/ThumbnailDatabase.h"
 
@@ -163,11 +164,8 @@ void ThumbnailCache::run()
         }
         const QString file = m_database->thumbnailPath(request.id);
         QImage picture;
-        if (QFile::exists(file)) {
-            QImageReader reader(file);
-            reader.setDecideFormatFromContent(true);
-            picture = reader.read();
-        }
+        if (QFile::exists(file))
+            picture = IMG::loadImage(file);
         if (picture.isNull())
             continue;
         const QSize source = picture.size();

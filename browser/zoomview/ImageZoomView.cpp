@@ -1,4 +1,5 @@
 #include "browser/zoomview/ImageZoomView.h"
+#include "image/Image.h"
 #include "image/ReaderSetup.h"
 
 #include "common/desktop/DevicePixelRatio.h"
@@ -26,8 +27,7 @@ namespace {
 
 QSize imageFileSize(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize size = IMG::readerSize(reader);
+    const QSize size = IMG::imageSize(path);
     return size.isValid() ? size : QSize(0, 0);
 }
 

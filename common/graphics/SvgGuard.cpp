@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -101,27 +102,78 @@ bool isHref(QStringView name)
     return name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
 }
 
-enum class Fault { None, Nesting, Damaged, Budget };
+enum class Fault { None, Nesting, Damaged, Budget, External, Raster };
 
 struct Count {
     Fault fault = Fault::None;
     qint64 drawn = 0;
+    // The bytes the rasters inside decode to.
+    qint64 rasterBytes = 0;
 };
 
 Count countDrawn(const QByteArray& xml, int embedding, qint64 budget);
 
-// The drawn elements of an inline SVG picture (a "data:" address in base64), 0 for any other.
+// A root side as written ("100", "100px", "50%", "auto"): false for a number that is not finite,
+// negative or past MaxStatedSide.
+bool usableSide(QStringView text)
+{
+    text = text.trimmed();
+    int n = 0;
+    if (n < text.size() && (text[n] == QLatin1Char('+') || text[n] == QLatin1Char('-')))
+        ++n;
+    const QStringView rest = text.mid(n);
+    if (rest.startsWith(QLatin1String("nan"), Qt::CaseInsensitive)
+        || rest.startsWith(QLatin1String("inf"), Qt::CaseInsensitive))
+        return false;
+    // The leading number: digits, a point, digits, an exponent.
+    const auto digits = [&text](int& at) {
+        const int from = at;
+        while (at < text.size() && text[at].unicode() >= '0' && text[at].unicode() <= '9')
+            ++at;
+        return at > from;
+    };
+    bool any = digits(n);
+    if (n < text.size() && text[n] == QLatin1Char('.')) {
+        ++n;
+        any = digits(n) || any;
+    }
+    if (!any)
+        return true;
+    if (n < text.size() && (text[n] == QLatin1Char('e') || text[n] == QLatin1Char('E'))) {
+        int e = n + 1;
+        if (e < text.size() && (text[e] == QLatin1Char('+') || text[e] == QLatin1Char('-')))
+            ++e;
+        if (digits(e))
+            n = e;
+    }
+    bool ok = false;
+    const double v = text.left(n).toString().toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0 && v <= MaxStatedSide;
+}
+
+RasterCheck g_rasterCheck = nullptr;
+
+// What an <image> reference costs, read as Qt's handler reads it: a value beginning "data" holds
+// its picture after the last "base64,", any other names a file, which is refused. An inline SVG
+// picture adds its drawn elements, a raster the bytes the raster check gives.
 Count inlinePicture(QStringView href, int embedding, qint64 budget)
 {
     href = href.trimmed();
-    if (!href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+    if (href.isEmpty())
         return {};
-    const int at = href.indexOf(QLatin1String("base64,"));
+    if (!href.startsWith(QLatin1String("data")))
+        return {Fault::External, 0};
+    const int at = href.lastIndexOf(QLatin1String("base64,"));
     if (at < 0)
         return {};
-    const QByteArray picture = inflated(QByteArray::fromBase64(href.mid(at + 7).toLatin1()));
-    if (!picture.contains("<svg"))
-        return {};
+    const QByteArray bytes = QByteArray::fromBase64(href.mid(at + 7).toLatin1());
+    const QByteArray picture = inflated(bytes);
+    if (!picture.contains("<svg")) {
+        const qint64 cost = g_rasterCheck ? g_rasterCheck(bytes) : 0;
+        if (cost < 0)
+            return {Fault::Raster, 0};
+        return {Fault::None, 0, cost};
+    }
     if (embedding >= MaxEmbedding)
         return {Fault::Nesting, 0};
     return countDrawn(picture, embedding + 1, budget);
@@ -139,6 +191,7 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
     std::vector<std::pair<int, quint64>> uses;
     std::vector<int> open;
     qint64 inlineTotal = 0;
+    qint64 rasterBytes = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -150,6 +203,10 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
             parents.push_back(open.empty() ? -1 : open.back());
             open.push_back(index);
             const QStringRef name = reader.name();
+            if (index == 0 && name == QLatin1String("svg")
+                && (!usableSide(reader.attributes().value(QLatin1String("width")))
+                    || !usableSide(reader.attributes().value(QLatin1String("height")))))
+                return {Fault::Damaged, 0};
             const bool use = name == QLatin1String("use");
             const bool image = name == QLatin1String("image");
             const QXmlStreamAttributes attributes = reader.attributes();
@@ -164,6 +221,7 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
                                                       budget - qint64(parents.size()) - inlineTotal);
                     if (inner.fault != Fault::None)
                         return inner;
+                    rasterBytes = qMin(rasterBytes + qMin(inner.rasterBytes, qint64(1) << 60), qint64(1) << 60);
                     if (inner.drawn > 0) {
                         inlineDrawn.resize(parents.size(), 0);
                         inlineDrawn[size_t(index)] += inner.drawn;
@@ -181,7 +239,7 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
         return {Fault::Damaged, 0};
     const int n = int(parents.size());
     if (uses.empty())
-        return {Fault::None, n + inlineTotal};
+        return {Fault::None, n + inlineTotal, rasterBytes};
 
     // Each element leads to its children and, for a <use>, to every element of the id it names.
     std::sort(ids.begin(), ids.end());
@@ -248,17 +306,31 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
     }
     // Every element hangs below the first, the root.
     const qint64 total = n > 0 ? drawn[0] : 0;
-    return total >= budget ? Count{Fault::Budget, 0} : Count{Fault::None, total};
+    // Qt decodes each <image> once, where it stands, however often it is drawn.
+    return total >= budget ? Count{Fault::Budget, 0} : Count{Fault::None, total, rasterBytes};
 }
 
 } // namespace
+
+void setRasterCheck(RasterCheck check)
+{
+    g_rasterCheck = check;
+}
 
 QString refusal(const QByteArray& xml)
 {
     const Count count = countDrawn(xml, 0, MaxDrawnElements + 1);
     if (count.fault == Fault::Nesting)
         return QCoreApplication::translate("SvgGuard", "image/svgnesting");
+    if (count.fault == Fault::External)
+        return QCoreApplication::translate("SvgGuard", "image/cannotopen");
     return count.fault == Fault::None ? QString() : undecodable();
+}
+
+qint64 embeddedPictureBytes(const QByteArray& xml)
+{
+    const Count count = countDrawn(xml, 0, MaxDrawnElements + 1);
+    return count.fault == Fault::None ? count.rasterBytes : -1;
 }
 
 qint64 drawnElements(const QByteArray& xml)
@@ -277,6 +349,16 @@ bool deviceFits(QIODevice* device)
     if (left > MaxBytes)
         return false;
     return refusal(inflated(device->peek(left))).isEmpty();
+}
+
+qint64 deviceEmbeddedBytes(QIODevice* device)
+{
+    if (!device)
+        return -1;
+    const qint64 left = device->isSequential() ? MaxBytes + 1 : device->size() - device->pos();
+    if (left > MaxBytes)
+        return -1;
+    return embeddedPictureBytes(inflated(device->peek(left)));
 }
 
 bool load(QSvgRenderer& renderer, const QByteArray& bytes, QString* error)

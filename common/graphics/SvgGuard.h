@@ -24,11 +24,28 @@ constexpr qint64 MaxDrawnElements = qint64(1) << 20;
 // damaged or the text would pass maxBytes.
 QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
 
+// A drawing whose root states a side ("width", "height") past this many units, or one that is
+// no finite number ("nan", "inf"), negative, is refused: no reader can draw or measure it.
+constexpr double MaxStatedSide = 1 << 20;
+
+// The check a raster picture inside a drawing (the bytes of an <image>'s "data:" address) passes
+// before Qt decodes it: the bytes it decodes to, or -1 to refuse it. The picture reader fills it
+// with the bounds of a file of the raster's format; without one, rasters cost nothing.
+using RasterCheck = qint64 (*)(const QByteArray& bytes);
+void setRasterCheck(RasterCheck check);
+
 // Empty when the XML text streams to its end without an error, nests no deeper than
 // MaxNesting, has no <use> that leads back to itself and draws no more than MaxDrawnElements
-// with its references expanded (inline SVG pictures of <image> counted too); otherwise the
-// error text.
+// with its references expanded (inline SVG pictures of <image> counted too), states usable root
+// sides (MaxStatedSide), and every <image>
+// holds its picture itself, each raster passing the raster check; otherwise the error text.
+// Qt's handler would open any other reference itself, a FIFO for good: no reader here needs
+// files outside the drawing, so a drawing naming one is refused.
 QString refusal(const QByteArray& xml);
+
+// The bytes the rasters inside the drawing decode to, by the raster check, up to every level of
+// inline SVG pictures; -1 when refusal() refuses it.
+qint64 embeddedPictureBytes(const QByteArray& xml);
 
 // The elements the drawing would draw with every <use> expanded, up to MaxDrawnElements + 1;
 // -1 when refusal() refuses it for another reason.
@@ -37,6 +54,8 @@ qint64 drawnElements(const QByteArray& xml);
 // refusal() for the drawing an image reader is about to read from device, from its position
 // on, which is kept; false too when it holds more than MaxBytes.
 bool deviceFits(QIODevice* device);
+// embeddedPictureBytes() of that drawing; -1 when deviceFits() is false.
+qint64 deviceEmbeddedBytes(QIODevice* device);
 
 // Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or
 // invalid drawing leaves the renderer empty, gives false and, when error is given, its text.

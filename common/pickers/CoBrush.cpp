@@ -1,13 +1,13 @@
 #include "common/pickers/CoBrush.h"
 
 #include "common/pickers/CoBrushColorMatrix.h"
+#include "common/graphics/PictureFile.h"
 #include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 #include "common/pickers/SettingsText.h"
 #include "common/shell/Themes.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMap>
 #include <QMutex>
 #include <QPainter>
@@ -397,16 +397,9 @@ QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
         const QString file = textureFile(path);
         if (file.isEmpty())
             return QImage();
-        QImageReader reader(file);
-        // The path may come from a document; a drawing is held to SvgGuard before Qt reads it.
-        const QByteArray format = reader.format();
-        if ((format == "svg" || format == "svgz") && !SvgGuard::deviceFits(reader.device()))
-            return QImage();
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > kMaxTextureSide || size.height() > kMaxTextureSide))
-            return QImage();
-        QImage image = reader.read();
-        if (image.isNull())
+        // The path may come from a document: it is read through the one picture reader.
+        QImage image = PictureFile::read(file);
+        if (image.isNull() || image.width() > kMaxTextureSide || image.height() > kMaxTextureSide)
             return QImage();
         // Ordinary textures are 1200 x 1200 with the tile in the middle 1000 x 1000.
         if (!file.contains(QLatin1String("-nop.")))

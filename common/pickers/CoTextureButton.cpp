@@ -1,4 +1,5 @@
 #include "common/pickers/CoTextureButton.h"
+#include "common/graphics/PictureFile.h"
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoTextureButtonPrivate.h"
@@ -31,7 +32,7 @@ void CoTextureButton::updateImage()
 {
     const QString file = CoBrush::textureFile(m_texture);
     const int dot = file.lastIndexOf(QLatin1Char('.'));
-    m_faceImage = dot < 0 ? QImage() : QImage(file.left(dot) + QLatin1String("-t.png"));
+    m_faceImage = dot < 0 ? QImage() : PictureFile::read(file.left(dot) + QLatin1String("-t.png"));
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "common/widgets/CoImageListFileItemDelegate.h"
+#include "common/graphics/PictureFile.h"
 
 #include "common/widgets/CoImageLoader.h"
 
@@ -16,7 +17,7 @@ CoImageListFileItemDelegate::CoImageListFileItemDelegate(const QStringList& suff
 
 void CoImageListFileItemDelegate::setEmptyItemImage(const QString& path)
 {
-    m_emptyItemImage = QImage(path);
+    m_emptyItemImage = PictureFile::read(path);
 }
 
 QImage CoImageListFileItemDelegate::loadImage(const QString& path, const QSize& size)

@@ -1,6 +1,7 @@
 #include "common/widgets/CoImageLoaderWorker.h"
 
 #include "common/widgets/CoImageLoaderDelegate.h"
+#include "common/graphics/PictureFile.h"
 #include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
 
@@ -50,7 +51,7 @@ QImage CoImageLoaderWorker::readImage(const QString& path, const QSize& size, in
         return image;
     }
 
-    QImage image(path);
+    QImage image = PictureFile::read(path);
     if (image.isNull())
         return QImage();
     if (keepAspect) {

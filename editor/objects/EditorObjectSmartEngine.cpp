@@ -1,4 +1,5 @@
 #include "editor/objects/EditorObjectSmartEngine.h"
+#include "image/Image.h"
 
 #include "editor/workers/FilterObjectSmartWorker.h"
 #include "editor/filter/FilterProcessor.h"
@@ -142,7 +143,7 @@ QImage EditorObjectSmartEngine::thumbnail(const QSize& size) const
     QString file = base + QStringLiteral("-t.jpg");
     if (!QFileInfo::exists(file))
         file = base + QStringLiteral("-t.png");
-    const QImage picture(file);
+    const QImage picture = IMG::loadImage(file);
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return image;
     const float s = std::min(float(size.height()) / float(picture.height()),

@@ -53,23 +53,6 @@ double wholeNumber(const QString& text)
     return finiteOrZero(text.toDouble());
 }
 
-// A root size ("100", "100px", "50%", "auto") whose number reads; false for one that is not
-// finite, negative or past MaxCoordinate ("nan", "inf", "1e400"): no shape has such a size.
-bool usableLength(const QString& text)
-{
-    const QString value = text.trimmed();
-    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(value);
-    if (!match.hasMatch()) {
-        static const QRegularExpression notFinite(QStringLiteral("^[-+]?(nan|inf)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        return !notFinite.match(value).hasMatch();
-    }
-    bool ok = false;
-    const double v = match.captured(0).toDouble(&ok);
-    return ok && std::isfinite(v) && v >= 0 && v <= MaxCoordinate;
-}
-
 // Containers SVG never draws where they stand.
 bool neverDrawnInPlace(const QString& lowerName)
 {
@@ -195,7 +178,8 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
     };
     if (data.size() > MaxFileSize)
         return unreadable(QCoreApplication::translate("SvgShape", "image/toolarge"));
-    // The DOM parser descends once per nested element: the nesting is checked before it runs.
+    // The DOM parser descends once per nested element: the nesting is checked before it runs,
+    // and the root's sides, as every reader of drawings checks them.
     const QString refusal = SvgGuard::refusal(data);
     if (!refusal.isEmpty())
         return unreadable(refusal);
@@ -204,8 +188,6 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
         return unreadable(QString());
     const QDomElement root = document.firstChildElement(QStringLiteral("svg"));
     if (root.isNull())
-        return unreadable(QString());
-    if (!usableLength(root.attribute(QStringLiteral("width"))) || !usableLength(root.attribute(QStringLiteral("height"))))
         return unreadable(QString());
     QRectF viewBox;
     // Numbers apart by blanks, a comma, or both.
@@ -827,6 +809,50 @@ QTransform SvgShape::parseTransform(const QString& value)
     return t;
 }
 
+namespace {
+
+// Where a nested <svg> draws its content: its view box fitted into its width and height as its
+// "preserveAspectRatio" says (centred and whole by default), moved to its x and y. A side
+// without a number (absent, a percentage) is the view box's own.
+QTransform viewportTransform(const SvgShape::Attributes& attributes)
+{
+    const auto length = [&attributes](const QString& name, double fallback) {
+        const QString value = attributes.value(name).trimmed();
+        if (value.isEmpty() || value.endsWith(QLatin1Char('%')))
+            return fallback;
+        const QChar* p = value.constData();
+        const double v = SvgShape::toNumber(p, p + value.size());
+        return std::isfinite(v) && v >= 0 ? v : fallback;
+    };
+    const double x = length(QStringLiteral("x"), 0), y = length(QStringLiteral("y"), 0);
+    QTransform placed = QTransform::fromTranslate(finiteOrZero(x), finiteOrZero(y));
+    const QString boxText = attributes.value(QStringLiteral("viewBox"));
+    const QChar* p = boxText.constData();
+    const QVector<double> box = SvgShape::toNumbers(p, p + boxText.size());
+    if (box.size() < 4 || !(box[2] > 0) || !(box[3] > 0) || !std::isfinite(box[0]) || !std::isfinite(box[1])
+        || !std::isfinite(box[2]) || !std::isfinite(box[3]))
+        return placed;
+    const double width = length(QStringLiteral("width"), box[2]);
+    const double height = length(QStringLiteral("height"), box[3]);
+    double sx = width / box[2], sy = height / box[3];
+    double dx = 0, dy = 0;
+    const QString aspect = attributes.value(QStringLiteral("preserveAspectRatio")).trimmed();
+    if (!aspect.startsWith(QLatin1String("none"))) {
+        const double s = aspect.contains(QLatin1String("slice")) ? qMax(sx, sy) : qMin(sx, sy);
+        const auto share = [&aspect](const char* min, const char* max) {
+            return aspect.contains(QLatin1String(min)) ? 0.0 : aspect.contains(QLatin1String(max)) ? 1.0 : 0.5;
+        };
+        dx = (width - box[2] * s) * share("xMin", "xMax");
+        dy = (height - box[3] * s) * share("YMin", "YMax");
+        sx = sy = s;
+    }
+    const QTransform fitted = QTransform::fromTranslate(-box[0], -box[1]) * QTransform::fromScale(sx, sy)
+                              * QTransform::fromTranslate(dx, dy) * placed;
+    return finiteTransform(fitted) ? fitted : placed;
+}
+
+} // namespace
+
 SvgShape::Attributes SvgShape::scanAttributes(const QString& text)
 {
     Attributes map;
@@ -878,6 +904,10 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
         Qt::FillRule fillRule;
     };
     QVector<Group> groups{{QTransform(), Qt::WindingFill}};
+    // Groups opened past MaxGroupDepth, which were not kept: their ends close nothing.
+    int unkept = 0;
+    // Open <svg> elements: the first is the file's own coordinates, each further one a viewport.
+    int svgDepth = 0;
     int budget = MaxShapeElements;
     // The element whose content is being passed over, and how many of it are open.
     QString hidden;
@@ -915,25 +945,36 @@ QPainterPath SvgShape::scanData(const QByteArray& data)
             hiddenDepth = 1;
             continue;
         }
-        if (name == QLatin1String("/g")) {
-            if (groups.size() > 1)
+        if (name == QLatin1String("/g") || name == QLatin1String("/svg")) {
+            if (name == QLatin1String("/svg"))
+                svgDepth = qMax(0, svgDepth - 1);
+            if (unkept > 0)
+                --unkept;
+            else if (groups.size() > 1)
                 groups.removeLast();
             continue;
         }
         const Attributes attributes = scanAttributes(element.mid(space + 1));
         const Group& parent = groups.constLast();
         const Qt::FillRule fillRule = fillRuleOf(attributes, parent.fillRule);
-        const QTransform transform = attributes.contains(QStringLiteral("transform"))
-                                             ? parseTransform(attributes.value(QStringLiteral("transform"))) *
-                                                       parent.transform
-                                             : parent.transform;
+        QTransform transform = attributes.contains(QStringLiteral("transform"))
+                                       ? parseTransform(attributes.value(QStringLiteral("transform"))) *
+                                                 parent.transform
+                                       : parent.transform;
         if (name == QLatin1String("g") || name == QLatin1String("svg")) {
-            if (!selfClosing && groups.size() <= MaxGroupDepth)
+            if (name == QLatin1String("svg")) {
+                // A nested drawing places its view box into its own x, y, width and height.
+                if (svgDepth > 0)
+                    transform = viewportTransform(attributes) * transform;
+                if (!selfClosing)
+                    ++svgDepth;
+            }
+            if (selfClosing)
+                continue;
+            if (groups.size() <= MaxGroupDepth)
                 groups.append({transform, fillRule});
-            continue;
-        }
-        if (name == QLatin1String("/svg")) {
-            groups.resize(1);
+            else
+                ++unkept;
             continue;
         }
         if (name != QLatin1String("circle") && name != QLatin1String("ellipse") && name != QLatin1String("rect")

@@ -1,4 +1,5 @@
 #include "editor/pageparts/EditorFilmShapeButton.h"
+#include "image/Image.h"
 
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/IconTools.h"
@@ -27,7 +28,7 @@ void EditorFilmShapeButton::setFilePath(const QString& path)
 
 QImage EditorFilmShapeButton::loadThumbnail(const QString& path)
 {
-    QImage image(path);
+    QImage image = IMG::loadImage(path);
     if (image.isNull())
         return QImage();
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -16,8 +16,14 @@ constexpr qint64 MaxProjectBytes = qint64(1) << 30;
 // decoded.
 constexpr qint64 MaxProjectPixels = qint64(250) * 1000 * 1000;
 // What reading a project may hold at once: the inflated bytes of all members (from the zip
-// directory) and the decoded bytes of all its pictures at 32 bits a pixel (from their headers),
+// directory) and the decoded bytes of all its pictures as their formats decode them (from their
+// headers),
 // counted before any member is inflated or decoded.
 constexpr qint64 MaxProjectMemory = qint64(3) << 29;
+// A member that inflates to more than this many times its stored bytes, beyond the floor, is
+// refused before it is inflated, as zip readers refuse bombs: pictures are stored as PNG (no
+// smaller deflated), and text shrinks a few times, never a thousand-fold.
+constexpr qint64 MaxInflationRatio = 200;
+constexpr qint64 InflationFloorBytes = qint64(4) << 20;
 
 } // namespace ProjectLimits

@@ -94,6 +94,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     // member, listed or not, costs its inflated size, and a picture its decoded size, all taken
     // from one budget; a container over it is refused whole, not opened without pictures.
     bool refused = false;
+    bool bomb = false;
     qint64 total = 0;
     IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
     qint64 pixels = 0;
@@ -101,18 +102,22 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     for (zip_int64_t i = 0; i < count && !refused; ++i) {
         QString name;
         qint64 size = 0;
+        qint64 stored = 0;
         QByteArray head;
-        if (!ZipEntry::statEntry(archive, i, name, size) || !ZipEntry::isAcceptable(archive, i, name)
+        if (!ZipEntry::statEntry(archive, i, name, size, &stored) || !ZipEntry::isAcceptable(archive, i, name)
             || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total
             || !readZipHead(archive, i, IMG::EntryHeadBytes, head) || size > IMG::entryByteBound(head)) {
             refused = true;
+        } else if (size > ProjectLimits::InflationFloorBytes + ProjectLimits::MaxInflationRatio * qMin(stored, size)) {
+            qDebug() << "project member inflating past its ratio at" << name;
+            refused = bomb = true;
         } else {
             total += size;
             const QSize picture = IMG::statedPictureSize(head);
             stated.insert(name, picture);
             pixels += picture.isValid() ? qint64(picture.width()) * picture.height() : 0;
             refused = pixels > m_pixelCap || !budget.tryTake(quint64(size))
-                || !budget.tryTake(quint64(decodedBytes(picture)));
+                || !budget.tryTake(quint64(IMG::statedDecodedBytes(head)));
             if (refused)
                 qDebug() << "project members past the memory or pixel cap at" << name;
         }
@@ -140,7 +145,10 @@ bool ProjectReader::readFile(const QString& path, QString* error)
         zip_error_t* e = zip_get_error(archive);
         int system = zip_error_code_system(e);
         int code = zip_error_code_zip(e);
-        if (refused && code == ZIP_ER_OK) {
+        if (bomb) {
+            system = 0;
+            code = ZIP_ER_COMPRESSED_DATA;
+        } else if (refused && code == ZIP_ER_OK) {
             system = EFBIG;
             code = ZIP_ER_INCONS;
         }
@@ -215,7 +223,8 @@ bool ProjectReader::otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget&
     if (!size.isValid())
         return true;
     pixels += qint64(size.width()) * size.height();
-    return pixels <= m_pixelCap && budget.tryTake(quint64(decodedBytes(size)));
+    const qint64 stated = IMG::statedDecodedBytes(bytes.left(IMG::EntryHeadBytes));
+    return pixels <= m_pixelCap && budget.tryTake(quint64(stated > 0 ? stated : decodedBytes(size)));
 }
 
 bool ProjectReader::readJson(const QString& name, QVariantMap& map)

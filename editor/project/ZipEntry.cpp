@@ -28,7 +28,7 @@ bool isSafeName(const QString& name)
     return true;
 }
 
-bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size)
+bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size, qint64* stored)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -39,6 +39,12 @@ bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size)
     name = QString::fromUtf8(st.name);
     size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max())
         ? std::numeric_limits<qint64>::max() : qint64(st.size);
+    if (stored) {
+        if (!(st.valid & ZIP_STAT_COMP_SIZE))
+            return false;
+        *stored = st.comp_size > zip_uint64_t(std::numeric_limits<qint64>::max())
+            ? std::numeric_limits<qint64>::max() : qint64(st.comp_size);
+    }
     return true;
 }
 

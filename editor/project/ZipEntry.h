@@ -21,8 +21,9 @@ constexpr qint64 MaxTotalSize = ProjectLimits::MaxProjectBytes;
 
 bool isSafeName(const QString& name);
 
-// The member's name and size; false when the archive does not report both.
-bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size);
+// The member's name and size (and its stored, compressed size when asked); false when the
+// archive does not report them.
+bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size, qint64* stored = nullptr);
 
 // False for a name that is not safe or a member that is a link.
 bool isAcceptable(zip_t* archive, qint64 index, const QString& name);

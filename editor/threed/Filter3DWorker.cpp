@@ -5,6 +5,7 @@
 #include "editor/render/PaintBackgroundBrush.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
+#include "image/Image.h"
 #include "editor/filter/StoredValue.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/render/GeometryEngine.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMatrix4x4>
 #include <QOffscreenSurface>
@@ -270,6 +270,12 @@ void Filter3DWorker::drawMeshes(GeometryEngine* const* engines, QOpenGLShaderPro
     }
 }
 
+QImage Filter3DWorker::readNormalMap(const QString& path)
+{
+    const QImage map = IMG::loadImage(path);
+    return map.isNull() ? map : map.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+}
+
 QImage Filter3DWorker::maskToCircle(const QImage& source, int offsetX, int offsetY, const QColor& colour)
 {
     const QImage photo = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -362,11 +368,10 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     // Null only when the driver refuses even a picture that can no longer be halved.
     std::unique_ptr<QOpenGLTexture> photoTexture(Filter3dEngine::createTexture(textureImage, false));
 
-    // Normal-map paths come from stored actions: only a regular file is read.
+    // Normal-map paths come from stored actions: read through the one picture reader.
     QImage normalImage;
     if (!path.isEmpty()) {
-        if (QFileInfo(path).isFile())
-            normalImage = QImage(path).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+        normalImage = readNormalMap(path);
     } else {
         normalImage = QImage(512, 512, QImage::Format_RGBA8888);
         normalImage.fill(QColor(128, 128, 128, 255));

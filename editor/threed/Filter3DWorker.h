@@ -34,6 +34,9 @@ public:
     static float cameraDistance(int mode, double aspect);
     // The texture of the cube's circle variant: the photo shifted by the offsets (percent of its
     // size, mirrored at its edges) inside an ellipse, the colour around it.
+    // The normal map a stored step names, read through the one picture reader, flipped for GL;
+    // null when it is refused or does not read.
+    static QImage readNormalMap(const QString& path);
     static QImage maskToCircle(const QImage& source, int offsetX, int offsetY, const QColor& colour);
 
 private:

@@ -268,6 +268,20 @@ QSize statedPictureSize(const QByteArray& head)
     return QSize();
 }
 
+qint64 statedDecodedBytes(const QByteArray& head)
+{
+    const QSize size = statedPictureSize(head);
+    if (!size.isValid())
+        return 0;
+    // Qt keeps 16-bit PNG samples in 64-bit pixels.
+    const bool wide = isPngHead(head) && uchar(head.at(24)) == 16;
+    const quint64 pixels = quint64(size.width()) * quint64(size.height());
+    const quint64 perPixel = wide ? 8 : 4;
+    // Sides up to 2^31 each: a product past the range is past every budget.
+    return pixels > quint64(std::numeric_limits<qint64>::max()) / perPixel ? std::numeric_limits<qint64>::max()
+                                                                          : qint64(pixels * perPixel);
+}
+
 qint64 entryByteBound(const QByteArray& head)
 {
     const QSize size = statedPictureSize(head);

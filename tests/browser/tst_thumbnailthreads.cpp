@@ -138,6 +138,54 @@ private slots:
         }
     }
 
+    // GIFs stating a gigabyte over one LZW code or a one-pixel frame, and drawings holding the
+    // 39-byte BMP, list beside photos without taking what they state; the photos are stored.
+    void picturesOverNoDataListWithinMemory()
+    {
+        const QString kept = TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/";
+        QTemporaryDir store, folder;
+        const char* const names[] = {"gif-16383-frame-of-one-code", "gif-16383-screen-over-one-pixel",
+                                     "svg-data-bmp-at-the-pixel-limit"};
+        for (const char* name : names) {
+            QFile source(kept + name);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QByteArray bytes = source.readAll();
+            const char* suffix = QByteArray(name).startsWith("gif") ? "gif" : "svg";
+            for (int i = 0; i < 8; ++i) {
+                QFile copy(folder.filePath(QString("%1-%2.%3").arg(name).arg(i).arg(suffix)));
+                QVERIFY(copy.open(QIODevice::WriteOnly));
+                QCOMPARE(copy.write(bytes), qint64(bytes.size()));
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            picture(folder.filePath(QString("photo%1.jpg").arg(i)), QSize(60, 40));
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 8);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        QVERIFY(TestSupport::resetPeakMemory());
+        const qint64 before = TestSupport::residentMemory();
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.gif" << "*.svg" << "*.jpg");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        const qint64 growth = TestSupport::peakMemory() - before;
+        QVERIFY2(growth < (qint64(1) << 30), qPrintable(QString("peak grew by %1 bytes").arg(growth)));
+        QCOMPARE(updated.count(), 27);
+        int photos = 0;
+        for (const QList<QVariant>& args : updated) {
+            const FileItem item = args.at(0).value<FileItem>();
+            if (item.fileName.startsWith("photo")) {
+                ++photos;
+                QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
+                QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
+            } else {
+                QCOMPARE(item.thumbnailSize, qint64(0));
+            }
+        }
+        QCOMPARE(photos, 3);
+    }
+
     // The workers take each picture's stated bytes from one budget before they decode: however
     // many run, no more than the budget is held at once, and a picture larger than the whole
     // budget is refused while the others are listed.

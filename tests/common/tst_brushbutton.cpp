@@ -1,5 +1,7 @@
 // The fill picker: the brush it holds and shows, the opacity controls, which picker is marked,
 // what each picker reports, the least gradient button, and a screenshot with a popup open.
+#include "common/graphics/PictureFile.h"
+#include "image/Image.h"
 #include "TestSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -119,6 +121,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Pictures named by path are read by the program's reader, as in the application.
+        PictureFile::setReader(&IMG::loadImage);
         QVERIFY(m_dir.isValid());
         makeTextures(m_dir.filePath("textures"));
     }

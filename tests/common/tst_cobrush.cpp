@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include "common/graphics/PictureFile.h"
+#include "image/Image.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushColorMatrix.h"
 #include "common/pickers/CoGradientData.h"
@@ -83,6 +85,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Pictures named by path are read by the program's reader, as in the application.
+        PictureFile::setReader(&IMG::loadImage);
         QVERIFY(m_dir.isValid());
         m_pattern = m_dir.filePath("A01-blue.svg");
         m_defaultPattern = m_dir.filePath("A01-2-002.svg");

@@ -1,3 +1,5 @@
+#include "common/graphics/PictureFile.h"
+#include "image/Image.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -62,6 +64,12 @@ QPoint centreOf(CoImageListWidget& w, int index)
 class TestImageListWidget : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Pictures named by path are read by the program's reader, as in the application.
+        PictureFile::setReader(&IMG::loadImage);
+    }
+
     void rowsFollowCategories();
     void headersSitAboveCategoryRows_data();
     void headersSitAboveCategoryRows();

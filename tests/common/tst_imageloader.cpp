@@ -1,3 +1,5 @@
+#include "common/graphics/PictureFile.h"
+#include "image/Image.h"
 #include "common/widgets/CoImageLoader.h"
 #include "common/widgets/CoImageLoaderDelegate.h"
 
@@ -50,6 +52,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Pictures named by path are read by the program's reader, as in the application.
+        PictureFile::setReader(&IMG::loadImage);
+    }
+
     void emptyInputsGiveNullAndNoSignal_data()
     {
         QTest::addColumn<QString>("path");

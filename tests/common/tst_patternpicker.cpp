@@ -1,5 +1,7 @@
 // The pattern and texture pickers: their buttons, popups, tracking and closing rules, the
 // "-nop." lock of the texture popup, and a screenshot of the pattern popup on a real X server.
+#include "common/graphics/PictureFile.h"
+#include "image/Image.h"
 #include "TestSupport.h"
 
 #include "common/pickers/CoBrush.h"
@@ -179,6 +181,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Pictures named by path are read by the program's reader, as in the application.
+        PictureFile::setReader(&IMG::loadImage);
         QVERIFY(m_dir.isValid());
         makeTrees(m_dir.path(), &m_patterns, &m_textures);
         QVERIFY(QFileInfo(defaultPattern()).isFile());

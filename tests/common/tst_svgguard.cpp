@@ -84,6 +84,31 @@ private slots:
                               "<rect width=\"4\" height=\"4\"/><use href=\"#a\"/></g></svg>")
                 << "image/decodefailed";
         QTest::newRow("inline picture of a use chain refused") << inlineSvg(useChain(40)) << "image/decodefailed";
+        // Qt's handler would open any other reference itself, a FIFO for good.
+        const QByteArray image = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                                 " viewBox=\"0 0 4 4\"><rect width=\"4\" height=\"4\"/><image width=\"4\" height=\"4\" ";
+        QTest::newRow("image naming an absolute path refused") << image + "xlink:href=\"/tmp/a.png\"/></svg>"
+                                                               << "image/cannotopen";
+        QTest::newRow("image naming a relative file refused") << image + "href=\" a.png\"/></svg>" << "image/cannotopen";
+        QTest::newRow("image naming a file URL refused") << image + "xlink:href=\"file:///dev/zero\"/></svg>"
+                                                         << "image/cannotopen";
+        // Qt reads only a value beginning "data" as inline: in capitals it is a file name.
+        QTest::newRow("image of a DATA: file name refused") << image + "xlink:href=\"DATA:x;base64,AAAA\"/></svg>"
+                                                            << "image/cannotopen";
+        QTest::newRow("image inside an inline picture naming a file refused")
+                << inlineSvg(image + "xlink:href=\"/tmp/a.png\"/></svg>") << "image/cannotopen";
+        QTest::newRow("image without a reference loads") << image + "/></svg>" << QString();
+        // Root sides: as the shape reader and the picture reader both read them.
+        const auto sized = [](const char* w, const char* h) {
+            return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray(w) + "\" height=\"" + QByteArray(h)
+                   + "\" viewBox=\"0 0 4 4\"><rect width=\"4\" height=\"4\"/></svg>";
+        };
+        QTest::newRow("width nan, height inf refused") << sized("nan", "inf") << "image/decodefailed";
+        QTest::newRow("width and height 1e9 refused") << sized("1e9", "1e9") << "image/decodefailed";
+        QTest::newRow("height 1e400px refused") << sized("10", "1e400px") << "image/decodefailed";
+        QTest::newRow("negative width refused") << sized("-4", "4") << "image/decodefailed";
+        QTest::newRow("sides 100% and 20000px load") << sized("100%", "20000px") << QString();
+        QTest::newRow("sides auto and 2.5e1mm load") << sized("auto", " 2.5e1mm ") << QString();
     }
     void drawings()
     {

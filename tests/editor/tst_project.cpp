@@ -408,7 +408,10 @@ private slots:
             m.declaredSize = quint32(256) << 20;
             stating.append(m);
         }
-        QTest::newRow("four PNG members stating 8192 x 8192") << makeZip(stating) << "(Code: #2.27.21)";
+        // Real members do not inflate a thousand-fold: these are refused as bombs.
+        QTest::newRow("four PNG members stating 8192 x 8192") << makeZip(stating) << "(Code: #2.0.31)";
+        QTest::newRow("plain member of 16 MiB zeros") << makeZip({{"a", "ok"}, zeroMember("notes.bin", qint64(16) << 20)})
+                                                    << "(Code: #2.0.31)";
     }
     void badArchives()
     {
@@ -439,6 +442,58 @@ private slots:
         QImage last;
         QVERIFY(reader.readImage(QString("%1.png").arg(fitting - 1), last));
         QCOMPARE(last.size(), QSize(4096, 4096));
+    }
+
+    // A 16-bit picture decodes to 64 bits a pixel: it is charged that much before it is read.
+    void wideSamplesChargedAtTheirDecodedBytes()
+    {
+        QImage wide(256, 256, QImage::Format_RGBA64);
+        wide.fill(QColor(10, 200, 30, 128));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(wide.save(&buffer, "png"));
+        QCOMPARE(int(uchar(png.at(24))), 16);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("wide.dmxprj");
+        writeBytes(path, makeZip({{"0.png", png}}));
+        const qint64 pixels = 256 * 256;
+        for (const qint64 perPixel : {4, 8}) {
+            ProjectReader reader;
+            reader.setMemoryCap(png.size() + pixels * perPixel);
+            QString error;
+            QCOMPARE(reader.readFile(path, &error), perPixel == 8);
+            if (perPixel == 4)
+                QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+        }
+    }
+
+    // Photos do not shrink in a container: a project of noisy pictures and text opens whole.
+    void projectOfNoisyPhotosOpens()
+    {
+        ProjectWriter writer;
+        quint32 seed = 12345;
+        for (int i = 0; i < 3; ++i) {
+            QImage photo(1200, 800, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    line[x] = 0xFF000000u | (seed >> 8);
+                }
+            }
+            writer.addImage(QString("photo%1.png").arg(i), photo);
+        }
+        writer.addData("notes", QByteArray("history step\n").repeated(2000));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("photos.dmxprj");
+        QString error;
+        QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+        ProjectReader reader;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QImage last;
+        QVERIFY(reader.readImage("photo2.png", last));
+        QCOMPARE(last.size(), QSize(1200, 800));
     }
 
     void pictureListedAgainIsDecodedOnce()

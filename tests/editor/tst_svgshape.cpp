@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("width nan, height inf")
                 << QByteArray("<svg width=\"nan\" height=\"inf\"><rect width=\"10\" height=\"10\"/></svg>")
                 << "image/decodefailed";
+        QTest::newRow("width and height 1e9")
+                << QByteArray("<svg width=\"1e9\" height=\"1e9\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></svg>")
+                << "image/decodefailed";
         QTest::newRow("height 1e400px") << QByteArray("<svg width=\"10\" height=\"1e400px\"><rect width=\"10\"/></svg>")
                                         << "image/decodefailed";
         QTest::newRow("negative width") << QByteArray("<svg width=\"-10\" height=\"10\"/>") << "image/decodefailed";
@@ -503,6 +506,18 @@ private slots:
                            + "</g></svg>"
                 << 100.0 << QRectF(5, 0, 10, 10);
         QTest::newRow("an empty defs hides nothing") << "<svg><defs/>" + drawn + "</svg>" << 100.0 << QRectF(0, 0, 10, 10);
+        // A nested drawing places its view box into its own rectangle, and its end closes only it.
+        QTest::newRow("nested svg placed, then its group goes on")
+                << "<svg><g transform=\"translate(100,0)\"><svg x=\"20\" width=\"20\" height=\"20\" viewBox=\"0 0 10 10\">"
+                           + drawn + "</svg>" + drawn + "</g></svg>"
+                << 500.0 << QRectF(100, 0, 40, 20);
+        QTest::newRow("nested svg fits its view box whole and centred")
+                << "<svg><svg width=\"40\" height=\"20\" viewBox=\"0 0 10 10\">" + drawn + "</svg></svg>" << 400.0
+                << QRectF(10, 0, 20, 20);
+        QTest::newRow("nested svg stretched without aspect")
+                << "<svg><svg width=\"40\" height=\"20\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\">" + drawn
+                           + "</svg></svg>"
+                << 800.0 << QRectF(0, 0, 40, 20);
     }
     void quickScan()
     {

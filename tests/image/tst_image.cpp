@@ -18,6 +18,14 @@
 
 #include <gif_lib.h>
 
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <sys/stat.h>
+
 using namespace JpegFixtures;
 
 namespace {
@@ -179,6 +187,20 @@ QByteArray jpegStating(int w, int h)
     jpeg[sof + 7] = char(w >> 8);
     jpeg[sof + 8] = char(w);
     return jpeg;
+}
+
+// A drawing whose one <image> holds the picture as a data: address.
+QByteArray svgHolding(const QByteArray& picture, const char* mime)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' "
+           "height='10'><image width='10' height='10' xlink:href='data:" + QByteArray(mime) + ";base64,"
+           + picture.toBase64() + "'/></svg>";
+}
+
+QByteArray readBack(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QImage fakeRaw(const QString&, QString* format, bool* builtIn)
@@ -456,6 +478,13 @@ private slots:
         QTest::newRow("zero width") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='0' height='40'/>") << QSize();
         QTest::newRow("width nan, height inf")
                 << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='nan' height='inf'/>") << QSize();
+        // The sides the shape reader refuses, refused by the one guard here too.
+        QTest::newRow("width nan, height inf over a view box")
+                << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='nan' height='inf' viewBox='0 0 10 10'>"
+                              "<rect width='10' height='10'/></svg>") << QSize();
+        QTest::newRow("sides of 1e9, in a box")
+                << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='1e9' height='1e9' viewBox='0 0 10 10'>"
+                              "<rect width='10' height='10'/></svg>") << QSize(256, 256);
     }
 
     void zeroSizedSvgIsDecodeFailure()
@@ -511,6 +540,39 @@ private slots:
         QCOMPARE(IMG::imageSize(file("chain.svg")).isValid(), loads);
     }
 
+    // Qt's handler opened an <image>'s file itself: a FIFO blocked the load for good. Every
+    // reference to a file is refused before Qt reads the drawing, at once.
+    void svgImageNamingAFifoIsRefused()
+    {
+        const QString fifo = file("pipe.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QFile plain(file("plain.png"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        QVERIFY(gradient(8, 8).save(&plain, "PNG"));
+        plain.close();
+        for (const QString& target : {fifo, plain.fileName()}) {
+            const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                   "width='10' height='10'><image width='10' height='10' xlink:href='"
+                                   + QFile::encodeName(target) + "'/></svg>";
+            QVERIFY(writeFile(file("refers.svg"), svg));
+            // On a thread of its own: a load that blocks on the FIFO never returns.
+            auto result = std::make_shared<std::promise<QString>>();
+            std::future<QString> done = result->get_future();
+            std::thread([result, path = file("refers.svg"), svg] {
+                IMG::Image byPath;
+                IMG::Image bytes;
+                const bool loaded = byPath.load(path, QSize(), 0u, 0) || bytes.loadFromData(svg, 0u, 0);
+                result->set_value(loaded ? QString("loaded") : byPath.errorText() + " " + bytes.errorText());
+            }).detach();
+            if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                std::fprintf(stderr, "FAIL: the drawing naming %s did not load\n", qPrintable(target));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            QCOMPARE(done.get(), QString("image/decodefailed image/decodefailed"));
+        }
+    }
+
     void sizeLimitRefusesBeforeDecoding()
     {
         // Without a translator the error text is its key.
@@ -558,6 +620,29 @@ private slots:
         QTest::newRow("png 8000 x 8000 over 9 bytes of data") << pngHeaderOnly(8000, 8000) << true;
         QTest::newRow("jpeg 8000 x 8000 over a 16 x 16 scan") << jpegStating(8000, 8000) << true;
         QTest::newRow("jpeg 64 x 64 over a 16 x 16 scan") << jpegStating(64, 64) << false;
+        // An LZW code stands for 4,096 pixels at most, and a screen no frame covers holds no data.
+        QTest::newRow("gif 16383 x 16383 frame of one code") << keptInput("image_file", "gif-16383-frame-of-one-code")
+                                                              << true;
+        QTest::newRow("gif 16383 x 16383 screen over one pixel")
+            << keptInput("image_file", "gif-16383-screen-over-one-pixel") << true;
+        QVERIFY(writeAnimatedGif(file("whole.gif"), 3));
+        const QByteArray gif = readBack(file("whole.gif"));
+        QTest::newRow("gif whole") << gif << false;
+        // Rasters inside a drawing are held to the bound of a file of their format.
+        QTest::newRow("svg holding the kept bmp") << keptInput("image_file", "svg-data-bmp-at-the-pixel-limit") << true;
+        QTest::newRow("svg holding four of the kept bmp")
+            << svgHolding(kept, "image/bmp").replace("</svg>", QByteArray("<image width='10' height='10' xlink:href='data:"
+                                                                          "image/bmp;base64," + kept.toBase64() + "'/>").repeated(3) + "</svg>")
+            << true;
+        QTest::newRow("svg holding a png 8000 x 8000 over 9 bytes") << svgHolding(pngHeaderOnly(8000, 8000), "image/png")
+                                                                   << true;
+        QTest::newRow("svg holding a jpeg 8000 x 8000 over a 16 x 16 scan")
+            << svgHolding(jpegStating(8000, 8000), "image/jpeg") << true;
+        QTest::newRow("svg holding the gif of one code")
+            << svgHolding(keptInput("image_file", "gif-16383-frame-of-one-code"), "image/gif") << true;
+        QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
+        QTest::newRow("svg holding a whole gif") << svgHolding(gif, "image/gif") << false;
+        QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
     }
     void headerOverTooLittleDataIsRefused()
     {

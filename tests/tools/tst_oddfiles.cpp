@@ -4,6 +4,7 @@
 #include "browser/files/FilePreviewLoader.h"
 #include "browser/text/TextTemplate.h"
 #include "common/fs/RegularFile.h"
+#include "common/pickers/CoBrush.h"
 #include "common/pickers/CoColorPresetPage.h"
 #include "common/pickers/Curve.h"
 #include "common/pickers/GrdParser.h"
@@ -14,6 +15,7 @@
 #include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/brush/BrushDefinition.h"
+#include "editor/brush/engines/BrushDrawMask.h"
 #include "editor/render/LayerPicture.h"
 #include "editor/filter/JsonUtil.h"
 #include "editor/filter/Lut3D.h"
@@ -23,12 +25,15 @@
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/scene/decoration/FrameTemplate.h"
+#include "editor/threed/Filter3DWorker.h"
 #include "image/Image.h"
 #include "image/project/ZipArchive.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/color/ICCStore.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateFile.h"
+
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -56,6 +61,8 @@ struct Reader {
     qint64 cap;
     std::function<QByteArray()> good;
     std::function<bool(const QString& path)> reads;
+    // A picture reader: it is given the kept 39-byte BMP that states 268 megapixels too.
+    bool decodes = false;
 };
 
 QByteArray png()
@@ -135,7 +142,17 @@ QMap<QString, Reader> readers(const QString& scratch)
     r["picture"] = {"p.png", IMG::MaxPictureFileBytes, png, [](const QString& p) {
                         IMG::Image image;
                         return image.load(p, QSize(), 0u, 0);
-                    }};
+                    }, true};
+    // Readers that once opened the path themselves: all go through the picture reader now.
+    r["brush texture"] = {"t-nop.png", IMG::MaxPictureFileBytes, png,
+                          [](const QString& p) { return !CoBrush::textureImage(p, 0, 0).isNull(); }, true};
+    r["brush tip"] = {"tip.png", IMG::MaxPictureFileBytes, png, [](const QString& p) {
+                          BrushDrawMask mask(nullptr);
+                          QImage tip(8, 8, QImage::Format_Grayscale8);
+                          return mask.loadTip(p, tip, 0);
+                      }, true};
+    r["3D normal map"] = {"n.png", IMG::MaxPictureFileBytes, png,
+                          [](const QString& p) { return !Filter3DWorker::readNormalMap(p).isNull(); }, true};
     r["picture size"] = {"q.png", IMG::MaxPictureFileBytes, png,
                          [](const QString& p) { return IMG::imageSize(p) == QSize(2, 2); }};
     r["file list preview"] = {"v.png", IMG::MaxPictureFileBytes, png,
@@ -174,7 +191,8 @@ QMap<QString, Reader> readers(const QString& scratch)
     return r;
 }
 
-const char* const Kinds[] = {"plain file", "FIFO", "folder", "link to /dev/zero", "past the cap"};
+const char* const Kinds[] = {"plain file", "FIFO", "folder", "link to /dev/zero", "past the cap",
+                             "header over no data"};
 
 } // namespace
 
@@ -195,7 +213,8 @@ void TestOddFiles::readersRefuseOddFiles_data()
     for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
         for (const char* kind : Kinds) {
             if ((!it->good && (qstrcmp(kind, "plain file") == 0 || qstrcmp(kind, "past the cap") == 0))
-                || (it->cap == 0 && qstrcmp(kind, "past the cap") == 0))
+                || (it->cap == 0 && qstrcmp(kind, "past the cap") == 0)
+                || (!it->decodes && qstrcmp(kind, "header over no data") == 0))
                 continue;
             QTest::addRow("%s: %s", qPrintable(it.key()), kind) << it.key() << QString::fromLatin1(kind);
         }
@@ -220,6 +239,12 @@ void TestOddFiles::readersRefuseOddFiles()
         if (kind == "past the cap")
             QVERIFY(file.resize(r.cap + 1));
         file.close();
+    } else if (kind == "header over no data") {
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_bytes/top-down-bmp-at-the-pixel-limit");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(kept.readAll()), qint64(39));
     } else if (kind == "FIFO") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "folder") {
@@ -228,6 +253,9 @@ void TestOddFiles::readersRefuseOddFiles()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     }
 
+    const bool measured = TestSupport::resetPeakMemory();
+    QVERIFY(measured || kind != "header over no data");
+    const qint64 before = TestSupport::residentMemory();
     // On a thread of its own, waited for a bounded time: a reader that blocks on the FIFO or
     // reads "/dev/zero" on never returns, and the run stops here with the row's name.
     auto result = std::make_shared<std::promise<bool>>();
@@ -239,6 +267,9 @@ void TestOddFiles::readersRefuseOddFiles()
         std::_Exit(1);
     }
     QCOMPARE(done.get(), kind == "plain file");
+    if (kind == "header over no data")
+        QVERIFY2(TestSupport::peakMemory() - before < (qint64(256) << 20),
+                 qPrintable(QString("peak grew by %1 bytes").arg(TestSupport::peakMemory() - before)));
 }
 
 QTEST_MAIN(TestOddFiles)

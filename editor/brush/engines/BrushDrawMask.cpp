@@ -1,11 +1,10 @@
 #include "editor/brush/engines/BrushDrawMask.h"
 
 #include "editor/brush/engines/BrushDrawRandom.h"
-#include "image/ReaderSetup.h"
+#include "image/Image.h"
 
 #include <QBrush>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -43,13 +42,12 @@ QPointF unit(const QPointF& v)
 
 QImage readImage(const QString& path)
 {
-    QImageReader reader(path);
-    // A size the reader cannot tell may be a damaged PNG or icon whose reader would allocate the
-    // lengths it states: such a file is not read.
-    const QSize size = IMG::readerSize(reader);
+    // A size that cannot be told may be a damaged PNG or icon whose reader would allocate the
+    // lengths it states: such a file is not read. Both go through the one picture reader.
+    const QSize size = IMG::imageSize(path);
     if (!size.isValid() || qint64(size.width()) * size.height() > BrushDrawMask::kMaxFilePixels)
         return QImage();
-    QImage img = reader.read();
+    QImage img = IMG::loadImage(path);
     if (img.isNull() || qint64(img.width()) * img.height() > BrushDrawMask::kMaxFilePixels)
         return QImage();
     return img;

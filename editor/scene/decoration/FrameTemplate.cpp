@@ -1,4 +1,5 @@
 #include "editor/scene/decoration/FrameTemplate.h"
+#include "image/Image.h"
 
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/Resources.h"
@@ -146,9 +147,7 @@ FrameTemplate parseFrameTemplate(const QString& path)
         if (QFileInfo::exists(mask))
             t.maskFile = mask;
         if (isReadableFile(t.imageFile)) {
-            QImageReader reader(t.imageFile);
-            reader.setDecideFormatFromContent(true);
-            const QSize size = IMG::readerSize(reader);
+            const QSize size = IMG::imageSize(t.imageFile);
             // A picture no decoder would open makes no frame.
             if (size.isValid() && !IMG::exceedsDecodeLimit(size.width(), size.height()))
                 t.imageRect = QRect(QPoint(0, 0), size);
@@ -227,14 +226,12 @@ QImage FrameTemplate::renderImage(int w, int h) const
     if (format == Png) {
         if (!isReadableFile(imageFile))
             return QImage();
-        QImageReader reader(imageFile);
-        reader.setDecideFormatFromContent(true);
         // The file may have changed since it was parsed: its size is checked again.
-        const QSize size = IMG::readerSize(reader);
+        const QSize size = IMG::imageSize(imageFile);
         if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()) ||
             IMG::exceedsDecodeLimit(w, h))
             return QImage();
-        const QImage picture = reader.read();
+        const QImage picture = IMG::loadImage(imageFile);
         if (picture.isNull())
             return QImage();
         return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -20,10 +20,5 @@ constexpr qint64 MaxProjectPixels = qint64(250) * 1000 * 1000;
 // headers),
 // counted before any member is inflated or decoded.
 constexpr qint64 MaxProjectMemory = qint64(3) << 29;
-// A member that inflates to more than this many times its stored bytes, beyond the floor, is
-// refused before it is inflated, as zip readers refuse bombs: pictures are stored as PNG (no
-// smaller deflated), and text shrinks a few times, never a thousand-fold.
-constexpr qint64 MaxInflationRatio = 200;
-constexpr qint64 InflationFloorBytes = qint64(4) << 20;
 
 } // namespace ProjectLimits

@@ -108,7 +108,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total
             || !readZipHead(archive, i, IMG::EntryHeadBytes, head) || size > IMG::entryByteBound(head)) {
             refused = true;
-        } else if (size > ProjectLimits::InflationFloorBytes + ProjectLimits::MaxInflationRatio * qMin(stored, size)) {
+        } else if (inflatesPastRatio(size, stored)) {
             qDebug() << "project member inflating past its ratio at" << name;
             refused = bomb = true;
         } else {

@@ -7,6 +7,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include <QFile>
 
 #include <cerrno>
@@ -158,6 +160,10 @@ bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
     }
     if (st.size > MaxEntrySize)
         return false;
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) || inflatesPastRatio(qint64(st.size), qint64(std::min(st.comp_size, MaxEntrySize)))) {
+        qDebug() << "zip member inflating past its ratio" << name;
+        return false;
+    }
     QByteArray head;
     if (!readZipHead(archive, qint64(st.index), IMG::EntryHeadBytes, head)
         || qint64(st.size) > IMG::entryByteBound(head)) {

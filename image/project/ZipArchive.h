@@ -15,9 +15,19 @@ typedef struct zip_file zip_file_t;
 constexpr qint64 MaxArchiveBytes = qint64(16) << 30;
 zip_t* openZipArchive(const QString& path, int flags, int* error = nullptr);
 
+// A member that inflates to more than MaxInflationRatio times its stored bytes, beyond the
+// floor, is a bomb and is refused before it is inflated, as zip readers refuse them: pictures
+// are stored as PNG (no smaller deflated), and text shrinks a few times, never a thousand-fold.
+constexpr qint64 MaxInflationRatio = 200;
+constexpr qint64 InflationFloorBytes = qint64(4) << 20;
+inline bool inflatesPastRatio(qint64 size, qint64 stored)
+{
+    return size > InflationFloorBytes + MaxInflationRatio * (stored < size ? stored : size);
+}
+
 // Reads one entry by its UTF-8 name into out (cleared first). An entry of size 0 counts as
 // read, with empty bytes. An entry stating more bytes than its first bytes allow
-// (IMG::entryByteBound) is refused before it is inflated.
+// (IMG::entryByteBound), or inflating past the ratio, is refused before it is inflated.
 bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out);
 
 // The first bytes of member index, at most length of them, the rest left uninflated; false when

@@ -275,6 +275,26 @@ private slots:
         QVERIFY(!image.errorText().isEmpty());
     }
 
+    // A member that inflates a thousand-fold is a bomb: the browser's thumbnail, the viewer's
+    // picture and the metadata reader refuse it before inflating it, as the editor's reader does.
+    void inflatingMembersAreRefused()
+    {
+        const QByteArray flat = IMG::imageToBytes(solid(2400, 2000, qRgb(7, 7, 7)), true);
+        const QString p = makeProject("bomb.dmxprj", info({{"width", 2400}, {"height", 2000}}), flat);
+        QVERIFY(!p.isEmpty());
+        QByteArray meta;
+        QVERIFY(IMG::readProjectImage(p, meta).isNull());
+        // The same container with a picture that stores as it should still opens.
+        const QString fine = makeProject("fine.dmxprj", info({{"width", 2400}, {"height", 2000}}),
+                                         png(solid(2400, 2000, qRgb(7, 7, 7))));
+        QCOMPARE(IMG::readProjectImage(fine, meta).size(), QSize(2400, 2000));
+        const QByteArray flatMeta(qint64(8) << 20, 'm');
+        const QString metaBomb = path("metabomb.dmxprj");
+        QVERIFY(writeZip(metaBomb, {{"dmxinfo.json", info()}, {"thumbnail.png", png(solid(300, 200, qRgb(0, 200, 0)))},
+                                    {"0.png", png(solid(30, 20, qRgb(1, 1, 1)))}, {"meta.jpg", flatMeta}}));
+        QVERIFY(IMG::readProjectMetadata(metaBomb).isEmpty());
+    }
+
     void emptyMetaKey()
     {
         const QString p = makeProject("nometa.dmxprj", info({{"meta", ""}}), png(solid(30, 20, qRgb(1, 1, 1))));

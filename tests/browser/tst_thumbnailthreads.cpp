@@ -21,6 +21,43 @@ private:
         QVERIFY(image.save(path, format));
     }
 
+    // Writes count copies of bytes into folder under the name pattern (its %1 the copy's number).
+    static bool writeCopies(const QTemporaryDir& folder, const QString& pattern, const QByteArray& bytes, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QFile copy(folder.filePath(pattern.arg(i)));
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+                return false;
+        }
+        return true;
+    }
+    // Lists folder through the real thread with its workers; the items it reports, after
+    // checking that the listing's peak growth stayed under a gigabyte.
+    static QList<FileItem> listWithinAGigabyte(ThumbnailDatabase& db, const QString& folder, const QStringList& filters,
+                                               int workers)
+    {
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, workers);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        QList<FileItem> items;
+        if (!TestSupport::resetPeakMemory())
+            return items;
+        const qint64 before = TestSupport::residentMemory();
+        thread.start(FS::PathInfo::fromPath(folder), filters);
+        if (!QTest::qWaitFor([&]() { return finished.count() == 1; }, 60000))
+            return items;
+        const qint64 growth = TestSupport::peakMemory() - before;
+        if (growth >= (qint64(1) << 30)) {
+            qWarning("peak grew by %lld bytes", growth);
+            return items;
+        }
+        for (const QList<QVariant>& args : updated)
+            items.append(args.at(0).value<FileItem>());
+        return items;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -113,26 +150,11 @@ private slots:
         const QByteArray bytes = kept.readAll();
         QCOMPARE(bytes.size(), 39);
         QTemporaryDir store, folder;
-        for (int i = 0; i < 16; ++i) {
-            QFile copy(folder.filePath(QString("huge-%1.bmp").arg(i)));
-            QVERIFY(copy.open(QIODevice::WriteOnly));
-            QCOMPARE(copy.write(bytes), qint64(bytes.size()));
-        }
+        QVERIFY(writeCopies(folder, QStringLiteral("huge-%1.bmp"), bytes, 16));
         ThumbnailDatabase db(store.path());
-        ThumbnailCache cache(nullptr, &db);
-        ThumbnailExpunger expunger(nullptr, &db);
-        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 16);
-        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
-        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
-        QVERIFY(TestSupport::resetPeakMemory());
-        const qint64 before = TestSupport::residentMemory();
-        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.bmp");
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-        const qint64 growth = TestSupport::peakMemory() - before;
-        QVERIFY2(growth < (qint64(1) << 30), qPrintable(QString("peak grew by %1 bytes").arg(growth)));
-        QCOMPARE(updated.count(), 16);
-        for (const QList<QVariant>& args : updated) {
-            const FileItem item = args.at(0).value<FileItem>();
+        const QList<FileItem> items = listWithinAGigabyte(db, folder.path(), QStringList() << "*.bmp", 16);
+        QCOMPARE(items.size(), 16);
+        for (const FileItem& item : items) {
             QCOMPARE(item.thumbnailSize, qint64(0));
             QVERIFY(!QFile::exists(db.thumbnailPath(item.imageId)));
         }
@@ -151,30 +173,17 @@ private slots:
             QVERIFY(source.open(QIODevice::ReadOnly));
             const QByteArray bytes = source.readAll();
             const char* suffix = QByteArray(name).startsWith("gif") ? "gif" : "svg";
-            for (int i = 0; i < 8; ++i) {
-                QFile copy(folder.filePath(QString("%1-%2.%3").arg(name).arg(i).arg(suffix)));
-                QVERIFY(copy.open(QIODevice::WriteOnly));
-                QCOMPARE(copy.write(bytes), qint64(bytes.size()));
-            }
+            QVERIFY(writeCopies(folder, QString("%1-%2.%3").arg(QLatin1String(name), QStringLiteral("%1"), QLatin1String(suffix)),
+                                bytes, 8));
         }
         for (int i = 0; i < 3; ++i)
             picture(folder.filePath(QString("photo%1.jpg").arg(i)), QSize(60, 40));
         ThumbnailDatabase db(store.path());
-        ThumbnailCache cache(nullptr, &db);
-        ThumbnailExpunger expunger(nullptr, &db);
-        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 8);
-        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
-        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
-        QVERIFY(TestSupport::resetPeakMemory());
-        const qint64 before = TestSupport::residentMemory();
-        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.gif" << "*.svg" << "*.jpg");
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-        const qint64 growth = TestSupport::peakMemory() - before;
-        QVERIFY2(growth < (qint64(1) << 30), qPrintable(QString("peak grew by %1 bytes").arg(growth)));
-        QCOMPARE(updated.count(), 27);
+        const QList<FileItem> items =
+                listWithinAGigabyte(db, folder.path(), QStringList() << "*.gif" << "*.svg" << "*.jpg", 8);
+        QCOMPARE(items.size(), 27);
         int photos = 0;
-        for (const QList<QVariant>& args : updated) {
-            const FileItem item = args.at(0).value<FileItem>();
+        for (const FileItem& item : items) {
             if (item.fileName.startsWith("photo")) {
                 ++photos;
                 QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));

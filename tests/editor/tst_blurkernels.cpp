@@ -15,6 +15,36 @@
 
 namespace {
 
+// The float mean the motion blur defines at one pixel: n samples stepping by (dx, dy), the first
+// weighted `first`, each taken where place(tx, ty, &u, &v) puts it; false when place leaves the
+// picture (the pixel is then not checked).
+template <typename Place>
+bool motionMean(const QImage& src, int n, float dx, float dy, float first, Place place, quint32* expected)
+{
+    float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
+    for (int k = 0; k < n; ++k) {
+        int u = 0, v = 0;
+        if (!place(tx, ty, &u, &v))
+            return false;
+        const quint32 p = px(src, u, v);
+        const float weight = float(p >> 24) * (k == 0 ? first : 1.0f);
+        sb += weight * float(p & 0xff);
+        sg += weight * float((p >> 8) & 0xff);
+        sr += weight * float((p >> 16) & 0xff);
+        sigma += weight;
+        kappa += k == 0 ? first : 1.0f;
+        tx += dx;
+        ty += dy;
+    }
+    *expected = 0;
+    if (sigma != 0.0f) {
+        const int a = int(sigma / kappa + 0.5f);
+        *expected = (quint32(a) << 24) | (quint32(std::min(int(sr / sigma + 0.5f), a)) << 16)
+                    | (quint32(std::min(int(sg / sigma + 0.5f), a)) << 8) | quint32(std::min(int(sb / sigma + 0.5f), a));
+    }
+    return true;
+}
+
 constexpr quint32 kMarker = 0x80402010u;
 
 
@@ -521,32 +551,14 @@ void TestBlurKernels::motionInsideMatchesFloatMeans()
     int checked = 0;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < width; ++x) {
-            float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
-            bool inside = true;
-            for (int k = 0; k < n && inside; ++k) {
-                const int u = x + int(std::floor(tx)), v = y + int(std::floor(ty));
-                inside = u >= 0 && u < width && v >= 0 && v < 3;
-                if (!inside)
-                    break;
-                const quint32 p = px(src, u, v);
-                const float weight = float(p >> 24) * (k == 0 ? first : 1.0f);
-                sb += weight * float(p & 0xff);
-                sg += weight * float((p >> 8) & 0xff);
-                sr += weight * float((p >> 16) & 0xff);
-                sigma += weight;
-                kappa += k == 0 ? first : 1.0f;
-                tx += dx;
-                ty += dy;
-            }
-            if (!inside)
-                continue;
+            const auto inside = [&](float tx, float ty, int* u, int* v) {
+                *u = x + int(std::floor(tx));
+                *v = y + int(std::floor(ty));
+                return *u >= 0 && *u < width && *v >= 0 && *v < 3;
+            };
             quint32 expected = 0;
-            if (sigma != 0.0f) {
-                const int a = int(sigma / kappa + 0.5f);
-                expected = (quint32(a) << 24) | (quint32(std::min(int(sr / sigma + 0.5f), a)) << 16) |
-                           (quint32(std::min(int(sg / sigma + 0.5f), a)) << 8) |
-                           quint32(std::min(int(sb / sigma + 0.5f), a));
-            }
+            if (!motionMean(src, n, dx, dy, first, inside, &expected))
+                continue;
             QVERIFY2(px(out, x, y) == expected, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
             ++checked;
         }
@@ -603,25 +615,13 @@ void TestBlurKernels::motionEdgesFollowBorderRule()
     };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
-            for (int k = 0; k < n; ++k) {
-                const quint32 p = px(src, border(x, tx, w), border(y, ty, h));
-                const float weight = float(p >> 24) * (k == 0 ? first : 1.0f);
-                sb += weight * float(p & 0xff);
-                sg += weight * float((p >> 8) & 0xff);
-                sr += weight * float((p >> 16) & 0xff);
-                sigma += weight;
-                kappa += k == 0 ? first : 1.0f;
-                tx += dx;
-                ty += dy;
-            }
+            const auto bordered = [&](float tx, float ty, int* u, int* v) {
+                *u = border(x, tx, w);
+                *v = border(y, ty, h);
+                return true;
+            };
             quint32 expected = 0;
-            if (sigma != 0.0f) {
-                const int a = int(sigma / kappa + 0.5f);
-                expected = (quint32(a) << 24) | (quint32(std::min(int(sr / sigma + 0.5f), a)) << 16) |
-                           (quint32(std::min(int(sg / sigma + 0.5f), a)) << 8) |
-                           quint32(std::min(int(sb / sigma + 0.5f), a));
-            }
+            motionMean(src, n, dx, dy, first, bordered, &expected);
             QVERIFY2(px(out, x, y) == expected, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
         }
     }

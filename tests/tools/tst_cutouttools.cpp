@@ -4,6 +4,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/brush/EditorBrushCursorItem.h"
 #include "editor/filter/FilterProcessor.h"
+#include "imageworker/BrushMask.h"
 #include "tools/tabs/CutoutBrushItem.h"
 #include "tools/tabs/CutoutFloodFillItem.h"
 
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -171,6 +173,8 @@ private slots:
     void nothingIsSentWithoutAnImage();
     void strokesRewriteTheBlurAroundThem_data();
     void strokesRewriteTheBlurAroundThem();
+    void strokesPaintAsTheRoundBrush_data();
+    void strokesPaintAsTheRoundBrush();
     void missingBlurredMaskStaysMissing();
     void newImageGivesAFreshPair();
     void theToolsShareOnePair();
@@ -399,6 +403,71 @@ void TestCutoutTools::strokesRewriteTheBlurAroundThem()
         QCOMPARE(at(sharp, cut), 0);
         QCOMPARE(at(blurred, cut), 0);
     }
+}
+
+void TestCutoutTools::strokesPaintAsTheRoundBrush_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<Points>("points");
+
+    QTest::newRow("cut, bent") << 0 << 7 << Points{QPoint(40, 40), QPoint(61, 52), QPoint(90, 41)};
+    QTest::newRow("keep, bent") << 1 << 7 << Points{QPoint(40, 40), QPoint(61, 52), QPoint(90, 41)};
+    QTest::newRow("cut, click") << 0 << 9 << Points{QPoint(100, 80)};
+    QTest::newRow("keep, click") << 1 << 4 << Points{QPoint(100, 80)};
+    QTest::newRow("keep, over the border") << 1 << 6 << Points{QPoint(195, 5), QPoint(205, -5)};
+}
+
+// The sharp mask holds exactly what the brush mask rasteriser's round brush paints for the
+// press and every move, rim pixels included; a click paints its dot.
+void TestCutoutTools::strokesPaintAsTheRoundBrush()
+{
+    QFETCH(int, mode);
+    QFETCH(int, radius);
+    QFETCH(Points, points);
+
+    BrushFixture b;
+    QImage photo(200, 150, QImage::Format_RGB32);
+    photo.fill(kBlue);
+    b.item->setImage(photo);
+    const QImage start = filledMask(QSize(200, 150), mode == 1 ? 0 : 255);
+    QVERIFY(b.item->setMaskPair(start, start));
+    b.item->setRadius(radius);
+    b.item->setMode(mode);
+    QVERIFY(b.stroke(points, nullptr));
+
+    QImage expected = start.copy();
+    QPoint last = points.first();
+    for (const QPoint& p : points) {
+        drawBrushMask(expected, CutoutBrushItem::segmentPath(last, p), float(radius), QString(), 0, mode == 1);
+        last = p;
+    }
+    const QImage sharp = b.item->mask();
+    QVERIFY(changedArea(start, expected).isValid());
+    const QRect differ = changedArea(expected, sharp);
+    QVERIFY2(differ.isNull(), qPrintable(QStringLiteral("differs in %1,%2 %3x%4")
+                                                 .arg(differ.x())
+                                                 .arg(differ.y())
+                                                 .arg(differ.width())
+                                                 .arg(differ.height())));
+    if (points.size() > 1)
+        return;
+    // A click is the brush's disc: whole inside, untouched outside, its coverage about pi r^2.
+    const QPointF centre(points.first());
+    const int painted = mode == 1 ? 255 : 0;
+    double covered = 0;
+    for (int y = 0; y < sharp.height(); ++y)
+        for (int x = 0; x < sharp.width(); ++x) {
+            const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            const int v = at(sharp, QPoint(x, y));
+            if (d < radius - 1.0)
+                QCOMPARE(v, painted);
+            else if (d > radius + 1.0)
+                QCOMPARE(v, 255 - painted);
+            covered += std::abs(v - (255 - painted)) / 255.0;
+        }
+    const double area = M_PI * radius * radius;
+    QVERIFY2(std::abs(covered - area) < 0.05 * area, qPrintable(QString::number(covered)));
 }
 
 void TestCutoutTools::missingBlurredMaskStaysMissing()

@@ -4,10 +4,11 @@
 #include "editor/brush/EditorBrushCursorItem.h"
 #include "editor/brushengine/FilterCutoutBrushWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "imageworker/BrushMask.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
-#include <QPen>
+#include <QPainterPath>
 
 #include <cmath>
 #include <utility>
@@ -180,6 +181,15 @@ void CutoutBrushItem::release(const QPoint& point)
     sendUpdate(rect);
 }
 
+QPainterPath CutoutBrushItem::segmentPath(const QPoint& from, const QPoint& to)
+{
+    QPainterPath path(from);
+    // A path drops a line back to its own point, and a lone point strokes nothing: a press is
+    // a line too short to see, which the round pen's caps make the dot of the brush.
+    path.lineTo(from == to ? QPointF(to) + QPointF(1.0 / 64.0, 0.0) : QPointF(to));
+    return path;
+}
+
 void CutoutBrushItem::paintSegment(const QPoint& from, const QPoint& to)
 {
     const int r = m_radius;
@@ -188,21 +198,8 @@ void CutoutBrushItem::paintSegment(const QPoint& from, const QPoint& to)
         return;
     const QRect ends = QRect(from.x() - r, from.y() - r, 2 * r, 2 * r) | QRect(to.x() - r, to.y() - r, 2 * r, 2 * r);
     m_strokeRect |= ends;
-    {
-        QPainter painter(&m_masks.mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        // On an Alpha8 mask only the alpha counts: 0 cuts away, 255 keeps.
-        const QColor colour = m_mode == 1 ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 0);
-        if (from == to) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-            painter.drawEllipse(QPointF(from), r, r);
-        } else {
-            painter.setPen(QPen(colour, 2 * r, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawLine(from, to);
-        }
-    }
+    // On an Alpha8 mask only the alpha counts: erasing cuts away, adding keeps.
+    drawBrushMask(m_masks.mask, segmentPath(from, to), float(r), QString(), 0, m_mode == 1);
     // The stroke shows sharp until its blurred copy is back.
     const QRect shown = ends & m_masks.mask.rect();
     m_masks.updateOverlay(m_masks.mask, shown);

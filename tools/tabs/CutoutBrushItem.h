@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -19,8 +20,8 @@ class FilterProcessor;
 class GraphicsView;
 class QGraphicsSceneMouseEvent;
 
-// The cut-out brush: strokes paint the sharp mask (mode 0 cuts away, mode 1 keeps) with a round
-// pen of the brush radius in picture pixels; when a stroke ends, only the area it touched is
+// The cut-out brush: strokes paint the sharp mask (mode 0 cuts away, mode 1 keeps) with the
+// round brush of the brush mask rasteriser, radius in picture pixels; when a stroke ends, only the area it touched is
 // blurred again into the blurred mask, on the filter controller's thread. The picture lies
 // centred on the item's origin, one scene unit a pixel; the item tints what is cut and shows
 // the brush cursor. While entered it takes the view's input.
@@ -50,6 +51,9 @@ public:
     bool isBusy() const { return m_pendingRequests > 0; }
     FilterProcessor* processor() const { return m_processor; }
     EditorBrushCursorItem* cursorItem() const { return m_cursorItem; }
+
+    // The path one press or move paints with the round brush.
+    static QPainterPath segmentPath(const QPoint& from, const QPoint& to);
 
     void onSceneMouseEvent(QGraphicsSceneMouseEvent* event) override;
     void onViewLeaveEvent(QEvent* event) override;

@@ -1,6 +1,6 @@
 // Lens names from a photo's metadata. The maker tables hold the rows this program was built
 // with; an id they lack is asked of exiv2's own lens tables for the same maker-note tag, with
-// the values exiv2 needs beside it.
+// the values exiv2 needs beside it, and then of the lens database by the lens's range.
 #include "image/LensText.h"
 
 #include "image/Exif.h"
@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -241,7 +242,71 @@ double rational(const QString& text)
     return d != 0 ? fraction[0].toDouble() / d : text.toDouble();
 }
 
+std::atomic<LensCandidateSource> g_candidateSource{nullptr};
+
+// Four rationals as a range; none when fewer parts or no focal length.
+std::optional<LensRange> rangeOf(const QString& text)
+{
+    const QStringList parts = blanks(text);
+    if (parts.size() < 4)
+        return std::nullopt;
+    LensRange range{};
+    for (int i = 0; i < 4; ++i)
+        range[size_t(i)] = rational(parts[i]);
+    if (!(range[0] > 0) || !(range[1] >= range[0]) || !std::isfinite(range[1]))
+        return std::nullopt;
+    return range;
+}
+
+// Within what the maker data's rounding leaves: focal lengths to a millimetre or 4 %, apertures
+// to 0.15 of a stop number; an aperture of 0 is one the photo does not record.
+bool withinRange(const ParsedLens& p, const LensRange& r)
+{
+    const auto near = [](double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; };
+    return near(p.fMin, r[0], std::max(1.0, 0.04 * r[0])) && near(p.fMax, r[1], std::max(1.0, 0.04 * r[1]))
+           && (!(r[2] > 0) || near(p.apMin, r[2], 0.15)) && (!(r[3] > 0) || near(p.apMax, r[3], 0.15));
+}
+
 } // namespace
+
+void setLensCandidateSource(LensCandidateSource source)
+{
+    g_candidateSource.store(source);
+}
+
+QString databaseLensCandidate(const Exif& exif, const std::optional<LensRange>& known)
+{
+    const LensCandidateSource source = g_candidateSource.load();
+    if (!source)
+        return QString();
+    std::optional<LensRange> range = known;
+    if (!range && has(exif, "lensspecification"))
+        range = rangeOf(textOf(exif, "lensspecification"));
+    if (!range)
+        range = rangeOf(note(makerNotes(exif), "DNG.LensInfo"));
+    // Without the lens's own range any lens of the mount holding the focal length would do:
+    // a guess, not an identification.
+    if (!range)
+        return QString();
+    const QString make = textOf(exif, "make"), model = textOf(exif, "model");
+    if (make.isEmpty() && model.isEmpty())
+        return QString();
+    QStringList candidates;
+    for (const QString& name : source(make, model)) {
+        ParsedLens p;
+        if (parseLensName(name, &p) && withinRange(p, *range))
+            candidates.append(name);
+    }
+    if (candidates.isEmpty())
+        return QString();
+    // The photo's own focal length and aperture pick among lenses of one range (the aperture
+    // is recorded as an APEX value).
+    const double focal = has(exif, "focallength") ? rational(textOf(exif, "focallength")) : 0.0;
+    const double apex = has(exif, "maxaperture") ? rational(textOf(exif, "maxaperture")) : 0.0;
+    const double maxAperture = apex > 0 && apex < 64 ? std::pow(2.0, apex / 2.0) : 0.0;
+    const QString chosen = chooseLensCandidate(candidates, focal, maxAperture, std::nullopt);
+    return chosen.isEmpty() ? candidates.first() : chosen;
+}
 
 QString nikonLensFromId(const Exif& exif)
 {
@@ -269,7 +334,16 @@ QString nikonLensFromId(const Exif& exif)
             return QString();
         values.push_back({exiv2Keys[i], QString::number(byte), Exiv2::unsignedByte});
     }
-    return exiv2LensName("Exif.NikonLd3.LensIDNumber", values);
+    const QString known = exiv2LensName("Exif.NikonLd3.LensIDNumber", values);
+    if (!known.isEmpty())
+        return known;
+    // The lens data holds the lens's range: focal lengths 5 x 2^(v/24) mm, apertures 2^(v/24).
+    const auto byte = [&](int i) { return double(bytes[i].toUInt(nullptr, 16)); };
+    LensRange range{5.0 * std::pow(2.0, byte(2) / 24.0), 5.0 * std::pow(2.0, byte(3) / 24.0),
+                    std::pow(2.0, byte(4) / 24.0), std::pow(2.0, byte(5) / 24.0)};
+    if (byte(2) == 0 || byte(3) < byte(2))
+        return QString();
+    return databaseLensCandidate(exif, range);
 }
 
 QString canonLensFromId(const QString& idText, const Exif& exif)
@@ -288,7 +362,15 @@ QString canonLensFromId(const QString& idText, const Exif& exif)
             usable = usable && part.toUInt() <= 65535;
         if (usable)
             values.push_back({"Exif.CanonCs.Lens", lens.join(QLatin1Char(' ')), Exiv2::unsignedShort});
-        return orCut(exiv2LensName("Exif.CanonCs.LensType", values));
+        const QString known = orCut(exiv2LensName("Exif.CanonCs.LensType", values));
+        if (!known.isEmpty())
+            return known;
+        // The camera records the lens's focal range beside the id, not its apertures.
+        std::optional<LensRange> range;
+        if (usable && lens[2].toInt() > 0 && lens[1].toInt() > 0)
+            range = LensRange{double(lens[1].toInt() / lens[2].toInt()), double(lens[0].toInt() / lens[2].toInt()),
+                              0.0, 0.0};
+        return databaseLensCandidate(exif, range);
     }
     QString r = candidates.first();
     const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
@@ -356,7 +438,7 @@ QString pentaxLensFromType(const QString& typeText, const Exif& exif)
     if (candidates.isEmpty()) {
         const QString name = exiv2LensName("Exif.Pentax.LensType", QString::asprintf("%d %d", first, second));
         if (name.isEmpty())
-            return QString();
+            return databaseLensCandidate(exif, std::nullopt);
         candidates.append(name);
     }
     QString r = candidates.first();
@@ -375,7 +457,7 @@ QString sonyLensFromId(const QString& idText, const Exif& exif)
     if (candidates.isEmpty()) {
         const QString name = exiv2LensName("Exif.Minolta.LensID", QString::number(id));
         if (name.isEmpty())
-            return QString();
+            return databaseLensCandidate(exif, std::nullopt);
         candidates.append(name);
     }
     QString r = candidates.first();
@@ -419,6 +501,8 @@ QString olympusLensFromType(const QString& typeText, const Exif& exif)
     const QVariantMap map = makerNotes(exif);
     if (r.isEmpty() && map.contains(QStringLiteral("Olympus.Equipment.LensModel")))
         r = note(map, "Olympus.Equipment.LensModel");
+    if (r.isEmpty())
+        r = databaseLensCandidate(exif, std::nullopt);
     return r;
 }
 

@@ -31,6 +31,17 @@ using LensRange = std::array<double, 4>;
 QString chooseLensCandidate(const QStringList& candidates, double focal, double maxAperture,
                             const std::optional<LensRange>& range);
 
+// The lenses of the lens database (a layer above this one) that fit the camera of that maker and
+// model, as the metadata names them. Set once by the database's side at start-up; while unset,
+// a lens id that neither the tables nor exiv2 know names no lens.
+using LensCandidateSource = QStringList (*)(const QString& make, const QString& model);
+void setLensCandidateSource(LensCandidateSource source);
+
+// For a lens id that neither the tables nor exiv2 know: the database lens of the photo's camera
+// whose focal and aperture range are the range the photo records (`known`, else its lens
+// specification), chosen by the photo's focal length and aperture. Empty without a range.
+QString databaseLensCandidate(const Exif& exif, const std::optional<LensRange>& known);
+
 // The display text of four rationals ("24/1 70/1 28/10 28/10" gives "24-70mm F/2.8").
 QString formatLensInfo(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "common/text/NaturalCompare.h"
 #include "imageworker/LanczosSampling.h"
 #include "image/Exif.h"
+#include "image/LensText.h"
 #include "common/fs/RegularFile.h"
 
 #include <lensfun.h>
@@ -99,6 +100,17 @@ QString makerNote(const IMG::Exif& exif, const char* key)
 {
     return exif.value(IMG::Exif::tagId(QStringLiteral("lensmodelraw"))).toMap().value(QLatin1String(key)).toString();
 }
+
+// The identification of a photo's lens sits below this layer: it asks the database through this.
+QStringList lensesOfPhotoCamera(const QString& make, const QString& model)
+{
+    QString maker = make, camera = model;
+    if (camera.isEmpty() || !matchCameraByModel(maker, camera))
+        return {};
+    return lensesForCamera(maker, camera);
+}
+
+[[maybe_unused]] const bool kOffersLensCandidates = (IMG::setLensCandidateSource(&lensesOfPhotoCamera), true);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "editor/color/EditorPropertyLensfun.h"
 #include "editor/color/FilterLensfunWorker.h"
 #include "editor/document/EditorDocument.h"
+#include "image/ExifPrivate.h"
 #include "image/Image.h"
 
 #include <QCheckBox>
@@ -54,8 +55,15 @@ struct LensEditor : PageEditor {
         : PageEditor(photo)
     {
         IMG::Exif exif(photo.width(), photo.height());
+        // Maker-note tags ("Exif." keys) are read from files, never set: they go in as a reader
+        // leaves them, and the entries are derived from them.
         for (auto it = entries.begin(); it != entries.end(); ++it)
-            exif.setValue(it.key().toInt(), it.value());
+            if (it.key().startsWith("Exif."))
+                exif.d_func()->exif[it.key().toStdString()] = it.value().toString().toStdString();
+        exif.rebuildEntries();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (!it.key().startsWith("Exif."))
+                exif.setValue(it.key().toInt(), it.value());
         IMG::Image image(photo);
         image.setExif(exif);
         document = std::make_unique<EditorDocument>(area);
@@ -103,6 +111,16 @@ void TestLensfunPage::detection_data()
         << exifEntries("BRACKWATER", "Solo Z") << "Brackwater" << "Solo Z" << kFisheye << false;
     QTest::newRow("named lens is found")
         << exifEntries("Quillfield", "QF 10", "28/10", "35/1", kZoom) << "Quillfield" << "QF 10" << kZoom << false;
+    // Lens data that neither the tables nor exiv2 name: 23.8-69.3 mm, f/2.83 at both ends.
+    QVariantMap nikon = exifEntries("NIKON CORPORATION", "NIKON D7", "28/10", "35/1");
+    const char* tags[] = {"Exif.NikonLd3.LensIDNumber", "Exif.NikonLd3.LensFStops", "Exif.NikonLd3.MinFocalLength",
+                          "Exif.NikonLd3.MaxFocalLength", "Exif.NikonLd3.MaxApertureAtMinFocal",
+                          "Exif.NikonLd3.MaxApertureAtMaxFocal", "Exif.NikonLd3.MCUVersion", "Exif.Nikon3.LensType"};
+    const int bytes[] = {0xfe, 0x47, 54, 91, 36, 36, 0xfe, 0x0e};
+    for (int i = 0; i < 8; ++i)
+        nikon.insert(tags[i], QString::number(bytes[i]));
+    QTest::newRow("unlisted Nikon lens by its lens data")
+            << nikon << "Nikon Corporation" << "NIKON D7" << kZoom << false;
     QTest::newRow("unknown camera keeps the maker, ignoring case")
         << exifEntries("quillfield", "QF 99") << "Quillfield" << "<metadata/model>" << "<metadata/lensmodel>" << true;
     QTest::newRow("no metadata") << QVariantMap() << "<metadata/make>" << "<metadata/model>" << "<metadata/lensmodel>"
@@ -122,7 +140,7 @@ void TestLensfunPage::detection()
     QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
     QVERIFY(pageSettled(page.get()));
     QCOMPARE(page->makerCombo()->itemText(0), QStringLiteral("<metadata/make>"));
-    QCOMPARE(items(page->makerCombo()), (QStringList{"<metadata/make>", "Brackwater", "Quillfield"}));
+    QCOMPARE(items(page->makerCombo()), (QStringList{"<metadata/make>", "Brackwater", "Nikon Corporation", "Quillfield"}));
     QCOMPARE(page->makerCombo()->currentText(), maker);
     QCOMPARE(page->modelCombo()->currentText(), model);
     QCOMPARE(page->lensCombo()->currentText(), lens);

@@ -95,7 +95,7 @@ private slots:
 
 void TestLensfunWorker::databaseLists()
 {
-    QCOMPARE(LensProfiles::lensCameraMakers(), (QStringList{"Brackwater", "Quillfield"}));
+    QCOMPARE(LensProfiles::lensCameraMakers(), (QStringList{"Brackwater", "Nikon Corporation", "Quillfield"}));
     // Natural order: 2 before 10.
     QCOMPARE(LensProfiles::lensCameraModels("Quillfield"), (QStringList{"QF 2", "QF 10"}));
     QCOMPARE(LensProfiles::lensCameraModels("Nobody"), QStringList());

@@ -3,12 +3,68 @@
 #include "LensTestProfile.h"
 
 #include "common/shell/Resources.h"
+#include "image/Exif.h"
+#include "image/ExifPrivate.h"
+#include "image/LensText.h"
 #include "imageworker/LensDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Cameras of makers the identification knows, and lenses of their mounts, for lens ids that
+// neither the built-in tables nor exiv2 name.
+const QByteArray kMakerProfile = R"(<lensdatabase version="1">
+    <mount><name>Test F</name></mount>
+    <mount><name>Test EF</name></mount>
+    <mount><name>Test E</name></mount>
+    <camera><maker>Nikon Corporation</maker><model>NIKON D7</model><mount>Test F</mount><cropfactor>1.5</cropfactor></camera>
+    <camera><maker>Canon</maker><model>Canon EOS 7</model><mount>Test EF</mount><cropfactor>1.6</cropfactor></camera>
+    <camera><maker>Sony</maker><model>ILCE-7</model><mount>Test E</mount><cropfactor>1</cropfactor></camera>
+    <lens><maker>Nikon</maker><model>Nikkor Test 18-105mm f/3.5-5.6</model><mount>Test F</mount><cropfactor>1.5</cropfactor><focal min="18" max="105"/><aperture min="3.5" max="22"/></lens>
+    <lens><maker>Nikon</maker><model>Nikkor Test 18-55mm f/3.5-5.6</model><mount>Test F</mount><cropfactor>1.5</cropfactor><focal min="18" max="55"/><aperture min="3.5" max="22"/></lens>
+    <lens><maker>Nikon</maker><model>Nikkor Test 55-200mm f/4-5.6</model><mount>Test F</mount><cropfactor>1.5</cropfactor><focal min="55" max="200"/><aperture min="4" max="22"/></lens>
+    <lens><maker>Canon</maker><model>Canon Test 10-22mm f/3.5-4.5</model><mount>Test EF</mount><cropfactor>1.6</cropfactor><focal min="10" max="22"/><aperture min="3.5" max="22"/></lens>
+    <lens><maker>Canon</maker><model>Canon Test 18-55mm f/3.5-5.6</model><mount>Test EF</mount><cropfactor>1.6</cropfactor><focal min="18" max="55"/><aperture min="3.5" max="22"/></lens>
+    <lens><maker>Canon</maker><model>Canon Test 18-55mm f/4-5.6</model><mount>Test EF</mount><cropfactor>1.6</cropfactor><focal min="18" max="55"/><aperture min="4" max="22"/></lens>
+    <lens><maker>Sony</maker><model>Sony Test 24-70mm f/2.8</model><mount>Test E</mount><cropfactor>1</cropfactor><focal min="24" max="70"/><aperture min="2.8" max="22"/></lens>
+    <lens><maker>Sony</maker><model>Sony Test 24-70mm f/4</model><mount>Test E</mount><cropfactor>1</cropfactor><focal min="24" max="70"/><aperture min="4" max="22"/></lens>
+</lensdatabase>
+)";
+
+// Entries as a reader leaves them; "lensmodelraw" holds the maker notes.
+IMG::Exif photo(const QVariantMap& entries)
+{
+    IMG::Exif exif;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        IMG::ExifEntry e;
+        e.valid = true;
+        e.id = IMG::Exif::tagId(it.key());
+        e.name = it.key();
+        e.value = it.value();
+        e.text = it.value().toString();
+        exif.d_func()->entries.insert(e.id, e);
+    }
+    return exif;
+}
+
+// Nikon lens data: id, f-stops, focal lengths 5 x 2^(v/24) mm, apertures 2^(v/24), MCU, type.
+QVariantMap nikonData(int minFocal, int maxFocal, int apMin, int apMax)
+{
+    const int values[] = {0xfe, 0x47, minFocal, maxFocal, apMin, apMax, 0xfe, 0x0e};
+    const char* keys[] = {"Nikon.LensIDNumber", "Nikon.LensFStops", "Nikon.MinFocalLength", "Nikon.MaxFocalLength",
+                          "Nikon.MaxApertureAtMinFocal", "Nikon.MaxApertureAtMaxFocal", "Nikon.MCUVersion",
+                          "Nikon.LensType"};
+    QVariantMap map;
+    for (int i = 0; i < 8; ++i)
+        map.insert(keys[i], QString::number(values[i]));
+    return map;
+}
+
+} // namespace
 
 class TstLensDatabase : public QObject {
     Q_OBJECT
@@ -124,6 +180,59 @@ private slots:
     {
         LensProfiles::releaseLensDatabase();
         QCOMPARE(LensProfiles::lensCameraMakers(), (QStringList{"Gencam", "Othercam"}));
+    }
+
+    // Lens ids no table names are the database's lens of the camera with the range the photo
+    // records, chosen by its focal length and aperture; without a range nothing is guessed.
+    void unlistedLensIdsFromTheDatabase_data()
+    {
+        QTest::addColumn<QVariantMap>("entries");
+        QTest::addColumn<QString>("lens");
+        const QVariantMap nikon{{"make", "NIKON CORPORATION"}, {"model", "NIKON D7"}, {"focallength", "35/1"}};
+        // 18 mm is byte 44, 55 mm 83, f/3.5 43 and f/5.6 60.
+        QVariantMap n = nikon;
+        n.insert("lensmodelraw", nikonData(44, 83, 43, 60));
+        QTest::newRow("Nikon lens data of 18-55mm f/3.5-5.6") << n << "Nikkor Test 18-55mm f/3.5-5.6";
+        n.insert("lensmodelraw", nikonData(44, 83, 48, 60));
+        QTest::newRow("Nikon f/4 at 18mm: no such lens") << n << QString();
+        QVariantMap canon{{"make", "Canon"}, {"model", "Canon EOS 7"}, {"focallength", "18/1"},
+                          {"lensmodelraw", QVariantMap{{"Canon.LensID", "65000"}, {"Canon.Lens", "55 18 1"}}}};
+        QTest::newRow("Canon 18-55mm, no aperture: the first") << canon << "Canon Test 18-55mm f/3.5-5.6";
+        // APEX 4 is f/4: the aperture tells the two 18-55mm apart.
+        canon.insert("maxaperture", "4/1");
+        QTest::newRow("Canon 18-55mm at f/4") << canon << "Canon Test 18-55mm f/4-5.6";
+        canon.insert("lensmodelraw", QVariantMap{{"Canon.LensID", "65000"}});
+        QTest::newRow("Canon id without its range") << canon << QString();
+        QVariantMap sony{{"make", "SONY"}, {"model", "ILCE-7"}, {"focallength", "50/1"},
+                         {"lensspecification", "24/1 70/1 4/1 4/1"},
+                         {"lensmodelraw", QVariantMap{{"Sony.LensID", "65000"}}}};
+        // Sony names lose their maker word, as the tables' do; the match finds the lens again.
+        QTest::newRow("Sony by its lens specification") << sony << "Test 24-70mm f/4";
+        sony.insert("model", "ILCE-9");
+        // The photo's own range text, as before.
+        QTest::newRow("camera the database lacks") << sony << "24-70mm F/4";
+    }
+    void unlistedLensIdsFromTheDatabase()
+    {
+        QFETCH(QVariantMap, entries);
+        QFETCH(QString, lens);
+        const QString file = m_dir.path() + "/res/filter/lensfun/makers.xml";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(kMakerProfile);
+        out.close();
+        LensProfiles::releaseLensDatabase();
+        const QString name = IMG::lensModelFromExif(photo(entries));
+        // The page matches the name to a lens of the database, which must be the one chosen.
+        const bool fromDatabase = !lens.isEmpty() && !lens.contains(" F/");
+        QString matched = name;
+        const bool found = fromDatabase && LensProfiles::matchLensByName(matched);
+        QFile::remove(file);
+        LensProfiles::releaseLensDatabase();
+        QCOMPARE(name, lens);
+        QCOMPARE(found, fromDatabase);
+        if (found)
+            QVERIFY2(matched.endsWith(lens), qPrintable(matched));
     }
 
     void rationals_data()

@@ -1,7 +1,7 @@
 // Lens names from generated metadata: one table of entry maps and the lens name each gives,
 // the candidate chooser, the lens-range text and the Pentax lens-info aperture.
-#include "image/Exif.h"
-#include "image/ExifPrivate.h"
+#include "ExifFixture.h"
+
 #include "image/LensText.h"
 
 #include <QtTest>
@@ -12,17 +12,7 @@ using Entries = QVariantMap; // short entry name -> value; "lensmodelraw" holds 
 
 IMG::Exif exifOf(const Entries& entries)
 {
-    IMG::Exif exif;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        IMG::ExifEntry e;
-        e.valid = true;
-        e.id = IMG::Exif::tagId(it.key());
-        e.name = it.key();
-        e.value = it.value();
-        e.text = it.value().toString();
-        exif.d_func()->entries.insert(e.id, e);
-    }
-    return exif;
+    return exifWithEntries(entries);
 }
 
 } // namespace

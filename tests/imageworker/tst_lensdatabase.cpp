@@ -1,10 +1,9 @@
 // The lens database over a profile written by the test into an external resource folder: the
 // camera and lens lists, the matches, and the lens options with their aperture stops.
+#include "ExifFixture.h"
 #include "LensTestProfile.h"
 
 #include "common/shell/Resources.h"
-#include "image/Exif.h"
-#include "image/ExifPrivate.h"
 #include "image/LensText.h"
 #include "imageworker/LensDatabase.h"
 
@@ -34,22 +33,6 @@ const QByteArray kMakerProfile = R"(<lensdatabase version="1">
     <lens><maker>Sony</maker><model>Sony Test 24-70mm f/4</model><mount>Test E</mount><cropfactor>1</cropfactor><focal min="24" max="70"/><aperture min="4" max="22"/></lens>
 </lensdatabase>
 )";
-
-// Entries as a reader leaves them; "lensmodelraw" holds the maker notes.
-IMG::Exif photo(const QVariantMap& entries)
-{
-    IMG::Exif exif;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        IMG::ExifEntry e;
-        e.valid = true;
-        e.id = IMG::Exif::tagId(it.key());
-        e.name = it.key();
-        e.value = it.value();
-        e.text = it.value().toString();
-        exif.d_func()->entries.insert(e.id, e);
-    }
-    return exif;
-}
 
 // Nikon lens data: id, f-stops, focal lengths 5 x 2^(v/24) mm, apertures 2^(v/24), MCU, type.
 QVariantMap nikonData(int minFocal, int maxFocal, int apMin, int apMax)
@@ -222,7 +205,7 @@ private slots:
         out.write(kMakerProfile);
         out.close();
         LensProfiles::releaseLensDatabase();
-        const QString name = IMG::lensModelFromExif(photo(entries));
+        const QString name = IMG::lensModelFromExif(exifWithEntries(entries));
         // The page matches the name to a lens of the database, which must be the one chosen.
         const bool fromDatabase = !lens.isEmpty() && !lens.contains(" F/");
         QString matched = name;

@@ -48,12 +48,18 @@ def corners(w, h, l, t, r, b, colour):
     return out
 
 
-def png_band(w, h, l, t, r, b, rgb):
+def png_band(w, h, l, t, r, b, rgb, clear_line=None):
+    # clear_line (near, far): a transparent line in the band, from near to far pixels out of
+    # the window.
+    def outside(x, y, d):
+        return not (l - d <= x < w - r + d and t - d <= y < h - b + d)
     rows = []
     for y in range(h):
         row = []
         for x in range(w):
             inside = l <= x < w - r and t <= y < h - b
+            if clear_line and outside(x, y, clear_line[0]) and not outside(x, y, clear_line[1]):
+                inside = True
             row += [0, 0, 0, 0] if inside else [rgb[0], rgb[1], rgb[2], 255]
         rows.append(row)
     return png_bytes(w, h, rows)
@@ -107,12 +113,13 @@ def templates():
         svg(480, 360, band(480, 360, 40, 40, 40, 40, hexcolour(gold)) +
             corners(480, 360, 40, 40, 40, 40, "#6a4a10")), "svg", gold,
         extra=[("-m.svg", svg(480, 360, mask))])
-    # Pieces, justified edges, a background drawing where the frame fill shows.
+    # Pieces, justified edges over the frame fill: "fill" lays the chosen background under the
+    # whole frame, so it shows in the gaps the justified pieces leave. (A background drawing
+    # would be stretched with the frame while the pieces keep their margins.)
     slate = (70, 80, 96)
     add("free", "classic-03",
-        "corner = 48 48 48 48\nmargin = 48 48 48 48\nresize = justify\nzorder = 1\n",
-        svg(480, 360, band(480, 360, 48, 48, 48, 48, hexcolour(slate))), "svg", slate,
-        extra=[("-b.svg", svg(480, 360, '  <rect x="0" y="0" width="480" height="360" fill="#000000"/>\n'))])
+        "corner = 48 48 48 48\nmargin = 48 48 48 48\nresize = justify\nzorder = 1\nbackground = fill\n",
+        svg(480, 360, band(480, 360, 48, 48, 48, 48, hexcolour(slate))), "svg", slate)
     # Stretch: the window lies on the photo, the frame stretched with it.
     white = (246, 246, 240)
     add("free", "plain-01",
@@ -120,12 +127,14 @@ def templates():
         svg(400, 300, band(400, 300, 20, 20, 20, 20, hexcolour(white)) +
             '  <rect x="4" y="4" width="392" height="292" fill="none" stroke="#c0c0c0" stroke-width="2"/>\n'),
         "svg", white)
-    # Crop, PNG picture, a "file:" background beside it.
+    # Crop, PNG picture, a "file:" background beside it. The drawing is the window, where the
+    # photo shows; the fill shows through the clear line the band leaves around the window (a
+    # crop frame is scaled evenly, so the drawing stays on the window).
     black = (24, 24, 24)
     add("free", "plain-02",
         "type = crop\nformat = png\nmargin = 24 24 24 24\nbackground = file:plain-02-bg.svg\n",
-        png_band(240, 180, 24, 24, 24, 24, black), "png", black,
-        extra=[("-bg.svg", svg(240, 180, '  <rect x="0" y="0" width="240" height="180" fill="#000000"/>\n'))])
+        png_band(240, 180, 24, 24, 24, 24, black, clear_line=(4, 8)), "png", black,
+        extra=[("-bg.svg", svg(240, 180, '  <rect x="24" y="24" width="192" height="132" fill="#000000"/>\n'))])
     # Edge frames: two bands only, horizontal and vertical; the window is the whole picture, so
     # the bands lie over the photo's own edges.
     teal = (30, 120, 120)

@@ -1,3 +1,4 @@
+#include "common/graphics/GraphicsScene.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
@@ -82,6 +83,8 @@ private slots:
     void generatorSequences();
     void generatorLeavesGuiThread();
     void shippedTemplates();
+    void shippedBackgroundFillsTheFrame_data();
+    void shippedBackgroundFillsTheFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -373,6 +376,62 @@ void TestFramePage::shippedTemplates()
     QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-03.frt"));
     QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/plain-02.frt"));
     QVERIFY(!EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-01.frt"));
+}
+
+void TestFramePage::shippedBackgroundFillsTheFrame_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    for (const char* name : {"classic-03", "plain-02"})
+        for (const QSize& size : {QSize(640, 427), QSize(1440, 1080), QSize(500, 900)})
+            QTest::addRow("%s %dx%d", name, size.width(), size.height())
+                    << QString(":/res/frames/free/%1.frt").arg(name) << size;
+}
+
+// A frame with a background shows the chosen fill where the frame picture leaves it room (the
+// gaps between justified pieces, a clear line in a band): the frame has no holes, and the fill
+// is seen.
+void TestFramePage::shippedBackgroundFillsTheFrame()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    setExternalResourcePath(QString());
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(EditorFrameEngine::instance()->hasBackground(path));
+    const QColor fill(220, 30, 40);
+    {
+        GraphicsScene scene;
+        auto* item = new EditorImageItem;
+        scene.addItem(item);
+        QImage photo(size, QImage::Format_ARGB32_Premultiplied);
+        photo.fill(QColor(20, 120, 60));
+        item->setImage(photo);
+        item->applyDecoration(QVariantMap{{"mode", "frame"},
+                                          {"frame", QVariantMap{{"file", path},
+                                                                {"backgroundBrush", CoBrush(fill, QString(), 255).toString()}}}},
+                              false);
+        // The frame's own rectangle (a crop frame keeps only what lies in it).
+        const QRect bounds = item->frameRect().toAlignedRect();
+        QVERIFY(!bounds.isEmpty());
+        QImage out(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        {
+            QPainter p(&out);
+            scene.render(&p, QRectF(out.rect()), QRectF(bounds));
+        }
+        int clear = 0, filled = 0;
+        for (int y = 1; y < out.height() - 1; ++y)
+            for (int x = 1; x < out.width() - 1; ++x) {
+                const QRgb c = out.pixel(x, y);
+                // A hole, not the smoothed edge of a band over the window's border.
+                clear += qAlpha(c) == 0;
+                filled += c == fill.rgb();
+            }
+        QVERIFY2(clear == 0, qPrintable(QString("%1 clear pixels at %2 x %3").arg(clear).arg(size.width()).arg(size.height())));
+        QVERIFY(filled > 0);
+        // The photo itself is not covered.
+        QCOMPARE(out.pixel(out.rect().center()), qRgb(20, 120, 60));
+    }
 }
 
 QTEST_MAIN(TestFramePage)

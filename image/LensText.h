@@ -38,8 +38,9 @@ using LensCandidateSource = QStringList (*)(const QString& make, const QString& 
 void setLensCandidateSource(LensCandidateSource source);
 
 // For a lens id that neither the tables nor exiv2 know: the database lens of the photo's camera
-// whose focal and aperture range are the range the photo records (`known`, else its lens
-// specification), chosen by the photo's focal length and aperture. Empty without a range.
+// whose focal and aperture range are the range the photo records (`known`, else its own
+// lens range entry or DNG lens info), chosen by the photo's focal length and aperture. Empty
+// without a range.
 QString databaseLensCandidate(const Exif& exif, const std::optional<LensRange>& known);
 
 // The display text of four rationals ("24/1 70/1 28/10 28/10" gives "24-70mm F/2.8").

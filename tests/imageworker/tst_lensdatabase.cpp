@@ -190,7 +190,7 @@ private slots:
                          {"lensspecification", "24/1 70/1 4/1 4/1"},
                          {"lensmodelraw", QVariantMap{{"Sony.LensID", "65000"}}}};
         // Sony names lose their maker word, as the tables' do; the match finds the lens again.
-        QTest::newRow("Sony by its lens specification") << sony << "Test 24-70mm f/4";
+        QTest::newRow("Sony by the lens range it records") << sony << "Test 24-70mm f/4";
         sony.insert("model", "ILCE-9");
         // The photo's own range text, as before.
         QTest::newRow("camera the database lacks") << sony << "24-70mm F/4";

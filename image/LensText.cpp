@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace IMG {
@@ -244,8 +245,8 @@ double rational(const QString& text)
 
 std::atomic<LensCandidateSource> g_candidateSource{nullptr};
 
-// Four rationals as a range; none when fewer parts or no focal length.
-std::optional<LensRange> rangeOf(const QString& text)
+// The first four rationals of a lens range text; none with fewer parts.
+std::optional<LensRange> rangeParts(const QString& text)
 {
     const QStringList parts = blanks(text);
     if (parts.size() < 4)
@@ -253,9 +254,28 @@ std::optional<LensRange> rangeOf(const QString& text)
     LensRange range{};
     for (int i = 0; i < 4; ++i)
         range[size_t(i)] = rational(parts[i]);
-    if (!(range[0] > 0) || !(range[1] >= range[0]) || !std::isfinite(range[1]))
+    return range;
+}
+
+// A lens range text as a range; none when it gives no focal length.
+std::optional<LensRange> rangeOf(const QString& text)
+{
+    const std::optional<LensRange> range = rangeParts(text);
+    if (!range || !((*range)[0] > 0) || !((*range)[1] >= (*range)[0]) || !std::isfinite((*range)[1]))
         return std::nullopt;
     return range;
+}
+
+// "Canon.Lens" (longest focal, shortest focal, focal unit) as whole millimetres, shortest
+// first; none without a unit.
+std::optional<std::pair<int, int>> canonFocalRange(const QStringList& lens)
+{
+    if (lens.size() <= 2)
+        return std::nullopt;
+    const int unit = lens[2].toInt();
+    if (unit <= 0)
+        return std::nullopt;
+    return std::make_pair(lens[1].toInt() / unit, lens[0].toInt() / unit);
 }
 
 // Within what the maker data's rounding leaves: focal lengths to a millimetre or 4 %, apertures
@@ -328,27 +348,28 @@ QString nikonLensFromId(const Exif& exif)
                                      "Exif.NikonLd3.MinFocalLength", "Exif.NikonLd3.MaxFocalLength",
                                      "Exif.NikonLd3.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal",
                                      "Exif.NikonLd3.MCUVersion", "Exif.Nikon3.LensType"};
+    uint byte[8];
     for (int i = 0; i < 8; ++i) {
-        const uint byte = bytes[i].toUInt(nullptr, 16);
-        if (byte > 255)
+        byte[i] = bytes[i].toUInt(nullptr, 16);
+        if (byte[i] > 255)
             return QString();
-        values.push_back({exiv2Keys[i], QString::number(byte), Exiv2::unsignedByte});
+        values.push_back({exiv2Keys[i], QString::number(byte[i]), Exiv2::unsignedByte});
     }
     const QString known = exiv2LensName("Exif.NikonLd3.LensIDNumber", values);
     if (!known.isEmpty())
         return known;
     // The lens data holds the lens's range: focal lengths 5 x 2^(v/24) mm, apertures 2^(v/24).
-    const auto byte = [&](int i) { return double(bytes[i].toUInt(nullptr, 16)); };
-    LensRange range{5.0 * std::pow(2.0, byte(2) / 24.0), 5.0 * std::pow(2.0, byte(3) / 24.0),
-                    std::pow(2.0, byte(4) / 24.0), std::pow(2.0, byte(5) / 24.0)};
-    if (byte(2) == 0 || byte(3) < byte(2))
+    if (byte[2] == 0 || byte[3] < byte[2])
         return QString();
-    return databaseLensCandidate(exif, range);
+    const auto power = [](uint v) { return std::pow(2.0, double(v) / 24.0); };
+    return databaseLensCandidate(exif, LensRange{5.0 * power(byte[2]), 5.0 * power(byte[3]), power(byte[4]),
+                                                 power(byte[5])});
 }
 
 QString canonLensFromId(const QString& idText, const Exif& exif)
 {
     const QStringList candidates = namesOf(kCanonLenses, idText.toInt());
+    const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
     if (candidates.isEmpty()) {
         // exiv2 names a Canon lens id from the file's unsigned value, choosing among the lenses
         // that share an id by the focal range beside it.
@@ -356,7 +377,6 @@ QString canonLensFromId(const QString& idText, const Exif& exif)
         if (id < 1 || id > 65535)
             return QString();
         std::vector<NoteValue> values{{"Exif.CanonCs.LensType", QString::number(id), Exiv2::unsignedShort}};
-        const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
         bool usable = lens.size() == 3;
         for (const QString& part : lens)
             usable = usable && part.toUInt() <= 65535;
@@ -367,24 +387,20 @@ QString canonLensFromId(const QString& idText, const Exif& exif)
             return known;
         // The camera records the lens's focal range beside the id, not its apertures.
         std::optional<LensRange> range;
-        if (usable && lens[2].toInt() > 0 && lens[1].toInt() > 0)
-            range = LensRange{double(lens[1].toInt() / lens[2].toInt()), double(lens[0].toInt() / lens[2].toInt()),
-                              0.0, 0.0};
+        const auto focal = canonFocalRange(lens);
+        if (usable && focal && focal->first > 0)
+            range = LensRange{double(focal->first), double(focal->second), 0.0, 0.0};
         return databaseLensCandidate(exif, range);
     }
     QString r = candidates.first();
-    const QStringList lens = blanks(note(makerNotes(exif), "Canon.Lens"));
-    if (lens.size() > 2) {
-        const int unit = lens[2].toInt();
-        if (unit > 0) {
-            const int longest = lens[0].toInt() / unit, shortest = lens[1].toInt() / unit;
-            const QString focal = longest == shortest ? QString::asprintf("%dmm", shortest)
-                                                      : QString::asprintf("%d-%dmm", shortest, longest);
-            for (const QString& c : candidates) {
-                if (c.contains(focal)) {
-                    r = c;
-                    break;
-                }
+    if (const auto range = canonFocalRange(lens)) {
+        const auto [shortest, longest] = *range;
+        const QString focal = longest == shortest ? QString::asprintf("%dmm", shortest)
+                                                  : QString::asprintf("%d-%dmm", shortest, longest);
+        for (const QString& c : candidates) {
+            if (c.contains(focal)) {
+                r = c;
+                break;
             }
         }
     }
@@ -463,13 +479,9 @@ QString sonyLensFromId(const QString& idText, const Exif& exif)
     QString r = candidates.first();
     const double maxAperture = has(exif, "maxaperture") ? rational(textOf(exif, "maxaperture")) : 0.0;
     const double focal = has(exif, "focallength") ? rational(textOf(exif, "focallength")) : 0.0;
-    LensRange range{0, 0, 0, 0};
-    if (has(exif, "lensspecification")) {
-        const QStringList parts = blanks(textOf(exif, "lensspecification"));
-        if (parts.size() >= 4)
-            for (int i = 0; i < 4; ++i)
-                range[size_t(i)] = rational(parts[i]);
-    }
+    LensRange range{};
+    if (has(exif, "lensspecification"))
+        range = rangeParts(textOf(exif, "lensspecification")).value_or(LensRange{});
     const QString c = chooseLensCandidate(candidates, focal, maxAperture, range);
     if (!c.isEmpty())
         r = c;

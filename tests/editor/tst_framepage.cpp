@@ -406,10 +406,8 @@ void TestFramePage::shippedBackgroundFillsTheFrame()
         QImage photo(size, QImage::Format_ARGB32_Premultiplied);
         photo.fill(QColor(20, 120, 60));
         item->setImage(photo);
-        item->applyDecoration(QVariantMap{{"mode", "frame"},
-                                          {"frame", QVariantMap{{"file", path},
-                                                                {"backgroundBrush", CoBrush(fill, QString(), 255).toString()}}}},
-                              false);
+        const QVariantMap frame{{"file", path}, {"backgroundBrush", CoBrush(fill, QString(), 255).toString()}};
+        item->applyDecoration(QVariantMap{{"mode", "frame"}, {"frame", frame}}, false);
         // The frame's own rectangle (a crop frame keeps only what lies in it).
         const QRect bounds = item->frameRect().toAlignedRect();
         QVERIFY(!bounds.isEmpty());
@@ -427,7 +425,7 @@ void TestFramePage::shippedBackgroundFillsTheFrame()
                 clear += qAlpha(c) == 0;
                 filled += c == fill.rgb();
             }
-        QVERIFY2(clear == 0, qPrintable(QString("%1 clear pixels at %2 x %3").arg(clear).arg(size.width()).arg(size.height())));
+        QVERIFY2(clear == 0, qPrintable(QString("%1 clear pixels").arg(clear)));
         QVERIFY(filled > 0);
         // The photo itself is not covered.
         QCOMPARE(out.pixel(out.rect().center()), qRgb(20, 120, 60));

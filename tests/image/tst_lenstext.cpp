@@ -10,11 +10,6 @@ namespace {
 
 using Entries = QVariantMap; // short entry name -> value; "lensmodelraw" holds the maker notes
 
-IMG::Exif exifOf(const Entries& entries)
-{
-    return exifWithEntries(entries);
-}
-
 } // namespace
 
 class TstLensText : public QObject {
@@ -129,13 +124,13 @@ private slots:
     {
         QFETCH(Entries, entries);
         QFETCH(QString, lens);
-        QCOMPARE(IMG::lensModelFromExif(exifOf(entries)), lens);
+        QCOMPARE(IMG::lensModelFromExif(exifWithEntries(entries)), lens);
     }
 
     // Ids outside the built-in rows are named as exiv2 names the same maker-note tag.
     void exiv2NamesOtherIds()
     {
-        const IMG::Exif none = exifOf({});
+        const IMG::Exif none = exifWithEntries({});
         QCOMPARE(IMG::sonyLensFromId("2", none), QStringLiteral("Minolta AF 28-70mm F2.8 G"));
         QCOMPARE(IMG::pentaxLensFromType("3 17", none), QStringLiteral("smc PENTAX-FA SOFT 85mm F2.8"));
         QCOMPARE(IMG::olympusLensFromType("0 0 1 1 0 0", none), QStringLiteral("Olympus Zuiko Digital 40-150mm F3.5-4.5"));
@@ -190,7 +185,7 @@ private slots:
             bytes.append("0");
         bytes[4 + 14] = QString::number(byte);
         const QVariantMap o = IMG::pentaxLensOptions(
-                exifOf({{"make", "PENTAX"}, {"model", "K-1"}, {"lensmodelraw", QVariantMap{{"Pentax.LensInfo", bytes.join(' ')}}}}));
+                exifWithEntries({{"make", "PENTAX"}, {"model", "K-1"}, {"lensmodelraw", QVariantMap{{"Pentax.LensInfo", bytes.join(' ')}}}}));
         QCOMPARE(o.value("maxAperture", 0.0).toDouble(), aperture);
     }
 };

@@ -19,6 +19,23 @@ private slots:
     void postedFromAnotherThread();
 
 private:
+    // Notes when the bubble is shown and with which text: a short toast may come and go
+    // between two polls of a loaded event loop.
+    struct ShowWatcher : QObject {
+        qint64 shownAt = -1;
+        QString text;
+        QElapsedTimer* clock = nullptr;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && shownAt < 0) {
+                if (auto* widget = qobject_cast<CoToastWidget*>(object)) {
+                    shownAt = clock->elapsed();
+                    text = widget->currentText();
+                }
+            }
+            return false;
+        }
+    };
     static CoToastWidget* bubble()
     {
         CoToastHolder* holder = CoToastHolder::holder();
@@ -41,11 +58,15 @@ void TestToasts::firstToastIsHeldBack()
     QTest::qWait(50);
     QVERIFY(!bubble());
     // A second request during the hold replaces the first; the hold is not restarted.
+    ShowWatcher watcher;
+    watcher.clock = &clock;
+    qApp->installEventFilter(&watcher);
     CoToastHolder::postMessage(QPoint(200, 200), QStringLiteral("second"), true, 40);
-    QTRY_VERIFY_WITH_TIMEOUT(bubble() && bubble()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.shownAt >= 0, 10000);
+    qApp->removeEventFilter(&watcher);
     // Only a lower bound: on a loaded machine the event loop may come back late.
-    QVERIFY(clock.elapsed() >= 450);
-    QCOMPARE(bubble()->currentText(), QStringLiteral("second"));
+    QVERIFY(watcher.shownAt >= 450);
+    QCOMPARE(watcher.text, QStringLiteral("second"));
     QVERIFY(!CoToastHolder::holder()->isHolding());
     QTRY_VERIFY(!bubble()->isVisible());
 }
@@ -55,24 +76,25 @@ void TestToasts::clearPendingReplacesAtOnce()
     CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("one"), true, 300);
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("one"));
     QTest::qWait(30);
-    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("two"), true, 60);
+    // Long enough to still be up when a loaded event loop polls again.
+    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("two"), true, 400);
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("two"));
     QVERIFY(bubble()->isVisible());
-    QCOMPARE(bubble()->timerInterval(), 60);
+    QCOMPARE(bubble()->timerInterval(), 400);
     QCOMPARE(bubble()->queuedCount(), 0);
     QTRY_VERIFY(!bubble()->isVisible());
 }
 
 void TestToasts::queuedToastsFollowEachOther()
 {
-    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("a"), false, 200);
-    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("b"), false, 60);
+    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("a"), false, 600);
+    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("b"), false, 400);
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("a"));
     QCOMPARE(bubble()->queuedCount(), 1);
     QElapsedTimer clock;
     clock.start();
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("b"));
-    QVERIFY(clock.elapsed() >= 100);
+    QVERIFY(clock.elapsed() >= 300);
     QVERIFY(bubble()->isVisible());
     QTRY_VERIFY(!bubble()->isVisible());
 }

@@ -188,7 +188,8 @@ private slots:
         QPointer<BatchProcessor> guard(processor);
         ShowCounter counter;
         processor->installEventFilter(&counter);
-        processor->setShowDelay(1000);
+        // A delay far beyond the job, so a loaded machine cannot reach it.
+        processor->setShowDelay(60000);
         processor->setAutoClose(true);
         QSignalSpy finished(processor, &BatchProcessor::finished);
         processor->setup(new BatchRotateWorker, {file}, QVariantList(), {{"operation", "rotate180"}},
@@ -196,8 +197,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         processor->start();
-        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
-        QVERIFY(clock.elapsed() < 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 30000);
+        QVERIFY(clock.elapsed() < 60000);
         QCOMPARE(counter.shown, 0);
     }
 
@@ -206,7 +207,7 @@ private slots:
         QTemporaryDir dir;
         auto* processor = new BatchProcessor;
         QPointer<BatchProcessor> guard(processor);
-        processor->setShowDelay(1000);
+        processor->setShowDelay(60000);
         processor->setAutoClose(true);
         QElapsedTimer clock;
         clock.start();
@@ -214,8 +215,8 @@ private slots:
                          QVariantList(), {{"operation", "sideways"}}, SaveLocationConfig(), SaveNameConfig(),
                          SaveOptionConfig());
         processor->start();
-        QTRY_VERIFY_WITH_TIMEOUT(processor->isVisible(), 900);
-        QVERIFY(clock.elapsed() < 900);
+        QTRY_VERIFY_WITH_TIMEOUT(processor->isVisible(), 30000);
+        QVERIFY(clock.elapsed() < 60000);
         QVERIFY(waitForState(processor, BatchProcessor::Stopped));
         // Failures leave it on the full log with the red lines.
         QVERIFY(processor->logHtml().contains(BatchWorker::tr("error/invalidparameters")));

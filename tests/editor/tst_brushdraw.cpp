@@ -950,6 +950,10 @@ void TestBrushDraw::busyMovesLeaveTogether()
     QImage result = src;
     BrushDrawEngine engine;
     engine.init(&src, &result, true);
+    // The held-still timer would add its own request if a loaded machine made the wait long.
+    QTimer* holdTimer = engine.findChild<QTimer*>();
+    QVERIFY(holdTimer);
+    holdTimer->setInterval(600000);
     QSignalSpy requests(&engine, &BrushDrawEngine::BrushDrawRequested);
     QSignalSpy commands(&engine, &BrushDrawEngine::BrushDrawCommandRequested);
     engine.press(QPoint(10, 10));

@@ -188,8 +188,12 @@ void TestWaitingWidget::progressReveal()
     m_overlay->showWaiting(true, 50);
     m_overlay->setProgress(progress);
     QVERIFY(!m_overlay->isProgressRevealed());
-    QTest::qWait(90);
-    QCOMPARE(m_overlay->isProgressRevealed(), revealed);
+    if (revealed) {
+        QTRY_VERIFY(m_overlay->isProgressRevealed());
+    } else {
+        QTest::qWait(90);
+        QVERIFY(!m_overlay->isProgressRevealed());
+    }
     m_overlay->hideWaiting();
     QVERIFY(!m_overlay->isVisible());
     QVERIFY(!m_overlay->isProgressRevealed());

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QMargins)
@@ -209,9 +210,10 @@ void TestEditorPanel::burstOfSchedulesRunsOnce()
     host.resize(500, 400);
     TestPanel panel(&host, QMargins());
     panel.endOnResult = true;
+    // The burst sleeps without running the event loop, so load cannot let the timer fire inside it.
     for (int i = 0; i < 10; ++i) {
         panel.schedule();
-        QTest::qWait(4);
+        QThread::msleep(4);
     }
     QTRY_COMPARE_WITH_TIMEOUT(panel.processCalls, 1, 2000);
     // 100 ms after the last request, not after the first (that would be some 60 ms after the

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -328,12 +330,18 @@ void TestImageItem::shadowTimerCoalesces()
     item.setImage(photo(100, 80));
     item.applyDecoration(borderMap({{"shadowEnabled", true}}), false);
     QSignalSpy requests(item.shadowGenerator(), &DropShadowGenerator::processRequested);
+    // Time passes between the changes without the event loop running, so a loaded machine
+    // cannot let the timer fire in the middle of the burst.
+    QElapsedTimer sinceLast;
     for (int angle = 10; angle <= 50; angle += 10) {
         item.setShadowAngle(angle);
-        QTest::qWait(20);
+        sinceLast.start();
+        QThread::msleep(20);
     }
     QCOMPARE(requests.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 10000);
+    // Each change starts the wait again: counted from the first it would end 420 ms after the last.
+    QVERIFY2(sinceLast.elapsed() >= 450, qPrintable(QString::number(sinceLast.elapsed())));
     QTest::qWait(50);
     QCOMPARE(requests.count(), 1);
 }

@@ -83,6 +83,15 @@ struct Levels {
     // Black of a larger repeat pattern, subtracted while the data is read; empty for none.
     int patternRows = 0, patternCols = 0;
     std::vector<float> pattern;
+
+    // The pattern's row for a frame row (negative in the top margin); null without a pattern.
+    const float* patternRow(int row) const
+    {
+        if (pattern.empty())
+            return nullptr;
+        const int r = (row % patternRows + patternRows) % patternRows;
+        return pattern.data() + size_t(r) * size_t(patternCols);
+    }
 };
 
 bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, bool mono, Levels* out)
@@ -494,7 +503,7 @@ void scaleFrame(FloatRowTable& frame, const QVariantMap& scale, const Levels& lv
                 for (int col = 0; col < W; ++col)
                     out[col] = float(in[col]);
             } else {
-                const float* pr = lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
+                const float* pr = lv.patternRow(row);
                 for (int col = 0; col < W; ++col)
                     out[col] = float(in[col]) - pr[col % lv.patternCols];
             }
@@ -747,10 +756,7 @@ QImage developFullColour(LibRaw& p, int reduce, const RAW::KernelDevelopmentSett
     ThreadUtil::runBands(workRows, [&](int start, int end) {
         for (int row = start; row < end; ++row) {
             const auto* in = reinterpret_cast<const ushort*>(bytes + size_t(row) * s.raw_pitch);
-            const float* pr = lv.pattern.empty()
-                                  ? nullptr
-                                  : lv.pattern.data() + size_t((row - top + lv.patternRows * 64) % lv.patternRows)
-                                                            * size_t(lv.patternCols);
+            const float* pr = lv.patternRow(row - top);
             quint16* out = work.data() + size_t(row) * size_t(RW) * 4;
             for (int col = 0; col < RW; ++col) {
                 const float black = pr ? pr[(col - left + lv.patternCols * 64) % lv.patternCols] : 0.f;
@@ -865,10 +871,6 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     const ProcessingParams& params = settings.params ? *settings.params : defaults;
     const size_t pitch = s.raw_pitch / 2;
     const auto sensorRow = [&](int row) { return rd.raw_image + size_t(row + s.top_margin) * pitch + s.left_margin; };
-    const auto patternRow = [&](int row) {
-        return lv.pattern.empty() ? nullptr
-                                  : lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
-    };
 
     // Photosites on a 45° grid: LibRaw's frame of the diamond they make, four channels a pixel
     // with each photosite's value in its colour's channel, black not yet taken off.
@@ -905,7 +907,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
             std::vector<ushort> scratch;
             for (int row = start; row < end; ++row) {
                 const ushort* in = rawRow(row, scratch);
-                const float* pr = patternRow(row);
+                const float* pr = lv.patternRow(row);
                 quint16* out = work.data() + size_t(row) * size_t(W) * 4;
                 for (int col = 0; col < W; ++col) {
                     const float v = pr ? std::max(0.f, float(in[col]) - pr[col % lv.patternCols]) : float(in[col]);
@@ -969,7 +971,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
             for (int workRow = start; workRow < end; ++workRow) {
                 const int row = xtransInside(workRow - 1, H);
                 const ushort* in = rawRow(row, scratch);
-                const float* pr = patternRow(row);
+                const float* pr = lv.patternRow(row);
                 quint16* out = work.data() + size_t(workRow) * size_t(workW) * 4;
                 for (int workCol = 0; workCol < workW; ++workCol) {
                     const int col = xtransInside(workCol - 1, W);

@@ -26,13 +26,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_precompile_headers(dmx_pch_pixels PRIVATE ${DMX_PIXEL_PCH_HEADERS})
 endif()
 
-# dmx_add_library(<name> [PIXEL_PCH | OWN_PCH] <sources...>): one library per folder, with Qt
-# precompiled headers: PIXEL_PCH for a library of Qt's Core and Gui only, OWN_PCH for one that
-# defines a macro Qt's headers read (QT_STATICPLUGIN, _REENTRANT) and so makes its own copy.
+# dmx_add_library(<name> [PIXEL_PCH] <sources...>): one library per folder, with Qt precompiled
+# headers (PIXEL_PCH for a library of Qt's Core and Gui only). A source that needs a macro Qt's
+# headers read (QT_STATICPLUGIN, _REENTRANT) gets it alone and skips the precompiled header.
 # With DMX_SHARED_LIBS (the test and fuzz builds) the libraries are shared: hundreds of test
 # programs then hold only their own code instead of a copy of the editor each.
 function(dmx_add_library name)
-  cmake_parse_arguments(L "PIXEL_PCH;OWN_PCH" "" "" ${ARGN})
+  cmake_parse_arguments(L "PIXEL_PCH" "" "" ${ARGN})
   set(sources ${L_UNPARSED_ARGUMENTS})
   if(DMX_SHARED_LIBS)
     add_library(${name} SHARED ${sources})
@@ -51,7 +51,7 @@ function(dmx_add_library name)
     target_precompile_headers(${name} REUSE_FROM dmx_pch_pixels)
   elseif(L_PIXEL_PCH)
     target_precompile_headers(${name} PRIVATE ${DMX_PIXEL_PCH_HEADERS})
-  elseif(DMX_SHARED_PCH AND NOT L_OWN_PCH)
+  elseif(DMX_SHARED_PCH)
     target_precompile_headers(${name} REUSE_FROM dmx_pch_widgets)
   else()
     target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
@@ -68,7 +68,11 @@ function(dmx_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} dmx_testsupport Qt5::Test)
-  target_precompile_headers(${name} REUSE_FROM dmx_testsupport)
+  if(DMX_SHARED_PCH)
+    target_precompile_headers(${name} REUSE_FROM dmx_pch_widgets)
+  else()
+    target_precompile_headers(${name} REUSE_FROM dmx_testsupport)
+  endif()
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-test.sh $<TARGET_FILE:${name}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -20,3 +20,7 @@ QImageIOHandler* QPsdPlugin::create(QIODevice* device, const QByteArray& format)
     handler->setFormat(format);
     return handler;
 }
+
+// Compiled here, not with the library's other moc output: only this file is built as a static
+// plug-in (QT_STATICPLUGIN).
+#include "moc_QPsdPlugin.cpp"

@@ -278,7 +278,8 @@ void imageKernelRotateImage(const QVariantMap& band)
     Turn turn;
     if (!readTurn(band, dst->height(), &turn))
         return;
-    // The sampler reads packed premultiplied rows.
+    // The sampler reads packed premultiplied rows. rotateImage() converts once before the bands,
+    // so there this shares the source; other callers are converted here, in every band.
     const QImage packed = src->format() == QImage::Format_ARGB32_Premultiplied &&
                                   src->bytesPerLine() == qsizetype(src->width()) * 4
                               ? *src

@@ -106,8 +106,12 @@ void rotateImage(const QImage& source, QImage& destination, const QPointF& sourc
                  int angle)
 {
     // The bands read a reference of their own (a caller writing its source meanwhile detaches
-    // its own copy, not this one) and write a destination detached once here.
-    const QImage copy = source;
+    // its own copy, not this one) and write a destination detached once here. The kernel samples
+    // premultiplied rows: a 32-bit source is converted once here rather than by every band; other
+    // depths go through for the kernel to refuse.
+    const QImage copy = source.depth() == 32 && source.format() != QImage::Format_ARGB32_Premultiplied
+                            ? source.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            : source;
     destination.bits();
     ThreadUtil::runImageKernel(QStringLiteral("RotateImage"),
                                turnParameters(&copy, &destination, sourcePos, destinationPos, angle),

@@ -481,10 +481,8 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
             const double dy = ay - by;
             const double length = std::sqrt(dx * dx + dy * dy);
             const int p = brushSmearLevelCount(length);
-            if (!shared) {
-                levels.clear();
-                buildSmearLevels(levels, QVector2D(float(dx), float(dy)), kSmearStep, p, *dab);
-            }
+            if (!shared)
+                levels = segmentLevels(points, i, *dab);
             const QList<QImage>& level = shared ? sharedLevels(*shared, points, i, *dab) : levels;
             if (length > 0.0) {
                 auto at = [&](double t, double& x, double& y) {

@@ -330,30 +330,36 @@ QString databaseLensCandidate(const Exif& exif, const std::optional<LensRange>& 
 
 QString nikonLensFromId(const Exif& exif)
 {
+    // The eight bytes of the lens data: the maker note's key and exiv2's for each.
+    static const struct {
+        const char* note;
+        const char* exiv2;
+    } kLensData[] = {{"Nikon.LensIDNumber", "Exif.NikonLd3.LensIDNumber"},
+                     {"Nikon.LensFStops", "Exif.NikonLd3.LensFStops"},
+                     {"Nikon.MinFocalLength", "Exif.NikonLd3.MinFocalLength"},
+                     {"Nikon.MaxFocalLength", "Exif.NikonLd3.MaxFocalLength"},
+                     {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMinFocal"},
+                     {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal"},
+                     {"Nikon.MCUVersion", "Exif.NikonLd3.MCUVersion"},
+                     {"Nikon.LensType", "Exif.Nikon3.LensType"}};
     const QVariantMap map = makerNotes(exif);
+    uint byte[8];
     QStringList bytes;
-    for (const char* key : {"Nikon.LensIDNumber", "Nikon.LensFStops", "Nikon.MinFocalLength", "Nikon.MaxFocalLength",
-                            "Nikon.MaxApertureAtMinFocal", "Nikon.MaxApertureAtMaxFocal", "Nikon.MCUVersion",
-                            "Nikon.LensType"}) {
-        if (!map.contains(QLatin1String(key)))
+    for (int i = 0; i < 8; ++i) {
+        if (!map.contains(QLatin1String(kLensData[i].note)))
             return QString();
-        bytes.append(QString::asprintf("%02X", unsigned(note(map, key).toInt())));
+        byte[i] = unsigned(note(map, kLensData[i].note).toInt());
+        bytes.append(QString::asprintf("%02X", byte[i]));
     }
     const QString name = nameOf(kNikonLenses, bytes.join(QLatin1Char(' ')));
     if (!name.isEmpty())
         return name;
     // exiv2 names a Nikon lens from all eight bytes of its lens data, as the file holds them.
     std::vector<NoteValue> values;
-    const char* const exiv2Keys[] = {"Exif.NikonLd3.LensIDNumber", "Exif.NikonLd3.LensFStops",
-                                     "Exif.NikonLd3.MinFocalLength", "Exif.NikonLd3.MaxFocalLength",
-                                     "Exif.NikonLd3.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal",
-                                     "Exif.NikonLd3.MCUVersion", "Exif.Nikon3.LensType"};
-    uint byte[8];
     for (int i = 0; i < 8; ++i) {
-        byte[i] = bytes[i].toUInt(nullptr, 16);
         if (byte[i] > 255)
             return QString();
-        values.push_back({exiv2Keys[i], QString::number(byte[i]), Exiv2::unsignedByte});
+        values.push_back({kLensData[i].exiv2, QString::number(byte[i]), Exiv2::unsignedByte});
     }
     const QString known = exiv2LensName("Exif.NikonLd3.LensIDNumber", values);
     if (!known.isEmpty())

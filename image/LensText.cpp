@@ -308,11 +308,11 @@ QString databaseLensCandidate(const Exif& exif, const std::optional<LensRange>& 
     // a guess, not an identification.
     if (!range)
         return QString();
-    const QString make = textOf(exif, "make"), model = textOf(exif, "model");
-    if (make.isEmpty() && model.isEmpty())
+    const QString model = textOf(exif, "model");
+    if (model.isEmpty())
         return QString();
     QStringList candidates;
-    for (const QString& name : source(make, model)) {
+    for (const QString& name : source(model)) {
         ParsedLens p;
         if (parseLensName(name, &p) && withinRange(p, *range))
             candidates.append(name);

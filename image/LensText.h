@@ -31,10 +31,11 @@ using LensRange = std::array<double, 4>;
 QString chooseLensCandidate(const QStringList& candidates, double focal, double maxAperture,
                             const std::optional<LensRange>& range);
 
-// The lenses of the lens database (a layer above this one) that fit the camera of that maker and
-// model, as the metadata names them. Set once by the database's side at start-up; while unset,
-// a lens id that neither the tables nor exiv2 know names no lens.
-using LensCandidateSource = QStringList (*)(const QString& make, const QString& model);
+// The lenses of the lens database (a layer above this one) that fit the camera of that model, as
+// the metadata names it (the database finds the camera by its model alone). Set once by the
+// database's side at start-up; while unset, a lens id that neither the tables nor exiv2 know
+// names no lens.
+using LensCandidateSource = QStringList (*)(const QString& model);
 void setLensCandidateSource(LensCandidateSource source);
 
 // For a lens id that neither the tables nor exiv2 know: the database lens of the photo's camera

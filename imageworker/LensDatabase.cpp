@@ -102,9 +102,9 @@ QString makerNote(const IMG::Exif& exif, const char* key)
 }
 
 // The identification of a photo's lens sits below this layer: it asks the database through this.
-QStringList lensesOfPhotoCamera(const QString& make, const QString& model)
+QStringList lensesOfPhotoCamera(const QString& model)
 {
-    QString maker = make, camera = model;
+    QString maker, camera = model;
     if (camera.isEmpty() || !matchCameraByModel(maker, camera))
         return {};
     return lensesForCamera(maker, camera);

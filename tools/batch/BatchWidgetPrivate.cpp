@@ -147,6 +147,15 @@ void BatchWidgetPrivate::loadPhoto(const QModelIndex& index, bool force, bool sh
     m_loader->load(path, QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
 }
 
+void BatchWidgetPrivate::stopAtIdle()
+{
+    m_stage = Idle;
+    if (m_busyShown) {
+        m_busyShown = false;
+        m_page->hideWaiting();
+    }
+}
+
 void BatchWidgetPrivate::reportToDialog(int code, const QVariant& argument)
 {
     if (m_progressDialog)
@@ -175,20 +184,12 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
         mark = tr("error/read");
     m_page->setSourceDamaged(mark);
     if (damaged && m_mode == 1) {
-        m_stage = Idle;
-        if (m_busyShown) {
-            m_busyShown = false;
-            m_page->hideWaiting();
-        }
+        stopAtIdle();
         reportToDialog(5, m_source.errorText());
         return;
     }
     if (m_source.isNull()) {
-        m_stage = Idle;
-        if (m_busyShown) {
-            m_busyShown = false;
-            m_page->hideWaiting();
-        }
+        stopAtIdle();
         m_page->setResultImage(QImage());
         if (m_mode == 1)
             reportToDialog(5, QVariant());
@@ -210,11 +211,7 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
             raw = raw || IMG::isRawFile(path);
             if (!writable) {
                 if (!raw && m_outputFormat != QLatin1String("dmxprj")) {
-                    m_stage = Idle;
-                    if (m_busyShown) {
-                        m_busyShown = false;
-                        m_page->hideWaiting();
-                    }
+                    stopAtIdle();
                     const int dot = path.lastIndexOf(QLatin1Char('.'));
                     reportToDialog(7, dot < 0 ? QString() : path.mid(dot + 1).toUpper());
                     return;
@@ -395,11 +392,7 @@ void BatchWidgetPrivate::processNext(const QImage& image)
     default:
         return;
     }
-    m_stage = Idle;
-    if (m_busyShown) {
-        m_busyShown = false;
-        m_page->hideWaiting();
-    }
+    stopAtIdle();
     m_page->setResultImage(image);
     if (m_mode == 1) {
         if (m_stopRequested) {

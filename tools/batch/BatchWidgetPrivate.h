@@ -84,6 +84,8 @@ private slots:
 private:
     void startStep(const QString& workerName, const QImage& image, const ActionProperty& action);
     void startFilterStep(const BatchFilterStep& step, const QImage& image);
+    // No stage runs any more; the busy indicator goes if it was shown.
+    void stopAtIdle();
     void reportToDialog(int code, const QVariant& argument);
     void finishRun();
     void runPending();

@@ -86,10 +86,8 @@ MainWindow::MainWindow(bool extension, QWidget* parent)
         }
     }
 
-    // Pickers share decoded images through one handle; files are read by the program's own
-    // reader, within its decode limits.
+    // Pickers share decoded images through one handle.
     registerImageReferenceMetaType();
-    CoImageStringKey::setImageLoader(&IMG::loadImage);
     CoImageStringKey::setFileOpener(&IMG::getOpenImageFileName);
 
     // The browser and the viewer always share one sort order.

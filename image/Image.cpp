@@ -471,7 +471,8 @@ QImage loadImage(const QString& path)
 namespace {
 
 // The lower layers read pictures by path through this reader only.
-[[maybe_unused]] const bool g_pictureFileReaderSet = (PictureFile::setReader(&loadImage), true);
+[[maybe_unused]] const bool g_pictureFileReaderSet =
+    (PictureFile::setReader(&loadImage), PictureFile::setSizeReader(&imageSize), true);
 
 } // namespace
 

@@ -7,6 +7,7 @@ namespace PictureFile {
 namespace {
 
 std::atomic<Reader> g_reader{nullptr};
+std::atomic<SizeReader> g_sizeReader{nullptr};
 
 } // namespace
 
@@ -15,10 +16,21 @@ void setReader(Reader reader)
     g_reader.store(reader);
 }
 
+void setSizeReader(SizeReader reader)
+{
+    g_sizeReader.store(reader);
+}
+
 QImage read(const QString& path)
 {
     const Reader reader = g_reader.load();
     return reader && !path.isEmpty() ? reader(path) : QImage();
+}
+
+QSize size(const QString& path)
+{
+    const SizeReader reader = g_sizeReader.load();
+    return reader && !path.isEmpty() ? reader(path) : QSize();
 }
 
 } // namespace PictureFile

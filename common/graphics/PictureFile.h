@@ -9,10 +9,16 @@
 namespace PictureFile {
 
 using Reader = QImage (*)(const QString& path);
+using SizeReader = QSize (*)(const QString& path);
 void setReader(Reader reader);
+void setSizeReader(SizeReader reader);
 
 // The picture at path through the installed reader; null when it is refused or does not read,
 // or when no reader is installed.
 QImage read(const QString& path);
+
+// The size the picture at path will be read at, from its header alone; invalid when it is
+// refused, does not say, or when no size reader is installed.
+QSize size(const QString& path);
 
 } // namespace PictureFile

@@ -397,7 +397,11 @@ QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
         const QString file = textureFile(path);
         if (file.isEmpty())
             return QImage();
-        // The path may come from a document: it is read through the one picture reader.
+        // The path may come from a document: it is read through the one picture reader, and an
+        // oversized one is refused from its header, before it is decoded.
+        const QSize size = PictureFile::size(file);
+        if (size.isValid() && (size.width() > kMaxTextureSide || size.height() > kMaxTextureSide))
+            return QImage();
         QImage image = PictureFile::read(file);
         if (image.isNull() || image.width() > kMaxTextureSide || image.height() > kMaxTextureSide)
             return QImage();

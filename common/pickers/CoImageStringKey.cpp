@@ -1,5 +1,6 @@
 #include "common/pickers/CoImageStringKey.h"
 
+#include "common/graphics/PictureFile.h"
 #include "common/shell/AppLog.h"
 
 #include <QMap>
@@ -16,7 +17,6 @@ struct ImageKeyState {
     QMap<QString, int> ids;
     QMap<QString, QVariant> images;
     int nextId = 10;
-    CoImageStringKey::Loader loader = nullptr;
     CoImageStringKey::FileOpener opener = nullptr;
 };
 
@@ -41,12 +41,6 @@ CoReferenceManager<CoImageStringKey>* CoReferenceManager<CoImageStringKey>::inst
     // Never destroyed: handles may outlive every other static.
     static auto* manager = new CoReferenceManager<CoImageStringKey>;
     return manager;
-}
-
-void CoImageStringKey::setImageLoader(Loader loader)
-{
-    QMutexLocker lock(&state().mutex);
-    state().loader = loader;
 }
 
 void CoImageStringKey::setFileOpener(FileOpener opener)
@@ -104,9 +98,7 @@ CoReference<CoImageStringKey>::CoReference(const QString& key)
     int id = 0;
     {
         QMutexLocker lock(&s.mutex);
-        if (!s.loader)
-            return;
-        const QImage image = s.loader(key);
+        const QImage image = PictureFile::read(key);
         if (image.isNull())
             return;
         s.images.insert(key, QVariant::fromValue(image));

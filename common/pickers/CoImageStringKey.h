@@ -8,15 +8,13 @@
 class QWidget;
 
 // The key of a shared image: the path of an image file. The decoded images live in one
-// process-wide cache, filled through the loader the application installs at start-up.
+// process-wide cache, filled through the program's one picture reader.
 struct CoImageStringKey {
-    using Loader = QImage (*)(const QString& key);
     using FileOpener = QString (*)(QWidget* parent);
 
     QString key;
     void (*releaseHook)(CoImageStringKey* key) = nullptr;
 
-    static void setImageLoader(Loader loader);
     static void setFileOpener(FileOpener opener);
     // The installed opener's path; empty when cancelled or when none is installed.
     static QString openFile(QWidget* parent);

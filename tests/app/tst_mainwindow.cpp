@@ -822,7 +822,6 @@ void TestMainWindow::backgroundStylesReadAtStart()
 
 void TestMainWindow::imageHandlesReadFilesWithinLimits()
 {
-    CoImageStringKey::setImageLoader(nullptr);
     auto window = makeWindow(false);
     QTemporaryDir folder;
     QImage picture(5, 3, QImage::Format_RGB32);

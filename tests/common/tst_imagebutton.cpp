@@ -1,3 +1,4 @@
+#include "common/graphics/PictureFile.h"
 #include "common/pickers/CoImageButton.h"
 #include "common/pickers/CoImageButtonPrivate.h"
 #include "common/widgets/CoIconButton.h"
@@ -62,7 +63,7 @@ private:
 
 void TestImageButton::initTestCase()
 {
-    CoImageStringKey::setImageLoader(&fileLoader);
+    PictureFile::setReader(&fileLoader);
     CoImageStringKey::setFileOpener(&fixedOpener);
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(Qt::red);

@@ -1,3 +1,4 @@
+#include "common/graphics/PictureFile.h"
 #include "common/pickers/CoImageStringKey.h"
 #include "common/shell/AppLog.h"
 
@@ -64,7 +65,7 @@ private slots:
 void TestImageReference::initTestCase()
 {
     registerImageReferenceMetaType();
-    CoImageStringKey::setImageLoader(&countingLoader);
+    PictureFile::setReader(&countingLoader);
 }
 
 void TestImageReference::init()
@@ -216,7 +217,7 @@ void TestImageReference::readsWhileSlotsAreReused()
 
 void TestImageReference::programLoaderKeepsDecodeLimits()
 {
-    CoImageStringKey::setImageLoader(&IMG::loadImage);
+    PictureFile::setReader(&IMG::loadImage);
     QTemporaryDir dir;
     // A PNG whose header claims 100000 x 100000 pixels: it must be refused, not allocated.
     QByteArray ihdr = QByteArray("IHDR") + be32(100000) + be32(100000) + QByteArray("\x08\x06\x00\x00\x00", 5);
@@ -237,7 +238,7 @@ void TestImageReference::programLoaderKeepsDecodeLimits()
     Ref s(dir.filePath("small.png"));
     QVERIFY(!s.isNull());
     QCOMPARE(s.image().size(), QSize(3, 2));
-    CoImageStringKey::setImageLoader(&countingLoader);
+    PictureFile::setReader(&countingLoader);
 }
 
 QTEST_MAIN(TestImageReference)

@@ -226,11 +226,10 @@ QImage FrameTemplate::renderImage(int w, int h) const
     if (format == Png) {
         if (!isReadableFile(imageFile))
             return QImage();
-        // The file may have changed since it was parsed: its size is checked again.
-        const QSize size = IMG::imageSize(imageFile);
-        if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()) ||
-            IMG::exceedsDecodeLimit(w, h))
+        if (IMG::exceedsDecodeLimit(w, h))
             return QImage();
+        // The file may have changed since it was parsed: the reader refuses one past the decode
+        // limit from its header, before decoding it.
         const QImage picture = IMG::loadImage(imageFile);
         if (picture.isNull())
             return QImage();

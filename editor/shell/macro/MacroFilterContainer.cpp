@@ -348,9 +348,15 @@ const StepLimits Limits[] = {
          {"text"}},
 };
 
+// The filter's id of a step, without the prefix of the basic mode's steps.
+QString unprefixed(const QString& macroId)
+{
+    return macroId.startsWith(BasicPrefix) ? macroId.mid(BasicPrefix.size()) : macroId;
+}
+
 const StepLimits* limitsOf(const QString& macroId)
 {
-    const QString id = macroId.startsWith(BasicPrefix) ? macroId.mid(BasicPrefix.size()) : macroId;
+    const QString id = unprefixed(macroId);
     for (const StepLimits& limits : Limits) {
         if (id == QLatin1String(limits.id))
             return &limits;
@@ -646,7 +652,7 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
             *error = why;
         return false;
     };
-    const QString id = step->macroId().startsWith(BasicPrefix) ? step->macroId().mid(BasicPrefix.size()) : step->macroId();
+    const QString id = unprefixed(step->macroId());
     for (const ModelStep& model : ModelSteps) {
         if (id == QLatin1String(model.id)) {
             const QString missing = TensorInterpreter::missingModelText(QString::fromLatin1(model.resource));

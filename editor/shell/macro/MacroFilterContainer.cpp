@@ -367,13 +367,12 @@ const StepLimits* limitsOf(const QString& macroId)
 // The value limited to [lowest, highest], of the type it came as (an int stays an int while
 // its limit is whole: a fractional end is kept as it is, never rounded past). Invalid for a
 // value that is not a finite number: the step is refused rather than played at some end.
+// A point's coordinates are finite here: nonFiniteKey refused the step before.
 QVariant limited(const QVariant& value, double lowest, double highest)
 {
     if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
         const QPointF p = value.toPointF();
         const QVariant x = limited(p.x(), lowest, highest), y = limited(p.y(), lowest, highest);
-        if (!x.isValid() || !y.isValid())
-            return QVariant();
         return QPointF(x.toDouble(), y.toDouble());
     }
     bool ok = false;

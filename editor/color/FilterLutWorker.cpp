@@ -10,8 +10,6 @@
 QImage FilterLutWorker::applyLut(const QImage& image, Lut& lut, int progressFrom, int progressTo)
 {
     const QImage source = premultipliedArgb(image);
-    if (source.isNull())
-        return QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
     // On huge pages where large: the bands' first writes fault once per 2 MB, not per 4 KB.
     QImage result = newWorkImage(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())

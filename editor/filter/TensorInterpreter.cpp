@@ -738,16 +738,11 @@ std::optional<QByteArray> TensorInterpreter::readModelFile(const QString& path)
     return bytes.isNull() ? QByteArray() : bytes;
 }
 
-bool TensorInterpreter::isModelInstalled(const QString& resource)
-{
-    return QFileInfo(toResourceUrl(resource)).isFile();
-}
-
 QString TensorInterpreter::missingModelText(const QString& resource)
 {
-    if (isModelInstalled(resource))
-        return QString();
     const QString path = toResourceUrl(resource);
+    if (QFileInfo(path).isFile())
+        return QString();
     // Without the external resource folder the model is looked for among the built-in
     // resources, where none is shipped: name the place it goes instead.
     if (path.startsWith(QLatin1Char(':')))

@@ -55,12 +55,11 @@ public:
     // The whole model file at path; nullopt when it cannot be opened, empty bytes (which build
     // refuses) when it is not a regular file or above MaximumModelBytes.
     static std::optional<QByteArray> readModelFile(const QString& path);
-    // For a model among the resources (":/res/filter/tensorflow/NAME"): whether its file is
-    // there, and what a page or a refused step tells the user when it is not: that the model is
-    // not installed and where it is looked for (empty when the file is there).
-    static bool isModelInstalled(const QString& resource);
     // The enlarging model: the resize page and the basic mode ask for it before offering it.
     static constexpr const char* SuperResolutionModel = ":/res/filter/tensorflow/edsr-16-x4.tflite";
+    // For a model among the resources (":/res/filter/tensorflow/NAME"): what a page or a refused
+    // step tells the user when its file is not there: that the model is not installed and where
+    // it is looked for (empty when the file is there).
     static QString missingModelText(const QString& resource);
 
 private:

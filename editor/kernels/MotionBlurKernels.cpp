@@ -170,23 +170,20 @@ OpaqueSums opaqueSums(const Motion& m)
     return o;
 }
 
-// The path's offsets, the same for every pixel: floor and ceil of each step's float offset,
-// and the word offset of the sample for pixels whose whole path lies inside the picture.
+// The path's offsets, the same for every pixel: floor and ceil of each step's float offset.
 struct Path {
     std::vector<int> floorX, ceilX, floorY, ceilY;
-    std::vector<qsizetype> words;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     float kappa = 0;
     OpaqueSums opaque;
 
-    bool build(const Motion& m, int w)
+    bool build(const Motion& m)
     {
         try {
             floorX.resize(size_t(m.n));
             ceilX.resize(size_t(m.n));
             floorY.resize(size_t(m.n));
             ceilY.resize(size_t(m.n));
-            words.resize(size_t(m.n));
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -196,7 +193,6 @@ struct Path {
             ceilX[k] = ceilInt(tx);
             floorY[k] = floorInt(ty);
             ceilY[k] = ceilInt(ty);
-            words[k] = qsizetype(floorY[k]) * w + floorX[k];
             minX = std::min(minX, floorX[k]);
             maxX = std::max(maxX, floorX[k]);
             minY = std::min(minY, floorY[k]);
@@ -523,7 +519,7 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     Path path;
-    const bool tabled = path.build(m, w);
+    const bool tabled = path.build(m);
     Columns columns;
     if (tabled)
         columns.build(m, path, w);

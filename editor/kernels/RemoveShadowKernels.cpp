@@ -158,11 +158,8 @@ void kernelRemoveShadowApplymap(FilterThreadWorkerReq* req, const QVariantMap& b
             const int r = roundByte(p[2]), g = roundByte(p[1]), b = roundByte(p[0]);
             int h, sat, v;
             ColorUtil::rgbToHsv(r, g, b, &h, &sat, &v);
-            const int litR = std::min(roundByte(float(r) / d[2]), 255);
-            const int litG = std::min(roundByte(float(g) / d[1]), 255);
-            const int litB = std::min(roundByte(float(b) / d[0]), 255);
-            int ignoredH, ignoredS, value;
-            ColorUtil::rgbToHsv(litR, litG, litB, &ignoredH, &ignoredS, &value);
+            const int value =
+                std::max({roundByte(float(r) / d[2]), roundByte(float(g) / d[1]), roundByte(float(b) / d[0])});
             int outR, outG, outB;
             ColorUtil::hsvToRgb(h, sat, value, &outR, &outG, &outB);
             p[0] = float(outB);

@@ -813,7 +813,7 @@ namespace {
 
 // Where a nested <svg> draws its content: its view box fitted into its width and height as its
 // "preserveAspectRatio" says (centred and whole by default), moved to its x and y. A side
-// without a number (absent, a percentage) is the view box's own.
+// without a number (absent, a percentage) is the view box's own. The numbers read are finite.
 QTransform viewportTransform(const SvgShape::Attributes& attributes)
 {
     const auto length = [&attributes](const QString& name, double fallback) {
@@ -822,15 +822,14 @@ QTransform viewportTransform(const SvgShape::Attributes& attributes)
             return fallback;
         const QChar* p = value.constData();
         const double v = SvgShape::toNumber(p, p + value.size());
-        return std::isfinite(v) && v >= 0 ? v : fallback;
+        return v >= 0 ? v : fallback;
     };
     const double x = length(QStringLiteral("x"), 0), y = length(QStringLiteral("y"), 0);
-    QTransform placed = QTransform::fromTranslate(finiteOrZero(x), finiteOrZero(y));
+    QTransform placed = QTransform::fromTranslate(x, y);
     const QString boxText = attributes.value(QStringLiteral("viewBox"));
     const QChar* p = boxText.constData();
     const QVector<double> box = SvgShape::toNumbers(p, p + boxText.size());
-    if (box.size() < 4 || !(box[2] > 0) || !(box[3] > 0) || !std::isfinite(box[0]) || !std::isfinite(box[1])
-        || !std::isfinite(box[2]) || !std::isfinite(box[3]))
+    if (box.size() < 4 || !(box[2] > 0) || !(box[3] > 0))
         return placed;
     const double width = length(QStringLiteral("width"), box[2]);
     const double height = length(QStringLiteral("height"), box[3]);

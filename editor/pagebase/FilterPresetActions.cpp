@@ -6,6 +6,15 @@
 #include <QAction>
 #include <QCoreApplication>
 
+ActionProperty presetLevelProperty(FilterWorker* worker, int level, const QString& name, const QString& text)
+{
+    worker->preset()->setCurrentLevel(level);
+    ActionProperty property = worker->presetProperty();
+    property.setName(name);
+    property.setText(text);
+    return property;
+}
+
 QList<QAction*> presetActions(FilterWorker* worker, QObject* parent, const QString& name, const QString& text,
                               bool useLevelText)
 {
@@ -21,10 +30,7 @@ QList<QAction*> presetActions(FilterWorker* worker, QObject* parent, const QStri
             separator->setEnabled(false);
             actions.append(separator);
         }
-        preset->setCurrentLevel(i);
-        ActionProperty property = worker->presetProperty();
-        property.setName(name);
-        property.setText(text);
+        const ActionProperty property = presetLevelProperty(worker, i, name, text);
         // Level names are translation keys ("option/low"); plain numbers come back as they are.
         const QString caption = preset->levelName(i, useLevelText);
         auto* action =

@@ -94,7 +94,6 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     // member, listed or not, costs its inflated size, and a picture its decoded size, all taken
     // from one budget; a container over it is refused whole, not opened without pictures.
     bool refused = false;
-    bool bomb = false;
     qint64 total = 0;
     IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
     qint64 pixels = 0;
@@ -110,7 +109,8 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             refused = true;
         } else if (inflatesPastRatio(size, stored)) {
             qDebug() << "project member inflating past its ratio at" << name;
-            refused = bomb = true;
+            zip_error_set(zip_get_error(archive), ZIP_ER_COMPRESSED_DATA, 0);
+            refused = true;
         } else {
             total += size;
             const QSize picture = IMG::statedPictureSize(head);
@@ -145,10 +145,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
         zip_error_t* e = zip_get_error(archive);
         int system = zip_error_code_system(e);
         int code = zip_error_code_zip(e);
-        if (bomb) {
-            system = 0;
-            code = ZIP_ER_COMPRESSED_DATA;
-        } else if (refused && code == ZIP_ER_OK) {
+        if (refused && code == ZIP_ER_OK) {
             system = EFBIG;
             code = ZIP_ER_INCONS;
         }

@@ -348,9 +348,15 @@ const StepLimits Limits[] = {
          {"text"}},
 };
 
+// The filter's id of a step, without the prefix of the basic mode's steps.
+QString unprefixed(const QString& macroId)
+{
+    return macroId.startsWith(BasicPrefix) ? macroId.mid(BasicPrefix.size()) : macroId;
+}
+
 const StepLimits* limitsOf(const QString& macroId)
 {
-    const QString id = macroId.startsWith(BasicPrefix) ? macroId.mid(BasicPrefix.size()) : macroId;
+    const QString id = unprefixed(macroId);
     for (const StepLimits& limits : Limits) {
         if (id == QLatin1String(limits.id))
             return &limits;
@@ -361,13 +367,12 @@ const StepLimits* limitsOf(const QString& macroId)
 // The value limited to [lowest, highest], of the type it came as (an int stays an int while
 // its limit is whole: a fractional end is kept as it is, never rounded past). Invalid for a
 // value that is not a finite number: the step is refused rather than played at some end.
+// A point's coordinates are finite here: nonFiniteKey refused the step before.
 QVariant limited(const QVariant& value, double lowest, double highest)
 {
     if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
         const QPointF p = value.toPointF();
         const QVariant x = limited(p.x(), lowest, highest), y = limited(p.y(), lowest, highest);
-        if (!x.isValid() || !y.isValid())
-            return QVariant();
         return QPointF(x.toDouble(), y.toDouble());
     }
     bool ok = false;
@@ -646,7 +651,7 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
             *error = why;
         return false;
     };
-    const QString id = step->macroId().startsWith(BasicPrefix) ? step->macroId().mid(BasicPrefix.size()) : step->macroId();
+    const QString id = unprefixed(step->macroId());
     for (const ModelStep& model : ModelSteps) {
         if (id == QLatin1String(model.id)) {
             const QString missing = TensorInterpreter::missingModelText(QString::fromLatin1(model.resource));

@@ -855,11 +855,7 @@ void EditorBasicMode::onQuickMenuSelected(QAction* action)
     const int level = action->property("_level").isValid() ? action->property("_level").toInt() : -1;
     if (preset && level >= 0 && level < preset->levelCount()) {
         worker->setImageSize(image.size());
-        preset->setCurrentLevel(level);
-        ActionProperty fresh = worker->presetProperty();
-        fresh.setName(property.name());
-        fresh.setText(property.text());
-        property = fresh;
+        property = presetLevelProperty(worker, level, property.name(), property.text());
     }
     // A fraction of a tiny picture has no pixel left: refuse it and keep the photo.
     if ((property.name() == QLatin1String("Resize") || property.name() == QLatin1String("ResizeRatio")) &&

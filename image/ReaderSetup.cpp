@@ -69,9 +69,9 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     if (format.isEmpty())
         return 0;
     // Drawings are counted by the guard itself; one it did not take for a drawing is not read.
-    if (format.startsWith("svg") || !statedLengthsFit(reader))
+    if (format.startsWith("svg"))
         return -1;
-    const QSize size = reportedSize(reader);
+    const QSize size = readerSize(reader);
     if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
         || !pixelDataFits(&buffer, format, size))
         return -1;

@@ -293,12 +293,13 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     }
 
     // A chunk or icon entry stating more bytes than the file has would be allocated first.
-    if (!statedLengthsFit(reader)) {
+    quint64 embedded = 0;
+    if (!statedLengthsFit(reader, &embedded)) {
         fail(text("image/decodefailed"));
         return;
     }
     // A drawing's handler decodes its rasters besides it: together no more than one picture.
-    if (format == QLatin1String("svg") && embeddedPictureBytes(reader) > MaxDecodePixels * 4) {
+    if (embedded > MaxDecodePixels * 4) {
         fail(text("image/toolarge"));
         return;
     }

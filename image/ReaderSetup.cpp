@@ -69,9 +69,9 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     if (format.isEmpty())
         return 0;
     // Drawings are counted by the guard itself; one it did not take for a drawing is not read.
-    if (format.startsWith("svg") || !statedLengthsFit(reader))
+    if (format.startsWith("svg"))
         return -1;
-    const QSize size = reportedSize(reader);
+    const QSize size = readerSize(reader);
     if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
         || !pixelDataFits(&buffer, format, size))
         return -1;
@@ -115,8 +115,10 @@ QByteArray readerFormat(QImageReader& reader)
     return format;
 }
 
-bool statedLengthsFit(QImageReader& reader)
+bool statedLengthsFit(QImageReader& reader, quint64* embedded)
 {
+    if (embedded)
+        *embedded = 0;
     QIODevice* device = reader.device();
     if (!device)
         return true;
@@ -128,19 +130,13 @@ bool statedLengthsFit(QImageReader& reader)
     // Qt's SVG reader builds and draws its tree recursively: a drawing nested deeper than
     // SvgGuard allows would overflow the stack, and one whose references expand past its
     // budget would be drawn for ever.
-    if (format == "svg" || format == "svgz")
-        return SvgGuard::deviceFits(device);
+    if (format == "svg" || format == "svgz") {
+        const qint64 bytes = SvgGuard::deviceEmbeddedBytes(device);
+        if (embedded && bytes > 0)
+            *embedded = quint64(bytes);
+        return bytes >= 0;
+    }
     return true;
-}
-
-quint64 embeddedPictureBytes(QImageReader& reader)
-{
-    QIODevice* device = reader.device();
-    const QByteArray format = device ? readerFormat(reader) : QByteArray();
-    if (format != "svg" && format != "svgz")
-        return 0;
-    const qint64 bytes = SvgGuard::deviceEmbeddedBytes(device);
-    return bytes < 0 ? 0 : quint64(bytes);
 }
 
 QSize reportedSize(QImageReader& reader)

@@ -21,13 +21,10 @@ QByteArray readerFormat(QImageReader& reader);
 // they read it, so a damaged one can ask for gigabytes. Also false for a drawing that SvgGuard
 // refuses (nested too deeply, larger than its cap, references expanding past its drawing
 // budget, a reference to a file, a raster inside past the bounds of a file of its format). The
-// device's position is kept.
-bool statedLengthsFit(QImageReader& reader);
-
-// The bytes the pictures inside the reader's drawing decode to (its <image> rasters at their
-// stated sizes), which Qt's SVG handler decodes besides the drawing itself; 0 for other formats
-// and for a drawing statedLengthsFit refuses.
-quint64 embeddedPictureBytes(QImageReader& reader);
+// device's position is kept. When embedded is given it is set to the bytes the pictures inside
+// the reader's drawing decode to (its <image> rasters at their stated sizes), which Qt's SVG
+// handler decodes besides the drawing itself; 0 for other formats and for a refused drawing.
+bool statedLengthsFit(QImageReader& reader, quint64* embedded = nullptr);
 
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
 // as a negative number. For a GIF it is the logical screen the picture is decoded into, for an

@@ -386,7 +386,8 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             if (reader.supportsOption(QImageIOHandler::Size)) {
                 // A damaged PNG or icon must not be read at all: their readers allocate the
                 // lengths they state; nor a header whose data cannot hold its picture.
-                const bool lengthsFit = IMG::statedLengthsFit(reader);
+                quint64 inside = 0;
+                const bool lengthsFit = IMG::statedLengthsFit(reader, &inside);
                 const QSize full = lengthsFit ? IMG::reportedSize(reader) : QSize();
                 const QByteArray format = IMG::readerFormat(reader).toLower();
                 m_size = full;
@@ -403,7 +404,6 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                     && (!cost.isValid() || !IMG::exceedsDecodeLimit(cost.width(), cost.height()));
                 if (fits) {
                     // A drawing's handler decodes the rasters inside it too, at their stated sizes.
-                    const quint64 inside = vector ? IMG::embeddedPictureBytes(reader) : 0;
                     const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(cost) + inside);
                     if (hold.granted())
                         picture = reader.read();

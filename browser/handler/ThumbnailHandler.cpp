@@ -5,8 +5,6 @@
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
 
-#include <QFileInfo>
-
 #include <cmath>
 
 namespace {
@@ -27,10 +25,8 @@ bool servingRow(const QString& path, FileItem* item)
 
 QImage storedThumbnail(const FileItem& item)
 {
-    const QString file = ThumbnailDatabase::instance()->thumbnailPath(item.imageId);
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return QImage();
-    return IMG::loadImage(file);
+    // A missing file loads as nothing.
+    return IMG::loadImage(ThumbnailDatabase::instance()->thumbnailPath(item.imageId));
 }
 
 } // namespace

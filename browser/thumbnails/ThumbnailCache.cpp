@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QImageReader>
 #include <QMutexLocker>
 
@@ -163,9 +162,8 @@ void ThumbnailCache::run()
             }
         }
         const QString file = m_database->thumbnailPath(request.id);
-        QImage picture;
-        if (QFile::exists(file))
-            picture = IMG::loadImage(file);
+        // A missing file loads as nothing.
+        QImage picture = IMG::loadImage(file);
         if (picture.isNull())
             continue;
         const QSize source = picture.size();

@@ -203,13 +203,13 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
             parents.push_back(open.empty() ? -1 : open.back());
             open.push_back(index);
             const QStringRef name = reader.name();
+            const QXmlStreamAttributes attributes = reader.attributes();
             if (index == 0 && name == QLatin1String("svg")
-                && (!usableSide(reader.attributes().value(QLatin1String("width")))
-                    || !usableSide(reader.attributes().value(QLatin1String("height")))))
+                && (!usableSide(attributes.value(QLatin1String("width")))
+                    || !usableSide(attributes.value(QLatin1String("height")))))
                 return {Fault::Damaged, 0};
             const bool use = name == QLatin1String("use");
             const bool image = name == QLatin1String("image");
-            const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& attribute : attributes) {
                 const QStringRef qualified = attribute.qualifiedName();
                 if (qualified == QLatin1String("id") || qualified == QLatin1String("xml:id")) {
@@ -339,16 +339,6 @@ qint64 drawnElements(const QByteArray& xml)
     if (count.fault == Fault::Budget)
         return MaxDrawnElements + 1;
     return count.fault == Fault::None ? count.drawn : -1;
-}
-
-bool deviceFits(QIODevice* device)
-{
-    if (!device)
-        return false;
-    const qint64 left = device->isSequential() ? MaxBytes + 1 : device->size() - device->pos();
-    if (left > MaxBytes)
-        return false;
-    return refusal(inflated(device->peek(left))).isEmpty();
 }
 
 qint64 deviceEmbeddedBytes(QIODevice* device)

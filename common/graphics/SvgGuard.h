@@ -51,10 +51,8 @@ qint64 embeddedPictureBytes(const QByteArray& xml);
 // -1 when refusal() refuses it for another reason.
 qint64 drawnElements(const QByteArray& xml);
 
-// refusal() for the drawing an image reader is about to read from device, from its position
-// on, which is kept; false too when it holds more than MaxBytes.
-bool deviceFits(QIODevice* device);
-// embeddedPictureBytes() of that drawing; -1 when deviceFits() is false.
+// embeddedPictureBytes() of the drawing an image reader is about to read from device, from its
+// position on, which is kept: -1 when refusal() refuses it or it holds more than MaxBytes.
 qint64 deviceEmbeddedBytes(QIODevice* device);
 
 // Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or

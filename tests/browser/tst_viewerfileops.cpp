@@ -422,9 +422,8 @@ private slots:
                 return;
             }
             startedAt = dialog->directory().absolutePath();
-            dialog->setDirectory(target);
-            dialog->selectFile(target);
-            static_cast<QDialog*>(dialog)->accept();
+            // Typed into the name field too: a focused field keeps its text on selectFile.
+            TestSupport::acceptFileDialog(dialog, target);
         });
         choose->trigger();
         QCOMPARE(startedAt, picturesPath());

@@ -12,6 +12,7 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 #include "editor/scene/decoration/FrameTemplate.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -133,9 +134,16 @@ void BM_FrameVsRsvg(benchmark::State& state)
     // then the pieces painted from it onto the canvas.
     QImage picture(pw, ph, QImage::Format_ARGB32_Premultiplied);
     QImage peer(cw, ch, QImage::Format_ARGB32_Premultiplied);
+    // The engine keeps the last frame picture while its files and size stay; the peer draws its
+    // picture on every call, so each of our calls first gives the SVG a new file time.
+    QFile touched(s.fileName());
+    touched.open(QIODevice::ReadWrite);
+    const QDateTime since = QDateTime::currentDateTimeUtc().addDays(-1);
+    int touches = 0;
     BenchSupport::compare(
         state, "frame_render",
         [&] {
+            touched.setFileTime(since.addSecs(++touches), QFileDevice::FileModificationTime);
             QVariantMap parameters;
             ours = EditorFrameEngine::instance()->render(frt, target, true, &parameters);
             benchmark::DoNotOptimize(ours.constBits());
@@ -198,6 +206,12 @@ void BM_FrameVsRsvg(benchmark::State& state)
     BenchSupport::reference("frame_render_picture", BenchSupport::medianMs([&] {
         const QImage drawn = frame.renderImage(pw, ph);
         benchmark::DoNotOptimize(drawn.constBits());
+    }));
+    // A frame drawn again at the same size (a setting changed), its picture kept.
+    BenchSupport::reference("frame_render_again", BenchSupport::medianMs([&] {
+        QVariantMap parameters;
+        ours = EditorFrameEngine::instance()->render(frt, target, true, &parameters);
+        benchmark::DoNotOptimize(ours.constBits());
     }));
     state.counters["frame_w"] = ours.width();
     state.counters["frame_h"] = ours.height();

@@ -56,9 +56,12 @@ QImage newClearWorkImage(const QSize& size, QImage::Format format)
             image.fill(0);
         return image;
     }
-    // Left on small pages: a frame drawn down both sides would otherwise fault in every 2 MB.
+    // calloc's fresh pages are zero already; offered as huge pages, a canvas drawn down both
+    // sides faults in once per 2 MB instead of once per 4 KB of each row's ends, and is freed
+    // as fast. Where the system gives no huge pages on request, this is plain calloc.
     void* data = std::calloc(size_t(bytes), 1);
     if (!data)
         return QImage();
+    adviseHugePages(data, size_t(bytes));
     return imageOver(data, size, bytesPerLine, format);
 }

@@ -10,6 +10,6 @@
 QImage newWorkImage(const QSize& size, QImage::Format format);
 
 // A new image of all-zero bytes (transparent black for the ARGB formats). Large ones are fresh
-// pages the kernel maps zeroed on first touch, so a picture drawn only in part never touches
-// the rest; smaller ones are filled. Null when the size is empty or the memory is not there.
+// pages the kernel maps zeroed on first touch, offered as huge pages; smaller ones are filled.
+// Null when the size is empty or the memory is not there.
 QImage newClearWorkImage(const QSize& size, QImage::Format format);

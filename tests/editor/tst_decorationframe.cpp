@@ -55,6 +55,7 @@ private slots:
     void malformedFiles();
     void unusableScale();
     void cacheFollowsFileTime();
+    void pictureKeptUntilItsFileChanges();
     void threadsAtOnce();
     void edgeFrames_data();
     void edgeFrames();
@@ -334,6 +335,32 @@ void TestDecorationFrame::cacheFollowsFileTime()
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     file.close();
     QCOMPARE(EditorFrameEngine::instance()->frameTemplate(path).zOrder, 5);
+}
+
+void TestDecorationFrame::pictureKeptUntilItsFileChanges()
+{
+    // A stretch frame hands back its picture itself, so a kept one is the same image.
+    const QString path = frt("kept", "type = stretch\nmargin = 20 20 20 20\n");
+    auto* engine = EditorFrameEngine::instance();
+    QVariantMap info;
+    const QImage first = engine->render(path, QRectF(0, 0, 60, 60), true, &info);
+    QCOMPARE(first.pixel(5, 5), 0xffff0000u);
+    QCOMPARE(engine->render(path, QRectF(0, 0, 60, 60), true, &info).cacheKey(), first.cacheKey());
+
+    // The picture file itself changes (the template does not): the new colour is drawn.
+    const QString svg = m_dir.filePath("kept.svg");
+    writeFile(svg, QByteArray(RingSvg).replace("#ff0000", "#0000ff"));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    const QImage changed = engine->render(path, QRectF(0, 0, 60, 60), true, &info);
+    QCOMPARE(changed.pixel(5, 5), 0xff0000ffu);
+
+    // Another size draws it anew, at that size.
+    const QImage smaller = engine->render(path, QRectF(0, 0, 30, 30), true, &info);
+    QVERIFY(smaller.cacheKey() != changed.cacheKey());
+    QVERIFY(smaller.width() < changed.width());
 }
 
 void TestDecorationFrame::threadsAtOnce()

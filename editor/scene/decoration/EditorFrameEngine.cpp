@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -139,6 +140,33 @@ FrameTemplate EditorFrameEngine::frameTemplate(const QString& path)
     return parsed;
 }
 
+namespace {
+
+qint64 fileMs(const QString& path)
+{
+    return path.isEmpty() ? 0 : QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+QImage EditorFrameEngine::framePicture(const FrameTemplate& t, int w, int h)
+{
+    PictureKey key{t.filePath, t.modifiedMs, fileMs(t.imageFile), fileMs(t.maskFile), QSize(w, h)};
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_picture.isNull() && m_pictureKey == key)
+            return m_picture;
+    }
+    // Drawn outside the lock: workers drawing other frames need not wait for this one.
+    const QImage picture = t.renderImage(w, h);
+    if (!picture.isNull()) {
+        QMutexLocker lock(&m_mutex);
+        m_pictureKey = std::move(key);
+        m_picture = picture;
+    }
+    return picture;
+}
+
 bool EditorFrameEngine::hasBackground(const QString& frameFile)
 {
     const FrameTemplate t = frameTemplate(frameFile);
@@ -164,7 +192,7 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         if (!sane(f))
             return noFrame(parameters);
         setParameters(parameters, f.translated(target.topLeft() - c.topLeft()), QRectF(), t.zOrder, t.backgroundFile);
-        return renderImage ? t.renderImage(qRound(f.width()), qRound(f.height())) : QImage();
+        return renderImage ? framePicture(t, qRound(f.width()), qRound(f.height())) : QImage();
     }
     case FrameTemplate::Crop: {
         const QSize s = QSizeF(t.cropRect.size()).scaled(target.size(), Qt::KeepAspectRatio).toSize();
@@ -176,7 +204,7 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         const QRect c = rounded(scaled(t.cropRect, a, b));
         const QPointF o = target.center() - QRectF(c).center();
         setParameters(parameters, QRectF(f).translated(o), QRectF(c).translated(o), t.zOrder, t.backgroundFile);
-        return renderImage ? t.renderImage(f.width(), f.height()) : QImage();
+        return renderImage ? framePicture(t, f.width(), f.height()) : QImage();
     }
     case FrameTemplate::Edge: {
         const QSize um = t.pieces[FrameTemplate::UpMid];
@@ -193,7 +221,7 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         setParameters(parameters, target, QRectF(), t.zOrder, t.backgroundFile);
         if (!renderImage)
             return QImage();
-        const QImage picture = t.renderImage(f.width(), f.height());
+        const QImage picture = framePicture(t, f.width(), f.height());
         QImage canvas = newClearWorkImage(QSize(int(target.width()), int(target.height())),
                                           QImage::Format_ARGB32_Premultiplied);
         if (canvas.isNull())
@@ -240,7 +268,7 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
                       t.backgroundFile);
         if (!renderImage)
             return QImage();
-        const QImage picture = t.renderImage(pictureSize.width(), pictureSize.height());
+        const QImage picture = framePicture(t, pictureSize.width(), pictureSize.height());
         // Only the frame's band is drawn: the middle stays clear without being touched.
         QImage canvas = newClearWorkImage(QSize(qRound(grownF.width()), qRound(grownF.height())),
                                           QImage::Format_ARGB32_Premultiplied);

@@ -28,7 +28,25 @@ public:
 
 private:
     EditorFrameEngine() = default;
+    // The template's picture at w x h; the last one drawn is kept while its template, its
+    // picture files and its size stay the same (a frame is drawn again on every setting change).
+    QImage framePicture(const FrameTemplate& t, int w, int h);
+
+    struct PictureKey {
+        QString templatePath;
+        qint64 templateMs = 0;
+        qint64 imageMs = 0;
+        qint64 maskMs = 0;
+        QSize size;
+        bool operator==(const PictureKey& o) const
+        {
+            return templatePath == o.templatePath && templateMs == o.templateMs && imageMs == o.imageMs &&
+                   maskMs == o.maskMs && size == o.size;
+        }
+    };
 
     QMutex m_mutex;
     QHash<QString, FrameTemplate> m_cache;
+    PictureKey m_pictureKey;
+    QImage m_picture;
 };

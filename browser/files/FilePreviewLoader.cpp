@@ -316,14 +316,17 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         }
         // The picture itself, at the scale the budget allows (the decoder's own scaling): a
         // camera's thumbnail may show another crop or an older edit. The frame header's size is
-        // what the decoder's buffers follow; a file without one fails in its header.
+        // what the decoder's buffers follow; without one the cost is unknown and nothing is
+        // decoded.
         QSize full(0, 0);
         QImage picture;
         IMG::JpegReadInfo info;
-        const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), jpegDecodeCost(maxPixels));
+        const quint64 cost = jpegDecodeCost(maxPixels);
+        const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), cost);
         // A damaged picture gets no preview, so the list shows the file as broken instead
         // of filler rows that look like part of the photo.
-        if (hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info) && !info.damaged)
+        if (cost > 0 && hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info)
+            && !info.damaged)
             m_image = picture;
         m_size = full;
         memory.close();
@@ -389,7 +392,7 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
 
 // What decoding the JPEG takes from the listing's budget: the picture at the decoder's scale and,
 // for a frame of several scans, the coefficients of the whole picture it keeps (as far as the
-// decoder's cap on its working memory). Nothing without a frame header: the decode fails there.
+// decoder's cap on its working memory). 0, unknown, without a frame header.
 quint64 FilePreviewLoader::jpegDecodeCost(uint maxPixels) const
 {
     if (!m_frameSize.isValid() || m_frameSize.isEmpty())

@@ -44,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)loader.hasGps();
     (void)loader.latitude();
     (void)loader.longitude();
-    (void)loader.usedEmbeddedThumbnail();
     return 0;
 }

@@ -20,7 +20,7 @@ quint64 DecodeBudget::physicalMemory()
 
 DecodeBudget& DecodeBudget::shared()
 {
-    static DecodeBudget budget(qMax(quint64(256) << 20, physicalMemory() / 4));
+    static DecodeBudget budget(qMin(SharedCeiling, qMax(quint64(128) << 20, physicalMemory() / 8)));
     return budget;
 }
 

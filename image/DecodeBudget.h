@@ -14,8 +14,12 @@ class DecodeBudget {
 public:
     explicit DecodeBudget(quint64 capacity);
 
-    // The budget of the decodes that run side by side (thumbnail listing): a quarter of the
-    // machine's physical memory, at least 256 MiB.
+    // The most the decodes that run side by side (thumbnail listing) hold at once: a fixed
+    // ceiling, so that a folder of pictures stating large canvases lists in well under a
+    // gigabyte whatever the machine; a decode waits for room rather than going over.
+    static constexpr quint64 SharedCeiling = quint64(512) << 20;
+    // The budget of those decodes: the ceiling, or an eighth of a smaller machine's physical
+    // memory (at least 128 MiB).
     static DecodeBudget& shared();
     static quint64 physicalMemory();
     // Bytes of a picture of this size at 32 bits a pixel; the most for an invalid size.

@@ -284,63 +284,16 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     QImageReader reader(device, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
-    format = QString::fromLatin1(readerFormat(reader)).toLower();
-    if (format == QLatin1String("svgz"))
-        format = QStringLiteral("svg");
-    if (format.isEmpty()) {
-        fail(text("image/unknownformat"));
+    // Only the formats of the format table are decoded, told by their content, and only once
+    // the header has said what the decoder will allocate.
+    const HeaderCheck check = checkHeader(reader, size, maxPixels);
+    format = QString::fromLatin1(check.format);
+    m_fullSize = check.fullSize.isValid() ? check.fullSize : QSize(0, 0);
+    if (check.verdict != HeaderCheck::Decodable) {
+        if (check.verdict == HeaderCheck::NotAPicture)
+            format.clear();
+        fail(text(check.errorKey()));
         return;
-    }
-
-    // A chunk or icon entry stating more bytes than the file has would be allocated first.
-    quint64 embedded = 0;
-    if (!statedLengthsFit(reader, &embedded)) {
-        fail(text("image/decodefailed"));
-        return;
-    }
-    // A drawing's handler decodes its rasters besides it: together no more than one picture.
-    if (embedded > MaxDecodePixels * 4) {
-        fail(text("image/toolarge"));
-        return;
-    }
-
-    QSize decodeSize;
-    if (reader.supportsOption(QImageIOHandler::Size)) {
-        m_fullSize = reportedSize(reader);
-        decodeSize = m_fullSize;
-        if (reader.supportsOption(QImageIOHandler::ScaledSize) && m_fullSize.isValid()) {
-            const int w = m_fullSize.width(), h = m_fullSize.height();
-            QSize scaled;
-            if (size.isEmpty()) {
-                if (maxPixels != 0 && quint64(w) * quint64(h) > maxPixels)
-                    scaled = fitInPixels(m_fullSize, maxPixels);
-            } else if (w > size.width() || h > size.height()) {
-                scaled = fitInBox(m_fullSize, size);
-            }
-            if (scaled.isValid()) {
-                reader.setScaledSize(scaled);
-                decodeSize = scaled;
-            }
-        }
-        // Raster handlers may decode at full size before they scale, so the stored size counts
-        // too; vector pictures are drawn at the asked size only.
-        const bool vector = format == QLatin1String("svg");
-        const QSize limited = vector || !m_fullSize.isValid() ? decodeSize : m_fullSize;
-        // A picture without area is damaged, not too large (the SVG handler would still draw
-        // one at a size of its own).
-        if (m_fullSize.isValid() && m_fullSize.isEmpty()) {
-            fail(text("image/decodefailed"));
-            return;
-        }
-        if (limited.isValid() && exceedsDecodeLimit(limited.width(), limited.height())) {
-            fail(text("image/toolarge"));
-            return;
-        }
-        // A header stating more than its data can hold is refused before the picture is allocated.
-        if (!pixelDataFits(device, readerFormat(reader).toLower(), m_fullSize)) {
-            fail(text("image/decodefailed"));
-            return;
-        }
     }
     const QImage picture = reader.read();
     m_sourceType = SourceDecoder;
@@ -350,9 +303,6 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
     m_image = picture;
-    // Some handlers offer the size option but cannot tell before reading.
-    if (!reader.supportsOption(QImageIOHandler::Size) || !m_fullSize.isValid())
-        m_fullSize = picture.size();
     m_status = LoadOk;
 }
 
@@ -432,15 +382,15 @@ QSize imageSize(const QString& path)
         return r.rawImageSize ? r.rawImageSize(path) : QSize();
     if (isProjectPath(path))
         return r.readProjectSize ? r.readProjectSize(path) : QSize();
-    // A file that cannot be opened is left to the reader, which then tries the name with each
-    // format's suffix added.
+    // Only the file itself is read: given a name, Qt's reader would try it with each format's
+    // suffix added, and open whatever it finds there (a FIFO for good).
     EndAwareFile file(path);
-    QImageReader reader;
-    if (why == RegularFile::Refusal::None && RegularFile::open(file, path, MaxPictureFileBytes))
-        reader.setDevice(&file);
-    else
-        reader.setFileName(path);
+    if (why != RegularFile::Refusal::None || !RegularFile::open(file, path, MaxPictureFileBytes))
+        return QSize();
+    QImageReader reader(&file, QByteArray());
     reader.setDecideFormatFromContent(true);
+    if (!isDecodedFormat(readerFormat(reader)))
+        return QSize();
     QSize size = readerSize(reader);
     // Turning a square (or the unknown size) changes nothing: its metadata need not be read.
     if (size.width() == size.height())

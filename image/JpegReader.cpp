@@ -227,6 +227,16 @@ struct ReadState {
     int rowsRead = 0;
 };
 
+// The size the caller wants: the box, the pixel budget, or none (invalid) for the full size.
+QSize wantedSize(const QSize& full, const QSize& box, uint maxPixels)
+{
+    if (!box.isEmpty())
+        return fitInBox(full, box);
+    if (maxPixels != 0 && quint64(qMax(0, full.width())) * quint64(qMax(0, full.height())) > maxPixels)
+        return fitInPixels(full, maxPixels);
+    return QSize();
+}
+
 bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize,
             QImage* picture, int options)
 {
@@ -242,22 +252,11 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     if (fullSize)
         *fullSize = full;
 
-    // Step 5: the size the caller wants.
-    QSize target;
-    if (!box.isEmpty()) {
-        target = fitInBox(full, box);
-    } else if (maxPixels != 0) {
-        if (quint64(full.width()) * quint64(full.height()) > maxPixels)
-            target = fitInPixels(full, maxPixels);
-    }
-
-    // Step 6: the decoder's own scaling.
-    if (!target.isEmpty()) {
-        const unsigned int m = qMin(cinfo->image_height / unsigned(target.height()),
-                                    cinfo->image_width / unsigned(target.width()));
-        cinfo->scale_num = 1;
-        cinfo->scale_denom = m < 2 ? 1 : m < 4 ? 2 : m < 8 ? 4 : 8;
-    }
+    // Steps 5-6: the size the caller wants, reached by the decoder's own scaling.
+    const QSize target = wantedSize(full, box, maxPixels);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = jpegScaleDenominator(QSize(int(cinfo->image_width), int(cinfo->image_height)), box,
+                                              maxPixels);
     cinfo->dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(cinfo);
 
@@ -409,6 +408,16 @@ void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destinat
     destination->device = device;
     destination->buffer = buffer4096;
     cinfo->dest = &destination->pub;
+}
+
+unsigned int jpegScaleDenominator(const QSize& full, const QSize& box, uint maxPixels)
+{
+    const QSize target = wantedSize(full, box, maxPixels);
+    if (target.isEmpty())
+        return 1;
+    const unsigned int m = qMin(unsigned(full.height()) / unsigned(target.height()),
+                                unsigned(full.width()) / unsigned(target.width()));
+    return m < 2 ? 1 : m < 4 ? 2 : m < 8 ? 4 : 8;
 }
 
 bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,

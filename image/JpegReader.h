@@ -52,6 +52,10 @@ void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destinat
 bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,
               int options, JpegReadInfo* info = nullptr);
 
+// The denominator (1, 2, 4 or 8) of the decoder's own scaling for a picture of full size that is
+// wanted in box, or within maxPixels when box is empty (0: no limit).
+unsigned int jpegScaleDenominator(const QSize& full, const QSize& box, uint maxPixels);
+
 void* cmykTransform(const uchar* profile, uint length);
 void convertCmykImage(QImage* picture, void* transform);
 bool readIccProfile(j_decompress_ptr cinfo, JOCTET** data, unsigned int* length);

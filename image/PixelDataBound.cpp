@@ -221,22 +221,36 @@ quint64 leastGifFrameBytes(quint64 area)
     return area * 12 / (4096 * 8);
 }
 
-// Canvas no frame covers costs memory the data never fills: a screen may pass its frames'
-// bounds by this many pixels, and by as many as the bounds hold.
-constexpr quint64 GifSpareScreenPixels = quint64(1) << 20;
+// Canvas no frame covers costs memory the data never fills: a canvas may pass the area its
+// frames cover by this many pixels, and by as much again as they cover.
+constexpr quint64 SpareCanvasPixels = quint64(1) << 20;
 
-// Whether each frame's coded data can fill it and the frames cover the stated screen. The walk
+// The part of a frame at (x, y) that lies on a canvas of w x h: its area there.
+quint64 areaOnCanvas(quint64 x, quint64 y, quint64 fw, quint64 fh, quint64 w, quint64 h)
+{
+    const quint64 left = qMin(x, w), top = qMin(y, h);
+    const quint64 right = qMin(x + fw, w), bottom = qMin(y + fh, h);
+    return (right - left) * (bottom - top);
+}
+
+// Whether frames covering this much of the canvas can fill it. Frames of no area hold nothing:
+// a canvas with none but those is no picture.
+bool framesFillCanvas(quint64 covered, quint64 w, quint64 h)
+{
+    return covered > 0 && w * h <= 2 * covered + SpareCanvasPixels;
+}
+
+// Whether each frame's coded data can fill it and the frames' own areas (not the box around
+// them) cover the stated screen, which the decoder allocates whatever the frames are. The walk
 // stops at the trailer, at the file's end or at damage (Qt's reader stops there too).
 bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
 {
     ByteWalker bytes(device);
     const int flags = bytes.at(10);
     if (flags < 0)
-        return true;
+        return false;
     qint64 pos = 13 + ((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0);
-    // The frames' bounds on the screen.
-    quint64 left = ULLONG_MAX, top = ULLONG_MAX, right = 0, bottom = 0;
-    bool anyFrame = false;
+    quint64 covered = 0;
     const auto skipSubBlocks = [&bytes](qint64& at, quint64* total) {
         for (;;) {
             const int n = bytes.at(at);
@@ -270,23 +284,77 @@ bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
             const bool whole = skipSubBlocks(pos, &data);
             if (data < leastGifFrameBytes(fw * fh))
                 return false;
-            if (fw > 0 && fh > 0) {
-                anyFrame = true;
-                left = qMin(left, x);
-                top = qMin(top, y);
-                right = qMax(right, qMin(x + fw, screenW));
-                bottom = qMax(bottom, qMin(y + fh, screenH));
-            }
+            covered += areaOnCanvas(x, y, fw, fh, screenW, screenH);
             if (!whole)
                 break;
         } else {
             break; // the trailer, or damage
         }
     }
-    if (!anyFrame)
-        return true;
-    const quint64 covered = right > left && bottom > top ? (right - left) * (bottom - top) : 0;
-    return screenW * screenH <= 2 * covered + GifSpareScreenPixels;
+    return framesFillCanvas(covered, screenW, screenH);
+}
+
+quint32 le24(const QByteArray& b, int at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16;
+}
+
+// The size of a VP8 or VP8L frame from the first bytes of its chunk; invalid when unreadable.
+QSize webpFrameSize(const QByteArray& fourcc, const QByteArray& data)
+{
+    if (fourcc == "VP8 " && data.size() >= 10 && uchar(data[3]) == 0x9D && uchar(data[4]) == 0x01
+        && uchar(data[5]) == 0x2A)
+        return QSize(le16(data, 6) & 0x3FFF, le16(data, 8) & 0x3FFF);
+    if (fourcc == "VP8L" && data.size() >= 5 && uchar(data[0]) == 0x2F) {
+        const quint32 bits = le32(data, 1);
+        return QSize(int(bits & 0x3FFF) + 1, int((bits >> 14) & 0x3FFF) + 1);
+    }
+    return QSize();
+}
+
+// Whether the frames of a WebP cover the canvas the decoder allocates: an animation is decoded
+// into its VP8X canvas, whatever the size of its frames. Lossless frames may code a whole
+// canvas in a few bytes, so only the area counts.
+bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
+{
+    if (!device->seek(0))
+        return false;
+    const QByteArray riff = device->read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WEBP")
+        return false;
+    const qint64 end = qMin<qint64>(fileSize, 8 + qint64(le32(riff, 4)));
+    quint64 covered = 0;
+    // Chunks at the top level, then those inside each animation frame.
+    const auto walk = [&](qint64 from, qint64 to, quint64 fx, quint64 fy, auto& self) -> void {
+        qint64 pos = from;
+        while (pos + 8 <= to && device->seek(pos)) {
+            const QByteArray header = device->read(8);
+            if (header.size() < 8)
+                return;
+            const QByteArray fourcc = header.left(4);
+            const qint64 length = qint64(le32(header, 4));
+            const qint64 body = pos + 8;
+            if (fourcc == "ANMF") {
+                const QByteArray frame = device->read(16);
+                if (frame.size() < 16)
+                    return;
+                const quint64 x = quint64(le24(frame, 0)) * 2, y = quint64(le24(frame, 3)) * 2;
+                const quint64 fw = quint64(le24(frame, 6)) + 1, fh = quint64(le24(frame, 9)) + 1;
+                // The frame's bitstream says its size; a header stating another is not trusted.
+                const quint64 before = covered;
+                self(body + 16, qMin(to, body + length), x, y, self);
+                if (covered > before)
+                    covered = before + qMin(covered - before, areaOnCanvas(x, y, fw, fh, w, h));
+            } else if (fourcc == "VP8 " || fourcc == "VP8L") {
+                const QSize size = webpFrameSize(fourcc, device->read(10));
+                if (size.isValid())
+                    covered += areaOnCanvas(fx, fy, quint64(size.width()), quint64(size.height()), w, h);
+            }
+            pos = body + length + (length & 1);
+        }
+    };
+    walk(12, end, 0, 0, walk);
+    return framesFillCanvas(covered, w, h);
 }
 
 // The start-of-frame marker of a JPEG: true for Huffman coding, false for arithmetic coding or
@@ -316,6 +384,19 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
            quint64 h);
 
 } // namespace
+
+QSize webpCanvasSize(QIODevice* device)
+{
+    if (!device)
+        return QSize();
+    const QByteArray head = device->peek(30);
+    if (head.size() < 30 || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP")
+        return QSize();
+    const QByteArray fourcc = head.mid(12, 4);
+    if (fourcc == "VP8X")
+        return QSize(int(le24(head, 24)) + 1, int(le24(head, 27)) + 1);
+    return webpFrameSize(fourcc, head.mid(20));
+}
 
 quint64 leastJpegBytes(quint64 blocks)
 {
@@ -364,6 +445,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         least = ceilDiv(w, 8) * h;
     } else if (format == "gif") {
         return gifHolds(device, w, h);
+    } else if (format == "webp") {
+        return webpHolds(device, fileSize, w, h);
     } else if ((format == "jpeg" || format == "jpg") && jpegHuffmanCoded(device)) {
         // The component with the most blocks has one a frame-size block of 8 x 8.
         least = leastJpegBytes(ceilDiv(w, 8) * ceilDiv(h, 8));

@@ -5,6 +5,7 @@
 #include "image/IconDirectory.h"
 #include "image/PixelDataBound.h"
 #include "image/PngChunks.h"
+#include "image/TargetSize.h"
 
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
@@ -145,6 +146,10 @@ QSize reportedSize(QImageReader& reader)
     const QByteArray format = readerFormat(reader);
     if (noHandler(reader, format))
         return QSize();
+    // Qt's WebP reader allocates an animation's canvas when it is asked its size: the header
+    // tells it without.
+    if (format == "webp")
+        return webpCanvasSize(reader.device());
     QSize size = reader.size();
     if (!size.isValid() && format == "icns")
         size = icnsLargestSize(reader.device());
@@ -172,6 +177,102 @@ QSize readerSize(QImageReader& reader)
     if (noHandler(reader, readerFormat(reader)))
         return QSize();
     return statedLengthsFit(reader) ? reportedSize(reader) : QSize();
+}
+
+bool isDecodedFormat(const QByteArray& format)
+{
+    static const char* const formats[] = {"jpeg", "jpg", "png", "gif", "bmp", "tiff", "tif",
+                                          "webp", "svg", "svgz", "psd", "psb"};
+    const QByteArray name = format.toLower();
+    for (const char* f : formats) {
+        if (name == f)
+            return true;
+    }
+    return false;
+}
+
+const char* HeaderCheck::errorKey() const
+{
+    switch (verdict) {
+    case Decodable:
+        return "";
+    case NotAPicture:
+        return "image/unknownformat";
+    case Damaged:
+        return "image/decodefailed";
+    case TooLarge:
+        return "image/toolarge";
+    }
+    return "image/decodefailed";
+}
+
+HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixels)
+{
+    HeaderCheck check;
+    setUpReaders();
+    check.format = readerFormat(reader).toLower();
+    if (check.format == "svgz")
+        check.format = "svg";
+    if (!isDecodedFormat(check.format))
+        return check;
+    // A chunk or icon entry stating more bytes than the file has would be allocated first.
+    quint64 embedded = 0;
+    if (!statedLengthsFit(reader, &embedded)) {
+        check.verdict = HeaderCheck::Damaged;
+        return check;
+    }
+    // A drawing's handler decodes its rasters besides it: together no more than one picture.
+    if (embedded > MaxDecodePixels * 4) {
+        check.verdict = HeaderCheck::TooLarge;
+        return check;
+    }
+    // Without its canvas nothing tells what the decoder would allocate.
+    if (!reader.supportsOption(QImageIOHandler::Size)) {
+        check.verdict = HeaderCheck::NotAPicture;
+        return check;
+    }
+    check.fullSize = reportedSize(reader);
+    check.decodeSize = check.fullSize;
+    // A picture without area is damaged, not too large (the SVG handler would still draw one
+    // at a size of its own).
+    if (!check.fullSize.isValid() || check.fullSize.isEmpty()) {
+        check.verdict = HeaderCheck::Damaged;
+        return check;
+    }
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const QSize scaled = box.isEmpty() ? fitInPixels(check.fullSize, maxPixels) : fitInBox(check.fullSize, box);
+        if (scaled != check.fullSize) {
+            reader.setScaledSize(scaled);
+            check.decodeSize = scaled;
+        }
+    }
+    // Raster handlers may decode at full size before they scale, so the full size counts too;
+    // drawings are drawn at the asked size only.
+    const bool vector = check.format == "svg";
+    const QSize limited = vector ? check.decodeSize : check.fullSize;
+    if (exceedsDecodeLimit(limited.width(), limited.height())) {
+        check.verdict = HeaderCheck::TooLarge;
+        return check;
+    }
+    // A header stating more than its data can hold is refused before the picture is allocated.
+    if (!pixelDataFits(reader.device(), check.format, check.fullSize)) {
+        check.verdict = HeaderCheck::Damaged;
+        return check;
+    }
+    // Qt keeps 16-bit PNG samples in 64-bit pixels.
+    QByteArray head;
+    if (QIODevice* device = reader.device(); device && !device->isSequential()) {
+        const qint64 saved = device->pos();
+        if (device->seek(0))
+            head = device->peek(25);
+        device->seek(saved);
+    }
+    const quint64 wide = check.format == "png" && head.size() == 25 && uchar(head.at(24)) == 16 ? 2 : 1;
+    check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize) * wide;
+    if (!vector && check.decodeSize != check.fullSize)
+        check.cost += DecodeBudget::pictureBytes(check.fullSize) * wide;
+    check.verdict = HeaderCheck::Decodable;
+    return check;
 }
 
 bool EndAwareFile::seek(qint64 offset)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QByteArray>
 #include <QSize>
 
 class QImageReader;
@@ -34,6 +35,38 @@ QSize reportedSize(QImageReader& reader);
 
 // reportedSize for a file whose stated lengths fit; invalid for any other.
 QSize readerSize(QImageReader& reader);
+
+// Whether a reader's format name (any case) is one of the formats the program decodes: those of
+// its format table. Qt's plug-ins read more (MNG, icons, PNM...), some of them without a size
+// option or a bound on what they allocate.
+bool isDecodedFormat(const QByteArray& format);
+
+// What one pass over a picture's header says before anything is decoded: whether the reader may
+// decode it, the size its decoder allocates and what the decode will cost.
+struct HeaderCheck {
+    enum Verdict { Decodable, NotAPicture, Damaged, TooLarge };
+    Verdict verdict = NotAPicture;
+    // The reader's format in lower case; empty when nothing reads the file.
+    QByteArray format;
+    // The picture the decoder allocates (a GIF's logical screen, a WebP's canvas); invalid
+    // when the header does not tell.
+    QSize fullSize;
+    // What is decoded: the full size, or the scaled size set on the reader.
+    QSize decodeSize;
+    // Bytes the decode allocates at most: the full picture, the scaled copy and the rasters a
+    // drawing holds. Known only for a decodable picture.
+    quint64 cost = 0;
+    // The error text key of a refusal ("image/unknownformat", "image/decodefailed",
+    // "image/toolarge"); empty for a decodable picture.
+    const char* errorKey() const;
+};
+
+// The header pass of every picture read through Qt's readers: the format must be one of the
+// format table's, its stated lengths must fit, its canvas must be known before decoding, within
+// the decode limit and filled by its data (pixelDataFits). When box is not empty the picture is
+// decoded into it, else within maxPixels (0: no limit); a reader that scales itself is set to
+// that size. The device's position is kept.
+HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixels);
 
 // A file that, once a read has met its end, answers further reads with nothing until it is
 // sought again, instead of asking the system each time. Qt's JPEG plugin refills its input

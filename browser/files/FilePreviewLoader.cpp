@@ -154,15 +154,6 @@ QString entryText(QIODevice* device, qint64 base, const TiffEntry& e)
     return QString::fromUtf8(bytes).trimmed();
 }
 
-// What a decode takes from the listing's budget: the stated picture at 32 bits a pixel; where no
-// size is stated, as much as the largest picture a decoder allocates (within the budget).
-quint64 decodeCost(const QSize& size)
-{
-    if (size.isValid() && !size.isEmpty())
-        return IMG::DecodeBudget::pictureBytes(size);
-    return qMin(IMG::MaxDecodePixels * 4, IMG::DecodeBudget::shared().capacity());
-}
-
 QImage placeholder()
 {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -218,10 +209,8 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
     m_latitude = 0.0f;
     m_longitude = 0.0f;
     m_exifSegmentSeen = false;
-    m_thumbOffset = -1;
-    m_thumbLength = 0;
-    m_usedEmbedded = false;
     m_frameSize = QSize();
+    m_progressive = false;
     // Every road below opens the file: a FIFO would block the worker for good and a device
     // never ends.
     RegularFile::Refusal why = RegularFile::Refusal::None;
@@ -319,37 +308,27 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                 device = &memory;
         }
         readJpegSegments(device);
-        const QImage embedded = embeddedThumbnail(device);
         if (!device->seek(0)) {
             memory.close();
             if (mapped)
                 file.unmap(mapped);
             return;
         }
-        if (!embedded.isNull()) {
-            // The camera's own thumbnail saves decoding the picture; the full size still comes
-            // from the picture's header.
-            if (m_frameSize.isValid() && !m_frameSize.isEmpty()) {
-                m_image = embedded;
-                m_size = m_frameSize;
-                m_usedEmbedded = true;
-            }
-        }
-        if (!m_usedEmbedded) {
-            QSize full(0, 0);
-            QImage picture;
-            IMG::JpegReadInfo info;
-            // The frame header's size is what the decoder's buffers follow; a file without one
-            // fails in its header.
-            const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(),
-                                               m_frameSize.isValid() ? decodeCost(m_frameSize) : 0);
-            // A damaged picture gets no preview, so the list shows the file as broken instead
-            // of filler rows that look like part of the photo.
-            if (hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info)
-                && !info.damaged)
-                m_image = picture;
-            m_size = full;
-        }
+        // The picture itself, at the scale the budget allows (the decoder's own scaling): a
+        // camera's thumbnail may show another crop or an older edit. The frame header's size is
+        // what the decoder's buffers follow; without one the cost is unknown and nothing is
+        // decoded.
+        QSize full(0, 0);
+        QImage picture;
+        IMG::JpegReadInfo info;
+        const quint64 cost = jpegDecodeCost(maxPixels);
+        const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), cost);
+        // A damaged picture gets no preview, so the list shows the file as broken instead
+        // of filler rows that look like part of the photo.
+        if (cost > 0 && hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info)
+            && !info.damaged)
+            m_image = picture;
+        m_size = full;
         memory.close();
         if (mapped)
             file.unmap(mapped);
@@ -379,40 +358,21 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             m_image = placeholder();
             m_previewState = 1;
         } else {
-            QImageReader reader(&file);
+            QImageReader reader(&file, QByteArray());
             reader.setDecideFormatFromContent(true);
             reader.setQuality(100);
             QImage picture;
-            if (reader.supportsOption(QImageIOHandler::Size)) {
-                // A damaged PNG or icon must not be read at all: their readers allocate the
-                // lengths they state; nor a header whose data cannot hold its picture.
-                quint64 inside = 0;
-                const bool lengthsFit = IMG::statedLengthsFit(reader, &inside);
-                const QSize full = lengthsFit ? IMG::reportedSize(reader) : QSize();
-                const QByteArray format = IMG::readerFormat(reader).toLower();
-                m_size = full;
-                QSize decoded = full;
-                if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
-                    && qint64(full.width()) * full.height() > qint64(maxPixels)) {
-                    decoded = budgetSize(full, maxPixels);
-                    reader.setScaledSize(decoded);
-                }
-                // Raster readers decode at full size before they scale; drawings at the asked one.
-                const bool vector = format == "svg" || format == "svgz";
-                const QSize cost = vector || !full.isValid() ? decoded : full;
-                const bool fits = lengthsFit && IMG::pixelDataFits(&file, format, full)
-                    && (!cost.isValid() || !IMG::exceedsDecodeLimit(cost.width(), cost.height()));
-                if (fits) {
-                    // A drawing's handler decodes the rasters inside it too, at their stated sizes.
-                    const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(cost) + inside);
-                    if (hold.granted())
-                        picture = reader.read();
-                }
-            } else {
-                const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), decodeCost(QSize()));
-                if (hold.granted())
+            // The reader's own header pass: only pictures of the format table whose canvas is
+            // known and filled by their data are decoded, each charged what it allocates.
+            const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), maxPixels);
+            m_size = check.fullSize.isValid() ? check.fullSize : QSize(0, 0);
+            bool read = false;
+            if (check.verdict == IMG::HeaderCheck::Decodable) {
+                const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), check.cost);
+                if (hold.granted()) {
                     picture = reader.read();
-                m_size = picture.size();
+                    read = !picture.isNull();
+                }
             }
             if (!picture.isNull() && maxPixels != 0
                 && qint64(picture.width()) * picture.height() > qint64(maxPixels)) {
@@ -421,7 +381,8 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                                          Qt::SmoothTransformation);
             }
             m_image = picture;
-            m_imageCount = qMax(1, reader.imageCount());
+            // A file the reader refused has no frames to count (nor a badge to play them).
+            m_imageCount = read ? qMax(1, reader.imageCount()) : 1;
         }
     }
     file.close();
@@ -429,24 +390,19 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         m_size.transpose();
 }
 
-QImage FilePreviewLoader::embeddedThumbnail(QIODevice* device) const
+// What decoding the JPEG takes from the listing's budget: the picture at the decoder's scale and,
+// for a frame of several scans, the coefficients of the whole picture it keeps (as far as the
+// decoder's cap on its working memory). 0, unknown, without a frame header.
+quint64 FilePreviewLoader::jpegDecodeCost(uint maxPixels) const
 {
-    if (m_thumbOffset < 0 || m_thumbLength <= 0 || m_thumbLength > 1048576)
-        return QImage();
-    QByteArray bytes;
-    if (!readAt(device, m_thumbOffset, m_thumbLength, &bytes))
-        return QImage();
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QSize full;
-    QImage thumb;
-    if (!IMG::readJpeg(&buffer, QSize(), defaultMaxPixels(), &full, &thumb, 1) || thumb.isNull())
-        return QImage();
-    // Large enough: at least half the sides of a full-budget preview.
-    if (qint64(thumb.width()) * thumb.height() < qint64(defaultMaxPixels() / 4))
-        return QImage();
-    return thumb;
+    if (!m_frameSize.isValid() || m_frameSize.isEmpty())
+        return 0;
+    const quint64 d = IMG::jpegScaleDenominator(m_frameSize, QSize(), maxPixels);
+    const quint64 w = quint64(m_frameSize.width()), h = quint64(m_frameSize.height());
+    const quint64 picture = (w + d - 1) / d * ((h + d - 1) / d) * 4;
+    // Three components of 64 16-bit coefficients for each 8 x 8 block.
+    const quint64 coefficients = m_progressive ? qMin(w * h * 6, IMG::MaxDecoderWorkMemory) : 0;
+    return picture + coefficients;
 }
 
 void FilePreviewLoader::readTiff(QIODevice* device, bool embeddedBlocks)
@@ -658,38 +614,6 @@ void FilePreviewLoader::readJpegSegments(QIODevice* device)
                     readTiff(device, false);
                     m_hasMetadata = true;
                 }
-                // The embedded thumbnail: JPEGInterchangeFormat(Length) of the second directory.
-                const char* t = payload.constData() + 6;
-                const qint64 tl = payload.size() - 6;
-                if (tl >= 8 && isTiffHeader(payload.mid(6, 4))) {
-                    const bool little = t[0] == 'I';
-                    const quint32 ifd0 = u32(t + 4, little);
-                    if (ifd0 >= 8 && quint64(ifd0) + 2 <= quint64(tl)) {
-                        const int n = u16(t + ifd0, little);
-                        const quint64 next = quint64(ifd0) + 2 + quint64(n) * 12;
-                        if (next + 4 <= quint64(tl)) {
-                            const quint32 ifd1 = u32(t + next, little);
-                            if (ifd1 >= 8 && quint64(ifd1) + 2 <= quint64(tl)) {
-                                const int n1 = u16(t + ifd1, little);
-                                qint64 off = -1, len = 0;
-                                for (int i = 0; i < n1; ++i) {
-                                    const quint64 p = quint64(ifd1) + 2 + quint64(i) * 12;
-                                    if (p + 12 > quint64(tl))
-                                        break;
-                                    const quint16 tag = u16(t + p, little);
-                                    if (tag == 513)
-                                        off = u32(t + p + 8, little);
-                                    else if (tag == 514)
-                                        len = u32(t + p + 8, little);
-                                }
-                                if (off > 0 && len > 0 && off + len <= tl) {
-                                    m_thumbOffset = payloadPos + 6 + off;
-                                    m_thumbLength = len;
-                                }
-                            }
-                        }
-                    }
-                }
             } else if (payload.size() > 29 && payload.startsWith(xmpId)) {
                 readXmp(payload.mid(29));
                 m_hasMetadata = true;
@@ -702,8 +626,10 @@ void FilePreviewLoader::readJpegSegments(QIODevice* device)
                 resources.append(payload.mid(14));
         } else if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
             const QByteArray frame = device->read(qMin<qint64>(payloadLength, 5));
-            if (frame.size() == 5)
+            if (frame.size() == 5) {
                 m_frameSize = QSize(u16(frame.constData() + 3, false), u16(frame.constData() + 1, false));
+                m_progressive = (m & 3) == 2;
+            }
         } else if (m == 0xFE) {
             const QByteArray payload = device->read(payloadLength);
             if (payload.size() < payloadLength)

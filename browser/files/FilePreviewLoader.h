@@ -37,9 +37,6 @@ public:
     float latitude() const { return m_latitude; }
     float longitude() const { return m_longitude; }
 
-    // Whether the preview came from the JPEG's embedded Exif thumbnail.
-    bool usedEmbeddedThumbnail() const { return m_usedEmbedded; }
-
     // Helpers with no state of their own (public for the tests).
     static QByteArray decodeRawProfile(const QByteArray& text);
     static bool inflateBytes(const QByteArray& input, QByteArray* output);
@@ -58,7 +55,7 @@ private:
     void readWebpChunks(QIODevice* device);
     void readXmp(const QByteArray& bytes);
     void readTiffBytes(const QByteArray& bytes);
-    QImage embeddedThumbnail(QIODevice* device) const;
+    quint64 jpegDecodeCost(uint maxPixels) const;
 
     int m_fileType = 0;
     QImage m_image;
@@ -79,10 +76,7 @@ private:
     float m_latitude = 0.0f;
     float m_longitude = 0.0f;
 
-    // The embedded JPEG thumbnail of the Exif block (absolute file offset and length).
     bool m_exifSegmentSeen = false;
-    qint64 m_thumbOffset = -1;
-    qint64 m_thumbLength = 0;
-    bool m_usedEmbedded = false;
-    QSize m_frameSize; // from the JPEG frame header
+    QSize m_frameSize;          // from the JPEG frame header
+    bool m_progressive = false; // the frame is coded in several scans
 };

@@ -23,6 +23,7 @@
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/scene/EditorImageItem.h"
+#include "image/ImageFormat.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,7 +35,6 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -313,12 +313,8 @@ QString EditorObjectImagePropFrame::lastStateKey(const QString& groupName)
 
 QString EditorObjectImagePropFrame::fileFilter()
 {
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    patterns << QStringLiteral("*.wmf") << QStringLiteral("*.emf");
-    patterns.removeDuplicates();
-    return tr("object/image") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    // The formats the picture reader decodes, and the metafiles drawn as vectors.
+    return IMG::imageFileFilter(IMG::supportedFormats(false), {QStringLiteral("wmf"), QStringLiteral("emf")});
 }
 
 QString EditorObjectImagePropFrame::startFolder() const

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!loader.hasMetadata());
     }
 
-    void jpegScaledDecodeAndEmbeddedThumbnail()
+    void jpegScaledDecode()
     {
         QImage big(4000, 3000, QImage::Format_RGB32);
         big.fill(QColor(200, 30, 30));
@@ -212,24 +212,34 @@ private slots:
         QCOMPARE(plain.size(), QSize(4000, 3000));
         QVERIFY(qint64(plain.image().width()) * plain.image().height() <= 262144);
         QVERIFY(plain.image().width() >= 580);
-        QVERIFY(!plain.usedEmbeddedThumbnail());
+    }
 
+    // The preview is the picture itself, decoded within the budget, never the camera's embedded
+    // thumbnail (which may show another crop or an older edit).
+    void jpegPreviewIsThePictureNotItsEmbeddedThumbnail_data()
+    {
+        QTest::addColumn<QSize>("thumbSize");
+        QTest::newRow("thumbnail of 320 x 240") << QSize(320, 240);
+        QTest::newRow("thumbnail of 160 x 120") << QSize(160, 120);
+    }
+    void jpegPreviewIsThePictureNotItsEmbeddedThumbnail()
+    {
+        QFETCH(QSize, thumbSize);
+        QImage green(1200, 800, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        QImage red(thumbSize, QImage::Format_RGB32);
+        red.fill(QColor(250, 0, 0));
         Tiff t;
-        QImage thumb(320, 240, QImage::Format_RGB32);
-        thumb.fill(QColor(0, 0, 250));
         t.ifd0 << Tiff::ascii(271, "Cam");
-        t.thumbnail = jpegBytes(thumb, 80);
-        FilePreviewLoader withThumb(write("t.jpg", jpegWith(big, {exifSegment(t.build())})));
-        QVERIFY(withThumb.usedEmbeddedThumbnail());
-        QCOMPARE(withThumb.size(), QSize(4000, 3000));
-        QCOMPARE(withThumb.image().size(), QSize(320, 240));
-        QVERIFY(qBlue(withThumb.image().pixel(10, 10)) > 200);
-
-        Tiff small;
-        small.thumbnail = jpegBytes(picture(160, 120), 80);
-        FilePreviewLoader tooSmall(write("ts.jpg", jpegWith(big, {exifSegment(small.build())})));
-        QVERIFY(!tooSmall.usedEmbeddedThumbnail());
-        QVERIFY(tooSmall.image().width() > 160);
+        t.thumbnail = jpegBytes(red, 80);
+        FilePreviewLoader loader(write("t.jpg", jpegWith(green, {exifSegment(t.build())})));
+        QCOMPARE(loader.size(), QSize(1200, 800));
+        QCOMPARE(loader.make(), QString("Cam"));
+        const QImage preview = loader.image();
+        QVERIFY(qint64(preview.width()) * preview.height() <= 262144);
+        QCOMPARE(preview.width() * 2, preview.height() * 3);
+        const QRgb centre = preview.pixel(preview.width() / 2, preview.height() / 2);
+        QVERIFY2(qGreen(centre) > 150 && qRed(centre) < 60, qPrintable(QString::number(centre, 16)));
     }
 
     // Directory offsets near 4 GB must not wrap past the bounds checks of the thumbnail walk.
@@ -256,7 +266,6 @@ private slots:
                               + QByteArray(16, '\0');
         FilePreviewLoader loader(write("wrap.jpg", jpegWith(picture(8, 8), {exifSegment(tiff)})));
         QCOMPARE(loader.image().size(), QSize(8, 8));
-        QVERIFY(!loader.usedEmbeddedThumbnail());
     }
 
     void pngTextChunks()

@@ -195,6 +195,44 @@ private slots:
         QCOMPARE(photos, 3);
     }
 
+    // Sixteen copies each of files whose decoders would allocate far more than their data fills
+    // (an MNG stating 23000 x 23000 under two names, an animated WebP whose 16384 x 16384 canvas
+    // holds one pixel, GIFs whose screen holds two far pixels or a frame of no area) list beside
+    // photos within a gigabyte: each is refused before its decoder runs, none is counted as
+    // frames, and every photo is stored.
+    void hostileFilesListWithinMemory()
+    {
+        const QString kept = TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/";
+        QTemporaryDir store, folder;
+        const QStringList names = {"mng-23000-stated-in-109-bytes:mng", "mng-23000-stated-in-109-bytes:png",
+                                   "webp-canvas-16384-over-one-pixel:webp", "gif-16383-frames-at-far-corners:gif",
+                                   "gif-16383-frame-of-no-area:gif"};
+        for (const QString& entry : names) {
+            const QString name = entry.section(':', 0, 0), suffix = entry.section(':', 1);
+            QFile source(kept + name);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QVERIFY(writeCopies(folder, name + "-%1." + suffix, source.readAll(), 16));
+        }
+        for (int i = 0; i < 12; ++i)
+            picture(folder.filePath(QString("photo%1.jpg").arg(i)), QSize(600, 400));
+        ThumbnailDatabase db(store.path());
+        const QList<FileItem> items = listWithinAGigabyte(
+            db, folder.path(), QStringList() << "*.mng" << "*.png" << "*.webp" << "*.gif" << "*.jpg", 8);
+        QCOMPARE(items.size(), 5 * 16 + 12);
+        int photos = 0;
+        for (const FileItem& item : items) {
+            if (item.fileName.startsWith("photo")) {
+                ++photos;
+                QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
+                QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
+            } else {
+                QVERIFY2(item.thumbnailSize == 0, qPrintable(item.fileName));
+                QCOMPARE(item.imageCount, 1);
+            }
+        }
+        QCOMPARE(photos, 12);
+    }
+
     // The workers take each picture's stated bytes from one budget before they decode: however
     // many run, no more than the budget is held at once, and a picture larger than the whole
     // budget is refused while the others are listed.

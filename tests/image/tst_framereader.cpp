@@ -317,7 +317,8 @@ void TestFrameReader::iconEntryPastTheEnd()
         QCOMPARE(reader.frameCount(), 1);
         QCOMPARE(reader.frame(0).isNull(), !fits);
         QCOMPARE(reader.frame(0).isNull(), !fits);
-        QCOMPARE(IMG::Image(m_dir.filePath(name + ".ico")).isNull(), !fits);
+        // Icons are no format of the picture reader's table: it refuses them whole or not.
+        QVERIFY(IMG::Image(m_dir.filePath(name + ".ico")).isNull());
     }
 }
 

@@ -606,17 +606,6 @@ private slots:
         QTest::newRow("bmp without its last row") << bmp.left(bmp.size() - 48) << true;
         QTest::newRow("bmp whole") << bmp << false;
         QTest::newRow("rle bmp 16000 x 16000 ending at once") << rleBmp(16000) << true;
-        QTest::newRow("ppm 9000 x 9000 over 12 pixels") << "P6\n9000 9000\n255\n" + QByteArray(36, 'x') << true;
-        QTest::newRow("pgm of 16-bit samples, half of them") << "P5\n4 3\n65535\n" + QByteArray(12, 'x') << true;
-        QTest::newRow("ascii pbm 4000 x 4000 header") << QByteArray("P1\n4000 4000\n0 1 0 1\n") << true;
-        QTest::newRow("ppm whole") << "P6\n4 3\n255\n" + QByteArray(36, 'x') << false;
-        QTest::newRow("xpm 9000 x 9000 over one row")
-            << QByteArray("/* XPM */\nstatic char *x[] = {\n\"9000 9000 1 1\",\n\"a c #ff0000\",\n\"aaaa\"};\n") << true;
-        QTest::newRow("xpm whole")
-            << QByteArray("/* XPM */\nstatic char *x[] = {\n\"4 2 1 1\",\n\"a c #ff0000\",\n\"aaaa\",\n\"aaaa\"};\n") << false;
-        QTest::newRow("wbmp whole") << QByteArray("\x00\x00\x04\x03\xF0\xF0\xF0", 7) << false;
-        QTest::newRow("xbm 8000 x 8000 header")
-            << QByteArray("#define x_width 8000\n#define x_height 8000\nstatic char x_bits[] = {0x0f};\n") << true;
         QTest::newRow("png 8000 x 8000 over 9 bytes of data") << pngHeaderOnly(8000, 8000) << true;
         QTest::newRow("jpeg 8000 x 8000 over a 16 x 16 scan") << jpegStating(8000, 8000) << true;
         QTest::newRow("jpeg 64 x 64 over a 16 x 16 scan") << jpegStating(64, 64) << false;
@@ -625,6 +614,18 @@ private slots:
                                                               << true;
         QTest::newRow("gif 16383 x 16383 screen over one pixel")
             << keptInput("image_file", "gif-16383-screen-over-one-pixel") << true;
+        // The screen is allocated whatever the frames: two pixels at its corners span it, and a
+        // frame of no area holds nothing.
+        QTest::newRow("gif 16383 x 16383 frames at far corners")
+            << keptInput("image_file", "gif-16383-frames-at-far-corners") << true;
+        QTest::newRow("gif 16383 x 16383 frame of no area") << keptInput("image_file", "gif-16383-frame-of-no-area")
+                                                             << true;
+        // An animation is decoded into its canvas, whatever the size of its frames.
+        QTest::newRow("webp canvas 16384 x 16384 over one pixel")
+            << keptInput("image_file", "webp-canvas-16384-over-one-pixel") << true;
+        QTest::newRow("webp whole") << encodeWithQt(gradient(40, 30), "WEBP") << false;
+        QTest::newRow("svg holding the webp canvas over one pixel")
+            << svgHolding(keptInput("image_file", "webp-canvas-16384-over-one-pixel"), "image/webp") << true;
         QVERIFY(writeAnimatedGif(file("whole.gif"), 3));
         const QByteArray gif = readBack(file("whole.gif"));
         QTest::newRow("gif whole") << gif << false;
@@ -668,6 +669,51 @@ private slots:
         } else {
             QVERIFY(!fromData.isNull());
         }
+    }
+
+    // Only the formats of the format table are decoded, told by their content whatever the name:
+    // Qt's other plug-ins read more (MNG, icons, PNM, XPM...), and the MNG one decodes a canvas
+    // of the size its header states, with no size option to check it by.
+    void onlyFormatsOfTheTableAreDecoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray mng = keptInput("image_file", "mng-23000-stated-in-109-bytes");
+        QCOMPARE(mng.size(), 109);
+        QTest::newRow("mng stating 23000 x 23000 as .mng") << "hostile.mng" << mng;
+        QTest::newRow("mng stating 23000 x 23000 as .png") << "hostile.png" << mng;
+        QTest::newRow("mng stating 23000 x 23000 as .gif") << "hostile.gif" << mng;
+        QTest::newRow("ppm 9000 x 9000 over 12 pixels") << "a.ppm" << "P6\n9000 9000\n255\n" + QByteArray(36, 'x');
+        QTest::newRow("ppm whole") << "a.ppm" << "P6\n4 3\n255\n" + QByteArray(36, 'x');
+        QTest::newRow("ascii pbm 4000 x 4000 header") << "a.pbm" << QByteArray("P1\n4000 4000\n0 1 0 1\n");
+        QTest::newRow("xpm whole")
+            << "a.xpm"
+            << QByteArray("/* XPM */\nstatic char *x[] = {\n\"4 2 1 1\",\n\"a c #ff0000\",\n\"aaaa\",\n\"aaaa\"};\n");
+        QTest::newRow("xbm 8000 x 8000 header")
+            << "a.xbm" << QByteArray("#define x_width 8000\n#define x_height 8000\nstatic char x_bits[] = {0x0f};\n");
+        QTest::newRow("icon whole named .png") << "icon.png" << encodeWithQt(gradient(16, 16), "ICO");
+    }
+    void onlyFormatsOfTheTableAreDecoded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file(name), data));
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        IMG::Image fromFile;
+        QVERIFY(!fromFile.load(file(name), QSize(), 0));
+        IMG::Image fromData;
+        QVERIFY(!fromData.loadFromData(data, 0u, 0));
+        const QSize size = IMG::imageSize(file(name));
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
+        QCOMPARE(fromFile.errorText(), QString("image/unknownformat"));
+        QCOMPARE(fromData.errorText(), QString("image/unknownformat"));
+        QVERIFY(fromFile.format.isEmpty());
+        QVERIFY(fromData.isNull());
+        QVERIFY(!size.isValid());
     }
 
     // The bound asked directly: a TGA is read by its name only (by content its header passes for

@@ -156,7 +156,7 @@ QMap<QString, Reader> readers(const QString& scratch)
     r["picture size"] = {"q.png", IMG::MaxPictureFileBytes, png,
                          [](const QString& p) { return IMG::imageSize(p) == QSize(2, 2); }};
     r["file list preview"] = {"v.png", IMG::MaxPictureFileBytes, png,
-                              [](const QString& p) { return FilePreviewLoader(p).size() == QSize(2, 2); }};
+                              [](const QString& p) { return FilePreviewLoader(p).size() == QSize(2, 2); }, true};
     r["layer picture"] = {"layer.png", IMG::MaxPictureFileBytes, png,
                           [](const QString& p) { return !readLayerPicture(p).isNull(); }};
     // A project's bytes end in the archive's directory: one past the cap reads as no archive
@@ -192,7 +192,25 @@ QMap<QString, Reader> readers(const QString& scratch)
 }
 
 const char* const Kinds[] = {"plain file", "FIFO", "folder", "link to /dev/zero", "past the cap",
-                             "header over no data"};
+                             "header over no data", "missing beside FIFOs", "MNG stating 23000 x 23000",
+                             "WebP canvas over one pixel", "GIF frames at far corners", "GIF frame of no area"};
+
+// Files a picture's decoder would allocate far more for than they hold: the kept input of each
+// hostile kind (its header is checked before anything is allocated).
+const char* hostileInput(const QString& kind)
+{
+    if (kind == "header over no data")
+        return "image_bytes/top-down-bmp-at-the-pixel-limit";
+    if (kind == "MNG stating 23000 x 23000")
+        return "image_file/mng-23000-stated-in-109-bytes";
+    if (kind == "WebP canvas over one pixel")
+        return "image_file/webp-canvas-16384-over-one-pixel";
+    if (kind == "GIF frames at far corners")
+        return "image_file/gif-16383-frames-at-far-corners";
+    if (kind == "GIF frame of no area")
+        return "image_file/gif-16383-frame-of-no-area";
+    return nullptr;
+}
 
 } // namespace
 
@@ -214,7 +232,7 @@ void TestOddFiles::readersRefuseOddFiles_data()
         for (const char* kind : Kinds) {
             if ((!it->good && (qstrcmp(kind, "plain file") == 0 || qstrcmp(kind, "past the cap") == 0))
                 || (it->cap == 0 && qstrcmp(kind, "past the cap") == 0)
-                || (!it->decodes && qstrcmp(kind, "header over no data") == 0))
+                || (!it->decodes && hostileInput(QString::fromLatin1(kind))))
                 continue;
             QTest::addRow("%s: %s", qPrintable(it.key()), kind) << it.key() << QString::fromLatin1(kind);
         }
@@ -239,12 +257,18 @@ void TestOddFiles::readersRefuseOddFiles()
         if (kind == "past the cap")
             QVERIFY(file.resize(r.cap + 1));
         file.close();
-    } else if (kind == "header over no data") {
-        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_bytes/top-down-bmp-at-the-pixel-limit");
+    } else if (const char* input = hostileInput(kind)) {
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/" + input);
         QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray bytes = kept.readAll();
+        QVERIFY(!bytes.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(kept.readAll()), qint64(39));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    } else if (kind == "missing beside FIFOs") {
+        // Given a missing name, Qt's reader would try it with each format's suffix added.
+        for (const char* suffix : {"bmp", "png", "jpg", "jpeg", "gif", "tif", "webp", "svg", "ico", "mng"})
+            QCOMPARE(::mkfifo(QFile::encodeName(path + '.' + suffix).constData(), 0600), 0);
     } else if (kind == "FIFO") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "folder") {
@@ -254,7 +278,8 @@ void TestOddFiles::readersRefuseOddFiles()
     }
 
     const bool measured = TestSupport::resetPeakMemory();
-    QVERIFY(measured || kind != "header over no data");
+    const bool hostile = hostileInput(kind) != nullptr;
+    QVERIFY(measured || !hostile);
     const qint64 before = TestSupport::residentMemory();
     // On a thread of its own, waited for a bounded time: a reader that blocks on the FIFO or
     // reads "/dev/zero" on never returns, and the run stops here with the row's name.
@@ -267,7 +292,7 @@ void TestOddFiles::readersRefuseOddFiles()
         std::_Exit(1);
     }
     QCOMPARE(done.get(), kind == "plain file");
-    if (kind == "header over no data")
+    if (hostile)
         QVERIFY2(TestSupport::peakMemory() - before < (qint64(256) << 20),
                  qPrintable(QString("peak grew by %1 bytes").arg(TestSupport::peakMemory() - before)));
 }

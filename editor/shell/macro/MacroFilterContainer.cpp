@@ -492,13 +492,17 @@ bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& 
         *wrong = path;
         return false;
     }
+    // A page may keep a slash in a key of its own ("hdr/drago"): the longest key that is there.
     QVariantMap map = value->toMap();
-    const auto it = map.find(parts.at(depth));
-    if (it == map.end())
+    for (int end = parts.size(); end > depth; --end) {
+        const auto it = map.find(parts.mid(depth, end - depth).join(QLatin1Char('/')));
+        if (it == map.end())
+            continue;
+        if (!limitAt(&it.value(), parts, end, range, wrong))
+            return false;
+        *value = map;
         return true;
-    if (!limitAt(&it.value(), parts, depth + 1, range, wrong))
-        return false;
-    *value = map;
+    }
     return true;
 }
 

@@ -22,7 +22,12 @@
 #include "common/widgets/CoSliderBox.h"
 
 #include <QComboBox>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QAbstractSlider>
+#include <functional>
 
 #include <QCheckBox>
 #include <QFrame>
@@ -148,16 +153,49 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
             }
         }
     };
-    const QList<CoSliderBox*> sliders = page->findChildren<CoSliderBox*>();
+    // Each control as its two ends and a way to set it: slider boxes, and spin boxes and
+    // sliders of their own.
+    struct Control {
+        double lowest, highest;
+        std::function<double()> value;
+        std::function<void(double)> set;
+    };
+    std::vector<Control> controls;
+    for (CoSliderBox* box : page->findChildren<CoSliderBox*>())
+        controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
+                            [box](double v) { box->setValue(v); }});
+    const auto ownControl = [](const QWidget* widget) {
+        for (const QObject* up = widget->parent(); up; up = up->parent()) {
+            if (qobject_cast<const CoSliderBox*>(up))
+                return false;
+        }
+        return true;
+    };
+    for (QSpinBox* box : page->findChildren<QSpinBox*>()) {
+        if (ownControl(box))
+            controls.push_back({double(box->minimum()), double(box->maximum()), [box]() { return double(box->value()); },
+                                [box](double v) { box->setValue(int(v)); }});
+    }
+    for (QDoubleSpinBox* box : page->findChildren<QDoubleSpinBox*>()) {
+        if (ownControl(box))
+            controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
+                                [box](double v) { box->setValue(v); }});
+    }
+    for (QAbstractSlider* slider : page->findChildren<QAbstractSlider*>()) {
+        if (ownControl(slider) && !qobject_cast<QScrollBar*>(slider))
+            controls.push_back({double(slider->minimum()), double(slider->maximum()),
+                                [slider]() { return double(slider->value()); },
+                                [slider](double v) { slider->setValue(int(v)); }});
+    }
     const auto moveSliders = [&]() {
-        for (CoSliderBox* slider : sliders) {
-            const double kept = slider->value();
+        for (const Control& control : controls) {
+            const double kept = control.value();
             const QMap<QString, QList<double>> before = numbersOf(page);
-            for (double end : {slider->minimum(), slider->maximum()}) {
-                slider->setValue(end);
+            for (double end : {control.lowest, control.highest}) {
+                control.set(end);
                 note(before, numbersOf(page));
             }
-            slider->setValue(kept);
+            control.set(kept);
         }
     };
     moveSliders();
@@ -175,6 +213,15 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
             moveSliders();
         }
         box->setCurrentIndex(kept);
+    }
+    for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
+        QAbstractButton* kept = button->group() ? button->group()->checkedButton() : nullptr;
+        const QMap<QString, QList<double>> before = numbersOf(page);
+        button->click();
+        note(before, numbersOf(page));
+        moveSliders();
+        if (kept)
+            kept->click();
     }
     return ranges;
 }
@@ -747,8 +794,14 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
             continue;
         ++probed;
         const QMap<QString, std::pair<double, double>> ranges = probedRanges(page.get());
+        const QStringList stored = numbersOf(page.get()).keys();
         page.reset();
         const QVariantMap table = catalogue->stepRanges(id);
+        // Every number the page stores is held to something, if only to being a number.
+        for (const QString& key : stored) {
+            if (!table.contains(key))
+                wrong << QStringLiteral("%1 %2: stored by the page, no range").arg(id, key);
+        }
         QStringList row;
         // Wider than the sliders only where the page stores more: the threshold's automatic -1
         // (a check box), the matte's margins, whose upper end follows the picture.

@@ -172,6 +172,22 @@ QVariantMap damaged(const QVariantMap& map, Damage damage)
     return out;
 }
 
+// The paths of the words in a step (a list on the way stands for each of its entries), as the
+// catalogue's ranges name them.
+void wordPaths(const QVariant& value, const QString& path, QStringList* out)
+{
+    if (value.type() == QVariant::String) {
+        out->append(path);
+    } else if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            wordPaths(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
+    } else if (value.type() == QVariant::List) {
+        for (const QVariant& entry : value.toList())
+            wordPaths(entry, path, out);
+    }
+}
+
 // Blank, one-coloured (transparent included) or a line: what a step must never leave.
 QString blankness(const QImage& image)
 {
@@ -655,6 +671,14 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
             if (results.size() + leftOut.size() != expected)
                 found << id + QStringLiteral(": %1 played and %2 left out of %3").arg(results.size()).arg(leftOut.size()).arg(expected);
             for (const EditorMacroPanel::StepResult& result : results) {
+                // A word where a number belongs is refused, never played as 0 or as nothing.
+                QStringList words;
+                wordPaths(result.action.parameters(), QString(), &words);
+                const QVariantMap ranges = catalogue->stepRanges(id);
+                for (const QString& path : qAsConst(words)) {
+                    if (ranges.contains(path))
+                        found << result.action.text() + QStringLiteral(": played with a word for ") + path;
+                }
                 const QString blank = blankness(result.image);
                 // Only a value past the range is played at the page's own end; a missing value,
                 // a NaN or a word never stands for one.

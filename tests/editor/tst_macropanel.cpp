@@ -41,6 +41,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -592,6 +593,9 @@ void TestMacroPanel::malformedSteps_data()
     QVariantMap cutWithLostShape = cutWithoutShape;
     cutWithLostShape["parameters"] = QVariantMap{{"type", 1}, {"distance", 10}, {"path", "/nowhere/lost-shape.svg"}};
     QTest::newRow("a cut naming a shape file that is gone is left out") << cutWithLostShape << 0 << QStringList{};
+    QVariantMap wordTurn{{"action", "Rotate"}, {"macroId", "BASIC_RotateLeft"}, {"id", "RotateLeft"},
+                         {"parameters", QVariantMap{{"angle", "left"}}}};
+    QTest::newRow("a turn with a word for its angle is left out") << wordTurn << 0 << QStringList{};
 }
 
 void TestMacroPanel::malformedSteps()
@@ -794,6 +798,30 @@ void TestMacroPanel::colorStepDamagedInItsFile()
         const double value = held.value(key).toDouble();
         QVERIFY2(value >= slider->minimum() && value <= slider->maximum(), qPrintable(key));
     }
+    // Every number as the page itself stores it with each slider and choice at that end.
+    panel->cancelButton()->click();
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    const bool top = Damage(damage) == Damage::Huge;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CoSliderBox* slider : sliders)
+            slider->setValue(top ? slider->maximum() : slider->minimum());
+    }
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->count() > 0 && box->itemData(0).type() == QVariant::Int)
+            box->setCurrentIndex(top ? box->count() - 1 : 0);
+    }
+    const QVariantMap own =
+        page->buildActionProperty(true).value("filterList").toList().first().toMap().value("parameters").toMap();
+    int compared = 0;
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        if (it.value().type() != QVariant::Int && it.value().type() != QVariant::Double)
+            continue;
+        QVERIFY2(held.value(it.key()).toDouble() == it.value().toDouble(),
+                 qPrintable(QStringLiteral("%1: %2, the page %3").arg(it.key(), held.value(it.key()).toString(),
+                                                                      it.value().toString())));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
 }
 
 // Three steps left out: each is named with its reason, whole, in a box that stays until it is

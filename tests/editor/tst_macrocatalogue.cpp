@@ -252,6 +252,8 @@ private slots:
     void storedStepsKeepThePhoto_data();
     void storedStepsKeepThePhoto();
     void everyStoredNumberIsHeldToItsControl();
+    void stepsAreHeldInListsAndNamedWhenWrong_data();
+    void stepsAreHeldInListsAndNamedWhenWrong();
 };
 
 void TestMacroCatalogue::builtOnceFromManyThreads()
@@ -839,6 +841,71 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
     QVERIFY(probed > 90);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariant>("held");
+    QTest::addColumn<QString>("refused");
+    const auto colour = [](const QVariantMap& values) {
+        return QVariantMap{{"filterList", QVariantList{QVariantMap{{"id", "Color"}, {"parameters", values}}}}};
+    };
+    QTest::newRow("a colour slider in its list") << "Color" << colour({{"brightness", 1000000}, {"hdr", false}})
+                                                 << "filterList/parameters/brightness" << QVariant(100) << QString();
+    QTest::newRow("a key with a slash beside its check box")
+            << "Color" << colour({{"hdr", true}, {"hdr/drago", -1000000}}) << "filterList/parameters/hdr/drago"
+            << QVariant(0) << QString();
+    QTest::newRow("the check box alone") << "Color" << colour({{"hdr", true}, {"contrast", 5}})
+                                         << "filterList/parameters/contrast" << QVariant(5) << QString();
+    QTest::newRow("a word in the list") << "BASIC_Color" << colour({{"saturation", "much"}}) << QString() << QVariant()
+                                        << "filterList/parameters/saturation";
+    QTest::newRow("a turn's word") << "BASIC_RotateLeft" << QVariantMap{{"angle", "left"}} << QString() << QVariant()
+                                   << "angle";
+    QTest::newRow("dehaze shadow") << "Dehaze" << QVariantMap{{"dehaze_shadow", 1000}} << "dehaze_shadow"
+                                   << QVariant(150) << QString();
+    QTest::newRow("highlight") << "HighlightShadow" << QVariantMap{{"highlightAlpha", 1000}} << "highlightAlpha"
+                               << QVariant(100) << QString();
+    QTest::newRow("a colour's 32 bits") << "WhiteBalance" << QVariantMap{{"color", 0xffff0000u}} << "color"
+                                        << QVariant(0xffff0000u) << QString();
+}
+
+// The Color step's sliders sit in a list; a page's own key may hold a slash; a colour is an
+// unsigned number; a word where a number belongs refuses the step by that number's name.
+void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QString, path);
+    QFETCH(QVariant, held);
+    QFETCH(QString, refused);
+    ActionProperty step(macroId, parameters);
+    step.setMacroId(macroId);
+    QString refusal;
+    const bool prepared = MacroFilterContainer::instance()->prepareStep(&step, &refusal);
+    if (!refused.isEmpty()) {
+        QVERIFY(!prepared);
+        QCOMPARE(refusal, CoLanguage::lookup("macro/notanumber").arg(refused));
+        return;
+    }
+    QVERIFY2(prepared, qPrintable(refusal));
+    QVariant value = step.parameters();
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (value.type() == QVariant::List)
+            value = value.toList().value(0);
+        const QVariantMap map = value.toMap();
+        // The rest of the path as one key where the page keeps it so.
+        const QString rest = parts.mid(i).join(QLatin1Char('/'));
+        if (map.contains(rest)) {
+            value = map.value(rest);
+            break;
+        }
+        value = map.value(parts.at(i));
+    }
+    QCOMPARE(value, held);
 }
 
 QTEST_MAIN(TestMacroCatalogue)

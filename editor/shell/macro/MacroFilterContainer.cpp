@@ -593,8 +593,8 @@ QVariant limited(const QVariant& value, double lowest, double highest)
 }
 
 // Holds every number at the path's parts under the value to the range: a list on the way
-// stands for each of its entries. False, with the part in *wrong, for a value of another form
-// (a word where a number or a map belongs): the step is refused rather than played as if the
+// stands for each of its entries. False, with the path in *wrong, for a value of another form
+// where the number belongs (a word, a map): the step is refused rather than played as if the
 // value were 0 or absent.
 bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& range, QString* wrong)
 {
@@ -607,25 +607,26 @@ bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& 
         *value = list;
         return true;
     }
-    const QString path = parts.mid(0, depth).join(QLatin1Char('/'));
     if (depth == parts.size()) {
         const QVariant held = limited(*value, range.lowest, range.highest);
         if (!held.isValid()) {
-            *wrong = path;
+            *wrong = parts.join(QLatin1Char('/'));
             return false;
         }
         *value = held;
         return true;
     }
-    if (value->type() != QVariant::Map) {
-        *wrong = path;
-        return false;
-    }
-    // A page may keep a slash in a key of its own ("hdr/drago"): the longest key that is there.
+    // Nothing of the kind to hold here: the number is not in the step.
+    if (value->type() != QVariant::Map)
+        return true;
+    // A page may keep a slash in a key of its own ("hdr/drago" beside the check box "hdr"): the
+    // longest key that is there, past any of a shorter one that holds no map or list.
     QVariantMap map = value->toMap();
     for (int end = parts.size(); end > depth; --end) {
         const auto it = map.find(parts.mid(depth, end - depth).join(QLatin1Char('/')));
         if (it == map.end())
+            continue;
+        if (end < parts.size() && it.value().type() != QVariant::Map && it.value().type() != QVariant::List)
             continue;
         if (!limitAt(&it.value(), parts, end, range, wrong))
             return false;

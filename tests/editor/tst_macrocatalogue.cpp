@@ -777,7 +777,8 @@ void TestMacroCatalogue::storedStepsKeepThePhoto()
 }
 
 // The ranges a stored step is held to are its page's: every number a page's sliders and
-// choices move has its row, at the controls' own ends, for every id of the catalogue.
+// choices move has its row, at the controls' own ends, for every id of the catalogue. With
+// DMX_PRINT_RANGES set the rows the pages give are printed, to write the table from.
 void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
 {
     MacroFilterContainer* catalogue = MacroFilterContainer::instance();
@@ -837,6 +838,10 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
     for (const auto& panel : panels) {
         const QVariantList kept = catalogue->stepRanges(QString::fromLatin1(panel.first)).value("angle").toList();
         QCOMPARE(kept, (QVariantList{panel.second->minimum(), panel.second->maximum()}));
+    }
+    for (const QString& id : ranged) {
+        if (!ids.contains(id))
+            missing << id + QStringLiteral(": a row for no id of the catalogue");
     }
     QVERIFY(probed > 90);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));

@@ -18,6 +18,16 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
+#include "editor/shell/panels/EditorRotatePanel.h"
+#include "common/widgets/CoSliderBox.h"
+
+#include <QComboBox>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QAbstractSlider>
+#include <functional>
 
 #include <QCheckBox>
 #include <QFrame>
@@ -86,6 +96,136 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
     return out;
 }
 
+
+// The numbers of a step as "path" -> values: a list on the way stands for each of its entries
+// (its index is no part of the path), as the catalogue's ranges name them.
+void numbersOf(const QVariant& value, const QString& path, QMap<QString, QList<double>>* out)
+{
+    switch (int(value.type())) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QMetaType::Float:
+        (*out)[path] << value.toDouble();
+        break;
+    case QVariant::Map: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            numbersOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
+        break;
+    }
+    case QVariant::List:
+        for (const QVariant& entry : value.toList())
+            numbersOf(entry, path, out);
+        break;
+    default:
+        break;
+    }
+}
+
+QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)
+{
+    QMap<QString, QList<double>> out;
+    numbersOf(page->buildActionProperty(false).parameters(), QString(), &out);
+    return out;
+}
+
+// What each control of a page stores at its two ends: every number of the built step that
+// follows a slider or a choice, with the lowest and highest value the page ever stores for
+// it. The sliders are moved under each entry of every choice, whose entries may change them.
+QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page)
+{
+    QMap<QString, std::pair<double, double>> ranges;
+    const auto note = [&ranges](const QMap<QString, QList<double>>& before, const QMap<QString, QList<double>>& after) {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (!before.contains(it.key()) || before.value(it.key()) == it.value())
+                continue;
+            for (const QList<double>* values : {&it.value(), &before.find(it.key()).value()}) {
+                for (double v : *values) {
+                    auto found = ranges.find(it.key());
+                    if (found == ranges.end())
+                        ranges.insert(it.key(), {v, v});
+                    else
+                        found.value() = {std::min(found->first, v), std::max(found->second, v)};
+                }
+            }
+        }
+    };
+    // Each control as its two ends and a way to set it: slider boxes, and spin boxes and
+    // sliders of their own.
+    struct Control {
+        double lowest, highest;
+        std::function<double()> value;
+        std::function<void(double)> set;
+    };
+    std::vector<Control> controls;
+    for (CoSliderBox* box : page->findChildren<CoSliderBox*>())
+        controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
+                            [box](double v) { box->setValue(v); }});
+    const auto ownControl = [](const QWidget* widget) {
+        for (const QObject* up = widget->parent(); up; up = up->parent()) {
+            if (qobject_cast<const CoSliderBox*>(up))
+                return false;
+        }
+        return true;
+    };
+    for (QSpinBox* box : page->findChildren<QSpinBox*>()) {
+        if (ownControl(box))
+            controls.push_back({double(box->minimum()), double(box->maximum()), [box]() { return double(box->value()); },
+                                [box](double v) { box->setValue(int(v)); }});
+    }
+    for (QDoubleSpinBox* box : page->findChildren<QDoubleSpinBox*>()) {
+        if (ownControl(box))
+            controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
+                                [box](double v) { box->setValue(v); }});
+    }
+    for (QAbstractSlider* slider : page->findChildren<QAbstractSlider*>()) {
+        if (ownControl(slider) && !qobject_cast<QScrollBar*>(slider))
+            controls.push_back({double(slider->minimum()), double(slider->maximum()),
+                                [slider]() { return double(slider->value()); },
+                                [slider](double v) { slider->setValue(int(v)); }});
+    }
+    const auto moveSliders = [&]() {
+        for (const Control& control : controls) {
+            const double kept = control.value();
+            const QMap<QString, QList<double>> before = numbersOf(page);
+            for (double end : {control.lowest, control.highest}) {
+                control.set(end);
+                note(before, numbersOf(page));
+            }
+            control.set(kept);
+        }
+    };
+    moveSliders();
+    QList<QComboBox*> choices;
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->count() > 1 && box->count() <= 16)
+            choices << box;
+    }
+    for (QComboBox* box : choices) {
+        const int kept = box->currentIndex();
+        const QMap<QString, QList<double>> before = numbersOf(page);
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            note(before, numbersOf(page));
+            moveSliders();
+        }
+        box->setCurrentIndex(kept);
+    }
+    for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
+        QAbstractButton* kept = button->group() ? button->group()->checkedButton() : nullptr;
+        const QMap<QString, QList<double>> before = numbersOf(page);
+        button->click();
+        note(before, numbersOf(page));
+        moveSliders();
+        if (kept)
+            kept->click();
+    }
+    return ranges;
+}
+
 } // namespace
 
 class TestMacroCatalogue : public QObject {
@@ -111,6 +251,9 @@ private slots:
     void fitBitmapImage();
     void storedStepsKeepThePhoto_data();
     void storedStepsKeepThePhoto();
+    void everyStoredNumberIsHeldToItsControl();
+    void stepsAreHeldInListsAndNamedWhenWrong_data();
+    void stepsAreHeldInListsAndNamedWhenWrong();
 };
 
 void TestMacroCatalogue::builtOnceFromManyThreads()
@@ -631,6 +774,143 @@ void TestMacroCatalogue::storedStepsKeepThePhoto()
     QDebug(&played) << step.parameters();
     QVERIFY2(TestSupport::distinctColours(result, 1) > 1, qPrintable(QString("%1: %2 x %3 of %4 from %5").arg(macroId).arg(result.width())
                                               .arg(result.height()).arg(result.pixel(0, 0), 8, 16).arg(played)));
+}
+
+// The ranges a stored step is held to are its page's: every number a page's sliders and
+// choices move has its row, at the controls' own ends, for every id of the catalogue. With
+// DMX_PRINT_RANGES set the rows the pages give are printed, to write the table from.
+void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    PageEditor editor(generatedPicture(96, 72, 5));
+    QStringList missing, wrong, rows;
+    const QStringList ids = catalogue->titleKeys().keys();
+    const QStringList ranged = catalogue->rangedIds();
+    int probed = 0;
+    for (const QString& id : ids) {
+        if (id.startsWith(QLatin1String("BASIC_")))
+            continue;
+        if (!ranged.contains(id))
+            missing << id + QStringLiteral(": no row");
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
+        if (!page)
+            continue;
+        ++probed;
+        const QMap<QString, std::pair<double, double>> ranges = probedRanges(page.get());
+        const QStringList stored = numbersOf(page.get()).keys();
+        page.reset();
+        const QVariantMap table = catalogue->stepRanges(id);
+        // Every number the page stores is held to something, if only to being a number.
+        for (const QString& key : stored) {
+            if (!table.contains(key))
+                wrong << QStringLiteral("%1 %2: stored by the page, no range").arg(id, key);
+        }
+        QStringList row;
+        // Wider than the sliders only where the page stores more: the threshold's automatic -1
+        // (a check box), the matte's margins, whose upper end follows the picture.
+        const auto same = [&id](double kept, double page, const QString& key, bool upper) {
+            const bool wider = (id == QLatin1String("Threshold") && key == QLatin1String("threshold") && !upper) ||
+                               (id == QLatin1String("Matte") && key.startsWith(QLatin1String("margin")) && upper);
+            if (wider && (upper ? kept >= page : kept <= page))
+                return true;
+            return std::abs(kept - page) <= 1e-6 * std::max(1.0, std::abs(page));
+        };
+        for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+            row << QStringLiteral("{\"%1\", %2, %3}").arg(it.key()).arg(it->first, 0, 'g', 10).arg(it->second, 0, 'g', 10);
+            const QVariantList kept = table.value(it.key()).toList();
+            if (kept.size() != 2)
+                wrong << QStringLiteral("%1 %2: no range (page %3..%4)").arg(id, it.key()).arg(it->first).arg(it->second);
+            else if (!same(kept.at(0).toDouble(), it->first, it.key(), false) ||
+                     !same(kept.at(1).toDouble(), it->second, it.key(), true))
+                wrong << QStringLiteral("%1 %2: %3..%4, the page %5..%6")
+                                 .arg(id, it.key()).arg(kept.at(0).toDouble()).arg(kept.at(1).toDouble())
+                                 .arg(it->first).arg(it->second);
+        }
+        rows << QStringLiteral("{\"%1\", {%2}},").arg(id, row.join(QStringLiteral(", ")));
+    }
+    if (qEnvironmentVariableIsSet("DMX_PRINT_RANGES"))
+        qInfo("%s", qPrintable(rows.join(QLatin1Char('\n'))));
+    // The panels' steps: the turn their angle boxes give.
+    QWidget host;
+    EditorRotatePanel rotate(&host, QMargins());
+    EditorStraightenPanel straighten(&host, QMargins());
+    const std::pair<const char*, CoSliderBox*> panels[] = {{"Rotate", rotate.angleBox()}, {"Straighten", straighten.angleBox()}};
+    for (const auto& panel : panels) {
+        const QVariantList kept = catalogue->stepRanges(QString::fromLatin1(panel.first)).value("angle").toList();
+        QCOMPARE(kept, (QVariantList{panel.second->minimum(), panel.second->maximum()}));
+    }
+    for (const QString& id : ranged) {
+        if (!ids.contains(id))
+            missing << id + QStringLiteral(": a row for no id of the catalogue");
+    }
+    QVERIFY(probed > 90);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariant>("held");
+    QTest::addColumn<QString>("refused");
+    const auto colour = [](const QVariantMap& values) {
+        return QVariantMap{{"filterList", QVariantList{QVariantMap{{"id", "Color"}, {"parameters", values}}}}};
+    };
+    QTest::newRow("a colour slider in its list") << "Color" << colour({{"brightness", 1000000}, {"hdr", false}})
+                                                 << "filterList/parameters/brightness" << QVariant(100) << QString();
+    QTest::newRow("a key with a slash beside its check box")
+            << "Color" << colour({{"hdr", true}, {"hdr/drago", -1000000}}) << "filterList/parameters/hdr/drago"
+            << QVariant(0) << QString();
+    QTest::newRow("the check box alone") << "Color" << colour({{"hdr", true}, {"contrast", 5}})
+                                         << "filterList/parameters/contrast" << QVariant(5) << QString();
+    QTest::newRow("a word in the list") << "BASIC_Color" << colour({{"saturation", "much"}}) << QString() << QVariant()
+                                        << "filterList/parameters/saturation";
+    QTest::newRow("a turn's word") << "BASIC_RotateLeft" << QVariantMap{{"angle", "left"}} << QString() << QVariant()
+                                   << "angle";
+    QTest::newRow("dehaze shadow") << "Dehaze" << QVariantMap{{"dehaze_shadow", 1000}} << "dehaze_shadow"
+                                   << QVariant(150) << QString();
+    QTest::newRow("highlight") << "HighlightShadow" << QVariantMap{{"highlightAlpha", 1000}} << "highlightAlpha"
+                               << QVariant(100) << QString();
+    QTest::newRow("a colour's 32 bits") << "WhiteBalance" << QVariantMap{{"color", 0xffff0000u}} << "color"
+                                        << QVariant(0xffff0000u) << QString();
+}
+
+// The Color step's sliders sit in a list; a page's own key may hold a slash; a colour is an
+// unsigned number; a word where a number belongs refuses the step by that number's name.
+void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QString, path);
+    QFETCH(QVariant, held);
+    QFETCH(QString, refused);
+    ActionProperty step(macroId, parameters);
+    step.setMacroId(macroId);
+    QString refusal;
+    const bool prepared = MacroFilterContainer::instance()->prepareStep(&step, &refusal);
+    if (!refused.isEmpty()) {
+        QVERIFY(!prepared);
+        QCOMPARE(refusal, CoLanguage::lookup("macro/notanumber").arg(refused));
+        return;
+    }
+    QVERIFY2(prepared, qPrintable(refusal));
+    QVariant value = step.parameters();
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (value.type() == QVariant::List)
+            value = value.toList().value(0);
+        const QVariantMap map = value.toMap();
+        // The rest of the path as one key where the page keeps it so.
+        const QString rest = parts.mid(i).join(QLatin1Char('/'));
+        if (map.contains(rest)) {
+            value = map.value(rest);
+            break;
+        }
+        value = map.value(parts.at(i));
+    }
+    QCOMPARE(value, held);
 }
 
 QTEST_MAIN(TestMacroCatalogue)

@@ -27,6 +27,7 @@
 #include "editor/shell/macro/EditorMacroPanel.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
+#include "editor/pagebase/EditorPropertyBox.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
@@ -40,6 +41,10 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -152,12 +157,36 @@ QVariantMap damaged(const QVariantMap& map, Damage damage)
         case QVariant::Map:
             value = damaged(v.toMap(), damage);
             break;
+        case QVariant::List: {
+            // A list's entries as the map's own values: the Color step keeps its sliders there.
+            QVariantList list = v.toList();
+            for (QVariant& entry : list)
+                entry = damaged({{QString(), entry}}, damage).value(QString());
+            value = list;
+            break;
+        }
         default:
             break;
         }
         out.insert(it.key(), value);
     }
     return out;
+}
+
+// The paths of the words in a step (a list on the way stands for each of its entries), as the
+// catalogue's ranges name them.
+void wordPaths(const QVariant& value, const QString& path, QStringList* out)
+{
+    if (value.type() == QVariant::String) {
+        out->append(path);
+    } else if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            wordPaths(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
+    } else if (value.type() == QVariant::List) {
+        for (const QVariant& entry : value.toList())
+            wordPaths(entry, path, out);
+    }
 }
 
 // Blank, one-coloured (transparent included) or a line: what a step must never leave.
@@ -174,7 +203,8 @@ QString blankness(const QImage& image)
 // Where a page's own range end makes a flat picture, that is the filter's result: no opacity
 // (the photo's, its gradient's or the photo's over a matte), a spotlight with neither diffuse,
 // ambient nor specular light, a mixer with every weight at one end, lightness at an end, a
-// threshold at its top, the pattern fill's plain colour at full strength; the light emboss and
+// threshold at its top, the pattern fill's plain colour at full strength, the colour page's
+// lowest contrast; the light emboss and
 // the direction shadow draw from an outline that an opaque photo lacks.
 bool flatAtItsOwnLimit(const ActionProperty& step, const QImage& result)
 {
@@ -186,6 +216,11 @@ bool flatAtItsOwnLimit(const ActionProperty& step, const QImage& result)
             allAtAnEnd = allAtAnEnd && (it.key() == QLatin1String("mono") || std::abs(it.value().toDouble()) == 200);
         return allAtAnEnd;
     }
+    // The colour page's contrast at its low end leaves one grey.
+    const QVariantList colour = step.value("filterList").toList();
+    if (id == QLatin1String("Color") && !colour.isEmpty() &&
+        colour.first().toMap().value("parameters").toMap().value("contrast").toDouble() == -100)
+        return true;
     if (id == QLatin1String("HueSaturatioin") && std::abs(step.value("lightness0").toDouble()) == 100)
         return true;
     if (id == QLatin1String("Threshold") && step.value("threshold").toDouble() == 254)
@@ -253,6 +288,9 @@ private slots:
     void malformedSteps();
     void damagedStepsNeverWipeThePhoto();
     void stepsWithoutAPlayerAreNamed();
+    void colorStepDamagedInItsFile_data();
+    void colorStepDamagedInItsFile();
+    void everyLeftOutStepIsShownToTheEnd();
     void rotateAppliedRecordsRotate();
     void cancelledPanelRecordsNothingAndClearsKeepRedo();
     void warpRecordsTransform();
@@ -555,6 +593,9 @@ void TestMacroPanel::malformedSteps_data()
     QVariantMap cutWithLostShape = cutWithoutShape;
     cutWithLostShape["parameters"] = QVariantMap{{"type", 1}, {"distance", 10}, {"path", "/nowhere/lost-shape.svg"}};
     QTest::newRow("a cut naming a shape file that is gone is left out") << cutWithLostShape << 0 << QStringList{};
+    QVariantMap wordTurn{{"action", "Rotate"}, {"macroId", "BASIC_RotateLeft"}, {"id", "RotateLeft"},
+                         {"parameters", QVariantMap{{"angle", "left"}}}};
+    QTest::newRow("a turn with a word for its angle is left out") << wordTurn << 0 << QStringList{};
 }
 
 void TestMacroPanel::malformedSteps()
@@ -634,6 +675,14 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
             if (results.size() + leftOut.size() != expected)
                 found << id + QStringLiteral(": %1 played and %2 left out of %3").arg(results.size()).arg(leftOut.size()).arg(expected);
             for (const EditorMacroPanel::StepResult& result : results) {
+                // A word where a number belongs is refused, never played as 0 or as nothing.
+                QStringList words;
+                wordPaths(result.action.parameters(), QString(), &words);
+                const QVariantMap ranges = catalogue->stepRanges(id);
+                for (const QString& path : qAsConst(words)) {
+                    if (ranges.contains(path))
+                        found << result.action.text() + QStringLiteral(": played with a word for ") + path;
+                }
                 const QString blank = blankness(result.image);
                 // Only a value past the range is played at the page's own end; a missing value,
                 // a NaN or a word never stands for one.
@@ -690,6 +739,133 @@ void TestMacroPanel::stepsWithoutAPlayerAreNamed()
     QCOMPARE(panel->results().size(), 1);
     QCOMPARE(panel->leftOutSteps(), QStringList{CoLanguage::lookup("macro/stepleftout")
                                                     .arg(QStringLiteral("Chroma Key"), CoLanguage::lookup("macro/noworker"))});
+}
+
+void TestMacroPanel::colorStepDamagedInItsFile_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::newRow("numbers at 1e6") << int(Damage::Huge);
+    QTest::newRow("numbers at -1e6") << int(Damage::HugeNegative);
+    QTest::newRow("numbers as words") << int(Damage::Word);
+}
+
+// COLOR, a slider moved, Apply; the step saved as a macro with its numbers damaged in the
+// file, then played: held to the page's sliders, or left out with the value named, never a
+// photo turned one colour.
+void TestMacroPanel::colorStepDamagedInItsFile()
+{
+    QFETCH(int, damage);
+    Page f(gradient(64, 48));
+    f.choose("Color");
+    EditorPropertyWidget* page = nullptr;
+    QTRY_VERIFY((page = f.area()->propertyBox()->page(QStringLiteral("Color"))) && page->isVisible());
+    const QList<CoSliderBox*> sliders = page->findChildren<CoSliderBox*>();
+    QVERIFY(sliders.size() > 20);
+    sliders.first()->setValue(sliders.first()->maximum() / 2);
+    const int before = f.history()->count();
+    page->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 1, 10000);
+    ActionProperty recorded = f.history()->actionList(false).last();
+    QCOMPARE(recorded.macroId(), QStringLiteral("Color"));
+    QVERIFY(recorded.value("filterList").toList().size() == 1);
+    recorded.setParameters(damaged(recorded.parameters(), Damage(damage)));
+    QVERIFY(recorded.value("filterList").toList().first().toMap().value("parameters").toMap().value("brightness") !=
+            0);
+    QTemporaryDir folder;
+    const QVariantMap macro = macroFile(folder.path(), {recorded}, QSize(64, 48));
+    QVERIFY(!macro.isEmpty());
+    EditorMacroPanel* panel = f.play(macro);
+    QVERIFY(panel);
+    panel->previewButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 20000);
+    if (Damage(damage) == Damage::Word) {
+        QCOMPARE(panel->results().size(), 0);
+        QCOMPARE(panel->leftOutSteps().size(), 1);
+        QVERIFY2(panel->leftOutSteps().first().contains(QLatin1String("filterList/parameters/")),
+                 qPrintable(panel->leftOutSteps().first()));
+        return;
+    }
+    QVERIFY2(panel->results().size() == 1, qPrintable(panel->leftOutSteps().join(QLatin1Char('\n'))));
+    const QImage result = panel->results().first().image;
+    QVERIFY2(blankness(result).isEmpty() || flatAtItsOwnLimit(panel->results().first().action, result),
+             qPrintable(blankness(result)));
+    const QVariantMap held =
+        panel->results().first().action.value("filterList").toList().first().toMap().value("parameters").toMap();
+    for (CoSliderBox* slider : sliders) {
+        const QString key = slider->property("_name").toString();
+        if (key.isEmpty() || !held.contains(key))
+            continue;
+        const double value = held.value(key).toDouble();
+        QVERIFY2(value >= slider->minimum() && value <= slider->maximum(), qPrintable(key));
+    }
+    // Every number as the page itself stores it with each slider and choice at that end.
+    panel->cancelButton()->click();
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    const bool top = Damage(damage) == Damage::Huge;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CoSliderBox* slider : sliders)
+            slider->setValue(top ? slider->maximum() : slider->minimum());
+    }
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        if (box->count() > 0 && box->itemData(0).type() == QVariant::Int)
+            box->setCurrentIndex(top ? box->count() - 1 : 0);
+    }
+    const QVariantMap own =
+        page->buildActionProperty(true).value("filterList").toList().first().toMap().value("parameters").toMap();
+    int compared = 0;
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        if (it.value().type() != QVariant::Int && it.value().type() != QVariant::Double)
+            continue;
+        QVERIFY2(held.value(it.key()).toDouble() == it.value().toDouble(),
+                 qPrintable(QStringLiteral("%1: %2, the page %3").arg(it.key(), held.value(it.key()).toString(),
+                                                                      it.value().toString())));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
+}
+
+// Three steps left out: each is named with its reason, whole, in a box that stays until it is
+// closed; the histogram equalization page's step by its own name.
+void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
+{
+    Page f(gradient(60, 40));
+    std::unique_ptr<EditorPropertyWidget> equalize(
+        EditorPropertyFactory::create(QStringLiteral("HistEqualization"), f.area(), f.area()));
+    QVERIFY(equalize);
+    ActionProperty equalized = equalize->buildActionProperty(true);
+    equalize.reset();
+    equalized.setMacroId(QStringLiteral("HistEqualization"));
+    const QString equalizedName = equalized.text();
+    QCOMPARE(equalizedName, CoLanguage::lookup("filter/histogramequalization"));
+    ActionProperty dehaze = step("Dehaze", {{"dehaze_shadow", "much"}}, "Dehaze");
+    ActionProperty chroma = step("Chroma Key", {{"hr0", 10}}, "Chromakey");
+    QTemporaryDir folder;
+    EditorMacroPanel* panel = f.play(macroFile(folder.path(), {equalized, dehaze, chroma, flip()}));
+    QVERIFY(panel);
+    panel->applyButton()->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"))) &&
+                                 box->isVisible(),
+                             20000);
+    const QStringList lines = box->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).contains(equalizedName), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QLatin1String("dehaze_shadow")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).contains(QLatin1String("Chroma Key")), qPrintable(lines.at(2)));
+    // Every line is drawn whole inside the box: its label is as wide and as tall as they need.
+    QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    const QFontMetrics metrics(label->font());
+    QVERIFY(label->height() >= 3 * metrics.height());
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= label->width() || label->wordWrap(), qPrintable(line));
+    QTRY_VERIFY(label->heightForWidth(label->width()) <= label->height());
+    // It outlives the player, which closes at the end of the run, and stays until closed.
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    QVERIFY(box->isVisible());
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")));
 }
 
 void TestMacroPanel::rotateAppliedRecordsRotate()

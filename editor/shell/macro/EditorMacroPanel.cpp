@@ -35,6 +35,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -346,6 +347,27 @@ void EditorMacroPanel::leaveOut(const ActionProperty& step, const QString& why)
     m_leftOut.append(MACRO::MacroFilterContainer::instance()->leftOutText(step, why));
 }
 
+// Every left-out step with its reason, in a box that stays until the user closes it: a toast
+// is one line high and gone after a second. Not modal, so the run ends and the panel closes as
+// it would; a later run's list replaces what an open box shows.
+void EditorMacroPanel::showLeftOut()
+{
+    EditorArea* area = editorArea();
+    QWidget* owner = area ? area->window() : window();
+    QMessageBox* box = owner ? owner->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")) : nullptr;
+    if (!box) {
+        box = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok, owner,
+                              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        box->setObjectName(QStringLiteral("macroLeftOutBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setTextFormat(Qt::PlainText);
+    }
+    box->setText(m_leftOut.join(QLatin1Char('\n')));
+    box->show();
+    box->raise();
+}
+
 void EditorMacroPanel::process()
 {
     if (!processNextStep())
@@ -356,10 +378,8 @@ void EditorMacroPanel::endRun()
 {
     finishProcess();
     hideWaiting();
-    if (!m_leftOut.isEmpty()) {
-        if (EditorArea* area = editorArea())
-            area->showToast(m_leftOut.join(QLatin1Char('\n')));
-    }
+    if (!m_leftOut.isEmpty())
+        showLeftOut();
     m_done = true;
     showObjects(isChecked(QStringLiteral("object")));
     showDecoration(isChecked(QStringLiteral("decoration")));

@@ -80,6 +80,7 @@ private:
     void buildSteps();
     void runMacro();
     bool processNextStep();
+    void showLeftOut();
     void leaveOut(const ActionProperty& step, const QString& why);
     void endRun();
     void updateButtons();

@@ -110,6 +110,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace MACRO {
@@ -277,75 +278,264 @@ struct StepLimits {
     std::vector<const char*> required;
 };
 
-// The ranges are the controls' of each page (a blur's the widest of its types); points of a
-// page's point frame are fractions of the picture, as the point filter pages keep them.
+// A number no control sets (a type the page fixes, a kind of its own): only its form is held.
+constexpr double AnyNumber = std::numeric_limits<double>::infinity();
+
+// The ranges are the controls' of each page, as the page stores them at its sliders' and
+// choices' ends (the macro catalogue test moves every control of every page and compares);
+// the rotate panels', and the presets' of the ids without a page. Points of a page's point
+// frame are fractions of the picture, as the point filter pages keep them. A row with no
+// ranges: the step stores no number of its own. Colours and seeds are 32-bit numbers.
 const StepLimits Limits[] = {
-        {"Perspective", {{"perspectiveX", -0.5, 0.5}, {"perspectiveY", -0.5, 0.5}}, {}},
-        // Without its shape nothing of the photo is kept: the result would be the gap's fill.
-        {"Cut", {{"baseline", 0, 100}, {"distance", 0, 100}, {"scale", 50, 200}}, {"path"}},
-        {"FlipH", {}, {"direction"}},
-        {"FlipV", {}, {"direction"}},
-        {"Blur", {{"radius", 0.1, 300}, {"amount", 0.1, 300}}, {}},
-        {"LensBlur", {{"radius", 1, 50}}, {}},
-        {"Sharpen", {{"radius", 0.1, 100}, {"threshold", 0, 128}, {"amount", 10, 200}}, {}},
-        {"DirectionBlur", {{"type", 0, 1}, {"radius", 0.1, 300}, {"angle", 0, 360}}, {}},
-        {"Edge", {{"amount", 5, 100}}, {}},
-        {"Mosaic", {{"amount", 1, 100}}, {}},
-        {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1}}, {}},
-        {"Swirl", {{"amount", 1, 200}, {"pointparameters/centerpos", 0, 1}}, {}},
-        {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1}}, {}},
-        {"FrostedGlass", {{"type", 0, 0}, {"radius", 1, 100}}, {}},
-        {"StainedGlass", {{"type", 1, 1}, {"radius", 1, 100}, {"number", 3, 8}}, {}},
-        {"Threshold", {{"threshold", -1, 254}, {"radius", 1, 200}, {"delta", 1, 20}, {"blur", 0, 100}}, {"threshold"}},
+        {"3Dlut", {{"haldsize", 1, 8}}, {}},
+        {"3DObject", {}, {}},
+        {"3DPlane", {}, {}},
+        {"ArtisticST", {}, {}},
+        {"AutoColor", {{"threshold", 0, 100}}, {}},
+        {"AutoContrast", {{"threshold", 0, 0.5}}, {}},
+        {"AutoLevel", {{"threshold", 0, 0.5}}, {}},
+        {"Bandicoot", {}, {}},
+        {"BlackAndWhite", {{"contrast", 0, 100}}, {}},
+        {"Bloom", {{"alpha", 30, 100}, {"contrast", 0, 100}, {"radius", 0, 100}}, {}},
+        {"Blur", {{"amount", 0.1, 300}, {"index", 0, 5}, {"radius", 0.1, 300}}, {}},
+        {"Bokeh",
+         {{"amount", 1, 50}, {"angle", 0, 360}, {"bloom", 0, 100}, {"bloomThreshold", 0, 100}, {"dilate", 0, 100},
+          {"radius", 1, 50}},
+         {}},
+        {"BorderLine", {{"inside", 0, 100}, {"opacity", 0, 100}, {"round", 0, 100}, {"thickness", 0, 100}}, {}},
+        {"Brighten", {{"alpha", 0, 100}}, {}},
+        {"BWAdjust",
+         {{"blue", -200, 300}, {"color", 0, 4294967295}, {"cyan", -200, 300}, {"green", -200, 300},
+          {"magenta", -200, 300}, {"red", -200, 300}, {"yellow", -200, 300}},
+         {}},
+        {"Cellophane", {{"amount", 0, 100}}, {}},
         // Emptied, every weight is 0 and the picture black: the three that keep a channel are needed.
         {"ChannelMixer",
-         {{"rr", -200, 200}, {"rg", -200, 200}, {"rb", -200, 200}, {"cr", -200, 200}, {"gr", -200, 200},
-          {"gg", -200, 200}, {"gb", -200, 200}, {"cg", -200, 200}, {"br", -200, 200}, {"bg", -200, 200},
-          {"bb", -200, 200}, {"cb", -200, 200}, {"mr", -200, 200}, {"mg", -200, 200}, {"mb", -200, 200},
-          {"cm", -200, 200}},
+         {{"bb", -200, 200}, {"bg", -200, 200}, {"br", -200, 200}, {"cb", -200, 200}, {"cg", -200, 200},
+          {"cm", -200, 200}, {"cr", -200, 200}, {"gb", -200, 200}, {"gg", -200, 200}, {"gr", -200, 200},
+          {"mb", -200, 200}, {"mg", -200, 200}, {"mr", -200, 200}, {"rb", -200, 200}, {"rg", -200, 200},
+          {"rr", -200, 200}},
          {"rr", "gg", "bb"}},
+        {"ChromaticAberration", {{"blueyellow", -100, 100}, {"redcyan", -100, 100}}, {}},
+        {"CLAHE",
+         {{"amount", 0, 100}, {"brightness", -100, 100}, {"radius", 1, 100}, {"saturation", -100, 100},
+          {"type", -AnyNumber, AnyNumber}},
+         {}},
+        {"Clarity", {{"amount", 10, 200}, {"radius", 0.1, 300}, {"threshold", 0, 128}}, {}},
+        {"Color",
+         {{"filterList/parameters/autoColor", 0, 3}, {"filterList/parameters/autoContrast", 0, 3},
+          {"filterList/parameters/autoLevel", 0, 3}, {"filterList/parameters/blue", -100, 100},
+          {"filterList/parameters/brightness", -100, 100}, {"filterList/parameters/burn", 0, 100},
+          {"filterList/parameters/bw/blackAmount", -100, 100}, {"filterList/parameters/bw/whiteAmount", -100, 100},
+          {"filterList/parameters/clarity", 0, 100}, {"filterList/parameters/contrast", -100, 100},
+          {"filterList/parameters/dodge", 0, 100}, {"filterList/parameters/exposure", -100, 100},
+          {"filterList/parameters/gamma", -100, 100}, {"filterList/parameters/green", -100, 100},
+          {"filterList/parameters/hdr/drago", 0, 100}, {"filterList/parameters/hdr/ldrtonemap", 0, 100},
+          {"filterList/parameters/highlight", -100, 100}, {"filterList/parameters/hue", -180, 180},
+          {"filterList/parameters/magiccolor/amountBrt", 0, 100},
+          {"filterList/parameters/magiccolor/amountDrk", 0, 100}, {"filterList/parameters/multiply", 0, 100},
+          {"filterList/parameters/overlay", 0, 100}, {"filterList/parameters/red", -100, 100},
+          {"filterList/parameters/saturation", -100, 100}, {"filterList/parameters/screen", 0, 100},
+          {"filterList/parameters/shadow", -100, 100}, {"filterList/parameters/temperature", 3000, 15000},
+          {"filterList/parameters/tint", -100, 100}, {"filterList/parameters/vibrance", 0, 100},
+          {"filterList/parameters/vivid", 0, 100}},
+         {}},
+        {"ColorBalance",
+         {{"blue0", -100, 100}, {"blue1", -100, 100}, {"blue2", -100, 100}, {"green0", -100, 100},
+          {"green1", -100, 100}, {"green2", -100, 100}, {"red0", -100, 100}, {"red1", -100, 100}, {"red2", -100, 100}},
+         {}},
+        {"ColorEmphasis",
+         {{"colorList", 0, 4294967295}, {"saturationIn", -1, 1}, {"saturationOut", -1, 1}, {"tolerance", 0, 60}},
+         {}},
+        {"Colorize", {{"amount", 0, 100}, {"hue", 0, 360}, {"saturation", 0, 100}}, {}},
         {"ColorPencil", {{"amount", 10, 100}}, {"amount"}},
+        {"Concentric",
+         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"outerRadius", 1, 100}, {"thickness", 1, 100}},
+         {}},
+        {"Crayon", {{"amount", 0, 100}}, {}},
+        {"Crop", {}, {}},
+        {"Crystallize", {{"cellSizeAmount", 0, 100}}, {}},
+        {"Curve", {{"amount", 0, 100}}, {}},
+        // Without its shape nothing of the photo is kept: the result would be the gap's fill.
+        {"Cut", {{"baseline", 0, 100}, {"distance", 0, 100}, {"scale", 50, 200}}, {"path"}},
+        {"Darken", {{"alpha", 0, 100}}, {}},
+        {"Decolor", {{"saturation", -100, 100}}, {}},
+        {"Deepen", {{"alpha", 0, 100}}, {}},
+        {"Dehaze", {{"amount", 0, 100}, {"dehaze_shadow", 0, 150}, {"tolerance", 1, 50}}, {}},
+        {"Denoise",
+         {{"CbSoftness", 0, 100}, {"CbThreshold", 0, 100}, {"CrSoftness", 0, 100}, {"CrThreshold", 0, 100},
+          {"lumSoftness", 0, 100}, {"lumThreshold", 0, 100}, {"type", -AnyNumber, AnyNumber}},
+         {}},
+        {"Despeckle", {{"black", 0, 255}, {"radius", 1, 30}, {"white", 0, 255}}, {}},
+        {"Dilate", {{"kernelSize", 1, 11}}, {}},
+        {"DirectionBlur", {{"angle", 0, 360}, {"radius", 0.1, 300}, {"type", 0, 1}}, {}},
+        {"Dither", {{"ditherType", -AnyNumber, AnyNumber}}, {}},
+        {"Edge", {{"amount", 5, 100}, {"type", 0, 1}}, {}},
         {"Embossing", {{"amount", 1, 20}, {"bias", -100, 100}}, {"amount"}},
-        {"Colorize", {{"hue", 0, 360}, {"saturation", 0, 100}, {"amount", 0, 100}}, {}},
-        // The page stores the turned hue unwrapped and -1 for the saturation it keeps.
-        {"RemoveColorCast", {{"hue", -360000, 360000}, {"saturation", -1, 100}, {"amount", 0, 100}}, {}},
-        {"GradientFill", {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}}, {}},
-        {"PatternFill", {{"alpha", 0, 100}}, {}},
+        {"EnhanceScans",
+         {{"amount", 0, 100}, {"blocksize", 0, 100}, {"shadow", 0, 100}, {"strength", 0, 100}, {"type", 0, 5}},
+         {}},
+        {"Erode", {{"kernelSize", 1, 11}}, {}},
+        {"EXTRA_Decoration", {}, {}},
+        {"EXTRA_Object", {}, {}},
+        {"Fill", {{"alpha", 0, 100}, {"color", 0, 4294967295}}, {}},
+        {"Film", {}, {}},
+        {"FilmGrain", {{"amount", 0, 200}, {"scale", 0.5, 2}}, {}},
+        {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"FlipH", {}, {"direction"}},
+        {"FlipV", {}, {"direction"}},
+        {"FrostedGlass", {{"radius", 1, 100}, {"type", 0, 0}}, {}},
+        {"GeometricCollage",
+         {{"angle", -180, 180}, {"color", 0, 4294967295}, {"radius", 1, 100}, {"seed", 0, 4294967295},
+          {"thickness", 0, 100}},
+         {}},
+        {"GlassTile", {{"heightAmount", 10, 100}, {"mode", -AnyNumber, AnyNumber}, {"widthAmount", 10, 100}}, {}},
+        {"GradientFill",
+         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}, {"scale", 10, 150},
+          {"smoothness", 0, 100}},
+         {}},
+        {"GradientMap", {{"alpha", 0, 100}, {"smoothness", 0, 100}}, {}},
+        {"GradientOpacity",
+         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}, {"scale", 10, 150},
+          {"smoothness", 0, 100}},
+         {"gradientOpacity"}},
+        {"GrayScale", {}, {}},
+        {"Hdr",
+         {{"amount", 0, 100}, {"brightness", -100, 100}, {"radius", 1, 100}, {"type", -AnyNumber, AnyNumber},
+          {"vibrance", 0, 100}},
+         {}},
+        {"HighlightShadow",
+         {{"blackAmount", -100, 100}, {"blurAmount", 0, 100}, {"highlightAlpha", -100, 100}, {"highlightGamma", 0.3, 3},
+          {"shadowAlpha", -100, 100}, {"shadowGamma", 0.3, 3}, {"whiteAmount", -100, 100}},
+         {}},
+        {"HueReplacement",
+         {{"color", 0, 4294967295}, {"hue", 0, 360}, {"lightness", -100, 100}, {"saturation", -100, 100},
+          {"tolerance", 0, 60}},
+         {}},
         {"HueSaturatioin",
-         {{"channel", 0, 7}, {"opacity", 0, 100}, {"process", 0, 1}, {"hue0", -180, 180},
-          {"hue1", -180, 180}, {"hue2", -180, 180}, {"hue3", -180, 180}, {"hue4", -180, 180},
-          {"hue5", -180, 180}, {"hue6", -180, 180}, {"saturation0", -100, 100}, {"saturation1", -100, 100},
-          {"saturation2", -100, 100}, {"saturation3", -100, 100}, {"saturation4", -100, 100},
-          {"saturation5", -100, 100}, {"saturation6", -100, 100}, {"lightness0", -100, 100},
-          {"lightness1", -100, 100}, {"lightness2", -100, 100}, {"lightness3", -100, 100},
-          {"lightness4", -100, 100}, {"lightness5", -100, 100}, {"lightness6", -100, 100},
-          {"hr0_1", -360, 720}, {"hr0_2", -360, 720}, {"hr0_3", -360, 720}, {"hr0_4", -360, 720},
-          {"hr0_5", -360, 720}, {"hr0_6", -360, 720}, {"hr1_1", -360, 720}, {"hr1_2", -360, 720},
-          {"hr1_3", -360, 720}, {"hr1_4", -360, 720}, {"hr1_5", -360, 720}, {"hr1_6", -360, 720},
-          {"hr2_1", -360, 720}, {"hr2_2", -360, 720}, {"hr2_3", -360, 720}, {"hr2_4", -360, 720},
-          {"hr2_5", -360, 720}, {"hr2_6", -360, 720}, {"hr3_1", -360, 720}, {"hr3_2", -360, 720},
-          {"hr3_3", -360, 720}, {"hr3_4", -360, 720}, {"hr3_5", -360, 720}, {"hr3_6", -360, 720}},
+         {{"channel", 0, 7}, {"hr0_1", -360, 720}, {"hr0_2", -360, 720}, {"hr0_3", -360, 720}, {"hr0_4", -360, 720},
+          {"hr0_5", -360, 720}, {"hr0_6", -360, 720}, {"hr1_1", -360, 720}, {"hr1_2", -360, 720}, {"hr1_3", -360, 720},
+          {"hr1_4", -360, 720}, {"hr1_5", -360, 720}, {"hr1_6", -360, 720}, {"hr2_1", -360, 720}, {"hr2_2", -360, 720},
+          {"hr2_3", -360, 720}, {"hr2_4", -360, 720}, {"hr2_5", -360, 720}, {"hr2_6", -360, 720}, {"hr3_1", -360, 720},
+          {"hr3_2", -360, 720}, {"hr3_3", -360, 720}, {"hr3_4", -360, 720}, {"hr3_5", -360, 720}, {"hr3_6", -360, 720},
+          {"hue0", -180, 180}, {"hue1", -180, 180}, {"hue2", -180, 180}, {"hue3", -180, 180}, {"hue4", -180, 180},
+          {"hue5", -180, 180}, {"hue6", -180, 180}, {"lightness0", -100, 100}, {"lightness1", -100, 100},
+          {"lightness2", -100, 100}, {"lightness3", -100, 100}, {"lightness4", -100, 100}, {"lightness5", -100, 100},
+          {"lightness6", -100, 100}, {"opacity", 0, 100}, {"process", 0, 1}, {"saturation0", -100, 100},
+          {"saturation1", -100, 100}, {"saturation2", -100, 100}, {"saturation3", -100, 100},
+          {"saturation4", -100, 100}, {"saturation5", -100, 100}, {"saturation6", -100, 100}},
          {}},
-        {"LightEmboss",
-         {{"length", 1, 100}, {"softness", -100, 100}, {"angle", 0, 360}, {"altitude", 0, 90}, {"opacity", 0, 100}},
+        {"Illusion", {{"amount", 0, 12}}, {}},
+        {"Jitter", {{"radiusAmount", 0, 100}}, {}},
+        {"Kaleidoscope", {{"amount", 0, 100}, {"angle", -180, 180}}, {}},
+        {"LensBlur", {{"radius", 1, 50}}, {}},
+        {"LensCorrection",
+         {{"angle", -10, 10}, {"distortion", -100, 100}, {"perspectiveX", -1, 1}, {"perspectiveY", -1, 1},
+          {"size", -AnyNumber, AnyNumber}},
          {}},
+        {"Lensfun", {{"lensinfo/distance", 0, 1000}, {"lensinfo/focallength", 1, 100}}, {}},
+        {"Level", {}, {}},
+        {"Light", {}, {}},
         {"Lightbeam",
-         {{"pad", 0, 100}, {"diffuse", 0, 100}, {"specular", 0, 100}, {"shininess", 0, 100}, {"ambient", 0, 100}},
+         {{"ambient", 0, 100}, {"ambientColor", 0, 4294967295}, {"diffuse", 0, 100}, {"pad", 0, 100},
+          {"pointparameters/radius", 0, 1000}, {"shininess", 0, 100}, {"specular", 0, 100},
+          {"specularColor", 0, 4294967295}},
          {"pointparameters"}},
-        {"Opacity", {{"opacity", 0, 100}}, {"opacity"}},
+        {"LightEmboss",
+         {{"altitude", 0, 90}, {"angle", 0, 360}, {"highlightColor", 0, 4294967295}, {"length", 1, 100},
+          {"opacity", 0, 100}, {"shadowColor", 0, 4294967295}, {"softness", -100, 100}},
+         {}},
+        {"Lines", {{"angle", -90, 90}, {"density", 1, 100}, {"thickness", 1, 100}}, {}},
+        {"LocalLaplacian",
+         {{"amount", 0, 100}, {"brightness", -100, 100}, {"radius", 1, 100}, {"tonemap/alpha", 0, 2},
+          {"tonemap/amount", 0, 100}, {"tonemap/beta", 0, 1}, {"tonemap/gamma", 0.2, 1}, {"tonemap/iteration", 5, 100},
+          {"tonemap/sigma", 0.01, 1}, {"type", -AnyNumber, AnyNumber}, {"vibrance", 0, 100}},
+         {}},
+        {"MagicColor", {{"amountBrt", 0, 100}, {"amountDrk", 0, 100}, {"tolerance", 1, 50}}, {}},
+        {"Margin",
+         {{"marginBottom", 0, 100}, {"marginLeft", 0, 100}, {"marginRight", 0, 100}, {"marginTop", 0, 100},
+          {"round", 0, 100}},
+         {}},
         // The margins' upper end follows the picture; the page never goes below 0.
         {"Matte",
-         {{"opacity", 0, 100}, {"marginTop", 0, 100000}, {"marginBottom", 0, 100000}, {"marginLeft", 0, 100000},
-          {"marginRight", 0, 100000}, {"round", 0, 500}},
+         {{"marginBottom", 0, 100000}, {"marginLeft", 0, 100000}, {"marginRight", 0, 100000}, {"marginTop", 0, 100000},
+          {"opacity", 0, 100}, {"round", 0, 500}},
          {"opacity"}},
-        {"GradientOpacity",
-         {{"alpha", 0, 100}, {"scale", 10, 150}, {"angle", 0, 360}, {"pointparameters/centerpos", 0, 1}},
-         {"gradientOpacity"}},
+        {"Matting", {{"amount", 1, 20}}, {}},
+        {"Miniature", {{"amount", 0, 100}, {"contrast", -100, 100}}, {}},
+        {"Mosaic", {{"amount", 1, 100}, {"type", 0, 3}}, {}},
+        {"MotionBlur", {{"amount", 1, 100}, {"angle", 0, 360}}, {}},
+        {"Negative", {}, {}},
+        {"Newsprint", {{"cellWidthAmount", 0, 100}}, {}},
+        {"Noise", {{"amount", 10, 400}, {"type", 0, 3}}, {}},
+        {"Offset", {{"X", -50, 50}, {"Y", -50, 50}}, {}},
+        {"Opacity", {{"opacity", 0, 100}}, {"opacity"}},
+        {"PatternFill", {{"alpha", 0, 100}}, {}},
+        {"Perspective",
+         {{"angle", -AnyNumber, AnyNumber}, {"perspectiveX", -0.5, 0.5}, {"perspectiveY", -0.5, 0.5},
+          {"size", -AnyNumber, AnyNumber}},
+         {}},
+        {"Posterization", {{"alpha", 1, 100}, {"blur", 0, 100}}, {}},
+        {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"RadialSpeedLines",
+         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"seed", 0, 4294967295}, {"thickness", 1, 100}},
+         {}},
+        {"Reflection", {{"refPerspective", -0.5, 0.5}, {"refSize", 0.1, 1}, {"refSlope", 1, 2}}, {}},
+        // The page stores the turned hue unwrapped and -1 for the saturation it keeps.
+        {"RemoveColorCast", {{"amount", 0, 100.0 / 3}, {"hue", -360000, 360000}, {"saturation", -1, 100}}, {}},
+        {"ReplaceImage", {{"opacity", 0, 100}, {"type", 0, 2}}, {}},
+        {"Resize", {}, {}},
+        {"Rotate", {{"angle", -180, 180}}, {}},
+        // The side menu's quarter turns, either way round.
+        {"RotateLeft", {{"angle", -360, 360}}, {}},
+        {"RotateRight", {{"angle", -360, 360}}, {}},
+        {"SelectiveColor",
+         {{"black0", -100, 100}, {"black1", -100, 100}, {"black2", -100, 100}, {"black3", -100, 100},
+          {"black4", -100, 100}, {"black5", -100, 100}, {"black6", -100, 100}, {"black7", -100, 100},
+          {"black8", -100, 100}, {"channel", -AnyNumber, AnyNumber}, {"cyan0", -100, 100}, {"cyan1", -100, 100},
+          {"cyan2", -100, 100}, {"cyan3", -100, 100}, {"cyan4", -100, 100}, {"cyan5", -100, 100}, {"cyan6", -100, 100},
+          {"cyan7", -100, 100}, {"cyan8", -100, 100}, {"magenta0", -100, 100}, {"magenta1", -100, 100},
+          {"magenta2", -100, 100}, {"magenta3", -100, 100}, {"magenta4", -100, 100}, {"magenta5", -100, 100},
+          {"magenta6", -100, 100}, {"magenta7", -100, 100}, {"magenta8", -100, 100}, {"opacity", 0, 100},
+          {"process", -AnyNumber, AnyNumber}, {"yellow0", -100, 100}, {"yellow1", -100, 100}, {"yellow2", -100, 100},
+          {"yellow3", -100, 100}, {"yellow4", -100, 100}, {"yellow5", -100, 100}, {"yellow6", -100, 100},
+          {"yellow7", -100, 100}, {"yellow8", -100, 100}},
+         {}},
+        {"Sepia", {}, {}},
+        {"Sharpen", {{"amount", 10, 200}, {"radius", 0.1, 100}, {"threshold", 0, 128}}, {}},
+        {"SmartBlur", {{"radius", 1, 30}}, {}},
+        {"StainedGlass", {{"number", 3, 8}, {"radius", 1, 100}, {"type", 1, 1}}, {}},
+        {"Stipple", {{"detail", 0, 2}, {"radius", 1, 100}}, {}},
+        {"Straighten", {{"angle", -15, 15}}, {}},
+        {"Stretch", {{"horizontalScale", 30, 200}, {"verticalScale", 30, 200}}, {}},
+        {"Strokes", {{"amount", 0.5, 100}, {"angle", 0, 360}, {"radius", 0, 100}, {"type", 0, 3}}, {}},
+        {"Sunray",
+         {{"angle", -180, 180}, {"arc", 0, 100}, {"aspectratio", 10, 1000}, {"brightness", -100, 100},
+          {"color", 0, 4294967295}, {"complexity", 0, 100}, {"curve", -100, 100}, {"detail", 0, 100},
+          {"padding", 0, 100}, {"random", 0, 1000}, {"scale", 10, 1000}, {"seed", 0, 4294967295}, {"size", 10, 300}},
+         {}},
+        {"SuperResolution", {}, {}},
+        {"Swim", {{"amount", 1, 100}, {"turbulence", 1, 100}, {"type", -AnyNumber, AnyNumber}}, {}},
+        {"Swirl", {{"amount", 1, 200}, {"pointparameters/centerpos", 0, 1}}, {}},
+        // -1 is the automatic threshold, found on the photo's own histogram.
+        {"Threshold", {{"blur", 0, 100}, {"delta", 1, 20}, {"radius", 1, 200}, {"threshold", -1, 254}}, {"threshold"}},
+        {"TinyPlanet", {{"angle", 0, 360}, {"blend", 0, 1}, {"twist", 0, 360}, {"zoom", 0.1, 1}}, {}},
+        // The transform panels' turn is fixed: their shape is a picture's own geometry.
+        {"Transform", {{"angle", -AnyNumber, AnyNumber}}, {}},
+        {"Triangles", {{"detail", 0, 2}}, {}},
+        {"Trim", {}, {}},
         {"TypeMask",
-         {{"size", 50, 150}, {"xpos", -90, 90}, {"ypos", -90, 90}, {"angle", -180, 180}, {"letterspacing", -50, 50},
-          {"linespacing", -50, 50}, {"dropshadowlength", 1, 100}, {"dropshadowradius", 0, 100},
-          {"dropshadowangle", 0, 360}},
+         {{"alignment", 0, 0xffff}, {"angle", -180, 180}, {"dropshadowangle", 0, 360}, {"dropshadowlength", 1, 100},
+          {"dropshadowradius", 0, 100}, {"letterspacing", -50, 50}, {"linespacing", -50, 50}, {"size", 50, 150},
+          {"xpos", -90, 90}, {"ypos", -90, 90}},
          {"text"}},
+        {"Vibrance", {{"amount", 0, 100}}, {}},
+        {"Vignette", {{"amount", 0, 100}, {"blendType", 0, 3}, {"size", -100, 100}}, {}},
+        {"Warp", {{"angle", -AnyNumber, AnyNumber}}, {}},
+        {"WatercolorPencil", {{"amount", 0, 100}}, {}},
+        {"Wave", {{"amplitudeAmount", 1, 100}, {"wavelength", 1, 200}}, {}},
+        {"WhiteBalance", {{"color", 0, 4294967295}}, {}},
+        {"ZoomBlur", {{"amount", 1, 100}}, {}},
 };
 
 // The filter's id of a step, without the prefix of the basic mode's steps.
@@ -382,17 +572,68 @@ QVariant limited(const QVariant& value, double lowest, double highest)
     v = std::clamp(v, lowest, highest);
     switch (int(value.type())) {
     case QVariant::Int:
+        if (v == std::round(v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        return v;
+    // A colour's 32 bits stay unsigned.
     case QVariant::UInt:
+        if (v == std::round(v) && v >= 0 && v <= std::numeric_limits<uint>::max())
+            return uint(v);
+        return v;
     case QVariant::LongLong:
     case QVariant::ULongLong:
-        if (v == std::round(v))
-            return int(v);
+        if (v == std::round(v) && std::abs(v) < 9.0e15)
+            return qlonglong(v);
         return v;
     case QMetaType::Float:
         return float(v);
     default:
         return v;
     }
+}
+
+// Holds every number at the path's parts under the value to the range: a list on the way
+// stands for each of its entries. False, with the path in *wrong, for a value of another form
+// where the number belongs (a word, a map): the step is refused rather than played as if the
+// value were 0 or absent.
+bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& range, QString* wrong)
+{
+    if (value->type() == QVariant::List) {
+        QVariantList list = value->toList();
+        for (QVariant& entry : list) {
+            if (!limitAt(&entry, parts, depth, range, wrong))
+                return false;
+        }
+        *value = list;
+        return true;
+    }
+    if (depth == parts.size()) {
+        const QVariant held = limited(*value, range.lowest, range.highest);
+        if (!held.isValid()) {
+            *wrong = parts.join(QLatin1Char('/'));
+            return false;
+        }
+        *value = held;
+        return true;
+    }
+    // Nothing of the kind to hold here: the number is not in the step.
+    if (value->type() != QVariant::Map)
+        return true;
+    // A page may keep a slash in a key of its own ("hdr/drago" beside the check box "hdr"): the
+    // longest key that is there, past any of a shorter one that holds no map or list.
+    QVariantMap map = value->toMap();
+    for (int end = parts.size(); end > depth; --end) {
+        const auto it = map.find(parts.mid(depth, end - depth).join(QLatin1Char('/')));
+        if (it == map.end())
+            continue;
+        if (end < parts.size() && it.value().type() != QVariant::Map && it.value().type() != QVariant::List)
+            continue;
+        if (!limitAt(&it.value(), parts, end, range, wrong))
+            return false;
+        *value = map;
+        return true;
+    }
+    return true;
 }
 
 // A number anywhere in the step (nested maps and lists, points) that is not finite; its key.
@@ -678,28 +919,32 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
         return refuse(refusalText("macro/noshapefile"));
     for (const Range& range : limits->ranges) {
         const QString path = QString::fromLatin1(range.key);
-        const int slash = path.indexOf(QLatin1Char('/'));
-        if (slash < 0) {
-            if (!parameters.contains(path))
-                continue;
-            const QVariant value = limited(parameters.value(path), range.lowest, range.highest);
-            if (!value.isValid())
-                return refuse(refusalText("macro/notanumber", path));
-            parameters.insert(path, value);
-            continue;
-        }
-        const QString outer = path.left(slash), inner = path.mid(slash + 1);
-        QVariantMap nested = parameters.value(outer).toMap();
-        if (!nested.contains(inner))
-            continue;
-        const QVariant value = limited(nested.value(inner), range.lowest, range.highest);
-        if (!value.isValid())
-            return refuse(refusalText("macro/notanumber", path));
-        nested.insert(inner, value);
-        parameters.insert(outer, nested);
+        QVariant tree = parameters;
+        QString wrong;
+        if (!limitAt(&tree, path.split(QLatin1Char('/')), 0, range, &wrong))
+            return refuse(refusalText("macro/notanumber", wrong));
+        parameters = tree.toMap();
     }
     step->setParameters(parameters);
     return true;
+}
+
+QVariantMap MacroFilterContainer::stepRanges(const QString& macroId) const
+{
+    QVariantMap ranges;
+    if (const StepLimits* limits = limitsOf(macroId)) {
+        for (const Range& range : limits->ranges)
+            ranges.insert(QString::fromLatin1(range.key), QVariantList{range.lowest, range.highest});
+    }
+    return ranges;
+}
+
+QStringList MacroFilterContainer::rangedIds() const
+{
+    QStringList ids;
+    for (const StepLimits& limits : Limits)
+        ids << QString::fromLatin1(limits.id);
+    return ids;
 }
 
 QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -48,6 +49,11 @@ public:
     QVariantMap titleKeys() const { return m_titleKeys; }
     QVariantMap basicIds() const { return m_basicIds; }
     QVariantMap notEditable() const { return m_notEditable; }
+    // The ranges a step of the id is held to, as "path" -> [lowest, highest]; a path's parts
+    // name map keys, and a list on the way stands for each of its entries.
+    QVariantMap stepRanges(const QString& macroId) const;
+    // Every id the catalogue has a row of ranges for (an empty row: the step stores no number).
+    QStringList rangedIds() const;
 
 private:
     MacroFilterContainer();

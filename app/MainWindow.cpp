@@ -29,6 +29,7 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -467,7 +468,8 @@ void MainWindow::processFileOpen(QString filePath)
         return;
     }
     const QString target = CoConfigStore::stringValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
-    if (target == QLatin1String("editor")) {
+    // A folder cannot be edited: it is listed in the viewer.
+    if (target == QLatin1String("editor") && !QFileInfo(filePath).isDir()) {
         QMimeData mimeData;
         if (!filePath.isEmpty())
             mimeData.setUrls({QUrl::fromLocalFile(filePath)});

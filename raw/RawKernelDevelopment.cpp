@@ -817,9 +817,9 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce, const KernelD
     const bool mono = id.colors == 1 && id.filters == 0;
     const bool bayer = isBayer(id);
     const bool xtrans = isXtrans(id) && !fujiWidth;
-    // Every other layout records full colour at each photosite: the quick road reads it with
-    // "LoadRawExtra"; at full size the decoder develops it.
-    const bool fullColour = !fujiWidth && id.filters == 0 && id.colors == 3 && reduce >= 2;
+    // Every other layout records full colour at each photosite, in three or four channels: the
+    // quick road reads it with "LoadRawExtra"; at full size the decoder develops it.
+    const bool fullColour = !fujiWidth && id.filters == 0 && (id.colors == 3 || id.colors == 4) && reduce >= 2;
     if (served)
         *served = bayer || xtrans || (mono && !fujiWidth) || fullColour;
     if (!(bayer || xtrans || (mono && !fujiWidth) || fullColour))

@@ -2,6 +2,7 @@
 """A small uncompressed Bayer DNG (RGGB, 16 bits, one strip) that LibRaw identifies and
 develops: one IFD with the tags a CFA DNG needs, optionally a GPS IFD.
 Usage as a program: dngwrite.py <out.dng> [width height]."""
+import argparse
 import struct
 import sys
 
@@ -82,8 +83,11 @@ def dng_bytes(width=16, height=12, values=(1000, 2000, 1600), black=0, white=409
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 4):
-        sys.exit("usage: dngwrite.py <out.dng> [width height]")
-    size = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) == 4 else (16, 12)
-    with open(sys.argv[1], "wb") as f:
-        f.write(dng_bytes(*size))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT.dng", help="file written")
+    parser.add_argument("size", metavar="N", type=int, nargs="*", help="width and height (16 12 unless given)")
+    args = parser.parse_args()
+    if len(args.size) not in (0, 2):
+        parser.error("give both the width and the height, or neither")
+    with open(args.out, "wb") as f:
+        f.write(dng_bytes(*(args.size or (16, 12))))

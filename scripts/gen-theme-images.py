@@ -2,6 +2,7 @@
 """Draws the theme images under resources/res/themes/<theme>/ (small glyph PNGs, their @2x
 variants and each theme's "theme.png" preview). Pure Python: run it again after changing a
 colour or a shape here; the output is deterministic."""
+import argparse
 import math
 import os
 import struct
@@ -121,6 +122,8 @@ def preview(t, width=120, height=80):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     for name, t in THEMES.items():
         folder = os.path.join(ROOT, name)
         os.makedirs(folder, exist_ok=True)

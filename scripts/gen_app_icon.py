@@ -6,6 +6,7 @@ duskmeadow.ico (both sizes as PNG entries).
 
 Run from the repository root:  python3 scripts/gen_app_icon.py
 """
+import argparse
 import math
 import os
 import struct
@@ -70,6 +71,8 @@ def ico(images):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     os.makedirs(OUT, exist_ok=True)
     small, large = render(128), render(256)
     with open(os.path.join(OUT, "duskmeadow.png"), "wb") as f:

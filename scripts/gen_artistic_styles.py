@@ -13,6 +13,7 @@ import random
 import subprocess
 import sys
 import tempfile
+from scriptargs import list_or_out
 
 CONVERT = "/usr/bin/convert-im6.q16"
 
@@ -96,13 +97,10 @@ def write_text(path, text):
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
+    out = list_or_out(__doc__)
+    if out is None:
         print("\n".join(path for path, _ in files()))
         return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        sys.stderr.write(__doc__)
-        return 2
-    out = sys.argv[2]
     for folder in ("free", "zud"):
         os.makedirs(os.path.join(out, folder), exist_ok=True)
     write_text(os.path.join(out, "category.ini"), CATEGORIES)

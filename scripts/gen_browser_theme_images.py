@@ -5,6 +5,7 @@ the pick and reject flags.
 
 Run from the repository root:  python3 scripts/gen_browser_theme_images.py
 """
+import argparse
 import math
 import os
 
@@ -176,6 +177,8 @@ IMAGES = {
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     for name, (size, shader) in IMAGES.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(png_bytes(size, size, render(size, shader)))

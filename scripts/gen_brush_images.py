@@ -20,6 +20,7 @@ Every theme image also comes as "@2x".
     python3 scripts/gen_brush_images.py OUT_DIR
     python3 scripts/gen_brush_images.py --list
 """
+import argparse
 import math
 import os
 import sys
@@ -233,10 +234,16 @@ def names():
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the names of the files written, one a line")
+    parser.add_argument("out", metavar="OUT_DIR", nargs="?", help="folder the pictures are written into")
+    args = parser.parse_args()
+    if args.list:
         print("\n".join(names()))
         return
-    out = sys.argv[1]
+    if not args.out:
+        parser.error("the output folder is missing")
+    out = args.out
     os.makedirs(os.path.join(out, "img"), exist_ok=True)
     os.makedirs(os.path.join(out, "themes", "basic"), exist_ok=True)
     with open(os.path.join(out, "img", "brushpattern.png"), "wb") as f:

@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import in_polygon, png_bytes, seg_dist  # noqa: E402
+from scriptargs import list_or_out
 
 TIP = 96
 THUMB = 80
@@ -309,23 +310,20 @@ def outputs():
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
+    root = list_or_out(__doc__, argv[1:])
+    if root is None:
         for name in sorted(outputs()):
             print(name)
         return 0
-    if len(argv) == 3 and argv[1] == "--out":
-        root = argv[2]
-        for name, make in sorted(outputs().items()):
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            data = make()
-            tmp = path + ".tmp"
-            with open(tmp, "wb") as f:
-                f.write(data)
-            os.replace(tmp, path)
-        return 0
-    sys.stderr.write(__doc__)
-    return 2
+    for name, make in sorted(outputs().items()):
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        data = make()
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, path)
+    return 0
 
 
 if __name__ == "__main__":

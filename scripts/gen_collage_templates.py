@@ -9,6 +9,7 @@ import os
 import sys
 
 from pngwrite import png_bytes
+from scriptargs import list_or_out
 
 SIDE = 1000
 
@@ -152,12 +153,10 @@ def files():
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "--list":
+    out = list_or_out(__doc__)
+    if out is None:
         print("\n".join(sorted(files())))
         return
-    if len(sys.argv) < 3 or sys.argv[1] != "--out":
-        sys.exit(__doc__)
-    out = sys.argv[2]
     for name, data in files().items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

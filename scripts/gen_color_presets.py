@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes the colour popup's preset files colorpreset1.ini (the recommended page: tints and
 shades of twelve hues and a grey line) and colorpreset2.ini (the swatch page: the grey line,
-muted tones and five-colour palettes) into OUT_DIR. The build runs it and puts them into the
-resource tree as ":/res/coreutil/" (resources/CMakeLists.txt).
+muted tones and five-colour palettes) into OUT_DIR. The build compiles them into the program
+as ":/res/coreutil/" beside the toolkit icons (scripts/gen_coreutil_icons.py).
 
 One group of colours per line, "#" lines are group titles.
 
     python3 scripts/gen_color_presets.py OUT_DIR
 """
+import argparse
 import os
 import sys
 
@@ -78,15 +79,23 @@ def swatches():
     return ["# grey", GREYS, "# muted"] + MUTED + ["# palettes"] + PALETTES
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    out = sys.argv[1]
+def write_presets(out):
+    """Writes both preset files into the folder out; returns their names."""
     os.makedirs(out, exist_ok=True)
+    names = []
     for name, lines in (("colorpreset1.ini", recommended()), ("colorpreset2.ini", swatches())):
         with open(os.path.join(out, name), "w", encoding="utf-8", newline="\n") as f:
             f.write("\n".join(lines) + "\n")
+        names.append(name)
+    return names
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out_dir", metavar="OUT_DIR", help="folder the two preset files are written into")
+    args = parser.parse_args(argv)
+    write_presets(args.out_dir)
     return 0
 
 

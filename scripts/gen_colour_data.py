@@ -7,6 +7,7 @@ source on the 5 nm grid 350..830 nm (97 samples):
   few anchor points (monotone cubic, so no curve overshoots its anchors: the peaks stay where
   they are put, reflectances stay inside 0..1).
 Usage: gen_colour_data.py <colord share folder> <out.cpp>"""
+import argparse
 import os
 import sys
 
@@ -133,9 +134,11 @@ def table(name, rows, per_row):
 
 
 def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    share, out_path = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("share", metavar="COLORD_DIR", help="colord's data folder")
+    parser.add_argument("out_path", metavar="OUT.cpp", help="C++ source written")
+    args = parser.parse_args()
+    share, out_path = args.share, args.out_path
     observer = read_sets(os.path.join(share, "cmf", "CIE1931-2deg-XYZ.cmf"))
     daylight = read_sets(os.path.join(share, "ref", "CIE-1986-daylight-SPD.cmf"))
     if len(observer) != 3 or len(daylight) != 3:

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""Draws the compiled-in toolkit icons (":/res/themes/coreutil") and compiles them in.
+"""Draws the compiled-in toolkit icons (":/res/themes/coreutil") and compiles them in, with the
+colour picker's two preset palettes (":/res/coreutil/colorpreset1.ini" and "colorpreset2.ini",
+from gen_color_presets.py).
 
-Writes OUT_DIR/*.png (plain and "@2x") with their coreutil.qrc and, through Qt's rcc,
-CPP_FILE, which registers them in the resource tree. The build runs it (common/CMakeLists.txt);
+Writes OUT_DIR/*.png (plain and "@2x") and OUT_DIR/presets/*.ini with their coreutil.qrc and,
+through Qt's rcc, CPP_FILE, which registers them in the resource tree. The build runs it (common/CMakeLists.txt);
 nothing it writes is kept in the repository.
 The icons are tint sources: only their alpha matters, the colour comes from the theme.
 
     python3 scripts/gen_coreutil_icons.py OUT_DIR CPP_FILE [RCC]
 """
+import argparse
 import math
 import os
 import subprocess
 import sys
 
+from gen_color_presets import write_presets
 from pngwrite import png_bytes
 
 SS = 4  # supersampling per axis
@@ -176,13 +180,16 @@ def scaled_alpha(rows, factor):
     return out
 
 
-def main():
-    if len(sys.argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
-    out = os.path.abspath(sys.argv[1])
-    target = os.path.abspath(sys.argv[2])
-    rcc = sys.argv[3] if len(sys.argv) > 3 else "/usr/lib/qt5/bin/rcc"
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out_dir", metavar="OUT_DIR", help="folder the pictures and the .qrc are written into")
+    parser.add_argument("cpp_file", metavar="CPP_FILE", help="C++ file rcc writes")
+    parser.add_argument("rcc", metavar="RCC", nargs="?", default="/usr/lib/qt5/bin/rcc", help="Qt's rcc")
+    args = parser.parse_args(argv)
+    out = os.path.abspath(args.out_dir)
+    target = os.path.abspath(args.cpp_file)
+    rcc = args.rcc
     if not os.path.exists(rcc):
         rcc = "rcc"
     os.makedirs(out, exist_ok=True)
@@ -206,11 +213,16 @@ def main():
                     f.write(data)
                 files.append(file_name)
 
+    presets = write_presets(os.path.join(out, "presets"))
+
     qrc = os.path.join(out, "coreutil.qrc")
     with open(qrc, "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/res/themes/coreutil">\n')
         for file_name in files:
             f.write("  <file>%s</file>\n" % file_name)
+        f.write('</qresource>\n<qresource prefix="/res/coreutil">\n')
+        for file_name in presets:
+            f.write('  <file alias="%s">presets/%s</file>\n' % (file_name, file_name))
         f.write("</qresource>\n</RCC>\n")
 
     # Run inside the icon folder so the generated file names no absolute paths.
@@ -221,7 +233,7 @@ def main():
     text = text.replace(out + os.sep, "")
     with open(target, "w") as f:
         f.write(text)
-    print("wrote", ", ".join(files), "and", target)
+    print("wrote", ", ".join(files + presets), "and", target)
 
 
 if __name__ == "__main__":

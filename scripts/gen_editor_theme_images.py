@@ -8,6 +8,7 @@ filter page works: a ring of dots whose bright dot goes round.
 
 Run from the repository root:  python3 scripts/gen_editor_theme_images.py
 """
+import argparse
 import math
 import os
 
@@ -98,6 +99,8 @@ def preloader(size=40, dots=8):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     write_icon("editor_collapse", collapse)
     write_icon("titlebar_close", close)
     write_icon("titlebar_dock", dock)

@@ -4,6 +4,7 @@ header or record sizes lie; and placeable Windows metafiles the same way (".wmf"
 
 usage: gen_emf_fixtures.py OUTDIR
 """
+import argparse
 import os
 import struct
 import sys
@@ -111,7 +112,9 @@ def placeable(box=(0, 0, 100, 50), inch=96, shape=None):
 
 
 def main():
-    out = sys.argv[1]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUTDIR", help="folder the metafiles are written into")
+    out = parser.parse_args().out
     os.makedirs(out, exist_ok=True)
     files = {}
     files['rect.emf'] = metafile()

@@ -9,6 +9,7 @@ meet without a seam, written as PGM and turned into a greyscale JPEG by ImageMag
     python3 scripts/gen_film_grain.py OUT_DIR
     python3 scripts/gen_film_grain.py --list
 """
+import argparse
 import os
 import random
 import subprocess
@@ -52,13 +53,16 @@ def grain():
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the names of the files written, one a line")
+    parser.add_argument("out", metavar="OUT_DIR", nargs="?", help="folder the grain picture is written into")
+    args = parser.parse_args()
+    if args.list:
         print("\n".join(names()))
         return 0
-    if len(sys.argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    out = sys.argv[1]
+    if not args.out:
+        parser.error("the output folder is missing")
+    out = args.out
     os.makedirs(os.path.join(out, "img"), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "grain.pgm")

@@ -10,6 +10,7 @@
 
 Usage: gen_film_looks.py --list | --out OUTDIR (the build writes OUTDIR).
 """
+from scriptargs import list_or_out
 import math
 import os
 import struct
@@ -111,9 +112,8 @@ def write(out_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+    out = list_or_out(__doc__)
+    if out is None:
         print("\n".join(names()))
-    elif len(sys.argv) == 3 and sys.argv[1] == "--out":
-        write(sys.argv[2])
     else:
-        sys.exit(__doc__)
+        write(out)

@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
+from scriptargs import list_or_out
 
 WIDTH, HEIGHT = 240, 160
 
@@ -151,14 +152,12 @@ def outputs():
 
 def main(argv):
     files = outputs()
-    if len(argv) == 2 and argv[1] == "--list":
+    folder = list_or_out(__doc__, argv[1:])
+    if folder is None:
         print("\n".join(sorted(files)))
         return 0
-    if len(argv) != 3 or argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
     for rel, entry in sorted(files.items()):
-        path = os.path.join(argv[2], rel)
+        path = os.path.join(folder, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         data = entry if isinstance(entry, bytes) else png_bytes(WIDTH, HEIGHT, rows_of(entry))
         tmp = path + ".tmp"

@@ -5,6 +5,7 @@ single-colour sources ("_ico") of the play, GPS, failure and remove buttons.
 
 Run from the repository root:  python3 scripts/gen_fullscreen_theme_images.py
 """
+import argparse
 import math
 import os
 
@@ -67,6 +68,8 @@ def remove(u, v):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     images = [
         ("fullscreen_prev_nor", chevron(True), (255, 255, 255), 32),
         ("fullscreen_next_nor", chevron(False), (255, 255, 255), 32),

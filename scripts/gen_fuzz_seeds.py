@@ -8,6 +8,7 @@ that need a real encoder; those seeds are skipped when the tool is missing), so 
 is copied. Usage: gen_fuzz_seeds.py [--replay] <output folder>; one sub-folder per target.
 --replay leaves out the seeds that reach faults still open (OPEN_FAULTS), for the test build's
 replay; the fuzz runs take them all."""
+import argparse
 import base64
 import gzip
 import io
@@ -628,11 +629,12 @@ def icc_profile(version=0x02100000, maker=None, model=None, desc=b"seed", gamma=
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--replay"]
-    replay = len(args) != len(sys.argv) - 1
-    if len(args) != 1:
-        sys.exit("usage: gen_fuzz_seeds.py [--replay] <output folder>")
-    root = args[0]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--replay", action="store_true", help="leave out the seeds of faults still open")
+    parser.add_argument("root", metavar="OUTPUT_FOLDER", help="folder the seeds are written into")
+    args = parser.parse_args()
+    replay = args.replay
+    root = args.root
     seeds = {}
 
     def put(target, name, data):
@@ -766,7 +768,7 @@ def main():
         import gen_tiny_tflite as tiny
     except ImportError:
         tiny = None
-    if tiny:
+    if tiny and tiny.flatbuffers:
         put("tflite_model", "style-8", tiny.style_model(8, 0.5, 0.5).write())
         put("tflite_model", "x4-16", tiny.x4_model(16, 4).write())
         put("tflite_model", "conv-segment", tiny.conv_model([1, 4, 4, 3], 21, [1, 0, 0, 0, 0, 1], [0, 0], -1,

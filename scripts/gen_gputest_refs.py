@@ -7,6 +7,7 @@ then fails on that build, as it must without a GPU.
 
 Usage: gen_gputest_refs.py <dmx_gputest_refs> <output folder>
 """
+import argparse
 import os
 import struct
 import subprocess
@@ -28,9 +29,11 @@ def png_size(path):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    tool, out = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("tool", metavar="TOOL", help="the program that draws the references")
+    parser.add_argument("out", metavar="OUT_DIR", help="folder the references are written into")
+    args = parser.parse_args()
+    tool, out = args.tool, args.out
     os.makedirs(out, exist_ok=True)
     ok = False
     with tempfile.TemporaryDirectory(prefix="dmxgpuref.") as tmp:

@@ -25,6 +25,7 @@ favourites icons into themes/basic/: editor_favorite (a five-pointed star) and t
 common_itemup, common_itemdn and common_add ("_ico.png" and "@2x"); common_apply comes with the
 filter page icons.
 """
+import argparse
 import math
 import os
 import struct
@@ -419,11 +420,17 @@ def write_build(out_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--grd":
-        write_grd(sys.argv[2])
-    elif len(sys.argv) == 2 and sys.argv[1] == "--build-list":
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--grd", metavar="OUTDIR", help="write only the gradient editor's preset files under OUTDIR")
+    mode.add_argument("--build-list", action="store_true", help="print the paths --build writes, one a line")
+    mode.add_argument("--build", metavar="OUTDIR", help="write the duo-tone presets and favourites icons under OUTDIR")
+    args = parser.parse_args()
+    if args.grd:
+        write_grd(args.grd)
+    elif args.build_list:
         print("\n".join(build_names()))
-    elif len(sys.argv) == 3 and sys.argv[1] == "--build":
-        write_build(sys.argv[2])
+    elif args.build:
+        write_build(args.build)
     else:
         main()

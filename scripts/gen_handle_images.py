@@ -6,6 +6,7 @@ curved arrow and a cross.
 
 Run from the repository root:  python3 scripts/gen_handle_images.py
 """
+import argparse
 import math
 import os
 
@@ -102,6 +103,8 @@ HANDLES = [
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     for name, size, shade in HANDLES:
         for scale, suffix in ((1, ""), (2, "@2x")):
             s = size * scale

@@ -4,6 +4,7 @@
 
 Run at build time:  python3 scripts/gen_line_style_images.py OUTPUT_FOLDER
 """
+import argparse
 import math
 import os
 import sys
@@ -107,7 +108,9 @@ def rows_of(inside):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUTPUT_FOLDER", help="folder the pictures are written into")
+    out = parser.parse_args().out
     os.makedirs(out, exist_ok=True)
     for name in ARROWS:
         with open(os.path.join(out, "arrow_%s.png" % name), "wb") as f:

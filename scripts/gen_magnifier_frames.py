@@ -5,6 +5,7 @@ on top of it. Usage: gen_magnifier_frames.py --list | --out DIR"""
 import math
 import os
 import sys
+from scriptargs import list_or_out
 
 SIZE = 200
 
@@ -57,13 +58,10 @@ def names():
 
 
 def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+    out = list_or_out(__doc__)
+    if out is None:
         print("\n".join(names()))
         return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        sys.stderr.write(__doc__ + "\n")
-        return 2
-    out = sys.argv[2]
     os.makedirs(out, exist_ok=True)
     for name, make in FRAMES.items():
         frame, mask = make()

@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import in_polygon, png_bytes  # noqa: E402
 import gen_canvas_icons as canvas  # noqa: E402
 import gen_magnifier_frames as magnifier  # noqa: E402
+from scriptargs import list_or_out
 
 CONVERT = "/usr/bin/convert-im6.q16"
 INK = (225, 225, 225, 255)
@@ -233,13 +234,10 @@ def write(path, data):
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
+    root = list_or_out(__doc__, argv[1:])
+    if root is None:
         print("\n".join(outputs()))
         return 0
-    if len(argv) != 3 or argv[1] != "--out":
-        sys.stderr.write(__doc__ + "\n")
-        return 2
-    root = argv[2]
     for name, text in text_files().items():
         write(os.path.join(root, name), text)
     for name, (size, shader) in png_images().items():

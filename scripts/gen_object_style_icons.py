@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from iconshapes import icon_files, minus, union, write_unit_icons  # noqa: E402
+from scriptargs import list_or_out
 
 SIZE = 18
 SS = 3
@@ -92,13 +93,11 @@ def write(root):
 
 
 def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+    out = list_or_out(__doc__)
+    if out is None:
         print("\n".join(icon_files(sorted(ICONS)) + curve_files()))
         return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    write(sys.argv[2])
+    write(out)
     return 0
 
 

@@ -7,6 +7,7 @@ histogram box's minimize toggle.
 
 Run from the repository root:  python3 scripts/gen_page_theme_icons.py
 """
+import argparse
 import math
 import os
 
@@ -66,6 +67,8 @@ def write_icon(name, inside, size=16):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     write_icon("common_apply", apply_mark)
     write_icon("common_reset", reset_arrow)
     write_icon("common_compare", compare)

@@ -5,6 +5,7 @@ the panel toggles. Each is an 18 x 18 alpha mask (and @2x), coloured by the butt
 
 Run from the repository root:  python3 scripts/gen_pathbar_icons.py
 """
+import argparse
 import math
 import os
 import struct
@@ -128,6 +129,8 @@ def render(shape, size):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     for name, shape in ICONS.items():
         for suffix, size in (("", 18), ("@2x", 36)):
             path = os.path.join(OUT, "%s_ico%s.png" % (name, suffix))

@@ -22,6 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
+from scriptargs import list_or_out
 
 CONVERT = "/usr/bin/convert-im6.q16"
 
@@ -260,13 +261,10 @@ def ppm_bytes(draw, side):
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
+    root = list_or_out(__doc__, argv[1:])
+    if root is None:
         print("\n".join(outputs()))
         return 0
-    if len(argv) != 3 or argv[1] != "--out":
-        sys.stderr.write(__doc__)
-        return 2
-    root = argv[2]
     write(os.path.join(root, "patterns", "info.ini"), INFO_INI)
     for icon in ICONS:
         write(os.path.join(root, "patterns", "category", icon + "_ico.png"), png_bytes(20, 20, icon_rows(icon)), "wb")

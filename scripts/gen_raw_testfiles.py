@@ -15,12 +15,14 @@ With --levels, writes into a folder Bayer DNGs of grey patches at 10, 25 and 50 
 for each black and white level of LEVEL_RANGES, named grey-<black>-<white>.dng.
 With --xtrans, writes the grey patches on a sensor of the 6 x 6 pattern XTRANS.
 With --defects, writes the grey patches with a few hot and dead photosites (DEFECTS).
-With --linear, writes the colour patches as a linear raw DNG, three samples a photosite.
+With --linear, writes the colour patches as a linear raw DNG, three samples a photosite; with
+--linear4, four samples a photosite (the fourth a second green).
 With --fuji, writes a RAF whose photosites lie on a 45° grid (scripts/rafwrite.py) holding the
 grey patches as vertical stripes of the upright picture.
 Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>
        | --colour <out.dng> | --levels <folder> | --xtrans <out.dng> | --defects <out.dng>
-       | --fuji <out.raf> | --linear <out.dng>"""
+       | --fuji <out.raf> | --linear <out.dng> | --linear4 <out.dng>"""
+import argparse
 import math
 import os
 import struct
@@ -182,6 +184,23 @@ def linear_dng(width=96, height=64):
                               33421: None, 33422: None})
 
 
+def linear4_dng(width=96, height=64):
+    """The colour patches as a linear raw file of four samples at every photosite (red, green,
+    blue and a second green, as a four-colour camera reports them), no pattern."""
+    matrix = product(CAMERA_MIX, inverse(SRGB_TO_XYZ))
+    matrix = list(matrix) + [matrix[1]]
+    words = [v for row in matrix for m in row for v in (int(round(m * 10000)), 10000)]
+    patches = [colour_values(rgb) for rgb in COLOUR_PATCHES]
+    edges = [width * k // len(patches) for k in range(len(patches) + 1)]
+    row = bytearray()
+    for k, v in enumerate(patches):
+        row += struct.pack("<HHHH", v[0], v[1], v[2], v[1]) * (edges[k + 1] - edges[k])
+    neutral = list(NEUTRAL) + [NEUTRAL[1]]
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=neutral, strip=bytes(row) * height,
+                     changes={50721: (10, words), 262: (3, [34892]), 258: (3, [16, 16, 16, 16]), 277: (3, [4]),
+                              33421: None, 33422: None})
+
+
 def broken_files(width=96, height=64):
     whole = patches_dng(width, height)
     strip_bytes = width * height * 2
@@ -205,35 +224,48 @@ def broken_files(width=96, height=64):
     }
 
 
-if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--mono":
-        with open(sys.argv[2], "wb") as f:
-            f.write(mono_dng())
-        sys.exit(0)
-    if len(sys.argv) == 3 and sys.argv[1] == "--colour":
-        with open(sys.argv[2], "wb") as f:
-            f.write(colour_dng())
-        sys.exit(0)
-    if len(sys.argv) == 3 and sys.argv[1] == "--levels":
-        os.makedirs(sys.argv[2], exist_ok=True)
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    kinds = parser.add_mutually_exclusive_group()
+    for option, what in (("--mono", "a monochrome DNG"), ("--colour", "the colour patches as a Bayer DNG"),
+                         ("--levels", "a folder of grey DNGs of several black and white levels"),
+                         ("--xtrans", "an X-Trans DNG"), ("--defects", "a DNG with defective photosites"),
+                         ("--fuji", "a RAF on a 45-degree grid"), ("--linear", "the colour patches as a linear DNG"),
+                         ("--linear4", "the colour patches as a linear DNG of four samples"),
+                         ("--broken", "a folder of damaged copies")):
+        kinds.add_argument(option, action="store_true", help="write " + what)
+    parser.add_argument("out", metavar="OUT", help="file (or folder) written")
+    parser.add_argument("size", metavar="N", type=int, nargs="*", help="width and height of the grey patches file")
+    args = parser.parse_args()
+    out = args.out
+    if args.mono or args.colour:
+        with open(out, "wb") as f:
+            f.write(mono_dng() if args.mono else colour_dng())
+        return 0
+    if args.levels:
+        os.makedirs(out, exist_ok=True)
         for black, white in LEVEL_RANGES:
-            with open(os.path.join(sys.argv[2], "grey-%d-%d.dng" % (black, white)), "wb") as f:
+            with open(os.path.join(out, "grey-%d-%d.dng" % (black, white)), "wb") as f:
                 f.write(brightness_dng(black, white))
-        sys.exit(0)
-    for option, make in (("--xtrans", xtrans_dng), ("--defects", defects_dng), ("--fuji", fuji_raf),
-                         ("--linear", linear_dng)):
-        if len(sys.argv) == 3 and sys.argv[1] == option:
-            with open(sys.argv[2], "wb") as f:
+        return 0
+    for chosen, make in ((args.xtrans, xtrans_dng), (args.defects, defects_dng), (args.fuji, fuji_raf),
+                         (args.linear, linear_dng), (args.linear4, linear4_dng)):
+        if chosen:
+            with open(out, "wb") as f:
                 f.write(make())
-            sys.exit(0)
-    if len(sys.argv) == 3 and sys.argv[1] == "--broken":
-        os.makedirs(sys.argv[2], exist_ok=True)
+            return 0
+    if args.broken:
+        os.makedirs(out, exist_ok=True)
         for name, data in broken_files().items():
-            with open(os.path.join(sys.argv[2], name), "wb") as f:
+            with open(os.path.join(out, name), "wb") as f:
                 f.write(data)
-        sys.exit(0)
-    if len(sys.argv) not in (2, 4):
-        sys.exit("usage: gen_raw_testfiles.py <out.dng> [width height]")
-    size = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) == 4 else (96, 64)
-    with open(sys.argv[1], "wb") as f:
-        f.write(patches_dng(*size))
+        return 0
+    if len(args.size) not in (0, 2):
+        parser.error("give both the width and the height, or neither")
+    with open(out, "wb") as f:
+        f.write(patches_dng(*(args.size or (96, 64))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -2,6 +2,7 @@
 """Writes the kept reader inputs under tests/fuzz-inputs/: small damaged or extreme files, each
 one that a reader once mishandled. The fuzz replay runs them; the reader tests read some of
 them back. Run from anywhere: python3 scripts/gen_reader_inputs.py"""
+import argparse
 import os
 import shutil
 import struct
@@ -98,6 +99,8 @@ def heif_encoded(picture, suffix):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     # An animated cursor whose last LIST chunk claims more bytes than the file has.
     anih = struct.pack('<9I', 36, 1, 1, 1, 1, 32, 1, 10, 1)
     body = (b'ACON' + riff_chunk(b'LIST', b'INFO' + riff_chunk(b'INAM', b'cursor\0'))

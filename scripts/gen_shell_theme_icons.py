@@ -7,6 +7,7 @@ their own copy fall back to "basic".
 
 Run from the repository root:  python3 scripts/gen_shell_theme_icons.py
 """
+import argparse
 import math
 import os
 import sys
@@ -64,6 +65,8 @@ ICONS = [
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     written = []
     for name, w, h, shape in ICONS:
         for scale, suffix in ((1, ""), (2, "@2x")):

@@ -11,6 +11,7 @@ counter-clockwise seen from outside.
 
     python3 scripts/gen_teapot.py OUT_DIR
 """
+import argparse
 import math
 import os
 import sys
@@ -144,13 +145,14 @@ def write(mesh, path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    os.makedirs(sys.argv[1], exist_ok=True)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT_DIR", help="folder teapot.obj is written into")
+    out = parser.parse_args().out
+    os.makedirs(out, exist_ok=True)
     mesh = teapot()
     # The renderer reads 16-bit indices.
     assert len(mesh.positions) <= 65536, len(mesh.positions)
-    write(mesh, os.path.join(sys.argv[1], "teapot.obj"))
+    write(mesh, os.path.join(out, "teapot.obj"))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,10 @@ import argparse
 import struct
 import sys
 
-import flatbuffers
+try:
+    import flatbuffers
+except ImportError:  # reported once the command line is read, so --help works without it
+    flatbuffers = None
 
 # Schema constants used here.
 FLOAT32, INT32, UINT8 = 0, 2, 3
@@ -255,6 +258,8 @@ def main(argv):
     parser.add_argument("--bias-rest", type=float, default=0.0)
     parser.add_argument("--input-type", choices=["float32", "uint8"], default="float32")
     args = parser.parse_args(argv)
+    if flatbuffers is None:
+        parser.error("the flatbuffers module (python3-flatbuffers) is needed")
 
     if args.kind == "style":
         model = style_model(args.side or 256, args.style_weight, args.content_weight)

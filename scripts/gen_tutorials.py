@@ -2,6 +2,7 @@
 """Draws the intro page's tutorials into resources/res/raw/intro/: "tutorial.json", the grid
 icons, the animation frames of each card and the card buttons per theme. Pure Python and
 deterministic: run it again after changing a card here."""
+import argparse
 import json
 import os
 import struct
@@ -173,6 +174,8 @@ def card(name, location, locname, helpid, frames, transitions, spots=None):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     fb, fv, fe = frames_browse(), frames_view(), frames_edit()
     spot()
     buttons()

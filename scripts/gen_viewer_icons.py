@@ -24,6 +24,7 @@ Colour images:
 
 Run from the repository root:  python3 scripts/gen_viewer_icons.py
 """
+import argparse
 import math
 import os
 
@@ -396,6 +397,8 @@ def spinner(size=32, dots=12):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     written = []
     for name, size, make in ICONS:
         shape = make(size)

@@ -4,6 +4,7 @@ a filled star for given stars and an outlined one for the rest.
 
 Run from the repository root:  python3 scripts/gen_viewer_theme_images.py
 """
+import argparse
 import math
 import os
 
@@ -38,6 +39,8 @@ def render(size, filled):
 
 
 def main():
+    # No arguments: the files go where the docstring says; -h prints it and writes nothing.
+    argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter).parse_args()
     for name, filled in (("viewer_metadata_rating_sel", True), ("viewer_metadata_rating_nor", False)):
         for suffix, size in (("", 14), ("@2x", 28)):
             with open(os.path.join(OUT, name + suffix + ".png"), "wb") as f:

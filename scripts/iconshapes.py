@@ -6,6 +6,7 @@ import os
 import sys
 
 from pngwrite import mask_rows, png_bytes
+from scriptargs import list_or_out
 
 
 def union(*shapes):
@@ -80,28 +81,24 @@ def run_unit_icons(doc, icons, size, ss):
 
 
 def run(doc, files, write):
-    """"--list" prints files(), "--out DIR" calls write(DIR); anything else prints doc."""
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+    """"--list" prints files(), "--out DIR" calls write(DIR); -h or anything else prints usage."""
+    out = list_or_out(doc)
+    if out is None:
         print("\n".join(files()))
         return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(doc, file=sys.stderr)
-        return 2
-    write(sys.argv[2])
+    write(out)
     return 0
 
 
 def run_files(doc, files):
     """"--list" prints the paths of files(), pairs of a path and its bytes (or a callable that
     makes them); "--out DIR" writes each below DIR through a temporary file, so a stopped run
-    leaves no half file; anything else exits with doc."""
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+    leaves no half file; -h or anything else prints usage."""
+    out = list_or_out(doc)
+    if out is None:
         for path, _ in files():
             print(path)
         return
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        sys.exit(doc)
-    out = sys.argv[2]
     for path, data in files():
         target = os.path.join(out, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)

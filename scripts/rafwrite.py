@@ -4,6 +4,7 @@ identifies and develops: the 128-byte header, a tiny JPEG whose Exif names the m
 model, the directory of sensor sizes, layout and white balance, and the 16-bit big-endian
 sensor rows.
 Usage as a program: rafwrite.py <out.raf>."""
+import argparse
 import struct
 import sys
 
@@ -43,7 +44,7 @@ def raf_bytes(raw_width, raw_height, value, model=b"FinePix DMX", wb=(302, 302, 
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: rafwrite.py <out.raf>")
-    with open(sys.argv[1], "wb") as f:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out", metavar="OUT.raf", help="file written")
+    with open(parser.parse_args().out, "wb") as f:
         f.write(raf_bytes(64, 96, lambda r, c: 2000))

@@ -324,8 +324,10 @@ void ViewerHandoff::openFile(const QString& filePath, bool loupeView)
     const QFileInfo info(filePath);
     m_openState = 1;
     m_openInLoupe = loupeView;
-    m_openFile = info.absoluteFilePath();
-    m_openFolder = info.absolutePath();
+    // A folder (named on the command line) is listed itself, with no file to show.
+    const bool folder = info.isDir();
+    m_openFile = folder ? QString() : info.absoluteFilePath();
+    m_openFolder = folder ? info.absoluteFilePath() : info.absolutePath();
     if (auto* page = qobject_cast<ViewerWidget*>(m_page))
         page->setExplorerPath(FS::PathInfo::fromPath(m_openFolder), 100);
 }

@@ -264,7 +264,9 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         return mask.copy();
 
     const quint32 colour = request.value(QStringLiteral("color")).toUInt();
-    const int type = request.value(QStringLiteral("type")).toInt();
+    // The calling thread's road (the paint bucket's) measures by CIE 1976 whatever is asked.
+    const bool noThread = request.value(QStringLiteral("noThread")).toBool();
+    const int type = noThread ? 1 : request.value(QStringLiteral("type")).toInt();
     LabFloodPass pass;
     pass.pixels = pixels.constBits();
     pass.pixelStride = pixels.bytesPerLine();
@@ -288,7 +290,7 @@ QImage FilterCutoutFloodfillWorker::floodFill(const QImage& source, const QVaria
         pass.blocks = &blocks;
     // Every pixel's distance and test in row bands first ("LabDistance" on its flood road): the
     // fill itself then only reads bytes.
-    if (controller() && !request.value(QStringLiteral("noThread")).toBool()) {
+    if (controller() && !noThread) {
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("LabDistance");
         req.setSourceImage(pixels.size() == QSize(w, h) ? pixels : mask);

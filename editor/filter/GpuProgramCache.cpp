@@ -1,5 +1,6 @@
 #include "editor/filter/GpuProgramCache.h"
 #include "common/fs/RegularFile.h"
+#include "common/shell/Resources.h"
 
 #include <QFile>
 #include <QHash>
@@ -24,23 +25,9 @@ Cache& cache()
     return *c;
 }
 
-// Divisions and roots rounded as the CPU rounds them, so both roads give the same pixels.
-QByteArray buildOptions(cl_device_id device)
-{
-    cl_device_fp_config config = 0;
-    if (clGetDeviceInfo(device, CL_DEVICE_SINGLE_FP_CONFIG, sizeof(config), &config, nullptr) != CL_SUCCESS)
-        return QByteArray();
-    char version[64] = {};
-    if (clGetDeviceInfo(device, CL_DEVICE_VERSION, sizeof(version) - 1, version, nullptr) != CL_SUCCESS)
-        return QByteArray();
-    const bool atLeast12 = qstrncmp(version, "OpenCL 1.0", 10) != 0 && qstrncmp(version, "OpenCL 1.1", 10) != 0;
-    if (atLeast12 && (config & CL_FP_CORRECTLY_ROUNDED_DIVIDE_SQRT))
-        return QByteArrayLiteral("-cl-fp32-correctly-rounded-divide-sqrt");
-    return QByteArray();
-}
-
 // The program text with each line #include "name.cl" replaced by that built-in shader file, once
-// per file; the device compiler has no file system to look in. False when a file is missing.
+// per file, from the same shader folder; the device compiler has no file system to look in.
+// False when a file is missing.
 bool readSource(const QString& path, int depth, QStringList& included, QByteArray& out)
 {
     // Program texts may come from an external resource folder: regular files only.
@@ -80,8 +67,7 @@ cl_program build(cl_context context, cl_device_id device, const QString& path)
     cl_program program = clCreateProgramWithSource(context, 1, &text, nullptr, &err);
     if (!program || err != CL_SUCCESS)
         return nullptr;
-    const QByteArray options = buildOptions(device);
-    if (clBuildProgram(program, 1, &device, options.constData(), nullptr, nullptr) != CL_SUCCESS) {
+    if (clBuildProgram(program, 1, &device, nullptr, nullptr, nullptr) != CL_SUCCESS) {
         clReleaseProgram(program);
         return nullptr;
     }
@@ -95,7 +81,8 @@ QString GpuProgramCache::resourcePath(const QString& fileName)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
     if (!plain.match(fileName).hasMatch() || fileName.contains(QLatin1String("..")))
         return QString();
-    return QStringLiteral(":/res/shader/") + fileName;
+    // An external resource folder, when one is set, holds the shaders in its own res/shader.
+    return toResourceUrl(QStringLiteral(":/res/shader/") + fileName);
 }
 
 bool GpuProgramCache::programSource(const QString& path, QByteArray* source)
@@ -127,7 +114,8 @@ bool GpuProgramCache::acquire(cl_platform_id platform, cl_device_id device, cons
             return false;
         c.contexts.insert(device, ctx);
     }
-    const QPair<cl_device_id, QString> key(device, fileName);
+    // By the file read, so a program of another resource folder is built anew.
+    const QPair<cl_device_id, QString> key(device, path);
     cl_program prog = c.programs.value(key, nullptr);
     if (!prog) {
         prog = build(ctx, device, path);

@@ -6,8 +6,8 @@
 #include <QString>
 
 // Built OpenCL programs by device and file, with one context per device, kept for the life of
-// the process so that a kernel call does not compile its program again. Programs are read only
-// from the built-in resource tree (":/res/shader/"), never from an external folder.
+// the process so that a kernel call does not compile its program again. Programs are read from
+// ":/res/shader/" through toResourceUrl, so an external resource folder supplies its own.
 class GpuProgramCache {
 public:
     // The device's context and the program of fileName built for it, each retained for the
@@ -18,9 +18,10 @@ public:
     // Drops every kept program and context; runners holding them keep their own references.
     static void clear();
     static int size();
-    // The resource path of a shader file, or empty when the name is not a plain file name.
+    // The path of a shader file (under the external resource folder when one is set), or empty
+    // when the name is not a plain file name.
     static QString resourcePath(const QString& fileName);
     // The text of the shader file at path with its #include "name.cl" lines filled in from the
-    // built-in shader files; false when one is missing or the includes nest too deep.
+    // shader files of the same folder; false when one is missing or the includes nest too deep.
     static bool programSource(const QString& path, QByteArray* source);
 };

@@ -51,7 +51,7 @@ bool Lut3D::setSize(int n)
     m_identity = false;
     m_levelsState.storeRelaxed(LevelsUnused);
     m_size = n;
-    m_scale = float(n - 1) / 255.0f;
+    m_scale = (n - 1) / 255.0;
     // Grown to the largest table so far and never shrunk: every caller writes all the points of
     // its size, so what lies beyond is never read, and a larger reading after a smaller one does
     // not zero-fill its memory again.
@@ -100,7 +100,7 @@ void Lut3D::setShapers(const Shaper* curves)
     for (int v = 0; v < 256; ++v) {
         for (int axis = 0; axis < 3; ++axis) {
             // Without a shaper the product the pixel loops compute, so every road agrees.
-            const float x = m_shapers[axis].empty() ? float(v) * m_scale : gridCoordinate(axis, float(v) / 255.0f);
+            const float x = m_shapers[axis].empty() ? float(v * m_scale) : gridCoordinate(axis, float(v) / 255.0f);
             const int i = std::min(int(x), n - 1);
             m_axes[axis][v].base = i * strides[axis];
             m_axes[axis][v].step = (std::min(i + 1, n - 1) - i) * strides[axis];
@@ -335,10 +335,10 @@ namespace {
 // Eight pixels at a time with AVX2 where the processor has it: the operations of the four-pixel
 // form below, lane by lane (no fused multiply-add), so the pixels are the same. Returns the
 // number of pixels done.
-__attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleValue, int size, const quint32* in,
+__attribute__((target("avx2"))) int mapRowAvx2(const float* data, double scaleValue, int size, const quint32* in,
                                                quint32* out, int count)
 {
-    const __m256 scale = _mm256_set1_ps(scaleValue);
+    const __m256d scale = _mm256_set1_pd(scaleValue);
     const __m256i last = _mm256_set1_epi32(size - 1);
     const __m256i byteMask = _mm256_set1_epi32(0xff);
     const __m256i strides[3] = {_mm256_set1_epi32(4), _mm256_set1_epi32(4 * size), _mm256_set1_epi32(4 * size * size)};
@@ -357,7 +357,10 @@ __attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleVal
                                      _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_and_si256(p, byteMask)};
         for (int c = 0; c < 3; ++c) {
             const __m256i level = channels[c];
-            const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(level), scale);
+            // The grid coordinate: the product in double, then stored as float.
+            const __m256d low = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(level)), scale);
+            const __m256d high = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(level, 1)), scale);
+            const __m256 v = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
             const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(v), last);
             f[c] = _mm256_sub_ps(v, _mm256_cvtepi32_ps(i));
             base = _mm256_add_epi32(base, _mm256_mullo_epi32(i, strides[c]));
@@ -534,7 +537,7 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
     // Four pixels at a time: the same operations as interpolate(), lane by lane, so every pixel
     // comes out as mapPixel gives it.
     const float* data = m_data.constData();
-    const __m128 scale = _mm_set1_ps(m_scale);
+    const __m128d scale = _mm_set1_pd(m_scale);
     const __m128i last = _mm_set1_epi32(m_size - 1);
     const __m128i byteMask = _mm_set1_epi32(0xff);
     const __m128 strideR = _mm_set1_ps(4.0f);
@@ -552,7 +555,10 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
     };
     // Lower grid index (limited to the top point), its fraction, and whether a next point exists.
     const auto axis = [&](__m128i level, __m128* fraction, __m128i* index, __m128i* hasNext) {
-        const __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(level), scale);
+        // The grid coordinate: the product in double, then stored as float.
+        const __m128d low = _mm_mul_pd(_mm_cvtepi32_pd(level), scale);
+        const __m128d high = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(level, 8)), scale);
+        const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
         __m128i i = _mm_cvttps_epi32(v);
         const __m128i over = _mm_cmpgt_epi32(i, last);
         i = select(over, last, i);
@@ -1044,8 +1050,7 @@ QImage Lut3D::toHaldImage() const
     if (m_size < 2)
         return makeHaldImage(1);
     // Each entry is its identity pixel mapped through the table: a level v lands on the grid
-    // coordinate v * scale that lookup() was given (the float product equals the rounded double
-    // one), both cut the cube along the same diagonal, and the stored values are bounded, so
+    // coordinate v * scale that lookup() was given (the double product stored as float), both cut the cube along the same diagonal, and the stored values are bounded, so
     // every level rounds as lookup()'s would.
     static const QImage identity = identityHaldImage(1);
     QImage image = identity.copy();

@@ -25,7 +25,7 @@ public:
     bool isEmpty() const { return m_size == 0; }
     int size() const { return m_size; }
     // (size - 1) / 255: from an 8-bit level to a grid coordinate.
-    float scale() const { return m_scale; }
+    double scale() const { return m_scale; }
     // Starts a table of n points per axis holding the identity; false for n outside 2..68.
     bool resize(int n);
     // The identity of n points per axis, n limited to 2..68.
@@ -116,7 +116,7 @@ private:
     float writtenCoordinate(int channel, int index, int size) const;
 
     int m_size = 0;
-    float m_scale = 0;
+    double m_scale = 0;
     // Blue, green, red and one unused float per point, so that one pixel's three channels are
     // interpolated at once and come out in the byte order of a pixel; size^3 points.
     QVector<float> m_data;

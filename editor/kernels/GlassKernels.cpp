@@ -157,11 +157,13 @@ void kernelGlassTile(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     int tw = band.value(QStringLiteral("width")).toInt();
     int th = band.value(QStringLiteral("height")).toInt();
     if (tw == 0 && band.contains(QStringLiteral("widthAmount"))) {
-        const double s = (4 * std::min(w, h)) / 960.0;
-        // Bounded before the conversion: a macro's amount times a large picture's scale can
-        // pass the int range, and a tile past 2^30 already covers any picture.
+        // amount x 4 x shorter side / 960 in whole numbers: a scale divided out first would
+        // leave some tiles a pixel short. Bounded before the conversion: a macro's amount times
+        // a large picture can pass the int range, and a tile past 2^30 already covers any picture.
+        const qint64 shorter = 4 * qint64(std::min(w, h));
         const auto side = [&](const char* key) {
-            return int(std::clamp(band.value(QLatin1String(key)).toInt() * s, 2.0, double(1 << 30)));
+            const qint64 amount = band.value(QLatin1String(key)).toInt();
+            return int(std::clamp<qint64>(amount * shorter / 960, 2, qint64(1) << 30));
         };
         tw = side("widthAmount");
         th = side("heightAmount");

@@ -105,9 +105,9 @@ inline int planeByte(float v)
     return x >= 254.5f ? 255 : int(x + 0.5f);
 }
 
-inline int blendByte(int s, int c, float a)
+inline int blendByte(int s, int c, double f)
 {
-    return KernelRows::roundByte(double(float(s) * (1.0f - a) + float(c) * a));
+    return KernelRows::roundByte(s * (1.0 - f) + c * f);
 }
 
 // Weight of a hue window: x in 1..64 rises to 1 at 35 and falls back to 0 at 65, scaled by the
@@ -276,7 +276,7 @@ void kernelTonemapResult(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     if (!KernelRows::rows(req, band, true, &start, &end) || !red || !green || !blue)
         return;
     const int amount = band.value(QStringLiteral("amount")).toInt();
-    const float a = float(std::clamp(amount, 0, 100)) / 100.0f;
+    const double a = std::clamp(amount, 0, 100) / 100.0;
     const bool skintones = band.value(QStringLiteral("skintones")).toBool();
     const bool bluetones = band.value(QStringLiteral("bluetones")).toBool();
     const int w = KernelRows::rowWidth(req);
@@ -326,7 +326,7 @@ void kernelTonemapAmount(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     int start = 0, end = 0;
     if (!KernelRows::rows(req, band, true, &start, &end))
         return;
-    const float a = float(std::clamp(band.value(QStringLiteral("amount")).toInt(), 0, 100)) / 100.0f;
+    const double a = std::clamp(band.value(QStringLiteral("amount")).toInt(), 0, 100) / 100.0;
     const int w = KernelRows::rowWidth(req);
     KernelRows::forEachItem(start, end, worker, req, true, [&](int y) {
         const quint32* in = sourceRow(req, y);

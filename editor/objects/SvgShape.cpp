@@ -332,6 +332,9 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
 {
     QPainterPathStroker stroker;
     const qreal width = wholeNumber(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")));
+    // A stroke of width 0 paints nothing.
+    if (width == 0)
+        return QPainterPath();
     stroker.setWidth(width);
     const QString cap = attributes.value(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
     stroker.setCapStyle(cap == QLatin1String("round")    ? Qt::RoundCap
@@ -343,13 +346,33 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
                                                           : Qt::SvgMiterJoin);
     stroker.setMiterLimit(wholeNumber(attributes.value(QStringLiteral("stroke-miterlimit"), QStringLiteral("4"))));
     const QString dashes = attributes.value(QStringLiteral("stroke-dasharray"));
-    if (!dashes.isEmpty()) {
+    if (!dashes.isEmpty() && width > 0) {
+        // The lengths are user units; a list of odd count is repeated to an even one, and a
+        // negative length or a zero total draws the stroke solid.
         QVector<qreal> pattern;
-        for (const QString& part : splitList(dashes))
-            pattern.append(wholeNumber(part));
-        if (dashRepetitions(path, pattern, width) <= MaxDashesPerElement) {
-            stroker.setDashPattern(pattern);
-            stroker.setDashOffset(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))));
+        qreal total = 0;
+        bool valid = true;
+        for (const QString& part : splitList(dashes)) {
+            const qreal length = wholeNumber(part);
+            valid = valid && length >= 0 && std::isfinite(length);
+            total += length;
+            pattern.append(length);
+        }
+        if (pattern.size() % 2)
+            pattern += pattern;
+        if (valid && total > 0 && std::isfinite(total)) {
+            qreal offset = std::fmod(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))), total);
+            if (!std::isfinite(offset))
+                offset = 0;
+            if (offset < 0)
+                offset += total;
+            // The stroker counts dashes and offset in stroke widths.
+            for (qreal& length : pattern)
+                length /= width;
+            if (dashRepetitions(path, pattern, width) <= MaxDashesPerElement) {
+                stroker.setDashPattern(pattern);
+                stroker.setDashOffset(offset / width);
+            }
         }
     }
     return stroker.createStroke(path);

@@ -1,3 +1,4 @@
+#include "browser/explorer/ExplorerWidget.h"
 #include "browser/files/ImageFileModel.h"
 #include "browser/fullscreen/FullScreenView.h"
 #include "browser/strip/TnListModel.h"
@@ -110,6 +111,7 @@ private slots:
     void openFileOpensLoupeOnceListed_data();
     void openFileOpensLoupeOnceListed();
     void openFileRefusedFolder();
+    void openFolderListsIt();
     void editHandsFirstFileOnly();
     void playNeedsOneRow();
     void deleteReselects();
@@ -192,6 +194,30 @@ void TestHandoff2::openFileRefusedFolder()
     page.handoff()->onOpenPathReported(false);
     QCOMPARE(page.handoff()->openState(), 0);
     page.handoff()->onListPrepared();
+    QVERIFY(!page.handoff()->loupe());
+}
+
+// A folder handed over to open (the command line's "duskmeadowx ~/Pictures/trip") is listed
+// itself, not its parent, and no file is shown.
+void TestHandoff2::openFolderListsIt()
+{
+    const QString folder = newFolder(3);
+    ViewerWidget page;
+    page.created();
+    ExplorerWidget explorer;
+    page.setExplorer(&explorer);
+    page.resize(800, 600);
+    page.show();
+    // The viewer's layout, as the main window applies it when the page is shown.
+    explorer.resize(800, 600);
+    explorer.setPendingLayout(0);
+    explorer.applyPendingLayout();
+    QTRY_VERIFY_WITH_TIMEOUT(explorer.isRestored(), 20000);
+    QVERIFY(QMetaObject::invokeMethod(&page, "openFile", Q_ARG(QString, folder), Q_ARG(bool, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(page.handoff()->openState(), 0, 20000);
+    QCOMPARE(explorer.currentPath().filePath(), folder);
+    QCOMPARE(page.currentFolder().filePath(), folder);
+    QTRY_COMPARE_WITH_TIMEOUT(page.fileModel()->rowCount(), 3, 20000);
     QVERIFY(!page.handoff()->loupe());
 }
 

@@ -19,6 +19,8 @@ private slots:
     void samples();
     void choosingStoresOnce();
     void pickerImagesAreCompiledIn();
+    void presetPalettesAreCompiledIn_data();
+    void presetPalettesAreCompiledIn();
 };
 
 void TestDateTimeTable::init()
@@ -131,6 +133,35 @@ void TestDateTimeTable::pickerImagesAreCompiledIn()
     }
     QVERIFY(disabledAlpha > 0);
     QVERIFY(disabledAlpha < normalAlpha / 2);
+}
+
+void TestDateTimeTable::presetPalettesAreCompiledIn_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("recommended") << QStringLiteral(":/res/coreutil/colorpreset1.ini") << 25 << QStringLiteral("ffe6e6");
+    QTest::newRow("swatches") << QStringLiteral(":/res/coreutil/colorpreset2.ini") << 26 << QStringLiteral("ffffff");
+}
+
+// The colour popup's palettes live in the program itself: this test registers no resource bundle.
+void TestDateTimeTable::presetPalettesAreCompiledIn()
+{
+    QFETCH(QString, path);
+    QFETCH(int, rows);
+    QFETCH(QString, first);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(path));
+    QStringList colourRows;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1Char(';')))
+            colourRows << line;
+    }
+    QCOMPARE(colourRows.size(), rows);
+    for (const QString& row : qAsConst(colourRows))
+        QCOMPARE(row.split(QLatin1Char(',')).size(), 5);
+    QCOMPARE(colourRows.first().split(QLatin1Char(',')).first().trimmed().toLower(), first);
 }
 
 QTEST_MAIN(TestDateTimeTable)

@@ -297,13 +297,14 @@ void TestFloodFill::floodMatchesAPlainSearch()
     const QImage out = noThread ? runWorker(worker, 1, src, parameters) : runWorkerOnAnyBands(worker, src, parameters);
 
     // The plain search: each pixel's distance as "LabDistance" gives it from the table "Rgb2LAB"
-    // fills, the limits as the worker states them.
+    // fills, the limits as the worker states them. The calling thread's road always measures by
+    // CIE 1976.
     const double base = 0.33 * tolerance, e = base * 0.2 * feathering / 100.0;
     const double lower = base - e, upper = base + e;
     std::vector<float> lab(size_t(w * h) * 3), distances(size_t(w * h), -1.0f);
     runKernel(3, "Rgb2LAB", src, {{"labTable", ptr(lab.data())}});
     runKernel(3, "LabDistance", src,
-              {{"color", ref}, {"type", type}, {"labTable", ptr(lab.data())}, {"dTable", ptr(distances.data())}});
+              {{"color", ref}, {"type", noThread ? 1 : type}, {"labTable", ptr(lab.data())}, {"dTable", ptr(distances.data())}});
     auto distanceAt = [&](int x, int y) { return distances[size_t(y * w + x)]; };
     QImage expected = mask.copy();
     std::vector<bool> seen(size_t(w * h), false);

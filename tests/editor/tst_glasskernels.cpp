@@ -50,6 +50,8 @@ private slots:
     void glassTileColumns_data();
     void glassTileColumns();
     void glassTileAmountsScaleWithThePicture();
+    void glassTileSidesFromAmounts_data();
+    void glassTileSidesFromAmounts();
     void glowBall_data();
     void glowBall();
     void halos_data();
@@ -225,6 +227,36 @@ void TestGlassKernels::glassTileAmountsScaleWithThePicture()
     const QImage huge = runKernel(3, "GlassTile", wide, {{"widthAmount", INT_MAX}, {"heightAmount", INT_MAX}});
     QCOMPARE(huge, runKernel(1, "GlassTile", wide, {{"width", 1 << 30}, {"height", 1 << 30}}));
     QVERIFY(huge != runKernel(1, "GlassTile", wide, {{"width", 2}, {"height", 2}}));
+}
+
+void TestGlassKernels::glassTileSidesFromAmounts_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("widthAmount");
+    QTest::addColumn<int>("heightAmount");
+    QTest::addColumn<int>("tileWidth");
+    QTest::addColumn<int>("tileHeight");
+    // A side is max(2, amount x 4 x shorter side / 960), the product taken whole before dividing.
+    QTest::newRow("shorter side 336, width 45 gives 63") << QSize(340, 336) << 45 << 10 << 63 << 14;
+    QTest::newRow("shorter side 88, height 150 gives 55") << QSize(120, 88) << 20 << 150 << 7 << 55;
+    QTest::newRow("shorter side 84, width 180 gives 63") << QSize(84, 90) << 180 << 30 << 63 << 10;
+    QTest::newRow("shorter side 240, width 10 gives 10") << QSize(250, 240) << 10 << 30 << 10 << 30;
+}
+
+void TestGlassKernels::glassTileSidesFromAmounts()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, widthAmount);
+    QFETCH(int, heightAmount);
+    QFETCH(int, tileWidth);
+    QFETCH(int, tileHeight);
+    const QImage src = coordinates(size.width(), size.height());
+    const QImage byAmount =
+            runKernel(3, "GlassTile", src, {{"mode", 0}, {"widthAmount", widthAmount}, {"heightAmount", heightAmount}});
+    QCOMPARE(byAmount, runKernel(1, "GlassTile", src, {{"mode", 0}, {"width", tileWidth}, {"height", tileHeight}}));
+    // One pixel either way tiles differently.
+    QVERIFY(byAmount != runKernel(1, "GlassTile", src, {{"mode", 0}, {"width", tileWidth - 1}, {"height", tileHeight}}));
+    QVERIFY(byAmount != runKernel(1, "GlassTile", src, {{"mode", 0}, {"width", tileWidth}, {"height", tileHeight - 1}}));
 }
 
 void TestGlassKernels::glowBall_data()

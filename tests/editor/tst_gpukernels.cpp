@@ -47,7 +47,7 @@ private slots:
     void selfBlendRunsLutOnDevice();
     void cpuDeviceNeedsTheVariable();
     void storedChoiceOfAnotherDeviceRunsOnCpu();
-    void externalResourceFolderIsNotRead();
+    void externalResourceFolderIsRead();
     void programsAreBuiltOncePerDevice();
 };
 
@@ -260,27 +260,51 @@ void TestGpuKernels::storedChoiceOfAnotherDeviceRunsOnCpu()
     QVERIFY(run.image == cpu);
 }
 
-// Programs come from the built-in tree even while an external resource folder is set: a
-// program placed there is not compiled, and names that leave the shader folder are refused.
-void TestGpuKernels::externalResourceFolderIsNotRead()
+// While an external resource folder is set, programs come from its res/shader: the program
+// placed there runs, one there that does not compile sends the request to the processor, and
+// names that leave the shader folder are refused.
+void TestGpuKernels::externalResourceFolderIsRead()
 {
     DMX_REQUIRE_OPENCL_DEVICE();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("res/shader")));
-    for (const char* name : {"blend.cl", "lut.cl", "luty.cl"}) {
+    const auto write = [&](const char* name, const QByteArray& text) {
         QFile file(dir.filePath(QStringLiteral("res/shader/") + QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("__kernel void blend(__global int* x) { x[0] = 1; } this does not compile");
-    }
+        file.write(text);
+    };
+    write("blend.cl", "__kernel void blend(__global const uint* src, __global uint* dst, __global const uint* pattern,\n"
+                      "                    int width, int rows, int patternWidth, int patternHeight, int realOffset,\n"
+                      "                    int mode, int opacity)\n"
+                      "{\n"
+                      "    const int x = get_global_id(0), y = get_global_id(1);\n"
+                      "    if (x < width && y < rows)\n"
+                      "        dst[y * width + x] = 0xff204060u;\n"
+                      "}\n");
     setExternalResourcePath(dir.path());
     GpuProgramCache::clear();
     const QImage src = generatedPicture(6, 5, 40);
     const QImage pattern = generatedPicture(2, 3, 41);
     const QVariantMap p{{"pattern", ptr(&pattern)}, {"blendMode", "difference"}, {"alpha", 100}};
     const GpuTest::Run run = GpuTest::throughController(true, "Blend", src, p);
+    setExternalResourcePath(QString());
     QCOMPARE(run.runs, 1);
-    QVERIFY(run.image == runKernel(2, "Blend", src, p));
+    QCOMPARE(run.image.size(), src.size());
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            QCOMPARE(QString::number(run.image.pixel(x, y), 16), QStringLiteral("ff204060"));
+    // Without the folder the built-in program is built again.
+    GpuProgramCache::clear();
+    QVERIFY(GpuTest::throughController(true, "Blend", src, p).image == runKernel(2, "Blend", src, p));
+
+    write("blend.cl", "__kernel void blend(__global int* x) { x[0] = 1; } this does not compile");
+    setExternalResourcePath(dir.path());
+    GpuProgramCache::clear();
+    const GpuTest::Run broken = GpuTest::throughController(true, "Blend", src, p);
+    setExternalResourcePath(QString());
+    QCOMPARE(broken.runs, 2);
+    QVERIFY(broken.image == runKernel(2, "Blend", src, p));
 
     for (const char* name : {"../lang/en.ini", "/etc/hostname", "", "shader/../blend.cl"}) {
         GpuKernelRunner runner;

@@ -49,7 +49,7 @@ private slots:
     void perPieceBuffersReadBackInPlace();
     void brokenProgramDoesNotLoad();
     void programsTakeInSharedCode();
-    void programsComeOnlyFromTheBuiltInTree();
+    void programsComeFromTheResourceFolder();
 };
 
 void TestGpuRunner::init()
@@ -410,7 +410,9 @@ void TestGpuRunner::programsTakeInSharedCode()
 }
 
 // A program found only in the external resource folder is never compiled.
-void TestGpuRunner::programsComeOnlyFromTheBuiltInTree()
+// With an external resource folder set, a program is read from its res/shader; names that
+// leave the shader folder are refused either way.
+void TestGpuRunner::programsComeFromTheResourceFolder()
 {
     DMX_REQUIRE_OPENCL_DEVICE();
     QTemporaryDir dir;
@@ -421,7 +423,12 @@ void TestGpuRunner::programsComeOnlyFromTheBuiltInTree()
     setExternalResourcePath(dir.path());
     QCOMPARE(toResourceUrl(":/res/shader/outside.cl"), dir.path() + "/res/shader/outside.cl");
     GpuKernelRunner runner;
-    QVERIFY(!runner.loadProgram("outside.cl", 4, 4));
+    QVERIFY(runner.loadProgram("outside.cl", 4, 4));
+    QCOMPARE(GpuProgramCache::resourcePath("outside.cl"), dir.path() + "/res/shader/outside.cl");
+    // The folder holds no geometry.cl of its own.
+    GpuKernelRunner missing;
+    QVERIFY(!missing.loadProgram("geometry.cl", 4, 4));
+    setExternalResourcePath(QString());
     GpuKernelRunner builtIn;
     QVERIFY(builtIn.loadProgram("geometry.cl", 4, 4));
     QCOMPARE(GpuProgramCache::resourcePath("geometry.cl"), QStringLiteral(":/res/shader/geometry.cl"));

@@ -38,9 +38,10 @@ struct Grid {
 
     quint32 map(quint32 pixel) const
     {
-        const float scale = float(n - 1) / 255.0f;
-        const float x = float((pixel >> 16) & 0xff) * scale, y = float((pixel >> 8) & 0xff) * scale,
-                    z = float(pixel & 0xff) * scale;
+        // Each coordinate the level times (n - 1) / 255 in double precision, stored as float.
+        const double scale = (n - 1) / 255.0;
+        const float x = float(((pixel >> 16) & 0xff) * scale), y = float(((pixel >> 8) & 0xff) * scale),
+                    z = float((pixel & 0xff) * scale);
         const int x0 = std::min(int(x), n - 1), y0 = std::min(int(y), n - 1), z0 = std::min(int(z), n - 1);
         const int x1 = std::min(x0 + 1, n - 1), y1 = std::min(y0 + 1, n - 1), z1 = std::min(z0 + 1, n - 1);
         const float fx = x - x0, fy = y - y0, fz = z - z0;
@@ -95,6 +96,8 @@ private slots:
     void haldImageFollowsLookup();
     void integerRoadMapsAsFloats_data();
     void integerRoadMapsAsFloats();
+    void gridCoordinateIsTheDoubleProduct_data();
+    void gridCoordinateIsTheDoubleProduct();
 };
 
 void TestLut3DHald::identityLayout_data()
@@ -466,6 +469,51 @@ void TestLut3DHald::integerRoadMapsAsFloats()
         if (!fault.isEmpty())
             QFAIL(qPrintable(fault));
     }
+}
+
+void TestLut3DHald::gridCoordinateIsTheDoubleProduct_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("level");
+    // Levels whose coordinate in single precision lies a step away from the double product.
+    QTest::newRow("64 points, level 213") << 64 << 213;
+    QTest::newRow("35 points, level 246") << 35 << 246;
+    QTest::newRow("37 points, level 250") << 37 << 250;
+}
+
+// A table that climbs from far below 0 to far above 1 between two red points magnifies the grid
+// coordinate: the level comes out mid-way only where the coordinate is the one asked for.
+void TestLut3DHald::gridCoordinateIsTheDoubleProduct()
+{
+    QFETCH(int, size);
+    QFETCH(int, level);
+    Lut3D lut;
+    QVERIFY(lut.resize(size));
+    QCOMPARE(lut.scale(), (size - 1) / 255.0);
+    const float x = float(level * ((size - 1) / 255.0));
+    const int lower = int(x);
+    const float f = x - float(lower);
+    // Both points within the table's range, the level mid-way at the fraction f.
+    const float low = f >= 0.5f ? -65536.0f : (0.5f - 65536.0f * f) / (1.0f - f);
+    const float high = f >= 0.5f ? 65536.5f / f - 65536.0f : 65536.0f;
+    Grid grid;
+    grid.n = size;
+    for (int r = 0; r < size; ++r)
+        for (int g = 0; g < size; ++g)
+            for (int b = 0; b < size; ++b) {
+                const float red = r == lower ? low : r == lower + 1 ? high : 0.0f;
+                lut.setPoint(r, g, b, red, 0.0f, 0.0f);
+                grid.values << red << 0.0f << 0.0f;
+            }
+    const quint32 pixel = 0xff000000u | quint32(level) << 16;
+    const quint32 expected = grid.map(pixel);
+    QVERIFY2(std::abs(int((expected >> 16) & 0xff) - 128) <= 8, qPrintable(QString::number(expected, 16)));
+    QCOMPARE(QString::number(lut.mapPixel(pixel), 16), QString::number(expected, 16));
+    const QVector<quint32> pixels(37, pixel);
+    QVector<quint32> mapped(pixels.size());
+    lut.mapRow(pixels.constData(), mapped.data(), pixels.size());
+    for (quint32 m : qAsConst(mapped))
+        QCOMPARE(QString::number(m, 16), QString::number(expected, 16));
 }
 
 QTEST_GUILESS_MAIN(TestLut3DHald)

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,6 +33,18 @@ double area(const QPainterPath& path)
         for (double x = b.left() + step / 2; x < b.right(); x += step)
             inside += path.contains(QPointF(x, y)) ? 1 : 0;
     return inside * step * step;
+}
+
+// The path filled black on white at four pixels a unit, without smoothing, four units in.
+QImage raster(const QPainterPath& path)
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(4, 4);
+    painter.translate(4, 4);
+    painter.fillPath(path, Qt::black);
+    return image;
 }
 
 bool near(double a, double b, double tolerance)
@@ -79,6 +93,8 @@ private slots:
         QTest::newRow("dashes too fine to count stroke solid")
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"0.001\"/>"
                 << QRectF(-1, -1, 12, 12) << 80.0;
+        QTest::newRow("stroke width 0 paints nothing")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0\" stroke-dasharray=\"2 1\"/>" << QRectF() << 0.0;
         QTest::newRow("opacity 0.99 drops the element") << rect + "opacity=\"0.99\"/>" << QRectF() << 0.0;
         QTest::newRow("opacity 1 keeps it") << rect + "opacity=\"1\"/>" << QRectF(0, 0, 10, 10) << 100.0;
         QTest::newRow("opacity 50% drops it") << rect + "opacity=\"50%\"/>" << QRectF() << 0.0;
@@ -121,6 +137,57 @@ private slots:
                          && near(b.width(), bounds.width(), 0.01) && near(b.height(), bounds.height(), 0.01),
                  qPrintable(QString("%1 %2 %3 %4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
         QVERIFY2(near(area(outline), expectedArea, expectedArea * 0.03 + 0.5), qPrintable(QString::number(area(outline))));
+    }
+
+    // A dashed outline of width 4 round a 48-unit square, each side 48 units from its corner,
+    // against the dashes drawn as separate bars; along each side the dashes lie at the given
+    // spans (the same on every side, as 48 is a whole number of periods).
+    void dashedOutlineInUserUnits_data()
+    {
+        QTest::addColumn<QByteArray>("dashes");
+        QTest::addColumn<QVector<QPointF>>("spans");
+        const QVector<QPointF> eightFour{{0, 8}, {12, 20}, {24, 32}, {36, 44}};
+        const QVector<QPointF> fourEightFrom8{{4, 8}, {16, 20}, {28, 32}, {40, 44}};
+        const QVector<QPointF> solid{{-2, 50}};
+        QTest::newRow("8 4") << QByteArray("stroke-dasharray=\"8 4\"") << eightFour;
+        QTest::newRow("an odd list repeats: 4 is 4 4")
+                << QByteArray("stroke-dasharray=\"4\"")
+                << QVector<QPointF>{{0, 4}, {8, 12}, {16, 20}, {24, 28}, {32, 36}, {40, 44}};
+        QTest::newRow("offset 8 into 4 8") << QByteArray("stroke-dasharray=\"4,8\" stroke-dashoffset=\"8\"") << fourEightFrom8;
+        QTest::newRow("offset -4 is offset 8") << QByteArray("stroke-dasharray=\"4 8\" stroke-dashoffset=\"-4\"")
+                                               << fourEightFrom8;
+        QTest::newRow("a negative length draws solid") << QByteArray("stroke-dasharray=\"8 -4\"") << solid;
+        QTest::newRow("a zero total draws solid") << QByteArray("stroke-dasharray=\"0 0\"") << solid;
+    }
+    void dashedOutlineInUserUnits()
+    {
+        QFETCH(QByteArray, dashes);
+        QFETCH(QVector<QPointF>, spans);
+        QPainterPath outline;
+        const QString path = put(QStringLiteral("dashed.svg"),
+                                 svg("<rect x=\"0\" y=\"0\" width=\"48\" height=\"48\" fill=\"none\" stroke=\"#000\" "
+                                     "stroke-width=\"4\" "
+                                     + dashes + "/>"));
+        QCOMPARE(SvgShape::readFile(path, outline), QSizeF(0, 0));
+        // The sides run clockwise from the top-left corner.
+        QPainterPath bars;
+        for (const QPointF& span : qAsConst(spans)) {
+            const double a = span.x(), b = span.y();
+            bars.addRect(QRectF(a, -2, b - a, 4));
+            bars.addRect(QRectF(46, a, 4, b - a));
+            bars.addRect(QRectF(48 - b, 46, b - a, 4));
+            bars.addRect(QRectF(-2, 48 - b, 4, b - a));
+        }
+        bars.setFillRule(Qt::WindingFill);
+        const QImage got = raster(outline), want = raster(bars);
+        int differing = 0, ink = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                differing += got.pixel(x, y) != want.pixel(x, y);
+                ink += want.pixel(x, y) != qRgb(255, 255, 255);
+            }
+        QVERIFY(ink > 1000);
+        QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(ink)));
     }
 
     void viewBoxes_data()

@@ -80,6 +80,8 @@ private slots:
     void resultStep();
     void imageKernelsAnyBands_data();
     void imageKernelsAnyBands();
+    void amountBlendsInDouble_data();
+    void amountBlendsInDouble();
     void dragoLevelBiasOne();
     void dragoLevelFourAtATimeKeepsTheFormula();
     void identityTable();
@@ -329,6 +331,54 @@ void TestTonemapKernels::imageKernelsAnyBands()
                 QCOMPARE(qRed(d), int(std::floor(qRed(s) * (1 - a) + qRed(b) * a + 0.5)));
             }
         }
+}
+
+void TestTonemapKernels::amountBlendsInDouble_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<int>("amount");
+    for (const char* kernel : {"TonemapAmount", "TonemapResult"})
+        for (int amount : {1, 30, 99})
+            QTest::addRow("%s amount %d", kernel, amount) << QString::fromLatin1(kernel) << amount;
+}
+
+// Every pair of source and tone-mapped level: round(s * (1 - f) + d * f) with f = amount / 100
+// in double precision (amount 1, source 12, result 62 gives 12).
+void TestTonemapKernels::amountBlendsInDouble()
+{
+    QFETCH(QString, kernel);
+    QFETCH(int, amount);
+    QImage src(256, 256, QImage::Format_ARGB32_Premultiplied), mapped(256, 256, QImage::Format_ARGB32_Premultiplied);
+    Array2D<float> planes[3];
+    for (auto& plane : planes)
+        plane.allocate(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            src.setPixel(x, y, px(255, x, y, 255 - x));
+            const int d[3] = {y, x, (x + y) & 255};
+            mapped.setPixel(x, y, px(255, d[0], d[1], d[2]));
+            for (int c = 0; c < 3; ++c)
+                planes[c].data[y * 256 + x] = float(d[c]) / 255.0f;
+        }
+    const QVariantMap params{{"red", ptr(planes[0].data)},
+                             {"green", ptr(planes[1].data)},
+                             {"blue", ptr(planes[2].data)},
+                             {"amount", amount}};
+    const QImage out = runKernel(3, kernel, src, params, KernelWorker::Rows,
+                                 kernel == "TonemapAmount" ? mapped : QImage(256, 256, QImage::Format_ARGB32_Premultiplied));
+    QVERIFY(!out.isNull());
+    const double f = amount / 100.0;
+    const auto blend = [f](int s, int d) { return int(std::floor(s * (1.0 - f) + d * f + 0.5)); };
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const quint32 s = src.pixel(x, y), d = mapped.pixel(x, y), o = out.pixel(x, y);
+            wrong += qRed(o) != blend(qRed(s), qRed(d)) || qGreen(o) != blend(qGreen(s), qGreen(d))
+                     || qBlue(o) != blend(qBlue(s), qBlue(d));
+        }
+    QCOMPARE(wrong, 0);
+    if (amount == 1)
+        QCOMPARE(qRed(out.pixel(12, 62)), 12);
 }
 
 void TestTonemapKernels::dragoLevelBiasOne()

@@ -381,6 +381,21 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // A linear raw file of four colours at every photosite takes the same quick road.
+    void fourColourFullColourSensorTakesTheQuickRoad()
+    {
+        RawImage raw(QByteArray(DMX_RAW_LINEAR4FILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QCOMPARE(int(raw.processor().imgdata.idata.colors), 4);
+        QCOMPARE(int(raw.processor().imgdata.idata.filters), 0);
+        bool served = false;
+        const QImage picture = RAW::developWithKernels(raw, &served, 2);
+        QVERIFY(served);
+        QCOMPARE(picture.size(), QSize(47, 31));
+        const QString fault = colourChecked(picture, true);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // The editor's page opens files with the image loader, as here: the picture it hands over.
     void editorLoaderOpensTheDng_data() { greyPatchesStayGrey_data(); }
     void editorLoaderOpensTheDng()

@@ -36,6 +36,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -693,10 +695,12 @@ private slots:
         QTest::addColumn<QVariantMap>("macro");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QColor>("centre");
-        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor();
+        // The language table's key of the reason the file's log line gives, when it fails.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor() << QString();
         QTest::newRow("a step this build does not know is passed over") << QVariantMap{
             {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "NoSuchFilter"}, {"parameters", QVariantMap()}}}}}
-                                                                   << true << QColor();
+                                                                   << true << QColor() << QString();
         // A red box over the middle of a photo recorded at twice the played size.
         EditorObjectShapeItem box(QStringLiteral("rect-fill"));
         box.setRefSize(QSizeF(40, 30));
@@ -705,18 +709,19 @@ private slots:
         QTest::newRow("objects are drawn over the photo")
             << QVariantMap{{"version", 1}, {"size", QSize(40, 30)},
                            {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
-            << true << QColor(255, 0, 0);
+            << true << QColor(255, 0, 0) << QString();
         QTest::newRow("a cut step without its shape fails the file rather than writing the gap's fill")
             << QVariantMap{{"version", 1},
                            {"filter", QVariantList{QVariantMap{{"macroId", "BASIC_Cut"}, {"action", "Cut"},
                                                                {"parameters", QVariantMap{{"type", 1}}}}}}}
-            << false << QColor();
+            << false << QColor() << QString();
         QTest::newRow("a decoration of a mode no picture has fails the file, nothing bare is written")
-            << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor();
+            << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor()
+            << QStringLiteral("macro/nodecoration");
         QTest::newRow("a macro file of another version only resizes")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
-            << true << QColor();
+            << true << QColor() << QString();
     }
 
     void macroNeedingMissingPartsFailsWithoutWriting()
@@ -724,8 +729,29 @@ private slots:
         QFETCH(QVariantMap, macro);
         QFETCH(bool, written);
         QFETCH(QColor, centre);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString src = writeImage(dir.path() + "/m.jpg", 40, 30);
+        // The reason in another wording of the table: the log line must give that wording.
+        const QString marker = QStringLiteral("reworded reason 7341");
+        if (!reason.isEmpty()) {
+            QFile en(TestSupport::sourceDir() + "/resources/res/lang/en.ini");
+            QVERIFY(en.open(QIODevice::ReadOnly));
+            QString text = QString::fromUtf8(en.readAll());
+            const QString name = reason.section(QLatin1Char('/'), 1);
+            text.replace(QRegularExpression(QStringLiteral("^%1 = .*$").arg(name), QRegularExpression::MultilineOption),
+                         name + QStringLiteral(" = ") + marker);
+            QFile reworded(dir.path() + "/reworded.ini");
+            QVERIFY(reworded.open(QIODevice::WriteOnly));
+            reworded.write(text.toUtf8());
+            reworded.close();
+            CoLanguage::setLanguageOverrideFile(reworded.fileName());
+            CoLanguage::loadLanguage("en");
+        }
+        const auto restoreLanguage = qScopeGuard([] {
+            CoLanguage::setLanguageOverrideFile(QString());
+            CoLanguage::loadLanguage("en");
+        });
         const QString macroPath = dir.path() + "/step.dmxmcr";
         if (!macro.isEmpty()) {
             ProjectWriter writer;
@@ -779,6 +805,8 @@ private slots:
             QVERIFY(spy.first().at(3).toInt() >> 16 != 1);
             QCOMPARE(spy.first().at(3).toInt() & 0xff, 8);
             QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 0);
+            if (!reason.isEmpty())
+                QVERIFY2(spy.first().at(2).toString().contains(marker), qPrintable(spy.first().at(2).toString()));
         }
     }
 

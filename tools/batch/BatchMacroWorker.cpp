@@ -187,7 +187,7 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         m_decorationReady = loadMacros(parameters);
     }
     if (!m_decorationReady) {
-        setFailureReason(QStringLiteral("the macro's decoration cannot be drawn"));
+        setFailureReason(tr("macro/nodecoration"));
         return OperationFailed;
     }
     // The catalogue's set of this thread: its workers keep state and run on one thread only.
@@ -198,7 +198,7 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         const QVariantMap macro = m.toMap();
         const QVariantList steps = macro.value(QStringLiteral("filter")).toList();
         if (!steps.isEmpty() && !set) {
-            setFailureReason(QStringLiteral("the macro's filters are not available"));
+            setFailureReason(tr("macro/nofilters"));
             return OperationFailed;
         }
         for (const QVariant& s : steps) {
@@ -221,7 +221,7 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
                 continue;
             }
             if (worker->isPlaceholder()) {
-                setFailureReason(QStringLiteral("the macro's filter \"%1\" is not available").arg(step.macroId()));
+                setFailureReason(tr("macro/nofilter").arg(step.macroId()));
                 return OperationFailed;
             }
             QString refusal;
@@ -255,7 +255,7 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         return OperationFailed;
     current = compose(current);
     if (current.isNull()) {
-        setFailureReason(QStringLiteral("the macro's decoration and objects cannot be drawn"));
+        setFailureReason(tr("macro/nocompose"));
         return OperationFailed;
     }
     image.setImage(current);

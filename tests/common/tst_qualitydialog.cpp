@@ -415,6 +415,8 @@ private slots:
 
     void closingDoesNotWaitForPng()
     {
+        // Threads of the tests before may still be leaving: count from none.
+        QTRY_COMPARE_WITH_TIMEOUT(CleanUpManager::instance()->count(), 0, 10000);
         g_delayMs = 300;
         auto* dialog = new ImageJpegPreviewDialog(picture(), 85, new ImageJpegOptionStringDefine);
         dialog->show();
@@ -426,7 +428,7 @@ private slots:
         delete dialog;
         QVERIFY(CleanUpManager::instance()->count() >= before);
         // The PNG thread leaves the manager once it has finished and deleted itself.
-        QTRY_COMPARE_WITH_TIMEOUT(CleanUpManager::instance()->count(), before > 0 ? before - 1 : 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(CleanUpManager::instance()->count(), 0, 10000);
     }
 
     void acceptBeforeResult()

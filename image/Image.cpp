@@ -10,6 +10,7 @@
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
 #include "common/graphics/PictureFile.h"
+#include "common/graphics/SvgGuard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -292,15 +293,12 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
-    // A chunk or icon entry stating more bytes than the file has would be allocated first.
-    quint64 embedded = 0;
-    if (!statedLengthsFit(reader, &embedded)) {
-        fail(text("image/decodefailed"));
-        return;
-    }
-    // A drawing's handler decodes its rasters besides it: together no more than one picture.
-    if (embedded > MaxDecodePixels * 4) {
-        fail(text("image/toolarge"));
+    // A chunk or icon entry stating more bytes than the file has would be allocated first. A
+    // drawing is held to the guard of every road that draws one, its rasters to its one total.
+    if (!statedLengthsFit(reader)) {
+        const bool tooLarge = format == QLatin1String("svg")
+                              && SvgGuard::deviceRefusal(device) == QLatin1String("image/toolarge");
+        fail(tooLarge ? text("image/toolarge") : text("image/decodefailed"));
         return;
     }
 

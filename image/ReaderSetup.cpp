@@ -80,6 +80,9 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     return qint64(DecodeBudget::pictureBytes(size)) * (wide ? 2 : 1);
 }
 
+// The guard's total of a drawing's rasters is one picture at the decode limit.
+static_assert(SvgGuard::MaxRasterBytes == qint64(MaxDecodePixels * 4), "one total for a drawing's rasters");
+
 // Filled before any reader runs: every drawing the guard checks from here on has its rasters
 // checked too.
 [[maybe_unused]] const bool g_rasterCheckSet = (SvgGuard::setRasterCheck(embeddedRasterBytes), true);

@@ -63,6 +63,9 @@ struct Reader {
     std::function<bool(const QString& path)> reads;
     // A picture reader: it is given the kept 39-byte BMP that states 268 megapixels too.
     bool decodes = false;
+    // A reader of drawings: it is given the kept drawing of four GIF rasters, each within the
+    // bounds of a GIF file, that decode to 4 GB together.
+    bool draws = false;
 };
 
 QByteArray png()
@@ -136,13 +139,14 @@ QMap<QString, Reader> readers(const QString& scratch)
     r["shape .svg"] = {"s.svg", SvgShape::MaxFileSize, text(Svg), [](const QString& p) {
                            QPainterPath outline;
                            return SvgShape::readFile(p, outline).isValid();
-                       }};
+                       }, false, true};
     r["pattern tile .svg"] = {"tile.svg", qint64(16) << 20, text(Svg),
-                              [](const QString& p) { return !patternTileImage(p, QSize(16, 16)).isNull(); }};
+                              [](const QString& p) { return !patternTileImage(p, QSize(16, 16)).isNull(); }, false,
+                              true};
     r["picture"] = {"p.png", IMG::MaxPictureFileBytes, png, [](const QString& p) {
                         IMG::Image image;
                         return image.load(p, QSize(), 0u, 0);
-                    }, true};
+                    }, true, true};
     // Readers that once opened the path themselves: all go through the picture reader now.
     r["brush texture"] = {"t-nop.png", IMG::MaxPictureFileBytes, png,
                           [](const QString& p) { return !CoBrush::textureImage(p, 0, 0).isNull(); }, true};
@@ -192,7 +196,7 @@ QMap<QString, Reader> readers(const QString& scratch)
 }
 
 const char* const Kinds[] = {"plain file", "FIFO", "folder", "link to /dev/zero", "past the cap",
-                             "header over no data"};
+                             "header over no data", "four rasters past the total"};
 
 } // namespace
 
@@ -214,7 +218,8 @@ void TestOddFiles::readersRefuseOddFiles_data()
         for (const char* kind : Kinds) {
             if ((!it->good && (qstrcmp(kind, "plain file") == 0 || qstrcmp(kind, "past the cap") == 0))
                 || (it->cap == 0 && qstrcmp(kind, "past the cap") == 0)
-                || (!it->decodes && qstrcmp(kind, "header over no data") == 0))
+                || (!it->decodes && qstrcmp(kind, "header over no data") == 0)
+                || (!it->draws && qstrcmp(kind, "four rasters past the total") == 0))
                 continue;
             QTest::addRow("%s: %s", qPrintable(it.key()), kind) << it.key() << QString::fromLatin1(kind);
         }
@@ -245,6 +250,12 @@ void TestOddFiles::readersRefuseOddFiles()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(kept.readAll()), qint64(39));
+    } else if (kind == "four rasters past the total") {
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/svg_shape/svg-four-gifs-of-16383-screens");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(kept.readAll()) > 0);
     } else if (kind == "FIFO") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "folder") {
@@ -254,7 +265,8 @@ void TestOddFiles::readersRefuseOddFiles()
     }
 
     const bool measured = TestSupport::resetPeakMemory();
-    QVERIFY(measured || kind != "header over no data");
+    const bool peakChecked = kind == "header over no data" || kind == "four rasters past the total";
+    QVERIFY(measured || !peakChecked);
     const qint64 before = TestSupport::residentMemory();
     // On a thread of its own, waited for a bounded time: a reader that blocks on the FIFO or
     // reads "/dev/zero" on never returns, and the run stops here with the row's name.
@@ -267,7 +279,7 @@ void TestOddFiles::readersRefuseOddFiles()
         std::_Exit(1);
     }
     QCOMPARE(done.get(), kind == "plain file");
-    if (kind == "header over no data")
+    if (peakChecked)
         QVERIFY2(TestSupport::peakMemory() - before < (qint64(256) << 20),
                  qPrintable(QString("peak grew by %1 bytes").arg(TestSupport::peakMemory() - before)));
 }

@@ -321,7 +321,8 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     // drawing is held to the guard of every road that draws one, its rasters to its one total.
     if (!statedLengthsFit(reader)) {
         const bool tooLarge = format == QLatin1String("svg")
-                              && SvgGuard::deviceRefusal(device) == QLatin1String("image/toolarge");
+                              && SvgGuard::deviceRefusal(device)
+                                     == QCoreApplication::translate("SvgGuard", "image/toolarge");
         fail(tooLarge ? text("image/toolarge") : text("image/decodefailed"));
         return;
     }

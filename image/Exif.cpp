@@ -411,7 +411,8 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
     // The thumbnail's bytes are the file's: they go through the picture reader, held to every
     // bound of a file, as stored.
     Image picture;
-    if (!picture.loadFromData(bytes, largest.isEmpty() ? QSize() : largest, 0u, Image::KeepOrientation))
+    if (!picture.loadFromData(bytes, largest.isEmpty() ? QSize() : largest, 0u,
+                              Image::KeepOrientation | Image::IgnoreColorProfile))
         return QImage();
     if (storedSize)
         *storedSize = picture.fullSize();

@@ -495,7 +495,7 @@ QImage loadImage(const QString& path)
 QImage loadImageData(const QByteArray& bytes)
 {
     Image image;
-    image.loadFromData(bytes, QSize(), 0u, Image::KeepOrientation);
+    image.loadFromData(bytes, QSize(), 0u, Image::KeepOrientation | Image::IgnoreColorProfile);
     return image.image();
 }
 

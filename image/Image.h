@@ -104,7 +104,8 @@ constexpr qint64 MaxPictureFileBytes = qint64(16) << 30;
 QColor backgroundColor();
 void setBackgroundColor(const QColor& color);
 QImage loadImage(const QString& path);
-// The picture encoded in bytes, as stored (KeepOrientation); null when refused.
+// The picture encoded in bytes, as stored (KeepOrientation, IgnoreColorProfile); null when
+// refused.
 QImage loadImageData(const QByteArray& bytes);
 // The size the picture encoded in bytes states in its header, its stated lengths checked;
 // invalid when it does not say or is refused.

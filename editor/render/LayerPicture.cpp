@@ -19,7 +19,7 @@ bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
 QImage readBoundedPicture(const QString& path)
 {
     IMG::Image picture;
-    if (!picture.load(path, QSize(), 0u, IMG::Image::KeepOrientation))
+    if (!picture.load(path, QSize(), 0u, IMG::Image::KeepOrientation | IMG::Image::IgnoreColorProfile))
         return QImage();
     return picture.image();
 }

@@ -2,6 +2,7 @@
 
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
@@ -80,7 +81,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
-    icon->setPixmap(QPixmap(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.png"))));
+    icon->setPixmap(ResourcePicture::pixmap(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.png"))));
     icon->setScaledContents(true);
     icon->setFixedSize(128, 128);
 

@@ -1,5 +1,6 @@
 #include "app/GputestDialog.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/workers/FilterLensblurWorker.h"
 #include "editor/workers/FilterSimpleWorker.h"
@@ -191,8 +192,8 @@ void GputestDialog::onProcessFinished(QImage image, ActionProperty actionPropert
         accept();
         return;
     }
-    const QImage refLt(toResourceUrl(QStringLiteral(":/res/img/gputestlt.png")));
-    const QImage refRb(toResourceUrl(QStringLiteral(":/res/img/gputestrb.png")));
+    const QImage refLt = ResourcePicture::image(toResourceUrl(QStringLiteral(":/res/img/gputestlt.png")));
+    const QImage refRb = ResourcePicture::image(toResourceUrl(QStringLiteral(":/res/img/gputestrb.png")));
     if (!matchesReference(lt, refLt) || !matchesReference(rb, refRb)) {
         fail();
         return;

@@ -19,6 +19,7 @@
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoColorSpaceFix.h"
@@ -129,7 +130,7 @@ void MainWindow::applyThemeAndDefaults()
     m_storedTheme = CoConfigStore::value(QStringLiteral("System/Theme"));
     m_storedLanguage = CoConfigStore::value(QStringLiteral("System/Language"));
 
-    setWindowIcon(QIcon(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.ico"))));
+    setWindowIcon(ResourcePicture::icon(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.ico"))));
     CoLanguage::setLanguageBase(toResourceUrl(QStringLiteral(":/res")));
     CoLanguage::loadLanguageFromSettings();
 

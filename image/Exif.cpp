@@ -1,11 +1,9 @@
 #include "image/Exif.h"
 
 #include "image/ExifPrivate.h"
-#include "image/ReaderSetup.h"
+#include "image/Image.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QTransform>
 
@@ -410,30 +408,15 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
     } catch (...) {
         return QImage();
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setQuality(100);
-    // The thumbnail's bytes are the file's: whatever reader they pick is held to its limits.
-    if (!statedLengthsFit(reader))
+    // The thumbnail's bytes are the file's: they go through the picture reader, held to every
+    // bound of a file, as stored.
+    Image picture;
+    if (!picture.loadFromData(bytes, largest.isEmpty() ? QSize() : largest, 0u,
+                              Image::KeepOrientation | Image::IgnoreColorProfile))
         return QImage();
-    if (largest.isEmpty())
-        return reader.read();
-    if (reader.supportsOption(QImageIOHandler::Size) && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        const QSize stored = reader.size();
-        if (stored.width() > largest.width() || stored.height() > largest.height())
-            reader.setScaledSize(stored.scaled(largest, Qt::KeepAspectRatio));
-        if (storedSize)
-            *storedSize = stored;
-        return reader.read();
-    }
-    QImage image = reader.read();
-    if (image.width() > largest.width() || image.height() > largest.height())
-        image = image.scaled(largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (storedSize)
-        *storedSize = image.size();
-    return image;
+        *storedSize = picture.fullSize();
+    return picture.image();
 }
 
 void Exif::setIccProfile(const QByteArray& profile)

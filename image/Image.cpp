@@ -216,8 +216,32 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
         return false;
     }
     m_exif.load(filePath);
-    finishLoad(size, maxPixels, true);
+    finishLoad(size, maxPixels, !(options & KeepOrientation));
     return true;
+}
+
+std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* error)
+{
+    auto file = std::make_unique<EndAwareFile>(QString());
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    Image first;
+    if (!RegularFile::open(*file, path, MaxPictureFileBytes, &why)) {
+        first.fail(why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge
+                       ? RegularFile::refusalText(why)
+                       : text("image/cannotopen"));
+    } else {
+        first.readDevice(file.get(), QSize(), 0u, 0);
+        if (first.m_image.isNull())
+            first.fail(text("image/decodefailed"));
+    }
+    if (first.m_status == LoadFailed || !file->seek(0)) {
+        if (error)
+            *error = first.m_errorText.isEmpty() ? text("image/decodefailed") : first.m_errorText;
+        return nullptr;
+    }
+    if (error)
+        error->clear();
+    return file;
 }
 
 bool Image::loadFromData(const QByteArray& data, uint maxPixels, int options)
@@ -235,7 +259,7 @@ bool Image::loadFromData(const QByteArray& data, const QSize& size, uint maxPixe
     m_exif.load(data);
     if (m_image.isNull())
         fail(text("image/decodefailed"));
-    finishLoad(size, maxPixels, true);
+    finishLoad(size, maxPixels, !(options & KeepOrientation));
     return !m_image.isNull();
 }
 
@@ -419,11 +443,30 @@ QImage loadImage(const QString& path)
     return image.image();
 }
 
+QImage loadImageData(const QByteArray& bytes)
+{
+    Image image;
+    image.loadFromData(bytes, QSize(), 0u, Image::KeepOrientation | Image::IgnoreColorProfile);
+    return image.image();
+}
+
+QSize imageSizeOfData(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    return readerSize(reader);
+}
+
 namespace {
 
-// The lower layers read pictures by path through this reader only.
+// The lower layers read pictures through this reader only.
 [[maybe_unused]] const bool g_pictureFileReaderSet =
-    (PictureFile::setReader(&loadImage), PictureFile::setSizeReader(&imageSize), true);
+    (PictureFile::setReader(&loadImage), PictureFile::setSizeReader(&imageSize),
+     PictureFile::setDataReader(&loadImageData), true);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
 class QWidget;
 
@@ -25,6 +27,8 @@ public:
         RawThumbnail = 0x04,
         VideoThumbnail = 0x08,
         AudioThumbnail = 0x10,
+        // The picture as stored: its EXIF orientation is not applied.
+        KeepOrientation = 0x20,
     };
     using LoadOptions = int;
 
@@ -58,6 +62,12 @@ public:
     int frameCount() const { return m_frameCount; }
     qint64 duration() const { return m_duration; }
     void setDuration(qint64 ms) { m_duration = ms; }
+
+    // The file at path, opened for a reader of its frames or pages, when this reader takes it:
+    // a regular file within MaxPictureFileBytes whose first picture passes every check and
+    // bound of load (read and let go here), the device at its start. Null, with the reason in
+    // error, for any other; a FIFO or a device is never read.
+    static std::unique_ptr<QIODevice> openAccepted(const QString& path, QString* error = nullptr);
 
     // Load outcome and, when it was not good, why.
     LoadStatus loadStatus() const { return m_status; }
@@ -94,6 +104,12 @@ constexpr qint64 MaxPictureFileBytes = qint64(16) << 30;
 QColor backgroundColor();
 void setBackgroundColor(const QColor& color);
 QImage loadImage(const QString& path);
+// The picture encoded in bytes, as stored (KeepOrientation, IgnoreColorProfile); null when
+// refused.
+QImage loadImageData(const QByteArray& bytes);
+// The size the picture encoded in bytes states in its header, its stated lengths checked;
+// invalid when it does not say or is refused.
+QSize imageSizeOfData(const QByteArray& bytes);
 QString getOpenImageFileName(QWidget* parent);
 
 // Dots per inch from dots per metre, halves away from zero.

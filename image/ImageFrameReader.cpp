@@ -44,6 +44,11 @@ bool ImageFrameReader::open(const QString& path)
     }
     if (m_formatName == QLatin1String("gif") || m_formatName == QLatin1String("tiff")) {
         m_kind = m_formatName == QLatin1String("gif") ? Gif : Tiff;
+        // Frames come only from a file the picture reader opened and took: the path check, the
+        // stated lengths, the decode limit and the data bound of its first picture.
+        m_device = IMG::Image::openAccepted(path);
+        if (!m_device)
+            return true;
         openReader();
         // Qt counts -1 for a file it cannot read: such a file has no frames.
         m_frameCount = qMax(0, m_reader->imageCount());
@@ -62,6 +67,7 @@ void ImageFrameReader::close()
 {
     m_image.reset();
     m_reader.reset();
+    m_device.reset();
     m_heifContext.reset();
     m_formatName.clear();
     m_frameCount = 0;
@@ -84,7 +90,9 @@ bool ImageFrameReader::exceedsLimit() const
 
 void ImageFrameReader::openReader()
 {
-    m_reader = std::make_unique<QImageReader>(m_path);
+    m_reader.reset();
+    m_device->seek(0);
+    m_reader = std::make_unique<QImageReader>(m_device.get(), QByteArray());
     m_reader->setDecideFormatFromContent(true);
     m_reader->setQuality(100);
     m_nextGifFrame = 0;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QIODevice;
 class QImageReader;
 
 namespace IMG {
@@ -22,7 +23,8 @@ public:
     ImageFrameReader(const ImageFrameReader&) = delete;
     ImageFrameReader& operator=(const ImageFrameReader&) = delete;
 
-    // False only when a HEIF file cannot be opened.
+    // False only when a HEIF file cannot be opened. A GIF or TIFF the picture reader refuses
+    // has no frames.
     bool open(const QString& path);
     void close();
     int frameCount() const { return m_frameCount; }
@@ -41,6 +43,8 @@ private:
     QString m_formatName;
     int m_kind = Single;
     std::unique_ptr<IMG::Image> m_image;
+    // The file as the picture reader opened and accepted it; the frames are read from it.
+    std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<QImageReader> m_reader;
     HEIF::ContextSlot m_heifContext;
     int m_frameCount = 0;

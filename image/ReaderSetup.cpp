@@ -11,6 +11,7 @@
 #include "common/shell/AppLog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QString>
 
@@ -80,6 +81,9 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     const bool wide = format == "png" && bytes.size() > 24 && uchar(bytes.at(24)) == 16;
     return qint64(DecodeBudget::pictureBytes(size)) * (wide ? 2 : 1);
 }
+
+// The guard's total of a drawing's rasters is one picture at the decode limit.
+static_assert(SvgGuard::MaxRasterBytes == qint64(MaxDecodePixels * 4), "one total for a drawing's rasters");
 
 // Filled before any reader runs: every drawing the guard checks from here on has its rasters
 // checked too.
@@ -216,14 +220,13 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     if (!isDecodedFormat(check.format))
         return check;
     // A chunk or icon entry stating more bytes than the file has would be allocated first.
+    // A drawing is held to the guard of every road that draws one, its rasters to its one total.
     quint64 embedded = 0;
     if (!statedLengthsFit(reader, &embedded)) {
-        check.verdict = HeaderCheck::Damaged;
-        return check;
-    }
-    // A drawing's handler decodes its rasters besides it: together no more than one picture.
-    if (embedded > MaxDecodePixels * 4) {
-        check.verdict = HeaderCheck::TooLarge;
+        const bool tooLarge = check.format == "svg" &&
+                              SvgGuard::deviceRefusal(reader.device()) ==
+                                      QCoreApplication::translate("SvgGuard", "image/toolarge");
+        check.verdict = tooLarge ? HeaderCheck::TooLarge : HeaderCheck::Damaged;
         return check;
     }
     // Without its canvas nothing tells what the decoder would allocate.

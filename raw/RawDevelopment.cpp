@@ -3,6 +3,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
+#include "image/Image.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
@@ -134,11 +135,10 @@ QImage embeddedThumbnail(RawImage& raw)
     if (error != LIBRAW_SUCCESS || !processed.p)
         return QImage();
     if (processed.p->type == LIBRAW_IMAGE_JPEG) {
-        QImage image;
+        // The camera's JPEG is held to every bound of a picture file, as stored.
         const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(processed.p->data),
                                                          int(processed.p->data_size));
-        image.loadFromData(bytes, "JPEG");
-        return image.copy();
+        return IMG::loadImageData(bytes).copy();
     }
     return fromProcessed(processed.p);
 }

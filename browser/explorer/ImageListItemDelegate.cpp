@@ -3,6 +3,7 @@
 #include "common/graphics/ScaledImageCache.h"
 #include "common/math/Geometry.h"
 #include "browser/files/ImageFileModel.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/text/FormatByteSize.h"
 #include "browser/thumbnails/FileItem.h"
@@ -55,10 +56,10 @@ ImageListItemDelegate::ImageListItemDelegate(QObject* parent)
                                             "viewer_file_mov_audio.png",  "viewer_file_audio_broken.png",
                                             "viewer_file_audio.png",      "viewer_file_audio.png"};
     for (int i = 0; i < 8; ++i)
-        m_placeholders[i] = QImage(themeImagePath(QLatin1String(pictures[i])));
+        m_placeholders[i] = ResourcePicture::image(themeImagePath(QLatin1String(pictures[i])));
     for (int i = 0; i < 12; ++i) {
         const QString path = themeImagePath(QLatin1String(kPixmapNames[i]));
-        m_badges[i] = QPixmap(path);
+        m_badges[i] = ResourcePicture::pixmap(path);
         if (path.contains(QLatin1String("@2x")))
             m_badges[i].setDevicePixelRatio(2.0);
     }

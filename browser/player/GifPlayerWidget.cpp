@@ -1,29 +1,31 @@
 #include "browser/player/GifPlayerWidget.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
+#include "image/ImageFrameReader.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QKeyEvent>
-#include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 #include <cmath>
 
 GifPlayerWidget::GifPlayerWidget(QWidget* parent)
     : QWidget(parent)
 {
-    m_movie = new QMovie(this);
-    connect(m_movie, &QMovie::resized, this, &GifPlayerWidget::onMovieResized);
-    connect(m_movie, &QMovie::updated, this, &GifPlayerWidget::onMovieUpdated);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, &GifPlayerWidget::showNextFrame);
     m_zoom = new QPropertyAnimation(this, "factor", this);
     m_zoom->setDuration(300);
     connect(m_zoom, &QPropertyAnimation::finished, this, &GifPlayerWidget::onAnimationFinished);
     m_factor = 0.0;
 
-    QPixmap cursor(themeImagePath(QStringLiteral("cursor_x.png")));
+    QPixmap cursor = ResourcePicture::pixmap(themeImagePath(QStringLiteral("cursor_x.png")));
     if (!cursor.isNull()) {
         if (cursor.width() > 20 || cursor.height() > 20)
             cursor = cursor.scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -31,9 +33,52 @@ GifPlayerWidget::GifPlayerWidget(QWidget* parent)
     }
 }
 
-bool GifPlayerWidget::movieValid() const
+GifPlayerWidget::~GifPlayerWidget() = default;
+
+int GifPlayerWidget::frameCount() const
 {
-    return !m_movie->fileName().isEmpty() && m_movie->isValid();
+    return m_frames ? m_frames->frameCount() : 0;
+}
+
+bool GifPlayerWidget::isRunning() const
+{
+    return m_frameTimer->isActive();
+}
+
+void GifPlayerWidget::closeFrames()
+{
+    m_frameTimer->stop();
+    m_frames.reset();
+    m_frame = QImage();
+    m_frameIndex = 0;
+    m_frameDelay = 0;
+}
+
+// GIFs of no delay are shown at a tenth of a second a frame, as browsers do.
+void GifPlayerWidget::runFrames()
+{
+    if (frameCount() > 1)
+        m_frameTimer->start(m_frameDelay > 10 ? m_frameDelay : 100);
+}
+
+void GifPlayerWidget::showNextFrame()
+{
+    if (!m_frames)
+        return;
+    int delay = 0;
+    m_frameIndex = (m_frameIndex + 1) % qMax(1, m_frames->frameCount());
+    QImage next = m_frames->frame(m_frameIndex, &delay);
+    // A frame that cannot be read ends the round: the first comes again.
+    if (next.isNull() && m_frameIndex != 0) {
+        m_frameIndex = 0;
+        next = m_frames->frame(0, &delay);
+    }
+    if (next.isNull())
+        return;
+    m_frame = next;
+    m_frameDelay = delay;
+    update();
+    runFrames();
 }
 
 bool GifPlayerWidget::isZooming() const
@@ -83,9 +128,11 @@ void GifPlayerWidget::startPlay(QString path, QSize imageSize, QRect startRect)
     m_imageSize = imageSize;
     m_startRect = startRect;
     m_endRect = fitRect(m_viewRect, m_imageSize);
-    m_movie->stop();
-    m_movie->setFileName(path);
-    m_movie->jumpToFrame(0);
+    closeFrames();
+    if (!path.isEmpty()) {
+        m_frames = std::make_unique<ImageFrameReader>(path);
+        m_frame = m_frames->frame(0, &m_frameDelay);
+    }
     m_zoom->setEasingCurve(QEasingCurve::OutQuad);
     m_zoom->setStartValue(0.0);
     m_zoom->setEndValue(1.0);
@@ -101,8 +148,7 @@ void GifPlayerWidget::stopPlay()
         m_zoom->stop();
         onAnimationFinished();
     }
-    m_movie->stop();
-    m_movie->setFileName(QString());
+    closeFrames();
     m_zoom->setEasingCurve(QEasingCurve::InQuad);
     m_zoom->setStartValue(1.0);
     m_zoom->setEndValue(0.0);
@@ -114,25 +160,13 @@ void GifPlayerWidget::stopPlay()
 void GifPlayerWidget::onAnimationFinished()
 {
     if (m_zoom->endValue().toDouble() == 1.0) {
-        m_movie->start();
+        runFrames();
         emit started();
     } else {
-        m_movie->stop();
+        m_frameTimer->stop();
         hide();
         emit stopped();
     }
-}
-
-void GifPlayerWidget::onMovieResized(QSize)
-{
-    if (movieValid())
-        update();
-}
-
-void GifPlayerWidget::onMovieUpdated(QRect)
-{
-    if (movieValid())
-        update();
 }
 
 void GifPlayerWidget::paintEvent(QPaintEvent* event)
@@ -141,9 +175,9 @@ void GifPlayerWidget::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.fillRect(event->rect(), QColor(0, 0, 0, int(m_factor * 64)));
     p.fillRect(m_viewRect, QColor(0, 0, 0, int(m_factor * 196)));
-    if (movieValid()) {
+    if (!m_frame.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(m_currentRect, m_movie->currentPixmap());
+        p.drawImage(m_currentRect, m_frame);
     } else {
         p.fillRect(m_currentRect, Qt::white);
     }

@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
-class QMovie;
+#include <memory>
+
+class ImageFrameReader;
 class QPropertyAnimation;
+class QTimer;
 
 // Plays an animated GIF over a page: the picture grows out of a start rectangle into the
-// middle of the view over a darkened background, runs, and shrinks back when stopped.
+// middle of the view over a darkened background, runs, and shrinks back when stopped. Its
+// frames come from the picture reader's frame reader: a file the reader refuses is never
+// decoded, and the rectangle stays white.
 class GifPlayerWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double factor READ factor WRITE setFactor)
 public:
     explicit GifPlayerWidget(QWidget* parent = nullptr);
+    ~GifPlayerWidget() override;
 
     void setViewRect(const QRect& rect);
     QRect viewRect() const { return m_viewRect; }
@@ -21,7 +28,12 @@ public:
     QRect endRect() const { return m_endRect; }
     double factor() const { return m_factor; }
     void setFactor(double f);
-    QMovie* movie() const { return m_movie; }
+    // The frames of the file being played; 0 when none is, or the reader refused it.
+    int frameCount() const;
+    // Whether the frames run (after the zoom into the view, when there is more than one).
+    bool isRunning() const;
+    // The frame shown; null when there is none.
+    QImage currentFrame() const { return m_frame; }
     bool isZooming() const;
 
     // The fitted rectangle of an image size in a view: never enlarged, at most 90 % of the view.
@@ -43,14 +55,18 @@ protected:
     bool event(QEvent* event) override;
 
 private slots:
-    void onMovieResized(QSize size);
-    void onMovieUpdated(QRect rect);
+    void showNextFrame();
     void onAnimationFinished();
 
 private:
-    bool movieValid() const;
+    void closeFrames();
+    void runFrames();
 
-    QMovie* m_movie = nullptr;
+    std::unique_ptr<ImageFrameReader> m_frames;
+    QImage m_frame;
+    int m_frameIndex = 0;
+    int m_frameDelay = 0;
+    QTimer* m_frameTimer = nullptr;
     QRect m_viewRect;
     QRect m_currentRect;
     QSize m_imageSize;

@@ -3,6 +3,7 @@
 #include "browser/viewer/ImageInfoDialog.h"
 
 #include "common/shell/CoLanguage.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/text/FormatByteSize.h"
 #include "common/widgets/CoElidedLabel.h"
@@ -229,8 +230,8 @@ void ImageInfoView::toggleDialog()
 
 void ImageInfoView::setRating(int stars)
 {
-    const QPixmap filled(themeImagePath(QStringLiteral("viewer_metadata_rating_sel.png")));
-    const QPixmap empty(themeImagePath(QStringLiteral("viewer_metadata_rating_nor.png")));
+    const QPixmap filled = ResourcePicture::pixmap(themeImagePath(QStringLiteral("viewer_metadata_rating_sel.png")));
+    const QPixmap empty = ResourcePicture::pixmap(themeImagePath(QStringLiteral("viewer_metadata_rating_nor.png")));
     const QSize star = empty.size();
     if (star.isEmpty()) {
         m_rating->setPixmap(QPixmap());

@@ -1,5 +1,6 @@
 #include "browser/viewer/ListRatingFrame.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoClickableLabel.h"
 
@@ -13,8 +14,8 @@
 ListRatingFrame::ListRatingFrame(QWidget* parent)
     : QFrame(parent)
 {
-    const QImage filled(themeImagePath(QStringLiteral("common_metadata_rating_sel.png")));
-    const QImage empty(themeImagePath(QStringLiteral("common_metadata_rating_nor.png")));
+    const QImage filled = ResourcePicture::image(themeImagePath(QStringLiteral("common_metadata_rating_sel.png")));
+    const QImage empty = ResourcePicture::image(themeImagePath(QStringLiteral("common_metadata_rating_nor.png")));
     // A theme without the images still gets rows of the right shape.
     const QSize starSize = !empty.isNull() ? empty.size() : (!filled.isNull() ? filled.size() : QSize(16, 16));
     const qreal ratio = !empty.isNull() ? empty.devicePixelRatio() : 1.0;

@@ -4,6 +4,7 @@
 
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 
@@ -41,7 +42,7 @@ int sign(double v)
 ImageZoomView::ImageZoomView(QWidget* parent)
     : QWidget(parent)
 {
-    m_spinnerMovie = new QMovie(themeImagePath(QStringLiteral("common_progress_loading02.gif")), QByteArray(), this);
+    m_spinnerMovie = ResourcePicture::movie(themeImagePath(QStringLiteral("common_progress_loading02.gif")), this);
     m_spinnerLabel = new QLabel(this);
     const QSize spinnerSize = imageFileSize(themeFilePath(QStringLiteral("common_progress_loading02.gif")));
     m_spinnerLabel->setStyleSheet(QStringLiteral("border: none; padding: 0px; margin: 0px; background: transparent; "
@@ -66,8 +67,8 @@ ImageZoomView::ImageZoomView(QWidget* parent)
         page = new ImageZoomViewPage;
 
     m_arrowSize = imageFileSize(themeFilePath(QStringLiteral("fullscreen_prev_nor.png")));
-    m_prevArrow = QPixmap(themeImagePath(QStringLiteral("fullscreen_prev_nor.png")));
-    m_nextArrow = QPixmap(themeImagePath(QStringLiteral("fullscreen_next_nor.png")));
+    m_prevArrow = ResourcePicture::pixmap(themeImagePath(QStringLiteral("fullscreen_prev_nor.png")));
+    m_nextArrow = ResourcePicture::pixmap(themeImagePath(QStringLiteral("fullscreen_next_nor.png")));
 
     m_transitionAnimation = new QPropertyAnimation(this, "transition", this);
     m_transitionAnimation->setEasingCurve(QEasingCurve::OutQuad);

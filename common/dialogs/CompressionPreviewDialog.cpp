@@ -5,6 +5,7 @@
 #include "common/dialogs/ImageOptionStringDefine.h"
 #include "common/dialogs/ImageQualityEncoder.h"
 #include "common/dialogs/ImageQualityOptionFrame.h"
+#include "common/graphics/PictureFile.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/graphics/GraphicsScene.h"
@@ -364,7 +365,7 @@ void ImagePreviewDialog::onProcessed(int quality, qint64 size)
     m_sizeButton->setText(encodedSizeText(size));
     QByteArray bytes;
     if (size >= 0 && m_worker->cachedBytes(quality, &bytes))
-        static_cast<PreviewImageItem*>(m_rightItem)->setImage(QImage::fromData(bytes));
+        static_cast<PreviewImageItem*>(m_rightItem)->setImage(PictureFile::readData(bytes));
 }
 
 void ImagePreviewDialog::onPngProcessed(qint64 size)

@@ -1,5 +1,6 @@
 #include "common/dialogs/ThemeDialog.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 
@@ -31,7 +32,7 @@ ThemeDialog::ThemeDialog(QWidget* parent)
         auto* tile = new CoIconButton(frame);
         tile->setCheckable(true);
         tile->setIconPosition(CoIconButton::iconTop);
-        tile->setIconPixmaps(QPixmap(themePathFor(name, QStringLiteral("theme.png"))), QPixmap(), QSize(128, 96));
+        tile->setIconPixmaps(ResourcePicture::pixmap(themePathFor(name, QStringLiteral("theme.png"))), QPixmap(), QSize(128, 96));
         const QByteArray key = (QStringLiteral("themename/") + name).toUtf8();
         tile->setText(QCoreApplication::translate("Themes", key.constData()));
         tile->setProperty("_theme", name);

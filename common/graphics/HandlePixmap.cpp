@@ -1,5 +1,6 @@
 #include "common/graphics/HandlePixmap.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QPainter>
@@ -44,7 +45,7 @@ HandlePixmap graphicsHandlePixmap(int type)
 {
     const QString path = themeImagePath(QString::fromLatin1(handleImageName(type)));
     HandlePixmap handle;
-    handle.pixmap = QPixmap(path);
+    handle.pixmap = ResourcePicture::pixmap(path);
     if (handle.pixmap.isNull())
         return handle;
     if (handle.pixmap.devicePixelRatio() == 1.0)

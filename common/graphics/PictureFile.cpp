@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<Reader> g_reader{nullptr};
 std::atomic<SizeReader> g_sizeReader{nullptr};
+std::atomic<DataReader> g_dataReader{nullptr};
 
 } // namespace
 
@@ -19,6 +20,17 @@ void setReader(Reader reader)
 void setSizeReader(SizeReader reader)
 {
     g_sizeReader.store(reader);
+}
+
+void setDataReader(DataReader reader)
+{
+    g_dataReader.store(reader);
+}
+
+QImage readData(const QByteArray& bytes)
+{
+    const DataReader reader = g_dataReader.load();
+    return reader && !bytes.isEmpty() ? reader(bytes) : QImage();
 }
 
 QImage read(const QString& path)

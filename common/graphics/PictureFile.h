@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -10,12 +11,18 @@ namespace PictureFile {
 
 using Reader = QImage (*)(const QString& path);
 using SizeReader = QSize (*)(const QString& path);
+using DataReader = QImage (*)(const QByteArray& bytes);
 void setReader(Reader reader);
 void setSizeReader(SizeReader reader);
+void setDataReader(DataReader reader);
 
 // The picture at path through the installed reader; null when it is refused or does not read,
 // or when no reader is installed.
 QImage read(const QString& path);
+
+// The picture encoded in bytes through the installed reader, as stored; null when it is refused
+// or does not read, or when no reader is installed.
+QImage readData(const QByteArray& bytes);
 
 // The size the picture at path will be read at, from its header alone; invalid when it is
 // refused, does not say, or when no size reader is installed.

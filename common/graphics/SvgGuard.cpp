@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
@@ -102,7 +103,7 @@ bool isHref(QStringView name)
     return name == QLatin1String("href") || name.endsWith(QLatin1String(":href"));
 }
 
-enum class Fault { None, Nesting, Damaged, Budget, External, Raster };
+enum class Fault { None, Nesting, Damaged, Budget, External, Raster, TooLarge };
 
 struct Count {
     Fault fault = Fault::None;
@@ -151,7 +152,53 @@ bool usableSide(QStringView text)
     return ok && std::isfinite(v) && v >= 0 && v <= MaxStatedSide;
 }
 
+// A root "viewBox" as written: four numbers apart by blanks or commas, none of them "nan" or
+// "inf", its sides not negative; one of fewer numbers is no box, as every reader reads it.
+bool usableViewBox(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    const QStringList numbers = text.split(separators, Qt::SkipEmptyParts);
+    if (numbers.size() < 4)
+        return true;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double v = numbers.at(i).toDouble(&ok);
+        // A word that is no number at all is left to the readers, which read it as nothing.
+        if (ok && (!std::isfinite(v) || (i >= 2 && v < 0)))
+            return false;
+    }
+    return true;
+}
+
 RasterCheck g_rasterCheck = nullptr;
+
+} // namespace
+
+double statedSide(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty() || !usableSide(text))
+        return -1;
+    // Pixels per unit, as Qt's SVG reader converts them.
+    static const struct {
+        const char* unit;
+        double pixels;
+    } units[] = {{"px", 1.0}, {"pt", 1.25}, {"pc", 15.0}, {"mm", 3.543307}, {"cm", 35.43307}, {"in", 90.0}};
+    double factor = 1.0;
+    QStringView number = text;
+    for (const auto& u : units) {
+        if (text.endsWith(QLatin1String(u.unit), Qt::CaseInsensitive)) {
+            factor = u.pixels;
+            number = text.chopped(2);
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = number.trimmed().toString().toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0 ? v * factor : -1;
+}
+
+namespace {
 
 // What an <image> reference costs, read as Qt's handler reads it: a value beginning "data" holds
 // its picture after the last "base64,", any other names a file, which is refused. An inline SVG
@@ -206,7 +253,8 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
             const QXmlStreamAttributes attributes = reader.attributes();
             if (index == 0 && name == QLatin1String("svg")
                 && (!usableSide(attributes.value(QLatin1String("width")))
-                    || !usableSide(attributes.value(QLatin1String("height")))))
+                    || !usableSide(attributes.value(QLatin1String("height")))
+                    || !usableViewBox(attributes.value(QLatin1String("viewBox")).toString())))
                 return {Fault::Damaged, 0};
             const bool use = name == QLatin1String("use");
             const bool image = name == QLatin1String("image");
@@ -221,7 +269,9 @@ Count countDrawn(const QByteArray& xml, int embedding, qint64 budget)
                                                       budget - qint64(parents.size()) - inlineTotal);
                     if (inner.fault != Fault::None)
                         return inner;
-                    rasterBytes = qMin(rasterBytes + qMin(inner.rasterBytes, qint64(1) << 60), qint64(1) << 60);
+                    rasterBytes += qMin(inner.rasterBytes, MaxRasterBytes + 1);
+                    if (rasterBytes > MaxRasterBytes)
+                        return {Fault::TooLarge, 0};
                     if (inner.drawn > 0) {
                         inlineDrawn.resize(parents.size(), 0);
                         inlineDrawn[size_t(index)] += inner.drawn;
@@ -324,6 +374,8 @@ QString refusal(const QByteArray& xml)
         return QCoreApplication::translate("SvgGuard", "image/svgnesting");
     if (count.fault == Fault::External)
         return QCoreApplication::translate("SvgGuard", "image/cannotopen");
+    if (count.fault == Fault::TooLarge)
+        return QCoreApplication::translate("SvgGuard", "image/toolarge");
     return count.fault == Fault::None ? QString() : undecodable();
 }
 
@@ -341,14 +393,31 @@ qint64 drawnElements(const QByteArray& xml)
     return count.fault == Fault::None ? count.drawn : -1;
 }
 
-qint64 deviceEmbeddedBytes(QIODevice* device)
+namespace {
+
+// The drawing from the device's position on, which is kept; null past MaxBytes.
+QByteArray deviceDrawing(QIODevice* device)
 {
     if (!device)
-        return -1;
+        return {};
     const qint64 left = device->isSequential() ? MaxBytes + 1 : device->size() - device->pos();
     if (left > MaxBytes)
-        return -1;
-    return embeddedPictureBytes(inflated(device->peek(left)));
+        return {};
+    return inflated(device->peek(left));
+}
+
+} // namespace
+
+qint64 deviceEmbeddedBytes(QIODevice* device)
+{
+    const QByteArray drawing = deviceDrawing(device);
+    return drawing.isNull() ? -1 : embeddedPictureBytes(drawing);
+}
+
+QString deviceRefusal(QIODevice* device)
+{
+    const QByteArray drawing = deviceDrawing(device);
+    return drawing.isNull() ? undecodable() : refusal(drawing);
 }
 
 bool load(QSvgRenderer& renderer, const QByteArray& bytes, QString* error)

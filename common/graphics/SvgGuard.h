@@ -25,8 +25,14 @@ constexpr qint64 MaxDrawnElements = qint64(1) << 20;
 QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
 
 // A drawing whose root states a side ("width", "height") past this many units, or one that is
-// no finite number ("nan", "inf"), negative, is refused: no reader can draw or measure it.
+// no finite number ("nan", "inf"), negative, is refused: no reader can draw or measure it. So is
+// one whose "viewBox" holds such a number or a negative side.
 constexpr double MaxStatedSide = 1 << 20;
+
+// A root side as a reader draws it when there is no "viewBox": its number in pixels ("100",
+// "100px", "10mm", "2in"...); -1 for one relative to something else ("50%", "auto", "2em"), none
+// or one refusal() refuses.
+double statedSide(QStringView text);
 
 // The check a raster picture inside a drawing (the bytes of an <image>'s "data:" address) passes
 // before Qt decodes it: the bytes it decodes to, or -1 to refuse it. The picture reader fills it
@@ -34,11 +40,17 @@ constexpr double MaxStatedSide = 1 << 20;
 using RasterCheck = qint64 (*)(const QByteArray& bytes);
 void setRasterCheck(RasterCheck check);
 
+// Qt's handler decodes every raster of a drawing besides the drawing itself, each where it
+// stands: together, every level of inline pictures counted, they decode to no more bytes than
+// this (one picture at the decode limit). The one total of every road that draws a drawing.
+constexpr qint64 MaxRasterBytes = qint64(1) << 30;
+
 // Empty when the XML text streams to its end without an error, nests no deeper than
 // MaxNesting, has no <use> that leads back to itself and draws no more than MaxDrawnElements
 // with its references expanded (inline SVG pictures of <image> counted too), states usable root
 // sides (MaxStatedSide), and every <image>
-// holds its picture itself, each raster passing the raster check; otherwise the error text.
+// holds its picture itself, each raster passing the raster check and all of them together
+// within MaxRasterBytes ("image/toolarge" past it); otherwise the error text.
 // Qt's handler would open any other reference itself, a FIFO for good: no reader here needs
 // files outside the drawing, so a drawing naming one is refused.
 QString refusal(const QByteArray& xml);
@@ -54,6 +66,8 @@ qint64 drawnElements(const QByteArray& xml);
 // embeddedPictureBytes() of the drawing an image reader is about to read from device, from its
 // position on, which is kept: -1 when refusal() refuses it or it holds more than MaxBytes.
 qint64 deviceEmbeddedBytes(QIODevice* device);
+// refusal() of that drawing: empty when it passes.
+QString deviceRefusal(QIODevice* device);
 
 // Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or
 // invalid drawing leaves the renderer empty, gives false and, when error is given, its text.

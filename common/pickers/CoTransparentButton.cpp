@@ -1,5 +1,6 @@
 #include "common/pickers/CoTransparentButton.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QPainter>
@@ -18,6 +19,6 @@ QSize CoTransparentButton::sizeHint() const
 void CoTransparentButton::drawContent(QPainter* painter, const QRectF& rect)
 {
     if (m_image.isNull())
-        m_image = QPixmap(themeImagePath(QStringLiteral("common_transparent_nor.png")));
+        m_image = ResourcePicture::pixmap(themeImagePath(QStringLiteral("common_transparent_nor.png")));
     painter->drawPixmap(rect, m_image, QRectF(m_image.rect()));
 }

@@ -1,19 +1,41 @@
 #include "common/widgets/CoIconButton.h"
 
-#include "common/widgets/IconTools.h"
+#include "common/graphics/PictureFile.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
+#include "common/widgets/IconTools.h"
 
 #include <QEvent>
 #include <QHelpEvent>
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
 
 namespace {
+// Theme icons are the program's own; an icon folder may lie anywhere (a preset folder), and its
+// pictures go through the one picture reader.
+QSize iconFileSize(const QString& path)
+{
+    return ResourcePicture::isResource(path) ? ResourcePicture::size(path) : PictureFile::size(path);
+}
+
+QImage iconFileImage(const QString& path)
+{
+    if (ResourcePicture::isResource(path))
+        return ResourcePicture::image(path);
+    // Qt's own reader takes a "@2x" file for two device pixels a point; so does a folder's.
+    QImage image = PictureFile::read(path);
+    static const QRegularExpression scale(QStringLiteral("@(\\d)x\\.[^./]+$"));
+    const QRegularExpressionMatch m = scale.match(path);
+    if (m.hasMatch() && !image.isNull())
+        image.setDevicePixelRatio(m.captured(1).toInt());
+    return image;
+}
+
 const char* const StateSuffixes[8] = {"_nor", "_hov", "_pre", "_dis", "_sel", "_sel_hov", "_sel_pre", "_sel_dis"};
 
 // A theme's icon files stay as they are while the program runs, and reading a header (an open
@@ -24,7 +46,7 @@ QSize readableSize(const QString& path)
     static QHash<QString, QSize> sizes;
     auto it = sizes.constFind(path);
     if (it == sizes.constEnd())
-        it = sizes.insert(path, QImageReader(path).size());
+        it = sizes.insert(path, iconFileSize(path));
     return *it;
 }
 
@@ -34,7 +56,7 @@ QImage argbImage(const QString& path)
     static QHash<QString, QImage> images;
     auto it = images.constFind(path);
     if (it == images.constEnd())
-        it = images.insert(path, QImage(path).convertToFormat(QImage::Format_ARGB32));
+        it = images.insert(path, iconFileImage(path).convertToFormat(QImage::Format_ARGB32));
     return *it;
 }
 
@@ -261,7 +283,7 @@ QPixmap CoIconButton::statePixmap(int state)
         if (!m_pending[state].isEmpty()) {
             const QString path = m_pending[state];
             m_pending[state].clear();
-            m_pixmaps[state] = QPixmap(path);
+            m_pixmaps[state] = QPixmap::fromImage(iconFileImage(path));
         }
     } else if (!m_pending[state].isEmpty()) {
         m_pending[state].clear();

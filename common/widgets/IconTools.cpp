@@ -1,6 +1,7 @@
 #include "common/widgets/IconTools.h"
 
 #include "common/shell/LangTable.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QApplication>
@@ -71,9 +72,9 @@ QVector<QRgb> iconColorTable(const QString& colorSet)
 QImage loadThemeIconImage(const QString& name)
 {
     const QString icoName = name + QStringLiteral("_ico.png");
-    if (QImageReader(themeFilePath(icoName)).size().isValid())
-        return QImage(themeImagePath(icoName)).convertToFormat(QImage::Format_ARGB32);
-    return QImage(themeImagePath(name + QStringLiteral("_nor.png")));
+    if (ResourcePicture::size(themeFilePath(icoName)).isValid())
+        return ResourcePicture::image(themeImagePath(icoName)).convertToFormat(QImage::Format_ARGB32);
+    return ResourcePicture::image(themeImagePath(name + QStringLiteral("_nor.png")));
 }
 
 void tintImage(QImage& image, const QColor& color)

@@ -1,5 +1,6 @@
 #include "common/widgets/LineStyleItems.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoComboBoxArrow.h"
 #include "common/widgets/CoPixmapComboBox.h"
@@ -32,7 +33,7 @@ void addPixmapItems(QComboBox* box, const QString& prefix, const QStringList& va
         box->addItem(QString(), value);
         const QString path = themeImagePath(prefix + value + QStringLiteral(".png"));
         if (!path.isEmpty() && QFile::exists(path)) {
-            QPixmap pixmap(path);
+            QPixmap pixmap = ResourcePicture::pixmap(path);
             if (!pixmap.isNull())
                 box->setItemData(row, pixmap, CoPixmapComboBox::PixmapRole);
         }

@@ -16,6 +16,7 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
@@ -188,13 +189,13 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     // Preloader.
     m_preloaderLabel = new QLabel(m_view);
     const QString gif = themeImagePath(QStringLiteral("editor_preloader.gif"));
-    const QSize gifSize = gif.isEmpty() ? QSize() : QImageReader(gif).size();
+    const QSize gifSize = gif.isEmpty() ? QSize() : ResourcePicture::size(gif);
     m_preloaderLabel->setStyleSheet(
         QStringLiteral("border: none; padding: 0px; margin: 0px; background: transparent; min-width: %1px; "
                        "max-width: %1px; min-height: %2px; max-height: %2px;")
             .arg(qMax(0, gifSize.width()))
             .arg(qMax(0, gifSize.height())));
-    m_preloaderMovie = new QMovie(gif, QByteArray(), this);
+    m_preloaderMovie = ResourcePicture::movie(gif, this);
     m_preloaderLabel->setMovie(m_preloaderMovie);
     m_preloaderLabel->hide();
     m_preloaderTimer = new QTimer(this);

@@ -1,5 +1,6 @@
 #include "editor/basic/FilterFilmGrainWorker.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/ImageUtil.h"
@@ -77,7 +78,7 @@ QImage FilterFilmGrainWorker::process(const QImage& image, const QVariantMap& pa
     painter.drawImage(0, 0, source);
 
     // Loaded on every run: the resource folder may be switched while the program runs.
-    const QImage texture(toResourceUrl(QStringLiteral(":/res/img/filmgrain.jpg")));
+    const QImage texture = ResourcePicture::image(toResourceUrl(QStringLiteral(":/res/img/filmgrain.jpg")));
     const QImage tile = texture.isNull() ? QImage() : grainTile(texture);
     if (tile.isNull() || a <= 0)
         return result;

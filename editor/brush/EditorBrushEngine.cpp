@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrush.h"
 #include "common/shell/AppLog.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/area/EditorArea.h"
 #include "editor/brush/BrushCustomWorker.h"
@@ -58,7 +59,7 @@ EditorBrushEngine::EditorBrushEngine(EditorArea* area, QObject* parent)
     , m_displayCache(new ScaledImageCache)
 {
     EditorBrushStrokePathList::registerMetaType();
-    const QImage pattern(toResourceUrl(QStringLiteral(":/res/img/brushpattern.png")));
+    const QImage pattern = ResourcePicture::image(toResourceUrl(QStringLiteral(":/res/img/brushpattern.png")));
     m_maskPattern = pattern.isNull() ? QBrush(QColor(255, 64, 64, 160)) : QBrush(pattern);
 
     connect(m_factory, &EditorBrushFactory::parameterChanged, this, &EditorBrushEngine::onParameterChanged);

@@ -1,6 +1,7 @@
 #include "editor/distort/EditorStretchRubberBand.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/RotatedPixmap.h"
 #include "editor/scene/ViewportCursor.h"
@@ -40,7 +41,7 @@ EditorStretchRubberBand::EditorStretchRubberBand(QGraphicsItem* parent)
     : QGraphicsObject(parent)
 {
     const QString path = themeImagePath(QStringLiteral("cursor_resize.png"));
-    QPixmap image(path);
+    QPixmap image = ResourcePicture::pixmap(path);
     if (!image.isNull()) {
         if (path.contains(QLatin1String("@2x")))
             image.setDevicePixelRatio(2.0);

@@ -1,6 +1,7 @@
 #include "editor/distort/EditorTransformRubberBand.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/RotatedPixmap.h"
 #include "editor/scene/ViewportCursor.h"
@@ -65,7 +66,7 @@ EditorTransformRubberBand::EditorTransformRubberBand(QGraphicsItem* parent)
     : QGraphicsObject(parent)
 {
     m_handleImage = graphicsHandlePixmap(0);
-    m_resizeCursorImage = QPixmap(themeImagePath(QStringLiteral("cursor_resize.png")));
+    m_resizeCursorImage = ResourcePicture::pixmap(themeImagePath(QStringLiteral("cursor_resize.png")));
     if (!m_resizeCursorImage.isNull()) {
         if (themeImagePath(QStringLiteral("cursor_resize.png")).contains(QLatin1String("@2x")))
             m_resizeCursorImage.setDevicePixelRatio(2.0);

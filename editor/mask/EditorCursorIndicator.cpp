@@ -1,5 +1,6 @@
 #include "editor/mask/EditorCursorIndicator.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QPainter>
@@ -18,8 +19,8 @@ EditorCursorIndicator::EditorCursorIndicator(const QString& name, QGraphicsItem*
 {
     const QString file = fileNameOf(name);
     // The plain file gives the logical size; the high-resolution variant the pixels.
-    m_size = QImage(themeFilePath(file)).size();
-    m_image = QImage(themeImagePath(file));
+    m_size = ResourcePicture::image(themeFilePath(file)).size();
+    m_image = ResourcePicture::image(themeImagePath(file));
     if (!m_size.isValid() || m_size.isEmpty())
         m_size = m_image.isNull() ? QSize(0, 0) : m_image.size() / qMax(1.0, m_image.devicePixelRatio());
     setFlag(QGraphicsItem::ItemIgnoresTransformations, true);

@@ -1,6 +1,7 @@
 #include "editor/mask/EditorGradientRubberBand.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/mask/EditorGradientRubberBandAngleItem.h"
 #include "editor/scene/ViewportCursor.h"
@@ -42,7 +43,7 @@ bool usableRect(const QRectF& r)
 
 QPixmap themePixmap(const QString& name, QSize* logicalSize)
 {
-    QPixmap pixmap(themeImagePath(name));
+    QPixmap pixmap = ResourcePicture::pixmap(themeImagePath(name));
     if (pixmap.isNull()) {
         if (logicalSize)
             *logicalSize = QSize(0, 0);

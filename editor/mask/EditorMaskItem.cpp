@@ -2,6 +2,7 @@
 
 #include "browser/viewer/ClipboardServices.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/filter/FilterProcessor.h"
@@ -27,7 +28,7 @@ const QString kRelease = QStringLiteral("release");
 
 QBrush patternBrush()
 {
-    const QImage pattern(toResourceUrl(QStringLiteral(":/res/img/brushpattern.png")));
+    const QImage pattern = ResourcePicture::image(toResourceUrl(QStringLiteral(":/res/img/brushpattern.png")));
     if (pattern.isNull())
         return QBrush(QColor(255, 0, 0, 128));
     return QBrush(pattern);

@@ -1,6 +1,7 @@
 #include "editor/objectpanels/EditorObjectLayer_Model.h"
 
 #include "common/desktop/DevicePixelRatio.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
@@ -25,9 +26,9 @@ EditorObjectLayer_Model::EditorObjectLayer_Model(EditorObjectControlItem* object
         QPainter painter(&m_tile);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const QRectF whole(0, 0, side, side);
-        painter.drawImage(whole, QImage(themeImagePath(QStringLiteral("batch_insert_bgborder_nor.png"))));
+        painter.drawImage(whole, ResourcePicture::image(themeImagePath(QStringLiteral("batch_insert_bgborder_nor.png"))));
         painter.drawImage(whole.adjusted(d, d, -d, -d),
-                          QImage(themeImagePath(QStringLiteral("batch_insert_bg_nor.png"))));
+                          ResourcePicture::image(themeImagePath(QStringLiteral("batch_insert_bg_nor.png"))));
     }
     if (m_layer) {
         connect(m_layer, &EditorObjectControlItem::layerChanged, this, &EditorObjectLayer_Model::onLayerChanged);

@@ -2,6 +2,7 @@
 
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/shell/AppLog.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
@@ -284,7 +285,7 @@ void CategoryWidget::setCategories(const QList<ResourceCategory>& categories)
         entry.categoryId = category.name;
         const QString icon = category.properties.value(QStringLiteral("icon"));
         if (!icon.isEmpty())
-            entry.icon = QPixmap(toResourceUrl(category.basePath + QLatin1Char('/') + icon));
+            entry.icon = ResourcePicture::pixmap(toResourceUrl(category.basePath + QLatin1Char('/') + icon));
         const QString background = category.properties.value(QStringLiteral("background"));
         if (!background.isEmpty())
             entry.categoryBackground = toResourceUrl(category.basePath + QLatin1Char('/') + background);
@@ -476,8 +477,8 @@ void EditorObjectStickerListPopup::showEvent(QShowEvent* event)
 
 void EditorObjectStickerListPopup::onCategoryChanged(QString category, QString background)
 {
-    m_wrapper->setPicture(background.isEmpty() ? QPixmap() : QPixmap(background));
-    QBrush pattern(QPixmap(themeImagePath(QStringLiteral("store_bg_pattern.png"))));
+    m_wrapper->setPicture(background.isEmpty() ? QPixmap() : ResourcePicture::pixmap(background));
+    QBrush pattern(ResourcePicture::pixmap(themeImagePath(QStringLiteral("store_bg_pattern.png"))));
     const double ratio = ::devicePixelRatio(this);
     pattern.setTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
     m_wrapper->setPattern(pattern);

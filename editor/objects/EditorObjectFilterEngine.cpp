@@ -1,5 +1,6 @@
 #include "editor/objects/EditorObjectFilterEngine.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/workers/Filter3DlutManagerWorker.h"
 #include "editor/workers/FilterColorWorker.h"
@@ -149,7 +150,7 @@ QImage EditorObjectFilterEngine::thumbnail(const QSize& size) const
     const FilterRow* row = findRow(m_filterName);
     if (!row)
         return QImage();
-    QImage image(themeImagePath(QString::fromLatin1(row->thumbnail)));
+    QImage image = ResourcePicture::image(themeImagePath(QString::fromLatin1(row->thumbnail)));
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(1);

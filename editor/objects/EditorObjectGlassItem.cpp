@@ -2,6 +2,7 @@
 
 #include "common/graphics/HandlePixmap.h"
 #include "common/graphics/SvgGuard.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "image/Holder.h"
@@ -119,7 +120,7 @@ QString EditorObjectGlassItem::title() const
 
 QImage EditorObjectGlassItem::titleImage(const QSize& size) const
 {
-    QImage image(themeImagePath(QStringLiteral("batch_thumbnail_magnifier_nor.png")));
+    QImage image = ResourcePicture::image(themeImagePath(QStringLiteral("batch_thumbnail_magnifier_nor.png")));
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(1);

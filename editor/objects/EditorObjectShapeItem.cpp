@@ -1,5 +1,6 @@
 #include "editor/objects/EditorObjectShapeItem.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/DashPattern.h"
 #include "editor/filter/ImageUtil.h"
@@ -577,7 +578,7 @@ QImage EditorObjectShapeItem::titleImage(const QSize& size) const
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     if (info->thumbnail) {
-        const QImage picture(themeImagePath(QLatin1String(info->thumbnail)));
+        const QImage picture = ResourcePicture::image(themeImagePath(QLatin1String(info->thumbnail)));
         if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
             return image;
         const double k = std::min(double(size.height()) / picture.height(), double(size.width()) / picture.width());

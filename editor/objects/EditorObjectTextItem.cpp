@@ -1,6 +1,7 @@
 #include "editor/objects/EditorObjectTextItem.h"
 
 #include "common/math/Geometry.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/filter/ImageUtil.h"
 #include "editor/render/EmbossLighting.h"
@@ -455,7 +456,7 @@ QString EditorObjectTextItem::title() const
 
 QImage EditorObjectTextItem::titleImage(const QSize& size) const
 {
-    QImage image(themeImagePath(QStringLiteral("batch_thumbnail_text_nor.png")));
+    QImage image = ResourcePicture::image(themeImagePath(QStringLiteral("batch_thumbnail_text_nor.png")));
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(1);

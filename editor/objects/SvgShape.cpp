@@ -202,6 +202,12 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
                 return unreadable(QString());
         }
         viewBox = QRectF(box[0], box[1], box[2], box[3]);
+    } else {
+        // Without a box the drawing's own sides are its size, as the picture reader draws it.
+        const double w = SvgGuard::statedSide(root.attribute(QStringLiteral("width")));
+        const double h = SvgGuard::statedSide(root.attribute(QStringLiteral("height")));
+        if (w > 0 && h > 0)
+            viewBox = QRectF(0, 0, w, h);
     }
     if (error)
         error->clear();

@@ -124,8 +124,12 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
     hideWaiting();
     setExplorerVisibilityMode(true);
     lockExplorerFloating(false);
-    if (image.isNull())
+    // A refused picture opens nothing and says why, as the viewer does.
+    if (image.isNull()) {
+        if (!path.isEmpty())
+            showLoadFailure(image.errorText());
         return;
+    }
     const QFileInfo info(path);
     m_document->openImage(info.absolutePath(), info.fileName(), image);
 }

@@ -1,5 +1,6 @@
 #include "editor/render/EditorObjectOverlaySet.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QHash>
@@ -66,7 +67,7 @@ QImage noneButtonImage(const QSize& size)
     const Key key(path, qMakePair(size.width(), size.height()));
     auto it = scaled.constFind(key);
     if (it == scaled.constEnd()) {
-        QImage image(path);
+        QImage image = ResourcePicture::image(path);
         if (!image.isNull())
             image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         it = scaled.insert(key, image);

@@ -1,5 +1,6 @@
 #include "editor/render/GeometryEngine.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/render/membuf.h"
 #include "common/fs/RegularFile.h"
@@ -315,7 +316,7 @@ QOpenGLTexture* loadTexture(const QString& path, const QColor& fallback)
     QImage image;
     // Paths come from presets: only a regular file is read, never a pipe or a device.
     if (!path.isEmpty() && QFileInfo(toResourceUrl(path)).isFile())
-        image = QImage(toResourceUrl(path)).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+        image = ResourcePicture::image(toResourceUrl(path)).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
     if (image.isNull()) {
         image = QImage(512, 512, QImage::Format_RGBA8888);
         image.fill(fallback);

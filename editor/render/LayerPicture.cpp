@@ -3,11 +3,9 @@
 #include "common/fs/RegularFile.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
-#include "image/ReaderSetup.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
 {
@@ -16,21 +14,14 @@ bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
     return !bytes->isNull();
 }
 
+// Through the one picture reader (its path check, limits and bounds before any pixel memory is
+// taken), as stored.
 QImage readBoundedPicture(const QString& path)
 {
-    QFile file;
-    if (!RegularFile::open(file, path, IMG::MaxPictureFileBytes))
+    IMG::Image picture;
+    if (!picture.load(path, QSize(), 0u, IMG::Image::KeepOrientation | IMG::Image::IgnoreColorProfile))
         return QImage();
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    // The header's size is checked before any pixel memory is taken.
-    const QSize size = IMG::readerSize(reader);
-    if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()))
-        return QImage();
-    const QImage picture = reader.read();
-    if (picture.isNull() || IMG::exceedsDecodeLimit(picture.width(), picture.height()))
-        return QImage();
-    return picture;
+    return picture.image();
 }
 
 QImage readLayerPicture(const QString& path)

@@ -5,12 +5,10 @@
 #include "editor/render/LightPreset.h"
 #include "editor/render/LightElementRenderer.h"
 #include "image/DecodeLimits.h"
-#include "image/ReaderSetup.h"
+#include "image/Image.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageReader>
 
 #include <atomic>
 
@@ -58,15 +56,12 @@ QImage loadLightBitmap(const QString& file, const QString& rootPath)
     QByteArray bytes;
     if (!readLightFileBytes(path, MaxLightPictureBytes, &bytes))
         return {};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = IMG::readerSize(reader);
-    if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height())
-        || qint64(size.width()) * size.height() > MaxLightBitmapPixels)
+    // The header's size is checked before any pixel memory is taken.
+    const QSize size = IMG::imageSizeOfData(bytes);
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxLightBitmapPixels)
         return {};
-    QImage image = reader.read();
-    if (image.isNull())
+    QImage image = IMG::loadImageData(bytes);
+    if (image.isNull() || qint64(image.width()) * image.height() > MaxLightBitmapPixels)
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

@@ -8,7 +8,6 @@
 #include "image/project/ZipArchive.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -178,23 +177,8 @@ QImage imageFromBytes(const QByteArray& bytes)
 {
     if (bytes.size() > HeaderSize && bytes.startsWith(QByteArray::fromRawData(RawMagic, MagicSize)))
         return decodeRawStream(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer, QByteArray());
-    reader.setDecideFormatFromContent(true);
-    reader.setQuality(100);
-    // A damaged chunk or icon entry is not read at all; a top-down BMP's negative height would
-    // make the size invalid and skip the limit.
-    if (!statedLengthsFit(reader))
-        return QImage();
-    const QSize size = reportedSize(reader);
-    if (size.isValid() && exceedsDecodeLimit(size.width(), size.height()))
-        return QImage();
-    if (!pixelDataFits(&buffer, readerFormat(reader).toLower(), size))
-        return QImage();
-    return reader.read();
+    // Every bound of a picture file: the stored picture is one.
+    return loadImageData(bytes);
 }
 
 QSize imageSizeFromBytes(const QByteArray& bytes)
@@ -205,13 +189,7 @@ QSize imageSizeFromBytes(const QByteArray& bytes)
         const qint32 height = qint32(qFromBigEndian<quint32>(p + 32));
         return width > 0 && height > 0 ? QSize(width, height) : QSize();
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QSize();
-    QImageReader reader(&buffer, QByteArray());
-    reader.setDecideFormatFromContent(true);
-    return readerSize(reader);
+    return imageSizeOfData(bytes);
 }
 
 namespace {

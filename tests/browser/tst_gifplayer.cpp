@@ -1,10 +1,19 @@
 #include "browser/player/GifPlayerWidget.h"
 
-#include <QMovie>
+#include "TestSupport.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 class TestGifPlayer : public QObject {
     Q_OBJECT
@@ -78,7 +87,9 @@ private slots:
         player.startPlay(m_gif, QSize(40, 30), QRect(10, 10, 4, 3));
         QVERIFY(player.isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
-        QCOMPARE(player.movie()->state(), QMovie::Running);
+        QVERIFY(player.isRunning());
+        QVERIFY(player.frameCount() > 1);
+        QVERIFY(!player.currentFrame().isNull());
         QCOMPARE(player.currentRect(), QRect(180, 135, 40, 30));
 
         // Resizing while it plays recentres at once.
@@ -92,7 +103,60 @@ private slots:
         QTest::keyClick(&player, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 10000);
         QVERIFY(!player.isVisible());
-        QVERIFY(player.movie()->fileName().isEmpty());
+        QCOMPARE(player.frameCount(), 0);
+    }
+
+    // The grid's badge and the viewer's play button hand the player a path: what the picture
+    // reader refuses is never decoded, and a FIFO named ".gif" is refused unread.
+    void refusedFilesAreNotPlayed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("gif of 16383 x 16383 frames over one code") << "refused";
+        QTest::newRow("FIFO named .gif") << "fifo";
+    }
+    void refusedFilesAreNotPlayed()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + ".gif");
+        QFile::remove(path);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/gif-16383-frame-of-one-code");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(kept.readAll()) > 0);
+        }
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        QSignalSpy started(&player, &GifPlayerWidget::started);
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        // A player that opens the FIFO waits for a writer for good: the run ends here, named.
+        auto done = std::make_shared<std::promise<void>>();
+        std::thread([finished = done->get_future().share(), kind] {
+            if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+                std::fprintf(stderr, "FAIL: the player did not return for a %s\n", qPrintable(kind));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }).detach();
+        player.startPlay(path, QSize(16383, 16383), QRect(0, 0, 4, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+        done->set_value();
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(256) << 20),
+                     qPrintable(QString("peak grew by %1 bytes").arg(TestSupport::peakMemory() - before)));
+        QCOMPARE(player.frameCount(), 0);
+        QVERIFY(player.currentFrame().isNull());
+        QVERIFY(!player.isRunning());
+        player.stopPlay();
     }
 
     void escapeDuringZoomInFinishesItFirst()

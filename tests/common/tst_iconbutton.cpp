@@ -1,8 +1,10 @@
+#include "common/graphics/PictureFile.h"
 #include "common/shell/LangTable.h"
 #include "common/widgets/CoAbstractButton.h"
 #include "common/widgets/CoClickableLabel.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
+#include "image/Image.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -82,6 +84,9 @@ private:
 
 void TestIconButton::initTestCase()
 {
+    // An icon folder's pictures go through the picture reader, which a test links on its own.
+    PictureFile::setReader(&IMG::loadImage);
+    PictureFile::setSizeReader(&IMG::imageSize);
     QVERIFY(m_dir.isValid());
     const QString f = m_dir.path();
     writeImage(f + "/state_nor.png", QSize(16, 16), Qt::red);

@@ -5,6 +5,8 @@
 #include "common/dialogs/ImageQualityEncoder.h"
 #include "common/dialogs/ImageQualityOptionFrame.h"
 #include "image/encode/ImageEncoder.h"
+#include "image/Image.h"
+#include "common/graphics/PictureFile.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/text/FormatByteSize.h"
@@ -95,6 +97,12 @@ void pressLater(QDialogButtonBox::StandardButton which)
 class TestQualityDialog : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The preview decodes through the picture reader, which a test links on its own.
+        PictureFile::setDataReader(&IMG::loadImageData);
+    }
+
     void init()
     {
         g_encodes = 0;

@@ -48,6 +48,21 @@ QByteArray useChain(int levels)
     return svg + "</defs><use xlink:href=\"#g0\"/></svg>";
 }
 
+// Every raster in these drawings stands for a quarter of the rasters' total, whatever its bytes:
+// the guard sums what the check says, and the picture reader's own check is not linked here.
+qint64 quarterOfTheTotal(const QByteArray&)
+{
+    return SvgGuard::MaxRasterBytes / 4;
+}
+
+// A drawing of count rasters side by side, the rest of the drawing around them.
+QByteArray rasters(int count, const QByteArray& rest = QByteArray())
+{
+    const QByteArray image = "<image width=\"1\" height=\"1\" href=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"/>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><rect width=\"4\" height=\"4\"/>"
+           + image.repeated(count) + rest + "</svg>";
+}
+
 QByteArray inlineSvg(const QByteArray& drawing)
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><image width=\"4\" height=\"4\" "
@@ -59,6 +74,11 @@ QByteArray inlineSvg(const QByteArray& drawing)
 class TestSvgGuard : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        SvgGuard::setRasterCheck(quarterOfTheTotal);
+    }
+
     void drawings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -98,6 +118,14 @@ private slots:
         QTest::newRow("image inside an inline picture naming a file refused")
                 << inlineSvg(image + "xlink:href=\"/tmp/a.png\"/></svg>") << "image/cannotopen";
         QTest::newRow("image without a reference loads") << image + "/></svg>" << QString();
+        // Qt decodes every raster where it stands: one total for them all, on every road.
+        QTest::newRow("four rasters of a quarter each load") << rasters(4) << QString();
+        QTest::newRow("five rasters of a quarter each refused") << rasters(5) << "image/toolarge";
+        QTest::newRow("three rasters and two in an inline picture refused")
+                << rasters(3, "<image width=\"4\" height=\"4\" href=\"data:image/svg+xml;base64," + rasters(2).toBase64()
+                                  + "\"/>")
+                << "image/toolarge";
+        QTest::newRow("five rasters compressed refused") << gzip(rasters(5)) << "image/toolarge";
         // Root sides: as the shape reader and the picture reader both read them.
         const auto sized = [](const char* w, const char* h) {
             return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray(w) + "\" height=\"" + QByteArray(h)
@@ -107,6 +135,15 @@ private slots:
         QTest::newRow("width and height 1e9 refused") << sized("1e9", "1e9") << "image/decodefailed";
         QTest::newRow("height 1e400px refused") << sized("10", "1e400px") << "image/decodefailed";
         QTest::newRow("negative width refused") << sized("-4", "4") << "image/decodefailed";
+        // The view box too, for every reader alike.
+        const auto boxed = [](const char* box) {
+            return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + QByteArray(box)
+                   + "\"><rect width=\"4\" height=\"4\"/></svg>";
+        };
+        QTest::newRow("view box 0 0 nan inf refused") << boxed("0 0 nan inf") << "image/decodefailed";
+        QTest::newRow("view box of a negative side refused") << boxed("0,0,-4,4") << "image/decodefailed";
+        QTest::newRow("view box of -inf refused") << boxed("-inf 0 4 4") << "image/decodefailed";
+        QTest::newRow("view box 0 0 4 4 loads") << boxed(" 0, 0 4\t4 ") << QString();
         QTest::newRow("sides 100% and 20000px load") << sized("100%", "20000px") << QString();
         QTest::newRow("sides auto and 2.5e1mm load") << sized("auto", " 2.5e1mm ") << QString();
     }

@@ -209,6 +209,38 @@ private slots:
         QVERIFY(page.document()->document().isNull());
     }
 
+    // A refused picture opens nothing and the page says why, as a bad project does.
+    void refusedPicturesReportAndOpenNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("svg of view box 0 0 nan inf")
+                << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 nan inf'><rect width='4' height='4'/></svg>")
+                << "image/decodefailed";
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/svg_shape/svg-four-gifs-of-16383-screens");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QTest::newRow("svg of four GIFs of 16383 x 16383 screens") << kept.readAll() << "image/toolarge";
+    }
+    void refusedPicturesReportAndOpenNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, errorPart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("refused.svg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EditorWidget page;
+        QString said;
+        answerMessageBox(QMessageBox::Ok, &said);
+        page.loadImage(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 10000);
+        QVERIFY(said.startsWith(QCoreApplication::translate("EditorWidget", "msg/failedtoload")));
+        QVERIFY2(said.contains(errorPart), qPrintable(said));
+        QVERIFY(page.document()->document().isNull());
+    }
+
     void saveQuestion_data()
     {
         QTest::addColumn<int>("button");

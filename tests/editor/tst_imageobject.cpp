@@ -8,6 +8,8 @@
 
 #include "common/pickers/CoGradientData.h"
 
+#include "TestSupport.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -454,6 +456,9 @@ void TestImageObject::badContent_data()
     QTest::newRow("gzip bomb") << "gzipbomb" << false;
     QTest::newRow("entity bomb") << "entitybomb" << false;
     QTest::newRow("metafile whose header sizes lie") << "lyingemf" << false;
+    // Each GIF passes alone; the four together decode to 4 GB where they stand.
+    QTest::newRow("drawing of four GIFs of 16383 x 16383 screens") << "fourgifs" << false;
+    QTest::newRow("sticker of four GIFs of 16383 x 16383 screens") << "fourgifs" << true;
     QTest::newRow("sticker naming a folder") << "folder" << true;
     QTest::newRow("sticker naming a FIFO") << "fifo" << true;
     QTest::newRow("sticker naming /dev/zero") << "zero" << true;
@@ -487,6 +492,10 @@ void TestImageObject::badContent()
         }
         text += "]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><text>&a9;</text></svg>";
         path = writeFile(dir, QStringLiteral("laughs.svg"), text);
+    } else if (kind == QLatin1String("fourgifs")) {
+        QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/svg_shape/svg-four-gifs-of-16383-screens");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        path = writeFile(dir, QStringLiteral("four.svg"), kept.readAll());
     } else if (kind == QLatin1String("lyingemf")) {
         path = QStringLiteral(DMX_EMF_FIXTURES "/total-too-large.emf");
     } else if (kind == QLatin1String("folder")) {
@@ -498,8 +507,16 @@ void TestImageObject::badContent()
     } else {
         path = QStringLiteral("/dev/zero");
     }
+    const bool measured = TestSupport::resetPeakMemory();
+    const qint64 before = TestSupport::residentMemory();
     EditorObjectImageItem item;
     const QSize size = sticker ? item.setStickerFile(path) : item.setImageFile(path);
+    if (measured && kind == QLatin1String("fourgifs")) {
+        if (!size.isEmpty())
+            drawn(item);
+        QVERIFY2(TestSupport::peakMemory() - before < (qint64(256) << 20),
+                 qPrintable(QString("peak grew by %1 bytes").arg(TestSupport::peakMemory() - before)));
+    }
     QCOMPARE(size, QSize(0, 0));
     QVERIFY(item.svgData().isEmpty());
     QVERIFY(item.emfData().isEmpty());

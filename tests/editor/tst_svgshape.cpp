@@ -202,6 +202,15 @@ private slots:
         QTest::newRow("runs of blanks") << QByteArray("viewBox=\"10  20   100 50\"") << QSizeF(100, 50) << QPointF(-10, -20);
         QTest::newRow("three numbers give no box") << QByteArray("viewBox=\"10  20 100\"") << QSizeF(0, 0) << QPointF(0, 0);
         QTest::newRow("no view box") << QByteArray() << QSizeF(0, 0) << QPointF(0, 0);
+        // Without a box the root's sides are the size, as the picture reader draws the drawing.
+        QTest::newRow("sides without a box") << QByteArray("width=\"40\" height=\"20px\"") << QSizeF(40, 20)
+                                             << QPointF(0, 0);
+        QTest::newRow("sides of 1048576 without a box") << QByteArray("width=\"1048576\" height=\"1048576\"")
+                                                        << QSizeF(1048576, 1048576) << QPointF(0, 0);
+        QTest::newRow("sides in inches without a box") << QByteArray("width=\"2in\" height=\"1in\"") << QSizeF(180, 90)
+                                                       << QPointF(0, 0);
+        QTest::newRow("relative sides without a box") << QByteArray("width=\"50%\" height=\"20\"") << QSizeF(0, 0)
+                                                      << QPointF(0, 0);
         QTest::newRow("root sizes with units") << QByteArray("width=\"100px\" height=\"50%\" viewBox=\"0 0 100 50\"")
                                                << QSizeF(100, 50) << QPointF(0, 0);
         QTest::newRow("root size auto") << QByteArray("width=\"auto\" height=\" 7.5e1 \" viewBox=\"0 0 100 50\"")

@@ -254,7 +254,8 @@ void TestFrameReader::damagedTiffPageReadTwice()
     const QString path = m_dir.filePath(QStringLiteral("cut-strip.tif"));
     QVERIFY(writeFile(path, kept.readAll().mid(1)));
     ImageFrameReader reader(path);
-    QCOMPARE(reader.frameCount(), 1);
+    // The picture reader refuses the file, so it has no frames to read at all.
+    QCOMPARE(reader.frameCount(), 0);
     QVERIFY(reader.frame(0).isNull());
     QVERIFY(reader.frame(0).isNull());
 }
@@ -314,7 +315,8 @@ void TestFrameReader::iconEntryPastTheEnd()
         QVERIFY(writeFile(m_dir.filePath(name + ".tif"), bytes));
         QVERIFY(writeFile(m_dir.filePath(name + ".ico"), bytes));
         ImageFrameReader reader(m_dir.filePath(name + ".tif"));
-        QCOMPARE(reader.frameCount(), 1);
+        // Frames come only from a file the picture reader accepts.
+        QCOMPARE(reader.frameCount(), fits ? 1 : 0);
         QCOMPARE(reader.frame(0).isNull(), !fits);
         QCOMPARE(reader.frame(0).isNull(), !fits);
         // Icons are no format of the picture reader's table: it refuses them whole or not.

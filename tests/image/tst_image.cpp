@@ -644,6 +644,10 @@ private slots:
         QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
         QTest::newRow("svg holding a whole gif") << svgHolding(gif, "image/gif") << false;
         QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
+        // The guard of every reader of drawings decides, the shape reader's as this one's.
+        QTest::newRow("svg of view box 0 0 nan inf")
+            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 nan inf'><rect width='4' height='4'/></svg>")
+            << true;
     }
     void headerOverTooLittleDataIsRefused()
     {

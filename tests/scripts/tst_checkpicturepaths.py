@@ -1,32 +1,28 @@
 #!/usr/bin/env python3
-"""scripts/check-picture-paths on small trees: resources and pictures made in memory pass, a
-picture opened by path outside the one reader fails naming file and line, and the product tree
-itself passes."""
+"""scripts/check-picture-paths on small trees: every door to a decoder in the fixture
+(tests/scripts/picture-doors.cpp, each marked "door") is named by file and line, whatever its
+argument is called; pictures made in memory, copies and sizes pass; the reader's own files and the
+resource-only reader pass; and the product tree itself passes."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 SOURCE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../.."))
 CHECK = os.path.join(SOURCE, "scripts", "check-picture-paths")
+FIXTURE = os.path.join(SOURCE, "tests", "scripts", "picture-doors.cpp")
 
-CLEAN = {
-    "common/Icons.cpp": 'QIcon icon(QStringLiteral(":/res/icons/a.png"));\n'
-                        'QPixmap p(themeImagePath(QStringLiteral("b.png")));\n'
-                        'const QString path = themeImagePath(name);\nQPixmap q(path);\n'
-                        'QImage image(size, QImage::Format_ARGB32);\nQImageReader reader(&buffer);\n'
-                        'QImage copy(other);\nQImage readPicture(const QString& path);\n',
-    "image/Image.cpp": "QImageReader reader(path);\n",
+# Files the check leaves alone: the reader decodes, and the resource reader reads the program's own.
+ALLOWED = {
+    "image/Image.cpp": "QImageReader reader(path);\nQImage picture(path);\n",
+    "common/shell/ResourcePicture.cpp": 'QImage image(const QString& path) { return QImage(path); }\n'
+                                        'QMovie* m = new QMovie(path);\n',
+    "common/Made.cpp": "void f(const QImage& other, QSize size) {\nQImage image(size, QImage::Format_ARGB32);\n"
+                       "QImage copy(other);\n}\n"
+                       "QImage readPicture(const QString& path);\nusing Reader = QImage (*)(const QString& path);\n"
+                       "const auto* band = pointer<const QImage>(rows, \"mask\");\n",
 }
-
-CASES = [
-    ("QImage of a path", {"editor/basic/Page.cpp": "\n\nQImage picture(filePath);\n"}, "editor/basic/Page.cpp:3"),
-    ("QImageReader of a path", {"common/Brush.cpp": "QSize s = QImageReader(path).size();\n"}, "common/Brush.cpp:1"),
-    ("QPixmap of a file name", {"browser/View.cpp": "auto p = QPixmap(dir.filePath(\"x.png\"));\n"}, "browser/View.cpp:1"),
-    ("QSvgRenderer of a path", {"tools/T.cpp": "QSvgRenderer r(fileName);\n"}, "tools/T.cpp:1"),
-    ("QIcon of a plain file", {"app/A.cpp": 'setWindowIcon(QIcon("/usr/share/a.png"));\n'}, "app/A.cpp:1"),
-    ("a load of a path", {"raw/R.cpp": "QImage image;\nimage.load(path);\n"}, "raw/R.cpp:2"),
-]
 
 
 def run(files):
@@ -41,21 +37,31 @@ def run(files):
 
 def main():
     failures = []
-    code, out = run(CLEAN)
+    code, out = run(ALLOWED)
     if code != 0:
-        failures.append(f"clean tree: exit {code}\n{out}")
-    for name, change, expected in CASES:
-        files = dict(CLEAN)
-        files.update(change)
-        code, out = run(files)
-        if code != 1 or expected not in out:
-            failures.append(f"{name}: exit {code}, wanted 1 and '{expected}' in:\n{out}")
+        failures.append(f"tree of allowed files: exit {code}\n{out}")
+
+    with open(FIXTURE) as f:
+        fixture = f.read()
+    doors = [n + 1 for n, line in enumerate(fixture.split("\n")) if re.search(r"//\s*door\s*$", line)]
+    files = dict(ALLOWED)
+    files["editor/objects/Doors.cpp"] = fixture
+    code, out = run(files)
+    if code != 1:
+        failures.append(f"fixture: exit {code}, wanted 1")
+    named = {int(m.group(1)) for m in re.finditer(r"^editor/objects/Doors\.cpp:(\d+):", out, re.M)}
+    for line in doors:
+        if line not in named:
+            failures.append(f"fixture line {line} not named: {fixture.split(chr(10))[line - 1].strip()}")
+    for line in sorted(named - set(doors)):
+        failures.append(f"fixture line {line} named, but it is no door: {fixture.split(chr(10))[line - 1].strip()}")
+
     done = subprocess.run([sys.executable, CHECK, SOURCE], capture_output=True, text=True)
     if done.returncode != 0:
-        failures.append("the product tree opens pictures by path:\n" + done.stdout)
+        failures.append("the product tree decodes outside the reader:\n" + done.stdout)
     for failure in failures:
         print("FAIL " + failure)
-    total = len(CASES) + 2
+    total = len(doors) + 3
     print(f"{total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

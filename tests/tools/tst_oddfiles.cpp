@@ -63,6 +63,9 @@ struct Reader {
     std::function<bool(const QString& path)> reads;
     // A picture reader: it is given the kept 39-byte BMP that states 268 megapixels too.
     bool decodes = false;
+    // A reader of drawings: it is given the kept drawing of four GIF rasters, each within the
+    // bounds of a GIF file, that decode to 4 GB together.
+    bool draws = false;
 };
 
 QByteArray png()
@@ -136,13 +139,14 @@ QMap<QString, Reader> readers(const QString& scratch)
     r["shape .svg"] = {"s.svg", SvgShape::MaxFileSize, text(Svg), [](const QString& p) {
                            QPainterPath outline;
                            return SvgShape::readFile(p, outline).isValid();
-                       }};
+                       }, false, true};
     r["pattern tile .svg"] = {"tile.svg", qint64(16) << 20, text(Svg),
-                              [](const QString& p) { return !patternTileImage(p, QSize(16, 16)).isNull(); }};
+                              [](const QString& p) { return !patternTileImage(p, QSize(16, 16)).isNull(); }, false,
+                              true};
     r["picture"] = {"p.png", IMG::MaxPictureFileBytes, png, [](const QString& p) {
                         IMG::Image image;
                         return image.load(p, QSize(), 0u, 0);
-                    }, true};
+                    }, true, true};
     // Readers that once opened the path themselves: all go through the picture reader now.
     r["brush texture"] = {"t-nop.png", IMG::MaxPictureFileBytes, png,
                           [](const QString& p) { return !CoBrush::textureImage(p, 0, 0).isNull(); }, true};
@@ -193,7 +197,8 @@ QMap<QString, Reader> readers(const QString& scratch)
 
 const char* const Kinds[] = {"plain file", "FIFO", "folder", "link to /dev/zero", "past the cap",
                              "header over no data", "missing beside FIFOs", "MNG stating 23000 x 23000",
-                             "WebP canvas over one pixel", "GIF frames at far corners", "GIF frame of no area"};
+                             "WebP canvas over one pixel", "GIF frames at far corners", "GIF frame of no area",
+                             "four rasters past the total"};
 
 // Files a picture's decoder would allocate far more for than they hold: the kept input of each
 // hostile kind (its header is checked before anything is allocated).
@@ -209,6 +214,8 @@ const char* hostileInput(const QString& kind)
         return "image_file/gif-16383-frames-at-far-corners";
     if (kind == "GIF frame of no area")
         return "image_file/gif-16383-frame-of-no-area";
+    if (kind == "four rasters past the total")
+        return "svg_shape/svg-four-gifs-of-16383-screens";
     return nullptr;
 }
 
@@ -232,7 +239,9 @@ void TestOddFiles::readersRefuseOddFiles_data()
         for (const char* kind : Kinds) {
             if ((!it->good && (qstrcmp(kind, "plain file") == 0 || qstrcmp(kind, "past the cap") == 0))
                 || (it->cap == 0 && qstrcmp(kind, "past the cap") == 0)
-                || (!it->decodes && hostileInput(QString::fromLatin1(kind))))
+                || (!it->draws && qstrcmp(kind, "four rasters past the total") == 0)
+                || (!it->decodes && qstrcmp(kind, "four rasters past the total") != 0
+                    && hostileInput(QString::fromLatin1(kind))))
                 continue;
             QTest::addRow("%s: %s", qPrintable(it.key()), kind) << it.key() << QString::fromLatin1(kind);
         }

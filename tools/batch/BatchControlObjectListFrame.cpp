@@ -1,6 +1,7 @@
 #include "tools/batch/BatchControlObjectListFrame.h"
 
 #include "common/desktop/DevicePixelRatio.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
@@ -123,8 +124,8 @@ void BatchControlObjectListFrame::updateTitleIcon(int index)
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        p.drawImage(outer, QImage(themeImagePath(QStringLiteral("batch_insert_bgborder_nor.png"))));
-        p.drawImage(inner, QImage(themeImagePath(QStringLiteral("batch_insert_bg_nor.png"))));
+        p.drawImage(outer, ResourcePicture::image(themeImagePath(QStringLiteral("batch_insert_bgborder_nor.png"))));
+        p.drawImage(inner, ResourcePicture::image(themeImagePath(QStringLiteral("batch_insert_bg_nor.png"))));
         p.setOpacity(opacity);
         if (!picture.isNull())
             p.drawImage(thumb, picture);

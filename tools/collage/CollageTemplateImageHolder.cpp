@@ -1,5 +1,6 @@
 #include "tools/collage/CollageTemplateImageHolder.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 
 #include <QImage>
@@ -94,7 +95,7 @@ QPixmap collagePattern()
     if (path == cachedPath && !cached.isNull())
         return cached;
     cachedPath = path;
-    QImage image(path);
+    QImage image = ResourcePicture::image(path);
     if (image.isNull()) {
         cached = QPixmap();
         return cached;

@@ -1,6 +1,7 @@
 #include "editor/objects/band/EditorObjectRubberBand.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
@@ -33,7 +34,7 @@ QCursor centredCursor(const QPixmap& pixmap)
 QPixmap themeCursorImage(const QString& name)
 {
     const QString path = themeImagePath(name);
-    QPixmap pixmap(path);
+    QPixmap pixmap = ResourcePicture::pixmap(path);
     if (!pixmap.isNull() && path.contains(QLatin1String("@2x")))
         pixmap.setDevicePixelRatio(2.0);
     return pixmap;

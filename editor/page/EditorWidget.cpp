@@ -128,6 +128,8 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
         return;
     const QFileInfo info(path);
     m_document->openImage(info.absolutePath(), info.fileName(), image);
+    // The browser beside the editor marks the photo open, whichever road opened it.
+    selectExplorerImage(path);
 }
 
 void EditorWidget::onProjectReaderFinished(bool success, QString error)

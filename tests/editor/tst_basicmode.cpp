@@ -33,8 +33,10 @@
 #include "TestSupport.h"
 #include "browser/explorer/ExplorerWidget.h"
 #include "browser/files/ImageFileModel.h"
+#include "browser/views/ImageListView.h"
 #include "common/graphics/GraphicsView.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -144,6 +146,7 @@ private slots:
     void maskedActionChangesOnlyTheMaskedArea();
     void replayRecordsNothingNew();
     void navigationShortcutsStepThroughTheFolder();
+    void browserMarksThePhotoOpen();
     void rotateShortcutBlockedWhileAPageIsOpen();
     void screenshotShowsBarAndSideMenu();
     void trimRunsInOneClick();
@@ -801,6 +804,54 @@ void TestBasicMode::navigationShortcutsStepThroughTheFolder()
     QTest::qWait(100);
     QCOMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
     f.mode()->setExtensionMode(false);
+    f.page.setExplorer(nullptr);
+}
+
+// The browser beside the editor marks the photo that is open, however it was opened: a click on
+// another photo there, the next and previous buttons of the top bar, a load by the page.
+void TestBasicMode::browserMarksThePhotoOpen()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList names = {"a.png", "b.png", "c.png", "d.png"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(gradient(30 + 10 * i, 20).save(folder.filePath(names[i])));
+    ExplorerWidget explorer;
+    explorer.resize(800, 600);
+    explorer.show();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+    QTRY_VERIFY(explorer.isRestored());
+    QTRY_COMPARE(explorer.fileModel()->rowCount(), 4);
+    auto marked = [&explorer] {
+        QStringList rows;
+        for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
+            if (index.column() == 0)
+                rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
+        const QModelIndex current = explorer.listView()->currentIndex();
+        rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
+        return rows.join(QLatin1Char(' '));
+    };
+
+    Page f{QImage()};
+    f.page.setExplorer(&explorer);
+    f.page.loadImage(folder.filePath("c.png"));
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    QCOMPARE(marked(), QStringLiteral("c.png c.png"));
+    // A click in the browser opens and marks the photo; the top bar's arrows move the mark along.
+    const QModelIndex first = explorer.fileModel()->indexOfFile(folder.filePath("a.png"));
+    QVERIFY(first.isValid());
+    const QRect cell = explorer.listView()->visualRect(first);
+    QTest::mouseClick(explorer.listView()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    QCOMPARE(marked(), QStringLiteral("a.png a.png"));
+    f.mode()->nextButton()->click();
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("b.png"));
+    QCOMPARE(marked(), QStringLiteral("b.png b.png"));
+    f.mode()->nextButton()->click();
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    QCOMPARE(marked(), QStringLiteral("c.png c.png"));
     f.page.setExplorer(nullptr);
 }
 

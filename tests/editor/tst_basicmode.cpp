@@ -15,6 +15,7 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/scene/EditorImageItem.h"
+#include "common/widgets/ZoomSlider.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
@@ -153,6 +154,7 @@ private slots:
     void sideMenuReturnsWhenARotatePanelCloses_data();
     void sideMenuReturnsWhenARotatePanelCloses();
     void sideMenuStaysAfterUndoingAStraighten();
+    void zoomLabelSaysTheZoomDrawnAfterAStraighten();
     void resizePresets_data();
     void resizePresets();
 
@@ -980,6 +982,28 @@ void TestBasicMode::sideMenuStaysAfterUndoingAStraighten()
     QTest::qWait(50);
     QVERIFY(side->isVisible());
     QVERIFY(f.mode()->editButton()->isChecked());
+}
+
+// The side menu goes while the Straighten page is up and comes back as it closes, so the view
+// refits twice; the bar's label names the zoom the photo is drawn at.
+void TestBasicMode::zoomLabelSaysTheZoomDrawnAfterAStraighten()
+{
+    Page f(gradient(1200, 800));
+    EditorSideFrame* side = f.area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    GraphicsView* view = f.area()->view();
+    CoIconButton* label = f.area()->bottomBar()->zoomSlider()->zoomButton();
+    auto shown = [view] { return QStringLiteral("%1%").arg(qRound(view->transform().m11() * 100)); };
+    QCOMPARE(label->text(), shown());
+    sideMenuEntry(side, QStringLiteral("Straighten"))->click();
+    auto* panel = qobject_cast<EditorStraightenPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    panel->angleBox()->setValue(5);
+    panel->applyButton()->click();
+    QVERIFY(f.waitForEntries(2));
+    QCOMPARE(f.last().name(), QStringLiteral("Straighten"));
+    QTRY_VERIFY(!EditorPanel::visiblePanel());
+    QCOMPARE(label->text(), shown());
 }
 
 void TestBasicMode::resizePresets_data()

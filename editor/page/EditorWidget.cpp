@@ -314,6 +314,9 @@ void EditorWidget::onMacroReaderFinished(bool success, QString error)
 void EditorWidget::visibilityChanged(bool visible)
 {
     m_area->processVisibilityChange(visible);
+    // The browser is shared with the other pages, which mark their own photos in it.
+    if (visible && !m_document->folder().isEmpty() && !m_document->fileName().isEmpty())
+        selectExplorerImage(m_document->folder() + QLatin1Char('/') + m_document->fileName());
 }
 
 void EditorWidget::windowMinimized()

@@ -854,6 +854,12 @@ void TestBasicMode::browserMarksThePhotoOpen()
     f.mode()->nextButton()->click();
     QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
     QCOMPARE(marked(), QStringLiteral("c.png c.png"));
+    // Another page marks its own photo in the shared browser; back on the editor, its photo is marked.
+    f.page.hide();
+    explorer.selectImage(folder.filePath("a.png"));
+    QCOMPARE(marked(), QStringLiteral("a.png a.png"));
+    f.page.show();
+    QTRY_COMPARE(marked(), QStringLiteral("c.png c.png"));
     f.page.setExplorer(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "browser/zoomview/ImageZoomView.h"
 #include "image/Image.h"
+#include "image/MediaFormat.h"
 #include "image/ReaderSetup.h"
 
 #include "common/desktop/DevicePixelRatio.h"
@@ -30,6 +31,13 @@ QSize imageFileSize(const QString& path)
 {
     const QSize size = IMG::imageSize(path);
     return size.isValid() ? size : QSize(0, 0);
+}
+
+// A video shows a poster made to the preview budget; it stands for the video's own frame size, so
+// that 100% is a frame pixel as the player draws it.
+QSize posterStandsFor(const QString& path, const IMG::Image& image)
+{
+    return IMG::isVideoFile(path) ? image.fullSize() : QSize();
 }
 
 int sign(double v)
@@ -799,7 +807,7 @@ void ImageZoomView::showImage(const QString& path, int direction)
     m_ringIndex = (m_ringIndex + 1) % 3;
     ImageZoomViewPage* page = m_pages[m_ringIndex];
     page->clear();
-    page->setImage(path, data.image.image(), data.loading, data.failed);
+    page->setImage(path, data.image.image(), data.loading, data.failed, posterStandsFor(path, data.image));
     const int effective = (m_current && m_current->path == path) ? 0 : direction;
     startTransition(page, effective);
     if (!data.loading)
@@ -921,7 +929,7 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     ImageZoomViewPage* page = m_pages[m_ringIndex];
     if (data.path != page->path)
         return;
-    page->setImage(data.path, data.image.image(), false, data.failed);
+    page->setImage(data.path, data.image.image(), false, data.failed, posterStandsFor(data.path, data.image));
     if (m_incoming) {
         fitPage(m_incoming);
     } else if (m_current) {

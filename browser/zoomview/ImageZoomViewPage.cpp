@@ -106,7 +106,8 @@ bool ImageZoomViewPage::setScale(int value, int w, int h, int ax, int ay, bool& 
     return clipChanged;
 }
 
-void ImageZoomViewPage::setImage(const QString& newPath, const QImage& newImage, bool isLoading, bool isFailed)
+void ImageZoomViewPage::setImage(const QString& newPath, const QImage& newImage, bool isLoading, bool isFailed,
+                                 const QSize& shownSize)
 {
     if (newPath != path || newImage.cacheKey() != image.cacheKey()) {
         path = newPath;
@@ -116,8 +117,9 @@ void ImageZoomViewPage::setImage(const QString& newPath, const QImage& newImage,
     }
     loading = isLoading;
     failed = isFailed;
-    pictureWidth = image.width();
-    pictureHeight = image.height();
+    const bool stands = !image.isNull() && shownSize.width() > 0 && shownSize.height() > 0;
+    pictureWidth = stands ? shownSize.width() : image.width();
+    pictureHeight = stands ? shownSize.height() : image.height();
 }
 
 void ImageZoomViewPage::clear()
@@ -137,6 +139,13 @@ void ImageZoomViewPage::draw(QPainter* painter, double f, double r, QRect S, QRe
 {
     if (image.isNull())
         return;
+    // S is in picture pixels; a poster smaller than the picture it stands for is read at its own.
+    const double k = pictureWidth > 0 ? double(image.width()) / pictureWidth : 1.0;
+    if (k != 1.0) {
+        const QRectF source(S.left() * k, S.top() * k, S.width() * k, S.height() * k);
+        painter->drawImage(QRectF(T), image, source);
+        return;
+    }
     const double a = f * r;
     if (a < 0.5) {
         const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);

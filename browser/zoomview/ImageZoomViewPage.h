@@ -20,7 +20,10 @@ public:
     bool setViewSize(int w, int h);
     int scaleForFitMode(int mode, bool limit, QWidget* widget) const;
     bool setScale(int scale, int w, int h, int ax, int ay, bool& scaleChanged, bool& clipChanged);
-    void setImage(const QString& path, const QImage& image, bool loading, bool failed);
+    // shownSize, when valid, is the size the picture stands for (a video's frames behind its
+    // smaller poster): scales and the clip count in its pixels and the image is stretched to it.
+    void setImage(const QString& path, const QImage& image, bool loading, bool failed,
+                  const QSize& shownSize = QSize());
     void clear();
     void draw(QPainter* painter, double f, double r, QRect S, QRect T);
     // Clamps rect into the picture.

@@ -1,5 +1,6 @@
 #include "common/pickers/CoTextureButtonPrivate.h"
 
+#include "common/pickers/CoBrush.h"
 #include "common/pickers/PickerPopupParts.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
@@ -94,7 +95,8 @@ void Popup::setTexture(const QString& texture, double scale, const QPoint& offse
 {
     m_texture = m_initialTexture = texture;
     m_placement = m_initial = TilePlacement{scale, offset, angle, hue, saturation};
-    m_list->setCurrentFilePath(texture);
+    // The tile the fill draws is marked: an empty or missing path draws the default texture.
+    m_list->setCurrentFilePath(CoBrush::textureFile(texture));
     showPlacement(m_placement);
     updateControls();
 }

@@ -150,6 +150,10 @@ void ZoomSlider::updateRange(const QSize& viewSize, double devicePixelRatio, con
 void ZoomSlider::setValue(double value)
 {
     m_slider->setValue(qRound(value * 10000));
+    // The owner moves the slider to the zoom its view took: the label says so even while the
+    // filter refuses the slider's own actions (a page is open, the editor is busy).
+    updateLabel(m_slider->value());
+    updateFitCheck(m_slider->value());
 }
 
 void ZoomSlider::configChanged(QString key, QVariant value)

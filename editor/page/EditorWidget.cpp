@@ -132,6 +132,8 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
     }
     const QFileInfo info(path);
     m_document->openImage(info.absolutePath(), info.fileName(), image);
+    // The browser beside the editor marks the photo open, whichever road opened it.
+    selectExplorerImage(path);
 }
 
 void EditorWidget::onProjectReaderFinished(bool success, QString error)
@@ -316,6 +318,9 @@ void EditorWidget::onMacroReaderFinished(bool success, QString error)
 void EditorWidget::visibilityChanged(bool visible)
 {
     m_area->processVisibilityChange(visible);
+    // The browser is shared with the other pages, which mark their own photos in it.
+    if (visible && !m_document->folder().isEmpty() && !m_document->fileName().isEmpty())
+        selectExplorerImage(m_document->folder() + QLatin1Char('/') + m_document->fileName());
 }
 
 void EditorWidget::windowMinimized()

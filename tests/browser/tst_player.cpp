@@ -263,6 +263,47 @@ private slots:
         QCOMPARE(dlg.captureTarget(), 2);
     }
 
+    void testPatternColours_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("640 x 480 test pattern") << "testsrc=size=640x480:rate=25";
+        QTest::newRow("640 x 480 colour bars") << "smptebars=size=640x480:rate=25";
+        QTest::newRow("720 x 576 test pattern") << "testsrc=size=720x576:rate=25";
+    }
+
+    // The player draws an untagged standard-definition clip with the colours its own frames hold:
+    // the frame the player shows matches ffmpeg's decoding of the same frame, bar by bar.
+    void testPatternColours()
+    {
+        requirePlayer();
+        QFETCH(QString, source);
+        const QString clip = m_dir.filePath(QStringLiteral("pattern-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const QString still = clip + QStringLiteral(".png");
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", source, "-t", "1", "-pix_fmt", "yuv420p", "-c:v", "libx264", clip}));
+        QVERIFY(runFfmpeg({"-i", clip, "-frames:v", "1", still}));
+        const QImage expected = QImage(still).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!expected.isNull());
+        VideoPlayDialog dlg;
+        startDialog(dlg, clip);
+        dlg.togglePlayPause();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->isPaused(), 10000);
+        dlg.seekSlider()->setValue(0);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->position() <= 40, 10000);
+        QTest::qWait(200);
+        const QImage frame = dlg.player()->lastFrame().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(frame.size(), expected.size());
+        QStringList wrong;
+        const int y = frame.height() / 3;
+        for (int i = 0; i < 8; ++i) {
+            const int x = frame.width() * (2 * i + 1) / 16;
+            const QRgb a = frame.pixel(x, y), b = expected.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8)
+                wrong << QStringLiteral("(%1,%2,%3) for (%4,%5,%6)")
+                             .arg(qRed(a)).arg(qGreen(a)).arg(qBlue(a)).arg(qRed(b)).arg(qGreen(b)).arg(qBlue(b));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    }
+
     void rotatedUpright_data()
     {
         // ffmpeg writes the tag as a counter-clockwise display matrix; rotation is clockwise.

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,8 @@ private slots:
     void viewWheel();
     void viewKeysAndEffects();
     void viewResizeKeepsFit();
+    void videoPosterShownAtTheVideosSize_data();
+    void videoPosterShownAtTheVideosSize();
 };
 
 void TestZoomView::pageLimits_data()
@@ -423,6 +427,55 @@ void TestZoomView::viewResizeKeepsFit()
     view.setScale(4000);
     view.resize(300, 300);
     QCOMPARE(view.scale(), 4000);
+}
+
+void TestZoomView::videoPosterShownAtTheVideosSize_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640 x 480 colour bars") << "smptebars=size=640x480:rate=25" << QSize(640, 480);
+    QTest::newRow("720 x 400 test pattern") << "testsrc=size=720x400:rate=25" << QSize(720, 400);
+}
+
+// A video's poster is made to the preview budget, smaller than its frames: the view counts in
+// frame pixels, so at 100% the poster is drawn as large as the player draws the video.
+void TestZoomView::videoPosterShownAtTheVideosSize()
+{
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("the ffmpeg program is needed to make the clip");
+    const QString clip = m_dir.filePath(QStringLiteral("poster-%1x%2.mp4").arg(size.width()).arg(size.height()));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", "1", "-pix_fmt",
+                                            "yuv420p", "-c:v", "libx264", clip});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ImageZoomView view;
+    view.resize(1000, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    showLoaded(view, clip);
+    QCOMPARE(view.imageWidth(), size.width());
+    QCOMPARE(view.scale(), 10000);
+    // The drawn poster's extent along the middle row and column, against the view's ground.
+    QTest::qWait(50);
+    const QImage shot = view.grab().toImage();
+    const QRgb ground = shot.pixel(2, 2);
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixel(x, shot.height() / 2 + 90) != ground) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    for (int y = 0; y < shot.height(); ++y) {
+        if (shot.pixel(shot.width() / 2 - 150, y) != ground) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    QVERIFY2(qAbs(right - left + 1 - size.width()) <= 2, qPrintable(QString::number(right - left + 1)));
+    QVERIFY2(qAbs(bottom - top + 1 - size.height()) <= 2, qPrintable(QString::number(bottom - top + 1)));
 }
 
 QTEST_MAIN(TestZoomView)

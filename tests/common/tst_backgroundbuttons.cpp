@@ -1,6 +1,11 @@
+#include "common/graphics/GraphicsView.h"
 #include "common/pickers/BackgroundBrushButton.h"
 #include "common/pickers/CoBrushButton.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/BackgroundPatternButton.h"
+#include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -14,7 +19,8 @@ private slots:
     void toggleWithoutTargetOnlyEmits();
     void toggleMarksTheTarget();
     void destroyedTargetIsLeftAlone();
-    void styleFollowsTheProperty();
+    void canvasShowsThePattern_data();
+    void canvasShowsThePattern();
     void brushTextWithZeroOpacity_data();
     void brushTextWithZeroOpacity();
     void brushButtonStartsWithAColour();
@@ -69,19 +75,55 @@ void TestBackgroundButtons::destroyedTargetIsLeftAlone()
     QCOMPARE(spy.count(), 1);
 }
 
-void TestBackgroundButtons::styleFollowsTheProperty()
+namespace {
+
+// The distinct colours of a block of the canvas, away from anything drawn on it. The view is
+// grabbed whole: its sheet's background image is drawn by the view, under its viewport.
+QSet<QRgb> groundColours(GraphicsView* view)
 {
-    QWidget canvas;
-    canvas.setStyleSheet(QStringLiteral("QWidget[_backgroundPattern=\"1\"] { background: rgb(10, 200, 30); }"));
-    canvas.setAutoFillBackground(true);
-    canvas.resize(40, 40);
-    BackgroundPatternButton button;
-    button.resize(30, 30);
-    button.setTarget(&canvas);
-    const QColor before = canvas.grab().toImage().pixelColor(20, 20);
-    QVERIFY(before != QColor(10, 200, 30));
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(canvas.grab().toImage().pixelColor(20, 20), QColor(10, 200, 30));
+    const QImage shot = view->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 4; y < 44; ++y)
+        for (int x = 4; x < 44; ++x)
+            colours.insert(shot.pixel(x, y) | 0xff000000u);
+    return colours;
+}
+
+} // namespace
+
+// The theme's own sheets, as the main window applies them, draw the pattern on a marked canvas.
+void TestBackgroundButtons::canvasShowsThePattern_data()
+{
+    TestSupport::addThemeRows();
+}
+
+void TestBackgroundButtons::canvasShowsThePattern()
+{
+    QFETCH(QString, theme);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(theme));
+    QWidget host;
+    QVERIFY(TestSupport::applyThemeSheets(&host));
+    auto* view = new GraphicsView(&host);
+    view->setObjectName(QStringLiteral("tabWorkArea"));
+    view->setGeometry(0, 0, 160, 120);
+    auto* button = new BackgroundPatternButton(&host);
+    button->setGeometry(0, 124, 30, 30);
+    button->setTarget(view);
+    host.resize(160, 160);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QString canvas = QStringLiteral("[[color/canvas]]");
+    expandStyleTemplate(canvas);
+    const QSet<QRgb> plain = groundColours(view);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QSet<QRgb> patterned = groundColours(view);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QSet<QRgb> plainAgain = groundColours(view);
+    selectTheme(QStringLiteral("basic"));
+    QCOMPARE(plain, QSet<QRgb>{QColor(canvas).rgb()});
+    QVERIFY2(patterned.size() >= 2, "the marked canvas shows one colour");
+    QCOMPARE(plainAgain, plain);
 }
 
 void TestBackgroundButtons::brushTextWithZeroOpacity_data()

@@ -399,6 +399,35 @@ private slots:
         popup->reject();
     }
 
+    void textureListMarksTheTileDrawn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("nothing stored draws the default") << QString() << "/basic/gm_101.jpg";
+        QTest::newRow("a missing file draws the default") << "/basic/gone.jpg" << "/basic/gm_101.jpg";
+        QTest::newRow("a listed texture is itself") << "/basic/wood.jpg" << "/basic/wood.jpg";
+    }
+
+    // The popup marks the tile whose picture the fill paints, never the first of the list instead.
+    void textureListMarksTheTileDrawn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, marked);
+        QWidget page;
+        auto* button = new CoTextureButton(&page);
+        if (!stored.isEmpty())
+            button->setTexture(m_textures + stored);
+        page.show();
+        button->click();
+        auto* popup = popupOf<CoTextureButtonPrivate::Popup>(button);
+        QVERIFY(popup);
+        QCOMPARE(popup->list()->currentFilePath(), m_textures + marked);
+        QCOMPARE(popup->list()->currentFilePath(), CoBrush::textureFile(button->texture()));
+        popup->reject();
+        // Opening changed nothing stored.
+        QCOMPARE(button->texture(), stored.isEmpty() ? QString() : m_textures + stored);
+    }
+
     void nopTextureLocksScaleAndOffset()
     {
         QWidget page;

@@ -15,6 +15,7 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/scene/EditorImageItem.h"
+#include "common/widgets/ZoomSlider.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
@@ -33,8 +34,10 @@
 #include "TestSupport.h"
 #include "browser/explorer/ExplorerWidget.h"
 #include "browser/files/ImageFileModel.h"
+#include "browser/views/ImageListView.h"
 #include "common/graphics/GraphicsView.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -144,12 +147,14 @@ private slots:
     void maskedActionChangesOnlyTheMaskedArea();
     void replayRecordsNothingNew();
     void navigationShortcutsStepThroughTheFolder();
+    void browserMarksThePhotoOpen();
     void rotateShortcutBlockedWhileAPageIsOpen();
     void screenshotShowsBarAndSideMenu();
     void trimRunsInOneClick();
     void sideMenuReturnsWhenARotatePanelCloses_data();
     void sideMenuReturnsWhenARotatePanelCloses();
     void sideMenuStaysAfterUndoingAStraighten();
+    void zoomLabelSaysTheZoomDrawnAfterAStraighten();
     void resizePresets_data();
     void resizePresets();
 
@@ -804,6 +809,60 @@ void TestBasicMode::navigationShortcutsStepThroughTheFolder()
     f.page.setExplorer(nullptr);
 }
 
+// The browser beside the editor marks the photo that is open, however it was opened: a click on
+// another photo there, the next and previous buttons of the top bar, a load by the page.
+void TestBasicMode::browserMarksThePhotoOpen()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList names = {"a.png", "b.png", "c.png", "d.png"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(gradient(30 + 10 * i, 20).save(folder.filePath(names[i])));
+    ExplorerWidget explorer;
+    explorer.resize(800, 600);
+    explorer.show();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+    QTRY_VERIFY(explorer.isRestored());
+    QTRY_COMPARE(explorer.fileModel()->rowCount(), 4);
+    auto marked = [&explorer] {
+        QStringList rows;
+        for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
+            if (index.column() == 0)
+                rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
+        const QModelIndex current = explorer.listView()->currentIndex();
+        rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
+        return rows.join(QLatin1Char(' '));
+    };
+
+    Page f{QImage()};
+    f.page.setExplorer(&explorer);
+    f.page.loadImage(folder.filePath("c.png"));
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    QCOMPARE(marked(), QStringLiteral("c.png c.png"));
+    // A click in the browser opens and marks the photo; the top bar's arrows move the mark along.
+    const QModelIndex first = explorer.fileModel()->indexOfFile(folder.filePath("a.png"));
+    QVERIFY(first.isValid());
+    const QRect cell = explorer.listView()->visualRect(first);
+    QTest::mouseClick(explorer.listView()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    QCOMPARE(marked(), QStringLiteral("a.png a.png"));
+    f.mode()->nextButton()->click();
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("b.png"));
+    QCOMPARE(marked(), QStringLiteral("b.png b.png"));
+    f.mode()->nextButton()->click();
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    QCOMPARE(marked(), QStringLiteral("c.png c.png"));
+    // Another page marks its own photo in the shared browser; back on the editor, its photo is marked.
+    f.page.hide();
+    explorer.selectImage(folder.filePath("a.png"));
+    QCOMPARE(marked(), QStringLiteral("a.png a.png"));
+    f.page.show();
+    QTRY_COMPARE(marked(), QStringLiteral("c.png c.png"));
+    f.page.setExplorer(nullptr);
+}
+
 void TestBasicMode::rotateShortcutBlockedWhileAPageIsOpen()
 {
     Page f;
@@ -929,6 +988,28 @@ void TestBasicMode::sideMenuStaysAfterUndoingAStraighten()
     QTest::qWait(50);
     QVERIFY(side->isVisible());
     QVERIFY(f.mode()->editButton()->isChecked());
+}
+
+// The side menu goes while the Straighten page is up and comes back as it closes, so the view
+// refits twice; the bar's label names the zoom the photo is drawn at.
+void TestBasicMode::zoomLabelSaysTheZoomDrawnAfterAStraighten()
+{
+    Page f(gradient(1200, 800));
+    EditorSideFrame* side = f.area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    GraphicsView* view = f.area()->view();
+    CoIconButton* label = f.area()->bottomBar()->zoomSlider()->zoomButton();
+    auto shown = [view] { return QStringLiteral("%1%").arg(qRound(view->transform().m11() * 100)); };
+    QCOMPARE(label->text(), shown());
+    sideMenuEntry(side, QStringLiteral("Straighten"))->click();
+    auto* panel = qobject_cast<EditorStraightenPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    panel->angleBox()->setValue(5);
+    panel->applyButton()->click();
+    QVERIFY(f.waitForEntries(2));
+    QCOMPARE(f.last().name(), QStringLiteral("Straighten"));
+    QTRY_VERIFY(!EditorPanel::visiblePanel());
+    QCOMPARE(label->text(), shown());
 }
 
 void TestBasicMode::resizePresets_data()

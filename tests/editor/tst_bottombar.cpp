@@ -1,9 +1,13 @@
 // The editor's bottom bar through the real work area: enabled states, the read-out, the narrow
 // bar, the shortcuts sent as key events, the file menu, extension mode and the grid chooser.
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include "browser/viewer/ShareHelper.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/BackgroundPatternButton.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/pickers/CoBrush.h"
@@ -125,7 +129,53 @@ private slots:
     void shareIsHidden();
     void gridChooser();
     void compareTakesThePressUnderItsTip();
+    void backgroundButtonPatternsTheCanvas_data();
+    void backgroundButtonPatternsTheCanvas();
 };
+
+namespace {
+
+// The distinct colours of the canvas's top left corner, beside the centred photo. The view is
+// grabbed whole: its sheet's background image is drawn by the view, under its viewport.
+QSet<QRgb> cornerColours(QWidget* view)
+{
+    const QImage shot = view->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 4; y < 44; ++y)
+        for (int x = 4; x < 44; ++x)
+            colours.insert(shot.pixel(x, y) | 0xff000000u);
+    return colours;
+}
+
+} // namespace
+
+void TestBottomBar::backgroundButtonPatternsTheCanvas_data()
+{
+    TestSupport::addThemeRows();
+}
+
+// The bar's background button under the main window's own sheets: the work area shows the pattern
+// while it is checked and its plain ground once it is not.
+void TestBottomBar::backgroundButtonPatternsTheCanvas()
+{
+    QFETCH(QString, theme);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(theme));
+    Page p;
+    QVERIFY(TestSupport::applyThemeSheets(&p.page));
+    QWidget* view = p.area->view();
+    QString canvas = QStringLiteral("[[color/canvas]]");
+    expandStyleTemplate(canvas);
+    const QSet<QRgb> plain = cornerColours(view);
+    QTest::mouseClick(p.bar->backgroundButton(), Qt::LeftButton);
+    const QSet<QRgb> patterned = cornerColours(view);
+    QTest::mouseClick(p.bar->backgroundButton(), Qt::LeftButton);
+    const QSet<QRgb> plainAgain = cornerColours(view);
+    selectTheme(QStringLiteral("basic"));
+    QCOMPARE(plain, QSet<QRgb>{QColor(canvas).rgb()});
+    QVERIFY2(patterned.size() >= 2, "the checked button leaves the canvas plain");
+    QCOMPARE(plainAgain, plain);
+}
 
 void TestBottomBar::enabledStates_data()
 {

@@ -32,6 +32,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/shell/modes/EditorBrushMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/objectpanels/EditorObjectLayerFrame.h"
@@ -175,6 +176,8 @@ private slots:
     void droppedFiles();
     void openRequestOpensInEveryMode();
     void placedTextShowsItsPanel();
+    void editShowsTheSideMenuAfterAnInsertedImage_data();
+    void editShowsTheSideMenuAfterAnInsertedImage();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
@@ -673,6 +676,51 @@ void TestEditorModes::placedTextShowsItsPanel()
     QVERIFY(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->textFrame()->isVisible(), 5000);
+}
+
+void TestEditorModes::editShowsTheSideMenuAfterAnInsertedImage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("JPEG") << QString();
+    QTest::newRow("WMF") << QStringLiteral(DMX_EMF_FIXTURES "/rect.wmf");
+    QTest::newRow("EMF") << QStringLiteral(DMX_EMF_FIXTURES "/rect.emf");
+}
+
+// INSERT, IMAGE, a picked file, Escape, then one click on EDIT: the side menu shows, whether the
+// picture was a bitmap read at once or a metafile converted off the GUI thread.
+void TestEditorModes::editShowsTheSideMenuAfterAnInsertedImage()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    if (file.isEmpty()) {
+        file = dir.filePath("photo.jpg");
+        QVERIFY(TestSupport::writeJpeg(file));
+    }
+    QVERIFY(QFileInfo::exists(file));
+    Page p;
+    QApplication::setActiveWindow(&p.page);
+    QVERIFY(QTest::qWaitForWindowActive(&p.page));
+    EditorSideFrame* side = p.area->sideFrame();
+    CoIconButton* edit = p.top->basicMode()->editButton();
+    QTest::mouseClick(p.objects()->insertButton(), Qt::LeftButton);
+    QTRY_COMPARE(p.top->currentMode(), p.top->mode(1));
+    CoIconButton* image = nullptr;
+    for (CoIconButton* button : p.objects()->expandedButtons())
+        if (button->iconName() == QStringLiteral("object_image"))
+            image = button;
+    QVERIFY(image);
+    TestSupport::answerNextFileDialog(file);
+    QTest::mouseClick(image, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(p.objects()->propertyDialog() && p.objects()->propertyDialog()->isVisible(), 5000);
+    QTest::qWait(50);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &p.page, Qt::Key_Escape);
+    QTest::qWait(50);
+    QTRY_VERIFY(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(side->isVisible(), 2000);
+    QVERIFY(edit->isChecked());
 }
 
 void TestEditorModes::brushModeDisabledWithoutImage()

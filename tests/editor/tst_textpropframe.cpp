@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/shell/CoLanguage.h"
@@ -109,6 +110,8 @@ private slots:
     void symbolDialogLeftWithoutSymbolsInsertsNothing_data();
     void symbolDialogLeftWithoutSymbolsInsertsNothing();
     void styleIconsDrawnAndDistinct();
+    void checkedStyleButtonsLookChecked_data();
+    void checkedStyleButtonsLookChecked();
     void newObjectTakesTheLastStyle();
     void tagMenuInsertsTheChosenTag();
     void frameScreenshot();
@@ -598,6 +601,44 @@ void TestTextPropFrame::styleIconsDrawnAndDistinct()
         seen.insert(key);
     }
     QCOMPARE(seen.size(), 7);
+}
+
+void TestTextPropFrame::checkedStyleButtonsLookChecked_data()
+{
+    TestSupport::addThemeRows();
+}
+
+// B, I, U and S draw their checked state with their normal icon; under the main window's sheets
+// the button still looks otherwise when it is on, and as before once it is off again.
+void TestTextPropFrame::checkedStyleButtonsLookChecked()
+{
+    QFETCH(QString, theme);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(theme));
+    Selection s;
+    QWidget host;
+    QVERIFY(TestSupport::applyThemeSheets(&host));
+    auto* frame = new EditorObjectTextPropFrame(kCategory, nullptr, &host, false);
+    frame->setItems({s.first});
+    host.resize(frame->sizeHint().expandedTo(QSize(300, 400)));
+    frame->resize(host.size());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QStringList same;
+    for (CoIconButton* button : frame->styleButtons()) {
+        QVERIFY(!button->isChecked());
+        const QImage off = button->grab().toImage();
+        button->click();
+        QVERIFY(button->isChecked());
+        const QImage on = button->grab().toImage();
+        button->click();
+        const QImage offAgain = button->grab().toImage();
+        if (on == off)
+            same << button->iconName();
+        QCOMPARE(offAgain, off);
+    }
+    selectTheme(QStringLiteral("basic"));
+    QVERIFY2(same.isEmpty(), qPrintable(same.join(QLatin1Char(' '))));
 }
 
 void TestTextPropFrame::newObjectTakesTheLastStyle()

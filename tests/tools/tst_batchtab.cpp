@@ -5,9 +5,13 @@
 #include "MessageRecorder.h"
 #include "common/shell/CoLanguage.h"
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include "common/graphics/DropHintLabel.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/BackgroundPatternButton.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
@@ -829,6 +833,42 @@ private slots:
         QVERIFY(m_page->objectController()->isVisible());
         // The size read-out names the photo and what it becomes.
         QCOMPARE(m_page->bottomFrame()->sizeLabel()->text(), QStringLiteral("80 x 60 \u2192 40 x 30"));
+    }
+
+    void backgroundButtonPatternsTheCanvas_data() { TestSupport::addThemeRows(); }
+
+    // The bar's background button under the main window's own sheets: the page's canvas shows the
+    // pattern beside the photo while it is checked and its plain ground once it is not.
+    void backgroundButtonPatternsTheCanvas()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        QVERIFY(selectTheme(theme));
+        freshPage();
+        QVERIFY(TestSupport::applyThemeSheets(m_page.get()));
+        m_page->resize(1000, 700);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        BackgroundPatternButton* button = m_page->bottomFrame()->backgroundButton();
+        QVERIFY(button->isVisible());
+        // The view is grabbed whole: the sheet's background image is drawn by it, under its viewport.
+        auto corner = [this] {
+            const QImage shot = m_page->view()->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 4; y < 44; ++y)
+                for (int x = 4; x < 44; ++x)
+                    colours.insert(shot.pixel(x, y) | 0xff000000u);
+            return colours;
+        };
+        const QSet<QRgb> plain = corner();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QSet<QRgb> patterned = corner();
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QSet<QRgb> plainAgain = corner();
+        selectTheme(QStringLiteral("basic"));
+        QCOMPARE(plain.size(), 1);
+        QVERIFY2(patterned.size() >= 2, "the checked button leaves the canvas plain");
+        QCOMPARE(plainAgain, plain);
     }
 
     void removingTheLastPhotoEmptiesThePage()

@@ -48,6 +48,10 @@ mpv_handle* createHandle(QString* error)
         {"keep-open", "no"}, {"hr-seek", "yes"},
         // Turned here from the stream facts, the same way for every output.
         {"video-rotate", "no"},
+        // The frames are converted as the decoder's own scaler does (matrix and range): the
+        // other converter also maps the guessed primaries of standard-definition video onto
+        // the screen's, which pales pure red to (248, 47, 0) beside the poster and the frames.
+        {"sws-allow-zimg", "no"},
     };
     for (const auto& o : options)
         mpv_set_option_string(h, o[0], o[1]);

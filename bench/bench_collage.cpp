@@ -8,6 +8,8 @@
 #include "BenchSupport.h"
 
 #include "common/shell/CoConfigStore.h"
+#include "editor/project/ProjectWriter.h"
+#include "image/project/ProjectImage.h"
 #include "image/Image.h"
 #include "image/encode/ImageEncoder.h"
 #include "tools/collage/CollageGraphicsItem.h"
@@ -128,6 +130,39 @@ void compareCollage(benchmark::State& state)
     checkCollage();
 }
 
+// A collage project of three camera photos written as the page writes it (the writer's picture
+// entries in the zip container), beside the time the same pictures take to encode as PNG and to
+// write: the goal is within two and a half times that.
+void compareProjectSave(benchmark::State& state)
+{
+    QVariantList regions;
+    for (int i = 0; i < 3; ++i)
+        regions << QVariantMap{{QStringLiteral("image"), BenchSupport::photoPicture(6000, 4000, 31 + i)
+                                                             .convertToFormat(QImage::Format_RGB32)}};
+    const QVariantMap project{{QStringLiteral("template"), QVariantMap{{QStringLiteral("regionData"), regions}}}};
+    const auto encodeAndWrite = [&regions] {
+        QFile file(g_dir + "/plain.bin");
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        for (const QVariant& region : regions)
+            file.write(IMG::imageToBytes(region.toMap().value(QStringLiteral("image")).value<QImage>(), false));
+    };
+    const double plain = BenchSupport::medianMs(encodeAndWrite, BenchSupport::kSlowRounds);
+    BenchSupport::reference("png_encode_and_write_3_photos", plain);
+    BenchSupport::timeReference(
+        state, "collage_project_save",
+        [&project] {
+            ProjectWriter writer;
+            writer.addJson(QStringLiteral("dmxcol.json"), project);
+            QString error;
+            if (!writer.writeFile(g_dir + "/collage.dmxcol", &error))
+                std::printf("collage_project_save: %s\n", qPrintable(error));
+        },
+        2.5 * plain, BenchSupport::kSlowRounds);
+    QFile::remove(g_dir + "/plain.bin");
+    QFile::remove(g_dir + "/collage.dmxcol");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +214,8 @@ int main(int argc, char** argv)
             benchmark::kMillisecond);
     else
         std::printf("ImageMagick's montage is not installed: collage_render skipped\n");
+    benchmark::RegisterBenchmark("collage_project_save", compareProjectSave)->Iterations(1)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
     BenchSupport::start(&argc, argv);
     BenchSupport::finish();
     benchmark::Shutdown();

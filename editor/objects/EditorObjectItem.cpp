@@ -1141,6 +1141,7 @@ QVariantMap EditorObjectItem::saveBaseProperties(int mode) const
 
 void EditorObjectItem::loadBaseProperties(const QVariantMap& map, int mode)
 {
+    m_loading = true;
     prepareGeometryChange();
     m_rect = toRect(map, QStringLiteral("rect"), QRectF());
     setPos(toPoint(map, QStringLiteral("pos"), QPointF(0, 0)));
@@ -1168,6 +1169,7 @@ void EditorObjectItem::loadBaseProperties(const QVariantMap& map, int mode)
         applyAnchor(offset);
     }
     onRectChanged(m_rect);
+    m_loading = false;
     onRotationChanged(wholeDegrees(rotation(), false));
     markDirty(AllCaches);
     update();

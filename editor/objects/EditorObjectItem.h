@@ -198,6 +198,9 @@ protected:
     void backgroundChanged(int code) override;
     void shadowModeChanged(int mode) override;
 
+    // True while loadBaseProperties runs.
+    bool isLoading() const { return m_loading; }
+
     // The shared part of updateEffectGeometry for a kind's reference lengths.
     void updateEffectGeometryFor(double reference, double strokeReference);
     // Stores the box without the change hook or signal.
@@ -256,6 +259,7 @@ private:
     QPointF m_startPos;
     int m_startRotation = 0;
     bool m_fastMode = false;
+    bool m_loading = false;
     EditorObjectDistortion m_distortion;
     EditorObjectOverlaySet m_overlay;
 };

@@ -417,8 +417,14 @@ void EditorObjectTextItem::relayout(bool keepScale, bool checkAspect, double fac
 
 void EditorObjectTextItem::onRectChanged(const QRectF& rect)
 {
-    Q_UNUSED(rect)
-    fontSizeFromBox();
+    // A box that only moved keeps the font size (the layer centres a box on its origin when it
+    // takes an object), and so do the boxes of a load that read a size: a box that stayed put
+    // while the font changed under a transform measures another size than the one saved.
+    const double height = std::abs(rect.height());
+    const bool moved = m_measuredHeight >= 0.0 && std::abs(height - m_measuredHeight) <= 1e-9 * std::max(1.0, height);
+    if (!moved && !(isLoading() && m_keepStoredSize))
+        fontSizeFromBox();
+    m_measuredHeight = height;
     computeTextSize();
     updateEffectGeometry();
     markDirty(LongShadowCaches);
@@ -743,10 +749,14 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
     m_textHeight = ObjectMapValues::toReal(map, QStringLiteral("textHeight"), 0.0);
 
     // A stored size that is no number counts as absent: the box gives it.
+    m_keepStoredSize = false;
     const double storedSize = ObjectMapValues::toReal(map, QStringLiteral("fontSize"), std::numeric_limits<double>::quiet_NaN());
     if (std::isfinite(storedSize)) {
         layoutText();
         m_fontSize = std::max(1.0, storedSize);
+        // The box read with it is not measured again: a box that stayed put while the font
+        // changed under a transform holds another size, and the file's size is the one saved.
+        m_keepStoredSize = true;
         updateEffectGeometry();
         return;
     }

@@ -172,6 +172,10 @@ private:
     // Line height (ascent + descent) at the reference pixel size.
     double m_lineHeight = 0.0;
     double m_fontSize = 30.0;
+    // The load under way read a size of its own.
+    bool m_keepStoredSize = false;
+    // The box height the font size last followed; below 0 before the first box.
+    double m_measuredHeight = -1.0;
     double m_textWidth = 0.0;
     double m_textHeight = 0.0;
     QTimer m_fastModeTimer;

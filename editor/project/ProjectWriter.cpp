@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 #include <zip.h>
 
@@ -53,17 +54,52 @@ void ProjectWriter::addJson(const QString& name, const QVariantMap& map)
 {
     const QJsonObject object = JsonConverter::toJsonObject(map, this);
     const auto format = (m_options & CompactJson) ? QJsonDocument::Compact : QJsonDocument::Indented;
-    m_entries.insert(name, QJsonDocument(object).toJson(format));
+    addData(name, QJsonDocument(object).toJson(format));
 }
 
 void ProjectWriter::addData(const QString& name, const QByteArray& bytes)
 {
+    // A later entry of the same name wins, as it did when pictures were encoded at once.
+    for (int i = m_pending.size() - 1; i >= 0; --i) {
+        if (m_pending.at(i).name == name)
+            m_pending.removeAt(i);
+    }
     m_entries.insert(name, bytes);
 }
 
 void ProjectWriter::addImage(const QString& name, const QImage& image)
 {
-    m_entries.insert(name, IMG::imageToBytes(image, (m_options & RawImages) != 0));
+    m_entries.remove(name);
+    m_pending.append({name, image, (m_options & RawImages) != 0});
+}
+
+const QHash<QString, QByteArray>& ProjectWriter::entries() const
+{
+    encodePending(0);
+    return m_entries;
+}
+
+void ProjectWriter::reportProgress(int percent) const
+{
+    if (percent == m_progress)
+        return;
+    m_progress = percent;
+    emit const_cast<ProjectWriter*>(this)->progressChanged(percent);
+}
+
+void ProjectWriter::encodePending(int until) const
+{
+    qint64 total = 0;
+    for (const PendingImage& p : qAsConst(m_pending))
+        total += qint64(p.image.width()) * p.image.height();
+    qint64 done = 0;
+    while (!m_pending.isEmpty()) {
+        const PendingImage p = m_pending.takeFirst();
+        m_entries.insert(p.name, IMG::imageToBytes(p.image, p.raw));
+        done += qint64(p.image.width()) * p.image.height();
+        if (until > 0 && total > 0)
+            reportProgress(int(done * until / total));
+    }
 }
 
 bool ProjectWriter::writeResource(const QVariant& value, QString& tag, QVariant& reference)
@@ -72,14 +108,14 @@ bool ProjectWriter::writeResource(const QVariant& value, QString& tag, QVariant&
         const bool raw = (m_options & RawImages) != 0;
         const QString name = QStringLiteral("embed%1.%2").arg(m_resourceCounter++)
                                  .arg(raw ? QStringLiteral("bin") : QStringLiteral("png"));
-        m_entries.insert(name, IMG::imageToBytes(value.value<QImage>(), raw));
+        m_pending.append({name, value.value<QImage>(), raw});
         tag = QStringLiteral("image");
         reference = name;
         return true;
     }
     if (value.userType() == QMetaType::QByteArray) {
         const QString name = QStringLiteral("embed%1.bin").arg(m_resourceCounter++);
-        m_entries.insert(name, value.toByteArray());
+        addData(name, value.toByteArray());
         tag = QStringLiteral("bytearray");
         reference = name;
         return true;
@@ -137,10 +173,30 @@ private:
 
 } // namespace
 
-bool ProjectWriter::writeEntries(const QString& path, QString* error) const
+namespace {
+
+struct ZipProgress {
+    int from;
+    std::function<void(int)> report;
+};
+
+void onZipProgress(zip_t*, double fraction, void* state)
+{
+    auto* p = static_cast<ZipProgress*>(state);
+    p->report(p->from + int(fraction * (100 - p->from)));
+}
+
+} // namespace
+
+bool ProjectWriter::writeEntries(const QString& path, QString* error)
 {
     if (error)
         error->clear();
+    m_progress = -1;
+    reportProgress(0);
+    // Encoding the pictures and compressing the archive take about the same time.
+    const int encoded = m_pending.isEmpty() ? 0 : 50;
+    encodePending(encoded);
     const QFileInfo target(path);
     // The archive is made under a name of its own beside the target and renamed over it once
     // whole: a writer killed on the way leaves the old file as it was and a part that the next
@@ -173,11 +229,18 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
         if (!source)
             return fail(12);
         const QByteArray name = it.key().toUtf8();
-        if (zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(source);
             return fail(13);
         }
+        // Deflate still, at its fastest level: the library's default level is the slowest and
+        // spends many seconds on the uncompressed PNG of one camera photo for a fifth less size.
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+            return fail(13);
     }
+    ZipProgress progress{encoded, [this](int percent) { reportProgress(percent); }};
+    zip_register_progress_callback_with_state(archive, 0.01, onZipProgress, nullptr, &progress);
     if (zip_close(archive) != 0)
         return fail(14);
     if (::rename(QFile::encodeName(part.path()).constData(), QFile::encodeName(path).constData()) != 0) {
@@ -186,6 +249,7 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
         return false;
     }
     part.renamed();
+    reportProgress(100);
     return true;
 }
 
@@ -201,6 +265,7 @@ void ProjectWriter::writeAsync(const QString& path)
 
 QByteArray ProjectWriter::toData() const
 {
+    encodePending(0);
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_12);

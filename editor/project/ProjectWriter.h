@@ -13,7 +13,8 @@ class QThread;
 
 // Collects named entries (JSON documents, images, blobs) and writes them as a zip archive or
 // as the in-memory stream form. Images and byte arrays inside JSON maps become entries of their
-// own ("embedN.png", "embedN.bin").
+// own ("embedN.png", "embedN.bin"). Pictures are encoded when the entries are written or
+// read, so a write on the worker thread also encodes there.
 class ProjectWriter : public QObject, public JsonConverter::ResourceHandler {
     Q_OBJECT
 public:
@@ -27,7 +28,7 @@ public:
     qint64 options() const { return m_options; }
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
-    const QHash<QString, QByteArray>& entries() const { return m_entries; }
+    const QHash<QString, QByteArray>& entries() const;
 
     void addJson(const QString& name, const QVariantMap& map);
     void addData(const QString& name, const QByteArray& bytes);
@@ -41,17 +42,31 @@ public:
     bool readResource(const QVariant& reference, const QString& tag, QVariant& value) override;
 
     // The zip form of the entries at path; the container's "(Code: #...)" text in error.
-    bool writeEntries(const QString& path, QString* error) const;
+    // Reports progress through progressChanged.
+    bool writeEntries(const QString& path, QString* error);
 
 signals:
     void started();
+    // Percent of the write done, sent from the thread that writes.
+    void progressChanged(int percent);
     void requested(ProjectWriter* writer, QString filePath);
     void finished(bool success, QString error);
 
 private:
+    struct PendingImage {
+        QString name;
+        QImage image;
+        bool raw;
+    };
+    // Encodes the pictures still waiting; their share of the work is reported from 0 to until.
+    void encodePending(int until) const;
+    void reportProgress(int percent) const;
+
     qint64 m_options = 4;
     QString m_filePath;
-    QHash<QString, QByteArray> m_entries;
+    mutable QHash<QString, QByteArray> m_entries;
+    mutable QList<PendingImage> m_pending;
+    mutable int m_progress = -1;
     int m_resourceCounter = 0;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;

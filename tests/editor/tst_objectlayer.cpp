@@ -3,10 +3,12 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrush.h"
+#include "common/pickers/CoGradientData.h"
 #include "common/shell/Resources.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/objects/EditorObjectFilterItem.h"
+#include "editor/objectpanels/EditorObjectDistortionDialog.h"
 #include "editor/objects/EditorObjectSmartItem.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
@@ -22,6 +24,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
@@ -30,6 +35,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -122,6 +128,242 @@ struct Layer {
     }
 };
 
+
+// Values read back from a project: reals keep six significant digits there.
+bool sameReal(double a, double b)
+{
+    return std::abs(a - b) <= std::max(1e-4, 1e-5 * std::abs(a));
+}
+
+// Where two stored values differ, as "key.key: before | after"; empty when they agree.
+QString storedDifference(const QVariant& a, const QVariant& b, const QString& at = QString())
+{
+    const auto shown = [](const QVariant& v) {
+        return v.toString().isEmpty() ? QString(v.typeName()) : v.toString().left(60);
+    };
+    const int ta = a.userType();
+    if (ta == QMetaType::QVariantMap && b.userType() == QMetaType::QVariantMap) {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        QStringList found;
+        for (const QString& key : x.keys() + y.keys()) {
+            const QString name = at.isEmpty() ? key : at + '.' + key;
+            if (!x.contains(key) || !y.contains(key)) {
+                found << name + (x.contains(key) ? ": not read back" : ": new");
+                continue;
+            }
+            if (found.contains(name))
+                continue;
+            const QString d = storedDifference(x.value(key), y.value(key), name);
+            if (!d.isEmpty() && !found.contains(d))
+                found << d;
+        }
+        found.removeDuplicates();
+        return found.join(QStringLiteral("; "));
+    }
+    if (ta == QMetaType::QVariantList && b.userType() == QMetaType::QVariantList) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size())
+            return at + ": list sizes differ";
+        for (int i = 0; i < x.size(); ++i) {
+            const QString d = storedDifference(x.at(i), y.at(i), at + '[' + QString::number(i) + ']');
+            if (!d.isEmpty())
+                return d;
+        }
+        return QString();
+    }
+    const auto reals = [](const QVariant& v) -> QVector<double> {
+        switch (v.userType()) {
+        case QMetaType::QRectF:
+        case QMetaType::QRect: {
+            const QRectF r = v.toRectF();
+            return {r.x(), r.y(), r.width(), r.height()};
+        }
+        case QMetaType::QPointF:
+        case QMetaType::QPoint: return {v.toPointF().x(), v.toPointF().y()};
+        case QMetaType::QSizeF:
+        case QMetaType::QSize: return {v.toSizeF().width(), v.toSizeF().height()};
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return {v.toDouble()};
+        default: return {};
+        }
+    };
+    const QVector<double> x = reals(a), y = reals(b);
+    if (!x.isEmpty() && x.size() == y.size()) {
+        for (int i = 0; i < x.size(); ++i)
+            if (!sameReal(x.at(i), y.at(i)))
+                return at + ": " + shown(a) + " | " + shown(b) + " (" + QString::number(x.at(i)) + " | "
+                       + QString::number(y.at(i)) + ")";
+        return QString();
+    }
+    if (ta == QMetaType::QImage && b.userType() == QMetaType::QImage)
+        return a.value<QImage>().convertToFormat(QImage::Format_ARGB32)
+                       == b.value<QImage>().convertToFormat(QImage::Format_ARGB32)
+                   ? QString()
+                   : at + ": pictures differ";
+    // A brush or gradient reads its empty gradient curve as the default curve.
+    if (ta == QMetaType::QString && at.endsWith(QLatin1String("rush"), Qt::CaseInsensitive)) {
+        CoBrush x, y;
+        x.fromString(a.toString());
+        y.fromString(b.toString());
+        return x.toString() == y.toString() ? QString() : at + ": brushes differ";
+    }
+    if (ta == QMetaType::QString && at.endsWith(QLatin1String("radient"), Qt::CaseInsensitive)) {
+        CoGradientData x, y;
+        x.fromString(a.toString());
+        y.fromString(b.toString());
+        return x.toString() == y.toString() ? QString() : at + ": gradients differ";
+    }
+    return a == b ? QString() : at + ": " + shown(a) + " | " + shown(b);
+}
+
+// Pixels of two pictures of one size that differ by more than 2 in a channel.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > 2 || std::abs(qGreen(p[col]) - qGreen(q[col])) > 2
+                || std::abs(qBlue(p[col]) - qBlue(q[col])) > 2 || std::abs(qAlpha(p[col]) - qAlpha(q[col])) > 2)
+                ++count;
+    }
+    return count;
+}
+
+// One object of a kind, as the insert commands make it, on a 400 x 300 photo.
+EditorObjectItem* objectOfKind(const QString& kind, EditorObjectControlItem* layer, const QString& folder)
+{
+    const QSizeF canvas = layer->imageRect().size();
+    if (kind.startsWith(QLatin1String("text"))) {
+        auto* text = new EditorObjectTextItem;
+        text->setRefSize(canvas);
+        text->setText(QStringLiteral("Dusk"));
+        if (kind.contains(QLatin1String("serif"))) {
+            text->setFontFamily(QStringLiteral("Nimbus Roman"));
+            text->setBold(true);
+        }
+        text->setFontSize(canvas.height() / 5.0);
+        text->setRect(QRectF(-text->textWidth() / 2.0, -text->textHeight() / 2.0, text->textWidth(), text->textHeight()));
+        text->setPos(-40, 0);
+        return text;
+    }
+    if (kind.startsWith(QLatin1String("shape"))) {
+        auto* shape = new EditorObjectShapeItem(kind.endsWith(QLatin1String("ellipse")) ? QStringLiteral("ellipse")
+                                                                                          : QStringLiteral("rect-fill"));
+        shape->setRefSize(canvas);
+        shape->setRect(QRectF(-50, -40, 100, 80));
+        shape->setPos(-30, 10);
+        shape->setBrush(CoBrush(QColor(0, 0, 255), QString(), 255));
+        shape->setStrokeWidth(6);
+        return shape;
+    }
+    if (kind.startsWith(QLatin1String("image"))) {
+        auto* image = new EditorObjectImageItem;
+        image->setRefSize(canvas);
+        QSize size;
+        if (kind.endsWith(QLatin1String("vector"))) {
+            const QString svg = QDir(folder).filePath(QStringLiteral("drawing.svg"));
+            QFile file(svg);
+            if (!file.open(QIODevice::WriteOnly))
+                return nullptr;
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"80\">"
+                       "<circle cx=\"60\" cy=\"40\" r=\"35\" fill=\"#ff8000\"/></svg>");
+            file.close();
+            size = image->setImageFile(svg);
+        } else {
+            QImage picture(120, 80, QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setBrush(QColor(255, 220, 0));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRectF(10, 5, 100, 70));
+            painter.end();
+            size = image->setImage(picture);
+        }
+        image->setRect(QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(), size.height()));
+        image->setPos(20, -10);
+        return image;
+    }
+    if (kind == QLatin1String("magnifier")) {
+        auto* lens = new EditorObjectGlassItem(layer->imageHolder());
+        lens->setRefSize(canvas);
+        lens->setRect(QRectF(-50, -50, 100, 100));
+        lens->setPos(60, 20);
+        return lens;
+    }
+    if (kind == QLatin1String("filter")) {
+        auto* filter = new EditorObjectFilterItem(layer->imageHolder());
+        filter->setRefSize(canvas);
+        filter->setPos(50, 0);
+        filter->setRect(QRectF(-60, -50, 120, 100));
+        filter->setFilter(QStringLiteral("blur"));
+        filter->setStrength(80);
+        return filter;
+    }
+    return nullptr;
+}
+
+// Switches a style group on with values unlike its defaults.
+void applyStyle(EditorObjectItem* item, const QString& style)
+{
+    if (style == QLatin1String("outline")) {
+        item->setOutlineEnabled(true);
+        item->setOutlineWidth(12);
+        item->setOutlineBrush(CoBrush(QColor(200, 0, 40), QString(), 255));
+    } else if (style == QLatin1String("long shadow")) {
+        item->setShadowMode(EditorObjectVariables::LongShadow);
+        item->setLongShadowLength(100);
+        item->setLongShadowAngle(30);
+    } else if (style == QLatin1String("drop shadow")) {
+        item->setShadowMode(EditorObjectVariables::DropShadow);
+        item->setDropShadowLength(40);
+        item->setDropShadowAngle(60);
+        item->setDropShadowColor(QColor(0, 90, 0));
+    } else if (style == QLatin1String("outer shadow")) {
+        item->setShadowMode(EditorObjectVariables::OuterShadow);
+        item->setOuterShadowLength(30);
+        item->setOuterShadowColor(QColor(160, 0, 160));
+    } else if (style == QLatin1String("inner glow")) {
+        item->setInnerGlowEnabled(true);
+        item->setInnerGlowLength(40);
+        item->setInnerGlowColor(QColor(0, 255, 255));
+    } else if (style == QLatin1String("inner shadow")) {
+        item->setInnerShadowEnabled(true);
+        item->setInnerShadowOffset(40);
+        item->setInnerShadowColor(QColor(90, 0, 0));
+    } else if (style == QLatin1String("emboss")) {
+        item->setEmbossEnabled(true);
+        item->setEmbossLength(60);
+    } else if (style == QLatin1String("background")) {
+        item->setUseBackground(true);
+        item->setBackgroundBrush(CoBrush(QColor(250, 250, 250), QString(), 255));
+        item->setMarginLeft(20);
+        item->setMarginTop(10);
+    } else if (style == QLatin1String("arc")) {
+        // Transform ticked, then the Arc warp picked.
+        item->setDistortionEnabled(true);
+        item->distortion().setWarpByName(QStringLiteral("Arc"));
+        item->notifyDistortionChanged();
+    } else if (style == QLatin1String("arc, then bold")) {
+        applyStyle(item, QStringLiteral("outline, long shadow, arc"));
+        auto* text = static_cast<EditorObjectTextItem*>(item);
+        text->setBold(!text->isBold());
+    } else if (style == QLatin1String("outline, long shadow, arc")) {
+        for (const char* part : {"outline", "long shadow"})
+            applyStyle(item, QString::fromLatin1(part));
+        // Transform ticked, then Arc picked in its dialog and the dialog accepted.
+        item->setDistortionEnabled(true);
+        EditorObjectDistortionDialog dialog(item, nullptr);
+        dialog.warpList()->setCurrentIndex(dialog.warpList()->findData(QStringLiteral("Arc")));
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        dialog.exec();
+    }
+}
 } // namespace
 
 class TestObjectLayer : public QObject {
@@ -852,6 +1094,79 @@ private slots:
         QVERIFY(near(reopenedComposed.pixel(150, 50), qRgba(0, 0, 255, 255), 0));
         reopened->revert();
         QCOMPARE(other.objectItem()->objectItems(false).size(), 2);
+    }
+
+    // Every kind of object with each style group comes back from its project file as it was
+    // saved: the same stored values and the same pixels.
+    void projectReopensEveryObjectAsSaved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("style");
+        const QStringList styles{"plain",      "outline",      "long shadow", "drop shadow", "outer shadow",
+                                 "inner glow", "inner shadow", "emboss",      "background",  "arc"};
+        for (const char* kind : {"text", "shape", "shape ellipse", "image", "image vector", "magnifier", "filter"})
+            for (const QString& style : styles)
+                QTest::addRow("%s, %s", kind, qPrintable(style)) << QString::fromLatin1(kind) << style;
+        // A bold serif text with an outline, a long shadow of 100 and the Arc warp, and one made
+        // bold once the warp is on, which leaves its box as it was.
+        QTest::newRow("text serif bold, outline, long shadow, arc") << "text serif" << "outline, long shadow, arc";
+        QTest::newRow("text serif, outline, long shadow, arc, then bold") << "text serif" << "arc, then bold";
+    }
+
+    void projectReopensEveryObjectAsSaved()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, style);
+        QTemporaryDir dir;
+        EditorArea area(nullptr);
+        auto* document = new EditorDocument(&area);
+        document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(400, 300)));
+        EditorObjectControlItem* layer = area.objectItem();
+        EditorObjectItem* item = objectOfKind(kind, layer, dir.path());
+        QVERIFY(item);
+        layer->addObject(item);
+        applyStyle(item, style);
+        item->waitUntilRendered();
+        const QVariantMap before = item->saveBaseProperties(0);
+        const QImage drawn = document->composedDocument().image();
+
+        const QString path = dir.filePath("objects.dmxprj");
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(document, path);
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+        // The file holds what the object held.
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QVariantMap project;
+        QVERIFY(reader.readJson("dmxproject.json", project));
+        const QVariantList stored = project.value("object").toList();
+        QCOMPARE(stored.size(), 1);
+
+        EditorArea other(nullptr);
+        auto* reopened = new EditorDocument(&other);
+        QVERIFY(reopened->loadProject(&reader));
+        const QList<EditorObjectItem*> items = other.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        EditorObjectItem* back = items.first();
+        QCOMPARE(back->type(), item->type());
+        back->waitUntilRendered();
+        QVariantMap after = back->saveBaseProperties(0);
+        // A shape read from a file also carries the background keys, with their defaults.
+        if (kind.startsWith(QLatin1String("shape")) && !before.contains("useBackground")) {
+            QCOMPARE(after.value("useBackground").toBool(), false);
+            for (const char* key : {"useBackground", "backgroundBrush", "marginLeft", "marginTop", "marginRight",
+                                    "marginBottom"})
+                after.remove(QString::fromLatin1(key));
+        }
+        const QString changed = storedDifference(before, after);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        const QImage redrawn = reopened->composedDocument().image();
+        QCOMPARE(redrawn.size(), drawn.size());
+        const int differing = differingPixels(drawn, redrawn);
+        QVERIFY2(differing <= drawn.width() * drawn.height() / 2000, qPrintable(QString::number(differing)));
     }
 
     void playedMacroAddsItsObjects()

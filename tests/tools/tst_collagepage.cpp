@@ -13,6 +13,7 @@
 #include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoToastWidget.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/ZoomNavigation.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "editor/film/EditorFilmControls.h"
@@ -56,6 +57,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -241,6 +243,7 @@ private slots:
     void failedSaveKeepsTheOlderFileAndTheSettings();
     void projectRoundTrip_data();
     void projectRoundTrip();
+    void projectOfLargePhotosSavesOffTheGuiThreadWithProgress();
     void projectOverTheMemoryBudgetIsRefused();
     void projectValuesAreHeldToTheControls_data();
     void projectValuesAreHeldToTheControls();
@@ -1323,6 +1326,75 @@ void TestCollagePage::projectRoundTrip()
     const int worst = largestDifference(before, after, &changed);
     QVERIFY2(worst <= 2 && changed <= before.width() * before.height() / 1000,
              qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(changed).arg(worst)));
+}
+
+// Camera photos are saved from MORE -> Save Project with the page's overlay counting up: the
+// pictures are encoded and compressed on the writer's thread while the GUI thread runs, so the
+// progress reaches the bar before the file is done, and the members stay PNG pictures.
+void TestCollagePage::projectOfLargePhotosSavesOffTheGuiThreadWithProgress()
+{
+    CollageWidget saved;
+    CoWaitingWidget waiting(&saved);
+    saved.setWaitingWidget(&waiting);
+    QVERIFY2(layThreeRegionTemplate(saved) >= 0, "no three-region template in the resource bundle");
+    QStringList files;
+    quint32 seed = 7;
+    for (int i = 0; i < 3; ++i) {
+        // Noise like a sensor's, which makes the archive's compression work as on a camera file.
+        QImage photo(1200, 800, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int n = int(seed >> 27);
+                row[x] = qRgb((x / 5 + n + 80 * i) & 255, (y / 4 + n) & 255, ((x + y) / 9 + n) & 255);
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("camera%1.jpg").arg(i));
+        QVERIFY(photo.save(path, "JPEG", 95));
+        files << path;
+    }
+    saved.loadFiles(files);
+    saved.item()->finishAnimations();
+    auto* bar = waiting.findChild<QProgressBar*>();
+    QVERIFY(bar);
+    QList<int> shown;
+    connect(bar, &QProgressBar::valueChanged, this, [&shown](int value) { shown << value; });
+
+    const QString path = m_dir.filePath(QStringLiteral("camera.dmxcol"));
+    QStringList boxes;
+    QVERIFY(saveProjectThroughTheMenu(saved, path, &boxes));
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
+    QVERIFY(!saved.isWaiting());
+    // Each picture's encoding and the archive's compression are reported on the way.
+    const auto between = [&shown](int low, int high) {
+        return std::count_if(shown.cbegin(), shown.cend(), [=](int v) { return v > low && v < high; });
+    };
+    QStringList seen;
+    for (int v : qAsConst(shown))
+        seen << QString::number(v);
+    QVERIFY2(between(0, 50) >= 2 && between(49, 100) >= 1, qPrintable("progress seen: " + seen.join(',')));
+
+    ProjectReader reader;
+    QString error;
+    QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray member = reader.entries().value(QStringLiteral("embed%1.png").arg(i));
+        QVERIFY2(member.startsWith("\x89PNG\r\n\x1a\n"), qPrintable(QString::number(i)));
+    }
+    CollageWidget opened;
+    opened.resize(1000, 700);
+    opened.show();
+    opened.created();
+    QString box;
+    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+    const QList<CollageTemplateRegion*>& a = saved.item()->collageTemplate()->regions();
+    const QList<CollageTemplateRegion*>& b = opened.item()->collageTemplate()->regions();
+    QCOMPARE(b.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(b[i]->holder.image().convertToFormat(QImage::Format_RGB32),
+                 a[i]->holder.image().convertToFormat(QImage::Format_RGB32));
 }
 
 // Hand-made values go through the controls' ranges.

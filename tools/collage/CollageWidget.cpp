@@ -253,9 +253,10 @@ void CollageWidget::writeProject(const QString& path)
 {
     auto* writer = new ProjectWriter(this);
     connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
-    // The photos of the map become the writer's picture entries.
+    connect(writer, &ProjectWriter::progressChanged, this, &CollageWidget::setWaitingProgress);
+    // The photos of the map become the writer's picture entries, encoded on its thread.
     writer->addJson(QStringLiteral("dmxcol.json"), m_controlFrame->projectMap());
-    showWaiting(false, 500);
+    showWaiting(true, 500);
     writer->writeAsync(path);
 }
 

@@ -179,8 +179,10 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
         label->hide();
     }
 
-    // Histogram box of the filter pages, in the view's top-left corner.
+    // Histogram box of the filter pages, kept in the view's bottom-right corner as either changes size.
     m_histogramFrame = m_parts->makeHistogram(m_view);
+    if (m_histogramFrame)
+        m_histogramFrame->installEventFilter(this);
 
     m_colorMagnifier = new CoColorMagnifier(m_view);
     m_colorMagnifier->hide();
@@ -910,6 +912,14 @@ void EditorArea::placeViewChildren()
     placeSplitLabels();
     m_preloaderLabel->adjustSize();
     m_preloaderLabel->move((w - m_preloaderLabel->width()) / 2, (m_view->height() - m_preloaderLabel->height()) / 2);
+    placeHistogram();
+}
+
+void EditorArea::placeHistogram()
+{
+    if (m_histogramFrame)
+        m_histogramFrame->move(m_view->width() - m_histogramFrame->width() - 9,
+                               m_view->height() - m_histogramFrame->height());
 }
 
 bool EditorArea::eventFilter(QObject* watched, QEvent* event)
@@ -976,6 +986,8 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
+    if (m_histogramFrame && watched == m_histogramFrame && event->type() == QEvent::Resize)
+        placeHistogram();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
         m_parts->setPageMargins(0, m_topRow->height());
     // An open page covers the whole side menu it stands over.

@@ -203,6 +203,7 @@ private:
     void updateDraftLabel();
     void placeSplitLabels();
     void placeViewChildren();
+    void placeHistogram();
     QRectF visibleSceneRect() const;
 
     bool m_extensionMode = false;

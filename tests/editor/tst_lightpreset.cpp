@@ -413,8 +413,10 @@ private slots:
                                              << QSize(320, 320);
         QTest::newRow("scaled by the photo") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\"}")
                                              << QSize(1920, 3000) << QSize(1920, 1920);
-        QTest::newRow("canvas bounded by a small photo")
-            << QByteArray("{\"type\": \"sparkle\", \"length\": 1000}") << QSize(100, 100) << QSize(2048, 2048);
+        QTest::newRow("a small photo does not bound the canvas")
+            << QByteArray("{\"type\": \"sparkle\", \"length\": 1000}") << QSize(100, 100) << QSize(16384, 16384);
+        QTest::newRow("size 3 on 800 x 600 at its full size")
+            << QByteArray("{\"type\": \"sparkle\", \"size\": 3}") << QSize(800, 600) << QSize(3456, 3456);
         QTest::newRow("never past 16384") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\", \"size\": 3}")
                                           << QSize(30000, 30000) << QSize(16384, 16384);
     }

@@ -818,6 +818,30 @@ private slots:
         worker.setController(nullptr);
     }
 
+    // A polygon's softness blurs by the radius it gives, rounded: softness 6 on its 320-pixel
+    // picture is a radius of 1.5, the same blur as softness 8 (2) and more than softness 2 (0.5, so 1).
+    void polygonSoftnessRadiusIsRounded()
+    {
+        FilterWorkerController controller(3);
+        FilterLensFlareWorker worker;
+        worker.setController(&controller);
+        const QImage photo = solidImage(640, 640, qRgb(0, 0, 0));
+        QMap<int, QImage> results;
+        for (int softness : {2, 6, 8}) {
+            const QString name = QStringLiteral("poly%1").arg(softness);
+            const QString path = writePreset(name,
+                "{\"resources\": {\"e\": {\"type\": \"singlepoly\", \"softness\": " + QByteArray::number(softness)
+                    + ", \"blurscale\": 0}}, \"objects\": [{\"file\": \"$e\"}]}");
+            QVariantMap parameters = request({0.5, 0.5}, {0.5, 0.5}, 5);
+            parameters.insert("path", path);
+            results.insert(softness, worker.process(photo, parameters, 0, 100));
+            QVERIFY(results.value(softness) != photo);
+        }
+        QCOMPARE(results.value(6), results.value(8));
+        QVERIFY(results.value(2) != results.value(6));
+        worker.setController(nullptr);
+    }
+
     void workerRendersThroughItsCaches()
     {
         const QString path = writePreset("worker", "{\"resources\": {\"e\": {\"type\": \"glow\", \"size\": 0.1}},"

@@ -181,8 +181,9 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
 
     // Histogram box of the filter pages, kept in the view's bottom-right corner as either changes size.
     m_histogramFrame = m_parts->makeHistogram(m_view);
-    if (m_histogramFrame)
-        m_histogramFrame->installEventFilter(this);
+    m_histogramBox = m_parts->histogramBox();
+    if (m_histogramBox)
+        m_histogramBox->installEventFilter(this);
 
     m_colorMagnifier = new CoColorMagnifier(m_view);
     m_colorMagnifier->hide();
@@ -917,9 +918,8 @@ void EditorArea::placeViewChildren()
 
 void EditorArea::placeHistogram()
 {
-    if (m_histogramFrame)
-        m_histogramFrame->move(m_view->width() - m_histogramFrame->width() - 9,
-                               m_view->height() - m_histogramFrame->height());
+    if (m_histogramBox)
+        m_histogramBox->move(m_view->width() - m_histogramBox->width() - 9, m_view->height() - m_histogramBox->height());
 }
 
 bool EditorArea::eventFilter(QObject* watched, QEvent* event)
@@ -986,7 +986,7 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
-    if (m_histogramFrame && watched == m_histogramFrame && event->type() == QEvent::Resize)
+    if (m_histogramBox && watched == m_histogramBox && event->type() == QEvent::Resize)
         placeHistogram();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
         m_parts->setPageMargins(0, m_topRow->height());

@@ -171,6 +171,16 @@ public:
     void resumeThumbnail() override {}
 };
 
+// A floating panel with nothing to run.
+class IdlePanel : public EditorPanel {
+public:
+    using EditorPanel::EditorPanel;
+
+protected:
+    void onProcessFinished(QImage, ActionProperty, int) override {}
+    void preparePanel() override {}
+};
+
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -369,7 +379,7 @@ private slots:
         QTRY_COMPARE(visibility.count(), 1);
         QCOMPARE(visibility.last().at(0).toBool(), true);
 
-        EditorPanel panel(page.area(), QMargins(), EditorPanel::Float);
+        IdlePanel panel(page.area(), QMargins(), EditorPanel::Float);
         panel.showPanel();
         QCOMPARE(EditorPanel::visiblePanel(), &panel);
         answerMessageBox(QMessageBox::No);

@@ -210,7 +210,7 @@ void TestExternalEdit::movedObjectGoesBackOnClose()
     const QString folder = homePath() + QLatin1Char('/') + QLatin1String(PhotosFolder) + QStringLiteral("moved");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/photo.png");
-    QVERIFY(picture(Grey, 60, 40).save(path, "PNG"));
+    QVERIFY(picture(Grey, 200, 100).save(path, "PNG"));
     EditorWidget* page = handOver(path);
     QVERIFY(page);
     QPointer<MainWindow> window = app()->extensionWindow();
@@ -221,17 +221,20 @@ void TestExternalEdit::movedObjectGoesBackOnClose()
     top->setCurrentIndex(1);
     EditorObjectItem* item = top->objectMode()->ensurePropertyDialog()->addImageObjectFromImage(picture(Blue, 10, 10));
     QVERIFY(item);
-    item->setPos(0, 0);
+    // Selected, as an object the user drags is.
+    page->area()->objectItem()->selectItem(item, true);
+    // The scene's origin is the photo's centre: (-70, -20) is pixel (30, 30).
+    item->setPos(-70, -20);
     page->area()->objectItem()->commitChange();
     page->area()->historyManager()->markSaved();
-    item->setPos(40, 20);
+    item->setPos(50, 10);
     window->close();
     QTRY_VERIFY(!window);
 
     const QImage written(path, "PNG");
-    QCOMPARE(written.size(), QSize(60, 40));
-    QCOMPARE(written.pixel(45, 25), Blue);
-    QCOMPARE(written.pixel(5, 5), Grey);
+    QCOMPARE(written.size(), QSize(200, 100));
+    QCOMPARE(written.pixel(150, 60), Blue);
+    QCOMPARE(written.pixel(30, 30), Grey);
 }
 
 void TestExternalEdit::refusesDrops()

@@ -338,8 +338,11 @@ private slots:
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(path)});
         page.processMimeData(drop);
-        QVERIFY(!page.isWaiting());
+        // Nothing is loaded as an object (the object mode's loader would be busy now).
+        if (modeAfter == 1)
+            QVERIFY(!page.isWaiting());
         QCOMPARE(top->currentMode(), top->mode(modeAfter));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isWaiting(), 10000);
         QTest::qWait(50);
         QVERIFY(page.area()->objectItem()->objectItems(false).isEmpty());
         QCOMPARE(page.document()->document().image().size(), QSize(300, 200));

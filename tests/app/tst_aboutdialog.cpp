@@ -127,7 +127,9 @@ void TestAboutDialog::logViewerShowsAndCopiesTheLog()
         });
     }
     auto restore = qScopeGuard([&] { disconnect(owner); });
-    appendLog(QStringLiteral("test"), QStringLiteral("before the viewer"));
+    const QString before = QStringLiteral("before the viewer, ") + QLatin1String(QTest::currentDataTag());
+    const QString during = QStringLiteral("while the viewer is open, ") + QLatin1String(QTest::currentDataTag());
+    appendLog(QStringLiteral("test"), before);
     AboutDialog dialog;
     dialog.show();
     QString shown;
@@ -144,19 +146,19 @@ void TestAboutDialog::logViewerShowsAndCopiesTheLog()
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->wordWrapMode(), QTextOption::NoWrap);
         // A line written while the viewer is open is copied though not shown.
-        appendLog(QStringLiteral("test"), QStringLiteral("while the viewer is open"));
+        appendLog(QStringLiteral("test"), during);
         viewer->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
         copied = QGuiApplication::clipboard()->text();
         toastPosted = CoToastHolder::holder() != nullptr;
         viewer->reject();
     });
     dialog.findChild<CoIconButton*>(QStringLiteral("aboutStatus"))->click();
-    QVERIFY(shown.contains(QLatin1String("test before the viewer")));
-    QVERIFY(!shown.contains(QLatin1String("while the viewer is open")));
+    QVERIFY(shown.contains(QStringLiteral("test ") + before));
+    QVERIFY(!shown.contains(during));
     QCOMPARE(viewerSize, QSize(400, 300));
     if (!refused) {
         QCOMPARE(copied, logText());
-        QVERIFY(copied.contains(QLatin1String("while the viewer is open")));
+        QVERIFY(copied.contains(during));
     }
     QVERIFY(toastPosted);
     const QString said = refused ? QCoreApplication::translate("ClipboardServices", "clipboard/copyfailed")

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "KernelTestSupport.h"
 
 #include "editor/workers/FilterLensFlareWorker.h"
 #include "editor/film/FilterFilmWorker.h"
@@ -818,28 +819,34 @@ private slots:
         worker.setController(nullptr);
     }
 
-    // A polygon's softness blurs by the radius it gives, rounded: softness 6 on its 320-pixel
-    // picture is a radius of 1.5, the same blur as softness 8 (2) and more than softness 2 (0.5, so 1).
+    // A polygon's softness blurs its picture by the radius it gives, which the kernel rounds:
+    // on a 320-pixel picture softness 6 is a radius of 1.5, blurred as 2; 10 is 2.5, blurred as 3.
+    void polygonSoftnessRadiusIsRounded_data()
+    {
+        QTest::addColumn<double>("softness");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("1.5 blurs as 2") << 6.0 << 2;
+        QTest::newRow("2.5 blurs as 3") << 10.0 << 3;
+    }
     void polygonSoftnessRadiusIsRounded()
     {
-        FilterWorkerController controller(3);
+        QFETCH(double, softness);
+        QFETCH(int, radius);
         FilterLensFlareWorker worker;
-        worker.setController(&controller);
-        const QImage photo = solidImage(640, 640, qRgb(0, 0, 0));
-        QMap<int, QImage> results;
-        for (int softness : {2, 6, 8}) {
-            const QString name = QStringLiteral("poly%1").arg(softness);
-            const QString path = writePreset(name,
-                "{\"resources\": {\"e\": {\"type\": \"singlepoly\", \"softness\": " + QByteArray::number(softness)
-                    + ", \"blurscale\": 0}}, \"objects\": [{\"file\": \"$e\"}]}");
-            QVariantMap parameters = request({0.5, 0.5}, {0.5, 0.5}, 5);
-            parameters.insert("path", path);
-            results.insert(softness, worker.process(photo, parameters, 0, 100));
-            QVERIFY(results.value(softness) != photo);
-        }
-        QCOMPARE(results.value(6), results.value(8));
-        QVERIFY(results.value(2) != results.value(6));
-        worker.setController(nullptr);
+        const QSize photo(640, 640);
+        const QVariantMap element{{"type", "singlepoly"}, {"softness", softness}, {"blurscale", 0}};
+        const QImage painted = renderLightElement(element, photo);
+        QCOMPARE(painted.width(), 320);
+        bool fresh = false;
+        // The worker's cache asked for the element as a render asks: painted, then finished.
+        auto& cache = const_cast<LightRenderCache&>(worker.cache());
+        const QImage finished = cache.elementPicture("$e", element, photo, QString(), &fresh);
+        QVERIFY(fresh);
+        const QImage expected = runKernel(1, "LensBlur", painted, {{"radius", radius}});
+        QVERIFY(!expected.isNull());
+        QVERIFY(expected != painted);
+        QCOMPARE(finished.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void workerRendersThroughItsCaches()

@@ -1,5 +1,7 @@
 #include "app/AboutDialog.h"
 
+#include "browser/viewer/ClipboardServices.h"
+
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/ResourcePicture.h"
@@ -124,6 +126,6 @@ void AboutDialog::onShowLogs()
 void AboutDialog::onCopyToClipboard()
 {
     // A fresh copy: lines written since the viewer opened are included.
-    QGuiApplication::clipboard()->setText(logText(), QClipboard::Clipboard);
-    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this), tr("clipboard/copycomplete"), true, 0);
+    // The shared copy says so when the clipboard did not take the text.
+    copyTextToClipboard(this, logText());
 }

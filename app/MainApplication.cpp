@@ -72,6 +72,10 @@ void installPreferencesHooks()
     });
     PreferencesDialog::setGpuEnableHook([](QWidget* parent) {
         GpuselectDialog select(parent);
+        // The stored device (or the first) is the one ticked and the one OK keeps.
+        if (select.loadSelection() <= 0)
+            return int(QDialog::Rejected);
+        select.checkSelected();
         if (select.exec() != QDialog::Accepted)
             return int(QDialog::Rejected);
         select.saveSelection();

@@ -1,6 +1,7 @@
 #include "browser/fullscreen/FullScreenInfoView.h"
 
 #include "image/ImageInfo.h"
+#include "common/shell/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QGraphicsDropShadowEffect>
@@ -80,7 +81,7 @@ QString FullScreenInfoView::shootingText(const IMG::ImageInfo& info)
         QDateTime dt = taken.value.toDateTime();
         if (!dt.isValid())
             dt = QDateTime::fromString(taken.value.toString(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        append(line, dt.isValid() ? QLocale().toString(dt, QLocale::ShortFormat) : taken.text);
+        append(line, dt.isValid() ? DateTimeFormat::format(dt) : taken.text);
     }
     return line;
 }

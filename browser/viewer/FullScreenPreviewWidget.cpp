@@ -2,13 +2,13 @@
 
 #include "browser/viewer/FullScreenAnimator.h"
 
+#include "common/graphics/GraphicsImageItem.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/ZoomSlider.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,9 +27,8 @@ FullScreenPreviewWidget::FullScreenPreviewWidget(QWidget* parent) : QWidget(pare
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     m_view->viewport()->setMouseTracking(true);
-    // The editor's image item lives above this library; a plain pixmap item paints the picture.
-    m_item = new QGraphicsPixmapItem();
-    m_item->setTransformationMode(Qt::SmoothTransformation);
+    // The picture is drawn from copies scaled to the view, so a large photo zooms smoothly.
+    m_item = new GraphicsImageItem();
     m_view->scene()->addItem(m_item);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +73,7 @@ void FullScreenPreviewWidget::showImage(const QImage& image)
     activateWindow();
     m_view->setFocus(Qt::ActiveWindowFocusReason);
 
-    m_item->setPixmap(QPixmap::fromImage(image));
+    m_item->setImage(image);
     m_view->setSceneRectWithMargin(itemRect());
     updateZoomRange();
     m_view->setZoom(m_slider->sliderZoom());

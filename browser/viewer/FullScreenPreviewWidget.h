@@ -7,7 +7,7 @@ class CoIconButton;
 class FullScreenAnimator;
 class GraphicsView;
 class QFrame;
-class QGraphicsPixmapItem;
+class GraphicsImageItem;
 class ZoomSlider;
 
 // One picture over the whole screen with panning, wheel zoom, a zoom bar that slides in at
@@ -40,7 +40,7 @@ private:
     QRectF itemRect() const;
 
     GraphicsView* m_view = nullptr;
-    QGraphicsPixmapItem* m_item = nullptr;
+    GraphicsImageItem* m_item = nullptr;
     CoIconButton* m_close = nullptr;
     QFrame* m_bottom = nullptr;
     ZoomSlider* m_slider = nullptr;

@@ -547,8 +547,9 @@ void ViewerActions::renameFiles(const QList<QString>& files)
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     const QKeySequence expandKey(Qt::CTRL + Qt::Key_E);
-    QPushButton* expand = buttons->addButton(QStringLiteral(" ") + tr("cmd/expand") + QStringLiteral(" (")
-                                                 + shortcutText(expandKey) + QStringLiteral(") "),
+    // The shortcut text brings its own parentheses.
+    QPushButton* expand = buttons->addButton(QStringLiteral(" ") + tr("cmd/expand") + shortcutText(expandKey)
+                                                 + QStringLiteral(" "),
                                              QDialogButtonBox::ResetRole);
     expand->setObjectName(QStringLiteral("expandButton"));
     expand->setShortcut(expandKey);

@@ -486,7 +486,18 @@ void CoGradientData::fromVariant(const QVariant& value)
     m_type = type == QLatin1String("mono") ? 1 : (type == QLatin1String("poly") ? 2 : 0);
     setDuoColor0(QColor::fromRgba(get("duoColor0", uint(QColor(255, 0, 102).rgba())).toUInt()));
     setDuoColor1(QColor::fromRgba(get("duoColor1", uint(QColor(255, 153, 0).rgba())).toUInt()));
-    setDuoCurve(get("duoCurve", QString()).toString());
+    // A curve written empty reads back empty (the identity table), so a value keeps its look
+    // through its text form; only a missing entry takes the default curve.
+    const QVariant curve = get("duoCurve", QVariant());
+    if (curve.isValid() && curve.toString().isEmpty()) {
+        if (!m_duoCurve.isEmpty()) {
+            m_duoCurve.clear();
+            std::copy(identityTable(), identityTable() + 256, m_duoTable);
+            m_changed = true;
+        }
+    } else {
+        setDuoCurve(curve.toString());
+    }
     m_monoColor = QColor::fromRgba(get("monoColor", uint(QColor(Qt::white).rgba())).toUInt());
     if (map.contains(QStringLiteral("monoColorGradient")) && map.contains(QStringLiteral("monoOpacityGradient"))) {
         m_monoColorGradient = gradientFromVariant(map.value(QStringLiteral("monoColorGradient")));

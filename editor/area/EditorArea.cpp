@@ -180,8 +180,11 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
         label->hide();
     }
 
-    // Histogram box of the filter pages, in the view's top-left corner.
+    // Histogram box of the filter pages, kept in the view's bottom-right corner as either changes size.
     m_histogramFrame = m_parts->makeHistogram(m_view);
+    m_histogramBox = m_parts->histogramBox();
+    if (m_histogramBox)
+        m_histogramBox->installEventFilter(this);
 
     m_colorMagnifier = new CoColorMagnifier(m_view);
     m_colorMagnifier->hide();
@@ -911,6 +914,13 @@ void EditorArea::placeViewChildren()
     placeSplitLabels();
     m_preloaderLabel->adjustSize();
     m_preloaderLabel->move((w - m_preloaderLabel->width()) / 2, (m_view->height() - m_preloaderLabel->height()) / 2);
+    placeHistogram();
+}
+
+void EditorArea::placeHistogram()
+{
+    if (m_histogramBox)
+        m_histogramBox->move(m_view->width() - m_histogramBox->width() - 9, m_view->height() - m_histogramBox->height());
 }
 
 bool EditorArea::eventFilter(QObject* watched, QEvent* event)
@@ -977,6 +987,8 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
+    if (m_histogramBox && watched == m_histogramBox && event->type() == QEvent::Resize)
+        placeHistogram();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
         m_parts->setPageMargins(0, m_topRow->height());
     // An open page covers the whole side menu it stands over.

@@ -203,6 +203,7 @@ private:
     void updateDraftLabel();
     void placeSplitLabels();
     void placeViewChildren();
+    void placeHistogram();
     QRectF visibleSceneRect() const;
 
     bool m_extensionMode = false;
@@ -241,6 +242,7 @@ private:
     double m_imageAnimationFactor = 0.0;
     QImage m_pendingImage;
     HistogramFrame* m_histogramFrame = nullptr;
+    QWidget* m_histogramBox = nullptr;
     QFrame* m_topRow = nullptr;
     EditorTopFrame* m_topFrame = nullptr;
     EditorPropertyBox* m_propertyBox = nullptr;

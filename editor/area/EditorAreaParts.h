@@ -56,6 +56,8 @@ public:
     virtual EditorPropertyBox* pageBox() const = 0;
     virtual EditorTopFrame* modeBars() const = 0;
     virtual EditorBrushControlItem* brushLayer() const = 0;
+    // The histogram box as a plain widget, which the area places on its view.
+    virtual QWidget* histogramBox() const = 0;
 
     // The brush layer.
     virtual void applyStrokes() = 0;

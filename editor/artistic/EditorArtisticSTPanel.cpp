@@ -11,7 +11,7 @@
 #include "common/widgets/CompareButtonHelper.h"
 #include "editor/workers/FilterArtisticSTWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -34,6 +34,9 @@ EditorPropertyLensFlare::EditorPropertyLensFlare(EditorArea* area, QWidget* pare
 
 QString EditorPropertyLensFlare::activePresetPath() const
 {
+    // The page opens with no flare: the list's first tile is only where it starts.
+    if (takenThumbnailPath().isEmpty())
+        return QString();
     return lightPresetOfThumbnail(presetListWidget()->activeFilePath());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoColorMagnifier.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include <QImage>
 #include <QPointer>

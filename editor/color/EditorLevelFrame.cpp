@@ -223,6 +223,11 @@ EditorLevelFrame::EditorLevelFrame(QWidget* parent)
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &EditorLevelFrame::onSpinBoxValueChanged);
     connect(m_gammaBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &EditorLevelFrame::onSpinBoxValueChanged);
+    // A value typed and left is a step of its own, as a handle's release is: it can be undone,
+    // and the channel's reset knows it is off its defaults.
+    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{m_inputLowBox, m_gammaBox, m_inputHighBox,
+                                                                        m_outputLowBox, m_outputHighBox})
+        connect(box, &QAbstractSpinBox::editingFinished, this, &EditorLevelFrame::onLevelCommit);
 }
 
 EditorLevelFrame::~EditorLevelFrame() = default;

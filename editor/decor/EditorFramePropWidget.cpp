@@ -129,12 +129,10 @@ void EditorFramePropWidget::onFrameGenerated(QString frameFile, QImage image, QV
 {
     if (!m_item)
         return;
-    // A frame chosen on this tab makes the decoration a frame.
-    if (m_item->decorationMode() != EditorImageItem::ModeFrame)
-        m_item->setDecorationMode(EditorImageItem::ModeFrame);
+    // A frame that comes back after the user left the frame tab is dropped by the item.
     const QString listed = m_list->currentFilePath();
     m_item->setSelectedFrameFile(listed.isEmpty() ? frameFile : listed);
-    m_item->setFrame(frameFile, image, frameParameters);
+    m_item->applyGeneratedFrame(frameFile, image, frameParameters);
 }
 
 void EditorFramePropWidget::onBrushChanged(CoBrush brush)

@@ -4,7 +4,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/distort/EditorStretchItem.h"
 #include "editor/distort/EditorStretchRubberBand.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 EditorStretchPreviewWidget::EditorStretchPreviewWidget(QWidget* parent)
     : EditorHandlePreviewWidget(parent)

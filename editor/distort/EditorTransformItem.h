@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -4,7 +4,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/distort/EditorTransformItem.h"
 #include "editor/distort/EditorTransformRubberBand.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "editor/scene/grid/EditorTransformGrid.h"
 
 EditorTransformPreviewWidget::EditorTransformPreviewWidget(QWidget* parent)

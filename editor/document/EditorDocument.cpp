@@ -450,6 +450,9 @@ void EditorDocument::saveProject()
 
 bool EditorDocument::saveOnExtensionClose()
 {
+    // A moved object or an unapplied stroke is part of the edit going back.
+    m_area->objectItem()->commitChange();
+    m_area->applyStrokes();
     if (m_area->historyManager()->isSaved())
         return true;
     QString path = m_folder + QLatin1Char('/') + m_fileName;

@@ -291,7 +291,6 @@ void EditorSaveDialog::onButtonClicked()
 
 void EditorSaveDialog::startImageSave(bool isFileChanged, const QString& path, const QString& format)
 {
-    m_optionWidget->config().save();
     const Options o = options();
     if (o.backup && !IMG::backupFile(path)) {
         showMessage(tr("error/backup"));
@@ -354,6 +353,7 @@ void EditorSaveDialog::onColorChanged(QColor color)
 
 void EditorSaveDialog::onFinished()
 {
+    m_optionWidget->config().save();
     CoConfigStore::setMapValue(SaveKey, {{QStringLiteral("folderPath"), m_saveToFolder}});
 }
 

@@ -11,7 +11,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,18 @@ bool finiteNumbers(const QString& text, QList<double>* numbers)
         numbers->append(number);
     }
     return true;
+}
+
+// The numbers of a slider's range: every comma-separated part, one that is not a number as 0.
+QList<double> rangeNumbers(const QString& text)
+{
+    QList<double> numbers;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const double number = part.trimmed().toDouble(&ok);
+        numbers.append(ok && std::isfinite(number) ? number : 0.0);
+    }
+    return numbers;
 }
 
 void* widgetData(QObject* object)
@@ -142,22 +155,29 @@ void EditorPropertyLightleak::rebuildControls()
         const QString kind = entry.value(QStringLiteral("control")).toString();
         const QString title = tr(entry.value(QStringLiteral("title")).toString().toUtf8().constData());
         if (kind == QLatin1String("sliderbox")) {
-            QList<double> range;
-            if (!finiteNumbers(entry.value(QStringLiteral("range")).toString(), &range) || range.size() < 2)
+            const QList<double> range = rangeNumbers(entry.value(QStringLiteral("range")).toString());
+            if (range.size() < 2)
                 continue;
             const bool real = entry.value(QStringLiteral("valuetype")).toString() == QLatin1String("real");
             auto* box = new CoSliderBox(real, content);
             box->setSliderType(1);
             box->setTracking(true);
             box->setLabel(title);
-            double minimum = range.at(0);
-            double maximum = range.at(range.size() >= 3 ? 2 : 1);
+            // The first number is the minimum and the last the maximum; any between shape the travel.
+            double minimum = range.first();
+            double maximum = range.last();
             if (maximum < minimum)
                 std::swap(minimum, maximum);
-            if (range.size() >= 3)
-                box->setRange(minimum, qBound(minimum, range.at(1), maximum), maximum);
-            else
+            if (range.size() == 2) {
                 box->setRange(minimum, maximum);
+            } else if (range.size() == 3) {
+                box->setRange(minimum, qBound(minimum, range.at(1), maximum), maximum);
+            } else {
+                std::vector<double> stops;
+                for (int i = 1; i + 1 < range.size(); ++i)
+                    stops.push_back(qBound(minimum, range.at(i), maximum));
+                box->setRange(minimum, stops, maximum);
+            }
             const double value = lightValueReal(entry.value(QStringLiteral("default")), minimum);
             box->setValue(std::isfinite(value) ? value : minimum);
             connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyLightleak::onValueChanged);
@@ -201,5 +221,25 @@ void EditorPropertyLightleak::rebuildControls()
 
 QVariantMap EditorPropertyLightleak::controlValues() const
 {
-    return collectLightControlValues(m_controlList);
+    // Only the controls shown, as they show: this page reads no "reverse" and sends no constants.
+    QVariantMap values;
+    for (const QVariant& item : m_controlList) {
+        const QVariantMap entry = item.toMap();
+        auto* widget = static_cast<QObject*>(entry.value(QStringLiteral("widget")).value<void*>());
+        if (!widget)
+            continue;
+        const QString name = entry.value(QStringLiteral("name")).toString();
+        const QString kind = entry.value(QStringLiteral("control")).toString();
+        if (kind == QLatin1String("sliderbox")) {
+            if (auto* box = qobject_cast<CoSliderBox*>(widget))
+                values.insert(name, box->value());
+        } else if (kind == QLatin1String("checkbox")) {
+            if (auto* box = qobject_cast<QCheckBox*>(widget))
+                values.insert(name, box->isChecked());
+        } else if (kind == QLatin1String("color")) {
+            if (auto* button = qobject_cast<CoColorButton*>(widget))
+                values.insert(name, uint(button->color().rgb() | 0xff000000u));
+        }
+    }
+    return values;
 }

@@ -2,7 +2,7 @@
 
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/core/ActionProperty.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include <QBrush>
 #include <QCursor>

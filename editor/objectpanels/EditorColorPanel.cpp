@@ -9,7 +9,7 @@
 #include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/pageparts/EditorColorControls.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QEvent>

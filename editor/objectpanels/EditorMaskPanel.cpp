@@ -6,7 +6,7 @@
 #include "common/widgets/CompareButtonHelper.h"
 #include "editor/workers/FilterOpacityWorker.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "editor/objects/EditorObjectDistortion.h"
 #include "editor/render/EditorObjectOverlaySet.h"
 #include "editor/objects/EditorObjectVariables.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include <QImage>
 #include <QPainter>

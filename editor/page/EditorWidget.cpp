@@ -9,6 +9,7 @@
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorModeFrame.h"
 #include "editor/macro/MacroFile.h"
+#include "editor/pagebase/EditorPanel.h"
 #include "editor/project/ProjectReader.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
@@ -95,6 +96,8 @@ bool EditorWidget::confirmSave(bool bringToFront, QWidget* parent)
 
 bool EditorWidget::confirmQuit(QWidget* widget)
 {
+    // An open floating panel is given up before the quit question, as on leaving the page.
+    EditorPanel::rejectVisiblePanels();
     return confirmSave(true, widget);
 }
 
@@ -173,13 +176,10 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
     QString name;
     parseMimeData(&mimeData, files, image, name);
     EditorTopFrame* top = open ? nullptr : m_area->topFrame();
-    if (top) {
-        if (!files.isEmpty() && top->addObjectFiles(files))
-            return;
-        if (files.isEmpty() && !image.isNull() && top->addObjectImage(image))
-            return;
-    }
+    if (top && files.isEmpty() && !image.isNull() && top->addObjectImage(image))
+        return;
     if (!files.isEmpty()) {
+        // A curve, a lookup table or a macro is never an object: it opens its page, or nothing.
         if (files.size() == 1) {
             const QString& file = files.first();
             if (file.endsWith(QLatin1String(".acv"))) {
@@ -195,6 +195,8 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
             if (file.endsWith(MacroSuffix))
                 return;
         }
+        if (top && top->addObjectFiles(files))
+            return;
         if (confirmSave(false, nullptr))
             loadImage(files.first());
         return;
@@ -229,8 +231,10 @@ void EditorWidget::createImage()
     auto* dialog = new EditorCreateNewDialog(this);
     dialog->setModal(true);
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-        if (result == QDialog::Accepted)
+        if (result == QDialog::Accepted) {
+            setExplorerVisibilityMode(true);
             m_document->openImage(QString(), QStringLiteral("noname.png"), dialog->createImage());
+        }
         dialog->deleteLater();
     });
     dialog->show();
@@ -238,6 +242,9 @@ void EditorWidget::createImage()
 
 void EditorWidget::createImageFromClipboard()
 {
+    // The new picture starts in the first mode, whatever mode the old one was in.
+    if (EditorTopFrame* top = m_area->topFrame())
+        top->setCurrentIndex(0);
     if (const QMimeData* data = QApplication::clipboard()->mimeData())
         processMimeData(*data, QStringLiteral("open"));
 }

@@ -12,7 +12,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterScaleWorker.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 
 #include <QGraphicsSceneMouseEvent>

@@ -25,6 +25,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/pagebase/HistogramFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
 
 #include <QMenu>
 #include <QEvent>
@@ -282,7 +283,8 @@ void EditorPropertyWidget::activate()
             view->setFocus(Qt::OtherFocusReason);
         }
         m_savedEditLock = m_area->setEditLocked(true);
-        m_savedObjectLayerVisible = setObjectLayerVisible(true);
+        // Only noted: a layer the user hid stays hidden under the page.
+        m_savedObjectLayerVisible = m_area->objectItem() && m_area->objectItem()->isVisible();
         if (HistogramFrame* frame = m_area->histogramFrame()) {
             frame->setVisible(m_histogramEnabled);
             if (m_histogramEnabled)

@@ -85,6 +85,8 @@ protected:
     virtual QVariantMap presetControlValues() const = 0;
 
     CoImageListWidget* presetListWidget() const { return m_list; }
+    // The thumbnail of the list item last taken; empty until the user takes one.
+    QString takenThumbnailPath() const { return m_thumbnailPath; }
     const QImage& result() const { return m_result; }
 
     QString m_controlsPath;

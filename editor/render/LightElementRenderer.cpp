@@ -206,7 +206,9 @@ double lightElementImageScale(const QVariantMap& element, const QSize& photoSize
 
 int lightCanvasSideLimit(const QSize& photoSize)
 {
-    return qBound(2048, 2 * qMax(photoSize.width(), photoSize.height()), 16384);
+    // One fixed bound: an element is painted at its size on any photo, a large one with it.
+    Q_UNUSED(photoSize);
+    return 16384;
 }
 
 QSize lightElementBaseSize(const QVariantMap& element, const QSize& photoSize)

@@ -16,8 +16,7 @@ QSize lightElementBaseSize(const QVariantMap& element, const QSize& photoSize);
 QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int sideLimit = 16384);
 // How far the element's painter reaches from the centre, in halves of the base's shorter side.
 double lightElementExtent(const QVariantMap& element);
-// The longest canvas side a photo of this size allows: twice its longer side, at least 2048,
-// at most 16384.
+// The longest canvas side a photo of this size allows: 16384, whatever the photo.
 int lightCanvasSideLimit(const QSize& photoSize);
 class LightRandom;
 // Draws with the render's generator as the scene loop seeded it for the object (a fresh one

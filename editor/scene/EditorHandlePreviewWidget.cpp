@@ -2,7 +2,7 @@
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>

@@ -719,7 +719,7 @@ void EditorImageItem::setFrameBrush(const CoBrush& brush)
     setModeBrush(ModeFrame, &m_frameBrush, &m_frameCutout, brush);
 }
 
-void EditorImageItem::setFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)
+void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)
 {
     prepareGeometryChange();
     if (m_mode == ModeFrame) {

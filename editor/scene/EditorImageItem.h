@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 #include "common/graphics/ScaledImageCache.h"
 
 #include <QColor>
@@ -102,7 +102,7 @@ public:
     void setFrameBrush(const CoBrush& brush);
     CoBrush frameBrush() const { return m_frameBrush; }
     bool isFrameCutout() const { return m_frameCutout; }
-    void setFrame(const QString& file, const QImage& frameImage, const QVariantMap& info);
+    void applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info);
     QRectF frameRect() const { return m_frameRect; }
     QRectF cropRect() const { return m_cropRect; }
     int zOrder() const { return m_zOrder; }

@@ -1,6 +1,6 @@
 #include "editor/scene/GraphicsImageCompareItem.h"
 
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

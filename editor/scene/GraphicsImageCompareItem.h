@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 #include "common/graphics/ScaledImageCache.h"
-#include "editor/scene/ImageItemSize.h"
+#include "common/graphics/ImageItemSize.h"
 
 #include <QImage>
 #include <QSize>

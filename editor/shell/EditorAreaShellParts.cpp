@@ -60,6 +60,7 @@ public:
         histogram->hide();
         QObject::connect(histogram, &HistogramFrame::stateChanged, m_area,
                          [](bool minimized) { CoConfigStore::setValue(HistogramMinimizedKey, minimized); });
+        m_histogram = histogram;
         return histogram;
     }
     EditorPropertyBox* makePageBox() override
@@ -103,6 +104,7 @@ public:
     EditorPropertyBox* pageBox() const override { return m_box; }
     EditorTopFrame* modeBars() const override { return m_top; }
     EditorBrushControlItem* brushLayer() const override { return m_brush; }
+    QWidget* histogramBox() const override { return m_histogram; }
 
     void applyStrokes() override { m_brush->apply(); }
     void clearStrokes() override { m_brush->clear(); }
@@ -191,6 +193,7 @@ private:
     EditorBottomFrame* m_bottom = nullptr;
     EditorSideFrame* m_side = nullptr;
     EditorPropertyBox* m_box = nullptr;
+    HistogramFrame* m_histogram = nullptr;
     EditorTopFrame* m_top = nullptr;
 };
 

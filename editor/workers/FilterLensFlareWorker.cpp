@@ -48,9 +48,10 @@ QImage FilterLensFlareWorker::finishElement(const QImage& picture, const QVarian
     QImage current = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double softness = lightAttrReal(QStringLiteral("softness"), attributes, 0);
     if (attributes.value(QStringLiteral("type")).toString() == QLatin1String("singlepoly") && softness != 0) {
-        const int radius = int(current.width() / 320.0 * softness * 0.25);
+        // The radius goes as it is: the kernel rounds it, so 1.5 blurs by 2 and 0.4 copies.
+        const double radius = qBound(-1e9, current.width() / 320.0 * softness * 0.25, 1e9);
         QImage result(current.size(), QImage::Format_ARGB32_Premultiplied);
-        if (radius > 0 && !result.isNull()) {
+        if (std::isfinite(radius) && !result.isNull()) {
             FilterThreadWorkerReq request;
             request.name = QStringLiteral("LensBlur");
             request.setImages(current, result);

@@ -12,6 +12,8 @@
 #include "common/widgets/CoToastWidget.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +28,7 @@ private slots:
     void buildTimeIsUtc_data();
     void buildTimeIsUtc();
     void fixedSize();
+    void logViewerShowsAndCopiesTheLog_data();
     void logViewerShowsAndCopiesTheLog();
     void toolsMenuEntries();
     void captureGoesToTheEditor_data();
@@ -95,9 +98,38 @@ void TestAboutDialog::fixedSize()
     QCOMPARE(dialog.maximumSize(), size);
 }
 
+void TestAboutDialog::logViewerShowsAndCopiesTheLog_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the clipboard takes it") << false;
+    QTest::newRow("another owner takes the clipboard at once") << true;
+}
+
 void TestAboutDialog::logViewerShowsAndCopiesTheLog()
 {
-    appendLog(QStringLiteral("test"), QStringLiteral("before the viewer"));
+    QFETCH(bool, refused);
+    QClipboard* board = QGuiApplication::clipboard();
+    board->clear();
+    QMetaObject::Connection owner;
+    if (refused) {
+        // Whatever is put on the clipboard is at once replaced by a picture of someone else's.
+        owner = connect(board, &QClipboard::dataChanged, board, [board] {
+            static bool replacing = false;
+            if (replacing || (board->mimeData() && board->mimeData()->hasImage()))
+                return;
+            replacing = true;
+            auto* other = new QMimeData;
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            other->setImageData(image);
+            board->setMimeData(other);
+            replacing = false;
+        });
+    }
+    auto restore = qScopeGuard([&] { disconnect(owner); });
+    const QString before = QStringLiteral("before the viewer, ") + QLatin1String(QTest::currentDataTag());
+    const QString during = QStringLiteral("while the viewer is open, ") + QLatin1String(QTest::currentDataTag());
+    appendLog(QStringLiteral("test"), before);
     AboutDialog dialog;
     dialog.show();
     QString shown;
@@ -114,21 +146,26 @@ void TestAboutDialog::logViewerShowsAndCopiesTheLog()
         QVERIFY(edit->isReadOnly());
         QCOMPARE(edit->wordWrapMode(), QTextOption::NoWrap);
         // A line written while the viewer is open is copied though not shown.
-        appendLog(QStringLiteral("test"), QStringLiteral("while the viewer is open"));
+        appendLog(QStringLiteral("test"), during);
         viewer->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
         copied = QGuiApplication::clipboard()->text();
         toastPosted = CoToastHolder::holder() != nullptr;
         viewer->reject();
     });
     dialog.findChild<CoIconButton*>(QStringLiteral("aboutStatus"))->click();
-    QVERIFY(shown.contains(QLatin1String("test before the viewer")));
-    QVERIFY(!shown.contains(QLatin1String("while the viewer is open")));
+    QVERIFY(shown.contains(QStringLiteral("test ") + before));
+    QVERIFY(!shown.contains(during));
     QCOMPARE(viewerSize, QSize(400, 300));
-    QCOMPARE(copied, logText());
-    QVERIFY(copied.contains(QLatin1String("while the viewer is open")));
+    if (!refused) {
+        QCOMPARE(copied, logText());
+        QVERIFY(copied.contains(during));
+    }
     QVERIFY(toastPosted);
+    const QString said = refused ? QCoreApplication::translate("ClipboardServices", "clipboard/copyfailed")
+                                 : QStringLiteral("Copied to the clipboard.");
+    QVERIFY(said != QLatin1String("clipboard/copyfailed"));
     QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder()->toastWidget()
-                                 && CoToastHolder::holder()->toastWidget()->currentText() == QLatin1String("Copied to the clipboard."),
+                                 && CoToastHolder::holder()->toastWidget()->currentText() == said,
                              10000);
     // The viewer is gone after its run.
     QTRY_VERIFY(!dialog.findChild<QDialog*>(QStringLiteral("aboutLogDialog")));

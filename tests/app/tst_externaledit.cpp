@@ -5,6 +5,11 @@
 #include "editor/document/EditorDocument.h"
 #include "common/graphics/GraphicsView.h"
 #include "editor/page/EditorWidget.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorObjectMode.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 
@@ -74,6 +79,7 @@ private slots:
     void editGoesBackOnClose_data();
     void editGoesBackOnClose();
     void failedWriteKeepsWindowOpen();
+    void movedObjectGoesBackOnClose();
     void refusesDrops();
 
 private:
@@ -197,6 +203,38 @@ void TestExternalEdit::failedWriteKeepsWindowOpen()
     QVERIFY(window->close());
     QTRY_VERIFY(!window);
     QCOMPARE(QImage(path, "PNG").pixel(3, 3), Blue);
+}
+
+void TestExternalEdit::movedObjectGoesBackOnClose()
+{
+    const QString folder = homePath() + QLatin1Char('/') + QLatin1String(PhotosFolder) + QStringLiteral("moved");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/photo.png");
+    QVERIFY(picture(Grey, 200, 100).save(path, "PNG"));
+    EditorWidget* page = handOver(path);
+    QVERIFY(page);
+    QPointer<MainWindow> window = app()->extensionWindow();
+
+    // A blue object at the left, kept in the history as saved; then moved to the right and the
+    // window closed before anything committed the move.
+    EditorTopFrame* top = page->area()->topFrame();
+    top->setCurrentIndex(1);
+    EditorObjectItem* item = top->objectMode()->ensurePropertyDialog()->addImageObjectFromImage(picture(Blue, 10, 10));
+    QVERIFY(item);
+    // Selected, as an object the user drags is.
+    page->area()->objectItem()->selectItem(item, true);
+    // The scene's origin is the photo's centre: (-70, -20) is pixel (30, 30).
+    item->setPos(-70, -20);
+    page->area()->objectItem()->commitChange();
+    page->area()->historyManager()->markSaved();
+    item->setPos(50, 10);
+    window->close();
+    QTRY_VERIFY(!window);
+
+    const QImage written(path, "PNG");
+    QCOMPARE(written.size(), QSize(200, 100));
+    QCOMPARE(written.pixel(150, 60), Blue);
+    QCOMPARE(written.pixel(30, 30), Grey);
 }
 
 void TestExternalEdit::refusesDrops()

@@ -7,6 +7,8 @@
 #include "app/MainProxyStyle.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "app/GpuselectDialog.h"
+#include "app/GputestDialog.h"
 #include "common/dialogs/ThemeDialog.h"
 #include "common/shell/Themes.h"
 #include "editor/core/HistoryManager.h"
@@ -27,6 +29,10 @@
 #include "image/MediaFormat.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QMimeData>
@@ -65,6 +71,7 @@ private slots:
     void singleInstanceKeepsToItsDisplay();
     void singleInstanceRejectsGarbage();
     void proxyStyle();
+    void gpuChooserOffersTheStoredDevice();
     void crashHandlerWritesDump();
     void rawAndVideoRoutesAreInstalled();
     void colourStoresFromTheBundle();
@@ -467,6 +474,46 @@ void TestStartup::proxyStyle()
     QRect base = style->baseStyle()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
     base.setLeft(option.rect.x() + 4);
     QVERIFY(qAbs(popup.center().x() - base.center().x()) <= 1);
+}
+
+// Switching the GPU on in Preferences: the chooser opens with a device ticked, and OK stores
+// that device, not an empty choice.
+void TestStartup::gpuChooserOffersTheStoredDevice()
+{
+    qputenv("DMX_OPENCL_ALLOW_CPU", "1");
+    const QString nameKey = QStringLiteral("System/GpuSelection.Name");
+    const QString indexKey = QStringLiteral("System/GpuSelection.Index");
+    // A device no longer installed: the chooser falls back to the first.
+    CoConfigStore::setValue(nameKey, QStringLiteral("Gone"));
+    CoConfigStore::setValue(indexKey, 77);
+    if (GpuselectDialog().loadSelection() <= 0)
+        DMX_SKIP_WITHOUT_OPENCL("no OpenCL device");
+    PreferencesDialog dialog;
+    dialog.show();
+    auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("gpuBox"));
+    QVERIFY(box);
+    QString ticked;
+    bool chooserSeen = false;
+    auto answering = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* select = qobject_cast<GpuselectDialog*>(w)) {
+            chooserSeen = true;
+            for (QRadioButton* radio : select->findChildren<QRadioButton*>())
+                if (radio->isChecked())
+                    ticked = radio->text();
+            select->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        } else if (auto* other = qobject_cast<QDialog*>(w)) {
+            // The GPU test itself is not this check's business.
+            other->reject();
+        }
+        return true;
+    });
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QTRY_VERIFY(chooserSeen);
+    answering.reset();
+    QVERIFY(!ticked.isEmpty());
+    QCOMPARE(CoConfigStore::stringValue(nameKey), ticked);
+    const int index = CoConfigStore::intValue(indexKey, -1);
+    QVERIFY(index >= 0 && index != 77);
 }
 
 void TestStartup::crashHandlerWritesDump()

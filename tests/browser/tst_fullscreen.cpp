@@ -5,6 +5,9 @@
 
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "image/ImageInfo.h"
+#include "image/Exif.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/DateTimeFormat.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 
@@ -172,6 +175,29 @@ private slots:
         view.nextButton()->click();
         QCOMPARE(prev.count(), 1);
         QCOMPARE(next.count(), 1);
+    }
+
+    // The date taken stands in the user's date-time format, as everywhere else in the program.
+    void infoViewDateTakenInTheUsersFormat_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("year first") << "yyyy-MM-dd HH:mm:ss@en" << "2019-05-01 10:20:30";
+        QTest::newRow("dotted short year") << "dd.MM.yy HH:mm:ss@en" << "01.05.19 10:20:30";
+    }
+    void infoViewDateTakenInTheUsersFormat()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        CoConfigStore::setValue(QStringLiteral("System/DateTimeFormat"), stored);
+        DateTimeFormat::clear();
+        IMG::Exif exif(100, 80);
+        QVERIFY(exif.setValue(5 /* date taken */, QDateTime(QDate(2019, 5, 1), QTime(10, 20, 30))));
+        QVERIFY(exif.hasEntry(5));
+        FullScreenInfoView view;
+        view.setInfo(IMG::ImageInfo(QStringLiteral("/photos/a.jpg"), QSize(100, 80), QSize(72, 72), 0, exif));
+        QVERIFY2(view.shootingLine().contains(shown), qPrintable(view.shootingLine()));
+        DateTimeFormat::clear();
     }
 
     void infoViewWhileLoading()

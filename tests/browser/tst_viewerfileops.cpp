@@ -180,7 +180,10 @@ private slots:
         set.setHandler(&page);
         QSignalSpy renamed(&set, &ViewerActions::fileRenamed);
         QString afterTyping;
+        QString expandText;
         answerModal([&](QWidget* modal) {
+            if (auto* expand = modal->findChild<QPushButton*>(QStringLiteral("expandButton")))
+                expandText = expand->text();
             auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("a/b\\c:d?e*f"));
@@ -190,6 +193,10 @@ private slots:
         });
         set.triggerAction(18);
         QCOMPARE(afterTyping, QStringLiteral("abcdef"));
+        // One pair of parentheses around the key.
+        QCOMPARE(expandText, QStringLiteral(" ") + QCoreApplication::translate("ViewerActions", "cmd/expand")
+                                 + QStringLiteral(" (") + QKeySequence(Qt::CTRL + Qt::Key_E).toString(QKeySequence::NativeText)
+                                 + QStringLiteral(") "));
         QCOMPARE(renamed.count(), 0);
         QVERIFY(QFileInfo::exists(path));
     }

@@ -6,6 +6,7 @@
 #include "browser/viewer/ShareAction.h"
 #include "browser/viewer/ShareHelper.h"
 
+#include "common/graphics/GraphicsImageItem.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsScene>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -141,6 +143,15 @@ private slots:
         QCOMPARE(preview->windowModality(), Qt::ApplicationModal);
         QCOMPARE(preview->geometry(), page.screen()->geometry().adjusted(0, 0, 1, 1));
         QVERIFY(!preview->animator()->isVisible());
+        // The picture is the scene's one image item, drawn in the middle of the view.
+        const QList<QGraphicsItem*> items = preview->view()->scene()->items();
+        QCOMPARE(items.size(), 1);
+        auto* item = dynamic_cast<GraphicsImageItem*>(items.first());
+        QVERIFY(item);
+        QCOMPARE(item->image().size(), QSize(400, 300));
+        QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+        const QImage shown = preview->view()->viewport()->grab().toImage();
+        QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::darkGreen));
         // The bar's target lies along the bottom edge; it starts off screen.
         const QRect target = preview->animator()->targetGeometry(preview->bottomBar());
         QCOMPARE(target.bottom(), preview->height() - 1);

@@ -374,6 +374,29 @@ private slots:
         QVERIFY(read.gradient().isEnabled());
     }
 
+    // A gradient fill with no curve chosen (a new gradient) reads back from its text as it was.
+    void gradientWithoutCurveSurvivesText()
+    {
+        CoGradientData gradient;
+        gradient.setEnabled(true);
+        gradient.setDuoColor0(QColor(10, 20, 30));
+        CoBrush brush;
+        brush.setType(3);
+        brush.setGradient(gradient);
+        const CoBrush read(brush.toString());
+        QVERIFY(read.gradient().duoCurve().isEmpty());
+        QVERIFY(read == brush);
+        QCOMPARE(read.toString(), brush.toString());
+        const QRectF rect(0, 0, 256, 1);
+        QImage a(256, 1, QImage::Format_ARGB32), b(256, 1, QImage::Format_ARGB32);
+        for (QImage* image : {&a, &b}) {
+            image->fill(Qt::transparent);
+            QPainter p(image);
+            p.fillRect(rect, (image == &a ? brush : read).gradient().toBrush(rect));
+        }
+        QCOMPARE(b, a);
+    }
+
     void colourAlphaSurvives()
     {
         CoBrush brush;

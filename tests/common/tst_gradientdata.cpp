@@ -373,8 +373,9 @@ private slots:
         QCOMPARE(read.type(), value.type());
         QCOMPARE(read.duoColor0().rgba(), value.duoColor0().rgba());
         QCOMPARE(read.duoColor1().rgba(), value.duoColor1().rgba());
-        const QString expectedCurve = value.duoCurve().isEmpty() ? toResourceUrl(defaultCurvePath) : value.duoCurve();
-        QCOMPARE(read.duoCurve(), expectedCurve);
+        // No curve stays no curve: the value looks as it did before it was written.
+        QCOMPARE(read.duoCurve(), value.duoCurve());
+        QCOMPARE(tableBytes(read.duoTable()), tableBytes(value.duoTable()));
         QCOMPARE(read.monoColor().rgba(), value.monoColor().rgba());
         QGradient a, b, c, d;
         read.monoGradients(&a, &b);

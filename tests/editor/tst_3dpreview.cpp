@@ -1,7 +1,7 @@
 // The 3D panels' preview: the image always fitted, the drag item sized to the shown result, a
 // drag reported on release with its size and direction, and the hand cursors.
 #include "common/graphics/GraphicsView.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "editor/threed/Editor3DItem.h"
 #include "editor/threed/Editor3DPreviewWidget.h"
 #include "editor/threed/Editor3DRubberBand.h"

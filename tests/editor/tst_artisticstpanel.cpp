@@ -13,7 +13,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/artistic/EditorArtisticSTPanel.h"
 #include "editor/scene/EditorImageItem.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QSignalSpy>
 #include <QSet>

@@ -13,7 +13,7 @@
 #include "editor/pageparts/EditorColorControls.h"
 #include "editor/objectpanels/EditorColorPanel.h"
 #include "editor/page/EditorWidget.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"

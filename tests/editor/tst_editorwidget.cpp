@@ -10,6 +10,9 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/pagebase/EditorPropertyBox.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
+#include "editor/pagebase/EditorPanel.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "common/pages/CommExplorer.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/dialogs/EditorCreateNewDialog.h"
@@ -22,6 +25,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -147,6 +151,42 @@ QString writeProject(const QString& path, const QStringList& list, int version =
     QString error;
     writer.writeFile(path, &error);
     return error;
+}
+
+// The file browser beside the page, noting the visibility mode it is asked for.
+class ModeExplorer : public CommExplorer {
+public:
+    void setWaitingWidget(CoWaitingWidget*) override {}
+    FS::PathInfo currentPath() const override { return {}; }
+    PathHistory* pathHistory() const override { return nullptr; }
+    void navigateTo(const FS::PathInfo&, int) override {}
+    void stepImage(const QString&, int) override {}
+    void setPreview(const QString&) override {}
+    void selectImage(const QString&) override {}
+    void saveState() override {}
+    void setPendingLayout(int) override {}
+    void applyPendingLayout() override {}
+    bool onDirListPathChanged(FS::PathInfo) override { return true; }
+    void pauseThumbnail() override {}
+    void resumeThumbnail() override {}
+};
+
+// A floating panel with nothing to run.
+class IdlePanel : public EditorPanel {
+public:
+    using EditorPanel::EditorPanel;
+
+protected:
+    void onProcessFinished(QImage, ActionProperty, int) override {}
+    void preparePanel() override {}
+};
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 } // namespace
@@ -293,6 +333,94 @@ private slots:
         other.setImageData(picture(0xff888888));
         page.processMimeData(other, "open");
         QCOMPARE(page.document()->document().image().pixel(0, 0), 0xff0000ffu);
+    }
+
+    // In the object mode a curve or lookup table dropped on the canvas opens its page in the
+    // first mode, and a macro is passed over; none of them becomes an object.
+    void objectModeDropsOfFilterFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("modeAfter");
+        QByteArray cube = "LUT_3D_SIZE 2\n";
+        for (int i = 0; i < 8; ++i)
+            cube += QByteArray::number(i & 1) + ' ' + QByteArray::number((i >> 1) & 1) + ' '
+                    + QByteArray::number((i >> 2) & 1) + '\n';
+        // One straight curve: version 1, one curve of two points (output, input), big-endian.
+        const QByteArray acv = QByteArray::fromHex("0001000100020000000000ff00ff");
+        QTest::newRow("lookup table") << "look.cube" << cube << 0;
+        QTest::newRow("curve") << "bend.acv" << acv << 0;
+        QTest::newRow("macro") << "steps.dmxmcr" << QByteArray("PK not read") << 1;
+    }
+    void objectModeDropsOfFilterFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, modeAfter);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(name), bytes);
+        QVERIFY(!path.isEmpty());
+        EditorWidget page;
+        page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.show();
+        page.document()->openImage(dir.path(), QStringLiteral("photo.png"), IMG::Image(picture(0xff406080, 300, 200)));
+        EditorTopFrame* top = page.area()->topFrame();
+        top->setCurrentIndex(1);
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(path)});
+        page.processMimeData(drop);
+        // Nothing is loaded as an object (the object mode's loader would be busy now).
+        if (modeAfter == 1)
+            QVERIFY(!page.isWaiting());
+        QCOMPARE(top->currentMode(), top->mode(modeAfter));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isWaiting(), 10000);
+        QTest::qWait(50);
+        QVERIFY(page.area()->objectItem()->objectItems(false).isEmpty());
+        QCOMPARE(page.document()->document().image().size(), QSize(300, 200));
+    }
+
+    // A picture from the clipboard starts in the first mode; a new picture and a pasted one both
+    // put the file browser into the editor's visibility mode; quitting gives up an open floating
+    // panel first.
+    void newPicturesAndQuit()
+    {
+        EditorWidget page;
+        page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        ModeExplorer explorer;
+        page.setExplorer(&explorer);
+        QSignalSpy visibility(&explorer, &CommExplorer::setVisibilityModeRequested);
+        page.show();
+        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture(0xff406080, 300, 200)));
+        EditorTopFrame* top = page.area()->topFrame();
+
+        top->setCurrentIndex(1);
+        QApplication::clipboard()->setImage(picture(0xff00ff00, 40, 30));
+        answerMessageBox(QMessageBox::No);
+        page.createImageFromClipboard();
+        QCOMPARE(page.document()->document().image().size(), QSize(40, 30));
+        QCOMPARE(top->currentMode(), top->mode(0));
+        QCOMPARE(visibility.count(), 1);
+        QCOMPARE(visibility.last().at(0).toBool(), true);
+
+        visibility.clear();
+        answerMessageBox(QMessageBox::No);
+        emit page.area()->view()->dropHintLinkActivated("dmx://new");
+        auto* dialog = page.findChild<EditorCreateNewDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->accept();
+        QTRY_COMPARE(visibility.count(), 1);
+        QCOMPARE(visibility.last().at(0).toBool(), true);
+
+        IdlePanel panel(page.area(), QMargins(), EditorPanel::Float);
+        panel.showPanel();
+        QCOMPARE(EditorPanel::visiblePanel(), &panel);
+        answerMessageBox(QMessageBox::No);
+        QVERIFY(page.confirmQuit(&page));
+        QVERIFY(EditorPanel::visiblePanel() == nullptr);
+        page.setExplorer(nullptr);
     }
 
     void macros()

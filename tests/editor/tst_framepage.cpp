@@ -79,6 +79,7 @@ private slots:
     void pageShowsThumbnails();
     void backgroundControls();
     void clickReachesPreviewItem();
+    void frameBackAfterLeavingTheTabIsDropped();
     void generatorSequences_data();
     void generatorSequences();
     void generatorLeavesGuiThread();
@@ -251,6 +252,25 @@ void TestFramePage::clickReachesPreviewItem()
     // The ring around the 100 x 80 photo (window 60 x 60 scaled to it).
     QVERIFY(item.boundingRect().contains(QRectF(-50, -40, 100, 80)));
     QVERIFY(item.boundingRect() != QRectF(-50, -40, 100, 80));
+}
+
+// A frame picked and the Borders tab clicked at once: the frame that comes back is not laid over
+// the border, and the photo stays in the border mode.
+void TestFramePage::frameBackAfterLeavingTheTabIsDropped()
+{
+    EditorImageItem item;
+    item.setImage(photo(100, 80));
+    item.setDecorationMode(EditorImageItem::ModeFrame);
+    EditorFramePropWidget page(&item, nullptr);
+    page.buildList();
+    QSignalSpy generated(page.generator(), &EditorFrameGenerator::generated);
+    const QString path = m_frames + "/free/classic-01.frt";
+    page.list()->setCurrentFilePath(path);
+    emit page.list()->fileSelected(path, false);
+    item.setDecorationMode(EditorImageItem::ModeBorder);
+    QVERIFY(generated.wait(5000));
+    QCOMPARE(item.decorationMode(), int(EditorImageItem::ModeBorder));
+    QVERIFY(item.frameFile().isEmpty());
 }
 
 void TestFramePage::generatorSequences_data()

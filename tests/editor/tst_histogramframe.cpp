@@ -81,6 +81,7 @@ private slots:
     void hiddenChannels();
     void fewPixelsReachTopWithoutDivision();
     void minimizedStateIsKept();
+    void keepsToTheViewsBottomRight();
 
     void workerCounts_data();
     void workerCounts();
@@ -254,6 +255,29 @@ void TestHistogramFrame::minimizedStateIsKept()
     QVERIFY(again.histogramFrame()->histogramWidget()->isHidden());
     again.histogramFrame()->setMinimized(false);
     QCOMPARE(CoConfigStore::value("Editor/HistogramMinimized").toBool(), false);
+}
+
+// On the work area the box stands in the view's bottom-right corner, also after the view or the
+// box itself changes size.
+void TestHistogramFrame::keepsToTheViewsBottomRight()
+{
+    CoConfigStore::setValue("Editor/HistogramMinimized", false);
+    EditorArea area(nullptr);
+    area.resize(1000, 700);
+    area.show();
+    HistogramFrame* frame = area.histogramFrame();
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QWidget* view = frame->parentWidget();
+    const auto placedRight = [&] {
+        return frame->pos() == QPoint(view->width() - frame->width() - 9, view->height() - frame->height());
+    };
+    QTRY_VERIFY(placedRight());
+    QVERIFY(frame->x() > 0 && frame->y() > 0);
+    area.resize(1200, 800);
+    QTRY_VERIFY(placedRight());
+    frame->minimizeButton()->click();
+    QTRY_VERIFY(placedRight());
 }
 
 void TestHistogramFrame::workerCounts_data()

@@ -187,6 +187,10 @@ void TestLensFlaresPage::pageOpens()
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
     QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    // No flare is taken yet: none is drawn and none is recorded.
+    QVERIFY(page->buildActionProperty(false).value("path").toString().isEmpty());
+    QCOMPARE(lightSum(page->resultImage()), lightSum(photo));
     QCOMPARE(page->actionName(), QStringLiteral("LensFlare"));
     QCOMPARE(page->flareList()->indexOf(thumbnail("flare-plain")) >= 0, true);
     struct Row {

@@ -64,11 +64,19 @@ private slots:
                       "{" + QByteArray(Glow) +
                           ", \"controls\": [{\"name\": \"a\", \"control\": \"sliderbox\", \"range\": \"5\"},"
                           " {\"name\": \"b\", \"control\": \"color\", \"default\": \"1,2\"}]}"));
+        QVERIFY(write(folder + "/test/cold-ranges.len",
+                      "{" + QByteArray(Glow) +
+                          ", \"controls\": [{\"name\": \"stops\", \"control\": \"sliderbox\", \"range\": \"0,10,20,100\","
+                          " \"default\": 50},"
+                          " {\"name\": \"partly\", \"control\": \"sliderbox\", \"range\": \"x,80\", \"default\": 40},"
+                          " {\"name\": \"mirrored\", \"control\": \"sliderbox\", \"range\": \"0,100\", \"reverse\": true,"
+                          " \"default\": 30},"
+                          " {\"name\": \"fixed\", \"control\": \"constant\", \"default\": 7}]}"));
         QVERIFY(write(folder + "/test/stray-one.len", "{" + QByteArray(Glow) + "}"));
         QVERIFY(write(folder + "/test/sub/cold-dup.len", "{" + QByteArray(Glow) + "}"));
         QImage thumb(14, 10, QImage::Format_RGB32);
         thumb.fill(Qt::gray);
-        for (const char* name : {"warm-light-02", "cold-bad", "stray-one"})
+        for (const char* name : {"warm-light-02", "cold-bad", "cold-ranges", "stray-one"})
             QVERIFY(thumb.save(folder + "/test/" + name + "-t.png"));
         // A JPEG thumbnail wins over the PNG one.
         QVERIFY(thumb.save(folder + "/test/warm-glow-t.jpg"));
@@ -86,6 +94,7 @@ private slots:
     void sameLightKeepsItsSeed();
     void presetControls();
     void badControlsSkipped();
+    void presetRangesAsThePageReadsThem();
     void tintShowsColour();
     void resetRestoresDefaults();
     void pageApplies();
@@ -155,7 +164,7 @@ void TestLightleakPage::presetsListed()
     QHash<QString, QList<CoImageListItem>> hash;
     EditorPropertyLightleak::scanPresetFolder(toResourceUrl(":/res/filter/lightleak/test"), &hash);
     QCOMPARE(hash.value("warm").size(), 2);
-    QCOMPARE(hash.value("cold").size(), 1);
+    QCOMPARE(hash.value("cold").size(), 2);
     const CoImageListItem glow = hash.value("warm").at(0);
     QCOMPARE(glow.name, QStringLiteral("warm-glow"));
     QCOMPARE(glow.filePath, thumbnail("warm-glow", "jpg"));
@@ -283,6 +292,32 @@ void TestLightleakPage::badControlsSkipped()
     QVERIFY(page->controlList().isEmpty());
     QVERIFY(page->controlWidgets().empty());
     QVERIFY(!page->separator()->isHidden());
+    page->deactivate();
+}
+
+// A preset's sliders on this page: the last range number is the maximum, a part that is not a
+// number counts as 0, "reverse" is not read and constants are not sent.
+void TestLightleakPage::presetRangesAsThePageReadsThem()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLightleak>(editor, "Lightleak");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), thumbnail("cold-ranges"));
+    auto* stops = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "stops"));
+    auto* partly = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "partly"));
+    auto* mirrored = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "mirrored"));
+    QVERIFY(stops && partly && mirrored);
+    QCOMPARE(stops->minimum(), 0.0);
+    QCOMPARE(stops->maximum(), 100.0);
+    QCOMPARE(stops->value(), 50.0);
+    QCOMPARE(partly->minimum(), 0.0);
+    QCOMPARE(partly->maximum(), 80.0);
+    QCOMPARE(mirrored->value(), 30.0);
+    const QVariantMap values = page->buildActionProperty(false).value("controlparameters").toMap();
+    QCOMPARE(values.value("stops").toDouble(), 50.0);
+    QCOMPARE(values.value("partly").toDouble(), 40.0);
+    QCOMPARE(values.value("mirrored").toDouble(), 30.0);
+    QVERIFY(!values.contains("fixed"));
     page->deactivate();
 }
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "KernelTestSupport.h"
 
 #include "editor/workers/FilterLensFlareWorker.h"
 #include "editor/film/FilterFilmWorker.h"
@@ -413,8 +414,10 @@ private slots:
                                              << QSize(320, 320);
         QTest::newRow("scaled by the photo") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\"}")
                                              << QSize(1920, 3000) << QSize(1920, 1920);
-        QTest::newRow("canvas bounded by a small photo")
-            << QByteArray("{\"type\": \"sparkle\", \"length\": 1000}") << QSize(100, 100) << QSize(2048, 2048);
+        QTest::newRow("a small photo does not bound the canvas")
+            << QByteArray("{\"type\": \"sparkle\", \"length\": 1000}") << QSize(100, 100) << QSize(16384, 16384);
+        QTest::newRow("size 3 on 800 x 600 at its full size")
+            << QByteArray("{\"type\": \"sparkle\", \"size\": 3}") << QSize(800, 600) << QSize(3456, 3456);
         QTest::newRow("never past 16384") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\", \"size\": 3}")
                                           << QSize(30000, 30000) << QSize(16384, 16384);
     }
@@ -814,6 +817,36 @@ private slots:
             QVERIFY2(part == whole, c.name);
         }
         worker.setController(nullptr);
+    }
+
+    // A polygon's softness blurs its picture by the radius it gives, which the kernel rounds:
+    // on a 320-pixel picture softness 6 is a radius of 1.5, blurred as 2; 10 is 2.5, blurred as 3.
+    void polygonSoftnessRadiusIsRounded_data()
+    {
+        QTest::addColumn<double>("softness");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("1.5 blurs as 2") << 6.0 << 2;
+        QTest::newRow("2.5 blurs as 3") << 10.0 << 3;
+    }
+    void polygonSoftnessRadiusIsRounded()
+    {
+        QFETCH(double, softness);
+        QFETCH(int, radius);
+        FilterLensFlareWorker worker;
+        const QSize photo(640, 640);
+        const QVariantMap element{{"type", "singlepoly"}, {"softness", softness}, {"blurscale", 0}};
+        const QImage painted = renderLightElement(element, photo);
+        QCOMPARE(painted.width(), 320);
+        bool fresh = false;
+        // The worker's cache asked for the element as a render asks: painted, then finished.
+        auto& cache = const_cast<LightRenderCache&>(worker.cache());
+        const QImage finished = cache.elementPicture("$e", element, photo, QString(), &fresh);
+        QVERIFY(fresh);
+        const QImage expected = runKernel(1, "LensBlur", painted, {{"radius", radius}});
+        QVERIFY(!expected.isNull());
+        QVERIFY(expected != painted);
+        QCOMPARE(finished.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void workerRendersThroughItsCaches()

@@ -15,7 +15,7 @@
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "image/Holder.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // and one screenshot of the frame on a real X server.
 #include "common/graphics/GraphicsView.h"
 #include "editor/filter/FilterProcessor.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "editor/pagebase/EditorPointSelectFrame.h"
 #include "editor/pagebase/EditorPointSelectItem.h"
 

@@ -1,3 +1,4 @@
+#include "editor/objects/EditorObjectControlItem.h"
 #include "PropertyPageSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -86,6 +87,8 @@ private slots:
     void recordedMaskComesBack();
     void maskedApplyLimitsTheResult();
     void deactivationHidesTheMagnifier();
+    void objectLayerVisibilityIsOnlyNoted_data();
+    void objectLayerVisibilityIsOnlyNoted();
 };
 
 void TestPropertyWidget::activatesWithFrameAndButtons()
@@ -568,6 +571,28 @@ void TestPropertyWidget::deactivationHidesTheMagnifier()
     page.colorMagnifier()->show();
     page.deactivate();
     QVERIFY(page.colorMagnifier()->isHidden());
+}
+
+void TestPropertyWidget::objectLayerVisibilityIsOnlyNoted_data()
+{
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("layer shown") << true;
+    QTest::newRow("layer hidden") << false;
+}
+
+// Opening a page leaves the object layer as the user had it, and closing it gives the same back.
+void TestPropertyWidget::objectLayerVisibilityIsOnlyNoted()
+{
+    QFETCH(bool, visible);
+    PageEditor editor(filledPhoto(QSize(16, 16), qRgb(40, 40, 40)));
+    EditorObjectControlItem* layer = editor.area->objectItem();
+    QVERIFY(layer);
+    layer->setVisible(visible);
+    BrightnessPage page(editor.area);
+    page.activate();
+    QCOMPARE(layer->isVisible(), visible);
+    page.deactivate();
+    QCOMPARE(layer->isVisible(), visible);
 }
 
 QTEST_MAIN(TestPropertyWidget)

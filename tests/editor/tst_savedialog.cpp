@@ -297,6 +297,46 @@ private slots:
         QVERIFY(!back.backup);
     }
 
+    // Options changed and the dialog left without an image save (cancelled, closed, or a project
+    // saved instead) are still the options the next save dialog shows.
+    void optionPanelIsStoredOnClose_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "reject";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("project saved") << "project";
+    }
+    void optionPanelIsStoredOnClose()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        picture(0xff102030).save(dir.filePath("d.png"), "png");
+        Fixture f;
+        f.open(dir.path(), "d.png", picture(0xff405060), true);
+        f.dialog->show();
+        SaveOptionWidget* panel = f.dialog->optionWidget();
+        QVERIFY(!panel->keepFileTimeCheckBox()->isChecked());
+        panel->keepFileTimeCheckBox()->click();
+        if (how == QLatin1String("reject")) {
+            f.dialog->reject();
+        } else if (how == QLatin1String("close")) {
+            QVERIFY(f.dialog->close());
+        } else {
+            QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+            TestSupport::answerNextFileDialog(dir.filePath("d.dmxprj"));
+            f.dialog->clickSaveProject();
+            QVERIFY(saved.wait(5000));
+            QTRY_VERIFY(!f.dialog->isVisible());
+        }
+        SaveOptionConfig back;
+        back.setPrefix("Editor/Save");
+        back.load();
+        QVERIFY(back.keepFileTime);
+        EditorSaveDialog again(f.document);
+        again.setSource(dir.path(), "d.png", f.document->document(), false);
+        QVERIFY(again.optionWidget()->keepFileTimeCheckBox()->isChecked());
+    }
+
     void saveAsWithDialog()
     {
         QTemporaryDir dir;

@@ -1,7 +1,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
-#include "editor/scene/GraphicsImageItem.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsImageItem.h"
+#include "common/graphics/GraphicsObject.h"
 #include "common/graphics/ScaledImageCache.h"
 
 #include <QGraphicsScene>

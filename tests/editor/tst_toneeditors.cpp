@@ -618,6 +618,13 @@ private slots:
         const int y = 13 * shot.height() / slider->height();
         QCOMPARE(shot.pixelColor(x, y), fill);
         QCOMPARE(frame->level().channel(0)->inputLow(), float(inputLow));
+        // The typed step can be undone and the channel reset, as after a drag.
+        QVERIFY(page->undoButton()->isEnabled());
+        QVERIFY(page->resetButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+        page->undoButton()->click();
+        QCOMPARE(frame->level().channel(0)->inputLow(), 0.0f);
+        QCOMPARE(frame->level().channel(0)->inputHigh(), 255.0f);
     }
 
     void levelMidtoneSetsTheGamma_data()

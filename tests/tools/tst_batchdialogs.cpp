@@ -6,7 +6,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoTabWidget.h"
 #include "common/graphics/GraphicsView.h"
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
 #include "common/widgets/CoIconButton.h"

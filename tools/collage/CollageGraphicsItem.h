@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 #include "tools/collage/CollageLook.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/core/ActionProperty.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 #include "tools/tabs/CutoutMaskPair.h"
 
 #include <QCursor>

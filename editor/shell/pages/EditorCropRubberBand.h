@@ -2,7 +2,7 @@
 
 #include "common/graphics/HandlePixmap.h"
 #include "common/pickers/CoBrush.h"
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "editor/scene/ImageItemSize.h"
+#include "common/graphics/ImageItemSize.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "editor/scene/GraphicsObject.h"
+#include "common/graphics/GraphicsObject.h"
 
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/graphics/GraphicsScene.h"

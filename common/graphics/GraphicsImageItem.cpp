@@ -1,4 +1,4 @@
-#include "editor/scene/GraphicsImageItem.h"
+#include "common/graphics/GraphicsImageItem.h"
 
 #include <QPainter>
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "browser/viewer/ShareHelper.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/BackgroundPatternButton.h"
 #include "common/widgets/CoIconButton.h"
@@ -108,6 +109,7 @@ private slots:
     void readOut_data();
     void readOut();
     void readOutDropsThePositionWhenNarrow();
+    void readOutForgetsThePositionWhenThePhotoCloses();
     void readOutFollowsABorderAdded();
     void narrowBar_data();
     void narrowBar();
@@ -204,6 +206,19 @@ void TestBottomBar::readOut()
     p.bar->updateInfo("pos", pos);
     p.bar->updateInfo("other", QStringLiteral("ignored"));
     QCOMPARE(p.bar->infoLabel()->text(), shown);
+}
+
+void TestBottomBar::readOutForgetsThePositionWhenThePhotoCloses()
+{
+    // The cursor over the photo, then the photo closed with the cursor still: no photo, no pixel.
+    Page p;
+    QWidget* viewport = p.area->view()->viewport();
+    const QPoint centre = viewport->rect().center();
+    QTest::mouseMove(viewport, centre - QPoint(5, 5));
+    QTest::mouseMove(viewport, centre);
+    QTRY_VERIFY2(p.bar->infoLabel()->text().contains(QLatin1Char('(')), qPrintable(p.bar->infoLabel()->text()));
+    p.page.document()->closeImage();
+    QCOMPARE(p.bar->infoLabel()->text(), QString());
 }
 
 void TestBottomBar::readOutDropsThePositionWhenNarrow()

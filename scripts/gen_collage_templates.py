@@ -109,6 +109,15 @@ def two_rows(n):
     return splits
 
 
+def regions_of(text):
+    """The regions of a template text as sets of corner points, to a hundredth of the side (a
+    split of thirds and a grid of thirds land a unit apart)."""
+    lines = text.splitlines()
+    nodes = [tuple(round(int(v) * 100 / SIDE) for v in l[5:].split(":")[0].split(","))
+             for l in lines if l.startswith("node=")]
+    return [frozenset(nodes[int(i)] for i in l[7:].split(",")) for l in lines if l.startswith("region=")]
+
+
 def templates():
     result = {}
     for n in range(2, 11):
@@ -128,7 +137,14 @@ def templates():
         if n >= 4:
             rects, segments = splits_layout([(0, 0, SIDE, SIDE)], two_rows(n))
             texts.append(template_text(SIDE, SIDE, rects, segments))
-        for m, text in enumerate(texts, 1):
+        # Two builders can arrive at one layout (two rows of two is the 2 x 2 grid): list it once.
+        unique, seen = [], set()
+        for text in texts:
+            regions = frozenset(regions_of(text))
+            if regions not in seen:
+                seen.add(regions)
+                unique.append(text)
+        for m, text in enumerate(unique, 1):
             result["collage/%d/%d-%d.cgt" % (n, n, m)] = text.encode("utf-8")
     return result
 

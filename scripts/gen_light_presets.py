@@ -16,21 +16,8 @@ from iconshapes import run_files  # noqa: E402
 from pngwrite import in_polygon, png_bytes  # noqa: E402
 
 
-def leak(w, h, colour):
-    """A soft wash of light from the top left corner."""
-    cr, cg, cb = colour
-
-    def level(x, y):
-        d = math.hypot(x / w, y / h)
-        v = max(0.0, 1.0 - d) ** 1.6
-        return v * cr, v * cg, v * cb
-    return picture(w, h, level)
-
-
 PICTURES = {
     "lightleak": {
-        "leak-warm.png": lambda: leak(128, 96, (1.0, 0.6, 0.3)),
-        "leak-rose.png": lambda: leak(128, 96, (1.0, 0.4, 0.6)),
         "glow.png": lambda: glow(96),
     },
     "bokeh": {
@@ -65,7 +52,7 @@ LEAK_PAINTED = ({
         "spot": element("glow", color="255,200,140", size=0.6),
     },
     "objects": [obj("$wash", opacity=0.6), obj("$spot", opacity=0.7)]},
-    [(8, 8, 36, (1, 0.7, 0.4))])
+    [(8, 8, 36, (1, 0.5, 0.12))])
 
 
 
@@ -177,18 +164,23 @@ def with_palettes(scene):
 
 PRESETS = {
     "lightleak": {
+        # An orange wash spread from the corner, as its tile shows: a glow as wide as the photo,
+        # tinted, centred on the corner, with a brighter core there.
         "free/leak-warm": ({
             "anchor-pos": "0,0",
-            "objects": [obj("leak-warm.png", scale=3), obj("glow.png", scale=2, opacity=0.5)]},
+            "objects": [obj("glow.png", scale=24, tint="255,150,70", opacity=0.9),
+                        obj("glow.png", scale=10, tint="255,160,80", opacity=0.5)]},
             [(8, 8, 40, (1, 0.6, 0.3))]),
         "free/leak-rose": ({
             "anchor-pos": "4,0",
-            "objects": [obj("leak-rose.png", scale=3, angle=90)]}, [(56, 8, 40, (1, 0.4, 0.6))]),
+            "objects": [obj("glow.png", scale=24, tint="255,100,160", opacity=0.9)]}, [(56, 8, 40, (1, 0.4, 0.6))]),
         "free/leak-painted": LEAK_PAINTED,
         "test/leak-painted": LEAK_PAINTED,
         **TEST_LEAKS,
         "zud/leak-double": ({
-            "objects": [obj("leak-warm.png", scale=2.5), obj("leak-rose.png", pos="-1", scale=2.5, angle=180)]},
+            "anchor-pos": "0,0",
+            "objects": [obj("glow.png", scale=18, tint="255,150,70", opacity=0.9),
+                        obj("glow.png", pos="-1", scale=18, tint="255,100,160", opacity=0.9)]},
             [(8, 8, 30, (1, 0.6, 0.3)), (56, 56, 30, (1, 0.4, 0.6))]),
     },
     "bokeh": {

@@ -130,18 +130,29 @@ def spot():
     return "frames/spot"
 
 
+def shade(col, k):
+    """The card colour darkened (k < 1) or lightened towards white (k > 1), opaque: a glyph
+    with alpha would show the page's ground through it, white under the white caption in a
+    light theme."""
+    if k <= 1:
+        return tuple(int(v * k + 0.5) for v in col[:3]) + (255,)
+    t = k - 1
+    return tuple(int(v + (255 - v) * t + 0.5) for v in col[:3]) + (255,)
+
+
 def icon(name, col, glyph):
     c = Canvas(120, 120, col)
+    plate, knob = shade(col, 0.6), shade(col, 1.35)
     if glyph == "grid":
         for i in range(9):
-            c.rect(18 + (i % 3) * 30, 18 + (i // 3) * 30, 24, 24, (255, 255, 255, 40))
+            c.rect(18 + (i % 3) * 30, 18 + (i // 3) * 30, 24, 24, plate)
     elif glyph == "view":
-        c.rect(16, 28, 88, 64, (255, 255, 255, 40))
-        c.circle(80, 46, 8, (255, 255, 255, 70))
+        c.rect(16, 28, 88, 64, plate)
+        c.circle(80, 46, 8, knob)
     else:
         for k in range(3):
-            c.rect(20, 34 + k * 26, 80, 5, (255, 255, 255, 40))
-            c.circle(36 + k * 24, 36 + k * 26, 8, (255, 255, 255, 70))
+            c.rect(20, 34 + k * 26, 80, 5, plate)
+            c.circle(36 + k * 24, 36 + k * 26, 8, knob)
     c.save(os.path.join(ROOT, "icons", name + ".png"))
     return "icons/" + name
 

@@ -169,7 +169,7 @@ QString FileCopier::uniqueFilePath(const QString& filePath)
     const QString folder = info.path();
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix();
-    for (int n = 2; n < 100000; ++n) {
+    for (int n = 1; n < 100000; ++n) {
         QString name = QStringLiteral("%1 (%2)").arg(base).arg(n);
         if (!suffix.isEmpty())
             name += QLatin1Char('.') + suffix;

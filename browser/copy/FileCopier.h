@@ -29,7 +29,7 @@ public:
 
     // Replaces the conflict question (the default asks in a message box).
     void setConflictHandler(ConflictHandler handler) { m_conflictHandler = std::move(handler); }
-    // The name a kept-both copy gets: "name (2).ext", "name (3).ext", ... the first one free.
+    // The name a kept-both copy gets: "name (1).ext", "name (2).ext", ... the first one free.
     static QString uniqueFilePath(const QString& filePath);
 
 signals:

@@ -21,9 +21,19 @@ void DropHintLabel::setHintText(const QString& text)
 bool DropHintLabel::event(QEvent* event)
 {
     const bool result = QLabel::event(event);
-    // The style sheet may just have set the anchor colour.
-    if (event->type() == QEvent::StyleChange)
+    // The style sheet may just have set the anchor colour or a font: the size follows the text.
+    switch (event->type()) {
+    case QEvent::StyleChange:
         rebuild();
+        break;
+    case QEvent::FontChange:
+    case QEvent::Polish:
+    case QEvent::Show:
+        resizeToText();
+        break;
+    default:
+        break;
+    }
     return result;
 }
 
@@ -35,5 +45,14 @@ void DropHintLabel::rebuild()
         setText(QStringLiteral("<style>a { color: #%1; }</style>")
                     .arg(m_anchorColor.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0'))
                 + m_hint);
+    resizeToText();
+}
+
+void DropHintLabel::resizeToText()
+{
+    const QSize before = size();
     adjustSize();
+    // Kept centred in its view when the text grew or shrank.
+    if (size() != before && parentWidget())
+        move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
 }

@@ -20,6 +20,7 @@ protected:
 
 private:
     void rebuild();
+    void resizeToText();
 
     QColor m_anchorColor = QColor(0, 204, 255);
     QString m_hint;

@@ -220,7 +220,8 @@ void GraphicsView::setDropHintText(const QString& richText)
 void GraphicsView::centreDropHint()
 {
     if (m_dropHint)
-        m_dropHint->move((width() - m_dropHint->width()) / 2, (height() - m_dropHint->height()) / 2);
+        m_dropHint->move((viewport()->width() - m_dropHint->width()) / 2,
+                         (viewport()->height() - m_dropHint->height()) / 2);
 }
 
 void GraphicsView::showDropHint()

@@ -2,6 +2,7 @@
 
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -127,6 +128,10 @@ QList<LightLeakItem*> EditorFilmLightLeakWidget::listLightLeakFolder(const QStri
         item->name = base;
         const int o = base.indexOf(QLatin1Char('-'));
         item->title = o < 0 ? base : base.left(o) + base.mid(o + 1);
+        // The file's words are a key; the language table gives the caption a user reads.
+        const QString caption = CoLanguage::lookup(QStringLiteral("lightleakpicture/") + item->title);
+        if (!caption.isEmpty())
+            item->title = caption;
         item->path = file.filePath();
         items.append(item);
     }

@@ -1,6 +1,7 @@
 #include "editor/render/LightPresetList.h"
 
 #include "common/pickers/ResourceCategory.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 
 #include <QDir>
@@ -45,6 +46,10 @@ void scanLightPresetFolder(const QString& folder, QHash<QString, QList<CoImageLi
         CoImageListItem item;
         item.name = name;
         item.title = last < 0 ? name : name.mid(last + 1);
+        // The file's word is a key; the language table gives the caption a user reads.
+        const QString caption = CoLanguage::lookup(QStringLiteral("lightpreset/") + item.title);
+        if (!caption.isEmpty())
+            item.title = caption;
         item.filePath = lightThumbnailOfPreset(file.filePath());
         item.data = QVariantMap{{QStringLiteral("lenpath"), file.filePath()}};
         (*hash)[prefix].append(item);

@@ -1,3 +1,6 @@
+#include "TestSupport.h"
+#include "ThemeSheets.h"
+
 #include "app/intro/TutorialContentFrame.h"
 #include "app/intro/TutorialContentItem.h"
 #include "app/intro/TutorialFrame.h"
@@ -6,6 +9,9 @@
 #include "app/intro/TutorialResource.h"
 
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoImageLoader.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoScrollArea.h"
 
 #include <QApplication>
@@ -574,6 +580,51 @@ private slots:
                 }
             }
         }
+    }
+
+    // The shipped grid cards draw their white caption on a plate of their own: readable on the
+    // light ground of the Basic theme as on the dark one.
+    void shippedCardCaptionsReadInEveryTheme_data() { TestSupport::addThemeRows(); }
+    void shippedCardCaptionsReadInEveryTheme()
+    {
+        QFETCH(QString, theme);
+        const QString folder = qEnvironmentVariable("DMX_SOURCE_DIR") + "/resources/res/raw/intro";
+        if (!QFile::exists(folder + "/tutorial.json"))
+            QSKIP("source tree not available");
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+        QVERIFY(selectTheme(theme));
+        QWidget host;
+        QVERIFY(TestSupport::applyThemeSheets(&host));
+        QString content = QStringLiteral("[[color/content]]");
+        expandStyleTemplate(content);
+        selectTheme(QStringLiteral("basic"));
+        TutorialResource::instance()->setFolder(folder);
+        int cards = 0;
+        for (const char* name : {"browse", "view", "edit"}) {
+            TutorialListWidget grid(QString::fromLatin1(name));
+            grid.resize(260, 200);
+            QImage shot(grid.size(), QImage::Format_ARGB32_Premultiplied);
+            // The first paint asks for the pictures; the next one draws them.
+            grid.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            auto* loader = grid.findChild<CoImageLoader*>();
+            QVERIFY(loader);
+            QTRY_COMPARE(loader->cacheLength(), grid.count());
+            shot.fill(QColor(content));
+            grid.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            for (const QVariantMap& entry : grid.entries()) {
+                ++cards;
+                // The ground the caption's letters stand on: the middle of the card.
+                const QRect image = entry.value("imageRect").toRect();
+                const QRect middle(image.center() - QPoint(16, 8), QSize(32, 16));
+                QRgb ground = 0;
+                TestSupport::textContrast(shot.copy(middle), &ground);
+                const double ratio = TestSupport::contrast(ground, qRgb(255, 255, 255));
+                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: white on %2, %3")
+                                                      .arg(entry.value("name").toString(), QColor(ground).name())
+                                                      .arg(ratio)));
+            }
+        }
+        QCOMPARE(cards, 6);
     }
 };
 

@@ -119,11 +119,11 @@ private slots:
         QTest::addColumn<bool>("srcKept");
         QTest::newRow("copy skip") << int(FileCopier::Skip) << false << false << "" << false << true;
         QTest::newRow("copy replace") << int(FileCopier::Replace) << false << true << "a.png" << true << true;
-        QTest::newRow("copy keep both") << int(FileCopier::KeepBoth) << false << true << "a (2).png" << false << true;
+        QTest::newRow("copy keep both") << int(FileCopier::KeepBoth) << false << true << "a (1).png" << false << true;
         QTest::newRow("copy cancel") << int(FileCopier::Cancel) << false << false << "" << false << true;
         QTest::newRow("move skip") << int(FileCopier::Skip) << true << false << "" << false << true;
         QTest::newRow("move replace") << int(FileCopier::Replace) << true << true << "a.png" << true << false;
-        QTest::newRow("move keep both") << int(FileCopier::KeepBoth) << true << true << "a (2).png" << false << false;
+        QTest::newRow("move keep both") << int(FileCopier::KeepBoth) << true << true << "a (1).png" << false << false;
     }
 
     void conflict()
@@ -154,8 +154,8 @@ private slots:
         QCOMPARE(processed.at(0).at(0).toBool(), success);
         QCOMPARE(processed.at(0).at(2).toString(), dstName.isEmpty() ? QString() : m_dst + "/" + dstName);
         QCOMPARE(contents(m_dst + "/a.png"), dstHasNew ? fresh : old);
-        if (dstName == "a (2).png")
-            QCOMPARE(contents(m_dst + "/a (2).png"), fresh);
+        if (dstName == "a (1).png")
+            QCOMPARE(contents(m_dst + "/a (1).png"), fresh);
         QCOMPARE(QFile::exists(m_src + "/a.png"), srcKept);
         // Cancel stops the rest of the job; every other answer goes on with b.png.
         const bool cancelled = choice == FileCopier::Cancel;
@@ -176,7 +176,7 @@ private slots:
         });
         copier.copy({m_src + "/a.png", m_src + "/b.png", m_src + "/c.png"}, m_dst);
         QCOMPARE(asked, 1);
-        QVERIFY(QFile::exists(m_dst + "/c (2).png"));
+        QVERIFY(QFile::exists(m_dst + "/c (1).png"));
     }
 
     void copyOntoItselfKeepsBoth()
@@ -184,7 +184,7 @@ private slots:
         FileCopier copier(nullptr);
         QSignalSpy processed(&copier, &FileCopier::processed);
         copier.copy({m_src + "/a.png"}, m_src);
-        QCOMPARE(processed.at(0).at(2).toString(), m_src + "/a (2).png");
+        QCOMPARE(processed.at(0).at(2).toString(), m_src + "/a (1).png");
         copier.move({m_src + "/b.png"}, m_src);
         QCOMPARE(processed.at(1).at(0).toBool(), false);
         QVERIFY(QFile::exists(m_src + "/b.png"));

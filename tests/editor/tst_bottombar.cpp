@@ -4,6 +4,7 @@
 #include "ThemeSheets.h"
 
 #include "browser/viewer/ShareHelper.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Resources.h"
@@ -112,6 +113,7 @@ private slots:
     void readOut_data();
     void readOut();
     void readOutDropsThePositionWhenNarrow();
+    void readOutForgetsThePositionWhenThePhotoCloses();
     void readOutFollowsABorderAdded();
     void narrowBar_data();
     void narrowBar();
@@ -254,6 +256,19 @@ void TestBottomBar::readOut()
     p.bar->updateInfo("pos", pos);
     p.bar->updateInfo("other", QStringLiteral("ignored"));
     QCOMPARE(p.bar->infoLabel()->text(), shown);
+}
+
+void TestBottomBar::readOutForgetsThePositionWhenThePhotoCloses()
+{
+    // The cursor over the photo, then the photo closed with the cursor still: no photo, no pixel.
+    Page p;
+    QWidget* viewport = p.area->view()->viewport();
+    const QPoint centre = viewport->rect().center();
+    QTest::mouseMove(viewport, centre - QPoint(5, 5));
+    QTest::mouseMove(viewport, centre);
+    QTRY_VERIFY2(p.bar->infoLabel()->text().contains(QLatin1Char('(')), qPrintable(p.bar->infoLabel()->text()));
+    p.page.document()->closeImage();
+    QCOMPARE(p.bar->infoLabel()->text(), QString());
 }
 
 void TestBottomBar::readOutDropsThePositionWhenNarrow()

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -145,6 +146,7 @@ private slots:
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), titles.size());
         QVERIFY(settled(&page));
     }
+
 
     void foldersMergeBeforeSorting()
     {
@@ -579,6 +581,25 @@ private slots:
         QCOMPARE(controls.tabWidget()->currentId(), int(EditorFilmControls::Lensflare));
         QVERIFY(controls.selectWidgetFor(ActionProperty("Film", {{"mode", "LightLeak"}})));
         QCOMPARE(controls.currentWidget(), page);
+    }
+
+    // What the user reads under the shipped pictures: words of the language table, not the
+    // file names' joined words. Last, as it loads the language the rows above run without.
+    void shippedCaptionsComeFromTheLanguageTable()
+    {
+        setExternalResourcePath(QString());
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+        EditorFilmLightLeakWidget page;
+        page.setImages(photo(16, 12), photo(4, 3));
+        page.enter(ActionProperty(), false);
+        QStringList titles;
+        for (const LightLeakItem* entry : page.entries())
+            titles << entry->title;
+        QCOMPARE(titles, QStringList({"None", "Amber", "Blue Corner", "Golden Streak", "Rose Flare", "Side Glow",
+                                      "Top Glow"}));
+        QVERIFY(settled(&page));
     }
 };
 

@@ -94,6 +94,7 @@ private slots:
     void canceledRunRestoresControls();
     void canceledRunWithoutChangeClosesPage();
     void testingModeBuildsOperatorControls();
+    void operatorCaptionsFitTheirBars();
     void rangeText_data();
     void rangeText();
     void screenshot();
@@ -261,6 +262,38 @@ void TestHdrPage::canceledRunWithoutChangeClosesPage()
     page->processFinished(QImage(), page->buildActionProperty(true), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isActive(), 5000);
     QCOMPARE(page->amountBox()->value(), 50.0);
+}
+
+// Every slider an operator brings reads its caption whole inside its bar ("Chromatic Adapta..."
+// was cut on the page's width).
+void TestHdrPage::operatorCaptionsFitTheirBars()
+{
+    TestingMode mode(true);
+    PageEditor editor(generatedPicture(120, 90, 8));
+    editor.host.show();
+    EditorPropertyHDR* page = openPage(editor);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page), 20000);
+    QComboBox* combo = page->operatorBox();
+    QVERIFY(combo);
+    int sliders = 0;
+    QStringList clipped;
+    for (int i = 1; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        QApplication::processEvents();
+        for (const QVariant& item : page->operatorParameters()) {
+            auto* box = qobject_cast<CoSliderBox*>(item.toMap().value("widget").value<QObject*>());
+            if (!box)
+                continue;
+            ++sliders;
+            box->slider()->grab();
+            if (!box->slider()->clippedText().isEmpty())
+                clipped << combo->itemText(i) + ": " + box->slider()->clippedText();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(settled(page), 30000);
+    }
+    QVERIFY(sliders > 10);
+    QCOMPARE(clipped, QStringList());
 }
 
 void TestHdrPage::testingModeBuildsOperatorControls()

@@ -10,6 +10,7 @@
 #include "editor/render/LightObjectState.h"
 #include "editor/render/LightPreset.h"
 #include "editor/render/LightPresetList.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "editor/render/LightRenderCache.h"
 #include "editor/render/LightSceneRenderer.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -954,6 +956,64 @@ private slots:
         }
         QVERIFY(presets >= 6);
         QCOMPARE(loadLightPresetList(folder, true).size(), list.size());
+    }
+
+    // The light-leak presets the film page lists: each draws the tint its tile shows, and each
+    // reads as a word of the language table, not as its file name's lower-case key.
+    void shippedLightLeaksMatchTheirTiles()
+    {
+        const QString folder = TestSupport::buildDir() + "/resources/generated-lightpresets/lightleak";
+        if (!QFileInfo(folder + "/category.ini").isFile())
+            QSKIP("the light presets are not generated in this build");
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+        const QList<CoImageListCategory> list = loadLightPresetList(folder, false);
+        QStringList titles;
+        const QImage photo = solidImage(480, 320, qRgb(20, 20, 20));
+        for (const CoImageListCategory& category : list) {
+            for (const CoImageListItem& item : category.items) {
+                titles << item.title;
+                // Lit from its anchor, as the film page first places it: the quarter of the
+                // photo nearest the light takes the tile's tint, and enough of it to be seen.
+                const QString path = item.data.toMap().value("lenpath").toString();
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QStringList anchor =
+                    QJsonDocument::fromJson(file.readAll()).object().value("anchor-pos").toString("2,2").split(',');
+                QCOMPARE(anchor.size(), 2);
+                const QPointF header(anchor.at(0).toDouble() / 4, anchor.at(1).toDouble() / 4);
+                const QImage out = render(path, photo, request(header, {0.5, 0.5})).convertToFormat(QImage::Format_ARGB32);
+                const QRect quarter(header.x() < 0.5 ? 0 : 240, header.y() < 0.5 ? 0 : 160, 240, 160);
+                double added[3] = {0, 0, 0};
+                for (int y = quarter.top(); y <= quarter.bottom(); ++y)
+                    for (int x = quarter.left(); x <= quarter.right(); ++x) {
+                        const QRgb c = out.pixel(x, y);
+                        added[0] += qRed(c) - 20;
+                        added[1] += qGreen(c) - 20;
+                        added[2] += qBlue(c) - 20;
+                    }
+                const QImage tile = QImage(item.filePath).convertToFormat(QImage::Format_ARGB32);
+                double tint[3] = {0, 0, 0};
+                for (int y = 0; y < tile.height(); ++y)
+                    for (int x = 0; x < tile.width(); ++x) {
+                        const QRgb c = tile.pixel(x, y);
+                        tint[0] += qMax(0, qRed(c) - 20);
+                        tint[1] += qMax(0, qGreen(c) - 23);
+                        tint[2] += qMax(0, qBlue(c) - 36);
+                    }
+                const double meanRed = added[0] / (240.0 * 160.0);
+                QVERIFY2(meanRed >= 30, qPrintable(QStringLiteral("%1: red %2 added near the light").arg(item.name).arg(meanRed)));
+                for (int c = 1; c < 3; ++c) {
+                    const double drawn = added[c] / added[0];
+                    const double shown = tint[c] / tint[0];
+                    QVERIFY2(qAbs(drawn - shown) < 0.2,
+                             qPrintable(QStringLiteral("%1: channel %2 at %3 of red, the tile %4")
+                                            .arg(item.name).arg(c).arg(drawn).arg(shown)));
+                }
+            }
+        }
+        titles.sort();
+        QCOMPARE(titles, QStringList({"Double", "Painted", "Rose", "Warm"}));
     }
 };
 

@@ -1,6 +1,9 @@
 #include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
+#include "TestSupport.h"
 
+#include "common/shell/CoLanguage.h"
+#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorPropertyTinyPlanet.h"
 #include "editor/basic/FilterTinyPlanetWorker.h"
@@ -76,6 +79,7 @@ private slots:
     void moreSection();
     void previewsOnAReducedCopy();
     void applyRecordsAndReplays();
+    void zoomSliderReadsItsOwnCaption();
 };
 
 void TestTinyPlanet::seamBlend_data()
@@ -286,6 +290,22 @@ void TestTinyPlanet::applyRecordsAndReplays()
     QCOMPARE(editor.area->currentImage(), preview);
     QCOMPARE(replayThroughMacroTable(recorded, photo), preview);
     QVERIFY(!MACRO::MacroFilterContainer::instance()->workers()->worker("TinyPlanet")->isPlaceholder());
+}
+
+// Last: it loads the English texts, which the rows above compare as keys. The slider is
+// captioned "Zoom", whole inside its bar, not with the zoom button's "Fit to window" text.
+void TestTinyPlanet::zoomSliderReadsItsOwnCaption()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    PageEditor editor(generatedPicture(120, 60, 2));
+    auto page = openShownPage<EditorPropertyTinyPlanet>(editor, "TinyPlanet");
+    QVERIFY(page);
+    CoSlider* bar = page->zoomBox()->slider();
+    QCOMPARE(bar->label(), QStringLiteral("Zoom"));
+    bar->grab();
+    QCOMPARE(bar->clippedText(), QString());
+    QVERIFY(pageSettled(page.get()));
 }
 
 QTEST_MAIN(TestTinyPlanet)

@@ -886,6 +886,36 @@ private slots:
         QVERIFY(m_page->bottomFrame()->openButton()->isEnabled());
     }
 
+    // "Remove All" of the strip's menu, with the photos shown: the page shows its drop hint whole,
+    // centred in the view, and no photo any more.
+    void removeAllShowsTheWholeDropHint()
+    {
+        freshPage();
+        const QString second = writePhoto(m_dir.filePath(QStringLiteral("second.png")), QSize(60, 40), Qt::green, Qt::blue);
+        m_page->loadFiles({second});
+        QVERIFY(waitIdle(m_page.get()));
+        m_page->resize(900, 600);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QVERIFY(waitIdle(m_page.get()));
+        QVERIFY(!m_page->imageItem()->image().isNull());
+        // Emptied while another photo loads, as a click on it and then on the menu does.
+        const QModelIndex other = m_page->model()->index(0, 0);
+        m_page->strip()->setCurrentIndex(other == m_page->strip()->currentIndex() ? m_page->model()->index(1, 0) : other);
+        QVERIFY(m_page->pipeline()->stage() != BatchWidgetPrivate::Idle);
+        m_page->strip()->removeAllFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
+        DropHintLabel* hint = m_page->view()->dropHintLabel();
+        QVERIFY(hint && hint->isVisible());
+        QVERIFY2(hint->width() >= hint->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(hint->width()).arg(hint->sizeHint().width())));
+        const QRect inside = m_page->view()->viewport()->rect();
+        QVERIFY(inside.contains(hint->geometry()));
+        QVERIFY(qAbs(hint->geometry().center().x() - inside.center().x()) <= 1);
+        QTRY_VERIFY(m_page->imageItem()->image().isNull());
+        QVERIFY(!m_page->bottomFrame()->sizeLabel()->isVisible());
+    }
+
     void rejectedFilmPanelLeavesTheSlotEmpty_data()
     {
         QTest::addColumn<bool>("light");

@@ -8,6 +8,7 @@
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 
 #include <QFontMetrics>
@@ -341,6 +342,28 @@ void TestCollageTemplateList::resourceTemplatesAreListed()
             labels << listItem->label;
     QCOMPARE(labels.first(), QStringLiteral("2"));
     QVERIFY(labels.contains(QStringLiteral("10")));
+    // No group offers one layout twice (two rows of two photos are the 2 x 2 grid): regions
+    // compared by their corners to a hundredth of the side.
+    QHash<QString, QStringList> layouts;
+    for (const CollageTemplateListItem* listItem : list.items()) {
+        const CollageTemplate* t = listItem->collageTemplate;
+        QStringList regions;
+        for (const CollageTemplateRegion* region : t->regions()) {
+            QStringList corners;
+            for (const CollageTemplateNode* node : region->nodes)
+                corners << QStringLiteral("%1,%2")
+                               .arg(qRound(node->pos.x() * 100 / t->size().width()))
+                               .arg(qRound(node->pos.y() * 100 / t->size().height()));
+            corners.sort();
+            regions << corners.join(QLatin1Char(' '));
+        }
+        regions.sort();
+        const QString group = templateGroupKey(t->name());
+        const QString layout = regions.join(QLatin1Char('|'));
+        QVERIFY2(!layouts[group].contains(layout), qPrintable(QStringLiteral("%1 twice in group %2").arg(t->name(), group)));
+        layouts[group] << layout;
+    }
+    QCOMPARE(layouts.value(QStringLiteral("4")).size(), 6);
     // Scrolled to a group's top, the list names that group: what the index buttons follow.
     list.resize(192, 100);
     for (const QString& label : qAsConst(labels)) {

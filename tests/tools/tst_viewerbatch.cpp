@@ -226,8 +226,8 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        // "k1 (2).jpg" is taken already: the next free number is used.
-        QFile taken(to + QStringLiteral("/k1 (2).jpg"));
+        // "k1 (1).jpg" is taken already: the next free number is used.
+        QFile taken(to + QStringLiteral("/k1 (1).jpg"));
         QVERIFY(taken.open(QIODevice::WriteOnly));
         taken.write("taken");
         taken.close();
@@ -268,7 +268,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         // "keep both" answers one file; "keep both for all" the rest of the job too.
         QCOMPARE(questions, move ? 1 : 2);
-        const QStringList kept = {to + QStringLiteral("/k1 (3).jpg"), to + QStringLiteral("/k2 (2).jpg")};
+        const QStringList kept = {to + QStringLiteral("/k1 (2).jpg"), to + QStringLiteral("/k2 (1).jpg")};
         QCOMPARE(processed.count(), 2);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(processed.at(i).at(0).toBool());
@@ -281,7 +281,7 @@ private slots:
             QCOMPARE(old.readAll(), QByteArray("old"));
             QCOMPARE(QFileInfo::exists(files.at(i)), !move);
         }
-        QFile stillTaken(to + QStringLiteral("/k1 (2).jpg"));
+        QFile stillTaken(to + QStringLiteral("/k1 (1).jpg"));
         QVERIFY(stillTaken.open(QIODevice::ReadOnly));
         QCOMPARE(stillTaken.readAll(), QByteArray("taken"));
         QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 5); // no temporaries left

@@ -103,6 +103,7 @@ void BatchWidgetPrivate::loadPhoto(const QModelIndex& index, bool force, bool sh
     }
     if (!index.isValid()) {
         m_currentPath.clear();
+        m_source = IMG::Image();
         emit imageLoaded(QString(), IMG::Image());
         m_page->setSourceDamaged(QString());
         m_page->setResultImage(QImage());
@@ -419,6 +420,8 @@ void BatchWidgetPrivate::runPending()
         m_pendingForce = false;
         if (index.isValid())
             loadPhoto(index, force, m_pendingProgress);
+        else if (m_page->strip()->model()->rowCount() == 0)
+            loadPhoto(QModelIndex(), true, false); // the list was emptied while a photo loaded
         // A new photo runs the whole chain with the panel as it is when it arrives.
         if (m_stage == Loading) {
             m_pendingStage = 0;

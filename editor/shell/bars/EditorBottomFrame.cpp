@@ -663,6 +663,9 @@ void EditorBottomFrame::updateInfo(QString type, QVariant value)
     if (type == QLatin1String("size")) {
         const QSize size = value.toSize();
         m_sizeText = size.isEmpty() ? QString() : QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        // No photo: no pixel under the cursor either, whatever the last move reported.
+        if (size.isEmpty())
+            m_positionText.clear();
     } else if (type == QLatin1String("pos")) {
         if (value.isValid() && value.canConvert<QPoint>()) {
             const QPoint p = value.toPoint();

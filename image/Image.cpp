@@ -458,6 +458,8 @@ QSize imageSizeOfData(const QByteArray& bytes)
         return QSize();
     QImageReader reader(&buffer, QByteArray());
     reader.setDecideFormatFromContent(true);
+    if (!isDecodedFormat(readerFormat(reader)))
+        return QSize();
     return readerSize(reader);
 }
 

@@ -268,6 +268,9 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
         return false;
     }
     image = IMG::imageFromBytes(it.value());
+    // A picture that does not decode is not read, whatever its header said.
+    if (image.isNull())
+        return false;
     if (!fits(image.size())) {
         image = QImage();
         m_pastCap = true;

@@ -1,5 +1,6 @@
 #include "editor/render/GeometryEngine.h"
 
+#include "common/graphics/PictureFile.h"
 #include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "editor/render/membuf.h"
@@ -314,9 +315,13 @@ QOpenGLTexture* createTexture(const QImage& image, bool mipmaps)
 QOpenGLTexture* loadTexture(const QString& path, const QColor& fallback)
 {
     QImage image;
-    // Paths come from presets: only a regular file is read, never a pipe or a device.
-    if (!path.isEmpty() && QFileInfo(toResourceUrl(path)).isFile())
-        image = ResourcePicture::image(toResourceUrl(path)).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+    // Paths come from presets: only a regular file is read, never a pipe or a device; one that
+    // is none of the program's own pictures goes through the picture reader.
+    const QString url = path.isEmpty() ? QString() : toResourceUrl(path);
+    if (!url.isEmpty() && QFileInfo(url).isFile()) {
+        image = ResourcePicture::isResource(url) ? ResourcePicture::image(url) : PictureFile::read(url);
+        image = image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+    }
     if (image.isNull()) {
         image = QImage(512, 512, QImage::Format_RGBA8888);
         image.fill(fallback);

@@ -297,10 +297,9 @@ void TestFrameReader::gifScreenSizes()
     }
 }
 
-// The reader goes by the content, so an icon named .tif is read as an icon. One whose entry
-// states more bytes than the file holds is refused as the picture reader refuses it: Qt's icon
-// reader allocates the stated length first, and after a read the check from the reader's
-// position would no longer see the directory.
+// The reader goes by the content, so an icon named .tif is read as an icon: no format of the
+// picture reader's table, so it has no frames, whole or with an entry stating more bytes than
+// the file holds (Qt's icon reader would allocate the stated length first).
 void TestFrameReader::iconEntryPastTheEnd()
 {
     QImage red(16, 16, QImage::Format_ARGB32);
@@ -316,9 +315,8 @@ void TestFrameReader::iconEntryPastTheEnd()
         QVERIFY(writeFile(m_dir.filePath(name + ".ico"), bytes));
         ImageFrameReader reader(m_dir.filePath(name + ".tif"));
         // Frames come only from a file the picture reader accepts.
-        QCOMPARE(reader.frameCount(), fits ? 1 : 0);
-        QCOMPARE(reader.frame(0).isNull(), !fits);
-        QCOMPARE(reader.frame(0).isNull(), !fits);
+        QCOMPARE(reader.frameCount(), 0);
+        QVERIFY(reader.frame(0).isNull());
         // Icons are no format of the picture reader's table: it refuses them whole or not.
         QVERIFY(IMG::Image(m_dir.filePath(name + ".ico")).isNull());
     }

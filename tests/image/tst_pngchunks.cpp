@@ -131,7 +131,7 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("png") << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << wholePng() << QSize(4, 3)
                              << "image/decodefailed";
-        QTest::newRow("icon") << withFirstEntry(0xFF0000FFu, 0xFF0000FFu) << wholeIcon() << QSize(16, 16)
+        QTest::newRow("icon") << withFirstEntry(0xFF0000FFu, 0xFF0000FFu) << wholeIcon() << QSize(0, 0)
                               << "image/unknownformat";
     }
 

@@ -842,6 +842,13 @@ void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
     QTemporaryDir folder;
     EditorMacroPanel* panel = f.play(macroFile(folder.path(), {equalized, dehaze, chroma, flip()}));
     QVERIFY(panel);
+    // Its row in the player's step list carries the same name.
+    QCheckBox* equalizedRow = nullptr;
+    for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+        if (box->property("_slotIndex").type() == QVariant::Int && box->property("_slotIndex").toInt() == 0)
+            equalizedRow = box;
+    QVERIFY(equalizedRow);
+    QCOMPARE(equalizedRow->text(), equalizedName);
     panel->applyButton()->click();
     QMessageBox* box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"))) &&

@@ -1,6 +1,11 @@
 #include "app/MainApplication.h"
 #include "app/MainWindow.h"
 #include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrushColor.h"
+#include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "common/graphics/GraphicsView.h"
@@ -9,6 +14,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBrushMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
@@ -80,6 +86,7 @@ private slots:
     void editGoesBackOnClose();
     void failedWriteKeepsWindowOpen();
     void movedObjectGoesBackOnClose();
+    void unappliedStrokeGoesBackOnClose();
     void refusesDrops();
 
 private:
@@ -235,6 +242,54 @@ void TestExternalEdit::movedObjectGoesBackOnClose()
     QCOMPARE(written.size(), QSize(200, 100));
     QCOMPARE(written.pixel(150, 60), Blue);
     QCOMPARE(written.pixel(30, 30), Grey);
+}
+
+void TestExternalEdit::unappliedStrokeGoesBackOnClose()
+{
+    const QString folder = homePath() + QLatin1Char('/') + QLatin1String(PhotosFolder) + QStringLiteral("stroke");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/photo.png");
+    QVERIFY(picture(Grey, 300, 200).save(path, "PNG"));
+    EditorWidget* page = handOver(path);
+    QVERIFY(page);
+    QPointer<MainWindow> window = app()->extensionWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+
+    // The colour brush (brighten) dragged along row 100 in the brush mode, and the window closed
+    // while Apply still waits for the stroke.
+    EditorArea* area = page->area();
+    area->topFrame()->setCurrentIndex(2);
+    EditorBrushControlItem* item = area->brushControlItem();
+    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
+    CoIconButton* tool = nullptr;
+    for (CoIconButton* button : dialog->toolButtons())
+        if (button->property("_brushType").toInt() == 6)
+            tool = button;
+    QVERIFY(tool);
+    tool->click();
+    QVERIFY(qobject_cast<EditorBrushColor*>(item->currentBrush()));
+    dialog->sizeSlider()->setValue(qMax(1, qRound(20 * area->view()->zoom())));
+    const QRectF r = item->itemRect();
+    auto viewPoint = [&](double x, double y) {
+        return area->view()->mapFromScene(
+                item->mapToScene(QPointF(r.left() + r.width() * x / 300, r.top() + r.height() * y / 200)));
+    };
+    QWidget* viewport = area->view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(60, 100));
+    for (int x = 64; x <= 240; x += 4) {
+        QMouseEvent move(QEvent::MouseMove, viewPoint(x, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, viewPoint(240, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->applyButton()->isEnabled(), 20000);
+    QVERIFY(area->historyManager()->isSaved());
+    window->close();
+    QTRY_VERIFY(!window);
+
+    const QImage written(path, "PNG");
+    QCOMPARE(written.size(), QSize(300, 200));
+    QVERIFY2(qRed(written.pixel(150, 100)) > 128, qPrintable(QString::number(qRed(written.pixel(150, 100)))));
+    QCOMPARE(written.pixel(150, 170), Grey);
 }
 
 void TestExternalEdit::refusesDrops()

@@ -11,6 +11,12 @@
 #include "editor/workers/FilterSimpleWorker.h"
 #include "editor/workers/Filter3DlutManagerWorker.h"
 #include "editor/distort/EditorCutPanel.h"
+#include "editor/distort/EditorTransformPanelBase.h"
+#include "editor/distort/EditorTransformPreviewWidget.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "editor/threed/Editor3DCurlPanel.h"
+#include "editor/threed/Editor3DPanel.h"
+#include "EditorPageFixture.h"
 #include "editor/workers/FilterResizeWorker.h"
 #include "editor/workers/FilterColorWorker.h"
 #include "editor/filter/FilterWorker.h"
@@ -132,11 +138,42 @@ QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)
     return out;
 }
 
+// The paths of the points of a step, named as its numbers are.
+void pointsOf(const QVariant& value, const QString& path, QStringList* out)
+{
+    if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
+        out->append(path);
+    } else if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            pointsOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
+    } else if (value.type() == QVariant::List) {
+        for (const QVariant& entry : value.toList())
+            pointsOf(entry, path, out);
+    }
+}
+
 // What each control of a page stores at its two ends: every number of the built step that
 // follows a slider or a choice, with the lowest and highest value the page ever stores for
 // it. The sliders are moved under each entry of every choice, whose entries may change them.
+// A tool panel's controls and the parameters of the action it builds; its shape or type
+// buttons (checkable buttons of one exclusive group) are chosen as radio buttons are.
+QMap<QString, std::pair<double, double>> probedRanges(QWidget* page, const std::function<QVariantMap()>& built,
+                                                      bool groupButtons);
+
 QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page)
 {
+    return probedRanges(page, [page]() { return page->buildActionProperty(false).parameters(); }, false);
+}
+
+QMap<QString, std::pair<double, double>> probedRanges(QWidget* page, const std::function<QVariantMap()>& built,
+                                                      bool groupButtons)
+{
+    const auto numbersOf = [&built](QWidget*) {
+        QMap<QString, QList<double>> out;
+        ::numbersOf(built(), QString(), &out);
+        return out;
+    };
     QMap<QString, std::pair<double, double>> ranges;
     const auto note = [&ranges](const QMap<QString, QList<double>>& before, const QMap<QString, QList<double>>& after) {
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -155,15 +192,16 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
     };
     // Each control as its two ends and a way to set it: slider boxes, and spin boxes and
     // sliders of their own.
+    // The ends are read when the control moves: a choice may change them (a shape's turn).
     struct Control {
-        double lowest, highest;
+        std::function<std::pair<double, double>()> ends;
         std::function<double()> value;
         std::function<void(double)> set;
     };
     std::vector<Control> controls;
     for (CoSliderBox* box : page->findChildren<CoSliderBox*>())
-        controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
-                            [box](double v) { box->setValue(v); }});
+        controls.push_back({[box]() { return std::make_pair(box->minimum(), box->maximum()); },
+                            [box]() { return box->value(); }, [box](double v) { box->setValue(v); }});
     const auto ownControl = [](const QWidget* widget) {
         for (const QObject* up = widget->parent(); up; up = up->parent()) {
             if (qobject_cast<const CoSliderBox*>(up))
@@ -173,17 +211,17 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
     };
     for (QSpinBox* box : page->findChildren<QSpinBox*>()) {
         if (ownControl(box))
-            controls.push_back({double(box->minimum()), double(box->maximum()), [box]() { return double(box->value()); },
-                                [box](double v) { box->setValue(int(v)); }});
+            controls.push_back({[box]() { return std::make_pair(double(box->minimum()), double(box->maximum())); },
+                                [box]() { return double(box->value()); }, [box](double v) { box->setValue(int(v)); }});
     }
     for (QDoubleSpinBox* box : page->findChildren<QDoubleSpinBox*>()) {
         if (ownControl(box))
-            controls.push_back({box->minimum(), box->maximum(), [box]() { return box->value(); },
-                                [box](double v) { box->setValue(v); }});
+            controls.push_back({[box]() { return std::make_pair(box->minimum(), box->maximum()); },
+                                [box]() { return box->value(); }, [box](double v) { box->setValue(v); }});
     }
     for (QAbstractSlider* slider : page->findChildren<QAbstractSlider*>()) {
         if (ownControl(slider) && !qobject_cast<QScrollBar*>(slider))
-            controls.push_back({double(slider->minimum()), double(slider->maximum()),
+            controls.push_back({[slider]() { return std::make_pair(double(slider->minimum()), double(slider->maximum())); },
                                 [slider]() { return double(slider->value()); },
                                 [slider](double v) { slider->setValue(int(v)); }});
     }
@@ -191,7 +229,8 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
         for (const Control& control : controls) {
             const double kept = control.value();
             const QMap<QString, QList<double>> before = numbersOf(page);
-            for (double end : {control.lowest, control.highest}) {
+            const std::pair<double, double> ends = control.ends();
+            for (double end : {ends.first, ends.second}) {
                 control.set(end);
                 note(before, numbersOf(page));
             }
@@ -214,7 +253,17 @@ QMap<QString, std::pair<double, double>> probedRanges(EditorPropertyWidget* page
         }
         box->setCurrentIndex(kept);
     }
-    for (QRadioButton* button : page->findChildren<QRadioButton*>()) {
+    QList<QAbstractButton*> choiceButtons;
+    for (QRadioButton* button : page->findChildren<QRadioButton*>())
+        choiceButtons << button;
+    if (groupButtons) {
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (!qobject_cast<QRadioButton*>(button) && button->isCheckable() && button->group() &&
+                button->group()->exclusive())
+                choiceButtons << button;
+        }
+    }
+    for (QAbstractButton* button : choiceButtons) {
         QAbstractButton* kept = button->group() ? button->group()->checkedButton() : nullptr;
         const QMap<QString, QList<double>> before = numbersOf(page);
         button->click();
@@ -787,18 +836,9 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
     const QStringList ids = catalogue->titleKeys().keys();
     const QStringList ranged = catalogue->rangedIds();
     int probed = 0;
-    for (const QString& id : ids) {
-        if (id.startsWith(QLatin1String("BASIC_")))
-            continue;
-        if (!ranged.contains(id))
-            missing << id + QStringLiteral(": no row");
-        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
-        if (!page)
-            continue;
-        ++probed;
-        const QMap<QString, std::pair<double, double>> ranges = probedRanges(page.get());
-        const QStringList stored = numbersOf(page.get()).keys();
-        page.reset();
+    // Every number the page stores has a row, at the ends its controls give.
+    const auto compare = [&](const QString& id, const QMap<QString, std::pair<double, double>>& ranges,
+                             const QStringList& stored) {
         const QVariantMap table = catalogue->stepRanges(id);
         // Every number the page stores is held to something, if only to being a number.
         for (const QString& key : stored) {
@@ -827,6 +867,63 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
                                  .arg(it->first).arg(it->second);
         }
         rows << QStringLiteral("{\"%1\", {%2}},").arg(id, row.join(QStringLiteral(", ")));
+    };
+    for (const QString& id : ids) {
+        if (id.startsWith(QLatin1String("BASIC_")))
+            continue;
+        if (!ranged.contains(id))
+            missing << id + QStringLiteral(": no row");
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
+        if (!page)
+            continue;
+        ++probed;
+        const QMap<QString, std::pair<double, double>> ranges = probedRanges(page.get());
+        const QStringList stored = numbersOf(page.get()).keys();
+        page.reset();
+        compare(id, ranges, stored);
+    }
+    // The tool panels' steps, opened from the side menu on a photo as a user opens them: their
+    // sliders, choices and shape buttons, and their points, which no control sets.
+    EditorPageFixture tools(generatedPicture(96, 72, 5));
+    for (const char* tool : {"3DObject", "3DPlane", "Transform", "Warp"}) {
+        const QString id = QString::fromLatin1(tool);
+        emit tools.area()->sideFrame()->menuSelected(id, QString());
+        EditorPanel* panel = EditorPanel::visiblePanel();
+        QVERIFY2(panel, tool);
+        const std::function<QVariantMap()> built = [panel]() {
+            if (auto* object = qobject_cast<Editor3DPanel*>(panel))
+                return object->currentAction().parameters();
+            if (auto* plane = qobject_cast<Editor3DCurlPanel*>(panel))
+                return plane->workingAction().parameters();
+            // Apply builds the transform action again from the band as it is then.
+            if (auto* transform = qobject_cast<EditorTransformPanelBase*>(panel)) {
+                QVariantMap parameters = transform->workingAction().parameters();
+                if (!parameters.isEmpty())
+                    parameters.insert(QStringLiteral("transformParameters"),
+                                      transform->preview()->parameters().value(QStringLiteral("transformParameters")));
+                return parameters;
+            }
+            return QVariantMap();
+        };
+        QTRY_VERIFY2(!built().isEmpty(), tool);
+        const QMap<QString, std::pair<double, double>> ranges = probedRanges(panel, built, true);
+        QMap<QString, QList<double>> numbers;
+        numbersOf(built(), QString(), &numbers);
+        QStringList stored = numbers.keys();
+        pointsOf(built(), QString(), &stored);
+        // The warp panel's type is fixed: what it stores lies in its row as well.
+        QVERIFY2(!ranges.isEmpty() || id == QLatin1String("Warp"), tool);
+        compare(id, ranges, stored);
+        const QVariantMap table = catalogue->stepRanges(id);
+        for (auto it = numbers.cbegin(); it != numbers.cend(); ++it) {
+            const QVariantList kept = table.value(it.key()).toList();
+            for (double value : it.value()) {
+                if (kept.size() == 2 && (value < kept.at(0).toDouble() || value > kept.at(1).toDouble()))
+                    wrong << QStringLiteral("%1 %2: stores %3 outside its row").arg(id, it.key()).arg(value);
+            }
+        }
+        panel->reject();
+        QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
     }
     if (qEnvironmentVariableIsSet("DMX_PRINT_RANGES"))
         qInfo("%s", qPrintable(rows.join(QLatin1Char('\n'))));

@@ -11,6 +11,9 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/decor/EditorDecorationPanel.h"
+#include "editor/distort/EditorTransformPanelBase.h"
+#include "editor/threed/Editor3DCurlPanel.h"
+#include "editor/threed/Editor3DPanel.h"
 #include "editor/decor/EditorDecorationPropWidget.h"
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/film/EditorFilmPanel.h"
@@ -41,6 +44,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -291,6 +295,8 @@ private slots:
     void colorStepDamagedInItsFile_data();
     void colorStepDamagedInItsFile();
     void everyLeftOutStepIsShownToTheEnd();
+    void toolPanelStepsDamagedInTheirFile_data();
+    void toolPanelStepsDamagedInTheirFile();
     void rotateAppliedRecordsRotate();
     void cancelledPanelRecordsNothingAndClearsKeepRedo();
     void warpRecordsTransform();
@@ -824,6 +830,95 @@ void TestMacroPanel::colorStepDamagedInItsFile()
     QVERIFY(compared > 20);
 }
 
+void TestMacroPanel::toolPanelStepsDamagedInTheirFile_data()
+{
+    QTest::addColumn<QString>("tool"); // the side menu's entry, whose panel records the step
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariant>("stored"); // what the damaged file holds at path
+    QTest::addColumn<QVariant>("held");   // what the step is played with; none: left out by path's name
+
+    QTest::newRow("3D object turned past its slider") << "3DObject" << "rotateX" << QVariant(1000000) << QVariant(180);
+    QTest::newRow("3D object lit past its slider")
+            << "3DObject" << "lights/shininess" << QVariant(-1000000) << QVariant(0);
+    QTest::newRow("3D object of no type") << "3DObject" << "mode" << QVariant(1000000) << QVariant(8);
+    QTest::newRow("3D object with a word for its offset") << "3DObject" << "offsetX" << QVariant("far") << QVariant();
+    QTest::newRow("3D plane curled past its slider") << "3DPlane" << "curlheight" << QVariant(-1000000) << QVariant(0);
+    QTest::newRow("3D plane with a word for its distance") << "3DPlane" << "distance" << QVariant("far") << QVariant();
+    QTest::newRow("3D plane of no shape") << "3DPlane" << "mode" << QVariant(-1000000) << QVariant(10);
+    QTest::newRow("transform of no type") << "Transform" << "transformParameters/mode" << QVariant(1000000)
+                                          << QVariant(2);
+    QTest::newRow("transform with a word for a corner")
+            << "Transform" << "transformParameters/topLeft" << QVariant("far") << QVariant();
+    QTest::newRow("warp of another type") << "Warp" << "transformParameters/mode" << QVariant(0) << QVariant(3);
+    QTest::newRow("warp with a word for a handle")
+            << "Warp" << "transformParameters/warpleft1" << QVariant("far") << QVariant();
+}
+
+// A step a tool panel recorded, saved, damaged at one number in its file and played: the number
+// is held to the panel's control, or the step is left out by that number's name.
+void TestMacroPanel::toolPanelStepsDamagedInTheirFile()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, path);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, held);
+    Page f(gradient(64, 48));
+    f.choose(tool);
+    EditorPanel* recorder = EditorPanel::visiblePanel();
+    QVERIFY(recorder);
+    // The action the panel hands the editor on Apply, named as the editor records it.
+    const auto building = [recorder]() {
+        if (auto* object = qobject_cast<Editor3DPanel*>(recorder))
+            return object->currentAction().parameters();
+        if (auto* plane = qobject_cast<Editor3DCurlPanel*>(recorder))
+            return plane->workingAction().parameters();
+        if (auto* transform = qobject_cast<EditorTransformPanelBase*>(recorder))
+            return transform->workingAction().parameters();
+        return QVariantMap();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!building().isEmpty(), 20000);
+    ActionProperty recorded = step(tool.startsWith(QLatin1String("3D")) ? QStringLiteral("3D") : QStringLiteral("Transform"),
+                                   building(), QStringLiteral("BASIC_") + tool);
+    recorder->reject();
+    QTRY_VERIFY(EditorPanel::visiblePanel() != recorder);
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QVariant there = recorded.parameters();
+    for (const QString& part : parts)
+        there = there.toMap().value(part);
+    QString all;
+    QDebug(&all) << recorded.parameters();
+    QVERIFY2(there.isValid(), qPrintable(all));
+    const std::function<QVariant(const QVariant&, int)> put = [&](const QVariant& at, int depth) -> QVariant {
+        if (depth == parts.size())
+            return stored;
+        QVariantMap map = at.toMap();
+        map.insert(parts.at(depth), put(map.value(parts.at(depth)), depth + 1));
+        return map;
+    };
+    recorded.setParameters(put(recorded.parameters(), 0).toMap());
+    QTemporaryDir folder;
+    const QVariantMap macro = macroFile(folder.path(), {recorded}, QSize(64, 48));
+    QVERIFY(!macro.isEmpty());
+    EditorMacroPanel* panel = f.play(macro);
+    QVERIFY(panel);
+    panel->previewButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 20000);
+    if (!held.isValid()) {
+        QCOMPARE(panel->results().size(), 0);
+        QCOMPARE(panel->leftOutSteps().size(), 1);
+        QVERIFY2(panel->leftOutSteps().first().contains(path), qPrintable(panel->leftOutSteps().first()));
+    } else {
+        QVERIFY2(panel->results().size() == 1, qPrintable(panel->leftOutSteps().join(QLatin1Char('\n'))));
+        QVariant played = panel->results().first().action.parameters();
+        for (const QString& part : parts)
+            played = played.toMap().value(part);
+        QCOMPARE(played.toDouble(), held.toDouble());
+        QVERIFY(blankness(panel->results().first().image).isEmpty());
+    }
+    panel->cancelButton()->click();
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+}
+
 // Three steps left out: each is named with its reason, whole, in a box that stays until it is
 // closed; the histogram equalization page's step by its own name.
 void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
@@ -842,6 +937,13 @@ void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
     QTemporaryDir folder;
     EditorMacroPanel* panel = f.play(macroFile(folder.path(), {equalized, dehaze, chroma, flip()}));
     QVERIFY(panel);
+    // Its row in the player's step list carries the same name.
+    QCheckBox* equalizedRow = nullptr;
+    for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+        if (box->property("_slotIndex").type() == QVariant::Int && box->property("_slotIndex").toInt() == 0)
+            equalizedRow = box;
+    QVERIFY(equalizedRow);
+    QCOMPARE(equalizedRow->text(), equalizedName);
     panel->applyButton()->click();
     QMessageBox* box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"))) &&

@@ -281,6 +281,26 @@ struct StepLimits {
 // A number no control sets (a type the page fixes, a kind of its own): only its form is held.
 constexpr double AnyNumber = std::numeric_limits<double>::infinity();
 
+// The transform panels' steps: their turn is fixed and their type is the panel's own. Their
+// corners and handles have no control and the band takes any finite point: only the form is held.
+std::vector<Range> transformRanges(double lowestType, double highestType)
+{
+    std::vector<Range> ranges{{"angle", -AnyNumber, AnyNumber},
+                              {"transformParameters/angle", -AnyNumber, AnyNumber},
+                              {"transformParameters/mode", lowestType, highestType}};
+    for (const char* point : {"transformParameters/bottomLeft", "transformParameters/bottomRight",
+                              "transformParameters/center", "transformParameters/topLeft",
+                              "transformParameters/topRight", "transformParameters/warpbottom1",
+                              "transformParameters/warpbottom2", "transformParameters/warpbottomleft",
+                              "transformParameters/warpbottomright", "transformParameters/warpleft1",
+                              "transformParameters/warpleft2", "transformParameters/warpright1",
+                              "transformParameters/warpright2", "transformParameters/warptop1",
+                              "transformParameters/warptop2", "transformParameters/warptopleft",
+                              "transformParameters/warptopright"})
+        ranges.push_back({point, -AnyNumber, AnyNumber});
+    return ranges;
+}
+
 // The ranges are the controls' of each page, as the page stores them at its sliders' and
 // choices' ends (the macro catalogue test moves every control of every page and compares);
 // the rotate panels', and the presets' of the ids without a page. Points of a page's point
@@ -288,8 +308,21 @@ constexpr double AnyNumber = std::numeric_limits<double>::infinity();
 // ranges: the step stores no number of its own. Colours and seeds are 32-bit numbers.
 const StepLimits Limits[] = {
         {"3Dlut", {{"haldsize", 1, 8}}, {}},
-        {"3DObject", {}, {}},
-        {"3DPlane", {}, {}},
+        // The 3D panels' sliders at their widest: a shape's turn may be narrower, never wider.
+        {"3DObject",
+         {{"cubetype", 0, 3}, {"distance", 0, 100}, {"height", 0, 100}, {"lights/brightness", 10, 100},
+          {"lights/direction", -180, 180}, {"lights/intensity", 0, 100}, {"lights/shininess", 0, 300}, {"mode", 0, 8},
+          {"offsetX", -100, 100}, {"offsetY", -100, 100}, {"rotateX", -180, 180}, {"rotateY", -180, 180},
+          {"rotateZ", -180, 180}, {"roundness", 0, 30}, {"thickness", 10, 100}},
+         {}},
+        {"3DPlane",
+         {{"amount", -100, 100}, {"amplitude", 0, 100}, {"curlheight", 0, 100}, {"curlleftamount", 0, 100},
+          {"curlleftlevel", -100, 100}, {"curlposbl", 0, 100}, {"curlposbr", 0, 100}, {"curlpostl", 0, 100},
+          {"curlpostr", 0, 100}, {"curlrightamount", 0, 100}, {"curlrightlevel", -100, 100}, {"distance", 0, 100},
+          {"lights/brightness", 10, 100}, {"lights/direction", -180, 180}, {"lights/intensity", 0, 100},
+          {"lights/shininess", 0, 300}, {"mode", 10, 16}, {"number", 2, 8}, {"offsetX", -100, 100},
+          {"offsetY", -100, 100}, {"rotateX", -180, 180}, {"rotateY", -180, 180}, {"rotateZ", -180, 180}},
+         {}},
         {"ArtisticST", {}, {}},
         {"AutoColor", {{"threshold", 0, 100}}, {}},
         {"AutoContrast", {{"threshold", 0, 0.5}}, {}},
@@ -520,8 +553,7 @@ const StepLimits Limits[] = {
         // -1 is the automatic threshold, found on the photo's own histogram.
         {"Threshold", {{"blur", 0, 100}, {"delta", 1, 20}, {"radius", 1, 200}, {"threshold", -1, 254}}, {"threshold"}},
         {"TinyPlanet", {{"angle", 0, 360}, {"blend", 0, 1}, {"twist", 0, 360}, {"zoom", 0.1, 1}}, {}},
-        // The transform panels' turn is fixed: their shape is a picture's own geometry.
-        {"Transform", {{"angle", -AnyNumber, AnyNumber}}, {}},
+        {"Transform", transformRanges(0, 2), {}},
         {"Triangles", {{"detail", 0, 2}}, {}},
         {"Trim", {}, {}},
         {"TypeMask",
@@ -531,7 +563,8 @@ const StepLimits Limits[] = {
          {"text"}},
         {"Vibrance", {{"amount", 0, 100}}, {}},
         {"Vignette", {{"amount", 0, 100}, {"blendType", 0, 3}, {"size", -100, 100}}, {}},
-        {"Warp", {{"angle", -AnyNumber, AnyNumber}}, {}},
+        // The warp panel only ever warps.
+        {"Warp", transformRanges(3, 3), {}},
         {"WatercolorPencil", {{"amount", 0, 100}}, {}},
         {"Wave", {{"amplitudeAmount", 1, 100}, {"wavelength", 1, 200}}, {}},
         {"WhiteBalance", {{"color", 0, 4294967295}}, {}},

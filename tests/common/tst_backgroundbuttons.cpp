@@ -75,21 +75,6 @@ void TestBackgroundButtons::destroyedTargetIsLeftAlone()
     QCOMPARE(spy.count(), 1);
 }
 
-namespace {
-
-// The distinct colours of a block of the canvas, away from anything drawn on it. The view is
-// grabbed whole: its sheet's background image is drawn by the view, under its viewport.
-QSet<QRgb> groundColours(GraphicsView* view)
-{
-    const QImage shot = view->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 4; y < 44; ++y)
-        for (int x = 4; x < 44; ++x)
-            colours.insert(shot.pixel(x, y) | 0xff000000u);
-    return colours;
-}
-
-} // namespace
 
 // The theme's own sheets, as the main window applies them, draw the pattern on a marked canvas.
 void TestBackgroundButtons::canvasShowsThePattern_data()
@@ -115,11 +100,11 @@ void TestBackgroundButtons::canvasShowsThePattern()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QString canvas = QStringLiteral("[[color/canvas]]");
     expandStyleTemplate(canvas);
-    const QSet<QRgb> plain = groundColours(view);
+    const QSet<QRgb> plain = TestSupport::cornerColours(view);
     QTest::mouseClick(button, Qt::LeftButton);
-    const QSet<QRgb> patterned = groundColours(view);
+    const QSet<QRgb> patterned = TestSupport::cornerColours(view);
     QTest::mouseClick(button, Qt::LeftButton);
-    const QSet<QRgb> plainAgain = groundColours(view);
+    const QSet<QRgb> plainAgain = TestSupport::cornerColours(view);
     selectTheme(QStringLiteral("basic"));
     QCOMPARE(plain, QSet<QRgb>{QColor(canvas).rgb()});
     QVERIFY2(patterned.size() >= 2, "the marked canvas shows one colour");

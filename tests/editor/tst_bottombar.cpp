@@ -135,21 +135,6 @@ private slots:
     void backgroundButtonPatternsTheCanvas();
 };
 
-namespace {
-
-// The distinct colours of the canvas's top left corner, beside the centred photo. The view is
-// grabbed whole: its sheet's background image is drawn by the view, under its viewport.
-QSet<QRgb> cornerColours(QWidget* view)
-{
-    const QImage shot = view->grab().toImage();
-    QSet<QRgb> colours;
-    for (int y = 4; y < 44; ++y)
-        for (int x = 4; x < 44; ++x)
-            colours.insert(shot.pixel(x, y) | 0xff000000u);
-    return colours;
-}
-
-} // namespace
 
 void TestBottomBar::backgroundButtonPatternsTheCanvas_data()
 {
@@ -168,11 +153,11 @@ void TestBottomBar::backgroundButtonPatternsTheCanvas()
     QWidget* view = p.area->view();
     QString canvas = QStringLiteral("[[color/canvas]]");
     expandStyleTemplate(canvas);
-    const QSet<QRgb> plain = cornerColours(view);
+    const QSet<QRgb> plain = TestSupport::cornerColours(view);
     QTest::mouseClick(p.bar->backgroundButton(), Qt::LeftButton);
-    const QSet<QRgb> patterned = cornerColours(view);
+    const QSet<QRgb> patterned = TestSupport::cornerColours(view);
     QTest::mouseClick(p.bar->backgroundButton(), Qt::LeftButton);
-    const QSet<QRgb> plainAgain = cornerColours(view);
+    const QSet<QRgb> plainAgain = TestSupport::cornerColours(view);
     selectTheme(QStringLiteral("basic"));
     QCOMPARE(plain, QSet<QRgb>{QColor(canvas).rgb()});
     QVERIFY2(patterned.size() >= 2, "the checked button leaves the canvas plain");

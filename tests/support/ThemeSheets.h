@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -22,6 +23,19 @@ inline bool applyThemeSheets(QWidget* host)
     for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
         sheets << themeImagePath(QString::fromLatin1(name));
     return applyStyleSheets(host, sheets);
+}
+
+// The distinct colours of a view's top left corner (40 x 40 pixels, 4 in), away from anything
+// drawn in its middle. The view is grabbed whole: a sheet's background image is drawn by the
+// view, under its viewport.
+inline QSet<QRgb> cornerColours(QWidget* view)
+{
+    const QImage shot = view->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 4; y < 44; ++y)
+        for (int x = 4; x < 44; ++x)
+            colours.insert(shot.pixel(x, y) | 0xff000000u);
+    return colours;
 }
 
 // The data table of the shipped themes by folder name, in the column "theme".

@@ -851,15 +851,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
         BackgroundPatternButton* button = m_page->bottomFrame()->backgroundButton();
         QVERIFY(button->isVisible());
-        // The view is grabbed whole: the sheet's background image is drawn by it, under its viewport.
-        auto corner = [this] {
-            const QImage shot = m_page->view()->grab().toImage();
-            QSet<QRgb> colours;
-            for (int y = 4; y < 44; ++y)
-                for (int x = 4; x < 44; ++x)
-                    colours.insert(shot.pixel(x, y) | 0xff000000u);
-            return colours;
-        };
+        auto corner = [this] { return TestSupport::cornerColours(m_page->view()); };
         const QSet<QRgb> plain = corner();
         QTest::mouseClick(button, Qt::LeftButton);
         const QSet<QRgb> patterned = corner();

@@ -35,6 +35,34 @@ QWidget* EditorBrushControlFrame::page(int id) const
     return nullptr;
 }
 
+namespace {
+
+int widestPage(const QList<QWidget*>& pages, const QMargins& margins)
+{
+    int widest = 0;
+    for (QWidget* page : pages) {
+        page->ensurePolished();
+        widest = qMax(widest, page->sizeHint().width());
+    }
+    return widest + margins.left() + margins.right();
+}
+
+} // namespace
+
+QSize EditorBrushControlFrame::sizeHint() const
+{
+    QSize size = QFrame::sizeHint();
+    size.setWidth(qMax(size.width(), widestPage(m_pages, m_layout->contentsMargins())));
+    return size;
+}
+
+QSize EditorBrushControlFrame::minimumSizeHint() const
+{
+    QSize size = QFrame::minimumSizeHint();
+    size.setWidth(qMax(size.width(), widestPage(m_pages, m_layout->contentsMargins())));
+    return size;
+}
+
 bool EditorBrushControlFrame::showBrushType(int type)
 {
     m_current = type;

@@ -19,6 +19,9 @@ public:
     int currentTool() const { return m_current; }
     // The page of the tool, null when it has none.
     QWidget* page(int id) const;
+    // As wide as the widest page, shown or not: the panel keeps one width for every tool.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     QVBoxLayout* m_layout = nullptr;

@@ -377,6 +377,38 @@ void EditorBrushPropertyDialog::onBrushSizeChanged(int size)
 
 void EditorBrushPropertyDialog::updateForBrush()
 {
+    showBrushFaces();
+    keepOneWidth();
+}
+
+void EditorBrushPropertyDialog::keepOneWidth()
+{
+    // The tool list and every tool's settings take one width, so the docked panel and the canvas
+    // beside it stay put when the tool changes: rows a tool hides count too, and the mode row with
+    // all its tabs.
+    QWidget* pick = m_modeTabs->widget(kPickTab);
+    QWidget* shape = m_modeTabs->widget(kShapeButton);
+    const bool pickHidden = pick && pick->isHidden();
+    const bool shapeHidden = shape && shape->isHidden();
+    m_modeTabs->setTabVisible(kPickTab, true);
+    m_modeTabs->setTabVisible(kShapeButton, true);
+    m_brushGroup->ensurePolished();
+    int width = m_brushGroup->sizeHint().width();
+    const QMargins margins = m_settingsFrame->layout()->contentsMargins();
+    for (QWidget* row : m_settingsFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        row->ensurePolished();
+        width = qMax(width, row->sizeHint().width() + margins.left() + margins.right());
+    }
+    m_modeTabs->setTabVisible(kPickTab, !pickHidden);
+    m_modeTabs->setTabVisible(kShapeButton, !shapeHidden);
+    // A row a tool has not shown yet may measure narrower than it draws: the panel never narrows.
+    m_commonWidth = qMax(m_commonWidth, width);
+    m_brushGroup->setMinimumWidth(m_commonWidth);
+    m_settingsFrame->setMinimumWidth(m_commonWidth);
+}
+
+void EditorBrushPropertyDialog::showBrushFaces()
+{
     EditorBrush* tool = m_controlItem ? m_controlItem->currentBrush() : nullptr;
     if (!tool) {
         m_modeTabs->hide();

@@ -67,10 +67,13 @@ protected:
 
 private:
     void updateForBrush();
+    void showBrushFaces();
+    void keepOneWidth();
     void checkPreset(const QList<CoIconButton*>& buttons, int index);
     void updateShapeIcon();
 
     EditorBrushControlItem* m_controlItem = nullptr;
+    int m_commonWidth = 0;
     QFrame* m_brushGroup = nullptr;
     QFrame* m_settingsFrame = nullptr;
     CoTabWidget* m_modeTabs = nullptr;

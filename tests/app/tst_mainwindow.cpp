@@ -26,7 +26,10 @@
 #include "common/widgets/IconTools.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QFile>
@@ -84,6 +87,33 @@ void setSetting(const char* key, const QVariant& value)
     CoConfigStore::setValue(QString::fromLatin1(key), value);
 }
 
+// Every shown control of a side column that its parents cut or that runs into the column's right
+// edge (there it merges with the window's edge or the panel's border and reads as cut off).
+QStringList cutControls(QWidget* column)
+{
+    constexpr int kGap = 4;
+    QWidget* window = column->window();
+    const QRect columnRect(column->mapTo(window, QPoint(0, 0)), column->size());
+    QStringList cut;
+    for (QWidget* w : column->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || w->width() <= 0 || w->height() <= 0)
+            continue;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractSpinBox*>(w)
+            && !qobject_cast<QComboBox*>(w))
+            continue;
+        const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+        QRect shown = whole;
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (shown != whole || whole.right() > columnRect.right() - kGap)
+            cut << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6, column right %7")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), w->toolTip())
+                           .arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())
+                           .arg(columnRect.right());
+    }
+    return cut;
+}
+
 // Writes the settings out and drops the store, so the next read comes from the file.
 void restartSettingsStore()
 {
@@ -132,8 +162,10 @@ private slots:
     void backgroundStylesReadAtStart();
     void imageHandlesReadFilesWithinLimits();
     void fillCollectionsFollowTheResourceFolder();
-    // Last: it loads the English texts, which the tests above read as keys.
+    // Last: they load the English texts, which the tests above read as keys.
     void windowMenusAndDialogsTranslated();
+    void realPagesKeepEveryControlInside_data();
+    void realPagesKeepEveryControlInside();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -912,6 +944,42 @@ void TestMainWindow::fillCollectionsFollowTheResourceFolder()
     // A missing file falls back to the defaults, which lie in the first content folder.
     QCOMPARE(CoBrush::patternFile(QString()), dir.filePath("res/patterns/basic/A01-2-002.svg"));
     QCOMPARE(CoBrush::textureFile(dir.filePath("gone.jpg")), dir.filePath("res/textures/basic/gm_101.jpg"));
+}
+
+void TestMainWindow::realPagesKeepEveryControlInside_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("folders");
+    QTest::newRow("collage") << QStringLiteral("collage") << true;
+    QTest::newRow("collage without folders") << QStringLiteral("collage") << false;
+}
+
+// The real pages at the window's first size, with the theme, fonts and palette the window
+// applies at start: no control of the right column sticks out past the window or its frame.
+void TestMainWindow::realPagesKeepEveryControlInside()
+{
+    QFETCH(QString, tab);
+    QFETCH(bool, folders);
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    // The captions the user reads: they, not the keys, set the width of the label column.
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    auto window = makeWindow();
+    // The size a first start opens at on a screen that holds it.
+    window->resize(1280, 800);
+    window->showTab(tab);
+    QCOMPARE(window->currentTab(), tab);
+    window->mainPanel()->setLeftWidgetVisibility(folders);
+    QCoreApplication::processEvents();
+    QWidget* page = window->page(tab);
+    QVERIFY(page && page->isVisible());
+    QWidget* column = page->findChild<QFrame*>(QStringLiteral("tabControlArea"));
+    QVERIFY(column && column->isVisible());
+    const QStringList cut = cutControls(column);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 #include "tst_mainwindow.moc"

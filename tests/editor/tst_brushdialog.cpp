@@ -3,10 +3,12 @@
 // and the keyboard commands, each checked on the brush item they drive.
 #include "BrushPageFixture.h"
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
@@ -26,7 +28,9 @@
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBrushMode.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -84,6 +88,8 @@ private slots:
     void undoKeyWithStrokesNotApplied();
     void redoArrowFollowsTheTool();
     void bucketLoupeGoesAfterUse();
+    // Last: it loads the English texts, which the tests above read as keys.
+    void oneWidthForEveryTool();
 };
 
 void TestBrushDialog::initTestCase()
@@ -427,4 +433,60 @@ void TestBrushDialog::bucketLoupeGoesAfterUse()
 }
 
 QTEST_MAIN(TestBrushDialog)
+
+// With the window's theme and texts, the docked tool window keeps one width from the tool list
+// through every tool, so the canvas beside it does not move; no control runs into its right edge.
+void TestBrushDialog::oneWidthForEveryTool()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    Page p;
+    QVERIFY(TestSupport::applyThemeSheets(&p.page));
+    QVERIFY(p.area->dockFrame()->isDocked());
+    auto settle = [&p] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    // The sheets come after the page here (the window has them first): one round through a
+    // tool lets the panel measure itself under them.
+    p.choose(p.item->engine()->factory()->brushes().constFirst()->toolId());
+    p.dialog->backButton()->click();
+    settle();
+    const QRect view = p.area->view()->geometry();
+    const int width = p.dialog->width();
+    QStringList moved;
+    QStringList cut;
+    for (EditorBrush* tool : p.item->engine()->factory()->brushes()) {
+        p.choose(tool->toolId());
+        settle();
+        if (p.area->view()->geometry() != view || p.dialog->width() != width)
+            moved << QStringLiteral("%1: view %2 wide, tool window %3 (tool list: %4, %5)")
+                             .arg(tool->title())
+                             .arg(p.area->view()->width())
+                             .arg(p.dialog->width())
+                             .arg(view.width())
+                             .arg(width);
+        for (QWidget* w : p.dialog->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(p.dialog) || w->isWindow())
+                continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractSpinBox*>(w)
+                && !qobject_cast<QComboBox*>(w))
+                continue;
+            if (w->objectName() == QLatin1String("closeButton") || w->parentWidget() == p.dialog->titleButton()->parentWidget())
+                continue;
+            const int right = w->mapTo(p.dialog, QPoint(w->width() - 1, 0)).x();
+            if (right > p.dialog->width() - 1 - 4)
+                cut << QStringLiteral("%1: %2 \"%3\" ends at %4 of %5")
+                               .arg(tool->title(), QString::fromLatin1(w->metaObject()->className()), w->toolTip())
+                               .arg(right)
+                               .arg(p.dialog->width());
+        }
+        p.dialog->backButton()->click();
+        settle();
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
 #include "tst_brushdialog.moc"

@@ -337,6 +337,19 @@ void TestMacroPanel::rowsPerStepAndIncludeRows()
             edits.append(button->property("_slotIndex").toInt());
     }
     QCOMPARE(edits, QList<int>{1});
+    // The rows stand together at the list's spacing; the spare room stays below the last.
+    QCoreApplication::processEvents();
+    for (int i = 1; i < 3; ++i) {
+        auto row = [panel](int n) {
+            QWidget* box = panel->checkBox(QString::number(n));
+            return box->parentWidget()->parentWidget()->geometry();
+        };
+        const int gap = row(i).top() - row(i - 1).bottom() - 1;
+        QVERIFY2(gap >= 0 && gap <= 4, qPrintable(QStringLiteral("gap %1 above row %2").arg(gap).arg(i)));
+        QWidget* above = panel->checkBox(QString::number(i - 1))->parentWidget()->parentWidget();
+        QVERIFY2(above->height() <= above->sizeHint().height() + 4,
+                 qPrintable(QStringLiteral("row %1 is %2 high").arg(i - 1).arg(above->height())));
+    }
     // The macro holds neither a decoration nor objects: their rows are off and disabled.
     for (const char* key : {"decoration", "object"}) {
         QCheckBox* box = panel->checkBox(key);

@@ -77,6 +77,7 @@ class TestShellDialogs : public QObject {
 private slots:
     void initTestCase();
     void saveEnabledOnlyWithSomethingChecked();
+    void stepRowsSitTogether();
     void proposedName_data();
     void proposedName();
     void savesTheCheckedStepsIntoACreatedFolder();
@@ -115,6 +116,33 @@ void TestShellDialogs::saveEnabledOnlyWithSomethingChecked()
     QVERIFY(!saveButton(dialog)->isEnabled());
     dialog.checkBox("0")->setChecked(true);
     QVERIFY(saveButton(dialog)->isEnabled());
+}
+
+// A few steps in the dialog's first size: the rows stand one under the other at the list's
+// spacing, and the room left over stays below the last.
+void TestShellDialogs::stepRowsSitTogether()
+{
+    Page f;
+    QVERIFY(f.addSteps());
+    QVERIFY(f.addSteps());
+    QVERIFY(f.addSteps());
+    EditorMacroSaveDialog dialog(f.area(), QStringLiteral("photo.png"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QList<QWidget*> rows;
+    for (const char* key : {"0", "1", "2"}) {
+        QCheckBox* box = dialog.checkBox(QString::fromLatin1(key));
+        QVERIFY2(box, key);
+        QWidget* row = box->parentWidget() ? box->parentWidget()->parentWidget() : nullptr;
+        QVERIFY(row && row->objectName() == QLatin1String("row"));
+        rows << row;
+    }
+    for (int i = 1; i < rows.size(); ++i) {
+        const int gap = rows.at(i)->geometry().top() - rows.at(i - 1)->geometry().bottom() - 1;
+        QVERIFY2(gap >= 0 && gap <= 4, qPrintable(QStringLiteral("gap %1 above row %2").arg(gap).arg(i)));
+        QVERIFY2(rows.at(i - 1)->height() <= rows.at(i - 1)->sizeHint().height() + 4,
+                 qPrintable(QStringLiteral("row %1 is %2 high").arg(i - 1).arg(rows.at(i - 1)->height())));
+    }
 }
 
 void TestShellDialogs::proposedName_data()

@@ -257,7 +257,8 @@ void EditorMacroPanel::buildSteps()
         m_emptyHint->setEnabled(false);
         m_emptyHint->show();
     }
-    listLayout->addStretch();
+    // A stretch factor, so the spare room goes below the rows and not into them.
+    listLayout->addStretch(1);
     auto* includeLayout = static_cast<QBoxLayout*>(m_includeList->layout());
     const bool hasDecoration = content.contains(QStringLiteral("decoration"));
     const bool hasObjects = content.contains(QStringLiteral("object"));

@@ -46,7 +46,8 @@ EditorMacroSaveDialog::EditorMacroSaveDialog(EditorArea* area, const QString& na
         const ActionProperty& step = steps.at(i);
         addRow(listLayout, step.macroId(), i, step.text(), true);
     }
-    listLayout->addStretch();
+    // A stretch factor, so the spare room goes below the rows and not between them.
+    listLayout->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
 

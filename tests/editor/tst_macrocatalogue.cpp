@@ -3,6 +3,7 @@
 #include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
+#include "VariantPaths.h"
 
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
@@ -141,16 +142,9 @@ QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)
 // The paths of the points of a step, named as its numbers are.
 void pointsOf(const QVariant& value, const QString& path, QStringList* out)
 {
-    if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
-        out->append(path);
-    } else if (value.type() == QVariant::Map) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            pointsOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
-    } else if (value.type() == QVariant::List) {
-        for (const QVariant& entry : value.toList())
-            pointsOf(entry, path, out);
-    }
+    TestSupport::valuePaths(
+            value, path, [](const QVariant& v) { return v.type() == QVariant::PointF || v.type() == QVariant::Point; },
+            out);
 }
 
 // What each control of a page stores at its two ends: every number of the built step that

@@ -3,6 +3,7 @@
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
+#include "VariantPaths.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
@@ -181,16 +182,7 @@ QVariantMap damaged(const QVariantMap& map, Damage damage)
 // catalogue's ranges name them.
 void wordPaths(const QVariant& value, const QString& path, QStringList* out)
 {
-    if (value.type() == QVariant::String) {
-        out->append(path);
-    } else if (value.type() == QVariant::Map) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            wordPaths(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
-    } else if (value.type() == QVariant::List) {
-        for (const QVariant& entry : value.toList())
-            wordPaths(entry, path, out);
-    }
+    TestSupport::valuePaths(value, path, [](const QVariant& v) { return v.type() == QVariant::String; }, out);
 }
 
 // Blank, one-coloured (transparent included) or a line: what a step must never leave.

@@ -62,33 +62,6 @@ void bandRange(const QVariantMap& band, int count, int* start, int* end)
     *end = std::min(count, band.value(QStringLiteral("endN")).toInt());
 }
 
-// The union of the polygon groups, up to kFanIn neighbouring groups a sweep, level by level:
-// one sweep over many overlapping groups spends far more on joining and nesting its output than
-// a few sweeps over small sets, and neighbours in the list are mostly neighbours on the page.
-ClipperLib::Paths uniteGroups(std::vector<ClipperLib::Paths> groups)
-{
-    constexpr size_t kFanIn = 128;
-    while (groups.size() > 1) {
-        std::vector<ClipperLib::Paths> next;
-        next.reserve((groups.size() + kFanIn - 1) / kFanIn);
-        for (size_t a = 0; a < groups.size(); a += kFanIn) {
-            const size_t b = std::min(groups.size(), a + kFanIn);
-            if (b - a == 1) {
-                next.push_back(std::move(groups[a]));
-                continue;
-            }
-            ClipperLib::Clipper clipper;
-            for (size_t k = a; k < b; ++k)
-                clipper.AddPaths(groups[k], ClipperLib::ptSubject, true);
-            ClipperLib::Paths united;
-            clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-            next.push_back(std::move(united));
-        }
-        groups = std::move(next);
-    }
-    return groups.empty() ? ClipperLib::Paths() : std::move(groups.front());
-}
-
 } // namespace
 
 std::optional<ClipperLib::IntPoint> scaledLinePoint(const QPointF& point, double scale)
@@ -179,21 +152,13 @@ void imageKernelPathToOutline(ImageThreadWorkerReq* request, const QVariantMap& 
     // A distance that is not finite or leaves the coordinates' range would make Clipper's arcs
     // unbounded; such a band gives an empty piece.
     if (fitsInt(offset) && std::isfinite(factor) && factor != 0.0) {
-        // Each line's band is cleaned on its own first, then the clean bands are united: one
-        // sweep over every raw band at once pays for each line's many self-crossings across the
-        // whole width of the band, which made it several times slower.
-        std::vector<ClipperLib::Paths> bands;
-        bands.reserve(size_t(end - start));
+        // One offsetter over the whole group: it unites the lines' bands itself, so crossings
+        // are resolved once, with the winding of all of them together.
         ClipperLib::ClipperOffset offsetter(2.0, 1.0);
-        for (int i = start; i < end; ++i) {
-            offsetter.Clear();
+        for (int i = start; i < end; ++i)
             offsetter.AddPath(source->at(size_t(i)), ClipperLib::jtRound, ClipperLib::etOpenRound);
-            ClipperLib::Paths lineBand;
-            offsetter.Execute(lineBand, offset);
-            if (!lineBand.empty())
-                bands.push_back(std::move(lineBand));
-        }
-        const ClipperLib::Paths solution = uniteGroups(std::move(bands));
+        ClipperLib::Paths solution;
+        offsetter.Execute(solution, offset);
         for (const ClipperLib::Path& polygon : solution) {
             if (polygon.empty())
                 continue;

@@ -2,16 +2,13 @@
 #include "image/Image.h"
 
 #include "common/shell/Resources.h"
-#include "common/fs/RegularFile.h"
+#include "editor/filter/JsonUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 TutorialResource::TutorialResource() : QObject(nullptr) {}
 
@@ -41,28 +38,7 @@ void TutorialResource::setFolder(const QString& folder)
 
 QVariantMap TutorialResource::readDocument(const QString& path, QString* error)
 {
-    RegularFile::Refusal why = RegularFile::Refusal::None;
-    const QByteArray bytes = RegularFile::read(path, MaxDocumentBytes, false, &why);
-    if (bytes.isNull()) {
-        if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(path, RegularFile::refusalText(why));
-        return QVariantMap();
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset);
-        return QVariantMap();
-    }
-    if (!doc.isObject()) {
-        if (error)
-            *error = QStringLiteral("%1: the document is not a JSON object").arg(path);
-        return QVariantMap();
-    }
-    if (error)
-        error->clear();
-    return doc.object().toVariantMap();
+    return readJsonFile(path, error);
 }
 
 QVariantMap TutorialResource::document()

@@ -26,9 +26,8 @@ public:
     // The text of the last failed read, empty after a good one.
     QString documentError() const { return m_error; }
 
-    // One JSON object from a file; anything else gives an empty map and an error text. Only a
-    // regular file of at most MaxDocumentBytes is read.
-    static constexpr qint64 MaxDocumentBytes = qint64(16) << 20;
+    // One JSON object from a file (the project's JSON file reader); anything else gives an empty
+    // map and an error text.
     static QVariantMap readDocument(const QString& path, QString* error);
 
     // The image for a name relative to the folder, without extension; null when unreadable.

@@ -11,11 +11,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QWidget>
 
 #include <cerrno>
@@ -119,23 +120,29 @@ bool FileCopier::runOnRunner(const QStringList& srcFilePaths, const QString& dst
                                             QVariantList(), parameters, 1000, true);
     if (!processor)
         return false;
-    RunnerJob job;
+    Job job;
     job.sources = srcFilePaths;
+    job.folder = dstFolder;
     m_jobs.insert(processor, job);
     connect(processor, SIGNAL(success(QString, QString)), this, SLOT(onRunnerSuccess(QString, QString)));
     connect(processor, SIGNAL(finished()), this, SLOT(onRunnerFinished()));
     connect(processor, &QObject::destroyed, this, [this](QObject* gone) {
         // A processor that goes without finishing still reports its sources.
-        if (m_jobs.contains(gone)) {
-            const RunnerJob job = m_jobs.take(gone);
-            for (const QString& src : job.sources) {
-                const QString dst = job.done.value(src);
-                emit processed(!dst.isEmpty(), src, dst);
-            }
-            emit finished();
-        }
+        if (m_jobs.contains(gone))
+            report(m_jobs.take(gone));
     });
+    // The call returns once the job has been reported: its window and questions run in this loop.
+    QPointer<FileCopier> self(this);
+    QPointer<QObject> running(processor);
+    QEventLoop loop;
+    connect(this, &FileCopier::finished, &loop, &QEventLoop::quit);
+    connect(processor, &QObject::destroyed, &loop, &QEventLoop::quit);
     routes.startBatch(processor);
+    // A loop left early (the application quitting) is entered again until the job is reported.
+    while (self && running && m_jobs.contains(processor))
+        loop.exec();
+    if (self && m_jobs.contains(processor))
+        report(m_jobs.take(processor));
     return true;
 }
 
@@ -149,16 +156,29 @@ void FileCopier::onRunnerSuccess(QString srcFilePath, QString dstFilePath)
 void FileCopier::onRunnerFinished()
 {
     QObject* processor = sender();
-    if (!m_jobs.contains(processor))
-        return;
-    const RunnerJob job = m_jobs.take(processor);
-    QSet<QString> reported;
+    if (m_jobs.contains(processor))
+        report(m_jobs.take(processor));
+}
+
+void FileCopier::report(const Job& job)
+{
     for (const QString& src : job.sources) {
-        if (reported.contains(src))
-            continue;
-        reported.insert(src);
         const QString dst = job.done.value(src);
-        emit processed(!dst.isEmpty(), src, dst);
+        if (!dst.isEmpty()) {
+            emit processed(true, src, dst);
+            continue;
+        }
+        // Not copied: reported as copied to where it would have gone, so a view that reloads that
+        // path finds nothing there; but where a file of that name stands (a skipped conflict), that
+        // report would point at a file that is not the copy, so it goes out as not done.
+        const QString name = QFileInfo(src).fileName();
+        const QString planned =
+            job.folder.isEmpty() ? QLatin1Char('/') + name : QDir(job.folder).absoluteFilePath(name);
+        const QFileInfo there(planned);
+        if ((there.exists() || there.isSymLink()) && !samePath(src, planned))
+            emit processed(false, src, QString());
+        else
+            emit processed(true, src, planned);
     }
     emit finished();
 }
@@ -307,9 +327,9 @@ void FileCopier::run(const QStringList& srcFilePaths, const QString& dstFolder, 
             done.insert(src, dst);
     }
 
-    for (const QString& src : srcFilePaths) {
-        const QString dst = done.value(src);
-        emit processed(!dst.isEmpty(), src, dst);
-    }
-    emit finished();
+    Job job;
+    job.sources = srcFilePaths;
+    job.folder = dstFolder;
+    job.done = done;
+    report(job);
 }

@@ -11,9 +11,11 @@ class QWidget;
 // Copies or moves a batch of files into one folder with the program's own copier: plain copies
 // through a temporary file that is renamed into place, rename(2) for moves on one file system
 // (copy and delete across file systems). A file of the same name in the destination is never
-// replaced without the user's answer. Each source is reported with what really happened to it.
-// When the batch runner is installed and no conflict handler is set, a job runs on the runner
-// (its progress window, stop and overwrite questions); otherwise it runs here, in the call.
+// replaced without the user's answer. When the batch runner is installed and no conflict handler
+// is set, a job runs on the runner (its progress window, stop and overwrite questions); otherwise
+// it runs here. Either way copy and move return only after finished(): started(), then one
+// processed() per source of the caller's list in its order (a source listed twice is copied once
+// and reported twice), then finished().
 class FileCopier : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +36,10 @@ public:
 
 signals:
     void started();
-    // success: the file is now at dstFilePath. false: nothing was done with this source
-    // (skipped, cancelled or failed); dstFilePath is then empty.
+    // A source that was copied or moved: true and where it is now. One that was not (failed,
+    // cancelled): true and the path it would have had, where nothing stands, so that a view
+    // reloading it finds nothing; but when a file of that name stands there (a skipped
+    // conflict), false and an empty path, as the path would name a file that is not the copy.
     void processed(bool success, QString srcFilePath, QString dstFilePath);
     void finished();
 
@@ -44,16 +48,19 @@ private slots:
     void onRunnerFinished();
 
 private:
-    struct RunnerJob {
-        QStringList sources;
-        QHash<QString, QString> done;
+    struct Job {
+        QStringList sources;        // in the caller's form and order
+        QString folder;
+        QHash<QString, QString> done; // source -> where it is now, for those copied or moved
     };
     // True when the job was handed to the batch runner.
     bool runOnRunner(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove);
     void run(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove);
+    // The job's processed() signals, then finished().
+    void report(const Job& job);
     Choice askConflict(const QString& src, const QString& dst, bool* applyToAll) const;
     QWidget* dialogParent() const;
 
     ConflictHandler m_conflictHandler;
-    QHash<QObject*, RunnerJob> m_jobs;
+    QHash<QObject*, Job> m_jobs;
 };

@@ -266,7 +266,8 @@ void ImageListView::startDrag(Qt::DropActions)
     QPixmap pixmap;
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
     if (!rows.isEmpty()) {
-        const QImage image = rows.first().data(ImageFileModel::ThumbnailRole).value<QImage>();
+        // Only a thumbnail already in memory: starting a drag asks for nothing to be loaded.
+        const QImage image = rows.first().data(ImageFileModel::CachedThumbnailRole).value<QImage>();
         if (!image.isNull()) {
             const double r = qMax(1.0, ::devicePixelRatio(this));
             const int side = qRound(r * 80);

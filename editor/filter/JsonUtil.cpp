@@ -38,14 +38,28 @@ QVariantMap jsonObjectToVariantMap(const QJsonObject& object)
     return map;
 }
 
-QVariantMap readJsonFile(const QString& path)
+QVariantMap readJsonFile(const QString& path, QString* error)
 {
-    const QByteArray bytes = RegularFile::read(path, MaxJsonFileBytes, false);
-    if (bytes.isNull())
+    RegularFile::Refusal why = RegularFile::Refusal::None;
+    const QByteArray bytes = RegularFile::read(path, MaxJsonFileBytes, false, &why);
+    if (bytes.isNull()) {
+        if (error)
+            *error = QStringLiteral("cannot open %1: %2").arg(path, RegularFile::refusalText(why));
         return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset);
         return {};
+    }
+    if (!document.isObject()) {
+        if (error)
+            *error = QStringLiteral("%1: the document is not a JSON object").arg(path);
+        return {};
+    }
+    if (error)
+        error->clear();
     return jsonObjectToVariantMap(document.object());
 }

@@ -11,6 +11,7 @@
 QVariant jsonValueToVariant(const QJsonValue& value);
 QVariantMap jsonObjectToVariantMap(const QJsonObject& object);
 // The top-level object of a JSON file; empty when the file cannot be read (only a regular file of
-// at most MaxJsonFileBytes is), does not parse or holds an array.
+// at most MaxJsonFileBytes is), does not parse or holds an array. error, when given, says why
+// (with the path), and is emptied after a good read.
 constexpr qint64 MaxJsonFileBytes = qint64(16) << 20;
-QVariantMap readJsonFile(const QString& path);
+QVariantMap readJsonFile(const QString& path, QString* error = nullptr);

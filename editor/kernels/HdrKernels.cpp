@@ -28,16 +28,21 @@ inline quint32 blurStep(quint32 t, quint32 a, quint32 f, uchar& p)
     return t;
 }
 
-void blurLine(uchar* data, qsizetype n, qsizetype stride, quint32 a)
+// One line's two sweeps; the second starts from the state the first left (no reseeding), and
+// the cancel is polled after each. False when a cancel stopped it.
+bool blurLine(uchar* data, qsizetype n, qsizetype stride, quint32 a, FilterThreadWorker* worker)
 {
     if (n <= 0)
-        return;
+        return !worker->isCanceled();
     const quint32 f = 65535u - a;
     quint32 t = quint32(data[0]) * 256u;
     for (qsizetype i = 1; i < n; ++i)
         t = blurStep(t, a, f, data[i * stride]);
+    if (worker->isCanceled())
+        return false;
     for (qsizetype i = n - 1; i >= 1; --i)
         t = blurStep(t, a, f, data[i * stride]);
+    return !worker->isCanceled();
 }
 
 // Whole division by 1..256 as a multiply: exact for numerators below 2^24, as
@@ -438,11 +443,9 @@ void kernelHDRBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
                              band.value(rows ? QStringLiteral("endY") : QStringLiteral("endX")).toInt());
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int i = start; i < end; ++i) {
-        if (rows)
-            blurLine(data + qsizetype(i) * width, width, 1, a);
-        else
-            blurLine(data + i, height, width, a);
-        if (worker->isCanceled())
+        const bool going = rows ? blurLine(data + qsizetype(i) * width, width, 1, a, worker)
+                                : blurLine(data + i, height, width, a, worker);
+        if (!going)
             return;
         worker->stepProgress(1);
     }

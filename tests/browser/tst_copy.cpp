@@ -98,15 +98,19 @@ private slots:
         QCOMPARE(contents(m_dst + "/b.png"), before);
     }
 
-    void missingSourceAndFolderReportFailure()
+    // Sources that cannot be copied are reported at the path they would have had, where nothing
+    // stands: a view reloading it finds no file.
+    void missingSourceAndFolderCopyNothing()
     {
         FileCopier copier(nullptr);
         QSignalSpy processed(&copier, &FileCopier::processed);
         copier.copy({m_src + "/none.png", m_src}, m_dst);
         QCOMPARE(processed.count(), 2);
-        QCOMPARE(processed.at(0).at(0).toBool(), false);
-        QCOMPARE(processed.at(0).at(2).toString(), QString());
-        QCOMPARE(processed.at(1).at(0).toBool(), false);
+        QCOMPARE(processed.at(0).at(0).toBool(), true);
+        QCOMPARE(processed.at(0).at(2).toString(), m_dst + "/none.png");
+        QCOMPARE(processed.at(1).at(0).toBool(), true);
+        QCOMPARE(processed.at(1).at(2).toString(), m_dst + "/" + QFileInfo(m_src).fileName());
+        QCOMPARE(QDir(m_dst).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void conflict_data()
@@ -157,9 +161,11 @@ private slots:
         if (dstName == "a (1).png")
             QCOMPARE(contents(m_dst + "/a (1).png"), fresh);
         QCOMPARE(QFile::exists(m_src + "/a.png"), srcKept);
-        // Cancel stops the rest of the job; every other answer goes on with b.png.
+        // Cancel stops the rest of the job; every other answer goes on with b.png. Either way
+        // b.png is reported at its destination, where it is only when it was copied.
         const bool cancelled = choice == FileCopier::Cancel;
-        QCOMPARE(processed.at(1).at(0).toBool(), !cancelled);
+        QCOMPARE(processed.at(1).at(0).toBool(), true);
+        QCOMPARE(processed.at(1).at(2).toString(), m_dst + "/b.png");
         QCOMPARE(QFile::exists(m_dst + "/b.png"), !cancelled);
     }
 
@@ -185,8 +191,10 @@ private slots:
         QSignalSpy processed(&copier, &FileCopier::processed);
         copier.copy({m_src + "/a.png"}, m_src);
         QCOMPARE(processed.at(0).at(2).toString(), m_src + "/a (1).png");
+        // A move onto itself leaves the file where it is: there it is reported.
         copier.move({m_src + "/b.png"}, m_src);
-        QCOMPARE(processed.at(1).at(0).toBool(), false);
+        QCOMPARE(processed.at(1).at(0).toBool(), true);
+        QCOMPARE(processed.at(1).at(2).toString(), m_src + "/b.png");
         QVERIFY(QFile::exists(m_src + "/b.png"));
     }
 

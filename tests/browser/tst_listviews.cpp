@@ -14,6 +14,7 @@
 #include "browser/views/ImageTreeView.h"
 
 #include <QAbstractButton>
+#include <QDrag>
 #include <QHeaderView>
 #include <QApplication>
 #include <QMessageBox>
@@ -46,9 +47,20 @@ class ProbeGrid : public ImageListView {
 public:
     bool isIdle() const { return state() == NoState; }
     int drags = 0;
+    // Runs the grid's own drag start and keeps the picture it gave the drag.
+    bool realDrags = false;
+    QPixmap dragPixmap;
 
 protected:
-    void startDrag(Qt::DropActions) override { ++drags; }
+    void startDrag(Qt::DropActions actions) override
+    {
+        ++drags;
+        if (!realDrags)
+            return;
+        ImageListView::startDrag(actions);
+        const QList<QDrag*> started = findChildren<QDrag*>();
+        dragPixmap = started.isEmpty() ? QPixmap() : started.last()->pixmap();
+    }
 };
 
 class ProbeList : public ImageTreeView {
@@ -181,6 +193,43 @@ private slots:
         }
         QCOMPARE(selectedRows(grid), selectedAfter);
         QCOMPARE(grid.currentIndex().row(), current);
+    }
+
+    // The drag picture is the thumbnail the cache holds already; a row whose thumbnail is not
+    // cached yet drags without one (its full thumbnail role would load it).
+    void dragPictureIsTheCachedThumbnail_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("cached row") << true;
+        QTest::newRow("uncached row") << false;
+    }
+    void dragPictureIsTheCachedThumbnail()
+    {
+        QFETCH(bool, cached);
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        QImage wide(200, 100, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QStandardItem* row = model->item(1);
+        row->setData(wide, ImageFileModel::ThumbnailRole);
+        row->setData(cached ? QVariant(wide) : QVariant(), ImageFileModel::CachedThumbnailRole);
+        grid.setModel(model);
+        grid.setDragEnabled(true);
+        grid.realDrags = true;
+        QVERIFY(showLaidOut(grid));
+        QWidget* viewport = grid.viewport();
+        const QRect cell = grid.visualRect(model->index(1, 0));
+        sendMouse(viewport, QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, cell.center() + QPoint(40, 40), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, cell.center() + QPoint(80, 80), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, cell.center() + QPoint(80, 80), Qt::NoButton);
+        QCOMPARE(grid.drags, 1);
+        QCOMPARE(grid.dragPixmap.isNull(), !cached);
+        if (cached) {
+            const qreal r = grid.dragPixmap.devicePixelRatio();
+            QCOMPARE(grid.dragPixmap.size(), QSize(qRound(r * 80), qRound(r * 40)));
+            QCOMPARE(grid.dragPixmap.toImage().pixel(0, 0), QColor(Qt::red).rgb());
+        }
     }
 
     void badgePressStartsNoRubberBandOrDrag()

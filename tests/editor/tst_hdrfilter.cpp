@@ -149,6 +149,8 @@ private slots:
     void saturationKernelRunsThroughACancel();
     void meanKernelHandValues();
     void blurKernelHandValues();
+    void blurKernelStopsAfterTheForwardSweep_data();
+    void blurKernelStopsAfterTheForwardSweep();
     void blurDecay();
     void sameBufferForAnyBandCount();
     void settingsAreLimited();
@@ -508,6 +510,44 @@ void TestHdrFilter::blurKernelHandValues()
         filter.runKernelRowsThenColumns(&request, {{"a", 40000u}, {"data", ptr(data.data())}}, true, 0, 100);
         QCOMPARE(data, expected);
     }
+}
+
+void TestHdrFilter::blurKernelStopsAfterTheForwardSweep_data()
+{
+    QTest::addColumn<int>("pass");
+    QTest::newRow("rows") << 1;
+    QTest::newRow("columns") << 2;
+}
+
+// A canceled blur polls after the forward sweep of its first line: that line keeps the forward
+// sweep alone (no backward sweep), every other line is untouched.
+void TestHdrFilter::blurKernelStopsAfterTheForwardSweep()
+{
+    QFETCH(int, pass);
+    const bool rows = pass == 1;
+    const std::vector<uchar> plane{10, 200, 30, 40, 250, 0, 255, 128, 64, 1, 90, 90, 90, 200, 7};
+    const int width = 5, height = 3;
+    const quint32 a = 40000u;
+    // The forward sweep of the first line, as its definition gives it.
+    std::vector<uchar> expected = plane;
+    const int n = rows ? width : height;
+    const int stride = rows ? 1 : width;
+    quint32 t = quint32(expected[0]) * 256u;
+    for (int i = 1; i < n; ++i) {
+        const quint32 u = quint32(expected[size_t(i * stride)]) * 256u * (65535u - a) + t * a;
+        t = u >> 16;
+        expected[size_t(i * stride)] = uchar(t >> 8);
+    }
+    QVERIFY(expected != plane);
+    std::vector<uchar> data = plane;
+    QImage shape(width, height, QImage::Format_Grayscale8);
+    QVERIFY(runCanceled([&](FilterThreadWorker* worker) {
+        QVERIFY(worker->isCanceled());
+        runSingleBand(worker, QStringLiteral("HDRBlur"), shape, shape,
+                      {{"a", a}, {"data", ptr(data.data())}, {"pass", pass}}, rows ? "startY" : "startX",
+                      rows ? "endY" : "endX", rows ? height : width);
+    }));
+    QCOMPARE(data, expected);
 }
 
 void TestHdrFilter::blurDecay()

@@ -47,6 +47,10 @@ void TestJsonFile::badFilesGiveEmptyMap()
         file.write(content);
     }
     QCOMPARE(readJsonFile(path), QVariantMap());
+    // The reason names the file.
+    QString error;
+    QCOMPARE(readJsonFile(path, &error), QVariantMap());
+    QVERIFY2(error.contains(path), qPrintable(error));
 }
 
 void TestJsonFile::readsPlainValues()
@@ -57,7 +61,9 @@ void TestJsonFile::readsPlainValues()
     file.write(R"({"n": 2, "f": 0.5, "s": "x", "b": true, "z": null,
                    "list": [1, "two", [false]], "map": {"inner": {"_t": "QSize", "_v": [1, 2]}}})");
     file.close();
-    const QVariantMap map = readJsonFile(path);
+    QString error = QStringLiteral("stale");
+    const QVariantMap map = readJsonFile(path, &error);
+    QVERIFY(error.isEmpty());
     QCOMPARE(map.size(), 7);
     QCOMPARE(map.value("n").type(), QVariant::Double);
     QCOMPARE(map.value("n").toDouble(), 2.0);

@@ -193,8 +193,8 @@ private slots:
         QVERIFY(!dst.value(0).contains(QPointF(-4.5, 4.5)));
     }
 
-    // The band of many lines against one Clipper offset of all of them at once: the areas may
-    // differ only by slivers under one unit wide (Clipper rounds crossings to whole units).
+    // The band of many lines is one Clipper offset of all of them at once: the same polygons,
+    // point for point, also where lines cross.
     void manyLinesGiveTheOneSweepOffset_data()
     {
         QTest::addColumn<LinePaths>("lines");
@@ -236,36 +236,8 @@ private slots:
         ClipperLib::Paths reference;
         offsetter.Execute(reference, delta * 10);
         QCOMPARE(ours.size(), reference.size());
-
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(ours, ClipperLib::ptSubject, true);
-        clipper.AddPaths(reference, ClipperLib::ptClip, true);
-        ClipperLib::Paths difference;
-        clipper.Execute(ClipperLib::ctXor, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        const auto perimeterOf = [](const ClipperLib::Path& polygon) {
-            double perimeter = 0;
-            for (size_t k = 0; k < polygon.size(); ++k) {
-                const ClipperLib::IntPoint& u = polygon[k];
-                const ClipperLib::IntPoint& v = polygon[(k + 1) % polygon.size()];
-                perimeter += std::hypot(double(u.X - v.X), double(u.Y - v.Y));
-            }
-            return perimeter;
-        };
-        double referencePerimeter = 0;
-        for (const ClipperLib::Path& polygon : reference)
-            referencePerimeter += perimeterOf(polygon);
-        double totalArea = 0;
-        for (const ClipperLib::Path& polygon : difference) {
-            const double area = std::abs(ClipperLib::Area(polygon));
-            // Twice the area over the perimeter: the width of a thin sliver.
-            const double width = 2 * area / perimeterOf(polygon);
-            QVERIFY2(width < 1.0, qPrintable(QString::number(width)));
-            totalArea += area;
-        }
-        // Along the whole outline, the mean gap between the two is a small part of a unit.
-        QVERIFY(referencePerimeter > 0);
-        QVERIFY2(totalArea < 0.05 * referencePerimeter,
-                 qPrintable(QString("%1 over %2").arg(totalArea).arg(referencePerimeter)));
+        for (size_t k = 0; k < ours.size(); ++k)
+            QVERIFY2(ours[k] == reference[k], qPrintable(QString("polygon %1").arg(k)));
     }
 
     void bandsAreKeyedByTheirFirstItem()

@@ -183,7 +183,7 @@ QMap<QString, Reader> readers(const QString& scratch)
                         }};
     r["colour profile"] = {"p.icc", qint64(64) << 20, text("profile bytes"),
                            [](const QString& p) { return !readFileToString(p.toStdString()).empty(); }};
-    r["tutorial"] = {"t.json", TutorialResource::MaxDocumentBytes, text("{\"a\": 1}"), [](const QString& p) {
+    r["tutorial"] = {"t.json", MaxJsonFileBytes, text("{\"a\": 1}"), [](const QString& p) {
                          QString error;
                          return !TutorialResource::readDocument(p, &error).isEmpty();
                      }};

@@ -204,6 +204,91 @@ private slots:
         QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
     }
 
+    // On the runner a job is over when copy or move returns: started(), one processed() per
+    // source of the list in its order, finished(). A source listed twice is reported twice; a
+    // skipped name clash as not done (the file of that name there is not the copy); a source that
+    // could not be copied at the path it would have had, where nothing stands.
+    void copierReportsEverySourceBeforeReturning_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("clashes");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("copy, a source twice") << false << QStringList{"d1.jpg", "d2.jpg", "d1.jpg"} << QStringList()
+                                              << QStringList{"1 d1.jpg d1.jpg", "1 d2.jpg d2.jpg", "1 d1.jpg d1.jpg"};
+        QTest::newRow("move, a source twice") << true << QStringList{"d1.jpg", "d2.jpg", "d1.jpg"} << QStringList()
+                                              << QStringList{"1 d1.jpg d1.jpg", "1 d2.jpg d2.jpg", "1 d1.jpg d1.jpg"};
+        QTest::newRow("copy, a name clash skipped") << false << QStringList{"s1.jpg", "s2.jpg"} << QStringList{"s1.jpg"}
+                                                    << QStringList{"0 s1.jpg ", "1 s2.jpg s2.jpg"};
+        QTest::newRow("move, a name clash skipped") << true << QStringList{"s1.jpg", "s2.jpg"} << QStringList{"s1.jpg"}
+                                                    << QStringList{"0 s1.jpg ", "1 s2.jpg s2.jpg"};
+        QTest::newRow("copy, a missing source") << false << QStringList{"gone.jpg", "f2.jpg"} << QStringList()
+                                                << QStringList{"1 gone.jpg gone.jpg", "1 f2.jpg f2.jpg"};
+    }
+
+    void copierReportsEverySourceBeforeReturning()
+    {
+        QFETCH(bool, move);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, clashes);
+        QFETCH(QStringList, reports);
+        const QString from = newFolder();
+        const QString to = newFolder();
+        QStringList files;
+        for (const QString& name : names) {
+            files << from + QLatin1Char('/') + name;
+            if (name != QLatin1String("gone.jpg") && !QFileInfo::exists(files.last()))
+                writeJpeg(files.last());
+        }
+        for (const QString& name : clashes) {
+            QFile old(to + QLatin1Char('/') + name);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QWidget owner;
+        FileCopier copier(&owner);
+        QStringList order;
+        connect(&copier, &FileCopier::started, [&] { order << "started"; });
+        connect(&copier, &FileCopier::processed, [&](bool ok, QString src, QString dst) {
+            QVERIFY(dst.isEmpty() || dst.startsWith(to + QLatin1Char('/')));
+            order << QStringLiteral("%1 %2 %3").arg(ok).arg(QFileInfo(src).fileName(), QFileInfo(dst).fileName());
+        });
+        connect(&copier, &FileCopier::finished, [&] { order << "finished"; });
+        int runnerQuestions = 0;
+        const auto answering = answerModals([&](QWidget* modal) {
+            if (modal->inherits("BatchProcessor"))
+                return true;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return false;
+            // The runner's question (it offers "skip all"), not the copier's own.
+            if (box->findChild<QPushButton*>(QStringLiteral("skipall")))
+                ++runnerQuestions;
+            if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skip")))
+                skip->click();
+            else
+                box->done(QMessageBox::Cancel);
+            return true;
+        });
+        if (move)
+            copier.move(files, to);
+        else
+            copier.copy(files, to);
+        // Nothing more is reported once the call has returned.
+        const QStringList returned = order;
+        QTest::qWait(50);
+        QCOMPARE(order, returned);
+        QCOMPARE(order, QStringList{"started"} + reports + QStringList{"finished"});
+        QCOMPARE(runnerQuestions, clashes.size());
+        for (const QString& name : clashes) {
+            QFile old(to + QLatin1Char('/') + name);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+            QVERIFY(QFileInfo::exists(from + QLatin1Char('/') + name));
+        }
+        QVERIFY(!QFileInfo::exists(to + QStringLiteral("/gone.jpg")));
+    }
+
     void copierNameClashKeepsBoth_data()
     {
         QTest::addColumn<bool>("move");

@@ -84,6 +84,8 @@ protected:
 private:
     void applyThemeAndDefaults();
     void restoreStoredChoices();
+    // Asks the pages once, as a close does; true when the window may end.
+    bool confirmRestart();
     void buildFrame();
     void restoreWindowGeometry();
     void attachPage(CommWidget* page);
@@ -114,6 +116,7 @@ private:
     QString m_builtTheme;
     QVariant m_storedTheme;
     QVariant m_storedLanguage;
+    QVariant m_storedDateFormat;
     QStringList m_baseStyleSheets;
     QPointer<QWidget> m_preferencesDialog;
     QString m_lastOpened;

@@ -539,6 +539,14 @@ void ImageFileModel::renameItemByPath(const QString& source, const QString& dest
     FileItem* item = findItem(source);
     if (!item)
         return;
+    // The watcher may have listed the new name already: one record of the file is enough.
+    if (FileItem* listed = findItem(destination)) {
+        if (listed != item) {
+            deleteItem(item);
+            emit counterChanged();
+        }
+        return;
+    }
     FileItem fresh(destination);
     fresh.row = item->row;
     // The same picture under a new name: what the filter counts stays until the store's update

@@ -303,7 +303,7 @@ private slots:
     void countsMatchAFreshListing_data()
     {
         QTest::addColumn<QString>("road");
-        for (const char* road : {"rename dialog", "rename in the list", "move away", "delete", "rotate",
+        for (const char* road : {"rename dialog", "rename after the watcher", "rename in the list", "move away", "delete", "rotate",
                                  "metadata edit", "flag"})
             QTest::newRow(road) << QString::fromLatin1(road);
     }
@@ -330,6 +330,13 @@ private slots:
             QVERIFY(QFile::rename(gps, trip));
             model.updateOnRename(gps, trip);
             QTRY_VERIFY_WITH_TIMEOUT(model.findItem(trip) && model.findItem(trip)->width == 60, 10000);
+        } else if (road == QLatin1String("rename after the watcher")) {
+            // The watcher's notice of the new name came in before the page's.
+            QVERIFY(QFile::rename(gps, trip));
+            model.prepareNewItem(FileItem(trip));
+            model.updateOnRename(gps, trip);
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(trip) && model.findItem(trip)->width == 60, 10000);
+            QCOMPARE(model.items().size(), 6);
         } else if (road == QLatin1String("rename in the list")) {
             model.renameFile(*model.findItem(gps), QStringLiteral("trip.jpg"));
             QVERIFY(QFile::exists(trip));

@@ -49,6 +49,8 @@ public:
     QStringList baseStyleSheets() const { return m_baseStyleSheets; }
 
     bool prepareClose();
+    // Asks the pages once, as a close does; true when the window may end.
+    bool confirmRestart();
     void setDropOver(const QString& tab, bool on);
 
 signals:
@@ -84,8 +86,6 @@ protected:
 private:
     void applyThemeAndDefaults();
     void restoreStoredChoices();
-    // Asks the pages once, as a close does; true when the window may end.
-    bool confirmRestart();
     void buildFrame();
     void restoreWindowGeometry();
     void attachPage(CommWidget* page);

@@ -161,9 +161,13 @@ void MainApplication::showMainWindow()
     // Ctrl held: the factory reset replaces the main window. Asked on every call, so a later
     // file-open event or a soft restart with Ctrl held brings it up too.
     if (FactoryResetDialog::queryKeyboardModifiers() & Qt::ControlModifier) {
-        auto* dialog = new FactoryResetDialog(nullptr);
-        dialog->show();
-        return;
+        // A window already up may hold unsaved work: its pages are asked first, as on every
+        // road that ends it. Refused, the window simply stays.
+        if (!m_mainWindow || m_mainWindow->confirmRestart()) {
+            auto* dialog = new FactoryResetDialog(nullptr);
+            dialog->show();
+            return;
+        }
     }
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(false, nullptr);

@@ -19,6 +19,7 @@
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
+#include "common/shell/DateTimeFormat.h"
 #include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
@@ -129,6 +130,7 @@ void MainWindow::applyThemeAndDefaults()
     m_builtTheme = currentTheme();
     m_storedTheme = CoConfigStore::value(QStringLiteral("System/Theme"));
     m_storedLanguage = CoConfigStore::value(QStringLiteral("System/Language"));
+    m_storedDateFormat = CoConfigStore::value(QStringLiteral("System/DateTimeFormat"));
 
     setWindowIcon(ResourcePicture::icon(toResourceUrl(QStringLiteral(":/res/icons/duskmeadow.ico"))));
     CoLanguage::setLanguageBase(toResourceUrl(QStringLiteral(":/res")));
@@ -508,6 +510,8 @@ void MainWindow::preferences()
     connect(dialog, &PreferencesDialog::pauseThumbnailRequested, this, &MainWindow::onPauseThumbnail);
     connect(dialog, &PreferencesDialog::resumeThumbnailRequested, this, &MainWindow::onResumeThumbnail);
     connect(dialog, &PreferencesDialog::restartRequested, this, &MainWindow::onRestart, Qt::QueuedConnection);
+    // The factory reset wipes what the pages would save on closing, so they are asked before it.
+    dialog->setRestartCheck([this]() { return confirmRestart(); });
     m_preferencesDialog = dialog;
     dialog->show();
 }
@@ -553,17 +557,24 @@ void MainWindow::onRestart(bool restartProcess)
 {
     // Both kinds of restart end this window, so the pages are asked first either way: a new
     // process must not start over unsaved work any more than a rebuilt window.
-    if (!m_closeConfirmed) {
-        if (!prepareClose()) {
-            // Cancelled: the window stays as it is, so do the theme and language it shows, now
-            // and at the next start.
-            if (!restartProcess)
-                restoreStoredChoices();
-            return;
-        }
-        m_closeConfirmed = true;
+    if (!confirmRestart()) {
+        // Cancelled: the window stays as it is, so do the theme, language and date format it
+        // shows, now and at the next start.
+        if (!restartProcess)
+            restoreStoredChoices();
+        return;
     }
     emit restart(restartProcess);
+}
+
+bool MainWindow::confirmRestart()
+{
+    if (!m_closeConfirmed) {
+        if (!prepareClose())
+            return false;
+        m_closeConfirmed = true;
+    }
+    return true;
 }
 
 void MainWindow::restoreStoredChoices()
@@ -574,6 +585,11 @@ void MainWindow::restoreStoredChoices()
     if (CoConfigStore::value(QStringLiteral("System/Language")) != m_storedLanguage)
         CoConfigStore::setValue(QStringLiteral("System/Language"),
                                 m_storedLanguage.isValid() ? m_storedLanguage : QVariant(QString()));
+    if (CoConfigStore::value(QStringLiteral("System/DateTimeFormat")) != m_storedDateFormat) {
+        CoConfigStore::setValue(QStringLiteral("System/DateTimeFormat"),
+                                m_storedDateFormat.isValid() ? m_storedDateFormat : QVariant(QString()));
+        DateTimeFormat::clear();
+    }
 }
 
 void MainWindow::onDockActionTriggered()

@@ -49,6 +49,8 @@ public:
     QStringList baseStyleSheets() const { return m_baseStyleSheets; }
 
     bool prepareClose();
+    // Asks the pages once, as a close does; true when the window may end.
+    bool confirmRestart();
     void setDropOver(const QString& tab, bool on);
 
 signals:
@@ -114,6 +116,7 @@ private:
     QString m_builtTheme;
     QVariant m_storedTheme;
     QVariant m_storedLanguage;
+    QVariant m_storedDateFormat;
     QStringList m_baseStyleSheets;
     QPointer<QWidget> m_preferencesDialog;
     QString m_lastOpened;

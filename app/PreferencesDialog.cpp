@@ -398,7 +398,9 @@ void PreferencesDialog::onButtonClicked()
         const int result = dialog->exec();
         const int option = dialog->option();
         dialog->deleteLater();
-        if (result == QDialog::Accepted) {
+        // The reset ends with a new process: the window's pages are asked before anything is
+        // wiped, so Cancel leaves both the work and the settings as they were.
+        if (result == QDialog::Accepted && (!m_restartCheck || m_restartCheck())) {
             m_waiting->showWaiting(false, 500);
             emit pauseThumbnailRequested();
             startJob(option == 0 ? ResetAllJob : ResetPermissionsJob);

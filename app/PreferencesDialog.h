@@ -45,6 +45,8 @@ public:
     explicit PreferencesDialog(QWidget* parent = nullptr);
 
     qint64 cacheSize() const { return m_cacheSize; }
+    // Asked before a reset that restarts the program; false keeps everything as it is.
+    void setRestartCheck(std::function<bool()> check) { m_restartCheck = std::move(check); }
 
 public slots:
     void reject() override;
@@ -101,4 +103,5 @@ private:
     CoIconButton* m_aboutLink = nullptr;
     CoIconButton* m_closeButton = nullptr;
     qint64 m_cacheSize = -1;
+    std::function<bool()> m_restartCheck;
 };

@@ -539,13 +539,34 @@ void ImageFileModel::renameItemByPath(const QString& source, const QString& dest
     FileItem* item = findItem(source);
     if (!item)
         return;
+    // The watcher may have listed the new name already: one record of the file is enough.
+    if (FileItem* listed = findItem(destination)) {
+        if (listed != item) {
+            deleteItem(item);
+            emit counterChanged();
+        }
+        return;
+    }
     FileItem fresh(destination);
     fresh.row = item->row;
+    // The same picture under a new name: what the filter counts stays until the store's update
+    // replaces it, so the counts never hold the record twice or a blank one.
+    fresh.fileType = item->fileType;
+    fresh.width = item->width;
+    fresh.height = item->height;
+    fresh.gps = item->gps;
+    fresh.latitude = item->latitude;
+    fresh.longitude = item->longitude;
+    fresh.rating = item->rating;
+    fresh.flag = item->flag;
+    m_filter->countItem(*item, false);
     m_itemMap.remove(keyOf(source));
     *item = fresh;
     m_itemMap.insert(keyOf(item->filePath), item);
+    m_filter->countItem(*item, true);
     if (item->row >= 0)
         emit dataChanged(index(item->row, 0), index(item->row, 5));
+    emit counterChanged();
 }
 
 void ImageFileModel::applyItemUpdate(const FileItem& update, FileItem* existing, bool select)

@@ -2,6 +2,9 @@
 #include "app/MainApplication.h"
 #include "app/MainWindow.h"
 #include "app/ResetDialog.h"
+#include "browser/strip/TnListModel.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "tools/batch/BatchWidget.h"
 #include "common/fs/RemoveDirectoryTree.h"
 #include "common/shell/WritableLocations.h"
 
@@ -10,6 +13,8 @@
 #include <QDialogButtonBox>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -100,6 +105,8 @@ class TestFactoryReset : public QObject {
 private slots:
     void ctrlAtStartShowsOnlyResetDialog();
     void ctrlIsAskedOnEveryCall();
+    void ctrlWithAWindowUpAsksItsPagesFirst_data();
+    void ctrlWithAWindowUpAsksItsPagesFirst();
     void dialogFacts();
     void answersWithoutResetQuit_data();
     void answersWithoutResetQuit();
@@ -160,6 +167,60 @@ void TestFactoryReset::ctrlIsAskedOnEveryCall()
     QCOMPARE(resetDialogs().size(), 1);
     QVERIFY(resetDialogs().first()->isVisible());
     QTRY_VERIFY(!window);
+}
+
+// A file handed over with Ctrl held while the window holds a filled batch list: the batch page
+// asks first. Cancel keeps the window and its list, and no reset is offered; discarding brings
+// the reset dialog up.
+void TestFactoryReset::ctrlWithAWindowUpAsksItsPagesFirst_data()
+{
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("discard") << true;
+}
+
+void TestFactoryReset::ctrlWithAWindowUpAsksItsPagesFirst()
+{
+    QFETCH(bool, discard);
+    ctrlHeld = false;
+    app()->showMainWindow();
+    QPointer<MainWindow> window = app()->mainWindow();
+    QVERIFY(window);
+    QTemporaryDir photos;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(photos.filePath(QStringLiteral("a.png"))));
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(photos.filePath(QStringLiteral("a.png")))});
+    window->processTabRequest(QStringLiteral("batch"), drop, QString());
+    auto* batch = qobject_cast<BatchWidget*>(window->page(QStringLiteral("batch")));
+    QVERIFY(batch);
+    QTRY_COMPARE(batch->model()->rowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->waitingWidget()->isVisible(), 10000);
+
+    QStringList asked;
+    auto answering = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            asked << box->text();
+            box->button(discard ? QMessageBox::Discard : QMessageBox::Cancel)->click();
+            return false;
+        }
+        return true;
+    });
+    ctrlHeld = true;
+    QFileOpenEvent open(photos.filePath(QStringLiteral("a.png")));
+    QVERIFY(QCoreApplication::sendEvent(app(), &open));
+    QCOMPARE(asked, QStringList{BatchWidget::tr("save/querybatchlist")});
+    QCOMPARE(resetDialogs().size(), discard ? 1 : 0);
+    if (!discard) {
+        QCOMPARE(app()->mainWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(batch->model()->rowCount(), 1);
+    }
+    // The tests after this one start without a window, as the program did.
+    emit window->restart(false);
+    QTRY_VERIFY(!window);
+    QVERIFY(!app()->mainWindow());
 }
 
 void TestFactoryReset::dialogFacts()

@@ -377,6 +377,22 @@ void TestPreferences::cancelledResetChangesNothing()
     QCOMPARE(paused.count(), 0);
     QVERIFY(dialog.isVisible());
     QCOMPARE(storedSetting(QStringLiteral("Common"), QStringLiteral("DeleteConfirmation")).toBool(), false);
+
+    // Agreed, but a page of the window keeps its unsaved work: nothing is reset either.
+    int asked = 0;
+    dialog.setRestartCheck([&]() {
+        ++asked;
+        return false;
+    });
+    answerNextModal(QDialogButtonBox::Yes);
+    child<CoIconButton>(dialog, "resetButton")->click();
+    QTest::qWait(100);
+    QCOMPARE(asked, 1);
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(paused.count(), 0);
+    QVERIFY(dialog.isVisible());
+    CoConfigStore::flushNow();
+    QCOMPARE(storedSetting(QStringLiteral("Common"), QStringLiteral("DeleteConfirmation")).toBool(), false);
 }
 
 void TestPreferences::optionsButtonOpensOneDialog()
@@ -436,10 +452,17 @@ void TestPreferences::resetDropsTheStoresAndRestarts()
 
     PreferencesDialog dialog;
     dialog.show();
+    // The window's pages are asked once, before anything is dropped.
+    int asked = 0;
+    dialog.setRestartCheck([&]() {
+        ++asked;
+        return tableExists(configFile(), QStringLiteral("CONFIG"));
+    });
     QSignalSpy restart(&dialog, &PreferencesDialog::restartRequested);
     answerNextModal(QDialogButtonBox::Yes);
     child<CoIconButton>(dialog, "resetButton")->click();
     QTRY_COMPARE(restart.count(), 1);
+    QCOMPARE(asked, 1);
     QCOMPARE(restart.at(0).at(0).toBool(), true);
     QVERIFY(!dialog.isVisible());
     listing.stop();

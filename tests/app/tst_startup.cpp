@@ -7,6 +7,19 @@
 #include "app/MainProxyStyle.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "app/ResetDialog.h"
+#include "common/dialogs/LangDialog.h"
+#include "common/shell/DateTimeFormat.h"
+#include "tools/batch/BatchWidget.h"
+#include "browser/strip/TnListModel.h"
+#include "tools/collage/CollageControlFrame.h"
+#include "tools/collage/CollagePropFrame.h"
+#include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateListFrame.h"
+#include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollageWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "app/GpuselectDialog.h"
 #include "app/GputestDialog.h"
 #include "common/dialogs/ThemeDialog.h"
@@ -34,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QDir>
@@ -63,8 +77,8 @@ private slots:
     void fileArrivesInItsPage();
     void fileOpenRouting();
     void softRestartKeepsProcessState();
-    void themeChangeKeepsUnsavedWork_data();
-    void themeChangeKeepsUnsavedWork();
+    void closingRoadsAskAboutUnsavedWork_data();
+    void closingRoadsAskAboutUnsavedWork();
     void singleInstanceForwardsFiles();
     void singleInstanceNameHoldsTheDisplay_data();
     void singleInstanceNameHoldsTheDisplay();
@@ -258,44 +272,135 @@ void TestStartup::softRestartKeepsProcessState()
     setTestingMode(false);
 }
 
-// Preferences -> Theme -> another theme while the editor holds work that is nowhere on disk: the
-// editor asks first, and Cancel leaves the window, its picture and the stored theme as they were.
-void TestStartup::themeChangeKeepsUnsavedWork_data()
+// Every road that ends or rebuilds the window (quit, theme, language and date format, factory
+// reset) while a page holds work that is nowhere on disk: that page asks first. Cancel leaves the
+// window, the work and the stored choices as they were; discarding lets the road go on.
+void TestStartup::closingRoadsAskAboutUnsavedWork_data()
 {
-    QTest::addColumn<bool>("capture");
-    QTest::newRow("edited photo") << false;
-    QTest::newRow("screen capture opened in the editor") << true;
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<bool>("discard");
+    for (const char* road : {"quit", "theme", "date format", "factory reset"}) {
+        for (const char* work : {"edited photo", "screen capture", "collage", "batch list"}) {
+            QTest::addRow("%s, %s, cancel", road, work) << road << work << false;
+            // A discarded factory reset wipes this run's stores; the road past the question is
+            // the preferences test's.
+            if (QByteArray(road) != "factory reset")
+                QTest::addRow("%s, %s, discard", road, work) << road << work << true;
+        }
+    }
 }
 
-void TestStartup::themeChangeKeepsUnsavedWork()
+void TestStartup::closingRoadsAskAboutUnsavedWork()
 {
-    QFETCH(bool, capture);
+    QFETCH(QString, road);
+    QFETCH(QString, work);
+    QFETCH(bool, discard);
     QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     QPointer<MainWindow> window = app()->mainWindow();
-    window->showTab(QStringLiteral("editor"));
-    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
-    QVERIFY(editor);
-    EditorDocument* document = editor->document();
     QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
     picture.fill(0xff804020);
-    if (capture) {
-        // As the screen capture hands its picture over.
-        QMimeData mime;
-        mime.setImageData(picture);
-        window->processTabRequest(QStringLiteral("editor"), mime, QStringLiteral("open"));
-        QTRY_VERIFY_WITH_TIMEOUT(!document->document().isNull(), 10000);
-        QVERIFY(document->folder().isEmpty());
+
+    // The work, made on the user's road, and a check that it is all still there.
+    std::function<bool()> workKept;
+    std::function<void()> dropWork;
+    QString question;
+    if (work == QLatin1String("edited photo") || work == QLatin1String("screen capture")) {
+        window->showTab(QStringLiteral("editor"));
+        QPointer<EditorWidget> editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+        QVERIFY(editor);
+        EditorDocument* document = editor->document();
+        if (work == QLatin1String("screen capture")) {
+            // As the screen capture hands its picture over.
+            QMimeData mime;
+            mime.setImageData(picture);
+            window->processTabRequest(QStringLiteral("editor"), mime, QStringLiteral("open"));
+            QTRY_VERIFY_WITH_TIMEOUT(!document->document().isNull(), 10000);
+            QVERIFY(document->folder().isEmpty());
+        } else {
+            const QString file = writePicture(QStringLiteral("roads/edited.png"), 0xff804020);
+            editor->loadImage(file);
+            QTRY_VERIFY_WITH_TIMEOUT(document->fileName() == QLatin1String("edited.png"), 10000);
+            editor->area()->historyManager()->add(document, ActionProperty("x", {}), picture, 3000, true,
+                                                  document->currentState(), 0);
+        }
+        workKept = [editor]() {
+            return editor && !editor->document()->document().isNull()
+                   && editor->document()->document().image().pixel(10, 10) == 0xff804020u;
+        };
+        dropWork = [editor]() {
+            if (!editor)
+                return;
+            editor->area()->historyManager()->markSaved();
+            editor->document()->closeImage();
+        };
+        question = EditorWidget::tr("save/querysave");
+    } else if (work == QLatin1String("collage")) {
+        window->showTab(QStringLiteral("collage"));
+        QPointer<CollageWidget> collage = qobject_cast<CollageWidget*>(window->page(QStringLiteral("collage")));
+        QVERIFY(collage);
+        // A template of three, three photos dropped, Spacing 60.
+        CollageTemplateListFrame* list = collage->controlFrame()->listFrame();
+        int three = -1;
+        for (int i = 0; i < list->items().size() && three < 0; ++i) {
+            if (list->items()[i]->collageTemplate->regions().size() == 3)
+                three = i;
+        }
+        QVERIFY(three >= 0);
+        list->selectIndex(three);
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("roads/c1.png"), 0xff804020)),
+                      QUrl::fromLocalFile(writePicture(QStringLiteral("roads/c2.png"), 0xff208040)),
+                      QUrl::fromLocalFile(writePicture(QStringLiteral("roads/c3.png"), 0xff402080))});
+        window->processTabRequest(QStringLiteral("collage"), drop, QString());
+        auto* spacing = collage->controlFrame()->propFrame()->spacingSlider()->findChild<QSpinBox*>();
+        QVERIFY(spacing);
+        spacing->setValue(60);
+        auto photos = [collage]() {
+            int n = 0;
+            for (const CollageTemplateRegion* region : collage->item()->collageTemplate()->regions())
+                n += region->holder.hasPhoto() ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(photos(), 3);
+        workKept = [collage, photos]() {
+            return collage && collage->item()->collageTemplate()->regions().size() == 3 && photos() == 3
+                   && collage->controlFrame()->propFrame()->spacingSlider()->value() == 60;
+        };
+        dropWork = [collage]() {
+            if (collage)
+                collage->clear();
+        };
+        question = CollageWidget::tr("save/querycollage");
     } else {
-        const QString file = writePicture(QStringLiteral("theme/edited.png"), 0xff804020);
-        editor->loadImage(file);
-        QTRY_VERIFY_WITH_TIMEOUT(document->fileName() == QLatin1String("edited.png"), 10000);
-        editor->area()->historyManager()->add(document, ActionProperty("x", {}), picture, 3000, true,
-                                              document->currentState(), 0);
+        window->showTab(QStringLiteral("batch"));
+        QPointer<BatchWidget> batch = qobject_cast<BatchWidget*>(window->page(QStringLiteral("batch")));
+        QVERIFY(batch);
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("roads/b1.png"), 0xff804020)),
+                      QUrl::fromLocalFile(writePicture(QStringLiteral("roads/b2.png"), 0xff208040))});
+        window->processTabRequest(QStringLiteral("batch"), drop, QString());
+        QTRY_COMPARE(batch->model()->rowCount(), 2);
+        workKept = [batch]() { return batch && batch->model()->rowCount() == 2; };
+        dropWork = [batch]() {
+            if (batch)
+                batch->model()->clear();
+        };
+        question = BatchWidget::tr("save/querybatchlist");
     }
+    auto cleanUp = qScopeGuard([&] { dropWork(); });
+    // A page still loading keeps the window busy, and a busy window refuses to close unasked.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->waitingWidget()->isVisible(), 10000);
+
     const QString theme = currentTheme();
-    const QVariant stored = CoConfigStore::value(QStringLiteral("System/Theme"));
+    const QVariant storedTheme = CoConfigStore::value(QStringLiteral("System/Theme"));
+    const QString storedFormat = CoConfigStore::stringValue(QStringLiteral("System/DateTimeFormat"));
+    const QDateTime sampleTime(QDate(2024, 3, 9), QTime(14, 5, 6));
+    const QString shownDate = DateTimeFormat::format(sampleTime);
+    CoConfigStore::setValue(QStringLiteral("Test/ResetMarker"), 7);
+
     QStringList windows;
-    QString asked;
+    QStringList asked;
     auto answering = TestSupport::answerModals([&](QWidget* w) {
         windows << QString::fromLatin1(w->metaObject()->className());
         if (qobject_cast<ThemeDialog*>(w)) {
@@ -305,32 +410,70 @@ void TestStartup::themeChangeKeepsUnsavedWork()
                     return true;
                 }
             }
+        } else if (qobject_cast<LangDialog*>(w)) {
+            auto* format = w->findChild<QComboBox*>();
+            format->setCurrentIndex(format->currentIndex() == 0 ? 1 : 0);
+            w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        } else if (qobject_cast<ResetDialog*>(w)) {
+            w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Yes)->click();
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            asked = box->text();
-            box->button(QMessageBox::Cancel)->click();
+            asked << box->text();
+            QAbstractButton* go = box->button(QMessageBox::No) ? box->button(QMessageBox::No)
+                                                              : box->button(QMessageBox::Discard);
+            (discard ? go : box->button(QMessageBox::Cancel))->click();
             return false;
         }
         return true;
     });
-    window->preferences();
-    auto* preferences = window->findChild<PreferencesDialog*>();
-    QVERIFY(preferences);
-    auto* themeButton = preferences->findChild<QAbstractButton*>(QStringLiteral("themeButton"));
-    QVERIFY(themeButton);
-    themeButton->click();
+
+    QSignalSpy restarts(window.data(), &MainWindow::restart);
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    auto restoreQuit = qScopeGuard([&] { QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow); });
+    if (road == QLatin1String("quit")) {
+        QCOMPARE(window->close(), discard);
+    } else {
+        window->preferences();
+        auto* preferences = window->findChild<PreferencesDialog*>();
+        QVERIFY(preferences);
+        const char* button = road == QLatin1String("theme")         ? "themeButton"
+                             : road == QLatin1String("date format") ? "languageButton"
+                                                                    : "resetButton";
+        auto* clicked = preferences->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY(clicked);
+        clicked->click();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() || window.isNull() || window != app()->mainWindow(), 10000);
     QTest::qWait(50);
-    QCOMPARE(windows.value(0), QStringLiteral("ThemeDialog"));
-    QCOMPARE(asked, EditorWidget::tr("save/querysave"));
-    // Cancelled: the same window with the same picture, the theme shown and stored as before.
-    QVERIFY(window);
-    QCOMPARE(app()->mainWindow(), window.data());
-    QCOMPARE(document->document().image().pixel(10, 10), 0xff804020u);
-    QCOMPARE(currentTheme(), theme);
-    QCOMPARE(CoConfigStore::value(QStringLiteral("System/Theme")), stored);
-    // Leaves the editor empty for the tests after this one.
-    editor->area()->historyManager()->markSaved();
-    document->closeImage();
+    QCOMPARE(asked, QStringList{question});
+
+    if (!discard) {
+        // Cancelled: the same window with the same work, the choices shown and stored as before.
+        QVERIFY(window);
+        QCOMPARE(app()->mainWindow(), window.data());
+        QVERIFY(window->isVisible());
+        QCOMPARE(restarts.count(), 0);
+        QVERIFY(workKept());
+        QCOMPARE(currentTheme(), theme);
+        QCOMPARE(CoConfigStore::value(QStringLiteral("System/Theme")), storedTheme);
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("System/DateTimeFormat")), storedFormat);
+        QCOMPARE(DateTimeFormat::format(sampleTime), shownDate);
+        QCOMPARE(CoConfigStore::value(QStringLiteral("Test/ResetMarker")).toInt(), 7);
+        if (auto* preferences = window->findChild<PreferencesDialog*>())
+            preferences->close();
+        return;
+    }
+    // Discarded: the road goes on.
+    if (road == QLatin1String("quit")) {
+        QVERIFY(!window->isVisible());
+        emit window->restart(false);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || window != app()->mainWindow(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow() && app()->mainWindow()->isVisible(), 10000);
+    if (road == QLatin1String("theme"))
+        QVERIFY(currentTheme() != theme);
+    else if (road == QLatin1String("date format"))
+        QVERIFY(DateTimeFormat::format(sampleTime) != shownDate);
 }
 
 void TestStartup::singleInstanceForwardsFiles()

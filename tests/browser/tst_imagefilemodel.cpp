@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "browser/files/ImageFileModel.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
+#include "image/Exif.h"
+#include "MetadataFixtures.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -30,6 +32,14 @@ private:
         for (int r = 0; r < m.rowCount(); ++r)
             out << m.index(r, 0).data().toString();
         return out;
+    }
+    // The counts without the categories no file falls in.
+    static QMap<int, int> shownCounts(const ImageFileModel& model)
+    {
+        QMap<int, int> counts = model.filterCounts();
+        for (auto it = counts.begin(); it != counts.end();)
+            it = it.value() == 0 ? counts.erase(it) : std::next(it);
+        return counts;
     }
     static void listed(ImageFileModel& model, const QString& folder)
     {
@@ -286,6 +296,79 @@ private slots:
         QVERIFY(changed.wait(5000));
         QCOMPARE(names(model), QStringList({"b.jpg", "c.jpg", "z.jpg"}));
         QCOMPARE(changed.last().at(0).value<QModelIndex>().row(), 2);
+    }
+
+    // The counts the filter list shows, after each road that changes a listed file, against a
+    // fresh listing of the same folder: a landscape photo with GPS among others of every shape.
+    void countsMatchAFreshListing_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"rename dialog", "rename after the watcher", "rename in the list", "move away", "delete", "rotate",
+                                 "metadata edit", "flag"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void countsMatchAFreshListing()
+    {
+        QFETCH(QString, road);
+        QTemporaryDir dir;
+        QTemporaryDir away;
+        picture(dir.filePath("a.jpg"), QSize(40, 20));
+        picture(dir.filePath("b.jpg"), QSize(40, 20));
+        picture(dir.filePath("p.jpg"), QSize(20, 40));
+        picture(dir.filePath("q.png"), QSize(20, 40));
+        picture(dir.filePath("s.png"), QSize(20, 20));
+        const QString gps = Fixtures::writeGpsJpeg(dir.path(), QSize(60, 30), 48, 51, 2, 21);
+        const QString trip = dir.filePath("trip.jpg");
+        ImageFileModel model;
+        listed(model, dir.path());
+        QCOMPARE(model.filterCount(4), 3);
+        QCOMPARE(model.filterCount(16), 1);
+        QCOMPARE(model.filterCount(6), 1);
+
+        if (road == QLatin1String("rename dialog")) {
+            // The dialog renames the file; the page hands the two names on.
+            QVERIFY(QFile::rename(gps, trip));
+            model.updateOnRename(gps, trip);
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(trip) && model.findItem(trip)->width == 60, 10000);
+        } else if (road == QLatin1String("rename after the watcher")) {
+            // The watcher's notice of the new name came in before the page's.
+            QVERIFY(QFile::rename(gps, trip));
+            model.prepareNewItem(FileItem(trip));
+            model.updateOnRename(gps, trip);
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(trip) && model.findItem(trip)->width == 60, 10000);
+            QCOMPARE(model.items().size(), 6);
+        } else if (road == QLatin1String("rename in the list")) {
+            model.renameFile(*model.findItem(gps), QStringLiteral("trip.jpg"));
+            QVERIFY(QFile::exists(trip));
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(trip) && model.findItem(trip)->width == 60, 10000);
+        } else if (road == QLatin1String("move away")) {
+            QVERIFY(QFile::rename(gps, away.filePath("gps.jpg")));
+            model.updateOnRename(gps, away.filePath("gps.jpg"));
+            QTRY_VERIFY_WITH_TIMEOUT(!model.findItem(gps), 10000);
+        } else if (road == QLatin1String("delete")) {
+            model.removeFiles({*model.findItem(gps)});
+            QVERIFY(!model.findItem(gps));
+        } else if (road == QLatin1String("rotate")) {
+            // Written back turned; the page reloads it.
+            Fixtures::writeGpsJpeg(dir.path(), QSize(30, 60), 48, 51, 2, 21);
+            model.reloadFile(gps, true, false);
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(gps)->height == 60, 10000);
+        } else if (road == QLatin1String("metadata edit")) {
+            IMG::Exif exif(gps);
+            QVERIFY(exif.setValue(10, 4));
+            QVERIFY(exif.save(gps));
+            model.reloadFile(gps, true, false);
+            QTRY_VERIFY_WITH_TIMEOUT(model.findItem(gps)->rating == 4, 10000);
+        } else {
+            QSignalSpy flagged(&model, &ImageFileModel::fileFlagChanged);
+            QVERIFY(ThumbnailDatabase::instance()->setFileFlag(gps, 1, true));
+            QTRY_COMPARE(flagged.count(), 1);
+        }
+        // The watcher has its say too before the counts are compared.
+        QTest::qWait(300);
+        ImageFileModel fresh;
+        listed(fresh, dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(shownCounts(model), shownCounts(fresh), 10000);
     }
 
     void rescanFindsVanishedFiles()

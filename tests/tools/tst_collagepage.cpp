@@ -251,6 +251,8 @@ private slots:
     void projectWithoutUsableSizeKeepsTheCanvas();
     void truncatedProjectChangesNothing();
     void failedProjectSaveKeepsTheOlderProject();
+    void quitQuestion_data();
+    void quitQuestion();
 
     void indexButtonsFollowTheTemplateGroups();
     void pressOnATemplateCellLaysItKeepingPhotos();
@@ -1567,6 +1569,56 @@ void TestCollagePage::failedProjectSaveKeepsTheOlderProject()
     QVERIFY2(boxes.first().startsWith(failed) && boxes.first().size() > failed.size(), qPrintable(boxes.first()));
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), olderBytes);
+}
+
+// Asked as the window ends: a collage with photos asks once; Yes saves it as a project first and
+// lets the window go only once the file is written; Cancel, or a cancelled file dialog, keeps it.
+void TestCollagePage::quitQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("no photos: nothing asked") << QString() << true;
+    QTest::newRow("save") << "save" << true;
+    QTest::newRow("save, file dialog cancelled") << "save, cancelled" << false;
+    QTest::newRow("no") << "no" << true;
+    QTest::newRow("cancel") << "cancel" << false;
+}
+
+void TestCollagePage::quitQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+    CollageWidget page;
+    QVERIFY(layThreeRegionTemplate(page) >= 0);
+    if (!answer.isEmpty())
+        page.loadFiles({writeCornerPhoto(m_dir.path(), "quit.png", Blue)});
+    const QString path = m_dir.filePath("quit.dmxcol");
+    QFile::remove(path);
+    QStringList boxes;
+    auto answering = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            if (answer == QLatin1String("save"))
+                QTimer::singleShot(0, dialog, [dialog, path] { TestSupport::acceptFileDialog(dialog, path); });
+            else
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+            const auto button = answer.startsWith(QLatin1String("save")) ? QMessageBox::Yes
+                                : answer == QLatin1String("no")           ? QMessageBox::No
+                                                                          : QMessageBox::Cancel;
+            QTimer::singleShot(0, box->button(button), &QAbstractButton::click);
+        }
+        return true;
+    });
+    QCOMPARE(page.confirmQuit(&page), ends);
+    QCOMPARE(boxes, answer.isEmpty() ? QStringList() : QStringList{CollageWidget::tr("save/querycollage")});
+    QCOMPARE(QFileInfo::exists(path), answer == QLatin1String("save"));
+    // A kept collage keeps its photo; a saved one has nothing more to ask about.
+    QCOMPARE(page.hasUnsavedWork(), !ends || answer == QLatin1String("no"));
+    if (answer == QLatin1String("save")) {
+        QVERIFY(page.confirmQuit(&page));
+        QCOMPARE(boxes.size(), 1);
+    }
 }
 
 // ---- objects ----

@@ -517,6 +517,17 @@ void BatchWidget::onProjectWriterFinished(bool success, QString error)
     showMessage(ToolTabPage::failureText(tr("msg/failedtosave"), error));
 }
 
+bool BatchWidget::confirmQuit(QWidget* widget)
+{
+    if (m_model->rowCount() == 0)
+        return true;
+    QMimeData empty;
+    emit tabRequested(QStringLiteral("batch"), empty, QString());
+    return QMessageBox::warning(widget, tr("batch/title"), tr("save/querybatchlist"),
+                                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel)
+           == QMessageBox::Discard;
+}
+
 void BatchWidget::aboutToClose()
 {
     if (!m_panel->isModified())

@@ -32,6 +32,8 @@ public:
     ~BatchWidget() override;
 
     void aboutToClose() override;
+    // The settings are kept on closing, the list of photos is not: a filled list is asked about.
+    bool confirmQuit(QWidget* widget) override;
 
     void setResultImage(const QImage& image);
     // Marks the shown photo as damaged, with the reason as the mark's tip; an empty reason

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -108,6 +109,8 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
     connect(m_item, &CollageGraphicsItem::requestEnterFastMode, m_view, &GraphicsView::enterFastMode);
     connect(m_item, &CollageGraphicsItem::requestLeaveFastMode, m_view, &GraphicsView::leaveFastMode);
     connect(m_objectLayer, &EditorObjectControlItem::selectionChanged, this, &CollageWidget::onObjectSelectionChanged);
+    connect(m_objectLayer, &EditorObjectControlItem::stateChanged, this, &CollageWidget::markUnsaved);
+    connect(m_objectLayer, &EditorObjectControlItem::countChanged, this, &CollageWidget::markUnsaved);
     connect(m_imageFilter, &CollageTemplateImageFilter::filterStarted, this, &CollageWidget::onFilterStarted);
     connect(m_imageFilter, &CollageTemplateImageFilter::filterFinished, this, &CollageWidget::onFilterFinished);
     connect(m_imageFilter, &CollageTemplateImageFilter::filterProgressChanged, this,
@@ -234,22 +237,29 @@ void CollageWidget::chooseProject()
     openProject(path);
 }
 
-void CollageWidget::saveProject()
+QString CollageWidget::chooseProjectPath()
 {
     const QString key = QStringLiteral("Collage/ProjectPath");
     const QString folder = CoConfigStore::value(key, picturesPath()).toString();
     QString path = QFileDialog::getSaveFileName(this, QString(), QDir(folder).filePath(QStringLiteral("collage.dmxcol")),
                                                 QStringLiteral("Collage Project (*.dmxcol)"));
     if (path.isEmpty())
-        return;
+        return path;
     // Only a ".dmxcol" file opens as a project again, by drop or by the open dialog.
     if (QFileInfo(path).suffix() != QLatin1String("dmxcol"))
         path += QStringLiteral(".dmxcol");
     CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
-    writeProject(path);
+    return path;
 }
 
-void CollageWidget::writeProject(const QString& path)
+void CollageWidget::saveProject()
+{
+    const QString path = chooseProjectPath();
+    if (!path.isEmpty())
+        writeProject(path);
+}
+
+ProjectWriter* CollageWidget::writeProject(const QString& path)
 {
     auto* writer = new ProjectWriter(this);
     connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
@@ -258,6 +268,57 @@ void CollageWidget::writeProject(const QString& path)
     writer->addJson(QStringLiteral("dmxcol.json"), m_controlFrame->projectMap());
     showWaiting(true, 500);
     writer->writeAsync(path);
+    return writer;
+}
+
+bool CollageWidget::hasUnsavedWork() const
+{
+    if (!m_unsaved)
+        return false;
+    if (!m_objectLayer->allObjects().isEmpty())
+        return true;
+    if (CollageTemplate* live = m_item->collageTemplate()) {
+        for (const CollageTemplateRegion* region : live->regions()) {
+            if (region->holder.hasPhoto())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CollageWidget::markUnsaved()
+{
+    m_unsaved = true;
+}
+
+bool CollageWidget::confirmQuit(QWidget* widget)
+{
+    // The canvas settings live on in the settings store; the photos and objects only here.
+    if (!hasUnsavedWork())
+        return true;
+    EditorPanel::rejectVisiblePanels();
+    QMimeData empty;
+    emit tabRequested(QStringLiteral("collage"), empty, QString());
+    const auto answer = QMessageBox::warning(widget, tr("collage/title"), tr("save/querycollage"),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    const QString path = chooseProjectPath();
+    if (path.isEmpty())
+        return false;
+    // The window ends only once the project is on disk; a failed write keeps it open.
+    bool saved = false;
+    QEventLoop loop;
+    ProjectWriter* writer = writeProject(path);
+    connect(writer, &ProjectWriter::finished, &loop, [&saved, &loop](bool success, QString) {
+        saved = success;
+        loop.quit();
+    });
+    loop.exec();
+    return saved;
 }
 
 void CollageWidget::openProject(const QString& path)
@@ -332,8 +393,10 @@ void CollageWidget::onProjectReaderFinished(bool success, QString error)
     QVariantMap project;
     // A photo refused for the cap would leave its cell empty: the project is refused.
     if (success && reader->readJson(QStringLiteral("dmxcol.json"), project) && !reader->pastPixelCap()
-        && m_controlFrame->applyProject(project))
+        && m_controlFrame->applyProject(project)) {
+        m_unsaved = false;
         return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtoload"), error),
                     QMessageBox::Ok, this);
     box.exec();
@@ -345,8 +408,10 @@ void CollageWidget::onProjectWriterFinished(bool success, QString error)
     auto* writer = ToolTabPage::takeFinishedJob<ProjectWriter>(sender());
     if (!writer)
         return;
-    if (success)
+    if (success) {
+        m_unsaved = false;
         return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtosave"), error),
                     QMessageBox::Ok, this);
     box.exec();
@@ -394,6 +459,7 @@ void CollageWidget::onItemControlFinished(int index)
 
 void CollageWidget::onItemChanged()
 {
+    markUnsaved();
     refreshNavigator();
     hideRegionControls();
 }
@@ -411,6 +477,7 @@ void CollageWidget::onItemSizeChanged()
 
 void CollageWidget::onItemImageChanged()
 {
+    markUnsaved();
     m_rubberBand->resetIndexes();
     refreshNavigator();
     hideRegionControls();
@@ -418,6 +485,7 @@ void CollageWidget::onItemImageChanged()
 
 void CollageWidget::onItemTemplateChanged()
 {
+    markUnsaved();
     m_rubberBand->resetSize();
     refreshNavigator();
     hideRegionControls();

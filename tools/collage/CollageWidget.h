@@ -20,6 +20,7 @@ class CollageTemplateImageFilter;
 class EditorObjectControlItem;
 class EditorObjectItem;
 class GraphicsView;
+class ProjectWriter;
 class ZoomNavigation;
 
 // The "collage" mode page: the canvas with the collage item, its rubber band and the object
@@ -58,7 +59,9 @@ public:
     // Asks where to save the collage as a project and writes it there on the writer's thread;
     // onProjectWriterFinished reports the outcome.
     void saveProject();
-    void writeProject(const QString& path);
+    ProjectWriter* writeProject(const QString& path);
+    // Photos or objects placed since the collage was last saved or opened as a project.
+    bool hasUnsavedWork() const;
     void hideRegionControls();
 
     // GraphicsEvent
@@ -87,6 +90,7 @@ public slots:
     void visibilityChanged(bool visible) override;
     void created() override;
     void windowMinimized() override;
+    bool confirmQuit(QWidget* widget) override;
     void onProjectReaderFinished(bool success, QString error);
     void onProjectWriterFinished(bool success, QString error);
     void onItemFrameMovementStarted();
@@ -113,6 +117,8 @@ protected:
 private:
     void updateNavigatorVisibility();
     void setSceneRectFromItem();
+    QString chooseProjectPath();
+    void markUnsaved();
 
     GraphicsView* m_view = nullptr;
     CollageGraphicsItem* m_item = nullptr;
@@ -124,6 +130,7 @@ private:
     EditorObjectControlItem* m_objectLayer = nullptr;
     CollageTemplateImageFilter* m_imageFilter = nullptr;
     int m_savedControlIndex = -1;
+    bool m_unsaved = false;
     QImage m_printImage;
     QRect m_printRect;
 };

@@ -141,8 +141,9 @@ bool isHeifData(const QByteArray& head)
 
 namespace {
 
-// Decodes one handle (see readFile), first taking what it costs from the budget when one is given.
-QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudget* budget)
+// Decodes one handle (see readFile) and reduces it to maxPixels (0: whole), all of it under what
+// it costs from the budget when one is given.
+QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudget* budget, unsigned int maxPixels)
 {
     if (!rawHandle)
         return QImage();
@@ -158,7 +159,8 @@ QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudge
     }
     // So is one the file's bytes cannot fill (libheif decodes a grid of one repeated tile, or a
     // stream whose own size is not the stated one).
-    if (sourceBytes < 0 || quint64(sourceBytes) < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight))) {
+    if (sourceBytes < 0
+        || quint64(sourceBytes) < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight))) {
         qWarning("HEIF::readFile() %d x %d stated in %lld bytes", statedWidth, statedHeight,
                  static_cast<long long>(sourceBytes));
         return QImage();
@@ -209,6 +211,9 @@ QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudge
         heif_image_release(image);
         return QImage();
     }
+    const QSize fitted = IMG::fitInPixels(wrapped.size(), maxPixels);
+    if (fitted != wrapped.size())
+        return wrapped.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return wrapped;
 }
 
@@ -216,7 +221,7 @@ QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudge
 
 QImage readFile(heif_image_handle* handle, qint64 sourceBytes)
 {
-    return decode(handle, sourceBytes, nullptr);
+    return decode(handle, sourceBytes, nullptr, 0);
 }
 
 QImage readImage(const QString& path)
@@ -263,13 +268,10 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSiz
     if (heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), &thumbId, 1) > 0
         && heif_image_handle_get_thumbnail(handle.get(), thumbId, &thumb).code == heif_error_Ok && thumb) {
         handle.reset();
-        picture = decode(thumb, bytes, &IMG::DecodeBudget::shared());
+        picture = decode(thumb, bytes, &IMG::DecodeBudget::shared(), maxPixels);
     } else {
-        picture = decode(handle.release(), bytes, &IMG::DecodeBudget::shared());
+        picture = decode(handle.release(), bytes, &IMG::DecodeBudget::shared(), maxPixels);
     }
-    const QSize fitted = IMG::fitInPixels(picture.size(), maxPixels);
-    if (!picture.isNull() && fitted != picture.size())
-        picture = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 

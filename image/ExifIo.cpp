@@ -284,8 +284,7 @@ bool Exif::save(QByteArray& bytes)
         return false;
     }
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        Exiv2::Image::AutoPtr image = openBytes(bytes);
         if (!image.get())
             return false;
         if (!writeTo(image.get()))

@@ -129,4 +129,9 @@ bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id);
 // bytes than there are (the library sizes its buffers from those claims before it checks them).
 bool fitsForRewrite(const QByteArray& bytes);
 
+// The library's image over encoded bytes in memory, which must outlive it (its reads come from
+// them until it writes); null or a throw for bytes it does not know. Metadata only: the library
+// reads tags and blocks, never pixels.
+Exiv2::Image::AutoPtr openBytes(const QByteArray& bytes);
+
 } // namespace IMG

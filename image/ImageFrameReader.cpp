@@ -59,7 +59,8 @@ bool ImageFrameReader::open(const QString& path)
         return true;
     }
     m_image = std::make_unique<IMG::Image>(path);
-    m_frameCount = 1;
+    // A picture the reader refused has no frame, as a refused GIF or TIFF has none.
+    m_frameCount = m_image->isNull() ? 0 : 1;
     return true;
 }
 

@@ -403,6 +403,11 @@ quint64 leastJpegBytes(quint64 blocks)
     return blocks / 8;
 }
 
+quint64 leastHeifBytes(quint64 w, quint64 h)
+{
+    return w * h * 4 / 1032;
+}
+
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
 {
     if (!device || device->isSequential() || !size.isValid() || size.isEmpty())

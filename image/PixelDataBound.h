@@ -30,4 +30,9 @@ QSize webpCanvasSize(QIODevice* device);
 // many 8 x 8 blocks: one bit a block.
 quint64 leastJpegBytes(quint64 blocks);
 
+// The least bytes a HEIF or AVIF file stating a picture of w x h holds. Its intra coding has no
+// least size of its own (arithmetic coding spends a fraction of a bit on a flat block) and a grid
+// may repeat one tile, so it is held to deflate's best ratio over the RGBA pixels it decodes to.
+quint64 leastHeifBytes(quint64 w, quint64 h);
+
 } // namespace IMG

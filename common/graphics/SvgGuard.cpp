@@ -114,8 +114,25 @@ struct Count {
 
 Count countDrawn(const QByteArray& xml, int embedding, qint64 budget);
 
+// Pixels per unit of a side ending in one of the absolute units, as Qt's SVG reader converts
+// them; 0 for a bare number or another unit.
+double unitPixels(QStringView text)
+{
+    static const struct {
+        const char* unit;
+        double pixels;
+    } units[] = {{"px", 1.0}, {"pt", 1.25}, {"pc", 15.0}, {"mm", 3.543307}, {"cm", 35.43307}, {"in", 90.0}};
+    for (const auto& u : units) {
+        if (text.endsWith(QLatin1String(u.unit), Qt::CaseInsensitive))
+            return u.pixels;
+    }
+    return 0;
+}
+
 // A root side as written ("100", "100px", "50%", "auto"): false for a number that is not finite,
-// negative or past MaxStatedSide.
+// negative or past MaxStatedSide, and for one above 0 that is less than half a pixel: that is no
+// size (Qt's reader draws the content's bounds for a side it reads as 0, the shape reader would
+// scale by its inverse), so every reader refuses it.
 bool usableSide(QStringView text)
 {
     text = text.trimmed();
@@ -149,7 +166,12 @@ bool usableSide(QStringView text)
     }
     bool ok = false;
     const double v = text.left(n).toString().toDouble(&ok);
-    return ok && std::isfinite(v) && v >= 0 && v <= MaxStatedSide;
+    if (!ok || !std::isfinite(v) || v < 0 || v > MaxStatedSide)
+        return false;
+    // Relative sides ("%", "em") depend on something else.
+    const double unit = unitPixels(text);
+    const bool absolute = unit > 0 || text.mid(n).trimmed().isEmpty();
+    return v == 0 || !absolute || v * (unit > 0 ? unit : 1.0) >= MinStatedPixels;
 }
 
 // A root "viewBox" as written: four numbers apart by blanks or commas, none of them "nan" or
@@ -179,20 +201,9 @@ double statedSide(QStringView text)
     text = text.trimmed();
     if (text.isEmpty() || !usableSide(text))
         return -1;
-    // Pixels per unit, as Qt's SVG reader converts them.
-    static const struct {
-        const char* unit;
-        double pixels;
-    } units[] = {{"px", 1.0}, {"pt", 1.25}, {"pc", 15.0}, {"mm", 3.543307}, {"cm", 35.43307}, {"in", 90.0}};
-    double factor = 1.0;
-    QStringView number = text;
-    for (const auto& u : units) {
-        if (text.endsWith(QLatin1String(u.unit), Qt::CaseInsensitive)) {
-            factor = u.pixels;
-            number = text.chopped(2);
-            break;
-        }
-    }
+    const double unit = unitPixels(text);
+    const double factor = unit > 0 ? unit : 1.0;
+    const QStringView number = unit > 0 ? text.chopped(2) : text;
     bool ok = false;
     const double v = number.trimmed().toString().toDouble(&ok);
     return ok && std::isfinite(v) && v >= 0 ? v * factor : -1;

@@ -28,6 +28,8 @@ QByteArray inflated(const QByteArray& bytes, qint64 maxBytes = MaxBytes);
 // no finite number ("nan", "inf"), negative, is refused: no reader can draw or measure it. So is
 // one whose "viewBox" holds such a number or a negative side.
 constexpr double MaxStatedSide = 1 << 20;
+// So is a side above 0 but under this many pixels ("1e-300"): it is no size.
+constexpr double MinStatedPixels = 0.5;
 
 // A root side as a reader draws it when there is no "viewBox": its number in pixels ("100",
 // "100px", "10mm", "2in"...); -1 for one relative to something else ("50%", "auto", "2em"), none

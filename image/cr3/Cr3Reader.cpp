@@ -248,8 +248,7 @@ bool readCr3(Exif& exif, const QString& path)
         if (tiff.isEmpty())
             return false;
 
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(tiff.constData()), long(tiff.size()));
+        Exiv2::Image::AutoPtr image = openBytes(tiff);
         if (!image.get())
             return false;
         image->setExifData(scratchExif);
@@ -260,7 +259,8 @@ bool readCr3(Exif& exif, const QString& path)
         if (written.size_ < 1)
             return false;
 
-        Exiv2::Image::AutoPtr reread = Exiv2::ImageFactory::open(written.pData_, written.size_);
+        Exiv2::Image::AutoPtr reread =
+            openBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(written.pData_), int(written.size_)));
         if (!reread.get())
             return false;
         reread->readMetadata();

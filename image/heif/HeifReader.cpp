@@ -1,13 +1,19 @@
 #include "image/heif/HeifReader.h"
 
+#include "image/DecodeBudget.h"
 #include "image/DecodeLimits.h"
+#include "image/PixelDataBound.h"
+#include "image/TargetSize.h"
 #include "common/fs/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVector>
 #include <QtDebug>
 
 #include <libheif/heif.h>
+
+#include <optional>
 
 namespace HEIF {
 
@@ -37,21 +43,28 @@ QVector<heif_item_id> topLevelIds(heif_context* context)
     return ids;
 }
 
-bool readContext(heif_context* context, const QString& path)
+// Peak memory of a decode, measured with libheif and libde265 over flat and noisy 8-bit pictures
+// of 4 to 33 megapixels: 10 to 12.8 bytes a pixel (coded planes, the decoder's pictures and
+// the RGBA result side by side).
+constexpr quint64 DecodeBytesPerPixel = 13;
+
+bool readContext(ContextSlot& context, const QString& path)
 {
     // The library opens the file by name: a FIFO would block it and a device never ends.
     if (!RegularFile::check(path, qint64(16) << 30))
         return false;
+    context.get_deleter().sourceBytes = QFileInfo(path).size();
     const QByteArray name = path.toUtf8();
-    const heif_error error = heif_context_read_from_file(context, name.constData(), nullptr);
+    const heif_error error = heif_context_read_from_file(context.get(), name.constData(), nullptr);
     return error.code == heif_error_Ok;
 }
 
-bool readContext(heif_context* context, const QByteArray& bytes)
+bool readContext(ContextSlot& context, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    const heif_error error = heif_context_read_from_memory(context, bytes.constData(),
+    context.get_deleter().sourceBytes = bytes.size();
+    const heif_error error = heif_context_read_from_memory(context.get(), bytes.constData(),
                                                            size_t(bytes.size()), nullptr);
     return error.code == heif_error_Ok;
 }
@@ -61,7 +74,7 @@ template <typename Source>
 HandleOwner openFirstImage(const Source& source, ContextSlot& context)
 {
     context.reset(heif_context_alloc());
-    if (!context || !readContext(context.get(), source))
+    if (!context || !readContext(context, source))
         return HandleOwner();
     const QVector<heif_item_id> ids = topLevelIds(context.get());
     if (ids.isEmpty())
@@ -126,7 +139,11 @@ bool isHeifData(const QByteArray& head)
     return false;
 }
 
-QImage readFile(heif_image_handle* rawHandle)
+namespace {
+
+// Decodes one handle (see readFile) and reduces it to maxPixels (0: whole), all of it under what
+// it costs from the budget when one is given.
+QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudget* budget, unsigned int maxPixels)
 {
     if (!rawHandle)
         return QImage();
@@ -134,12 +151,25 @@ QImage readFile(heif_image_handle* rawHandle)
 
     // A header that claims more pixels than any decoder here may allocate is refused before
     // libheif allocates the planes.
-    if (IMG::exceedsDecodeLimit(heif_image_handle_get_width(handle.get()),
-                                heif_image_handle_get_height(handle.get()))) {
-        qWarning("HEIF::readFile() invalid image size: %d x %d",
-                 heif_image_handle_get_width(handle.get()),
-                 heif_image_handle_get_height(handle.get()));
+    const int statedWidth = heif_image_handle_get_width(handle.get());
+    const int statedHeight = heif_image_handle_get_height(handle.get());
+    if (IMG::exceedsDecodeLimit(statedWidth, statedHeight)) {
+        qWarning("HEIF::readFile() invalid image size: %d x %d", statedWidth, statedHeight);
         return QImage();
+    }
+    // So is one the file's bytes cannot fill (libheif decodes a grid of one repeated tile, or a
+    // stream whose own size is not the stated one).
+    if (sourceBytes < 0
+        || quint64(sourceBytes) < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight))) {
+        qWarning("HEIF::readFile() %d x %d stated in %lld bytes", statedWidth, statedHeight,
+                 static_cast<long long>(sourceBytes));
+        return QImage();
+    }
+    std::optional<IMG::DecodeBudget::Hold> hold;
+    if (budget) {
+        hold.emplace(*budget, quint64(statedWidth) * quint64(statedHeight) * DecodeBytesPerPixel);
+        if (!hold->granted())
+            return QImage();
     }
 
     heif_image* image = nullptr;
@@ -181,7 +211,17 @@ QImage readFile(heif_image_handle* rawHandle)
         heif_image_release(image);
         return QImage();
     }
+    const QSize fitted = IMG::fitInPixels(wrapped.size(), maxPixels);
+    if (fitted != wrapped.size())
+        return wrapped.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return wrapped;
+}
+
+} // namespace
+
+QImage readFile(heif_image_handle* handle, qint64 sourceBytes)
+{
+    return decode(handle, sourceBytes, nullptr, 0);
 }
 
 QImage readImage(const QString& path)
@@ -190,7 +230,7 @@ QImage readImage(const QString& path)
     HandleOwner handle = openFirstImage(path, context);
     if (!handle)
         return QImage();
-    return readFile(handle.release());
+    return readFile(handle.release(), context.get_deleter().sourceBytes);
 }
 
 QImage readImageData(const QByteArray& bytes)
@@ -199,7 +239,7 @@ QImage readImageData(const QByteArray& bytes)
     HandleOwner handle = openFirstImage(bytes, context);
     if (!handle)
         return QImage();
-    return readFile(handle.release());
+    return readFile(handle.release(), context.get_deleter().sourceBytes);
 }
 
 QSize readImageSize(const QString& path)
@@ -214,7 +254,6 @@ QSize readImageSize(const QString& path)
 
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)
 {
-    Q_UNUSED(maxPixels)
     ContextSlot context;
     HandleOwner handle = openFirstImage(path, context);
     if (!handle)
@@ -222,16 +261,18 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSiz
     if (fullSize)
         *fullSize = QSize(heif_image_handle_get_width(handle.get()),
                           heif_image_handle_get_height(handle.get()));
+    const qint64 bytes = context.get_deleter().sourceBytes;
+    QImage picture;
     heif_item_id thumbId = 0;
-    if (heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), &thumbId, 1) > 0) {
-        heif_image_handle* thumb = nullptr;
-        const heif_error error = heif_image_handle_get_thumbnail(handle.get(), thumbId, &thumb);
-        if (error.code == heif_error_Ok && thumb) {
-            handle.reset();
-            return readFile(thumb);
-        }
+    heif_image_handle* thumb = nullptr;
+    if (heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), &thumbId, 1) > 0
+        && heif_image_handle_get_thumbnail(handle.get(), thumbId, &thumb).code == heif_error_Ok && thumb) {
+        handle.reset();
+        picture = decode(thumb, bytes, &IMG::DecodeBudget::shared(), maxPixels);
+    } else {
+        picture = decode(handle.release(), bytes, &IMG::DecodeBudget::shared(), maxPixels);
     }
-    return readFile(handle.release());
+    return picture;
 }
 
 namespace {
@@ -287,7 +328,7 @@ bool openFile(ContextSlot& slot, const QString& path)
     slot.reset(heif_context_alloc());
     if (!slot)
         return false;
-    if (!readContext(slot.get(), path)) {
+    if (!readContext(slot, path)) {
         slot.reset();
         return false;
     }
@@ -310,7 +351,7 @@ QImage readImageAt(const ContextSlot& slot, int index)
     const heif_error error = heif_context_get_image_handle(slot.get(), ids.at(index), &handle);
     if (error.code != heif_error_Ok)
         return QImage();
-    return readFile(handle);
+    return readFile(handle, slot.get_deleter().sourceBytes);
 }
 
 } // namespace HEIF

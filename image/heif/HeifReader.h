@@ -16,6 +16,8 @@ namespace HEIF {
 
 struct ContextFree {
     void operator()(heif_context* context) const;
+    // Bytes of the file the context read: its pictures are held to the data bound by them.
+    qint64 sourceBytes = 0;
 };
 // One owned libheif context, empty or holding a context that has read a file.
 using ContextSlot = std::unique_ptr<heif_context, ContextFree>;
@@ -33,16 +35,17 @@ bool isHeifData(const QByteArray& head);
 bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile);
 bool readMetadataData(const QByteArray& bytes, QByteArray& exif, QByteArray& iccProfile);
 
-// Decodes one handle; takes ownership of it (null allowed). The result shares libheif's
-// pixel buffer, which is released with the last copy of the image.
-QImage readFile(heif_image_handle* handle);
+// Decodes one handle of a file of sourceBytes bytes; takes ownership of it (null allowed). A
+// handle stating more pixels than those bytes can hold is refused before it is decoded. The
+// result shares libheif's pixel buffer, which is released with the last copy of the image.
+QImage readFile(heif_image_handle* handle, qint64 sourceBytes);
 
 QImage readImage(const QString& path);
 // The first top-level image of a file held in memory.
 QImage readImageData(const QByteArray& bytes);
 QSize readImageSize(const QString& path);
-// The first embedded thumbnail, or the picture itself when there is none; maxPixels is not
-// used here, scaling is left to the caller.
+// The first embedded thumbnail, or the picture itself when there is none, reduced to at most
+// maxPixels pixels (0: no reduction). The decode is charged to the listing's shared budget.
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize = nullptr);
 
 bool openFile(ContextSlot& slot, const QString& path);

@@ -76,11 +76,15 @@ void writeStep(const ExifPrivate* d, Exiv2::Image& image)
     image.writeMetadata();
 }
 
+} // namespace
+
 Exiv2::Image::AutoPtr openBytes(const QByteArray& bytes)
 {
     return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
                                      long(bytes.size()));
 }
+
+namespace {
 
 // The blocks an image had read when its reading failed part way.
 void keepWhatWasRead(ExifPrivate* d, Exiv2::Image* image)

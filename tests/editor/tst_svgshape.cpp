@@ -1,5 +1,6 @@
 #include "editor/objects/SvgShape.h"
 #include "editor/objects/VectorShape.h"
+#include "image/Image.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -489,6 +490,32 @@ private slots:
     }
 
     // Small files read by both readers: a point that must be filled and one that must not.
+    // A side above 0 but under half a pixel is no size: the picture reader and the shape reader
+    // both refuse the drawing, box or none.
+    void tinySidesInBothReaders_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::newRow("1e-300 without a box") << QByteArray("width=\"1e-300\" height=\"1e-300\"");
+        QTest::newRow("1e-300 with a box") << QByteArray("width=\"1e-300\" height=\"1e-300\" viewBox=\"0 0 10 10\"");
+        QTest::newRow("1e-300px wide") << QByteArray("width=\"1e-300px\" height=\"10\"");
+        QTest::newRow("0.001in high") << QByteArray("width=\"10\" height=\"0.001in\"");
+    }
+    void tinySidesInBothReaders()
+    {
+        QFETCH(QByteArray, root);
+        const QByteArray bytes = svg("<rect width=\"10\" height=\"10\"/>", root);
+        QPainterPath outline;
+        QString text;
+        QCOMPARE(SvgShape::readData(bytes, outline, &text), QSizeF(-1, -1));
+        QVERIFY(outline.isEmpty());
+        QCOMPARE(text, QStringLiteral("image/decodefailed"));
+        const QString path = put(QStringLiteral("tiny.svg"), bytes);
+        QCOMPARE(SvgShape::readFile(path, outline), QSizeF(-1, -1));
+        IMG::Image picture(path);
+        QVERIFY(picture.isNull());
+        QCOMPARE(picture.errorText(), QStringLiteral("image/decodefailed"));
+    }
+
     void geometryInBothReaders_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -77,6 +77,8 @@ private slots:
     void conformanceAnimationTurned();
     void multiPageTiff();
     void damagedFilesHaveNoFrames();
+    void refusedPicturesHaveNoFrames_data();
+    void refusedPicturesHaveNoFrames();
     void damagedTiffPageReadTwice();
     void gifScreenSizes_data();
     void gifScreenSizes();
@@ -243,6 +245,38 @@ void TestFrameReader::damagedFilesHaveNoFrames()
         QCOMPARE(reader.frameCount(), 0);
         QVERIFY(reader.frame(0).isNull());
     }
+}
+
+void TestFrameReader::refusedPicturesHaveNoFrames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    // A 4000 x 4000 animation canvas that no frame covers.
+    QByteArray webp = QByteArray("RIFF") + QByteArray(4, '\0') + "WEBPVP8X" + QByteArray("\x0a\0\0\0\x02\0\0\0", 8)
+                      + QByteArray("\x9f\x0f\0\x9f\x0f\0", 6);
+    qToLittleEndian<quint32>(quint32(webp.size() - 8), webp.data() + 4);
+    QTest::newRow("webp canvas without frames") << "canvas.webp" << webp;
+    QTest::newRow("mng") << "movie.mng"
+                         << QByteArray("\x8aMNG\r\n\x1a\n\0\0\0\x1cMHDR\0\0\0\x10\0\0\0\x10", 24) + QByteArray(24, '\0');
+    QTest::newRow("svg of no number") << "nan.svg"
+                                      << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='nan' height='10'>"
+                                                    "<rect width='10' height='10'/></svg>");
+    QTest::newRow("svg of no size") << "tiny.svg"
+                                    << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='1e-300' height='1e-300'>"
+                                                  "<rect width='10' height='10'/></svg>");
+}
+
+// The picture reader refuses each file: the frames road has nothing to show, as for a refused GIF.
+void TestFrameReader::refusedPicturesHaveNoFrames()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    QVERIFY(IMG::Image(path).isNull());
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 0);
+    QVERIFY(reader.frame(0).isNull());
 }
 
 // The page's strip is shorter than its tags say, so the read fails; Qt's TIFF reader then crashed

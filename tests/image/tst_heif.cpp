@@ -1,3 +1,4 @@
+#include "image/DecodeBudget.h"
 #include "image/Exif.h"
 #include "image/ExifPrivate.h"
 #include "image/Image.h"
@@ -175,9 +176,39 @@ private slots:
     {
         requireEncoder();
         QSize full;
-        const QImage image = HEIF::readThumbnail(m_plain, 100, &full);
+        const QImage image = HEIF::readThumbnail(m_plain, 0, &full);
         QCOMPARE(full, QSize(64, 48));
         QCOMPARE(image.size(), QSize(64, 48));
+    }
+
+    // The picture given in place of a thumbnail keeps to the pixels asked for, its shape kept.
+    void thumbnailKeepsToMaxPixels()
+    {
+        requireEncoder();
+        QSize full;
+        const QImage image = HEIF::readThumbnail(m_plain, 300, &full);
+        QCOMPARE(full, QSize(64, 48));
+        QVERIFY(!image.isNull());
+        QVERIFY2(qint64(image.width()) * image.height() <= 300, qPrintable(QString::number(image.width())));
+        QVERIFY(qAbs(double(image.width()) / image.height() - 64.0 / 48.0) < 0.1);
+    }
+
+    // The thumbnail road draws what the decode takes from the budget the listing's other
+    // decoders share, and decodes nothing when that cannot be granted.
+    void thumbnailChargedToTheBudget()
+    {
+        requireEncoder();
+        IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
+        const quint64 capacity = budget.capacity();
+        budget.setCapacity(capacity);
+        QVERIFY(!HEIF::readThumbnail(m_plain, 0).isNull());
+        // At least the RGBA picture and the planes it is converted from.
+        QVERIFY2(budget.highWater() >= quint64(64 * 48 * 4) * 2, qPrintable(QString::number(budget.highWater())));
+        QCOMPARE(budget.inUse(), quint64(0));
+        budget.setCapacity(64 * 48 * 4);
+        const QImage refused = HEIF::readThumbnail(m_plain, 0);
+        budget.setCapacity(capacity);
+        QVERIFY(refused.isNull());
     }
 
     void thumbnailRoadScalesDown()
@@ -379,7 +410,7 @@ private slots:
         HEIF::ContextSlot slot;
         QCOMPARE(HEIF::imageCount(slot), 0);
         QVERIFY(HEIF::readImageAt(slot, 0).isNull());
-        QVERIFY(HEIF::readFile(nullptr).isNull());
+        QVERIFY(HEIF::readFile(nullptr, 0).isNull());
     }
 
     void malformed_data()
@@ -443,6 +474,61 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
         QVERIFY(!image.load(file, QSize(), 0u, 0));
         QVERIFY(!image.errorText().isEmpty());
+    }
+
+    void sizeBeyondItsBytesRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"path", "bytes", "thumbnail", "frames", "image value", "image value of bytes"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+
+    // A file of a few hundred bytes stating 4096 x 4096 (its stream codes 64 x 64): libheif
+    // decodes whatever the stream holds, so the bound on the stated size is the reader's.
+    void sizeBeyondItsBytesRefused()
+    {
+        QFETCH(QString, road);
+        requireEncoder();
+        const QString file = path("overstated.heic");
+        if (!QFile::exists(file)) {
+            const QString png = path("overstated.png");
+            QVERIFY(pattern(64, 64, Qt::red, Qt::blue).save(png, "png"));
+            const QString square = path("overstated-source.heic");
+            QVERIFY(run(m_encoder, {"-q", "50", png, "-o", square}));
+            QFile f(square);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray bytes = f.readAll();
+            for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
+                bytes.replace(ispe + 8, 8, QByteArray("\x00\x00\x10\x00\x00\x00\x10\x00", 8));
+            QVERIFY(bytes.size() < 4096 * 4096 * 4 / 1032);
+            writeBytes(file, bytes);
+        }
+        if (HEIF::readImageSize(file) != QSize(4096, 4096))
+            QSKIP("libheif refused the forged header itself");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) 4096 x 4096 stated in"));
+        if (road == "path") {
+            QVERIFY(HEIF::readImage(file).isNull());
+        } else if (road == "bytes") {
+            QVERIFY(HEIF::readImageData(bytes).isNull());
+        } else if (road == "thumbnail") {
+            QSize full;
+            QVERIFY(HEIF::readThumbnail(file, 300, &full).isNull());
+            QCOMPARE(full, QSize(4096, 4096));
+        } else if (road == "frames") {
+            HEIF::ContextSlot slot;
+            QVERIFY(HEIF::openFile(slot, file));
+            QVERIFY(HEIF::readImageAt(slot, 0).isNull());
+        } else if (road == "image value") {
+            IMG::Image image;
+            QVERIFY(!image.load(file, QSize(), 0u, 0));
+            QVERIFY(!image.errorText().isEmpty());
+        } else {
+            const IMG::Image image(bytes);
+            QVERIFY(image.isNull());
+        }
     }
 
     void unparsableFile()

@@ -1,5 +1,6 @@
-// Doors to Qt's decoders, each as product code has written one: scripts/check-picture-paths must
-// name every line marked "door". Copied into a scratch tree as a product file; never compiled.
+// Doors to Qt's decoders and to the libraries under them, each as product code has written one:
+// scripts/check-picture-paths must name every line marked "door". Copied into a scratch tree as a
+// product file; never compiled.
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -39,6 +40,43 @@ void doors(Holder& holder, const QString& path, const QStringList& entries, cons
     const QIcon themed(QStringLiteral(":/res/icons/a.png")); // door
     holder.m_spinner = new QMovie(path, QByteArray(), nullptr); // door
     const QSize size = QImageReader::imageFormat(path).isEmpty() ? QSize() : QSize(1, 1); // door
+}
+
+// The libraries' own decoders: fifteen calls, each outside the files that own it.
+void libraryDoors(const char* name, const unsigned char* data, unsigned long size, std::vector<uchar>& buffer)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_read_header(&cinfo, TRUE); // door
+    tjDecompress2(handle, data, size, pixels, w, 0, h, TJPF_RGBA, 0); // door
+    png_read_image(png, rows); // door
+    png_image_begin_read_from_file(&image, name); // door
+    TIFF* tif = TIFFOpen(name, "r"); // door
+    GifFileType* gif = DGifOpenFileName(name, &error); // door
+    uint8_t* rgba = WebPDecodeRGBA(data, size, &w, &h); // door
+    heif_context_read_from_file(context, name, nullptr); // door
+    heif_decode_image(handle, &picture, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr); // door
+    LibRaw raw; // door
+    raw.open_file(name); // door
+    auto exif = Exiv2::ImageFactory::open(name); // door
+    cv::Mat read = cv::imread(name); // door
+    cv::Mat decoded = cv::imdecode(buffer, cv::IMREAD_COLOR); // door
+    cv::VideoCapture capture(name); // door
+}
+
+namespace cv {
+class VideoCapture;
+}
+
+// What the libraries give of a file already opened, and what they make in memory, decodes nothing.
+void notLibraryDoors(LibRaw& opened, cv::VideoCapture* camera, heif_context* context)
+{
+    LibRaw::dcraw_clear_mem(processed);
+    heif_context_get_image_handle(context, id, &handle);
+    TIFFSetWarningHandler(quiet);
+    cv::Mat grid(3, 3, CV_8U);
+    const int sides = opened.imgdata.sizes.width;
+    unpack(pixel);
+    Q_UNUSED(camera) Q_UNUSED(grid) Q_UNUSED(sides)
 }
 
 // Pictures made in memory, copies and sizes open nothing.

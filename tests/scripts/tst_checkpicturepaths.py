@@ -2,7 +2,9 @@
 """scripts/check-picture-paths on small trees: every door to a decoder in the fixture
 (tests/scripts/picture-doors.cpp, each marked "door") is named by file and line, whatever its
 argument is called; pictures made in memory, copies and sizes pass; the reader's own files and the
-resource-only reader pass; and the product tree itself passes."""
+resource-only reader pass; the libraries' decoders are named outside the files that own them
+(fifteen calls in the fixture, fifteen findings) and pass inside them; and the product tree itself
+passes."""
 import os
 import re
 import subprocess
@@ -22,7 +24,13 @@ ALLOWED = {
                        "QImage copy(other);\n}\n"
                        "QImage readPicture(const QString& path);\nusing Reader = QImage (*)(const QString& path);\n"
                        "const auto* band = pointer<const QImage>(rows, \"mask\");\n",
+    # Owners of a library's decoder.
+    "image/JpegReader.cpp": "jpeg_read_header(&cinfo, TRUE);\njpeg_start_decompress(&cinfo);\n",
+    "image/heif/HeifReader.cpp": "heif_context_read_from_file(context, name, nullptr);\n",
+    "raw/RawImage.cpp": "auto* p = new LibRaw(LIBRAW_OPTIONS_NONE);\nrc = m_raw->unpack();\n",
+    "image/metafile/MetadataFiles.cpp": "return Exiv2::ImageFactory::open(path);\n",
 }
+LIBRARY_FINDING = "decodes a picture outside the files that own it"
 
 
 def run(files):
@@ -56,12 +64,23 @@ def main():
     for line in sorted(named - set(doors)):
         failures.append(f"fixture line {line} named, but it is no door: {fixture.split(chr(10))[line - 1].strip()}")
 
+    library = [n for n in named if re.search(r"^editor/objects/Doors\.cpp:%d: .*%s" % (n, LIBRARY_FINDING), out, re.M)]
+    if len(library) != 15:
+        failures.append(f"fixture: {len(library)} calls of the libraries' decoders named, wanted 15")
+
+    # Owning one library's decoder is no leave for another's.
+    owner = dict(ALLOWED)
+    owner["image/JpegReader.cpp"] += "TIFF* tif = TIFFOpen(name, \"r\");\n"
+    code, out = run(owner)
+    if code != 1 or not re.search(r"^image/JpegReader\.cpp:3: libtiff " + LIBRARY_FINDING, out, re.M):
+        failures.append(f"libtiff in the JPEG reader's file: exit {code}\n{out}")
+
     done = subprocess.run([sys.executable, CHECK, SOURCE], capture_output=True, text=True)
     if done.returncode != 0:
         failures.append("the product tree decodes outside the reader:\n" + done.stdout)
     for failure in failures:
         print("FAIL " + failure)
-    total = len(doors) + 3
+    total = len(doors) + 5
     print(f"{total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

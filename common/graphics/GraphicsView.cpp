@@ -78,6 +78,9 @@ void GraphicsView::setPanMode(bool on)
 void GraphicsView::setSceneRectWithMargin(const QRectF& rect)
 {
     setSceneRect(rect.adjusted(-20, -20, 20, 20));
+    // The view's own scene rectangle is not the scene's: no sceneRectChanged reports it, and at an
+    // unchanged zoom nothing else would recompute the visible part.
+    updateVisualRect(size());
 }
 
 bool GraphicsView::isSceneFullyVisible() const

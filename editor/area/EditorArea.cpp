@@ -180,7 +180,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
         label->hide();
     }
 
-    // Histogram box of the filter pages, kept in the view's bottom-right corner as either changes size.
+    // Histogram box of the filter pages, kept in the view's bottom-right corner, left of an open
+    // page that stands over the view, as either changes size.
     m_histogramFrame = m_parts->makeHistogram(m_view);
     m_histogramBox = m_parts->histogramBox();
     if (m_histogramBox)
@@ -233,6 +234,7 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
 
     // The page box stands over the right edge of the area, below the top row.
     m_propertyBox = m_parts->makePageBox();
+    m_parts->pageBoxWidget()->installEventFilter(this);
     m_sideWidget->installEventFilter(this);
 
     // The mode bars.
@@ -250,6 +252,7 @@ EditorArea::~EditorArea()
     // longer reach the box once its teardown has begun.
     m_topRow->removeEventFilter(this);
     m_sideWidget->removeEventFilter(this);
+    m_parts->pageBoxWidget()->removeEventFilter(this);
     m_propertyBox = nullptr;
     m_parts->destroyPageBox();
     // The information window belongs to the main window, which outlives the area.
@@ -919,8 +922,16 @@ void EditorArea::placeViewChildren()
 
 void EditorArea::placeHistogram()
 {
-    if (m_histogramBox)
-        m_histogramBox->move(m_view->width() - m_histogramBox->width() - 9, m_view->height() - m_histogramBox->height());
+    if (!m_histogramBox)
+        return;
+    // A wide page (Levels, Curves) stands over the view's right edge: the box keeps left of it.
+    int right = m_view->width();
+    QWidget* box = m_propertyBox ? m_parts->pageBoxWidget() : nullptr;
+    if (box && box->isVisible()) {
+        const QPoint boxLeft = m_view->mapFrom(this, box->geometry().topLeft());
+        right = qMin(right, boxLeft.x());
+    }
+    m_histogramBox->move(qMax(0, right - m_histogramBox->width() - 9), m_view->height() - m_histogramBox->height());
 }
 
 bool EditorArea::eventFilter(QObject* watched, QEvent* event)
@@ -987,7 +998,12 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
-    if (m_histogramBox && watched == m_histogramBox && event->type() == QEvent::Resize)
+    if (m_histogramBox && watched == m_histogramBox && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeHistogram();
+    // The page box changes size with each page and goes with the last one.
+    if (m_propertyBox && watched == m_parts->pageBoxWidget()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide))
         placeHistogram();
     if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
         m_parts->setPageMargins(0, m_topRow->height());

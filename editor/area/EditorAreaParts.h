@@ -58,6 +58,8 @@ public:
     virtual EditorBrushControlItem* brushLayer() const = 0;
     // The histogram box as a plain widget, which the area places on its view.
     virtual QWidget* histogramBox() const = 0;
+    // The page box as a plain widget, which the histogram box keeps clear of.
+    virtual QWidget* pageBoxWidget() const = 0;
 
     // The brush layer.
     virtual void applyStrokes() = 0;

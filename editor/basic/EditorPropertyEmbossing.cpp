@@ -47,8 +47,10 @@ EditorPropertyEmbossing::EditorPropertyEmbossing(EditorArea* area, QWidget* pare
     addCompareButton(1);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyEmbossing::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyEmbossing::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

@@ -59,8 +59,10 @@ EditorPropertyGlassTile::EditorPropertyGlassTile(EditorArea* area, QWidget* pare
     addCompareButton(1);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyGlassTile::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyGlassTile::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

@@ -47,8 +47,10 @@ EditorPropertyMotionBlur::EditorPropertyMotionBlur(EditorArea* area, QWidget* pa
     addCompareButton(1);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyMotionBlur::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyMotionBlur::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

@@ -70,8 +70,11 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea* area, QWidget* parent)
     addCompareButton(2);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorProperty3Dlut::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorProperty3Dlut::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorProperty3Dlut::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorProperty3Dlut::onButtonClicked);
+    }
 
     setAcceptDrops(true);
     setHistogramEnabled(true);

@@ -72,9 +72,12 @@ EditorPropertyBWAdjust::EditorPropertyBWAdjust(EditorArea* area, QWidget* parent
     addPresetsButton();
     addCancelButton();
     addApplyButton();
-    connect(presetsButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(presetsButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyBWAdjust::onButtonClicked);
+    }
 
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);

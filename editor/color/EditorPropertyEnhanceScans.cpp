@@ -83,8 +83,11 @@ EditorPropertyEnhanceScans::EditorPropertyEnhanceScans(EditorArea* area, QWidget
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyEnhanceScans::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyEnhanceScans::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyEnhanceScans::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyEnhanceScans::onButtonClicked);
+    }
 
     setToggleButtonsChecked(false);
     setMaskEnabled(true, 0);

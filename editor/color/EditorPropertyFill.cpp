@@ -60,8 +60,11 @@ EditorPropertyFill::EditorPropertyFill(EditorArea* area, QWidget* parent)
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyFill::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyFill::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyFill::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyFill::onButtonClicked);
+    }
 
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);

@@ -77,8 +77,11 @@ EditorPropertyFillPattern::EditorPropertyFillPattern(EditorArea* area, QWidget* 
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyFillPattern::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyFillPattern::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyFillPattern::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyFillPattern::onButtonClicked);
+    }
 
     setMaskEnabled(true, 0);
 }

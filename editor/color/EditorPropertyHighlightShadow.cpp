@@ -67,8 +67,11 @@ EditorPropertyHighlightShadow::EditorPropertyHighlightShadow(EditorArea* area, Q
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyHighlightShadow::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyHighlightShadow::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyHighlightShadow::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyHighlightShadow::onButtonClicked);
+    }
 
     setToggleButtonsChecked(false);
     setMaskEnabled(true, 0);

@@ -26,8 +26,11 @@ EditorPropertyLeveltest::EditorPropertyLeveltest(EditorArea* area, QWidget* pare
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyLeveltest::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyLeveltest::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyLeveltest::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyLeveltest::onButtonClicked);
+    }
     setMaskEnabled(true, 0);
 }
 

@@ -36,8 +36,11 @@ EditorPropertyOpacity::EditorPropertyOpacity(EditorArea* area, QWidget* parent)
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyOpacity::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyOpacity::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyOpacity::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyOpacity::onButtonClicked);
+    }
     setMaskEnabled(true, 0);
 }
 

@@ -54,8 +54,11 @@ EditorPropertyPosterization::EditorPropertyPosterization(EditorArea* area, QWidg
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyPosterization::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyPosterization::onButtonClicked);
+    // Made without a work area, the page has no bottom buttons.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyPosterization::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyPosterization::onButtonClicked);
+    }
     setMaskEnabled(true, 0);
 }
 

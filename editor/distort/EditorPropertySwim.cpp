@@ -45,8 +45,10 @@ EditorPropertySwim::EditorPropertySwim(EditorArea* area, QWidget* parent)
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertySwim::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertySwim::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

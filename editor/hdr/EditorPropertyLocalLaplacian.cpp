@@ -84,8 +84,10 @@ EditorPropertyLocalLaplacian::EditorPropertyLocalLaplacian(EditorArea* area, QWi
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {m_hdrButton, m_detailButton, cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyLocalLaplacian::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyLocalLaplacian::onButtonClicked);
 
     m_worker = new FilterHDRWorker;
     setHistogramEnabled(true);

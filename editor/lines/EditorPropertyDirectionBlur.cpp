@@ -85,8 +85,10 @@ EditorPropertyDirectionBlur::EditorPropertyDirectionBlur(EditorArea* area, QWidg
     addCompareButton(1);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyDirectionBlur::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyDirectionBlur::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

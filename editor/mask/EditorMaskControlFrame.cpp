@@ -81,9 +81,11 @@ EditorMaskControlFrame::EditorMaskControlFrame(EditorMaskItem* item, QWidget* pa
     m_modeTabs->addIconTab(BrushMode, QStringLiteral("editor_mask_brush"));
     m_modeTabs->addSpacing(8);
     m_modeTabs->addButton(MenuButton, QString());
-    m_modeTabs->setTabText(MenuButton, QStringLiteral("..."));
-    if (QWidget* menu = m_modeTabs->widget(MenuButton))
+    // An action button, not a tab: the tab bar's setTabText does not reach it.
+    if (CoIconButton* menu = tabButton(m_modeTabs, MenuButton)) {
+        menu->setText(QStringLiteral("..."));
         menu->setStyleSheet(QStringLiteral("qproperty-stretch: stretchText;"));
+    }
     for (int id = CircularMode; id <= BrushMode; ++id)
         m_modeTabs->setTabToolTip(id, modeTip + QStringLiteral(" (%1)").arg(id + 1));
     connect(m_modeTabs, &CoTabWidget::valueChanged, this, &EditorMaskControlFrame::onModeButtonToggled);

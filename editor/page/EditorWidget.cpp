@@ -149,6 +149,8 @@ void EditorWidget::onProjectReaderFinished(bool success, QString error)
     if (success && m_document->loadProject(reader)) {
         setExplorerVisibilityMode(true);
         lockExplorerFloating(false);
+        // The browser marks the project file, not the photo it was made from.
+        selectExplorerImage(reader->filePath());
         return;
     }
     // A project that reads but cannot be rebuilt fails the same way as one that does not read.

@@ -34,8 +34,10 @@ void EditorPointFilterPage::addPointFrameAndButtons(int compareMode)
     addCompareButton(compareMode);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPointFilterPage::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPointFilterPage::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

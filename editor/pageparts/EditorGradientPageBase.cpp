@@ -99,8 +99,10 @@ void EditorGradientPageBase::finishGradientPage(QWidget* belowGrid)
     addCompareButton(m_compareMode);
     addCancelButton();
     addApplyButton();
+    // Made without a work area, the page has no bottom buttons.
     for (CoIconButton* button : {cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorGradientPageBase::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorGradientPageBase::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

@@ -105,6 +105,7 @@ public:
     EditorTopFrame* modeBars() const override { return m_top; }
     EditorBrushControlItem* brushLayer() const override { return m_brush; }
     QWidget* histogramBox() const override { return m_histogram; }
+    QWidget* pageBoxWidget() const override { return m_box; }
 
     void applyStrokes() override { m_brush->apply(); }
     void clearStrokes() override { m_brush->clear(); }

@@ -11,6 +11,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/page/EditorWidget.h"
@@ -148,6 +149,7 @@ private slots:
     void replayRecordsNothingNew();
     void navigationShortcutsStepThroughTheFolder();
     void browserMarksThePhotoOpen();
+    void browserMarksTheProjectOpen();
     void rotateShortcutBlockedWhileAPageIsOpen();
     void screenshotShowsBarAndSideMenu();
     void trimRunsInOneClick();
@@ -860,6 +862,56 @@ void TestBasicMode::browserMarksThePhotoOpen()
     QCOMPARE(marked(), QStringLiteral("a.png a.png"));
     f.page.show();
     QTRY_COMPARE(marked(), QStringLiteral("c.png c.png"));
+    f.page.setExplorer(nullptr);
+}
+
+// A project reopened in the editor is what the browser marks, not the photo it was made from.
+void TestBasicMode::browserMarksTheProjectOpen()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(gradient(40, 30).save(folder.filePath("photo.png")));
+    QVERIFY(gradient(50, 30).save(folder.filePath("other.png")));
+    {
+        Page made{QImage()};
+        made.page.loadImage(folder.filePath("photo.png"));
+        QTRY_COMPARE(made.page.document()->fileName(), QStringLiteral("photo.png"));
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(made.page.document(), folder.filePath("photo.dmxprj"));
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+    }
+    ExplorerWidget explorer;
+    explorer.resize(800, 600);
+    explorer.show();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+    QTRY_VERIFY(explorer.isRestored());
+    QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+    auto marked = [&explorer] {
+        QStringList rows;
+        for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
+            if (index.column() == 0)
+                rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
+        const QModelIndex current = explorer.listView()->currentIndex();
+        rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
+        return rows.join(QLatin1Char(' '));
+    };
+    Page f{QImage()};
+    f.page.setExplorer(&explorer);
+    f.page.loadImage(folder.filePath("photo.png"));
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("photo.png"));
+    QCOMPARE(marked(), QStringLiteral("photo.png photo.png"));
+    f.page.loadImage(folder.filePath("photo.dmxprj"));
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("photo.dmxprj"));
+    QTRY_COMPARE(marked(), QStringLiteral("photo.dmxprj photo.dmxprj"));
+    // Coming back to the page marks it again.
+    explorer.selectImage(folder.filePath("other.png"));
+    f.page.hide();
+    f.page.show();
+    QTRY_COMPARE(marked(), QStringLiteral("photo.dmxprj photo.dmxprj"));
     f.page.setExplorer(nullptr);
 }
 

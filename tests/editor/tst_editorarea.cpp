@@ -110,6 +110,8 @@ private slots:
     void preloader();
     void overlayItems();
     void navigator();
+    void navigatorHiddenOverTheNextPhotoThatFits_data();
+    void navigatorHiddenOverTheNextPhotoThatFits();
     void offscreenGrab();
     void canvasFollowsTheme_data();
     void canvasFollowsTheme();
@@ -371,6 +373,35 @@ void TestEditorArea::navigator()
     const QRectF before = area.view()->visualRect();
     emit nav->clipChanged(before.translated(200, 0));
     QTRY_VERIFY(area.view()->visualRect().center().x() > before.center().x() + 100);
+}
+
+void TestEditorArea::navigatorHiddenOverTheNextPhotoThatFits_data()
+{
+    QTest::addColumn<QSize>("first");
+    QTest::addColumn<QSize>("next");
+    // Both shown at actual size: the zoom does not change between them.
+    QTest::newRow("small, then larger") << QSize(96, 64) << QSize(640, 480);
+    QTest::newRow("larger, then small") << QSize(640, 480) << QSize(96, 64);
+}
+
+// A photo opened after another at the same zoom, wholly visible, has no navigator over it.
+void TestEditorArea::navigatorHiddenOverTheNextPhotoThatFits()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, next);
+    EditorArea area(nullptr);
+    area.resize(1400, 1000);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The editor page's road: the document opens each photo in turn.
+    auto* document = new EditorDocument(&area);
+    document->openImage(QString(), QStringLiteral("first.png"), IMG::Image(generatedPhoto(first.width(), first.height())));
+    QCOMPARE(area.view()->zoom(), 1.0);
+    document->openImage(QString(), QStringLiteral("next.dng"), IMG::Image(generatedPhoto(next.width(), next.height())));
+    QCOMPARE(area.view()->zoom(), 1.0);
+    QVERIFY(area.view()->isSceneFullyVisible());
+    QCOMPARE(area.view()->visualRect(), area.view()->sceneRect());
+    QVERIFY(!area.navigator()->isVisible());
 }
 
 void TestEditorArea::offscreenGrab()

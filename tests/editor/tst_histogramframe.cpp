@@ -1,4 +1,7 @@
 #include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/filter/FilterHistogramWorker.h"
@@ -82,6 +85,7 @@ private slots:
     void fewPixelsReachTopWithoutDivision();
     void minimizedStateIsKept();
     void keepsToTheViewsBottomRight();
+    void keepsLeftOfAPageOverTheView();
 
     void workerCounts_data();
     void workerCounts();
@@ -278,6 +282,39 @@ void TestHistogramFrame::keepsToTheViewsBottomRight()
     QTRY_VERIFY(placedRight());
     frame->minimizeButton()->click();
     QTRY_VERIFY(placedRight());
+}
+
+// Levels and Curves stand over the view's right edge: the box, its minimise button included, stays
+// in the part of the view the user sees, as the page changes and as the area changes size.
+void TestHistogramFrame::keepsLeftOfAPageOverTheView()
+{
+    CoConfigStore::setValue("Editor/HistogramMinimized", false);
+    EditorArea area(nullptr);
+    area.resize(1000, 700);
+    QImage photo(640, 480, QImage::Format_ARGB32_Premultiplied);
+    photo.fill(QColor(40, 120, 160));
+    area.setImage(photo, 0);
+    area.historyManager()->reset(nullptr, photo, area.stateMap());
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    HistogramFrame* frame = area.histogramFrame();
+    QWidget* view = frame->parentWidget();
+    QWidget* box = area.propertyBox();
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&area, QPoint(0, 0)), w->size()); };
+    const auto seenWhole = [&] {
+        const QRect histogram = rectIn(frame), page = rectIn(box);
+        return frame->isVisible() && box->isVisible() && page.width() > 100 && rectIn(view).contains(histogram)
+               && !rectIn(frame->minimizeButton()).intersects(page) && page.left() - histogram.right() - 1 >= 9;
+    };
+    for (const char* id : {"Level", "Curve"}) {
+        emit area.sideFrame()->menuSelected(QString::fromLatin1(id), QString());
+        QTRY_VERIFY2(seenWhole(), id);
+        // The page stands over the view: the box keeps its margin to the page, not to the view.
+        QVERIFY2(rectIn(box).left() < rectIn(view).right(), id);
+        QTRY_COMPARE(rectIn(box).left() - rectIn(frame).right() - 1, 9);
+    }
+    area.resize(1200, 800);
+    QTRY_VERIFY(seenWhole());
 }
 
 void TestHistogramFrame::workerCounts_data()

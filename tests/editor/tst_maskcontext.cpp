@@ -230,6 +230,7 @@ private slots:
     void frameShowMaskFollowsTheItem();
     void historyUndoRedoThroughTheFrame();
     void historyMenuOpensThePopup();
+    void menuButtonShowsItsDots();
 };
 
 void TestMaskContext::contrastTable_data()
@@ -909,6 +910,35 @@ void TestMaskContext::historyUndoRedoThroughTheFrame()
     rig.item->selectHistory(-1);
     rig.item->selectHistory(10);
     QCOMPARE(loaded.count(), 3);
+}
+
+// The button after the four mode icons reads "..." and draws it on its face.
+void TestMaskContext::menuButtonShowsItsDots()
+{
+    FrameRig rig;
+    auto* menu = qobject_cast<CoIconButton*>(rig.frame->modeTabs()->widget(EditorMaskControlFrame::MenuButton));
+    QVERIFY(menu);
+    QCOMPARE(menu->text(), QStringLiteral("..."));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.frame));
+    const QImage face = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(face.width() > 8 && face.height() > 8);
+    // Inside the border: the most common colour is the face; the dots are what differs from it.
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < face.height() - 3; ++y)
+        for (int x = 3; x < face.width() - 3; ++x)
+            ++counts[face.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    int drawn = 0;
+    for (int y = 3; y < face.height() - 3; ++y)
+        for (int x = 3; x < face.width() - 3; ++x) {
+            const QRgb p = face.pixel(x, y);
+            if (qAbs(qGray(p) - qGray(ground)) > 60)
+                ++drawn;
+        }
+    QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
 }
 
 void TestMaskContext::historyMenuOpensThePopup()

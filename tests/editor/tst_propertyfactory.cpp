@@ -9,6 +9,7 @@
 #include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
 
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -234,6 +235,7 @@ private slots:
 
         HostPage host;
         auto* area = new EditorArea(&host, &host);
+        const MessageRecorder messages;
         std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(action, area, nullptr));
         QVERIFY(page);
         QCOMPARE(page->metaObject()->className(), qPrintable(className));
@@ -264,6 +266,8 @@ private slots:
         page->show();
         page->cancelButton()->click();
         QVERIFY(page->isHidden());
+        // Building, showing and closing a page print nothing.
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messages().join('\n')));
     }
 
     // The macro panel's probe: no area, the panel as parent.
@@ -276,6 +280,7 @@ private slots:
         QFETCH(QString, helpId);
 
         QWidget panel;
+        const MessageRecorder messages;
         QPointer<EditorPropertyWidget> page = EditorPropertyFactory::create(action, nullptr, &panel);
         QVERIFY(page);
         QCOMPARE(page->metaObject()->className(), qPrintable(className));
@@ -294,6 +299,8 @@ private slots:
         // The parent owns the page.
         delete page.data();
         QVERIFY(panel.findChildren<QWidget*>().isEmpty());
+        // Without a work area a page has no bottom buttons and connects none: nothing is printed.
+        QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.messages().join('\n')));
     }
 
     void unknownNames_data()

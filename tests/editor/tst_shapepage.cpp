@@ -3,6 +3,7 @@
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoImageListWidgetPrivate.h"
 #include "common/widgets/CoSlider.h"
 #include "editor/pageparts/EditorShapeListItemDelegate.h"
@@ -84,6 +85,8 @@ private slots:
     void selectShape();
     void brushReachesItem();
     void selectedShapeTinted();
+    void chosenShapeShowsOnItsTile_data();
+    void chosenShapeShowsOnItsTile();
     void sizeHintFloor();
     void imageObjectFrameTakesShape();
     void shippedShapes();
@@ -392,6 +395,62 @@ void TestShapePage::selectedShapeTinted()
     QTRY_VERIFY_WITH_TIMEOUT(QColor(list->grab().toImage().pixel(full)) == QColor(255, 0, 0) &&
                                  QColor(list->grab().toImage().pixel(quarter)) == QColor(0, 0, 255),
                              5000);
+}
+
+void TestShapePage::chosenShapeShowsOnItsTile_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"basic", "darkgray"})
+        QTest::newRow(theme) << QString::fromLatin1(theme);
+}
+
+// With a shipped theme's style sheets the chosen tile's shape stands out from the tile.
+void TestShapePage::chosenShapeShowsOnItsTile()
+{
+    QFETCH(QString, theme);
+    // The theme files beside the test's shapes, in the resource folder the test reads.
+    const QString source = TestSupport::sourceDir() + QStringLiteral("/resources/res/themes/");
+    const QString themes = m_dir.path() + QStringLiteral("/res/themes/");
+    QVERIFY(QDir().mkpath(themes + theme) && QDir().mkpath(themes + QStringLiteral("basic")));
+    const QStringList sheetNames{"common.css", "theme.css", "dialog.css", "common_post.css"};
+    for (const QString& name : QStringList{"themes.ini"} + QStringList{theme + "/theme.define", "basic/theme.define"}
+                                  + QStringList{theme + "/theme.css"}) {
+        QFile::remove(themes + name);
+        QVERIFY2(QFile::copy(source + name, themes + name), qPrintable(name));
+    }
+    for (const QString& name : sheetNames) {
+        if (QFile::exists(source + "basic/" + name)) {
+            QFile::remove(themes + "basic/" + name);
+            QVERIFY2(QFile::copy(source + "basic/" + name, themes + "basic/" + name), qPrintable(name));
+        }
+    }
+    clearThemeListCache();
+    QVERIFY(selectTheme(theme));
+    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
+    QStringList sheets;
+    for (const QString& name : sheetNames)
+        sheets << themeImagePath(name);
+
+    EditorShapePropWidget page(m_item, nullptr);
+    QVERIFY(applyStyleSheets(&page, sheets));
+    page.resize(400, 500);
+    page.buildList();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.selectShape(shape("free/basic-02"));
+    auto* list = listOf(page.list());
+    // basic-02 fills the top-left quarter of its cell: inside it the shape, outside the tile.
+    const QRect cell = list->m_entries[1].imageRect.adjusted(4, 4, -4, -4);
+    const QPoint inside = cell.topLeft() + QPoint(cell.width() / 4, cell.height() / 4);
+    const QPoint outside = cell.bottomRight() - QPoint(cell.width() / 4, cell.height() / 4);
+    const auto apart = [&]() {
+        const QImage shot = list->grab().toImage();
+        const QColor a(shot.pixel(inside)), b(shot.pixel(outside));
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(apart() > 120, qPrintable(QString::number(apart())), 5000);
+    clearThemeListCache();
+    selectTheme(QStringLiteral("basic"));
 }
 
 void TestShapePage::sizeHintFloor()

@@ -12,6 +12,21 @@ constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 // progressive files).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
+// A progressive JPEG's decoder passes over every block of the components of each scan, whatever
+// the scan codes (a scan of end-of-band runs costs as much time as a full one). Real files have at
+// most a few dozen scans; the blocks of all scans together stay within 64 passes over a picture
+// at the decode limit.
+constexpr int MaxJpegScans = 100;
+constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels;
+
+// Segments (markers with a length) a JPEG may hold: real files have a few dozen. The header is
+// read by their lengths, so a file of many is read in time linear in its size.
+constexpr int MaxJpegSegments = 1 << 16;
+
+// The best ratio of deflate (a 258-byte match in two bits): a coding without a least cost of its
+// own must hold at least its decoded bytes over this.
+constexpr quint64 DeflateBestRatio = 1032;
+
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;
 

@@ -284,12 +284,9 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
         ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
     }
     // A header over (almost) no data would still have the whole picture allocated and filled
-    // grey. Arithmetic coding has no least cost a block.
-    quint64 blocks = 0;
-    for (int c = 0; c < cinfo->num_components; ++c)
-        blocks = qMax(blocks, quint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks);
-    if (!cinfo->arith_code && !device->isSequential()
-        && quint64(qMax<qint64>(0, device->size())) < leastJpegBytes(blocks))
+    // grey, and scans past the work bound would take minutes: both are refused before the
+    // picture is allocated.
+    if (!pixelDataFits(device, QByteArrayLiteral("jpeg"), QSize(int(cinfo->image_width), int(cinfo->image_height))))
         ERREXIT(cinfo, JERR_INPUT_EMPTY);
 
     // Step 9: reuse the caller's picture when it fits.

@@ -154,6 +154,10 @@ QSize reportedSize(QImageReader& reader)
     // tells it without.
     if (format == "webp")
         return webpCanvasSize(reader.device());
+    // Qt's JPEG reader takes time that grows faster than the file when asked its size (seconds
+    // for an 8 x 8 picture after many markers): the frame header is found by segment lengths.
+    if (format == "jpeg" || format == "jpg")
+        return jpegFrameSize(reader.device());
     QSize size = reader.size();
     if (!size.isValid() && format == "icns")
         size = icnsLargestSize(reader.device());

@@ -118,14 +118,21 @@ quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
     return 0;
 }
 
-// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
-quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
+} // namespace
+
+TiffLayout tiffLayout(QIODevice* device)
 {
-    if (head.size() < 8)
-        return 0;
+    TiffLayout layout;
+    if (!device || device->isSequential())
+        return layout;
+    const qint64 saved = device->pos();
+    const qint64 fileSize = device->size();
+    const QByteArray head = device->seek(0) ? device->read(8) : QByteArray();
     const bool little = head.startsWith("II");
-    if (!little && !head.startsWith("MM"))
-        return 0;
+    if (head.size() < 8 || (!little && !head.startsWith("MM"))) {
+        device->seek(saved);
+        return layout;
+    }
     auto u16 = [little](const char* p) {
         return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
     };
@@ -133,14 +140,15 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
         return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
     };
     const quint32 directory = u32(head.constData() + 4);
-    if (directory < 8 || qint64(directory) + 2 > fileSize || !device->seek(directory))
-        return 0;
-    const QByteArray countBytes = device->read(2);
-    if (countBytes.size() < 2)
-        return 0;
+    const QByteArray countBytes = directory >= 8 && qint64(directory) + 2 <= fileSize && device->seek(directory)
+        ? device->read(2)
+        : QByteArray();
+    if (countBytes.size() < 2) {
+        device->seek(saved);
+        return layout;
+    }
     const int count = qMin<int>(u16(countBytes.constData()), 1000);
     const QByteArray entries = device->read(qint64(count) * 12);
-    quint64 bits = 1, samples = 1, compression = 1;
     for (int i = 0; i + 12 <= entries.size(); i += 12) {
         const char* e = entries.constData() + i;
         const quint16 tag = u16(e), type = u16(e + 2);
@@ -149,21 +157,43 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
         if (tag == 258) {
             // Several samples' depths lie elsewhere; the first counts for all.
             if (n == 1 || (type == 3 && n == 2)) {
-                bits = value;
+                layout.bits = value;
             } else if (type == 3 && device->seek(u32(e + 8))) {
                 const QByteArray first = device->read(2);
-                bits = first.size() == 2 ? u16(first.constData()) : 8;
+                layout.bits = first.size() == 2 ? u16(first.constData()) : 8;
             } else {
-                bits = 8;
+                layout.bits = 8;
             }
         } else if (tag == 259) {
-            compression = value;
+            layout.compression = value;
+        } else if (tag == 262) {
+            layout.photometric = value;
         } else if (tag == 277) {
-            samples = value;
+            layout.samples = value;
+        } else if (tag == 278) {
+            layout.rowsPerStrip = value;
+        } else if (tag == 322) {
+            layout.tileWidth = value;
+        } else if (tag == 323) {
+            layout.tileLength = value;
         }
     }
-    bits = qBound<quint64>(1, bits, 64);
-    samples = qBound<quint64>(1, samples, 16);
+    layout.bits = qBound<quint64>(1, layout.bits, 64);
+    layout.samples = qBound<quint64>(1, layout.samples, 16);
+    layout.read = true;
+    device->seek(saved);
+    return layout;
+}
+
+namespace {
+
+// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
+quint64 leastTiffBytes(QIODevice* device, quint64 w, quint64 h)
+{
+    const TiffLayout layout = tiffLayout(device);
+    if (!layout.read)
+        return 0;
+    const quint64 bits = layout.bits, samples = layout.samples, compression = layout.compression;
     const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
     switch (compression) {
     case 1: // none
@@ -641,7 +671,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "xbm") {
         least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
     } else if (format == "tif" || format == "tiff") {
-        least = leastTiffBytes(device, head, fileSize, w, h);
+        least = leastTiffBytes(device, w, h);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
     } else if (format == "gif") {

@@ -29,6 +29,15 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 // position is kept.
 QSize webpCanvasSize(QIODevice* device);
 
+// What a TIFF's first directory says of its samples and strips, read from the device's start;
+// read is false when there is no directory. The position is kept.
+struct TiffLayout {
+    bool read = false;
+    quint64 bits = 1, samples = 1, compression = 1, photometric = 1;
+    quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
+};
+TiffLayout tiffLayout(QIODevice* device);
+
 // The size a JPEG's frame header states, its segments read by their lengths from the device's
 // start (at most MaxJpegSegments of them); invalid when there is none. The position is kept.
 QSize jpegFrameSize(QIODevice* device);

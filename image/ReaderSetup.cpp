@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QString>
+#include <QtEndian>
 
 #include <tiffio.h>
 
@@ -108,6 +109,49 @@ bool noHandler(const QImageReader& reader, const QByteArray& format)
 {
     return format.isEmpty()
         && (reader.error() == QImageReader::UnsupportedFormatError || reader.error() == QImageReader::DeviceError);
+}
+
+// What Qt's handler of the format holds at its peak while it decodes a picture of this size at
+// full size, as measured per format and depth: the picture (16-bit PNG and TIFF samples in
+// 64-bit pixels, a grey TIFF in one or two bytes a pixel), the copy a TIFF or WebP handler
+// converts it into, the strip or tile libtiff decodes into, a PSD's planes.
+quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize& size)
+{
+    const quint64 picture = DecodeBudget::pictureBytes(size);
+    if (!size.isValid() || size.isEmpty())
+        return picture;
+    const quint64 w = quint64(size.width()), h = quint64(size.height());
+    QByteArray head;
+    if (device && !device->isSequential()) {
+        const qint64 saved = device->pos();
+        if (device->seek(0))
+            head = device->peek(26);
+        device->seek(saved);
+    }
+    if (format == "png")
+        return head.size() >= 25 && uchar(head.at(24)) == 16 ? 2 * picture : picture;
+    if (format == "webp")
+        return 2 * picture;
+    if (format == "psd" || format == "psb") {
+        if (head.size() < 26)
+            return picture;
+        const quint64 channels = qFromBigEndian<quint16>(head.constData() + 12);
+        const quint64 depth = qMax<quint64>(1, qFromBigEndian<quint16>(head.constData() + 22));
+        return picture + channels * h * ((w * depth + 7) / 8);
+    }
+    if (format == "tif" || format == "tiff") {
+        const TiffLayout t = tiffLayout(device);
+        if (!t.read)
+            return 2 * picture;
+        const bool grey = t.samples == 1 && t.photometric <= 1;
+        const quint64 pixelBytes = grey ? (t.bits > 8 ? 2 : 1) : (t.bits > 8 ? 8 : 4);
+        const quint64 sampleBytes = (t.bits + 7) / 8;
+        const quint64 strip = t.tileWidth > 0 && t.tileLength > 0
+            ? qMin<quint64>(t.tileWidth, 1 << 20) * qMin<quint64>(t.tileLength, 1 << 20) * t.samples * sampleBytes
+            : qMin(t.rowsPerStrip == 0 ? h : t.rowsPerStrip, h) * ((w * t.samples * t.bits + 7) / 8);
+        return 2 * w * h * pixelBytes + strip;
+    }
+    return picture;
 }
 
 } // namespace
@@ -266,18 +310,13 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
         check.verdict = HeaderCheck::Damaged;
         return check;
     }
-    // Qt keeps 16-bit PNG samples in 64-bit pixels.
-    QByteArray head;
-    if (QIODevice* device = reader.device(); device && !device->isSequential()) {
-        const qint64 saved = device->pos();
-        if (device->seek(0))
-            head = device->peek(25);
-        device->seek(saved);
+    if (vector) {
+        check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize);
+    } else {
+        check.cost = decodePeakBytes(reader.device(), check.format, check.fullSize);
+        if (check.decodeSize != check.fullSize)
+            check.cost += DecodeBudget::pictureBytes(check.decodeSize);
     }
-    const quint64 wide = check.format == "png" && head.size() == 25 && uchar(head.at(24)) == 16 ? 2 : 1;
-    check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize) * wide;
-    if (!vector && check.decodeSize != check.fullSize)
-        check.cost += DecodeBudget::pictureBytes(check.fullSize) * wide;
     check.verdict = HeaderCheck::Decodable;
     return check;
 }

@@ -119,16 +119,17 @@ inline QByteArray afterSegments(int count, int marker)
     return small.left(2) + QByteArray(segment, 4).repeated(count) + small.mid(2);
 }
 
-// A TIFF of one strip written by libtiff: 8-bit samples, flat or a busy pattern; empty when
-// libtiff cannot write the compression.
-inline QByteArray tiff(const QString& path, int w, int h, int samples, int compression, bool busy)
+// A TIFF written by libtiff, flat or a busy pattern, of one strip unless rows a strip are given;
+// empty when libtiff cannot write the compression.
+inline QByteArray tiff(const QString& path, int w, int h, int samples, int compression, bool busy, int bits = 8,
+                       int rowsPerStrip = 0)
 {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t)
         return QByteArray();
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
     if (samples == 4 || samples == 2) {
@@ -136,9 +137,9 @@ inline QByteArray tiff(const QString& path, int w, int h, int samples, int compr
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip > 0 ? rowsPerStrip : h));
     bool ok = TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression)) == 1;
-    std::vector<unsigned char> row(size_t(w) * size_t(samples));
+    std::vector<unsigned char> row(size_t(w) * size_t(samples) * size_t(bits / 8));
     quint32 noise = 12345;
     for (int y = 0; ok && y < h; ++y) {
         for (unsigned char& sample : row) {

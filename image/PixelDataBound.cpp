@@ -622,13 +622,17 @@ QSize webpCanvasSize(QIODevice* device)
     return webpFrameSize(fourcc, head.mid(20));
 }
 
-QSize jpegFrameSize(QIODevice* device)
+QSize jpegFrameSize(QIODevice* device, bool* progressive)
 {
+    if (progressive)
+        *progressive = false;
     if (!device || device->isSequential())
         return QSize();
     const qint64 saved = device->pos();
     const JpegLayout layout = walkJpeg(device, false);
     device->seek(saved);
+    if (progressive)
+        *progressive = layout.marker == 0xC2 || layout.marker == 0xCA;
     if (!layout.frame || layout.pastCeiling || layout.width == 0 || layout.height == 0)
         return QSize();
     return QSize(int(layout.width), int(layout.height));

@@ -39,7 +39,8 @@ struct TiffLayout {
 TiffLayout tiffLayout(QIODevice* device);
 
 // The size a JPEG's frame header states, its segments read by their lengths from the device's
-// start (at most MaxJpegSegments of them); invalid when there is none. The position is kept.
-QSize jpegFrameSize(QIODevice* device);
+// start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when
+// the frame is coded in several scans of the whole picture. The position is kept.
+QSize jpegFrameSize(QIODevice* device, bool* progressive = nullptr);
 
 } // namespace IMG

@@ -19,9 +19,10 @@ constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 constexpr int MaxJpegScans = 100;
 constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels;
 
-// Segments (markers with a length) a JPEG may hold: real files have a few dozen. The header is
-// read by their lengths, so a file of many is read in time linear in its size.
-constexpr int MaxJpegSegments = 1 << 16;
+// Segments (markers with a length) a JPEG may hold: real files have a few dozen, a profile or
+// metadata split over many a few hundred. libjpeg appends each segment it keeps to the end of a
+// list it walks from the start, so its time grows with the square of their count.
+constexpr int MaxJpegSegments = 4096;
 
 // The best ratio of deflate (a 258-byte match in two bits): a coding without a least cost of its
 // own must hold at least its decoded bytes over this.

@@ -601,14 +601,15 @@ private slots:
         QCOMPARE(reader.pastPixelCap(), !given);
     }
 
-    // A project holding a JPEG whose header runs through tens of thousands of segments, or whose
-    // scans are past the decoder's work bound, opens or refuses it in well under the seconds a
+    // A project holding a JPEG whose header runs through thousands of segments, or whose scans are
+    // past the decoder's work bound, opens or refuses it in well under the seconds a
     // plug-in's size query or the decode would take.
     void slowPicturesAnswerQuickly_data()
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<bool>("given");
-        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << true;
+        QTest::newRow("jpeg 8 x 8 after 4000 APP1 segments") << HostilePictures::afterSegments(4000, 0xE1) << true;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << false;
         QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE) << false;
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000) << false;
     }

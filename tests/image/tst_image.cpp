@@ -672,7 +672,9 @@ private slots:
         // Segments are read by their lengths, up to a ceiling no real file comes near.
         const QByteArray comments = HostilePictures::afterSegments(70000, 0xFE);
         QTest::newRow("jpeg 8 x 8 after 70000 comments") << comments << true;
-        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << false;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << true;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP2 segments") << HostilePictures::afterSegments(60000, 0xE2) << true;
+        QTest::newRow("jpeg 8 x 8 after 4000 APP2 segments") << HostilePictures::afterSegments(4000, 0xE2) << false;
         // TIFF compressions without a least of their own are held to deflate's best ratio.
         QTest::newRow("lzma tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 34925, QByteArray(16, '\x5d')) << true;
         QTest::newRow("zstd tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 50000, QByteArray(16, '\x28')) << true;

@@ -27,6 +27,10 @@ constexpr int MaxJpegSegments = 4096;
 // The best ratio of deflate (a 258-byte match in two bits): a coding without a least cost of its
 // own must hold at least its decoded bytes over this.
 constexpr quint64 DeflateBestRatio = 1032;
+// Pictures that decode to no more than this are let through such a coding whatever their data:
+// a flat WebP or LZMA TIFF of a few megapixels packs past that ratio, and so little memory is no
+// door.
+constexpr quint64 SmallPictureBytes = quint64(16) << 20;
 
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;

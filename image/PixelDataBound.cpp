@@ -30,6 +30,14 @@ quint64 ceilDiv(quint64 a, quint64 b)
     return (a + b - 1) / b;
 }
 
+// The least bytes of a coding without a least cost of its own: its decoded bytes at deflate's
+// best ratio, for pictures past the few megabytes whose memory is no door (a flat one packs into
+// almost nothing in such a coding).
+quint64 leastWithoutRule(quint64 decoded)
+{
+    return decoded <= SmallPictureBytes ? 1 : decoded / DeflateBestRatio;
+}
+
 // Rows of an uncompressed BMP (each padded to four bytes; the last row's padding may be
 // missing); for RLE the end-of-line or skip escapes that reach every row. 0 when unknown.
 quint64 leastBmpBytes(const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
@@ -213,7 +221,7 @@ quint64 leastTiffBytes(QIODevice* device, quint64 w, quint64 h)
     case 4: // CCITT: a bit a row at best
         return h / 8;
     default: // LZMA, ZSTD and every other: no least of their own
-        return raw / DeflateBestRatio;
+        return leastWithoutRule(raw);
     }
 }
 
@@ -252,7 +260,7 @@ quint64 leastPsdBytes(QIODevice* device, const QByteArray& head, quint64 w, quin
     case 1:
         return quint64(start) + channels * h * (psb ? 4 : 2) + raw / 64;
     default:
-        return quint64(start) + raw / DeflateBestRatio;
+        return quint64(start) + leastWithoutRule(raw);
     }
 }
 
@@ -599,7 +607,7 @@ bool jpegHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
         least = ceilDiv(w, 8) * ceilDiv(h, 8) / 8;
     } else {
         const quint64 sampleBytes = layout.precision > 8 ? 2 : 1;
-        least = w * h * quint64(layout.components) * sampleBytes / DeflateBestRatio;
+        least = leastWithoutRule(w * h * quint64(layout.components) * sampleBytes);
     }
     return fileSize >= 0 && quint64(fileSize) >= least;
 }
@@ -685,7 +693,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         // few bytes, a lossy one skip every macroblock.
         if (!webpHolds(device, fileSize, w, h))
             return false;
-        least = w * h * 4 / DeflateBestRatio;
+        least = leastWithoutRule(w * h * 4);
     } else if (format == "jpeg" || format == "jpg") {
         return jpegHolds(device, fileSize, w, h);
     } else if (format == "psd" || format == "psb") {
@@ -700,7 +708,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     }
     // What has no rule of its own is held to deflate's best ratio over the decoded picture.
     if (least == 0)
-        least = w * h * 4 / DeflateBestRatio;
+        least = leastWithoutRule(w * h * 4);
     return fileSize >= 0 && quint64(fileSize) >= least;
 }
 

@@ -15,12 +15,12 @@ namespace IMG {
 // Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
 // areas cover (frames of no area hold nothing). A coding without a least cost of its own
 // (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) is held to deflate's best ratio over its
-// decoded bytes. A JPEG is also held to the work its decode takes: its segments, scans and the
-// blocks its scans pass over stay within the ceilings of DecodeLimits.h. The decoders allocate
-// the whole picture from the header before they find the data short, so a header of a few bytes
-// could take a gigabyte. True for drawings, unknown sizes and sequential devices. The file is
-// read from the device's start (readers move it while they read the header); the position is
-// kept.
+// decoded bytes once they pass SmallPictureBytes. A JPEG is also held to the work its decode
+// takes: its segments, scans and the blocks its scans pass over stay within the ceilings of
+// DecodeLimits.h. The decoders allocate the whole picture from the header before they find the
+// data short, so a header of a few bytes could take a gigabyte. True for drawings, unknown sizes
+// and sequential devices. The file is read from the device's start (readers move it while they
+// read the header); the position is kept.
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
 
 // The canvas a WebP on the device is decoded into, read from its header (an animation's or an

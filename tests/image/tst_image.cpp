@@ -685,6 +685,12 @@ private slots:
             << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << true;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
+        // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes
+        // a whole canvas in a few dozen bytes.
+        QTest::newRow("webp 1000 x 1000 of one colour") << encodeWithQt(solid(1000, 1000, qRgb(250, 250, 250)), "WEBP")
+                                                        << false;
+        QTest::newRow("webp 4096 x 4096 of one colour") << encodeWithQt(solid(4096, 4096, qRgb(250, 250, 250)), "WEBP")
+                                                        << true;
         QTest::newRow("svg holding the arithmetic jpeg") << svgHolding(arithmeticBig, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg of 20000 scans") << svgHolding(manyScans, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg after 70000 comments") << svgHolding(comments, "image/jpeg") << true;

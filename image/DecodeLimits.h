@@ -14,10 +14,10 @@ constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
 // A progressive JPEG's decoder passes over every block of the components of each scan, whatever
 // the scan codes (a scan of end-of-band runs costs as much time as a full one). Real files have at
-// most a few dozen scans; the blocks of all scans together stay within 64 passes over a picture
-// at the decode limit.
+// most a few dozen scans; the blocks of all scans together stay within 32 passes over a picture
+// at the decode limit (a default progression of a colour picture makes 14).
 constexpr int MaxJpegScans = 100;
-constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels;
+constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels / 2;
 
 // Segments (markers with a length) a JPEG may hold: real files have a few dozen, a profile or
 // metadata split over many a few hundred. libjpeg appends each segment it keeps to the end of a

@@ -12,6 +12,26 @@ constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 // progressive files).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
+// A progressive JPEG's decoder passes over every block of the components of each scan, whatever
+// the scan codes (a scan of end-of-band runs costs as much time as a full one). Real files have at
+// most a few dozen scans; the blocks of all scans together stay within 32 passes over a picture
+// at the decode limit (a default progression of a colour picture makes 14).
+constexpr int MaxJpegScans = 100;
+constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels / 2;
+
+// Segments (markers with a length) a JPEG may hold: real files have a few dozen, a profile or
+// metadata split over many a few hundred. libjpeg appends each segment it keeps to the end of a
+// list it walks from the start, so its time grows with the square of their count.
+constexpr int MaxJpegSegments = 4096;
+
+// The best ratio of deflate (a 258-byte match in two bits): a coding without a least cost of its
+// own must hold at least its decoded bytes over this.
+constexpr quint64 DeflateBestRatio = 1032;
+// Pictures that decode to no more than this are let through such a coding whatever their data:
+// a flat WebP or LZMA TIFF of a few megapixels packs past that ratio, and so little memory is no
+// door.
+constexpr quint64 SmallPictureBytes = quint64(16) << 20;
+
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;
 

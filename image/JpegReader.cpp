@@ -244,6 +244,24 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     // Multi-scan files keep coefficients of the whole picture; a forged header must not make
     // that take all memory (there is no backing store, so going over is a clean error).
     cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory);
+    // The segments are walked by their lengths before libjpeg reads them: it keeps each saved
+    // marker at the end of a list it walks from the start, and a header over (almost) no data
+    // or scans past the work bound would still have the whole picture allocated. A sequential
+    // device cannot be walked ahead; the decode limit below still holds for it.
+    if (!device->isSequential()) {
+        const QSize stated = jpegFrameSize(device);
+        if (stated.isValid()) {
+            const unsigned d = jpegScaleDenominator(stated, box, maxPixels);
+            if (exceedsDecodeLimit((stated.width() + d - 1) / d, (stated.height() + d - 1) / d)) {
+                if (fullSize)
+                    *fullSize = stated;
+                st->tooLarge = true;
+                ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
+            }
+        }
+        if (!stated.isValid() || !pixelDataFits(device, QByteArrayLiteral("jpeg"), stated))
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    }
     // Step 3-4: header with the APP2 markers that may carry a profile.
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
@@ -283,14 +301,6 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
         st->tooLarge = true;
         ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
     }
-    // A header over (almost) no data would still have the whole picture allocated and filled
-    // grey. Arithmetic coding has no least cost a block.
-    quint64 blocks = 0;
-    for (int c = 0; c < cinfo->num_components; ++c)
-        blocks = qMax(blocks, quint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks);
-    if (!cinfo->arith_code && !device->isSequential()
-        && quint64(qMax<qint64>(0, device->size())) < leastJpegBytes(blocks))
-        ERREXIT(cinfo, JERR_INPUT_EMPTY);
 
     // Step 9: reuse the caller's picture when it fits.
     const QSize outSize(int(cinfo->output_width), int(cinfo->output_height));

@@ -1,11 +1,14 @@
 #include "image/PixelDataBound.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 
+#include "image/DecodeLimits.h"
 #include "image/PngChunks.h"
 
 namespace IMG {
@@ -25,6 +28,14 @@ quint16 le16(const QByteArray& b, int at)
 quint64 ceilDiv(quint64 a, quint64 b)
 {
     return (a + b - 1) / b;
+}
+
+// The least bytes of a coding without a least cost of its own: its decoded bytes at deflate's
+// best ratio, for pictures past the few megabytes whose memory is no door (a flat one packs into
+// almost nothing in such a coding).
+quint64 leastWithoutRule(quint64 decoded)
+{
+    return decoded <= SmallPictureBytes ? 1 : decoded / DeflateBestRatio;
 }
 
 // Rows of an uncompressed BMP (each padded to four bytes; the last row's padding may be
@@ -115,14 +126,21 @@ quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
     return 0;
 }
 
-// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
-quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSize, quint64 w, quint64 h)
+} // namespace
+
+TiffLayout tiffLayout(QIODevice* device)
 {
-    if (head.size() < 8)
-        return 0;
+    TiffLayout layout;
+    if (!device || device->isSequential())
+        return layout;
+    const qint64 saved = device->pos();
+    const qint64 fileSize = device->size();
+    const QByteArray head = device->seek(0) ? device->read(8) : QByteArray();
     const bool little = head.startsWith("II");
-    if (!little && !head.startsWith("MM"))
-        return 0;
+    if (head.size() < 8 || (!little && !head.startsWith("MM"))) {
+        device->seek(saved);
+        return layout;
+    }
     auto u16 = [little](const char* p) {
         return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
     };
@@ -130,14 +148,15 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
         return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
     };
     const quint32 directory = u32(head.constData() + 4);
-    if (directory < 8 || qint64(directory) + 2 > fileSize || !device->seek(directory))
-        return 0;
-    const QByteArray countBytes = device->read(2);
-    if (countBytes.size() < 2)
-        return 0;
+    const QByteArray countBytes = directory >= 8 && qint64(directory) + 2 <= fileSize && device->seek(directory)
+        ? device->read(2)
+        : QByteArray();
+    if (countBytes.size() < 2) {
+        device->seek(saved);
+        return layout;
+    }
     const int count = qMin<int>(u16(countBytes.constData()), 1000);
     const QByteArray entries = device->read(qint64(count) * 12);
-    quint64 bits = 1, samples = 1, compression = 1;
     for (int i = 0; i + 12 <= entries.size(); i += 12) {
         const char* e = entries.constData() + i;
         const quint16 tag = u16(e), type = u16(e + 2);
@@ -146,21 +165,43 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
         if (tag == 258) {
             // Several samples' depths lie elsewhere; the first counts for all.
             if (n == 1 || (type == 3 && n == 2)) {
-                bits = value;
+                layout.bits = value;
             } else if (type == 3 && device->seek(u32(e + 8))) {
                 const QByteArray first = device->read(2);
-                bits = first.size() == 2 ? u16(first.constData()) : 8;
+                layout.bits = first.size() == 2 ? u16(first.constData()) : 8;
             } else {
-                bits = 8;
+                layout.bits = 8;
             }
         } else if (tag == 259) {
-            compression = value;
+            layout.compression = value;
+        } else if (tag == 262) {
+            layout.photometric = value;
         } else if (tag == 277) {
-            samples = value;
+            layout.samples = value;
+        } else if (tag == 278) {
+            layout.rowsPerStrip = value;
+        } else if (tag == 322) {
+            layout.tileWidth = value;
+        } else if (tag == 323) {
+            layout.tileLength = value;
         }
     }
-    bits = qBound<quint64>(1, bits, 64);
-    samples = qBound<quint64>(1, samples, 16);
+    layout.bits = qBound<quint64>(1, layout.bits, 64);
+    layout.samples = qBound<quint64>(1, layout.samples, 16);
+    layout.read = true;
+    device->seek(saved);
+    return layout;
+}
+
+namespace {
+
+// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
+quint64 leastTiffBytes(QIODevice* device, quint64 w, quint64 h)
+{
+    const TiffLayout layout = tiffLayout(device);
+    if (!layout.read)
+        return 0;
+    const quint64 bits = layout.bits, samples = layout.samples, compression = layout.compression;
     const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
     switch (compression) {
     case 1: // none
@@ -171,7 +212,7 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
         return raw / 2560;
     case 8:
     case 32946: // deflate
-        return raw / 1032;
+        return raw / DeflateBestRatio;
     case 6:
     case 7: // JPEG: a bit for each 8 x 8 block of 8-bit samples
         return raw / 512;
@@ -179,8 +220,47 @@ quint64 leastTiffBytes(QIODevice* device, const QByteArray& head, qint64 fileSiz
     case 3:
     case 4: // CCITT: a bit a row at best
         return h / 8;
-    default:
+    default: // LZMA, ZSTD and every other: no least of their own
+        return leastWithoutRule(raw);
+    }
+}
+
+// The least bytes of a PSD's merged picture: its samples raw, or for PackBits each row's byte
+// count and runs of 128; 0 when the header cannot be read. The reader decodes no other coding.
+quint64 leastPsdBytes(QIODevice* device, const QByteArray& head, quint64 w, quint64 h)
+{
+    if (head.size() < 26 || !head.startsWith("8BPS"))
         return 0;
+    const bool psb = qFromBigEndian<quint16>(head.constData() + 4) == 2;
+    const quint64 channels = qFromBigEndian<quint16>(head.constData() + 12);
+    const quint64 depth = qFromBigEndian<quint16>(head.constData() + 22);
+    const quint64 raw = channels * h * ceilDiv(w * qMax<quint64>(1, depth), 8);
+    qint64 pos = 26;
+    for (int section = 0; section < 3; ++section) {
+        const bool wide = psb && section == 2;
+        if (!device->seek(pos))
+            return 0;
+        const QByteArray length = device->read(wide ? 8 : 4);
+        if (length.size() < (wide ? 8 : 4))
+            return 0;
+        const quint64 n = wide ? qFromBigEndian<quint64>(length.constData()) : qFromBigEndian<quint32>(length.constData());
+        if (n > quint64(LLONG_MAX / 2))
+            return 0;
+        pos += length.size() + qint64(n);
+    }
+    const qint64 start = pos + 2;
+    if (!device->seek(pos))
+        return 0;
+    const QByteArray compression = device->read(2);
+    if (compression.size() < 2)
+        return 0;
+    switch (qFromBigEndian<quint16>(compression.constData())) {
+    case 0:
+        return quint64(start) + raw;
+    case 1:
+        return quint64(start) + channels * h * (psb ? 4 : 2) + raw / 64;
+    default:
+        return quint64(start) + leastWithoutRule(raw);
     }
 }
 
@@ -190,28 +270,53 @@ quint64 pngBitsPerPixel(int depth, int colourType)
     return quint64(channels) * quint64(depth == 16 ? 16 : depth < 1 ? 1 : depth > 16 ? 16 : depth);
 }
 
-// Reads a device by byte in windows, so walking a GIF's sub-blocks costs few system calls.
-class ByteWalker {
+// Reads a device in windows (a buffer's bytes in place), so walking a GIF's sub-blocks costs few
+// system calls, and finds a JPEG's markers in its coded data with memchr: a walk of a whole file
+// takes time linear in its size.
+class MarkerSearch {
 public:
-    explicit ByteWalker(QIODevice* device) : m_device(device) {}
+    explicit MarkerSearch(QIODevice* device) : m_device(device)
+    {
+        if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+            m_window = buffer->data();
+            m_whole = true;
+        }
+    }
     // The byte at pos, or -1 past the end.
     int at(qint64 pos)
     {
-        if (pos < m_start || pos >= m_start + m_window.size()) {
-            if (pos < 0 || !m_device->seek(pos))
-                return -1;
-            m_start = pos;
-            m_window = m_device->read(1 << 16);
-            if (m_window.isEmpty())
-                return -1;
+        return load(pos) ? uchar(m_window.at(int(pos - m_start))) : -1;
+    }
+    // The position of the first 0xFF at or after pos, or -1 when there is none.
+    qint64 nextFF(qint64 pos)
+    {
+        while (load(pos)) {
+            const char* base = m_window.constData();
+            const int offset = int(pos - m_start);
+            const void* hit = std::memchr(base + offset, 0xFF, size_t(m_window.size() - offset));
+            if (hit)
+                return m_start + (static_cast<const char*>(hit) - base);
+            pos = m_start + m_window.size();
         }
-        return uchar(m_window.at(int(pos - m_start)));
+        return -1;
     }
 
 private:
+    bool load(qint64 pos)
+    {
+        if (pos >= m_start && pos < m_start + m_window.size())
+            return true;
+        if (m_whole || pos < 0 || !m_device->seek(pos))
+            return false;
+        m_start = pos;
+        m_window = m_device->read(1 << 16);
+        return !m_window.isEmpty();
+    }
+
     QIODevice* m_device;
     QByteArray m_window;
     qint64 m_start = 0;
+    bool m_whole = false;
 };
 
 // An LZW code of at most 12 bits never stands for more pixels than the table holds entries
@@ -245,7 +350,7 @@ bool framesFillCanvas(quint64 covered, quint64 w, quint64 h)
 // stops at the trailer, at the file's end or at damage (Qt's reader stops there too).
 bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
 {
-    ByteWalker bytes(device);
+    MarkerSearch bytes(device);
     const int flags = bytes.at(10);
     if (flags < 0)
         return false;
@@ -357,27 +462,154 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
     return framesFillCanvas(covered, w, h);
 }
 
-// The start-of-frame marker of a JPEG: true for Huffman coding, false for arithmetic coding or
-// when none is found before the scan.
-bool jpegHuffmanCoded(QIODevice* device)
+// What a JPEG's segments say, read by their lengths: the frame header and, when walked to the
+// end, every scan header with the blocks the decoder passes over in that scan.
+struct JpegLayout {
+    bool frame = false;
+    // More segments or scans than the decoder is let go through, or more blocks over all scans.
+    bool pastCeiling = false;
+    int marker = 0;
+    int precision = 8;
+    quint64 width = 0, height = 0;
+    int components = 0;
+    int ids[4] = {};
+    quint64 blocks[4] = {};     // each component's blocks
+    quint64 mcuBlocks = 0;      // blocks of an interleaved scan's MCU over all components
+    quint64 mcus = 0;
+    int scans = 0;
+    quint64 scanBlocks = 0;
+
+    bool huffman() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
+};
+
+void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layout)
 {
-    ByteWalker bytes(device);
-    qint64 pos = 2;
-    for (;;) {
-        if (bytes.at(pos) != 0xFF)
-            return false;
-        int marker = bytes.at(pos + 1);
-        while (marker == 0xFF)
-            marker = bytes.at(++pos + 1);
-        if (marker < 0 || marker == 0xDA || marker == 0xD9)
-            return false;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return marker < 0xC8;
-        const int hi = bytes.at(pos + 2), lo = bytes.at(pos + 3);
-        if (lo < 0)
-            return false;
-        pos += 2 + (hi << 8 | lo);
+    if (length < 6)
+        return;
+    const auto u16at = [&bytes](qint64 at) { return bytes.at(at) << 8 | bytes.at(at + 1); };
+    const int count = bytes.at(body + 5);
+    // The decoder takes four components at most.
+    if (count < 1 || count > 4 || length < 6 + 3 * count)
+        return;
+    layout->precision = bytes.at(body);
+    layout->height = quint64(qMax(0, u16at(body + 1)));
+    layout->width = quint64(qMax(0, u16at(body + 3)));
+    layout->components = count;
+    int hMax = 1, vMax = 1;
+    int hv[4] = {};
+    for (int c = 0; c < count; ++c) {
+        layout->ids[c] = bytes.at(body + 6 + 3 * c);
+        hv[c] = qMax(0, bytes.at(body + 7 + 3 * c));
+        hMax = qMax(hMax, qBound(1, hv[c] >> 4, 4));
+        vMax = qMax(vMax, qBound(1, hv[c] & 15, 4));
     }
+    for (int c = 0; c < count; ++c) {
+        const quint64 hi = quint64(qBound(1, hv[c] >> 4, 4)), vi = quint64(qBound(1, hv[c] & 15, 4));
+        layout->blocks[c] = ceilDiv(layout->width * hi, 8 * quint64(hMax)) * ceilDiv(layout->height * vi, 8 * quint64(vMax));
+        layout->mcuBlocks += hi * vi;
+    }
+    layout->mcus = ceilDiv(layout->width, 8 * quint64(hMax)) * ceilDiv(layout->height, 8 * quint64(vMax));
+    layout->frame = true;
+}
+
+// The blocks a scan header's components make the decoder visit.
+quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout)
+{
+    const int count = length >= 1 ? bytes.at(body) : -1;
+    if (count < 1 || length < 1 + 2 * count)
+        return 0;
+    if (count > 1)
+        return layout.mcus * layout.mcuBlocks;
+    const int id = bytes.at(body + 1);
+    for (int c = 0; c < layout.components; ++c) {
+        if (layout.ids[c] == id)
+            return layout.blocks[c];
+    }
+    return 0;
+}
+
+// Walks a JPEG's segments from its start: to its frame header, or with toEnd through every scan
+// to the end of the picture. Coded data is searched for the next marker; stray bytes between
+// segments are skipped as the decoder skips them.
+JpegLayout walkJpeg(QIODevice* device, bool toEnd)
+{
+    JpegLayout layout;
+    MarkerSearch bytes(device);
+    if (bytes.at(0) != 0xFF || bytes.at(1) != 0xD8)
+        return layout;
+    qint64 pos = 2;
+    int segments = 0;
+    for (;;) {
+        if (bytes.at(pos) != 0xFF && (pos = bytes.nextFF(pos)) < 0)
+            break;
+        while (bytes.at(pos + 1) == 0xFF)
+            ++pos;
+        const int marker = bytes.at(pos + 1);
+        pos += 2;
+        if (marker < 0 || marker == 0xD9)
+            break;
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (++segments > MaxJpegSegments) {
+            layout.pastCeiling = true;
+            break;
+        }
+        const int hi = bytes.at(pos), lo = bytes.at(pos + 1);
+        if (lo < 0 || (hi << 8 | lo) < 2)
+            break;
+        const qint64 length = qint64(hi << 8 | lo) - 2;
+        const qint64 body = pos + 2;
+        pos = body + length;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (!layout.frame) {
+                layout.marker = marker;
+                readFrame(bytes, body, length, &layout);
+                if (!layout.frame || !toEnd)
+                    break;
+            }
+        } else if (marker == 0xDA) {
+            if (!layout.frame)
+                break;
+            layout.scanBlocks += scanBlocks(bytes, body, length, layout);
+            if (++layout.scans > MaxJpegScans || layout.scanBlocks > MaxJpegScanBlocks) {
+                layout.pastCeiling = true;
+                break;
+            }
+            // The coded data runs to the next marker that is not a stuffed byte or a restart.
+            for (;;) {
+                const qint64 ff = bytes.nextFF(pos);
+                const int next = ff < 0 ? -1 : bytes.at(ff + 1);
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                    pos = ff + 2;
+                    continue;
+                }
+                pos = next < 0 ? -1 : ff;
+                break;
+            }
+            if (pos < 0)
+                break;
+        }
+    }
+    return layout;
+}
+
+// Whether a JPEG's data can fill its frame and its decode stays within the work it is let take.
+// Huffman coding spends a bit a block at least (its DC code); arithmetic coding and the codings
+// the decoder has no least cost for are held to deflate's best ratio over their samples.
+bool jpegHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
+{
+    const JpegLayout layout = walkJpeg(device, true);
+    if (!layout.frame || layout.pastCeiling)
+        return false;
+    quint64 least = 0;
+    if (layout.huffman()) {
+        // The component with the most blocks has one a frame-size block of 8 x 8.
+        least = ceilDiv(w, 8) * ceilDiv(h, 8) / 8;
+    } else {
+        const quint64 sampleBytes = layout.precision > 8 ? 2 : 1;
+        least = leastWithoutRule(w * h * quint64(layout.components) * sampleBytes);
+    }
+    return fileSize >= 0 && quint64(fileSize) >= least;
 }
 
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
@@ -398,9 +630,20 @@ QSize webpCanvasSize(QIODevice* device)
     return webpFrameSize(fourcc, head.mid(20));
 }
 
-quint64 leastJpegBytes(quint64 blocks)
+QSize jpegFrameSize(QIODevice* device, bool* progressive)
 {
-    return blocks / 8;
+    if (progressive)
+        *progressive = false;
+    if (!device || device->isSequential())
+        return QSize();
+    const qint64 saved = device->pos();
+    const JpegLayout layout = walkJpeg(device, false);
+    device->seek(saved);
+    if (progressive)
+        *progressive = layout.marker == 0xC2 || layout.marker == 0xCA;
+    if (!layout.frame || layout.pastCeiling || layout.width == 0 || layout.height == 0)
+        return QSize();
+    return QSize(int(layout.width), int(layout.height));
 }
 
 quint64 leastHeifBytes(quint64 w, quint64 h)
@@ -445,22 +688,32 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "xbm") {
         least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
     } else if (format == "tif" || format == "tiff") {
-        least = leastTiffBytes(device, head, fileSize, w, h);
+        least = leastTiffBytes(device, w, h);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
     } else if (format == "gif") {
         return gifHolds(device, w, h);
     } else if (format == "webp") {
-        return webpHolds(device, fileSize, w, h);
-    } else if ((format == "jpeg" || format == "jpg") && jpegHuffmanCoded(device)) {
-        // The component with the most blocks has one a frame-size block of 8 x 8.
-        least = leastJpegBytes(ceilDiv(w, 8) * ceilDiv(h, 8));
+        // Neither coding has a least cost a pixel: a lossless frame may code its whole area in a
+        // few bytes, a lossy one skip every macroblock.
+        if (!webpHolds(device, fileSize, w, h))
+            return false;
+        least = leastWithoutRule(w * h * 4);
+    } else if (format == "jpeg" || format == "jpg") {
+        return jpegHolds(device, fileSize, w, h);
+    } else if (format == "psd" || format == "psb") {
+        least = leastPsdBytes(device, head, w, h);
     } else if (format == "png" && head.size() >= 29) {
         const quint64 rows = h * (1 + ceilDiv(w * pngBitsPerPixel(uchar(head[24]), uchar(head[25])), 8));
         // Deflate codes a 258-byte match in two bits at best.
         const qint64 data = pngImageDataBytes(device);
-        return data < 0 || quint64(data) >= rows / 1032;
+        return quint64(data < 0 ? qMax<qint64>(0, fileSize) : data) >= rows / DeflateBestRatio;
+    } else if (format == "svg" || format == "svgz") {
+        return true; // a drawing has no pixel data: its guard bounds it
     }
+    // What has no rule of its own is held to deflate's best ratio over the decoded picture.
+    if (least == 0)
+        least = leastWithoutRule(w * h * 4);
     return fileSize >= 0 && quint64(fileSize) >= least;
 }
 

@@ -8,16 +8,19 @@ class QIODevice;
 namespace IMG {
 
 // Whether the file on the random-access device holds at least the bytes a picture of the stated
-// size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM and
-// WBMP files, and for compressed ones the least their coding can spend (a PNG's deflated rows at
-// deflate's best ratio, a TIFF's by its compression, an RLE TGA's longest runs, an RLE BMP's row
-// skips, a GIF frame's LZW codes at 4,096 pixels a code, a Huffman-coded JPEG's bit a block) and
-// for a GIF or a WebP a screen or canvas that its frames' areas cover (frames of no area hold
-// nothing). The decoders
-// allocate the whole picture from the header before they find the data short, so a header of
-// a few bytes could take a gigabyte. True for other formats, unknown sizes and sequential
-// devices. The file is read from the device's start (readers move it while they read the
-// header); the position is kept.
+// size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM, WBMP,
+// TIFF and PSD files, and for compressed ones the least their coding can spend (a PNG's deflated
+// rows at deflate's best ratio, a TIFF's by its compression, PackBits' runs of 128, an RLE TGA's
+// longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels a code, a
+// Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
+// areas cover (frames of no area hold nothing). A coding without a least cost of its own
+// (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) is held to deflate's best ratio over its
+// decoded bytes once they pass SmallPictureBytes. A JPEG is also held to the work its decode
+// takes: its segments, scans and the blocks its scans pass over stay within the ceilings of
+// DecodeLimits.h. The decoders allocate the whole picture from the header before they find the
+// data short, so a header of a few bytes could take a gigabyte. True for drawings, unknown sizes
+// and sequential devices. The file is read from the device's start (readers move it while they
+// read the header); the position is kept.
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
 
 // The canvas a WebP on the device is decoded into, read from its header (an animation's or an
@@ -26,9 +29,19 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 // position is kept.
 QSize webpCanvasSize(QIODevice* device);
 
-// The least bytes a baseline or progressive Huffman-coded JPEG needs for a component of this
-// many 8 x 8 blocks: one bit a block.
-quint64 leastJpegBytes(quint64 blocks);
+// What a TIFF's first directory says of its samples and strips, read from the device's start;
+// read is false when there is no directory. The position is kept.
+struct TiffLayout {
+    bool read = false;
+    quint64 bits = 1, samples = 1, compression = 1, photometric = 1;
+    quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
+};
+TiffLayout tiffLayout(QIODevice* device);
+
+// The size a JPEG's frame header states, its segments read by their lengths from the device's
+// start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when
+// the frame is coded in several scans of the whole picture. The position is kept.
+QSize jpegFrameSize(QIODevice* device, bool* progressive = nullptr);
 
 // The least bytes a HEIF or AVIF file stating a picture of w x h holds. Its intra coding has no
 // least size of its own (arithmetic coding spends a fraction of a bit on a flat block) and a grid

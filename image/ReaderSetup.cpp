@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QString>
+#include <QtEndian>
 
 #include <tiffio.h>
 
@@ -56,8 +57,59 @@ namespace IMG {
 
 namespace {
 
+// What Qt's handler of the format holds at its peak while it decodes a picture of this size at
+// full size, as measured per format and depth: the picture (16-bit PNG and TIFF samples in
+// 64-bit pixels, a grey TIFF in one or two bytes a pixel), the copy a TIFF or WebP handler
+// converts it into, the strip or tile libtiff decodes into, a progressive JPEG's coefficients, a
+// PSD's planes.
+quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize& size)
+{
+    const quint64 picture = DecodeBudget::pictureBytes(size);
+    if (!size.isValid() || size.isEmpty())
+        return picture;
+    const quint64 w = quint64(size.width()), h = quint64(size.height());
+    QByteArray head;
+    if (device && !device->isSequential()) {
+        const qint64 saved = device->pos();
+        if (device->seek(0))
+            head = device->peek(26);
+        device->seek(saved);
+    }
+    if (format == "png")
+        return head.size() >= 25 && uchar(head.at(24)) == 16 ? 2 * picture : picture;
+    if (format == "webp")
+        return 2 * picture;
+    // A progressive file's coefficients of the whole picture, 128 bytes a block of each of its
+    // (at most three full-size) components.
+    if (format == "jpeg" || format == "jpg") {
+        bool progressive = false;
+        jpegFrameSize(device, &progressive);
+        return progressive ? picture + w * h * 6 : picture;
+    }
+    if (format == "psd" || format == "psb") {
+        if (head.size() < 26)
+            return picture;
+        const quint64 channels = qFromBigEndian<quint16>(head.constData() + 12);
+        const quint64 depth = qMax<quint64>(1, qFromBigEndian<quint16>(head.constData() + 22));
+        return picture + channels * h * ((w * depth + 7) / 8);
+    }
+    if (format == "tif" || format == "tiff") {
+        const TiffLayout t = tiffLayout(device);
+        if (!t.read)
+            return 2 * picture;
+        const bool grey = t.samples == 1 && t.photometric <= 1;
+        const quint64 pixelBytes = grey ? (t.bits > 8 ? 2 : 1) : (t.bits > 8 ? 8 : 4);
+        const quint64 sampleBytes = (t.bits + 7) / 8;
+        const quint64 strip = t.tileWidth > 0 && t.tileLength > 0
+            ? qMin<quint64>(t.tileWidth, 1 << 20) * qMin<quint64>(t.tileLength, 1 << 20) * t.samples * sampleBytes
+            : qMin(t.rowsPerStrip == 0 ? h : t.rowsPerStrip, h) * ((w * t.samples * t.bits + 7) / 8);
+        return 2 * w * h * pixelBytes + strip;
+    }
+    return picture;
+}
+
 // A raster inside a drawing is held to what a file of its format is held to, before Qt's SVG
-// handler decodes it; it costs the bytes its stated picture decodes to.
+// handler decodes it; it costs what that decode takes at its peak.
 qint64 embeddedRasterBytes(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -77,9 +129,7 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
         || !pixelDataFits(&buffer, format, size))
         return -1;
-    // Qt keeps 16-bit PNG samples in 64-bit pixels.
-    const bool wide = format == "png" && bytes.size() > 24 && uchar(bytes.at(24)) == 16;
-    return qint64(DecodeBudget::pictureBytes(size)) * (wide ? 2 : 1);
+    return qint64(qMin<quint64>(decodePeakBytes(&buffer, format, size), quint64(LLONG_MAX)));
 }
 
 // The guard's total of a drawing's rasters is one picture at the decode limit.
@@ -154,6 +204,10 @@ QSize reportedSize(QImageReader& reader)
     // tells it without.
     if (format == "webp")
         return webpCanvasSize(reader.device());
+    // Qt's JPEG reader takes time that grows faster than the file when asked its size (seconds
+    // for an 8 x 8 picture after many markers): the frame header is found by segment lengths.
+    if (format == "jpeg" || format == "jpg")
+        return jpegFrameSize(reader.device());
     QSize size = reader.size();
     if (!size.isValid() && format == "icns")
         size = icnsLargestSize(reader.device());
@@ -262,18 +316,13 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
         check.verdict = HeaderCheck::Damaged;
         return check;
     }
-    // Qt keeps 16-bit PNG samples in 64-bit pixels.
-    QByteArray head;
-    if (QIODevice* device = reader.device(); device && !device->isSequential()) {
-        const qint64 saved = device->pos();
-        if (device->seek(0))
-            head = device->peek(25);
-        device->seek(saved);
+    if (vector) {
+        check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize);
+    } else {
+        check.cost = decodePeakBytes(reader.device(), check.format, check.fullSize);
+        if (check.decodeSize != check.fullSize)
+            check.cost += DecodeBudget::pictureBytes(check.decodeSize);
     }
-    const quint64 wide = check.format == "png" && head.size() == 25 && uchar(head.at(24)) == 16 ? 2 : 1;
-    check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize) * wide;
-    if (!vector && check.decodeSize != check.fullSize)
-        check.cost += DecodeBudget::pictureBytes(check.fullSize) * wide;
     check.verdict = HeaderCheck::Decodable;
     return check;
 }

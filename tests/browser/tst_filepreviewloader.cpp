@@ -1,8 +1,10 @@
 #include "DamagedJpeg.h"
+#include "HostilePictures.h"
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -335,12 +337,33 @@ private slots:
         // Groups that each use the next twice: drawing it never ended, and the listing with it.
         QFile chain(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/svg-use-chain-40-levels");
         QTest::newRow("svg use chain of 40 levels") << (chain.open(QIODevice::ReadOnly) ? chain.readAll() : QByteArray());
+        // Headers asking more time or memory than their data is worth.
+        HostilePictures::JpegCoding arithmetic;
+        arithmetic.arithmetic = true;
+        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384);
+        arithmetic.progressive = true;
+        QTest::newRow("progressive arithmetic jpeg 11000 x 11000 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 11000, 11000);
+        QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000);
+        QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
+        QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
+            << HostilePictures::tiff(m_dir.filePath("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false);
     }
     void badInput()
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!bytes.isEmpty() || QByteArray(QTest::currentDataTag()) == "empty");
-        FilePreviewLoader loader(write(bytes.startsWith('<') ? "bad.svg" : "bad.bin", bytes));
+        const QString path = write(bytes.startsWith('<') ? "bad.svg" : "bad.bin", bytes);
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        QElapsedTimer clock;
+        clock.start();
+        FilePreviewLoader loader(path);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
         QVERIFY(loader.image().isNull());
         QCOMPARE(loader.previewState(), qint64(2));
     }

@@ -1,3 +1,4 @@
+#include "HostilePictures.h"
 #include "TestSupport.h"
 #include "browser/thumbnails/ThumbnailCache.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -6,6 +7,7 @@
 #include "browser/thumbnails/ThumbnailFolder.h"
 #include "image/DecodeBudget.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -213,12 +215,27 @@ private slots:
             QVERIFY(source.open(QIODevice::ReadOnly));
             QVERIFY(writeCopies(folder, name + "-%1." + suffix, source.readAll(), 16));
         }
+        // JPEGs of an arithmetic coding stating a canvas over nothing, of thousands of scans and of
+        // tens of thousands of segments, and a flat LZMA TIFF packed past deflate's ratio.
+        HostilePictures::JpegCoding arithmetic;
+        arithmetic.arithmetic = true;
+        QVERIFY(writeCopies(folder, "arithmetic-%1.jpg",
+                            HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic),
+                                                     11000, 11000),
+                            4));
+        QVERIFY(writeCopies(folder, "scans-%1.jpg", HostilePictures::manyScans(2048, 20000), 4));
+        QVERIFY(writeCopies(folder, "comments-%1.jpg", HostilePictures::afterSegments(70000, 0xFE), 4));
+        QVERIFY(writeCopies(folder, "lzma-%1.tif",
+                            HostilePictures::tiff(folder.filePath("flat"), 4096, 4096, 4, COMPRESSION_LZMA, false), 4));
         for (int i = 0; i < 12; ++i)
             picture(folder.filePath(QString("photo%1.jpg").arg(i)), QSize(600, 400));
         ThumbnailDatabase db(store.path());
+        QElapsedTimer clock;
+        clock.start();
         const QList<FileItem> items = listWithinAGigabyte(
-            db, folder.path(), QStringList() << "*.mng" << "*.png" << "*.webp" << "*.gif" << "*.jpg", 8);
-        QCOMPARE(items.size(), 5 * 16 + 12);
+            db, folder.path(), QStringList() << "*.mng" << "*.png" << "*.webp" << "*.gif" << "*.jpg" << "*.tif", 8);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(items.size(), 5 * 16 + 4 * 4 + 12);
         int photos = 0;
         for (const FileItem& item : items) {
             if (item.fileName.startsWith("photo")) {

@@ -1,4 +1,5 @@
 #include "editor/json/JsonConverter.h"
+#include "HostilePictures.h"
 #include "editor/project/ProjectLimits.h"
 #include "common/fs/WriterTemporaries.h"
 #include "editor/project/ProjectReader.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -597,6 +599,36 @@ private slots:
         else
             QVERIFY(image.isNull());
         QCOMPARE(reader.pastPixelCap(), !given);
+    }
+
+    // A project holding a JPEG whose header runs through thousands of segments, or whose scans are
+    // past the decoder's work bound, opens or refuses it in well under the seconds a
+    // plug-in's size query or the decode would take.
+    void slowPicturesAnswerQuickly_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("jpeg 8 x 8 after 4000 APP1 segments") << HostilePictures::afterSegments(4000, 0xE1) << true;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << false;
+        QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE) << false;
+        QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000) << false;
+    }
+    void slowPicturesAnswerQuickly()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, given);
+        ProjectWriter writer;
+        writer.addData("p", picture);
+        const QByteArray project = writer.toData();
+        QElapsedTimer clock;
+        clock.start();
+        ProjectReader reader;
+        reader.readFromData(project);
+        QImage image;
+        QCOMPARE(reader.readImage("p", image), given);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (given)
+            QCOMPARE(image.size(), QSize(8, 8));
     }
 
     void killedWriterLeavesNoPart()

@@ -4,11 +4,13 @@
 #include "image/PixelDataBound.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
+#include "HostilePictures.h"
 #include "TestSupport.h"
 #include "common/shell/CoConfigStore.h"
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
 #include <QFile>
@@ -157,7 +159,7 @@ QByteArray tga(int w, int h, const QByteArray& pixels)
 }
 
 // A little-endian TIFF of one 8-bit grey strip with the given compression and strip bytes.
-QByteArray tiff(quint32 w, quint32 h, quint16 compression, const QByteArray& strip)
+QByteArray tiffStrip(quint32 w, quint32 h, quint16 compression, const QByteArray& strip)
 {
     const quint32 count = compression == 1 ? w * h : quint32(strip.size());
     const QList<QList<quint32>> entries = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, compression}, {262, 3, 1},
@@ -644,6 +646,54 @@ private slots:
         QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
         QTest::newRow("svg holding a whole gif") << svgHolding(gif, "image/gif") << false;
         QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
+        // Arithmetic coding has no least cost a block: it is held to deflate's best ratio.
+        HostilePictures::JpegCoding arithmetic;
+        arithmetic.arithmetic = true;
+        HostilePictures::JpegCoding progressiveArithmetic = arithmetic;
+        progressiveArithmetic.progressive = true;
+        const QByteArray arithmeticBig = HostilePictures::stating(
+            HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384);
+        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan") << arithmeticBig << true;
+        QTest::newRow("progressive arithmetic jpeg 16384 x 16384 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), progressiveArithmetic),
+                                        16384, 16384)
+            << true;
+        QTest::newRow("arithmetic jpeg whole") << HostilePictures::jpeg(HostilePictures::pattern(64, 48), arithmetic)
+                                               << false;
+        QTest::newRow("progressive arithmetic jpeg whole")
+            << HostilePictures::jpeg(HostilePictures::pattern(64, 48), progressiveArithmetic) << false;
+        // Each scan costs a pass over its blocks, whatever it codes: real files have a few dozen.
+        const QByteArray manyScans = HostilePictures::manyScans(2048, 20000);
+        QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << manyScans << true;
+        HostilePictures::JpegCoding progressive;
+        progressive.progressive = true;
+        QTest::newRow("progressive jpeg whole") << HostilePictures::jpeg(HostilePictures::pattern(640, 480), progressive)
+                                                << false;
+        // Segments are read by their lengths, up to a ceiling no real file comes near.
+        const QByteArray comments = HostilePictures::afterSegments(70000, 0xFE);
+        QTest::newRow("jpeg 8 x 8 after 70000 comments") << comments << true;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP1 segments") << HostilePictures::afterSegments(60000, 0xE1) << true;
+        QTest::newRow("jpeg 8 x 8 after 60000 APP2 segments") << HostilePictures::afterSegments(60000, 0xE2) << true;
+        QTest::newRow("jpeg 8 x 8 after 4000 APP2 segments") << HostilePictures::afterSegments(4000, 0xE2) << false;
+        // TIFF compressions without a least of their own are held to deflate's best ratio.
+        QTest::newRow("lzma tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 34925, QByteArray(16, '\x5d')) << true;
+        QTest::newRow("zstd tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 50000, QByteArray(16, '\x28')) << true;
+        QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
+            << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << true;
+        // A flat picture packs past that ratio: a real LZMA file of one colour is refused.
+        QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
+            << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << true;
+        QTest::newRow("lzma tiff 256 x 256 rgba whole")
+            << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
+        // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes
+        // a whole canvas in a few dozen bytes.
+        QTest::newRow("webp 1000 x 1000 of one colour") << encodeWithQt(solid(1000, 1000, qRgb(250, 250, 250)), "WEBP")
+                                                        << false;
+        QTest::newRow("webp 4096 x 4096 of one colour") << encodeWithQt(solid(4096, 4096, qRgb(250, 250, 250)), "WEBP")
+                                                        << true;
+        QTest::newRow("svg holding the arithmetic jpeg") << svgHolding(arithmeticBig, "image/jpeg") << true;
+        QTest::newRow("svg holding the jpeg of 20000 scans") << svgHolding(manyScans, "image/jpeg") << true;
+        QTest::newRow("svg holding the jpeg after 70000 comments") << svgHolding(comments, "image/jpeg") << true;
         // The guard of every reader of drawings decides, the shape reader's as this one's.
         QTest::newRow("svg of view box 0 0 nan inf")
             << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 nan inf'><rect width='4' height='4'/></svg>")
@@ -657,13 +707,22 @@ private slots:
         QVERIFY(writeFile(file("stated.img"), data));
         const bool measured = TestSupport::resetPeakMemory();
         const qint64 before = TestSupport::residentMemory();
+        // Every road answers in well under the seconds a decode past the bounds takes: the
+        // picture, its bytes, its size, the frames' device.
+        QElapsedTimer clock;
+        clock.start();
         IMG::Image fromFile;
         const bool fileLoaded = fromFile.load(file("stated.img"), QSize(), 0);
         IMG::Image fromData;
         const bool dataLoaded = fromData.loadFromData(data, 0u, 0);
+        IMG::imageSize(file("stated.img"));
+        IMG::imageSizeOfData(data);
+        const bool accepted = IMG::Image::openAccepted(file("stated.img")) != nullptr;
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         if (refused && measured)
             QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
                      qPrintable(QString::number(TestSupport::peakMemory() - before)));
+        QCOMPARE(accepted, !refused);
         QVERIFY2(fileLoaded == !refused, qPrintable(fromFile.errorText()));
         QVERIFY2(dataLoaded == !refused, qPrintable(fromData.errorText()));
         if (refused) {
@@ -730,10 +789,14 @@ private slots:
         QTest::newRow("tga 4000 x 4000 over 12 pixels") << QByteArray("tga") << tga(4000, 4000, QByteArray(36, 'x')) << false;
         QTest::newRow("tga whole") << QByteArray("tga") << tga(4, 3, QByteArray(36, 'x')) << true;
         QTest::newRow("tga one pixel short") << QByteArray("tga") << tga(4, 3, QByteArray(33, 'x')) << false;
-        QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiff(8000, 8000, 1, QByteArray(16, '\0')) << false;
+        QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiffStrip(8000, 8000, 1, QByteArray(16, '\0')) << false;
         QTest::newRow("deflated tiff 8000 x 8000 over 8 bytes")
-            << QByteArray("tiff") << tiff(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
-        QTest::newRow("tiff whole") << QByteArray("tiff") << tiff(4, 3, 1, QByteArray(12, '\x80')) << true;
+            << QByteArray("tiff") << tiffStrip(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
+        QTest::newRow("lzma tiff 8000 x 8000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(8000, 8000, 34925, QByteArray(16, '\x5d')) << false;
+        QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << false;
+        QTest::newRow("tiff whole") << QByteArray("tiff") << tiffStrip(4, 3, 1, QByteArray(12, '\x80')) << true;
         QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
     }
     void dataBoundAskedDirectly()

@@ -2,6 +2,8 @@
 // program's log, whichever reader meets the file.
 #include "image/Image.h"
 #include "image/ReaderSetup.h"
+#include "HostilePictures.h"
+#include "TestSupport.h"
 #include "common/shell/AppLog.h"
 
 #include <QBuffer>
@@ -125,6 +127,69 @@ private slots:
         QCOMPARE(read.isNull(), !size.isValid());
         if (size.isValid())
             QCOMPARE(read.size(), size);
+    }
+
+    // What the header pass charges a decode is what Qt's handler takes at its peak: 16-bit
+    // samples in 64-bit pixels, the copy a TIFF or WebP handler converts into, the strip libtiff
+    // decodes into.
+    void chargeIsTheDecodesPeak_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("warmUp");
+        const int side = 2048;
+        const QByteArray smallTiff = HostilePictures::tiff(m_dir.filePath("small.tif"), 16, 16, 4, COMPRESSION_LZW, true);
+        QTest::newRow("tiff rgba 8-bit in one lzma strip")
+            << HostilePictures::tiff(m_dir.filePath("a.tif"), side, side, 4, COMPRESSION_LZMA, true) << smallTiff;
+        QTest::newRow("tiff rgba 8-bit in strips of 16 rows")
+            << HostilePictures::tiff(m_dir.filePath("b.tif"), side, side, 4, COMPRESSION_LZW, true, 8, 16) << smallTiff;
+        QTest::newRow("tiff rgba 16-bit in strips of 16 rows")
+            << HostilePictures::tiff(m_dir.filePath("c.tif"), side, side, 4, COMPRESSION_ADOBE_DEFLATE, true, 16, 16)
+            << smallTiff;
+        QTest::newRow("tiff grey 8-bit") << HostilePictures::tiff(m_dir.filePath("d.tif"), side, side, 1, COMPRESSION_NONE, true, 8, 16)
+                                         << smallTiff;
+        QImage busy(side, side, QImage::Format_ARGB32);
+        quint32 noise = 7;
+        for (int y = 0; y < side; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(busy.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                line[x] = noise | 0xFF000000u;
+            }
+        }
+        const auto encoded = [](const QImage& picture, const char* format, int quality) {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            picture.save(&out, format, quality);
+            return bytes;
+        };
+        QTest::newRow("png rgba 16-bit") << encoded(busy.convertToFormat(QImage::Format_RGBA64), "png", -1)
+                                         << encoded(busy.copy(0, 0, 16, 16), "png", -1);
+        QTest::newRow("webp lossless") << encoded(busy, "webp", 100) << encoded(busy.copy(0, 0, 16, 16), "webp", 100);
+    }
+    void chargeIsTheDecodesPeak()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, warmUp);
+        QVERIFY(!bytes.isEmpty());
+        // The plug-in and its library are loaded before the peak is measured.
+        QVERIFY(!QImage::fromData(warmUp).isNull());
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        if (!TestSupport::resetPeakMemory())
+            QSKIP("the peak of the process cannot be reset here");
+        const qint64 before = TestSupport::residentMemory();
+        QImageReader reader(&buffer, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        QCOMPARE(int(check.verdict), int(IMG::HeaderCheck::Decodable));
+        const QImage picture = reader.read();
+        const qint64 peak = TestSupport::peakMemory() - before;
+        QVERIFY(!picture.isNull());
+        // Wide margins: the sanitizer's shadow adds an eighth, the allocator rounds up.
+        const QString figures = QString("charged %1, peak %2").arg(check.cost).arg(peak);
+        QVERIFY2(qint64(check.cost) + qint64(check.cost) / 4 + (qint64(4) << 20) >= peak, qPrintable(figures));
+        QVERIFY2(qint64(check.cost) <= 3 * peak, qPrintable(figures));
     }
 
     // A camera file's private tag makes libtiff warn; nothing of it reaches the console.

@@ -242,6 +242,33 @@ private slots:
         QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(ink)));
     }
 
+    // A stroke width in percent is of the view box's diagonal over the square root of 2.
+    void strokeWidthInPercent_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("strokeWidth");
+        QTest::addColumn<double>("width");
+        QTest::newRow("8% of a 100 x 100 box") << QByteArray("viewBox=\"0 0 100 100\"") << QByteArray("8%") << 8.0;
+        QTest::newRow("2% of a 300 x 400 box") << QByteArray("viewBox=\"0 0 300 400\"") << QByteArray("2%")
+                                               << 0.02 * std::sqrt(125000.0);
+        QTest::newRow("4% of the root's sides") << QByteArray("width=\"200\" height=\"200\"") << QByteArray("4%") << 8.0;
+    }
+    void strokeWidthInPercent()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, strokeWidth);
+        QFETCH(double, width);
+        QPainterPath outline;
+        QVERIFY(SvgShape::readData(svg("<rect x=\"20\" y=\"20\" width=\"40\" height=\"40\" fill=\"none\" stroke=\"#000\" "
+                                       "stroke-width=\"" + strokeWidth + "\"/>",
+                                       root),
+                                   outline)
+                        .isValid());
+        const QRectF b = outline.boundingRect();
+        QVERIFY2(near(b.width(), 40 + width, 0.01) && near(b.left(), 20 - width / 2, 0.01),
+                 qPrintable(QString("%1 %2").arg(b.left()).arg(b.width())));
+    }
+
     void viewBoxes_data()
     {
         QTest::addColumn<QByteArray>("root");

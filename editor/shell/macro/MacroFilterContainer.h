@@ -51,7 +51,7 @@ public:
     QVariantMap basicIds() const { return m_basicIds; }
     QVariantMap notEditable() const { return m_notEditable; }
     // The ranges a step of the id is held to, as "path" -> [lowest, highest]; a path's parts
-    // name map keys, and a list on the way stands for each of its entries.
+    // name map keys, and a list on the way (where its kind is "list") stands for each entry.
     QVariantMap stepRanges(const QString& macroId) const;
     // Every id the catalogue has a row of ranges for (an empty row: the step stores no number).
     QStringList rangedIds() const;

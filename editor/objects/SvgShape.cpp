@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,6 +52,52 @@ bool withinReach(const QPainterPath& path)
 double wholeNumber(const QString& text)
 {
     return finiteOrZero(text.toDouble());
+}
+
+// A number or a percentage of 1 ("50%" is 0.5), as opacities and stop offsets are written;
+// unreadable text reads as 0.
+double fraction(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.endsWith(QLatin1Char('%')))
+        return finiteOrZero(trimmed.chopped(1).trimmed().toDouble() / 100);
+    return wholeNumber(trimmed);
+}
+
+// A length in user units: a number with no unit or "px" is one; the absolute units at 96 to
+// the inch; an em is the 16 units of the medium font size, as no font is known here, and an ex
+// half of it; a percentage of `hundredPercent` (the view box's normalised diagonal), unknown
+// (NaN) without a view box. NaN for text that is no length, so the caller keeps its default.
+double lengthValue(const QString& text, double hundredPercent)
+{
+    static const QRegularExpression form(
+            QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*([a-zA-Z%]*)\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::numeric_limits<double>::quiet_NaN();
+    const double number = QLocale::c().toDouble(match.captured(1));
+    const QString unit = match.captured(2).toLower();
+    double scale = std::numeric_limits<double>::quiet_NaN();
+    if (unit.isEmpty() || unit == QLatin1String("px"))
+        scale = 1;
+    else if (unit == QLatin1String("in"))
+        scale = 96;
+    else if (unit == QLatin1String("cm"))
+        scale = 96 / 2.54;
+    else if (unit == QLatin1String("mm"))
+        scale = 96 / 25.4;
+    else if (unit == QLatin1String("pt"))
+        scale = 96.0 / 72;
+    else if (unit == QLatin1String("pc"))
+        scale = 16;
+    else if (unit == QLatin1String("em"))
+        scale = 16;
+    else if (unit == QLatin1String("ex"))
+        scale = 8;
+    else if (unit == QLatin1String("%") && hundredPercent > 0)
+        scale = hundredPercent / 100;
+    const double value = number * scale;
+    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Containers SVG never draws where they stand.
@@ -213,14 +260,18 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
         error->clear();
     int budget = MaxShapeElements;
     const Attributes rootAttributes = attributeMap(root);
-    QPainterPath result = readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill));
+    // Percentages of lengths are of the view box's diagonal over the square root of 2.
+    const double hundredPercent = std::sqrt((viewBox.width() * viewBox.width() + viewBox.height() * viewBox.height()) / 2);
+    QPainterPath result =
+            readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill), hundredPercent);
     // Each element was united under its own fill rule; the union keeps the rule it came with.
     result.translate(-viewBox.x(), -viewBox.y());
     outline = result;
     return viewBox.size();
 }
 
-QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited)
+QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited,
+                                    double hundredPercent)
 {
     QPainterPath result;
     if (depth > MaxGroupDepth)
@@ -249,7 +300,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         else if (name == QLatin1String("polygon") || name == QLatin1String("polyline"))
             geometry = polygonPath(attributes);
         else if (name == QLatin1String("g") || name == QLatin1String("switch"))
-            geometry = readElements(node.childNodes(), depth + 1, budget, fillRule);
+            geometry = readElements(node.childNodes(), depth + 1, budget, fillRule, hundredPercent);
         else if (name == QLatin1String("lineargradient") || name == QLatin1String("radialgradient")) {
             const QGradient gradient = name == QLatin1String("lineargradient") ? linearGradient(node)
                                                                                 : radialGradient(node);
@@ -288,7 +339,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         }
         QPainterPath stroke;
         if (hasVisibleStroke(attributes)) {
-            stroke = strokeOutline(attributes, geometry);
+            stroke = strokeOutline(attributes, geometry, hundredPercent);
             stroke.setFillRule(Qt::WindingFill);
             if (!withinReach(stroke))
                 stroke = QPainterPath();
@@ -299,7 +350,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         const QString opacity = attributes.contains(QStringLiteral("opacity"))
                                         ? attributes.value(QStringLiteral("opacity"))
                                         : style.value(QStringLiteral("opacity"), QStringLiteral("1"));
-        if (wholeNumber(opacity) < 1)
+        if (fraction(opacity) < 1)
             element = QPainterPath();
         if (!element.isEmpty()) {
             --budget;
@@ -334,10 +385,13 @@ bool SvgShape::hasVisibleStroke(const Attributes& attributes)
     return !translucentColor(stroke);
 }
 
-QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path)
+QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path, double hundredPercent)
 {
     QPainterPathStroker stroker;
-    const qreal width = wholeNumber(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")));
+    qreal width = lengthValue(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")), hundredPercent);
+    // A width that does not read, or a negative one, is an error: the stroke keeps its default.
+    if (!(width >= 0))
+        width = 1;
     // A stroke of width 0 paints nothing.
     if (width == 0)
         return QPainterPath();
@@ -356,20 +410,23 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
         // The lengths are user units; a list of odd count is repeated to an even one, and a
         // negative length or a zero total draws the stroke solid.
         QVector<qreal> pattern;
-        qreal total = 0;
         bool valid = true;
         for (const QString& part : splitList(dashes)) {
-            const qreal length = wholeNumber(part);
-            valid = valid && length >= 0 && std::isfinite(length);
-            total += length;
+            const qreal length = lengthValue(part, hundredPercent);
+            // NaN (no length) compares false.
+            valid = valid && length >= 0;
             pattern.append(length);
         }
         if (pattern.size() % 2)
             pattern += pattern;
+        qreal total = 0;
+        for (qreal length : qAsConst(pattern))
+            total += length;
         if (valid && total > 0 && std::isfinite(total)) {
-            qreal offset = std::fmod(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))), total);
-            if (!std::isfinite(offset))
-                offset = 0;
+            // Within the whole period as drawn, the odd list's repetition included.
+            qreal offset = lengthValue(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0")),
+                                       hundredPercent);
+            offset = std::isfinite(offset) ? std::fmod(offset, total) : 0;
             if (offset < 0)
                 offset += total;
             // The stroker counts dashes and offset in stroke widths.
@@ -393,7 +450,7 @@ QGradientStops SvgShape::gradientStops(const QDomNodeList& nodes)
             continue;
         const Attributes attributes = attributeMap(node);
         const QMap<QString, QString> style = parseStyle(attributes.value(QStringLiteral("style")));
-        const double offset = std::clamp(wholeNumber(attributes.value(QStringLiteral("offset"))), 0.0, 1.0);
+        const double offset = std::clamp(fraction(attributes.value(QStringLiteral("offset"))), 0.0, 1.0);
         QColor color(Qt::black);
         if (style.contains(QStringLiteral("stop-color"))) {
             QColor named;
@@ -402,7 +459,7 @@ QGradientStops SvgShape::gradientStops(const QDomNodeList& nodes)
                 color = named;
         }
         if (style.contains(QStringLiteral("stop-opacity")))
-            color.setAlphaF(std::clamp(wholeNumber(style.value(QStringLiteral("stop-opacity"))), 0.0, 1.0));
+            color.setAlphaF(std::clamp(fraction(style.value(QStringLiteral("stop-opacity"))), 0.0, 1.0));
         stops.append({offset, color});
     }
     std::stable_sort(stops.begin(), stops.end(),

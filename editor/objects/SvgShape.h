@@ -55,11 +55,14 @@ public:
 
     static QMap<QString, QString> parseStyle(const QString& style);
     static bool hasVisibleStroke(const Attributes& attributes);
-    static QPainterPath strokeOutline(const Attributes& attributes, const QPainterPath& path);
+    // The stroke's outline; lengths in percent are of hundredPercent (0: unknown).
+    static QPainterPath strokeOutline(const Attributes& attributes, const QPainterPath& path,
+                                      double hundredPercent = 0);
     static Attributes scanAttributes(const QString& text);
 
 private:
-    static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited);
+    static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited,
+                                     double hundredPercent);
     static QGradientStops gradientStops(const QDomNodeList& nodes);
     static QGradient linearGradient(const QDomNode& node);
     static QGradient radialGradient(const QDomNode& node);

@@ -38,6 +38,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QSet>
 #include <QStackedWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -137,6 +138,45 @@ QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)
     QMap<QString, QList<double>> out;
     numbersOf(page->buildActionProperty(false).parameters(), QString(), &out);
     return out;
+}
+
+// The kinds of a step's values as "path" -> kinds: a list's entries share its path, a map
+// among them adding its keys below it, as the catalogue's rows name them.
+void kindsOf(const QVariant& value, const QString& path, bool entry, QMap<QString, QSet<QString>>* out)
+{
+    if (!path.isEmpty() && !(entry && value.type() == QVariant::Map))
+        (*out)[path].insert(MacroFilterContainer::kindOf(value));
+    if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            kindsOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), false, out);
+    } else if (value.type() == QVariant::List) {
+        for (const QVariant& item : value.toList())
+            kindsOf(item, path, true, out);
+    }
+}
+
+// Every value of the step at the kind the catalogue holds it to: a number where a range row
+// is, any other kind where its row names that kind.
+QStringList kindsAgainstTable(const QString& id, const QVariantMap& parameters)
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    const QVariantMap table = catalogue->stepKinds(id);
+    const QVariantMap ranges = catalogue->stepRanges(id);
+    QMap<QString, QSet<QString>> kinds;
+    kindsOf(parameters, QString(), false, &kinds);
+    QStringList wrong;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+        const QString row = table.value(it.key()).toString();
+        for (const QString& kind : it.value()) {
+            const bool fits = kind == QLatin1String("number")
+                                      ? ranges.contains(it.key())
+                                      : row == kind || (row == QLatin1String("pointornumber") && kind == QLatin1String("point"));
+            if (!fits)
+                wrong << QStringLiteral("%1 %2: stored as %3, its row %4").arg(id, it.key(), kind, row.isEmpty() ? "none" : row);
+        }
+    }
+    return wrong;
 }
 
 // The paths of the points of a step, named as its numbers are.
@@ -820,7 +860,8 @@ void TestMacroCatalogue::storedStepsKeepThePhoto()
 }
 
 // The ranges a stored step is held to are its page's: every number a page's sliders and
-// choices move has its row, at the controls' own ends, for every id of the catalogue. With
+// choices move has its row, at the controls' own ends, for every id of the catalogue; every
+// other value its presets and page store has a row of its kind. With
 // DMX_PRINT_RANGES set the rows the pages give are printed, to write the table from.
 void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
 {
@@ -867,7 +908,16 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
             continue;
         if (!ranged.contains(id))
             missing << id + QStringLiteral(": no row");
+        // The kinds of the values its step stores, as its presets and its page store them.
+        FilterWorker* worker = catalogue->workers()->worker(id);
+        QVariantMap values = worker ? worker->presetProperty().parameters() : QVariantMap();
         std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
+        if (page) {
+            const QVariantMap built = page->buildActionProperty(false).parameters();
+            for (auto it = built.cbegin(); it != built.cend(); ++it)
+                values.insert(it.key(), it.value());
+        }
+        wrong << kindsAgainstTable(id, values);
         if (!page)
             continue;
         ++probed;
@@ -905,6 +955,7 @@ void TestMacroCatalogue::everyStoredNumberIsHeldToItsControl()
         numbersOf(built(), QString(), &numbers);
         QStringList stored = numbers.keys();
         pointsOf(built(), QString(), &stored);
+        wrong << kindsAgainstTable(id, built());
         // The warp panel's type is fixed: what it stores lies in its row as well.
         QVERIFY2(!ranges.isEmpty() || id == QLatin1String("Warp"), tool);
         compare(id, ranges, stored);
@@ -946,30 +997,71 @@ void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QVariant>("held");
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("kind"); // of the value refused: none for a number
     const auto colour = [](const QVariantMap& values) {
         return QVariantMap{{"filterList", QVariantList{QVariantMap{{"id", "Color"}, {"parameters", values}}}}};
     };
     QTest::newRow("a colour slider in its list") << "Color" << colour({{"brightness", 1000000}, {"hdr", false}})
-                                                 << "filterList/parameters/brightness" << QVariant(100) << QString();
+                                                 << "filterList/parameters/brightness" << QVariant(100) << QString() << QString();
     QTest::newRow("a key with a slash beside its check box")
             << "Color" << colour({{"hdr", true}, {"hdr/drago", -1000000}}) << "filterList/parameters/hdr/drago"
-            << QVariant(0) << QString();
+            << QVariant(0) << QString() << QString();
     QTest::newRow("the check box alone") << "Color" << colour({{"hdr", true}, {"contrast", 5}})
-                                         << "filterList/parameters/contrast" << QVariant(5) << QString();
+                                         << "filterList/parameters/contrast" << QVariant(5) << QString() << QString();
     QTest::newRow("a word in the list") << "BASIC_Color" << colour({{"saturation", "much"}}) << QString() << QVariant()
-                                        << "filterList/parameters/saturation";
+                                        << "filterList/parameters/saturation" << QString();
     QTest::newRow("a turn's word") << "BASIC_RotateLeft" << QVariantMap{{"angle", "left"}} << QString() << QVariant()
-                                   << "angle";
+                                   << "angle" << QString();
     QTest::newRow("dehaze shadow") << "Dehaze" << QVariantMap{{"dehaze_shadow", 1000}} << "dehaze_shadow"
-                                   << QVariant(150) << QString();
+                                   << QVariant(150) << QString() << QString();
     QTest::newRow("highlight") << "HighlightShadow" << QVariantMap{{"highlightAlpha", 1000}} << "highlightAlpha"
-                               << QVariant(100) << QString();
+                               << QVariant(100) << QString() << QString();
     QTest::newRow("a colour's 32 bits") << "WhiteBalance" << QVariantMap{{"color", 0xffff0000u}} << "color"
-                                        << QVariant(0xffff0000u) << QString();
+                                        << QVariant(0xffff0000u) << QString() << QString();
+    // Each value of the kind its page stores, a number within its page's range.
+    QTest::newRow("the number 7 for a centre")
+            << "Fisheye" << QVariantMap{{"pointparameters", QVariantMap{{"centerpos", 7}}}} << QString() << QVariant()
+            << "pointparameters/centerpos" << "point";
+    QTest::newRow("a number for the point map") << "Swirl" << QVariantMap{{"pointparameters", 7}} << QString() << QVariant()
+                                                << "pointparameters" << "map";
+    QTest::newRow("a list for a colour") << "Fill" << QVariantMap{{"color", QVariantList{7, 7}}} << QString() << QVariant()
+                                         << "color" << QString();
+    QTest::newRow("a word for the filter list") << "Color" << QVariantMap{{"filterList", "abc"}} << QString() << QVariant()
+                                                << "filterList" << "list";
+    QTest::newRow("a number in the filter list") << "Color" << QVariantMap{{"filterList", QVariantList{7}}} << QString()
+                                                 << QVariant() << "filterList" << "map";
+    QTest::newRow("a word for a check box in the list") << "Color" << colour({{"hdr", "yes"}}) << QString() << QVariant()
+                                                        << "filterList/parameters/hdr" << "yesno";
+    QTest::newRow("a word for the crop's rectangle") << "Crop" << QVariantMap{{"rect", "abc"}} << QString() << QVariant()
+                                                     << "rect" << "rect";
+    QTest::newRow("a word for the crop's ratio") << "Crop" << QVariantMap{{"ratio", "abc"}} << QString() << QVariant()
+                                                 << "ratio" << "size";
+    QTest::newRow("a number for the crop's type") << "Crop" << QVariantMap{{"cropType", 7}} << QString() << QVariant()
+                                                  << "cropType" << "size";
+    QTest::newRow("a word in the colour list") << "ColorEmphasis" << QVariantMap{{"colorList", QVariantList{"red"}}}
+                                               << QString() << QVariant() << "colorList" << QString();
+    QTest::newRow("a colour in the colour list") << "ColorEmphasis" << QVariantMap{{"colorList", QVariantList{0xff00ff00u}}}
+                                                 << "colorList" << QVariant(QVariantList{0xff00ff00u}) << QString() << QString();
+    QTest::newRow("a centre held to the picture")
+            << "Concentric" << QVariantMap{{"pointparameters", QVariantMap{{"centerpos", QPointF(3, -1)}}}}
+            << "pointparameters/centerpos" << QVariant(QPointF(1, 0)) << QString() << QString();
+    QTest::newRow("a light's point held") << "Lightbeam"
+                                          << QVariantMap{{"pointparameters", QVariantMap{{"headerpos", QPointF(5000, 0.5)}}}}
+                                          << "pointparameters/headerpos" << QVariant(QPointF(1000, 0.5)) << QString()
+                                          << QString();
+    QTest::newRow("an aperture past f/90") << "Lensfun" << QVariantMap{{"lensinfo", QVariantMap{{"aperture", 1000.0}}}}
+                                           << "lensinfo/aperture" << QVariant(90.0) << QString() << QString();
+    QTest::newRow("a resize past its largest side") << "Resize" << QVariantMap{{"size", QSize(50000, 10)}} << "size"
+                                                    << QVariant(QSize(20000, 10)) << QString() << QString();
+    QTest::newRow("a film look's strength") << "Film" << QVariantMap{{"strength", 9.0}} << "strength" << QVariant(1.5)
+                                            << QString() << QString();
+    QTest::newRow("a light leak's opacity") << "Light" << QVariantMap{{"opacity", 0.0}} << "opacity" << QVariant(20.0)
+                                            << QString() << QString();
 }
 
 // The Color step's sliders sit in a list; a page's own key may hold a slash; a colour is an
-// unsigned number; a word where a number belongs refuses the step by that number's name.
+// unsigned number; a word where a number belongs refuses the step by that number's name, and
+// any value of another kind than its page stores by its name and the kind it should be.
 void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
 {
     QFETCH(QString, macroId);
@@ -977,13 +1069,16 @@ void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
     QFETCH(QString, path);
     QFETCH(QVariant, held);
     QFETCH(QString, refused);
+    QFETCH(QString, kind);
     ActionProperty step(macroId, parameters);
     step.setMacroId(macroId);
     QString refusal;
     const bool prepared = MacroFilterContainer::instance()->prepareStep(&step, &refusal);
     if (!refused.isEmpty()) {
         QVERIFY(!prepared);
-        QCOMPARE(refusal, CoLanguage::lookup("macro/notanumber").arg(refused));
+        QCOMPARE(refusal, kind.isEmpty() ? CoLanguage::lookup("macro/notanumber").arg(refused)
+                                         : CoLanguage::lookup("macro/wrongkind")
+                                                   .arg(refused, CoLanguage::lookup("macro/kind" + kind)));
         return;
     }
     QVERIFY2(prepared, qPrintable(refusal));
@@ -1006,3 +1101,4 @@ void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
 
 QTEST_MAIN(TestMacroCatalogue)
 #include "tst_macrocatalogue.moc"
+

@@ -185,6 +185,46 @@ void wordPaths(const QVariant& value, const QString& path, QStringList* out)
     TestSupport::valuePaths(value, path, [](const QVariant& v) { return v.type() == QVariant::String; }, out);
 }
 
+// A place of a value in a stored step: the keys (and, in a list, the entry's index) to it, its
+// path as the catalogue's rows name it and the kind it is of.
+struct Place {
+    QVariantList address;
+    QString path;
+    QString kind;
+};
+
+// Every value of the step with its place; of a list its first entry stands for all.
+void placesOf(const QVariant& value, const QVariantList& address, const QString& path, QList<Place>* out)
+{
+    if (!address.isEmpty())
+        out->append({address, path, MACRO::MacroFilterContainer::kindOf(value)});
+    if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            placesOf(it.value(), address + QVariantList{it.key()},
+                     path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
+    } else if (value.type() == QVariant::List && !value.toList().isEmpty()) {
+        placesOf(value.toList().first(), address + QVariantList{0}, path, out);
+    }
+}
+
+// The step with `with` at the place.
+QVariant replacedAt(const QVariant& tree, const QVariantList& address, int depth, const QVariant& with)
+{
+    if (depth == address.size())
+        return with;
+    if (address.at(depth).type() == QVariant::Int) {
+        QVariantList list = tree.toList();
+        const int i = address.at(depth).toInt();
+        list[i] = replacedAt(list.at(i), address, depth + 1, with);
+        return list;
+    }
+    QVariantMap map = tree.toMap();
+    const QString key = address.at(depth).toString();
+    map.insert(key, replacedAt(map.value(key), address, depth + 1, with));
+    return map;
+}
+
 // Blank, one-coloured (transparent included) or a line: what a step must never leave.
 QString blankness(const QImage& image)
 {
@@ -643,7 +683,8 @@ void TestMacroPanel::malformedSteps()
 
 // Every macro id with its values removed, not numbers, words or far past their ranges, played
 // one step at a time through the player's preview: each step either gives a picture that is
-// not blank, or is left out and named with why.
+// not blank, or is left out and named with why. Then with a value of another kind at each
+// place: each is left out, named with its place.
 void TestMacroPanel::damagedStepsNeverWipeThePhoto()
 {
     MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
@@ -652,7 +693,7 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
         {Damage::Missing, "missing"}, {Damage::NaN, "NaN"}, {Damage::Word, "a word"},
         {Damage::Huge, "+1e6"}, {Damage::HugeNegative, "-1e6"}};
     QStringList failures;
-    int played = 0;
+    int played = 0, wrongKinds = 0;
     const QStringList ids = catalogue->titleKeys().keys();
     for (const QString& id : ids) {
         FilterWorker* worker = catalogue->workers()->worker(id);
@@ -725,9 +766,56 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
         }
         panel->cancelButton()->click();
         QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+        // A value of each other kind at every place of the step, in its maps and in its lists'
+        // entries: a number for a point, a list for a colour, a word for a list or a map...
+        // Each such step is left out and named with the value's path (or, when the step as its
+        // page stores it is refused already, with that reason).
+        ActionProperty asStored(id, keys);
+        asStored.setMacroId(id);
+        QString storedRefusal;
+        const bool storedPlays = catalogue->prepareStep(&asStored, &storedRefusal);
+        const QVariantMap kinds = catalogue->stepKinds(id);
+        const QVariantList others{7, QStringLiteral("abc"), QVariantList{7, 7}, QVariantMap{{"x", 7}}, QPointF(7, 7)};
+        QList<Place> places;
+        placesOf(keys, {}, QString(), &places);
+        QVariantList wrongEntries;
+        QStringList wrongPaths;
+        for (const Place& place : qAsConst(places)) {
+            for (const QVariant& other : others) {
+                const QString kind = MACRO::MacroFilterContainer::kindOf(other);
+                const bool either = kinds.value(place.path) == QLatin1String("pointornumber") &&
+                                    (kind == QLatin1String("point") || kind == QLatin1String("number"));
+                if (kind == place.kind || either)
+                    continue;
+                wrongEntries << QVariantMap{{"action", id}, {"macroId", id}, {"id", id},
+                                            {"actionName", QStringLiteral("%1 %2 as %3").arg(id, place.path, kind)},
+                                            {"parameters", replacedAt(keys, place.address, 0, other)}};
+                wrongPaths << place.path;
+            }
+        }
+        if (wrongEntries.isEmpty())
+            continue;
+        panel = f.play({{"filter", wrongEntries}});
+        QVERIFY2(panel, qPrintable(id));
+        QVERIFY2(run(), qPrintable(id));
+        wrongKinds += wrongEntries.size();
+        const QStringList leftOut = panel->leftOutSteps();
+        for (const EditorMacroPanel::StepResult& result : panel->results())
+            failures << result.action.text() + QStringLiteral(": played");
+        if (leftOut.size() != wrongEntries.size())
+            failures << id + QStringLiteral(": %1 of %2 of another kind left out").arg(leftOut.size()).arg(wrongEntries.size());
+        for (int i = 0; i < std::min(leftOut.size(), wrongPaths.size()); ++i) {
+            const bool named = leftOut.at(i).contains(QStringLiteral("\"%1\"").arg(wrongPaths.at(i))) ||
+                               (!storedPlays && leftOut.at(i).contains(storedRefusal));
+            if (!leftOut.at(i).contains(catalogue->title(id)) || !named)
+                failures << id + QStringLiteral(": ") + wrongPaths.at(i) + QStringLiteral(" of another kind: ") + leftOut.at(i);
+        }
+        panel->cancelButton()->click();
+        QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
     }
     for (const QString& failure : qAsConst(failures))
         qWarning("%s", qPrintable(failure));
+    QVERIFY(wrongKinds > 1000);
     QVERIFY(played > 500);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }

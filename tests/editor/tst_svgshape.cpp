@@ -96,6 +96,26 @@ private slots:
                 << QRectF(-1, -1, 12, 12) << 80.0;
         QTest::newRow("stroke width 0 paints nothing")
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0\" stroke-dasharray=\"2 1\"/>" << QRectF() << 0.0;
+        QTest::newRow("stroke width 8px is 8 units")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"8px\"/>" << QRectF(-4, -4, 18, 18) << 320.0;
+        QTest::newRow("stroke width 3pt is 4 units")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"3pt\"/>" << QRectF(-2, -2, 14, 14) << 160.0;
+        QTest::newRow("stroke width 0.125in is 12 units")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\" 0.125in \"/>" << QRectF(-6, -6, 22, 22) << 484.0;
+        QTest::newRow("stroke width 0.5em is 8 units")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0.5em\"/>" << QRectF(-4, -4, 18, 18) << 320.0;
+        QTest::newRow("stroke width 0.2cm is 7.56 units")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0.2cm\"/>" << QRectF(-3.78, -3.78, 17.56, 17.56)
+                << 17.559 * 17.559 - 2.441 * 2.441;
+        QTest::newRow("stroke width 0px paints nothing")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0px\"/>" << QRectF() << 0.0;
+        QTest::newRow("a stroke width that does not read is 1")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"thick\"/>" << QRectF(-0.5, -0.5, 11, 11) << 40.0;
+        QTest::newRow("a negative stroke width is 1")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"-3px\"/>" << QRectF(-0.5, -0.5, 11, 11) << 40.0;
+        QTest::newRow("a stroke width in percent without a view box is 1")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"10%\"/>" << QRectF(-0.5, -0.5, 11, 11) << 40.0;
+        QTest::newRow("opacity 100% keeps it") << rect + "opacity=\"100%\"/>" << QRectF(0, 0, 10, 10) << 100.0;
         QTest::newRow("opacity 0.99 drops the element") << rect + "opacity=\"0.99\"/>" << QRectF() << 0.0;
         QTest::newRow("opacity 1 keeps it") << rect + "opacity=\"1\"/>" << QRectF(0, 0, 10, 10) << 100.0;
         QTest::newRow("opacity 50% drops it") << rect + "opacity=\"50%\"/>" << QRectF() << 0.0;
@@ -140,25 +160,52 @@ private slots:
         QVERIFY2(near(area(outline), expectedArea, expectedArea * 0.03 + 0.5), qPrintable(QString::number(area(outline))));
     }
 
-    // A dashed outline of width 4 round a 48-unit square, each side 48 units from its corner,
-    // against the dashes drawn as separate bars; along each side the dashes lie at the given
-    // spans (the same on every side, as 48 is a whole number of periods).
+    // A dashed outline of width 4 round a 48-unit square, against the dashes drawn as separate
+    // bars. The spans are along the outline, clockwise from the top-left corner (0 to 192); a
+    // dash that runs round a corner fills the corner's outer square, as the join does.
     void dashedOutlineInUserUnits_data()
     {
         QTest::addColumn<QByteArray>("dashes");
         QTest::addColumn<QVector<QPointF>>("spans");
-        const QVector<QPointF> eightFour{{0, 8}, {12, 20}, {24, 32}, {36, 44}};
-        const QVector<QPointF> fourEightFrom8{{4, 8}, {16, 20}, {28, 32}, {40, 44}};
-        const QVector<QPointF> solid{{-2, 50}};
+        // The same spans on every side, as 48 is a whole number of periods.
+        const auto everySide = [](const QVector<QPointF>& side) {
+            QVector<QPointF> all;
+            for (int k = 0; k < 4; ++k)
+                for (const QPointF& span : side)
+                    all.append(span + QPointF(48 * k, 48 * k));
+            return all;
+        };
+        const QVector<QPointF> eightFour = everySide({{0, 8}, {12, 20}, {24, 32}, {36, 44}});
+        const QVector<QPointF> fourEightFrom8 = everySide({{4, 8}, {16, 20}, {28, 32}, {40, 44}});
+        const QVector<QPointF> solid{{-1, 193}};
         QTest::newRow("8 4") << QByteArray("stroke-dasharray=\"8 4\"") << eightFour;
         QTest::newRow("an odd list repeats: 4 is 4 4")
                 << QByteArray("stroke-dasharray=\"4\"")
-                << QVector<QPointF>{{0, 4}, {8, 12}, {16, 20}, {24, 28}, {32, 36}, {40, 44}};
+                << everySide({{0, 4}, {8, 12}, {16, 20}, {24, 28}, {32, 36}, {40, 44}});
         QTest::newRow("offset 8 into 4 8") << QByteArray("stroke-dasharray=\"4,8\" stroke-dashoffset=\"8\"") << fourEightFrom8;
         QTest::newRow("offset -4 is offset 8") << QByteArray("stroke-dasharray=\"4 8\" stroke-dashoffset=\"-4\"")
                                                << fourEightFrom8;
         QTest::newRow("a negative length draws solid") << QByteArray("stroke-dasharray=\"8 -4\"") << solid;
         QTest::newRow("a zero total draws solid") << QByteArray("stroke-dasharray=\"0 0\"") << solid;
+        QTest::newRow("a length that does not read draws solid") << QByteArray("stroke-dasharray=\"8 4q\"") << solid;
+        QTest::newRow("lengths in px") << QByteArray("stroke-dasharray=\"8px, 4px\"") << eightFour;
+        // 6 pt is 8 units, 1/8 inch 12.
+        QTest::newRow("an offset in pt") << QByteArray("stroke-dasharray=\"4 8\" stroke-dashoffset=\"6pt\"")
+                                         << fourEightFrom8;
+        QTest::newRow("lengths in inches") << QByteArray("stroke-dasharray=\"0.0833333333in 0.0416666667in\"")
+                                           << eightFour;
+        // 12 6 3 is drawn as 12 6 3 12 6 3, a period of 42: the offset -5 starts 37 into it,
+        // 2 before the end of the 6 long dash.
+        QTest::newRow("an odd list with an offset below 0")
+                << QByteArray("stroke-dasharray=\"12 6 3\" stroke-dashoffset=\"-5\"")
+                << QVector<QPointF>{{0, 2},     {5, 17},    {23, 26},   {38, 44},   {47, 59},
+                                    {65, 68},   {80, 86},   {89, 101},  {107, 110}, {122, 128},
+                                    {131, 143}, {149, 152}, {164, 170}, {173, 185}, {191, 192}};
+        QTest::newRow("an odd list with an offset past its sum")
+                << QByteArray("stroke-dasharray=\"12 6 3\" stroke-dashoffset=\"79\"")
+                << QVector<QPointF>{{0, 2},     {5, 17},    {23, 26},   {38, 44},   {47, 59},
+                                    {65, 68},   {80, 86},   {89, 101},  {107, 110}, {122, 128},
+                                    {131, 143}, {149, 152}, {164, 170}, {173, 185}, {191, 192}};
     }
     void dashedOutlineInUserUnits()
     {
@@ -170,14 +217,19 @@ private slots:
                                      "stroke-width=\"4\" "
                                      + dashes + "/>"));
         QCOMPARE(SvgShape::readFile(path, outline), QSizeF(0, 0));
-        // The sides run clockwise from the top-left corner.
+        // Each side's share of a span; the side a span leaves at a corner reaches 2 past it,
+        // over the corner's square.
         QPainterPath bars;
         for (const QPointF& span : qAsConst(spans)) {
-            const double a = span.x(), b = span.y();
-            bars.addRect(QRectF(a, -2, b - a, 4));
-            bars.addRect(QRectF(46, a, 4, b - a));
-            bars.addRect(QRectF(48 - b, 46, b - a, 4));
-            bars.addRect(QRectF(-2, 48 - b, 4, b - a));
+            for (int k = 0; k < 4; ++k) {
+                const double from = span.x() - 48 * k, to = span.y() - 48 * k;
+                const double a = std::max(from, 0.0), b = to > 48 ? 50 : to;
+                if (from >= 48 || to <= 0)
+                    continue;
+                const QRectF bar[] = {QRectF(a, -2, b - a, 4), QRectF(46, a, 4, b - a), QRectF(48 - b, 46, b - a, 4),
+                                      QRectF(-2, 48 - b, 4, b - a)};
+                bars.addRect(bar[k]);
+            }
         }
         bars.setFillRule(Qt::WindingFill);
         const QImage got = raster(outline), want = raster(bars);
@@ -189,6 +241,33 @@ private slots:
             }
         QVERIFY(ink > 1000);
         QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(ink)));
+    }
+
+    // A stroke width in percent is of the view box's diagonal over the square root of 2.
+    void strokeWidthInPercent_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("strokeWidth");
+        QTest::addColumn<double>("width");
+        QTest::newRow("8% of a 100 x 100 box") << QByteArray("viewBox=\"0 0 100 100\"") << QByteArray("8%") << 8.0;
+        QTest::newRow("2% of a 300 x 400 box") << QByteArray("viewBox=\"0 0 300 400\"") << QByteArray("2%")
+                                               << 0.02 * std::sqrt(125000.0);
+        QTest::newRow("4% of the root's sides") << QByteArray("width=\"200\" height=\"200\"") << QByteArray("4%") << 8.0;
+    }
+    void strokeWidthInPercent()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, strokeWidth);
+        QFETCH(double, width);
+        QPainterPath outline;
+        QVERIFY(SvgShape::readData(svg("<rect x=\"20\" y=\"20\" width=\"40\" height=\"40\" fill=\"none\" stroke=\"#000\" "
+                                       "stroke-width=\"" + strokeWidth + "\"/>",
+                                       root),
+                                   outline)
+                        .isValid());
+        const QRectF b = outline.boundingRect();
+        QVERIFY2(near(b.width(), 40 + width, 0.01) && near(b.left(), 20 - width / 2, 0.01),
+                 qPrintable(QString("%1 %2").arg(b.left()).arg(b.width())));
     }
 
     void viewBoxes_data()

@@ -105,11 +105,14 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
+#include <QSizeF>
 #include <QStackedWidget>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -263,11 +266,13 @@ const Entry Entries[] = {
         {"3DPlane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dplane"), []() -> FilterWorker* { return new Filter3DWorker; }},
 };
 
-// A number a page stores for a step, with the range of its control.
+// A number a page stores for a step, with the range of its control; a point's or a size's
+// coordinates each, and "pointornumber" for a value that is either as the page's shape is.
 struct Range {
     const char* key;
     double lowest;
     double highest;
+    const char* kind = "number";
 };
 
 // What the steps of an id need to be played: the ranges of their numbers (keys inside a nested
@@ -297,7 +302,7 @@ std::vector<Range> transformRanges(double lowestType, double highestType)
                               "transformParameters/warpright2", "transformParameters/warptop1",
                               "transformParameters/warptop2", "transformParameters/warptopleft",
                               "transformParameters/warptopright"})
-        ranges.push_back({point, -AnyNumber, AnyNumber});
+        ranges.push_back({point, -AnyNumber, AnyNumber, "point"});
     return ranges;
 }
 
@@ -383,7 +388,8 @@ const StepLimits Limits[] = {
         {"Colorize", {{"amount", 0, 100}, {"hue", 0, 360}, {"saturation", 0, 100}}, {}},
         {"ColorPencil", {{"amount", 10, 100}}, {"amount"}},
         {"Concentric",
-         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"outerRadius", 1, 100}, {"thickness", 1, 100}},
+         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"outerRadius", 1, 100},
+          {"pointparameters/centerpos", 0, 1, "point"}, {"thickness", 1, 100}},
          {}},
         {"Crayon", {{"amount", 0, 100}}, {}},
         {"Crop", {}, {}},
@@ -395,9 +401,11 @@ const StepLimits Limits[] = {
         {"Decolor", {{"saturation", -100, 100}}, {}},
         {"Deepen", {{"alpha", 0, 100}}, {}},
         {"Dehaze", {{"amount", 0, 100}, {"dehaze_shadow", 0, 150}, {"tolerance", 1, 50}}, {}},
+        // Its presets' levels store an amount and a radius of their own, which no control sets.
         {"Denoise",
-         {{"CbSoftness", 0, 100}, {"CbThreshold", 0, 100}, {"CrSoftness", 0, 100}, {"CrThreshold", 0, 100},
-          {"lumSoftness", 0, 100}, {"lumThreshold", 0, 100}, {"type", -AnyNumber, AnyNumber}},
+         {{"amount", -AnyNumber, AnyNumber}, {"CbSoftness", 0, 100}, {"CbThreshold", 0, 100}, {"CrSoftness", 0, 100}, {"CrThreshold", 0, 100},
+          {"lumSoftness", 0, 100}, {"lumThreshold", 0, 100}, {"radius", -AnyNumber, AnyNumber},
+          {"type", -AnyNumber, AnyNumber}},
          {}},
         {"Despeckle", {{"black", 0, 255}, {"radius", 1, 30}, {"white", 0, 255}}, {}},
         {"Dilate", {{"kernelSize", 1, 11}}, {}},
@@ -412,24 +420,26 @@ const StepLimits Limits[] = {
         {"EXTRA_Decoration", {}, {}},
         {"EXTRA_Object", {}, {}},
         {"Fill", {{"alpha", 0, 100}, {"color", 0, 4294967295}}, {}},
-        {"Film", {}, {}},
+        // Once an asset is picked, its page's sliders at their widest: the looks' strength, the
+        // pictures' opacity and scale, the texture's scale as a fraction.
+        {"Film", {{"opacity", 0, 100}, {"scale", 0.5, 200}, {"strength", 0.5, 1.5}}, {}},
         {"FilmGrain", {{"amount", 0, 200}, {"scale", 0.5, 2}}, {}},
-        {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         {"FlipH", {}, {"direction"}},
         {"FlipV", {}, {"direction"}},
         {"FrostedGlass", {{"radius", 1, 100}, {"type", 0, 0}}, {}},
         {"GeometricCollage",
-         {{"angle", -180, 180}, {"color", 0, 4294967295}, {"radius", 1, 100}, {"seed", 0, 4294967295},
-          {"thickness", 0, 100}},
+         {{"angle", -180, 180}, {"color", 0, 4294967295}, {"pointparameters/centerpos", 0, 1, "point"},
+          {"radius", 1, 100}, {"seed", 0, 4294967295}, {"thickness", 0, 100}},
          {}},
         {"GlassTile", {{"heightAmount", 10, 100}, {"mode", -AnyNumber, AnyNumber}, {"widthAmount", 10, 100}}, {}},
         {"GradientFill",
-         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}, {"scale", 10, 150},
+         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1, "point"}, {"scale", 10, 150},
           {"smoothness", 0, 100}},
          {}},
         {"GradientMap", {{"alpha", 0, 100}, {"smoothness", 0, 100}}, {}},
         {"GradientOpacity",
-         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1}, {"scale", 10, 150},
+         {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1, "point"}, {"scale", 10, 150},
           {"smoothness", 0, 100}},
          {"gradientOpacity"}},
         {"GrayScale", {}, {}},
@@ -460,17 +470,22 @@ const StepLimits Limits[] = {
          {}},
         {"Illusion", {{"amount", 0, 12}}, {}},
         {"Jitter", {{"radiusAmount", 0, 100}}, {}},
-        {"Kaleidoscope", {{"amount", 0, 100}, {"angle", -180, 180}}, {}},
+        {"Kaleidoscope", {{"amount", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         {"LensBlur", {{"radius", 1, 50}}, {}},
         {"LensCorrection",
          {{"angle", -10, 10}, {"distortion", -100, 100}, {"perspectiveX", -1, 1}, {"perspectiveY", -1, 1},
           {"size", -AnyNumber, AnyNumber}},
          {}},
-        {"Lensfun", {{"lensinfo/distance", 0, 1000}, {"lensinfo/focallength", 1, 100}}, {}},
+        // The apertures offered are those of the lens database's table, f/1.0 to f/90.
+        {"Lensfun", {{"lensinfo/aperture", 1, 90}, {"lensinfo/distance", 0, 1000}, {"lensinfo/focallength", 1, 100}}, {}},
         {"Level", {}, {}},
-        {"Light", {}, {}},
+        // The light leaks' opacity; their scale and the lights', flares' and bokeh's.
+        {"Light", {{"opacity", 20, 100}, {"scale", 10, 300}}, {}},
         {"Lightbeam",
          {{"ambient", 0, 100}, {"ambientColor", 0, 4294967295}, {"diffuse", 0, 100}, {"pad", 0, 100},
+          // The light's points are fractions of the picture, kept within a thousand pictures of it.
+          {"pointparameters/centerpos", -1000, 1000, "point"}, {"pointparameters/headerpos", -1000, 1000, "point"},
+          {"pointparameters/leftpos", -1000, 1000, "point"}, {"pointparameters/rightpos", -1000, 1000, "point"},
           {"pointparameters/radius", 0, 1000}, {"shininess", 0, 100}, {"specular", 0, 100},
           {"specularColor", 0, 4294967295}},
          {"pointparameters"}},
@@ -484,7 +499,9 @@ const StepLimits Limits[] = {
           {"tonemap/amount", 0, 100}, {"tonemap/beta", 0, 1}, {"tonemap/gamma", 0.2, 1}, {"tonemap/iteration", 5, 100},
           {"tonemap/sigma", 0.01, 1}, {"type", -AnyNumber, AnyNumber}, {"vibrance", 0, 100}},
          {}},
-        {"MagicColor", {{"amountBrt", 0, 100}, {"amountDrk", 0, 100}, {"tolerance", 1, 50}}, {}},
+        // Its presets' levels store an amount besides, which no control sets.
+        {"MagicColor", {{"amount", -AnyNumber, AnyNumber}, {"amountBrt", 0, 100}, {"amountDrk", 0, 100}, {"tolerance", 1, 50}},
+         {}},
         {"Margin",
          {{"marginBottom", 0, 100}, {"marginLeft", 0, 100}, {"marginRight", 0, 100}, {"marginTop", 0, 100},
           {"round", 0, 100}},
@@ -495,7 +512,16 @@ const StepLimits Limits[] = {
           {"opacity", 0, 100}, {"round", 0, 500}},
          {"opacity"}},
         {"Matting", {{"amount", 1, 20}}, {}},
-        {"Miniature", {{"amount", 0, 100}, {"contrast", -100, 100}}, {}},
+        // The shape lies on the picture, whose size it keeps; its inner and outer extents are
+        // sizes of a box or distances of a band, as its type is.
+        {"Miniature",
+         {{"amount", 0, 100}, {"contrast", -100, 100}, {"miniatureParameters/size", 0, AnyNumber, "size"},
+          {"miniatureParameters/shapeParameters/angle", -AnyNumber, AnyNumber},
+          {"miniatureParameters/shapeParameters/center", -AnyNumber, AnyNumber, "point"},
+          {"miniatureParameters/shapeParameters/innerPoint", 0, AnyNumber, "pointornumber"},
+          {"miniatureParameters/shapeParameters/mode", 0, 2},
+          {"miniatureParameters/shapeParameters/outerPoint", 0, AnyNumber, "pointornumber"}},
+         {}},
         {"Mosaic", {{"amount", 1, 100}, {"type", 0, 3}}, {}},
         {"MotionBlur", {{"amount", 1, 100}, {"angle", 0, 360}}, {}},
         {"Negative", {}, {}},
@@ -509,15 +535,16 @@ const StepLimits Limits[] = {
           {"size", -AnyNumber, AnyNumber}},
          {}},
         {"Posterization", {{"alpha", 1, 100}, {"blur", 0, 100}}, {}},
-        {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         {"RadialSpeedLines",
-         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"seed", 0, 4294967295}, {"thickness", 1, 100}},
+         {{"density", 1, 100}, {"innerRadius", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"},
+          {"seed", 0, 4294967295}, {"thickness", 1, 100}},
          {}},
         {"Reflection", {{"refPerspective", -0.5, 0.5}, {"refSize", 0.1, 1}, {"refSlope", 1, 2}}, {}},
         // The page stores the turned hue unwrapped and -1 for the saturation it keeps.
         {"RemoveColorCast", {{"amount", 0, 100.0 / 3}, {"hue", -360000, 360000}, {"saturation", -1, 100}}, {}},
         {"ReplaceImage", {{"opacity", 0, 100}, {"type", 0, 2}}, {}},
-        {"Resize", {}, {}},
+        {"Resize", {{"size", 1, FilterResizeWorker::MaximumSide, "size"}}, {}},
         {"Rotate", {{"angle", -180, 180}}, {}},
         // The side menu's quarter turns, either way round.
         {"RotateLeft", {{"angle", -360, 360}}, {}},
@@ -545,11 +572,12 @@ const StepLimits Limits[] = {
         {"Sunray",
          {{"angle", -180, 180}, {"arc", 0, 100}, {"aspectratio", 10, 1000}, {"brightness", -100, 100},
           {"color", 0, 4294967295}, {"complexity", 0, 100}, {"curve", -100, 100}, {"detail", 0, 100},
-          {"padding", 0, 100}, {"random", 0, 1000}, {"scale", 10, 1000}, {"seed", 0, 4294967295}, {"size", 10, 300}},
+          {"padding", 0, 100}, {"pointparameters/centerpos", 0, 1, "point"}, {"random", 0, 1000}, {"scale", 10, 1000},
+          {"seed", 0, 4294967295}, {"size", 10, 300}},
          {}},
         {"SuperResolution", {}, {}},
         {"Swim", {{"amount", 1, 100}, {"turbulence", 1, 100}, {"type", -AnyNumber, AnyNumber}}, {}},
-        {"Swirl", {{"amount", 1, 200}, {"pointparameters/centerpos", 0, 1}}, {}},
+        {"Swirl", {{"amount", 1, 200}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         // -1 is the automatic threshold, found on the photo's own histogram.
         {"Threshold", {{"blur", 0, 100}, {"delta", 1, 20}, {"radius", 1, 200}, {"threshold", -1, 254}}, {"threshold"}},
         {"TinyPlanet", {{"angle", 0, 360}, {"blend", 0, 1}, {"twist", 0, 360}, {"zoom", 0.1, 1}}, {}},
@@ -566,9 +594,126 @@ const StepLimits Limits[] = {
         // The warp panel only ever warps.
         {"Warp", transformRanges(3, 3), {}},
         {"WatercolorPencil", {{"amount", 0, 100}}, {}},
-        {"Wave", {{"amplitudeAmount", 1, 100}, {"wavelength", 1, 200}}, {}},
+        {"Wave", {{"amplitudeAmount", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"}, {"wavelength", 1, 200}}, {}},
         {"WhiteBalance", {{"color", 0, 4294967295}}, {}},
-        {"ZoomBlur", {{"amount", 1, 100}}, {}},
+        {"ZoomBlur", {{"amount", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
+};
+
+// A value other than a number a page stores for a step, with its kind (the kinds the ranges
+// name are those of their rows).
+struct Shape {
+    const char* key;
+    const char* kind;
+};
+
+// The values of each id that are no numbers, of the kinds its page stores them (the macro
+// catalogue test builds every page's step and compares). A list stands for its entries only
+// where a row names it.
+struct StepShapes {
+    const char* id;
+    std::vector<Shape> shapes;
+};
+
+// The transform panels' steps.
+const std::vector<Shape> TransformShapes{{"backgroundBrush", "text"}, {"keepOriginal", "yesno"},
+                                         {"mode", "text"}, {"orgRect", "rect"},
+                                         {"transformParameters", "map"},
+                                         {"transformParameters/canTransform", "yesno"},
+                                         {"transformParameters/rect", "rect"}};
+
+const StepShapes Shapes[] = {
+        {"3Dlut", {{"hald", "yesno"}, {"lutpath", "text"}}},
+        {"3DObject", {{"backgroundBrush", "text"}, {"lights", "map"}}},
+        {"3DPlane", {{"backgroundBrush", "text"}, {"lights", "map"}}},
+        {"ArtisticST", {{"mode", "text"}, {"style", "text"}}},
+        {"AutoColor", {{"mode", "text"}}},
+        {"AutoContrast", {{"mode", "text"}}},
+        {"AutoLevel", {{"mode", "text"}}},
+        {"Bloom", {{"blendMode", "text"}}},
+        {"Bokeh", {{"bokehtype", "text"}, {"usescale", "yesno"}, {"viewmask", "yesno"}}},
+        {"BorderLine", {{"brush", "text"}, {"cap", "text"}, {"pattern", "text"}}},
+        {"BWAdjust", {{"tint", "yesno"}}},
+        {"ChannelMixer", {{"mono", "yesno"}}},
+        {"Color",
+         {{"filterList", "list"}, {"filterList/id", "text"}, {"filterList/parameters", "map"},
+          {"filterList/parameters/baseImageSize", "size"}, {"filterList/parameters/colorFilter", "text"},
+          {"filterList/parameters/hdr", "yesno"}, {"filterList/parameters/magiccolor", "yesno"},
+          {"filterList/parameters/mode", "text"}, {"filterList/parameters/negative", "yesno"},
+          {"filterList/parameters/skintones", "yesno"}}},
+        {"ColorBalance", {{"preserve_luminosity", "yesno"}}},
+        {"ColorEmphasis", {{"colorList", "list"}, {"makeMaskSourceImage", "yesno"}}},
+        {"Concentric",
+         {{"brush", "text"}, {"pattern", "text"}, {"pointparameters", "map"}, {"type", "text"}}},
+        {"Crop",
+         {{"cropType", "size"}, {"mode", "text"}, {"objectTranslation", "point"}, {"ratio", "size"}, {"rect", "rect"}}},
+        {"Curve", {{"curve", "curve"}}},
+        {"Cut", {{"orgRect", "rect"}, {"parameters", "map"}, {"parameters/center", "point"}, {"parameters/rect", "rect"},
+                 {"path", "text"}}},
+        {"Despeckle", {{"adaptive", "yesno"}}},
+        {"DirectionBlur", {{"curve", "text"}}},
+        {"EnhanceScans", {{"preserve", "yesno"}}},
+        {"Fill", {{"blend", "text"}}},
+        {"Fisheye", {{"pointparameters", "map"}, {"type", "text"}}},
+        {"FlipH", {{"direction", "text"}}},
+        {"FlipV", {{"direction", "text"}}},
+        {"GeometricCollage", {{"pointparameters", "map"}, {"type", "text"}}},
+        {"GradientFill",
+         {{"blend", "text"}, {"gradientColor", "gradient"}, {"gradientOpacity", "gradient"}, {"pointparameters", "map"},
+          {"reverse", "yesno"}, {"style", "text"}}},
+        {"GradientMap",
+         {{"blend", "text"}, {"gradient", "gradient"}, {"gradientColor", "gradient"}, {"gradientOpacity", "gradient"},
+          {"reverse", "yesno"}}},
+        {"GradientOpacity",
+         {{"gradientColor", "gradient"}, {"gradientOpacity", "gradient"}, {"pointparameters", "map"},
+          {"reverse", "yesno"}, {"style", "text"}}},
+        {"Hdr", {{"skintones", "yesno"}}},
+        {"Kaleidoscope", {{"pointparameters", "map"}}},
+        {"LensCorrection", {{"backgroundBrush", "text"}, {"crop", "yesno"}, {"keepOriginalSize", "yesno"}}},
+        {"Lensfun",
+         {{"chromatic", "yesno"}, {"distortion", "yesno"}, {"lensinfo", "map"}, {"lensinfo/lensmodel", "text"},
+          {"lensinfo/make", "text"}, {"lensinfo/model", "text"}, {"scale", "yesno"}, {"vignetting", "yesno"}}},
+        {"Level", {{"level", "levels"}}},
+        {"Lightbeam", {{"pointparameters", "map"}}},
+        {"Lines", {{"brush", "text"}, {"cap", "text"}, {"pattern", "text"}, {"type", "text"}}},
+        {"LocalLaplacian",
+         {{"skintones", "yesno"}, {"tonemap", "map"}, {"tonemap/preserve_color", "yesno"}, {"tonemap/type", "text"}}},
+        {"MagicColor", {{"skintones", "yesno"}, {"smooth", "yesno"}}},
+        {"Margin",
+         {{"backgroundBrush", "text"}, {"inside", "yesno"}, {"marginPercent", "yesno"}, {"roundPercent", "yesno"}}},
+        {"Matte",
+         {{"backgroundBrush", "text"}, {"backgroundImage", "picture"}, {"inside", "yesno"}, {"marginPercent", "yesno"},
+          {"roundPercent", "yesno"}}},
+        {"Miniature",
+         {{"miniatureParameters", "map"}, {"miniatureParameters/inverted", "yesno"}, {"miniatureParameters/mode", "text"},
+          {"miniatureParameters/shapeParameters", "map"}, {"miniatureParameters/shapeParameters/inverted", "yesno"},
+          {"miniatureParameters/shapeParameters/rect", "rect"}, {"mode", "text"}}},
+        {"Noise", {{"mono", "yesno"}}},
+        {"Offset", {{"offsetPercent", "yesno"}}},
+        {"PatternFill", {{"blend", "text"}, {"pattern", "text"}}},
+        {"Perspective", {{"backgroundBrush", "text"}}},
+        {"Posterization", {{"blend", "text"}}},
+        {"RadialBlur", {{"pointparameters", "map"}}},
+        {"RadialSpeedLines", {{"brush", "text"}, {"pointparameters", "map"}, {"type", "text"}}},
+        {"Reflection", {{"backgroundBrush", "text"}}},
+        {"ReplaceImage", {{"backgroundImage", "picture"}}},
+        {"Resize", {{"interpolation", "text"}, {"scaleMode", "text"}}},
+        {"SelectiveColor", {{"relative", "yesno"}}},
+        {"StainedGlass", {{"border", "yesno"}, {"random", "yesno"}}},
+        {"Stipple", {{"fixedradius", "yesno"}, {"usecolor", "yesno"}, {"useoverlap", "yesno"}}},
+        {"Sunray", {{"pointparameters", "map"}}},
+        {"Swirl", {{"pointparameters", "map"}, {"reverse", "yesno"}}},
+        {"Threshold", {{"adaptive", "yesno"}, {"median", "yesno"}}},
+        {"TinyPlanet", {{"flip", "yesno"}, {"mirror", "yesno"}}},
+        {"Transform", TransformShapes},
+        {"Triangles", {{"border", "yesno"}, {"uniform", "yesno"}}},
+        {"TypeMask",
+         {{"backgroundBrush", "text"}, {"bold", "yesno"}, {"dropshadow", "yesno"}, {"fontname", "text"},
+          {"invert", "yesno"}, {"italic", "yesno"}, {"stretch", "yesno"}, {"strikethrough", "yesno"}, {"text", "text"},
+          {"underline", "yesno"}}},
+        {"Warp", TransformShapes},
+        {"Wave", {{"pointparameters", "map"}}},
+        {"WhiteBalance", {{"preserve_luminosity", "yesno"}}},
+        {"ZoomBlur", {{"pointparameters", "map"}}},
 };
 
 // The filter's id of a step, without the prefix of the basic mode's steps.
@@ -587,16 +732,42 @@ const StepLimits* limitsOf(const QString& macroId)
     return nullptr;
 }
 
+const std::vector<Shape>& shapesOf(const QString& macroId)
+{
+    static const std::vector<Shape> none;
+    const QString id = unprefixed(macroId);
+    for (const StepShapes& shapes : Shapes) {
+        if (id == QLatin1String(shapes.id))
+            return shapes.shapes;
+    }
+    return none;
+}
+
 // The value limited to [lowest, highest], of the type it came as (an int stays an int while
 // its limit is whole: a fractional end is kept as it is, never rounded past). Invalid for a
 // value that is not a finite number: the step is refused rather than played at some end.
-// A point's coordinates are finite here: nonFiniteKey refused the step before.
+// A point's coordinates are finite here: nonFiniteKey refused the step before; a size's sides
+// are held each.
 QVariant limited(const QVariant& value, double lowest, double highest)
 {
     if (value.type() == QVariant::PointF || value.type() == QVariant::Point) {
         const QPointF p = value.toPointF();
         const QVariant x = limited(p.x(), lowest, highest), y = limited(p.y(), lowest, highest);
         return QPointF(x.toDouble(), y.toDouble());
+    }
+    if (value.type() == QVariant::Size) {
+        const QSize size = value.toSize();
+        // An empty size is the picture's own: the worker keeps the picture as it is.
+        if (size.isEmpty())
+            return value;
+        const QVariant w = limited(size.width(), lowest, highest), h = limited(size.height(), lowest, highest);
+        return QSize(int(std::lround(w.toDouble())), int(std::lround(h.toDouble())));
+    }
+    if (value.type() == QVariant::SizeF) {
+        const QSizeF size = value.toSizeF();
+        if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+            return QVariant();
+        return QSizeF(std::clamp(size.width(), lowest, highest), std::clamp(size.height(), lowest, highest));
     }
     bool ok = false;
     double v = value.toDouble(&ok);
@@ -625,33 +796,59 @@ QVariant limited(const QVariant& value, double lowest, double highest)
     }
 }
 
-// Holds every number at the path's parts under the value to the range: a list on the way
-// stands for each of its entries. False, with the path in *wrong, for a value of another form
-// where the number belongs (a word, a map): the step is refused rather than played as if the
-// value were 0 or absent.
-bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& range, QString* wrong)
+// Whether a value of `kind` may stand where the table names `wanted`.
+bool kindFits(const QString& kind, const char* wanted)
 {
-    if (value->type() == QVariant::List) {
+    if (qstrcmp(wanted, "pointornumber") == 0)
+        return kind == QLatin1String("point") || kind == QLatin1String("number");
+    return kind == QLatin1String(wanted);
+}
+
+// The paths of the id's values that hold lists: there a list stands for each of its entries.
+QStringList listPaths(const QString& macroId)
+{
+    QStringList lists;
+    for (const Shape& shape : shapesOf(macroId)) {
+        if (qstrcmp(shape.kind, "list") == 0)
+            lists << QString::fromLatin1(shape.key);
+    }
+    return lists;
+}
+
+using Visit = std::function<bool(QVariant*)>;
+
+// Hands every value at the path's parts under the value to `at`, which holds or checks it in
+// place. A list on the way stands for each of its entries where the step keeps a list there
+// (`lists`); with `whole`, a list at the path's end is handed over itself. False, with the
+// path so far in *wrong, where `at` refuses or a value on the way is of another kind (a list
+// where none belongs, a word or number where the path goes on into a map).
+bool reach(QVariant* value, const QStringList& parts, int depth, const QStringList& lists, bool whole, const Visit& at,
+           QString* wrong, bool entry = false)
+{
+    const QString here = parts.mid(0, depth).join(QLatin1Char('/'));
+    if (value->type() == QVariant::List && !(whole && depth == parts.size())) {
+        if (entry || !lists.contains(here)) {
+            *wrong = here;
+            return false;
+        }
         QVariantList list = value->toList();
-        for (QVariant& entry : list) {
-            if (!limitAt(&entry, parts, depth, range, wrong))
+        for (QVariant& item : list) {
+            if (!reach(&item, parts, depth, lists, whole, at, wrong, true))
                 return false;
         }
         *value = list;
         return true;
     }
     if (depth == parts.size()) {
-        const QVariant held = limited(*value, range.lowest, range.highest);
-        if (!held.isValid()) {
-            *wrong = parts.join(QLatin1Char('/'));
-            return false;
-        }
-        *value = held;
-        return true;
+        if (at(value))
+            return true;
+        *wrong = here;
+        return false;
     }
-    // Nothing of the kind to hold here: the number is not in the step.
-    if (value->type() != QVariant::Map)
-        return true;
+    if (value->type() != QVariant::Map) {
+        *wrong = here;
+        return false;
+    }
     // A page may keep a slash in a key of its own ("hdr/drago" beside the check box "hdr"): the
     // longest key that is there, past any of a shorter one that holds no map or list.
     QVariantMap map = value->toMap();
@@ -661,11 +858,12 @@ bool limitAt(QVariant* value, const QStringList& parts, int depth, const Range& 
             continue;
         if (end < parts.size() && it.value().type() != QVariant::Map && it.value().type() != QVariant::List)
             continue;
-        if (!limitAt(&it.value(), parts, end, range, wrong))
+        if (!reach(&it.value(), parts, end, lists, whole, at, wrong))
             return false;
         *value = map;
         return true;
     }
+    // Not in the step.
     return true;
 }
 
@@ -950,16 +1148,94 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
     // A cut whose shape file is gone would keep nothing of the photo but the gap's fill.
     if (id == QLatin1String("Cut") && !QFileInfo(step->value(QStringLiteral("path")).toString()).isFile())
         return refuse(refusalText("macro/noshapefile"));
+    // Every value stays of the kind its page stores: a point a point, a colour a number, a list
+    // a list; one of another kind is refused by its name rather than read as 0 or nothing.
+    const QStringList lists = listPaths(step->macroId());
+    const auto wrongKind = [&refuse](const QString& path, const char* kind) {
+        if (qstrcmp(kind, "number") == 0)
+            return refuse(refusalText("macro/notanumber", path));
+        return refuse(refusalText("macro/wrongkind").arg(path, refusalText((QByteArray("macro/kind") + kind).constData())));
+    };
+    for (const Shape& shape : shapesOf(step->macroId())) {
+        QVariant tree = parameters;
+        QString wrong;
+        const Visit check = [&shape](QVariant* value) { return kindFits(MacroFilterContainer::kindOf(*value), shape.kind); };
+        if (!reach(&tree, QString::fromLatin1(shape.key).split(QLatin1Char('/')), 0, lists, true, check, &wrong))
+            return wrongKind(wrong, wrong == QLatin1String(shape.key) ? shape.kind : "map");
+    }
     for (const Range& range : limits->ranges) {
         const QString path = QString::fromLatin1(range.key);
         QVariant tree = parameters;
         QString wrong;
-        if (!limitAt(&tree, path.split(QLatin1Char('/')), 0, range, &wrong))
-            return refuse(refusalText("macro/notanumber", wrong));
+        const Visit hold = [&range](QVariant* value) {
+            if (!kindFits(MacroFilterContainer::kindOf(*value), range.kind))
+                return false;
+            const QVariant held = limited(*value, range.lowest, range.highest);
+            if (!held.isValid())
+                return false;
+            *value = held;
+            return true;
+        };
+        if (!reach(&tree, path.split(QLatin1Char('/')), 0, lists, false, hold, &wrong))
+            return wrongKind(wrong, wrong == path ? range.kind : "map");
         parameters = tree.toMap();
     }
     step->setParameters(parameters);
     return true;
+}
+
+QString MacroFilterContainer::kindOf(const QVariant& value)
+{
+    switch (int(value.type())) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QMetaType::Float:
+        return QStringLiteral("number");
+    case QVariant::Point:
+    case QVariant::PointF:
+        return QStringLiteral("point");
+    case QVariant::Size:
+    case QVariant::SizeF:
+        return QStringLiteral("size");
+    case QVariant::Rect:
+    case QVariant::RectF:
+        return QStringLiteral("rect");
+    case QVariant::String:
+        return QStringLiteral("text");
+    case QVariant::Bool:
+        return QStringLiteral("yesno");
+    case QVariant::Map:
+        return QStringLiteral("map");
+    case QVariant::List:
+        return QStringLiteral("list");
+    case QVariant::Image:
+        return QStringLiteral("picture");
+    default:
+        break;
+    }
+    const char* name = value.typeName();
+    if (qstrcmp(name, "QGradient") == 0)
+        return QStringLiteral("gradient");
+    if (qstrcmp(name, "Curve") == 0)
+        return QStringLiteral("curve");
+    if (qstrcmp(name, "Level") == 0)
+        return QStringLiteral("levels");
+    return QString::fromLatin1(name);
+}
+
+QVariantMap MacroFilterContainer::stepKinds(const QString& macroId) const
+{
+    QVariantMap kinds;
+    if (const StepLimits* limits = limitsOf(macroId)) {
+        for (const Range& range : limits->ranges)
+            kinds.insert(QString::fromLatin1(range.key), QString::fromLatin1(range.kind));
+    }
+    for (const Shape& shape : shapesOf(macroId))
+        kinds.insert(QString::fromLatin1(shape.key), QString::fromLatin1(shape.kind));
+    return kinds;
 }
 
 QVariantMap MacroFilterContainer::stepRanges(const QString& macroId) const

@@ -38,9 +38,10 @@ public:
     QVariantMap createStepRow(QBoxLayout* layout, QVariantMap* checkBoxes, const QString& macroId,
                               const QVariant& slotIndex, bool state) const;
     // A stored step made fit to play, as both macro players run it: its numbers limited to the
-    // ranges its page gives them (a number that is none reads as the range's nearest end to 0).
-    // False, with the reason in *error, when the step lacks what its filter cannot do without;
-    // it is then left out rather than replacing the photo.
+    // ranges its page gives them. False, with the reason in *error, when the step lacks what
+    // its filter cannot do without, or holds a value of another kind than its page stores there
+    // (a word for a number, a number for a point, a list for a colour): it is then left out
+    // rather than replacing the photo.
     bool prepareStep(ActionProperty* step, QString* error) const;
     // How both players name a step they leave out: "Left out: title (why)".
     QString leftOutText(const ActionProperty& step, const QString& why) const;
@@ -50,10 +51,15 @@ public:
     QVariantMap basicIds() const { return m_basicIds; }
     QVariantMap notEditable() const { return m_notEditable; }
     // The ranges a step of the id is held to, as "path" -> [lowest, highest]; a path's parts
-    // name map keys, and a list on the way stands for each of its entries.
+    // name map keys, and a list on the way (where its kind is "list") stands for each entry.
     QVariantMap stepRanges(const QString& macroId) const;
     // Every id the catalogue has a row of ranges for (an empty row: the step stores no number).
     QStringList rangedIds() const;
+    // The kind of each value a step of the id stores, as "path" -> "number", "point", "size",
+    // "rect", "text", "yesno", "map", "list", "gradient", "picture", "curve", "levels" or
+    // "pointornumber"; the kind a stored value is of, named so (its type's name for another).
+    QVariantMap stepKinds(const QString& macroId) const;
+    static QString kindOf(const QVariant& value);
 
 private:
     MacroFilterContainer();

@@ -24,6 +24,13 @@
 #include "common/widgets/CoStackedWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/IconTools.h"
+#include "browser/strip/HIconListView.h"
+#include "browser/strip/TnListModel.h"
+#include "common/graphics/DropHintLabel.h"
+#include "common/graphics/GraphicsView.h"
+#include "editor/scene/EditorImageItem.h"
+#include "tools/batch/BatchWidget.h"
+#include "tools/batch/BatchWidgetPrivate.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -166,6 +173,8 @@ private slots:
     void windowMenusAndDialogsTranslated();
     void realPagesKeepEveryControlInside_data();
     void realPagesKeepEveryControlInside();
+    void realBatchPageCentresItsHintWhenEmptied_data();
+    void realBatchPageCentresItsHintWhenEmptied();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -980,6 +989,60 @@ void TestMainWindow::realPagesKeepEveryControlInside()
     QVERIFY(column && column->isVisible());
     const QStringList cut = cutControls(column);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestMainWindow::realBatchPageCentresItsHintWhenEmptied_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::newRow("small photo") << QSize(80, 60);
+    QTest::newRow("photo near the view's size") << QSize(800, 600);
+    QTest::newRow("large photo") << QSize(2400, 1800);
+}
+
+// The batch tab of the real window at its first size: a photo added, shown and removed again;
+// the drop hint comes back whole, in the middle of the view, wherever the photo had scrolled it.
+void TestMainWindow::realBatchPageCentresItsHintWhenEmptied()
+{
+    QFETCH(QSize, photo);
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(photo, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("batch"));
+    window->mainPanel()->setLeftWidgetVisibility(true);
+    auto* page = qobject_cast<BatchWidget*>(window->page(QStringLiteral("batch")));
+    QVERIFY(page && page->isVisible());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("batch"), data, QStringLiteral("add"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->imageItem()->image().isNull(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
+    QCoreApplication::processEvents();
+    page->strip()->setCurrentIndex(page->model()->index(0, 0));
+    page->strip()->removeSelectedFiles();
+    QTRY_COMPARE_WITH_TIMEOUT(page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->model()->rowCount(), 0);
+    DropHintLabel* hint = page->view()->dropHintLabel();
+    QVERIFY(hint && hint->isVisible());
+    QCOMPARE(hint->text().contains(QLatin1String("Drop a photo here")), true);
+    const QRect inside = page->view()->viewport()->rect();
+    const QString where = QStringLiteral("hint at %1,%2 %3x%4 in a viewport of %5x%6")
+                              .arg(hint->x()).arg(hint->y()).arg(hint->width()).arg(hint->height())
+                              .arg(inside.width()).arg(inside.height());
+    QVERIFY2(hint->width() >= hint->sizeHint().width(), qPrintable(where));
+    QVERIFY2(inside.contains(hint->geometry()), qPrintable(where));
+    QVERIFY2(qAbs(hint->geometry().center().x() - inside.center().x()) <= 1, qPrintable(where));
+    QVERIFY2(qAbs(hint->geometry().center().y() - inside.center().y()) <= 1, qPrintable(where));
 }
 
 #include "tst_mainwindow.moc"

@@ -29,6 +29,9 @@
 #include "common/graphics/DropHintLabel.h"
 #include "common/graphics/GraphicsView.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/area/EditorArea.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "tools/batch/BatchWidget.h"
 #include "tools/batch/BatchWidgetPrivate.h"
 
@@ -175,6 +178,8 @@ private slots:
     void realPagesKeepEveryControlInside();
     void realBatchPageCentresItsHintWhenEmptied_data();
     void realBatchPageCentresItsHintWhenEmptied();
+    void realEditorSideMenuShowsWholeCaptions_data();
+    void realEditorSideMenuShowsWholeCaptions();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -1043,6 +1048,64 @@ void TestMainWindow::realBatchPageCentresItsHintWhenEmptied()
     QVERIFY2(inside.contains(hint->geometry()), qPrintable(where));
     QVERIFY2(qAbs(hint->geometry().center().x() - inside.center().x()) <= 1, qPrintable(where));
     QVERIFY2(qAbs(hint->geometry().center().y() - inside.center().y()) <= 1, qPrintable(where));
+}
+
+void TestMainWindow::realEditorSideMenuShowsWholeCaptions_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::newRow("folder panel open") << true;
+    QTest::newRow("folder panel closed") << false;
+}
+
+// The editor of the real window at its first size with a photo open and every group of the side
+// menu opened: each filter's caption is drawn whole, none cut short with "...".
+void TestMainWindow::realEditorSideMenuShowsWholeCaptions()
+{
+    QFETCH(bool, folders);
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(QSize(800, 600), QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("editor"));
+    window->mainPanel()->setLeftWidgetVisibility(folders);
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorSideFrame* side = editor->area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    for (auto* group : side->findChildren<EditorSideFrame_GroupFrame*>()) {
+        if (!group->titleButton()->isChecked())
+            group->titleButton()->click();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QStringList cut;
+    int captions = 0;
+    for (auto* button : side->findChildren<CoIconButton*>()) {
+        if (!button->isVisibleTo(window.get()) || button->text().isEmpty()
+            || button->objectName() == QLatin1String("titleButton"))
+            continue;
+        ++captions;
+        button->grab();
+        if (button->isTextElided())
+            cut << QStringLiteral("\"%1\" %2 px wide").arg(button->text()).arg(button->width());
+    }
+    QVERIFY(captions > 60);
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("side menu %1 px: ").arg(side->width()) + cut.join(QStringLiteral(", "))));
+    // The captions take room from the view, never from the window: the window keeps its size.
+    QCOMPARE(window->width(), 1280);
 }
 
 #include "tst_mainwindow.moc"

@@ -31,6 +31,10 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/area/EditorArea.h"
 #include "editor/page/EditorWidget.h"
+#include "common/widgets/CoTabWidget.h"
+#include "editor/mask/EditorMaskControlFrame.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "tools/batch/BatchWidget.h"
 #include "tools/batch/BatchWidgetPrivate.h"
@@ -180,6 +184,7 @@ private slots:
     void realBatchPageCentresItsHintWhenEmptied();
     void realEditorSideMenuShowsWholeCaptions_data();
     void realEditorSideMenuShowsWholeCaptions();
+    void realFilterPagesShareOneWidthAndKeepTheMaskInside();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -1105,6 +1110,112 @@ void TestMainWindow::realEditorSideMenuShowsWholeCaptions()
     QVERIFY(captions > 60);
     QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("side menu %1 px: ").arg(side->width()) + cut.join(QStringLiteral(", "))));
     // The captions take room from the view, never from the window: the window keeps its size.
+    QCOMPARE(window->width(), 1280);
+}
+
+// The filter pages the side menu's groups open, in the real window at its first size with the
+// folder panel open: every page has one width, and with the mask opened each control of the page,
+// the mask row's included, lies whole inside the page and the window.
+void TestMainWindow::realFilterPagesShareOneWidthAndKeepTheMaskInside()
+{
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(QSize(800, 600), QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("editor"));
+    window->mainPanel()->setLeftWidgetVisibility(true);
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorSideFrame* side = editor->area()->sideFrame();
+    EditorPropertyBox* box = editor->area()->propertyBox();
+    QTRY_VERIFY(side->isVisible());
+    const QRect windowRect = window->rect();
+    QMap<int, QStringList> widths;
+    QStringList cut;
+    int pages = 0;
+    int masks = 0;
+    // Pages with a panel of their own, or a surface the offscreen platform lacks, open elsewhere.
+    const QStringList elsewhere = {"Stretch", "Cut", "Transform", "Warp", "3DObject", "3DPlane"};
+    for (auto* group : side->findChildren<EditorSideFrame_GroupFrame*>()) {
+        for (auto* button : group->content()->findChildren<CoIconButton*>()) {
+            const QString id = button->property("_id").toString();
+            if (id.isEmpty() || elsewhere.contains(id))
+                continue;
+            button->click();
+            QCoreApplication::processEvents();
+            EditorPropertyWidget* page = box->currentPage();
+            if (!page || !box->isVisible())
+                continue;
+            ++pages;
+            if (EditorMaskControlFrame* mask = page->maskFrame()) {
+                // A page may hold its mask back until it has what the mask works on (a picked colour).
+                const auto ready = [mask]() { return mask->isEnabled() && mask->enableButton()->isEnabled(); };
+                if (mask->isVisibleTo(window.get()) && QTest::qWaitFor(ready, 3000)) {
+                    ++masks;
+                    if (!mask->enableButton()->isChecked())
+                        mask->enableButton()->click();
+                    QVERIFY2(mask->contentFrame()->isVisibleTo(window.get()), qPrintable(id));
+                }
+            }
+            // The box follows the page's new size through posted layout requests.
+            QTest::qWait(20);
+            widths[page->width()] << id;
+            // The mask rows count whole: the menu button sits at the mode row's right end.
+            if (EditorMaskControlFrame* mask = page->maskFrame()) {
+                for (QWidget* row : {static_cast<QWidget*>(mask->modeTabs()), static_cast<QWidget*>(mask->brushTabs())}) {
+                    if (!row->isVisibleTo(window.get()))
+                        continue;
+                    const QRect inBox(row->mapTo(box, QPoint(0, 0)), row->size());
+                    const QRect inWindow(row->mapTo(window.get(), QPoint(0, 0)), row->size());
+                    if (inBox.left() < 0 || inBox.right() > box->width() - 1 || inWindow.right() > windowRect.right())
+                        cut << QStringLiteral("%1: mask row at x %2 width %3 in a page of %4")
+                                   .arg(id).arg(inBox.x()).arg(inBox.width()).arg(box->width());
+                }
+            }
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(window.get()) || w->width() <= 0 || w->height() <= 0)
+                    continue;
+                if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractSpinBox*>(w)
+                    && !qobject_cast<QComboBox*>(w))
+                    continue;
+                const QRect whole(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                QRect shown = whole;
+                for (const QWidget* p = w->parentWidget(); p && p != window.get(); p = p->parentWidget()) {
+                    // Rows below the page's scrolled part are reached by scrolling, not cut.
+                    const QRect parent(p->mapTo(window.get(), QPoint(0, 0)), p->size());
+                    shown.setLeft(qMax(shown.left(), parent.left()));
+                    shown.setRight(qMin(shown.right(), parent.right()));
+                }
+                if (shown != QRect(whole.left(), shown.top(), whole.width(), shown.height())
+                    || whole.right() > windowRect.right() || whole.left() < 0)
+                    cut << QStringLiteral("%1: %2 \"%3\" at x %4 width %5")
+                               .arg(id, QString::fromLatin1(w->metaObject()->className()), w->toolTip())
+                               .arg(whole.x()).arg(whole.width());
+            }
+            // Escape closes the page as the user would before the next.
+            box->hidePropertyWidget();
+        }
+    }
+    QVERIFY(pages > 50);
+    QVERIFY(masks > 40);
+    QStringList sizes;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        sizes << QStringLiteral("%1 px: %2").arg(it.key()).arg(it.value().join(QLatin1Char(' ')));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n')) + QLatin1Char('\n') + sizes.join(QLatin1Char('\n'))));
+    QVERIFY2(widths.size() == 1, qPrintable(sizes.join(QLatin1Char('\n'))));
     QCOMPARE(window->width(), 1280);
 }
 

@@ -174,7 +174,8 @@ void setupMenuButton(CoIconButton* button, const QString& id, const QString& tit
 
 // Keeps the menu's scroll area as wide as its widest grid, open or closed, in the font the sheets
 // give the captions: a group opened later has room for every caption and the menu keeps one width
-// (the scroll area sizes itself by what was shown when it was first laid out).
+// (the scroll area sizes itself by what was shown when it was first laid out). A column takes at
+// most MaxColumnWidth, so captions far longer than the English ones cannot crowd out the photo.
 class GridWidthKeeper : public QObject {
 public:
     GridWidthKeeper(QScrollArea* scroll, QWidget* content, QWidget* watched)
@@ -188,6 +189,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::Polish:
         case QEvent::Show:
         case QEvent::StyleChange:
         case QEvent::FontChange:
@@ -202,9 +204,10 @@ public:
 private:
     void keepWidth()
     {
+        constexpr int MaxColumnWidth = 170;
         int widest = 0;
         for (const QGridLayout* grid : m_content->findChildren<QGridLayout*>())
-            widest = qMax(widest, grid->sizeHint().width());
+            widest = qMax(widest, qMin(grid->sizeHint().width(), grid->columnCount() * MaxColumnWidth));
         const int width = widest + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
         if (width != m_scroll->minimumWidth())
             m_scroll->setMinimumWidth(width);

@@ -22,7 +22,7 @@ prefix = plain,edge
 
 [zud]
 title = More Frames
-prefix = zud,classic
+prefix = zud
 """
 
 
@@ -155,6 +155,18 @@ def templates():
         "format = png\ncorner = 32 32 32 32\nmargin = 32 32 32 32\nresize = stretch\nreference_size = 720\n",
         png_band(320, 240, 32, 32, 32, 32, red), "png", red,
         extra=[("-m.png", png_band(320, 240, 0, 0, 0, 0, (0, 0, 0)))])
+    # Pieces, tiled edges in a second colour, so the classic row of four is full.
+    moss = (70, 100, 60)
+    add("free", "classic-04",
+        "corner = 40 40 40 40\nmargin = 40 40 40 40\n",
+        svg(480, 360, band(480, 360, 40, 40, 40, 40, hexcolour(moss)) +
+            corners(480, 360, 40, 40, 40, 40, "#c8d8a0")), "svg", moss)
+    # More PNG pieces, one for each way the edges follow the photo.
+    for name, rgb, resize in (("zud-02", (40, 70, 130), "tile"), ("zud-03", (200, 120, 40), "stile"),
+                              ("zud-04", (90, 90, 90), "justify")):
+        add("zud", name,
+            "format = png\ncorner = 32 32 32 32\nmargin = 32 32 32 32\nresize = %s\nreference_size = 720\n" % resize,
+            png_band(320, 240, 32, 32, 32, 32, rgb), "png", rgb)
     # Testing mode only.
     add("test", "test-01", "corner = 20 20 20 20\nmargin = 20 20 20 20\n",
         svg(200, 200, band(200, 200, 20, 20, 20, 20, "#ff00ff")), "svg", (255, 0, 255))

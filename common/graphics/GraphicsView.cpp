@@ -229,8 +229,7 @@ void GraphicsView::centreDropHint()
 
 void GraphicsView::showDropHint()
 {
-    if (m_dropHint)
-        m_dropHint->show();
+    setDropHintVisible(true);
 }
 
 void GraphicsView::hideDropHint()
@@ -241,8 +240,11 @@ void GraphicsView::hideDropHint()
 
 void GraphicsView::setDropHintVisible(bool visible)
 {
-    if (m_dropHint)
-        m_dropHint->setVisible(visible);
+    if (!m_dropHint)
+        return;
+    m_dropHint->setVisible(visible);
+    if (visible)
+        centreDropHint();
 }
 
 void GraphicsView::autoScrollIfNeeded(const QPointF& scenePos)
@@ -365,6 +367,13 @@ void GraphicsView::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     if (m_handler)
         m_handler->onViewLeaveEvent(event);
+}
+
+void GraphicsView::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    // Scrolling the viewport moves its child widgets too: the hint stays in the middle.
+    centreDropHint();
 }
 
 void GraphicsView::resizeEvent(QResizeEvent* event)

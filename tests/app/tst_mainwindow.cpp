@@ -24,6 +24,20 @@
 #include "common/widgets/CoStackedWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/IconTools.h"
+#include "browser/strip/HIconListView.h"
+#include "browser/strip/TnListModel.h"
+#include "common/graphics/DropHintLabel.h"
+#include "common/graphics/GraphicsView.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/area/EditorArea.h"
+#include "editor/page/EditorWidget.h"
+#include "common/widgets/CoTabWidget.h"
+#include "editor/mask/EditorMaskControlFrame.h"
+#include "editor/pagebase/EditorPropertyBox.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "tools/batch/BatchWidget.h"
+#include "tools/batch/BatchWidgetPrivate.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -166,6 +180,11 @@ private slots:
     void windowMenusAndDialogsTranslated();
     void realPagesKeepEveryControlInside_data();
     void realPagesKeepEveryControlInside();
+    void realBatchPageCentresItsHintWhenEmptied_data();
+    void realBatchPageCentresItsHintWhenEmptied();
+    void realEditorSideMenuShowsWholeCaptions_data();
+    void realEditorSideMenuShowsWholeCaptions();
+    void realFilterPagesShareOneWidthAndKeepTheMaskInside();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -980,6 +999,224 @@ void TestMainWindow::realPagesKeepEveryControlInside()
     QVERIFY(column && column->isVisible());
     const QStringList cut = cutControls(column);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestMainWindow::realBatchPageCentresItsHintWhenEmptied_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::newRow("small photo") << QSize(80, 60);
+    QTest::newRow("photo near the view's size") << QSize(800, 600);
+    QTest::newRow("large photo") << QSize(2400, 1800);
+}
+
+// The batch tab of the real window at its first size: a photo added, shown and removed again;
+// the drop hint comes back whole, in the middle of the view, wherever the photo had scrolled it.
+void TestMainWindow::realBatchPageCentresItsHintWhenEmptied()
+{
+    QFETCH(QSize, photo);
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(photo, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("batch"));
+    window->mainPanel()->setLeftWidgetVisibility(true);
+    auto* page = qobject_cast<BatchWidget*>(window->page(QStringLiteral("batch")));
+    QVERIFY(page && page->isVisible());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("batch"), data, QStringLiteral("add"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->imageItem()->image().isNull(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
+    QCoreApplication::processEvents();
+    page->strip()->setCurrentIndex(page->model()->index(0, 0));
+    page->strip()->removeSelectedFiles();
+    QTRY_COMPARE_WITH_TIMEOUT(page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->model()->rowCount(), 0);
+    DropHintLabel* hint = page->view()->dropHintLabel();
+    QVERIFY(hint && hint->isVisible());
+    QCOMPARE(hint->text().contains(QLatin1String("Drop a photo here")), true);
+    const QRect inside = page->view()->viewport()->rect();
+    const QString where = QStringLiteral("hint at %1,%2 %3x%4 in a viewport of %5x%6")
+                              .arg(hint->x()).arg(hint->y()).arg(hint->width()).arg(hint->height())
+                              .arg(inside.width()).arg(inside.height());
+    QVERIFY2(hint->width() >= hint->sizeHint().width(), qPrintable(where));
+    QVERIFY2(inside.contains(hint->geometry()), qPrintable(where));
+    QVERIFY2(qAbs(hint->geometry().center().x() - inside.center().x()) <= 1, qPrintable(where));
+    QVERIFY2(qAbs(hint->geometry().center().y() - inside.center().y()) <= 1, qPrintable(where));
+}
+
+void TestMainWindow::realEditorSideMenuShowsWholeCaptions_data()
+{
+    QTest::addColumn<bool>("folders");
+    QTest::newRow("folder panel open") << true;
+    QTest::newRow("folder panel closed") << false;
+}
+
+// The editor of the real window at its first size with a photo open and every group of the side
+// menu opened: each filter's caption is drawn whole, none cut short with "...".
+void TestMainWindow::realEditorSideMenuShowsWholeCaptions()
+{
+    QFETCH(bool, folders);
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(QSize(800, 600), QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("editor"));
+    window->mainPanel()->setLeftWidgetVisibility(folders);
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorSideFrame* side = editor->area()->sideFrame();
+    QTRY_VERIFY(side->isVisible());
+    for (auto* group : side->findChildren<EditorSideFrame_GroupFrame*>()) {
+        if (!group->titleButton()->isChecked())
+            group->titleButton()->click();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QStringList cut;
+    int captions = 0;
+    for (auto* button : side->findChildren<CoIconButton*>()) {
+        if (!button->isVisibleTo(window.get()) || button->text().isEmpty()
+            || button->objectName() == QLatin1String("titleButton"))
+            continue;
+        ++captions;
+        button->grab();
+        if (button->isTextElided())
+            cut << QStringLiteral("\"%1\" %2 px wide").arg(button->text()).arg(button->width());
+    }
+    QVERIFY(captions > 60);
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("side menu %1 px: ").arg(side->width()) + cut.join(QStringLiteral(", "))));
+    // The captions take room from the view, never from the window: the window keeps its size.
+    QCOMPARE(window->width(), 1280);
+}
+
+// The filter pages the side menu's groups open, in the real window at its first size with the
+// folder panel open: every page has one width, and with the mask opened each control of the page,
+// the mask row's included, lies whole inside the page and the window.
+void TestMainWindow::realFilterPagesShareOneWidthAndKeepTheMaskInside()
+{
+    ModePageFactory::setPlaceholdersOnly(false);
+    struct Restore {
+        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
+    } restore;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    QImage picture(QSize(800, 600), QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(picture.save(path));
+    auto window = makeWindow();
+    window->resize(1280, 800);
+    window->showTab(QStringLiteral("editor"));
+    window->mainPanel()->setLeftWidgetVisibility(true);
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorSideFrame* side = editor->area()->sideFrame();
+    EditorPropertyBox* box = editor->area()->propertyBox();
+    QTRY_VERIFY(side->isVisible());
+    const QRect windowRect = window->rect();
+    QMap<int, QStringList> widths;
+    QStringList cut;
+    int pages = 0;
+    int masks = 0;
+    // Pages with a panel of their own, or a surface the offscreen platform lacks, open elsewhere.
+    const QStringList elsewhere = {"Stretch", "Cut", "Transform", "Warp", "3DObject", "3DPlane"};
+    for (auto* group : side->findChildren<EditorSideFrame_GroupFrame*>()) {
+        for (auto* button : group->content()->findChildren<CoIconButton*>()) {
+            const QString id = button->property("_id").toString();
+            if (id.isEmpty() || elsewhere.contains(id))
+                continue;
+            button->click();
+            QCoreApplication::processEvents();
+            EditorPropertyWidget* page = box->currentPage();
+            if (!page || !box->isVisible())
+                continue;
+            ++pages;
+            if (EditorMaskControlFrame* mask = page->maskFrame()) {
+                // A page may hold its mask back until it has what the mask works on (a picked colour).
+                const auto ready = [mask]() { return mask->isEnabled() && mask->enableButton()->isEnabled(); };
+                if (mask->isVisibleTo(window.get()) && QTest::qWaitFor(ready, 3000)) {
+                    ++masks;
+                    if (!mask->enableButton()->isChecked())
+                        mask->enableButton()->click();
+                    QVERIFY2(mask->contentFrame()->isVisibleTo(window.get()), qPrintable(id));
+                }
+            }
+            // The box follows the page's new size through posted layout requests.
+            QTest::qWait(20);
+            widths[page->width()] << id;
+            // The mask rows count whole: the menu button sits at the mode row's right end.
+            if (EditorMaskControlFrame* mask = page->maskFrame()) {
+                for (QWidget* row : {static_cast<QWidget*>(mask->modeTabs()), static_cast<QWidget*>(mask->brushTabs())}) {
+                    if (!row->isVisibleTo(window.get()))
+                        continue;
+                    const QRect inBox(row->mapTo(box, QPoint(0, 0)), row->size());
+                    const QRect inWindow(row->mapTo(window.get(), QPoint(0, 0)), row->size());
+                    if (inBox.left() < 0 || inBox.right() > box->width() - 1 || inWindow.right() > windowRect.right())
+                        cut << QStringLiteral("%1: mask row at x %2 width %3 in a page of %4")
+                                   .arg(id).arg(inBox.x()).arg(inBox.width()).arg(box->width());
+                }
+            }
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(window.get()) || w->width() <= 0 || w->height() <= 0)
+                    continue;
+                if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractSpinBox*>(w)
+                    && !qobject_cast<QComboBox*>(w))
+                    continue;
+                const QRect whole(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+                QRect shown = whole;
+                for (const QWidget* p = w->parentWidget(); p && p != window.get(); p = p->parentWidget()) {
+                    // Rows below the page's scrolled part are reached by scrolling, not cut.
+                    const QRect parent(p->mapTo(window.get(), QPoint(0, 0)), p->size());
+                    shown.setLeft(qMax(shown.left(), parent.left()));
+                    shown.setRight(qMin(shown.right(), parent.right()));
+                }
+                if (shown != QRect(whole.left(), shown.top(), whole.width(), shown.height())
+                    || whole.right() > windowRect.right() || whole.left() < 0)
+                    cut << QStringLiteral("%1: %2 \"%3\" at x %4 width %5")
+                               .arg(id, QString::fromLatin1(w->metaObject()->className()), w->toolTip())
+                               .arg(whole.x()).arg(whole.width());
+            }
+            // Escape closes the page as the user would before the next.
+            box->hidePropertyWidget();
+        }
+    }
+    QVERIFY(pages > 50);
+    QVERIFY(masks > 40);
+    QStringList sizes;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        sizes << QStringLiteral("%1 px: %2").arg(it.key()).arg(it.value().join(QLatin1Char(' ')));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n')) + QLatin1Char('\n') + sizes.join(QLatin1Char('\n'))));
+    QVERIFY2(widths.size() == 1, qPrintable(sizes.join(QLatin1Char('\n'))));
+    QCOMPARE(window->width(), 1280);
 }
 
 #include "tst_mainwindow.moc"

@@ -396,6 +396,22 @@ void TestFramePage::shippedTemplates()
     QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-03.frt"));
     QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/plain-02.frt"));
     QVERIFY(!EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-01.frt"));
+    // The frame page's grid of the shipped templates, four to a row with every category on rows
+    // of its own, leaves no cell empty.
+    setTestingMode(false);
+    EditorImageItem item;
+    EditorFramePropWidget page(&item, nullptr);
+    page.resize(400, 500);
+    page.buildList();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto& entries = listOf(page.list())->m_entries;
+    QVERIFY(entries.size() >= 8);
+    QMap<int, QStringList> rows;
+    for (const auto& e : entries)
+        rows[e.row] << QFileInfo(e.filePath).completeBaseName();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        QVERIFY2(it.value().size() == 4, qPrintable(QString("row %1: %2").arg(it.key()).arg(it.value().join(' '))));
 }
 
 void TestFramePage::shippedBackgroundFillsTheFrame_data()

@@ -11,6 +11,10 @@
 #include "tools/batch/BatchRouteInstaller.h"
 
 #include "TestSupport.h"
+#include "ThemeSheets.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "ViewerBatchPage.h"
 
 #include <QAction>
@@ -370,6 +374,73 @@ private slots:
         QVERIFY(stillTaken.open(QIODevice::ReadOnly));
         QCOMPARE(stillTaken.readAll(), QByteArray("taken"));
         QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 5); // no temporaries left
+    }
+
+    void copierNameClashQuestionHoldsItsButtons_data() { TestSupport::addThemeRows(); }
+
+    // The name-clash question of a copy, in English under the window's sheets: its six answers
+    // lie whole inside the question and inside the run's window it stands over.
+    void copierNameClashQuestionHoldsItsButtons()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        QVERIFY(selectTheme(theme));
+        struct Restore {
+            ~Restore() { selectTheme(QStringLiteral("basic")); }
+        } restore;
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        const QString from = newFolder();
+        const QString to = newFolder();
+        const QString file = from + QStringLiteral("/clash.jpg");
+        writeJpeg(file);
+        QFile old(to + QStringLiteral("/clash.jpg"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QWidget owner;
+        QVERIFY(TestSupport::applyThemeSheets(&owner));
+        owner.resize(1280, 800);
+        owner.show();
+        FileCopier copier(&owner);
+        QSignalSpy finished(&copier, &FileCopier::finished);
+        QStringList seen;
+        QStringList outside;
+        const auto answering = answerModals([&](QWidget* modal) {
+            if (modal->inherits("BatchProcessor"))
+                return true;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return false;
+            QCoreApplication::processEvents();
+            // The question stands over the run's window: its answers lie inside both.
+            QWidget* run = box->parentWidget() ? box->parentWidget()->window() : box;
+            const QRect runRect(run->mapToGlobal(QPoint(0, 0)), run->size());
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (!button->isVisible())
+                    continue;
+                seen << button->text();
+                const QRect inBox(button->mapTo(box, QPoint(0, 0)), button->size());
+                const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+                if (!box->rect().contains(inBox) || !runRect.contains(global))
+                    outside << QStringLiteral("\"%1\" at x %2 width %3 over a window at x %4 width %5")
+                                   .arg(button->text()).arg(global.x()).arg(global.width())
+                                   .arg(runRect.x()).arg(runRect.width());
+            }
+            if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skipall")))
+                skip->click();
+            else
+                box->done(QMessageBox::Cancel);
+            return true;
+        });
+        copier.copy({file}, to);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(seen.size(), 6);
+        QVERIFY(seen.contains(QStringLiteral("Keep Both for All")));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+        QFile kept(to + QStringLiteral("/clash.jpg"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
     }
 
     void f2TwiceOpensTheBatchRename()

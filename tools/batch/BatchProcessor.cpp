@@ -345,6 +345,18 @@ void BatchProcessor::askOverwrite(const QString& dst)
         keepBothAll->setObjectName(QStringLiteral("keepbothall"));
     }
     box.setDefaultButton(skipAll);
+    // The message box takes its width from its row of answers only once shown. Six answers make
+    // it wider than this window: the window widens about its centre to hold it, and the question
+    // stands centred over it instead of past its edges.
+    QTimer::singleShot(0, &box, [this, &box]() {
+        const int wanted = box.frameGeometry().width() + (width() - m_stack->width());
+        if (width() < wanted) {
+            const QRect before = geometry();
+            setGeometry(before.x() - (wanted - before.width()) / 2, before.y(), wanted, before.height());
+        }
+        const QPoint centre = mapToGlobal(rect().center());
+        box.move(centre.x() - box.frameGeometry().width() / 2, centre.y() - box.frameGeometry().height() / 2);
+    });
     box.exec();
     QAbstractButton* chosen = box.clickedButton();
     if (chosen && chosen == keepBoth) {

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -171,6 +172,51 @@ void setupMenuButton(CoIconButton* button, const QString& id, const QString& tit
     button->setProperty("_id", id);
 }
 
+// Keeps the menu's scroll area as wide as its widest grid, open or closed, in the font the sheets
+// give the captions: a group opened later has room for every caption and the menu keeps one width
+// (the scroll area sizes itself by what was shown when it was first laid out). A column takes at
+// most MaxColumnWidth, so captions far longer than the English ones cannot crowd out the photo.
+class GridWidthKeeper : public QObject {
+public:
+    GridWidthKeeper(QScrollArea* scroll, QWidget* content, QWidget* watched)
+        : QObject(watched)
+        , m_scroll(scroll)
+        , m_content(content)
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+            keepWidth();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void keepWidth()
+    {
+        constexpr int MaxColumnWidth = 170;
+        int widest = 0;
+        for (const QGridLayout* grid : m_content->findChildren<QGridLayout*>())
+            widest = qMax(widest, qMin(grid->sizeHint().width(), grid->columnCount() * MaxColumnWidth));
+        const int width = widest + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
+        if (width != m_scroll->minimumWidth())
+            m_scroll->setMinimumWidth(width);
+    }
+
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+};
+
 QFrame* contentFrame(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -285,6 +331,7 @@ EditorSideFrame::EditorSideFrame(EditorArea* parent)
     if (isTestingMode())
         addGroup(QStringLiteral("Tests"), TestIds);
     m_contentLayout->addStretch(1);
+    new GridWidthKeeper(scroll, content, this);
 }
 
 EditorSideFrame::~EditorSideFrame() = default;

@@ -11,7 +11,7 @@
 #include "editor/distort/MarginPageSupport.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "image/ImageFormat.h"
 #include "editor/area/EditorArea.h"
 

@@ -6,7 +6,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "image/ImageFormat.h"

@@ -7,7 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/distort/EditorPropertyReplaceImage.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 

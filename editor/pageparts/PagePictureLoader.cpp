@@ -1,4 +1,4 @@
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 
 #include "editor/objects/EditorObjectImageVector.h"
 #include "image/Image.h"

@@ -137,6 +137,8 @@ void sendDrop(CollageWidget& page, QMimeData* mime, const QPoint& pos)
     QApplication::sendEvent(viewport, &enter);
     QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
+    // Dropped photos are decoded off the GUI thread.
+    QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000);
 }
 
 // A page with a five-region strip at 500 x 100 pixels, shown and created.
@@ -315,10 +317,12 @@ void TestCollagePage::pasteAndDoubleClickFillEmptyRegionsFromTheFirst()
 {
     Page p(m_dir.path());
     p.page.explorerImageDoubleClicked(writePhoto(m_dir.path(), "y.png", Yellow));
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 0), Yellow));
 
     std::unique_ptr<QMimeData> files(urlData({writePhoto(m_dir.path(), "g.png", Green)}));
     p.page.pasteMimeData(files.get());
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 1), Green));
 
     // A pasted picture without a file.
@@ -327,6 +331,7 @@ void TestCollagePage::pasteAndDoubleClickFillEmptyRegionsFromTheFirst()
     QMimeData image;
     image.setImageData(picture);
     p.page.pasteMimeData(&image);
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 2), Blue));
     QVERIFY(!regionPhoto(p.page, 3).isValid());
 }
@@ -340,6 +345,7 @@ void TestCollagePage::dropsWithNothingUsableChangeNothing()
     QVERIFY(!regionPhoto(p.page, 0).isValid());
     // Every region filled: a further drop outside changes nothing.
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     std::unique_ptr<QMimeData> more(urlData({writePhoto(m_dir.path(), "b.png", Blue)}));
     p.page.processMimeData(*more, QString());
     QVERIFY(near(regionPhoto(p.page, 0), Red));
@@ -410,6 +416,7 @@ void TestCollagePage::unusableProjectShowsFailedToLoad()
     QFETCH(int, entry);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(entry));
     {
         ProjectWriter writer;
@@ -441,6 +448,7 @@ void TestCollagePage::escapeClosesTheRegionControls()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     p.page.regionControlFrame()->showControl(0);
     QVERIFY(p.page.regionControlFrame()->isVisible());
     p.page.graphicsView()->setFocus();
@@ -463,6 +471,7 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     QFETCH(bool, onHandle);
     Page p(m_dir.path());
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     QWidget* viewport = p.page.graphicsView()->viewport();
     CollageRubberBand_SwapHandleItem* handle = p.page.rubberBand()->swapHandle();
@@ -507,6 +516,7 @@ void TestCollagePage::colourFilterChangesTheRegionPhoto()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     controls->showControl(0);
     QComboBox* box = controls->colorFilterBox();
@@ -543,6 +553,7 @@ void TestCollagePage::toneSettingsChangeTheRegionPhoto()
     const QColor grey(128, 128, 128);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "grey.png", grey)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     controls->showControl(0);
     CoIconButton* tone = button == "darken"     ? controls->darkenButton()
@@ -575,6 +586,7 @@ void TestCollagePage::acceptedFilmIsStoredAndShown()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     const QString noFilm = QCoreApplication::translate("", "filter/film");
     QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
@@ -621,6 +633,7 @@ void TestCollagePage::cancelledFilmChangesNothing()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     const QString noFilm = QCoreApplication::translate("", "filter/film");
     EditorFilmPanel* panel = openFilmWithCinema(p.page);
@@ -649,6 +662,7 @@ void TestCollagePage::filmMaskBlendsWithTheStepInput()
     QFETCH(int, maskAlpha);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
     const QVariantMap cinema = {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}};
     QImage bitmap(r->holder.image().size(), QImage::Format_Alpha8);
@@ -669,6 +683,7 @@ void TestCollagePage::runForAVanishedRegionStillFinishes()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p.page.imageFilter();
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(1);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(4))));
@@ -694,6 +709,7 @@ void TestCollagePage::pageClosedMidRunWaitsForTheStep()
 {
     auto p = std::make_unique<Page>(m_dir.path(), 2);
     p->page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    QVERIFY(QTest::qWaitFor([&] { return !p->page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p->page.imageFilter();
     CollageTemplateRegion* r = p->page.item()->collageTemplate()->region(0);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(0))));
@@ -710,6 +726,7 @@ void TestCollagePage::progressRunsOnceOverTheWholeChain()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p.page.imageFilter();
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(1))));
@@ -832,6 +849,7 @@ void TestCollagePage::printPaintsTheCollageIntoThePage()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QCOMPARE(p.page.pageCount(nullptr), 1);
     // A 400 x 400 page: the 200 x 100 collage is laid out at 400 x 200 and centred.
     p.page.preparePrint(300, QRect(0, 0, 400, 400));
@@ -875,6 +893,7 @@ void TestCollagePage::printRunPaintsOnItsThreadAndFinishes()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     // A PDF printer stands for the chosen one: the same run, written to a file.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -899,6 +918,7 @@ void TestCollagePage::shareImageIsTheOpenRegionElseTheCollage()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QString name = QStringLiteral("old");
     IMG::Image whole = p.page.shareImage(&name);
     QCOMPARE(name, QStringLiteral("collage.png"));
@@ -966,6 +986,7 @@ void TestCollagePage::saveRoundTrip()
     p.page.item()->setSpacing(20, QStringLiteral("px"));
     p.page.item()->setBackground(CoBrush(QColor(Yellow), QString(), 255));
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(!regionPhoto(p.page, 2).isValid());
     // An object over the lower right corner of the empty third region.
     QImage sticker(20, 20, QImage::Format_RGB32);
@@ -1002,6 +1023,7 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
 {
     Page p(m_dir.path(), 1);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     const QString folder = m_dir.filePath("failing");
     QVERIFY(QDir().mkpath(folder));
     const QString target = QDir(folder).filePath("collage.png");
@@ -1092,6 +1114,7 @@ void TestCollagePage::pressOnATemplateCellLaysItKeepingPhotos()
     if (list->items().size() < 2)
         QSKIP("the collage templates are not in the resource bundle");
     page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(page, 0), Red));
     const CollageTemplateListItem* second = list->items().at(1);
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, second->cellRect.center());
@@ -1258,6 +1281,7 @@ void TestCollagePage::projectRoundTrip()
         files << writeCornerPhoto(m_dir.path(), QStringLiteral("p%1.png").arg(i), bases[i]);
     if (!files.isEmpty())
         saved.loadFiles(files);
+        QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     for (int i = 0; i < photos; ++i) {
         item->setRegionZoom(i, 150);
         item->setRegionAngle(i, 90);
@@ -1355,6 +1379,7 @@ void TestCollagePage::projectOfLargePhotosSavesOffTheGuiThreadWithProgress()
         files << path;
     }
     saved.loadFiles(files);
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     saved.item()->finishAnimations();
     auto* bar = waiting.findChild<QProgressBar*>();
     QVERIFY(bar);
@@ -1406,6 +1431,7 @@ void TestCollagePage::projectOverTheMemoryBudgetIsRefused()
     CollageWidget saved;
     QVERIFY2(layThreeRegionTemplate(saved) >= 0, "no three-region template in the resource bundle");
     saved.loadFiles({writePhoto(m_dir.path(), "budget.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     saved.item()->finishAnimations();
     const QString path = m_dir.filePath(QStringLiteral("budget-base.dmxcol"));
     QVERIFY(saveProjectThroughTheMenu(saved, path));
@@ -1522,6 +1548,7 @@ void TestCollagePage::truncatedProjectChangesNothing()
     CollageWidget saved;
     QVERIFY(layThreeRegionTemplate(saved) >= 0);
     saved.loadFiles({writeCornerPhoto(m_dir.path(), "t.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     const QString path = m_dir.filePath("whole.dmxcol");
     QVERIFY(saveProjectThroughTheMenu(saved, path));
     QFile whole(path);
@@ -1535,6 +1562,7 @@ void TestCollagePage::truncatedProjectChangesNothing()
     }
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QString box;
     QVERIFY(openProjectAndWait(p.page, cut, &box));
     QVERIFY2(box.startsWith(QCoreApplication::translate("CollageWidget", "msg/failedtoload")), qPrintable(box));
@@ -1556,6 +1584,7 @@ void TestCollagePage::failedProjectSaveKeepsTheOlderProject()
     const QByteArray olderBytes = older.readAll();
     older.close();
     page.loadFiles({writeCornerPhoto(m_dir.path(), "big.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
     QStringList boxes;
     {
         TestSupport::FileSizeLimit limit(quint64(olderBytes.size()) + 64);
@@ -1727,6 +1756,7 @@ int runChild(const QString& output)
     p.page.loadFiles({writePhoto(dir.path(), "r.png", Red, {400, 300}),
                       writePhoto(dir.path(), "g.png", Green, {400, 300}),
                       writePhoto(dir.path(), "b.png", Blue, {400, 300})});
+    QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000);
     if (!near(regionPhoto(p.page, 2), Blue))
         return 4;
     GraphicsView* view = p.page.graphicsView();

@@ -538,9 +538,10 @@ void EditorObjectMode::waitForImageFiles()
             hideWaiting();
         });
     }
-    // One overlay for the whole queue: the overlay counts its shows.
+    // One overlay for the whole queue (the overlay counts its shows), with the ring the open
+    // shows: reading a file reports no progress.
     m_converting = true;
-    showWaiting(true, 500);
+    showWaiting(false, 500);
 }
 
 void EditorObjectMode::addImage(const QImage& image)

@@ -9,6 +9,7 @@
 #include "editor/filter/Lut3D.h"
 #include "image/Image.h"
 #include "editor/area/EditorArea.h"
+#include "editor/pageparts/PagePictureLoader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,10 +81,26 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea* area, QWidget* parent)
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);
     updateEnabledStates();
+    m_loader = new PagePictureLoader(this);
+    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
+        if (busy)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
+    connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString& path, const QImage& picture) {
+        if (path != m_lutPath)
+            return;
+        m_lutPicture = picture;
+        m_lutPicturePath = path;
+        processImage(sourceImage(), buildActionProperty(false));
+    });
 }
 
 EditorProperty3Dlut::~EditorProperty3Dlut()
 {
+    // A picture still being read lets go of the overlay it holds.
+    m_loader->cancel();
     // The worker must outlive the runs it serves.
     stopRuns();
     delete m_worker;
@@ -103,6 +120,7 @@ void EditorProperty3Dlut::activate()
 
 void EditorProperty3Dlut::deactivate()
 {
+    m_loader->cancel();
     m_result = QImage();
     EditorPropertyWidget::deactivate();
 }
@@ -111,8 +129,8 @@ ActionProperty EditorProperty3Dlut::buildActionProperty(bool)
 {
     ActionProperty property(QStringLiteral("3Dlut"), QVariantMap());
     property.setText(tr("filter/3dlut"));
-    if (!m_lutPath.isEmpty() && isImageFile(m_lutPath)) {
-        const QImage table = IMG::Image(m_lutPath).image();
+    if (!m_lutPath.isEmpty() && m_lutPicturePath == m_lutPath) {
+        const QImage& table = m_lutPicture;
         if (isHaldImage(table) || isLutChart(table))
             property[QStringLiteral("lutimage")] = table;
     }
@@ -161,6 +179,8 @@ void EditorProperty3Dlut::onValueChanged()
         m_drop->setText(QString::fromLatin1(DropText));
         m_lutPath.clear();
     }
+    if (m_lutPath.isEmpty())
+        m_loader->cancel();
     processImage(sourceImage(), buildActionProperty(false));
 }
 
@@ -255,5 +275,13 @@ void EditorProperty3Dlut::dropEvent(QDropEvent* event)
     event->accept();
     m_lutPath = taken;
     m_drop->setText(QFileInfo(taken).fileName());
+    m_loader->cancel();
+    if (isImageFile(taken)) {
+        // Decoded off the GUI thread, behind the page's busy overlay; the preview follows.
+        m_lutPicture = QImage();
+        m_lutPicturePath.clear();
+        m_loader->load(taken);
+        return;
+    }
     processImage(sourceImage(), buildActionProperty(false));
 }

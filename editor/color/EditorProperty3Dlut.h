@@ -4,6 +4,7 @@
 
 class CoIconButton;
 class Filter3DlutWorker;
+class PagePictureLoader;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -27,6 +28,7 @@ public:
 
     QImage resultImage() const { return m_result.copy(); }
     QString lutPath() const { return m_lutPath; }
+    PagePictureLoader* pictureLoader() const { return m_loader; }
     QString saveFolder() const { return m_saveFolder; }
     QCheckBox* haldBox() const { return m_hald; }
     QComboBox* scaleCombo() const { return m_scale; }
@@ -58,5 +60,9 @@ private:
     QPushButton* m_save = nullptr;
     QImage m_result;
     QString m_lutPath;
+    // The dropped picture's table, decoded once off the GUI thread, and the path it is of.
+    PagePictureLoader* m_loader = nullptr;
+    QImage m_lutPicture;
+    QString m_lutPicturePath;
     QString m_saveFolder;
 };

@@ -1,4 +1,5 @@
 #include "editor/color/EditorPropertyCompareImage.h"
+#include "editor/pageparts/PagePictureLoader.h"
 
 #include "common/widgets/CoIconButton.h"
 #include "editor/color/FilterCompareImageWorker.h"
@@ -76,10 +77,23 @@ EditorPropertyCompareImage::EditorPropertyCompareImage(EditorArea* area, QWidget
     setHistogramEnabled(true);
     setMaskEnabled(true);
     setAcceptDrops(true);
+    m_loader = new PagePictureLoader(this);
+    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
+        if (busy)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
+    connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
+        m_compareImage = picture;
+        processImage(sourceImage(), buildActionProperty(false));
+    });
 }
 
 EditorPropertyCompareImage::~EditorPropertyCompareImage()
 {
+    // A picture still being read lets go of the overlay it holds.
+    m_loader->cancel();
     // The worker must outlive the runs it serves.
     stopRuns();
     delete m_worker;
@@ -93,6 +107,7 @@ void EditorPropertyCompareImage::activate()
 
 void EditorPropertyCompareImage::deactivate()
 {
+    m_loader->cancel();
     m_result = QImage();
     m_compareImage = QImage();
     EditorPropertyWidget::deactivate();
@@ -200,6 +215,6 @@ void EditorPropertyCompareImage::dropEvent(QDropEvent* event)
     event->accept();
     m_filePath = path;
     m_dropButton->setText(QFileInfo(path).fileName());
-    m_compareImage = IMG::Image(path).image();
-    processImage(sourceImage(), buildActionProperty(false));
+    // Decoded off the GUI thread; the comparison runs once it arrives.
+    m_loader->load(path);
 }

@@ -4,6 +4,7 @@
 
 class CoIconButton;
 class FilterCompareImageWorker;
+class PagePictureLoader;
 class QButtonGroup;
 class QMimeData;
 
@@ -30,6 +31,7 @@ public:
     QImage resultImage() const { return m_result; }
     QImage compareImage() const { return m_compareImage; }
     QString filePath() const { return m_filePath; }
+    PagePictureLoader* pictureLoader() const { return m_loader; }
     QButtonGroup* typeGroup() const { return m_typeGroup; }
     CoIconButton* dropButton() const { return m_dropButton; }
     FilterCompareImageWorker* worker() const { return m_worker; }
@@ -46,6 +48,7 @@ protected:
 
 private:
     FilterCompareImageWorker* m_worker;
+    PagePictureLoader* m_loader = nullptr;
     QButtonGroup* m_typeGroup = nullptr;
     CoIconButton* m_dropButton = nullptr;
     QString m_filePath;

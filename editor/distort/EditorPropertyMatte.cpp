@@ -11,7 +11,7 @@
 #include "editor/distort/MarginPageSupport.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "image/ImageFormat.h"
 #include "editor/area/EditorArea.h"
 
@@ -75,12 +75,24 @@ EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
     connect(m_opacity, &CoSliderBox::valueChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_fill, &CoBrushButton::brushChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_pictureButton, &QAbstractButton::clicked, this, &EditorPropertyMatte::onButtonClicked);
+    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
+        if (busy)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
         // A file that cannot be read gives no picture: the matte falls back to the fill.
         m_picture = picture;
         requestPreview();
     });
     updateUnitVisibility();
+}
+
+EditorPropertyMatte::~EditorPropertyMatte()
+{
+    // A picture still being read lets go of the overlay it holds.
+    m_loader->cancel();
 }
 
 void EditorPropertyMatte::deactivate()

@@ -16,6 +16,7 @@ class EditorPropertyMatte : public EditorMarginSidesPage {
     Q_OBJECT
 public:
     explicit EditorPropertyMatte(EditorArea* area, QWidget* parent = nullptr);
+    ~EditorPropertyMatte() override;
 
     void deactivate() override;
     ActionProperty buildActionProperty(bool final) override;

@@ -6,7 +6,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/pagebase/WidgetChildUtil.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "image/ImageFormat.h"
@@ -65,6 +65,12 @@ EditorPropertyReplaceImage::EditorPropertyReplaceImage(EditorArea* area, QWidget
     }
     connect(m_types, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
             &EditorPropertyReplaceImage::onValueChanged);
+    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
+        if (busy)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
         // A file that cannot be read gives no picture: the preview then shows the photo.
         m_replacement = picture;
@@ -75,6 +81,8 @@ EditorPropertyReplaceImage::EditorPropertyReplaceImage(EditorArea* area, QWidget
 
 EditorPropertyReplaceImage::~EditorPropertyReplaceImage()
 {
+    // A picture still being read lets go of the overlay it holds.
+    m_loader->cancel();
     // A run still in flight writes through the worker.
     stopRuns();
     delete m_worker;

@@ -1,5 +1,6 @@
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 
+#include "common/fs/RegularFile.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 #include "common/pickers/WheelEventEater.h"
@@ -24,6 +25,7 @@
 #include "editor/pagebase/CompositionModeComboBox.h"
 #include "editor/scene/EditorImageItem.h"
 #include "image/ImageFormat.h"
+#include "image/Loader.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -410,27 +412,22 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addFile(EditorObjectControlIt
         *queued = false;
     if (!control || path.isEmpty())
         return nullptr;
-    const bool metafile = EditorObjectImageVector::isMetafileFile(path);
-    if (!metafile && m_waiting.isEmpty()) {
-        auto* item = newImageItem(control);
-        if (item->setImageFile(path).isEmpty()) {
-            delete item;
-            return nullptr;
-        }
-        return place(control, item);
-    }
+    // Only a regular file is looked into: a FIFO or device would block the read.
+    const QByteArray head = RegularFile::read(path, 8, true);
+    if (head.isNull())
+        return nullptr;
     auto waiting = std::make_shared<WaitingFile>();
     waiting->path = path;
     waiting->control = control;
-    waiting->metafile = metafile;
-    // A bitmap or SVG file is read when its turn comes.
-    waiting->ready = !metafile;
+    waiting->vector = EditorObjectImageVector::isSvgData(head) || EditorObjectImageVector::isWmfData(head)
+                      || EditorObjectImageVector::isEmfData(head);
     m_waiting.append(waiting);
     if (queued)
         *queued = true;
-    if (metafile) {
-        // The watcher goes with the frame: a frame closed meanwhile takes nothing, and the task
-        // holds only its own copy of the path.
+    // A large or slow picture is decoded, a drawing checked and read, on a pool thread: the
+    // window keeps painting. The watcher goes with the frame: a frame closed meanwhile takes
+    // nothing, and the task holds only its own copy of the path.
+    if (waiting->vector) {
         auto* watcher = new QFutureWatcher<EditorObjectImageVector::Prepared>(this);
         connect(watcher, &QFutureWatcher<EditorObjectImageVector::Prepared>::finished, this, [this, watcher, waiting] {
             waiting->prepared = watcher->result();
@@ -438,9 +435,33 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addFile(EditorObjectControlIt
             watcher->deleteLater();
             takeWaitingFiles();
         });
-        watcher->setFuture(QtConcurrent::run([path] { return EditorObjectImageVector::prepareMetafileFile(path); }));
+        watcher->setFuture(QtConcurrent::run([path] {
+            return EditorObjectImageVector::prepareVectorFile(path, EditorObjectImageItem::MaxVectorFileSize);
+        }));
+    } else {
+        if (!m_loader) {
+            // The editor's open decodes on the same kind of thread: one picture at a time, in order.
+            m_loader = new IMG::Loader(this);
+            connect(m_loader, &IMG::Loader::loaded, this, &EditorObjectImagePropFrame::onBitmapLoaded);
+        }
+        m_loader->load(path, QSize(), 0, 0);
     }
     return nullptr;
+}
+
+void EditorObjectImagePropFrame::onBitmapLoaded(const QString& path, const IMG::Image& image)
+{
+    // The loader reads a file asked for twice while it waits only once: both take the picture.
+    bool taken = false;
+    for (const std::shared_ptr<WaitingFile>& file : qAsConst(m_waiting)) {
+        if (!file->vector && !file->ready && file->path == path) {
+            file->picture = image.image();
+            file->ready = true;
+            taken = true;
+        }
+    }
+    if (taken)
+        takeWaitingFiles();
 }
 
 void EditorObjectImagePropFrame::takeWaitingFiles()
@@ -451,7 +472,7 @@ void EditorObjectImagePropFrame::takeWaitingFiles()
         EditorObjectImageItem* item = nullptr;
         if (EditorObjectControlItem* control = file->control.data()) {
             item = newImageItem(control);
-            const QSize size = file->metafile ? item->setPreparedVector(file->prepared) : item->setImageFile(file->path);
+            const QSize size = file->vector ? item->setPreparedVector(file->prepared) : item->setImage(file->picture);
             if (size.isEmpty()) {
                 delete item;
                 item = nullptr;

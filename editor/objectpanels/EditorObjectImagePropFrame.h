@@ -15,6 +15,11 @@
 
 #include <memory>
 
+namespace IMG {
+class Image;
+class Loader;
+} // namespace IMG
+
 class CoIconButton;
 class CoSlider;
 class CoTabWidget;
@@ -42,12 +47,12 @@ public:
     EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
     ~EditorObjectImagePropFrame() override;
 
-    // The file adders return the objects added at once; a file that waits gives null here and
-    // convertedFileDone later.
+    // The file adders return the objects added at once; a picked or dropped file is read off
+    // the GUI thread, so gives null here and convertedFileDone later.
     EditorObjectImageItem* addImageObject(EditorObjectControlItem* control);
     QList<EditorObjectImageItem*> addImageObjects(QList<EditorObjectImageItem*>& out, EditorObjectControlItem* control);
     EditorObjectImageItem* addImageObjectFromFile(EditorObjectControlItem* control, const QString& path);
-    // Files still waiting for a conversion.
+    // Files still being read or waiting for their turn.
     bool isConverting() const { return !m_waiting.isEmpty(); }
     EditorObjectImageItem* addImageObjectFromImage(EditorObjectControlItem* control, const QImage& image);
     EditorObjectImageItem* addClipboardObject(EditorObjectControlItem* control);
@@ -139,14 +144,16 @@ private:
     struct WaitingFile {
         QString path;
         QPointer<EditorObjectControlItem> control;
-        bool metafile = false;
+        bool vector = false;
         bool ready = false;
         EditorObjectImageVector::Prepared prepared;
+        QImage picture;
     };
     // The file's object now, or (queued set) the file waits for its conversion or its turn.
     EditorObjectImageItem* addFile(EditorObjectControlItem* control, const QString& path, bool* queued);
     // Adds the waiting files whose turn came, in order.
     void takeWaitingFiles();
+    void onBitmapLoaded(const QString& path, const IMG::Image& image);
     void buildDecorationFrame();
     void loadFromItem(EditorObjectImageItem* item);
     void updateScaleButton();
@@ -169,6 +176,7 @@ private:
     bool m_multi = false;
     ObjectItemGuards m_items;
     QList<std::shared_ptr<WaitingFile>> m_waiting;
+    IMG::Loader* m_loader = nullptr;
     QVariantMap m_lastState;
     std::unique_ptr<EditorObjectImageItem> m_template;
     QPointer<EditorObjectImageItem> m_current;

@@ -160,13 +160,21 @@ QSize EditorObjectImageItem::setImageFile(const QString& path)
 
 QSize EditorObjectImageItem::setPreparedVector(const EditorObjectImageVector::Prepared& prepared)
 {
+    // A drawing read off the GUI thread is shown as it is; the kept form holds none, so a
+    // copy of the object reads its own.
+    m_pendingDrawing = prepared.drawing;
+    QSize size;
     if (prepared.kind == EditorObjectImageVector::Metafile && prepared.isValid()) {
         m_preparedEmf = prepared;
-        return setEmfData(prepared.emf);
+        m_preparedEmf.drawing.reset();
+        size = setEmfData(prepared.emf);
+    } else {
+        // No enhanced metafile can be made from a Windows one here; its SVG form is kept
+        // instead. A refused file leaves nothing.
+        size = setSvgData(prepared.kind == EditorObjectImageVector::Svg ? prepared.svg : QByteArray());
     }
-    // No enhanced metafile can be made from a Windows one here; its SVG form is kept instead.
-    // A refused file leaves nothing.
-    return setSvgData(prepared.kind == EditorObjectImageVector::Svg ? prepared.svg : QByteArray());
+    m_pendingDrawing.reset();
+    return size;
 }
 
 QSize EditorObjectImageItem::setImage(const QImage& image)
@@ -194,7 +202,7 @@ QSize EditorObjectImageItem::loadSvgContent(const QByteArray& bytes)
     m_image = QImage();
     markDirty(OutlinePathsA);
     dropVectorRaster();
-    const QSizeF viewSize = m_vector->loadSvg(bytes);
+    const QSizeF viewSize = m_pendingDrawing ? m_vector->loadSvg(std::move(m_pendingDrawing)) : m_vector->loadSvg(bytes);
     EffectPathCache& cache = outline().pathsA;
     if (viewSize.isEmpty()) {
         cache.store({}, QRectF());
@@ -253,9 +261,11 @@ QSize EditorObjectImageItem::setEmfData(const QByteArray& data)
     m_image = QImage();
     markDirty(OutlinePathsA);
     dropVectorRaster();
-    if (!m_preparedEmf.isValid() || m_preparedEmf.emf != data)
+    if (!m_preparedEmf.isValid() || m_preparedEmf.emf != data) {
         m_preparedEmf = EditorObjectImageVector::prepareEmf(data);
-    const QSizeF frame = m_vector->loadEmf(m_preparedEmf.svg, m_preparedEmf.bounds);
+        m_pendingDrawing.reset();
+    }
+    const QSizeF frame = m_vector->loadEmf(m_preparedEmf.svg, m_preparedEmf.bounds, std::move(m_pendingDrawing));
     // A metafile has no outline of its own: the traced raster stands in for it.
     outline().pathsA.store({}, QRectF());
     if (frame.isEmpty()) {

@@ -42,11 +42,14 @@ public:
     int type() const override { return Type; }
 
     // Content setters return the natural size of the new content, (0, 0) when nothing could
-    // be read. A metafile file is converted in line; callers that must not wait convert it
-    // with EditorObjectImageVector::prepareMetafileFile on a pool thread and hand the result
+    // be read. A vector file is converted and read in line; callers that must not wait prepare
+    // it with EditorObjectImageVector::prepareVectorFile on a pool thread and hand the result
     // to setPreparedVector.
     QSize setImageFile(const QString& path);
     QSize setPreparedVector(const EditorObjectImageVector::Prepared& prepared);
+    // The picture of a bitmap file, through the picture reader; null when it is refused. Safe
+    // on any thread, for setImage.
+    static QImage loadBitmap(const QString& path);
     QSize setImage(const QImage& image);
     QSize setStickerFile(const QString& path);
     QSize setSvgData(const QByteArray& data);
@@ -147,7 +150,6 @@ protected:
     void paintAfter(QPainter* painter, const QRectF& rect) override;
 
 private:
-    static QImage loadBitmap(const QString& path);
     bool stencilValid() const;
     void markStencilDirty();
     void effectUpdate();
@@ -187,6 +189,8 @@ private:
     // The converted form of m_emfData: a copy, an undo step or a reload of the same bytes
     // does not convert them again.
     EditorObjectImageVector::Prepared m_preparedEmf;
+    // The drawing setPreparedVector hands to the next load of its own bytes, and to no other.
+    std::shared_ptr<QSvgRenderer> m_pendingDrawing;
     bool m_useFilterColor = false;
     QVariantMap m_filterColor;
     bool m_useMask = false;

@@ -5,6 +5,7 @@
 #include "image/metafile/EmfToSvg.h"
 #include "image/metafile/WmfToSvg.h"
 
+#include <QThread>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -15,14 +16,11 @@
 
 EditorObjectImageVector::EditorObjectImageVector(QObject* parent)
     : QObject(parent)
-    , m_renderer(new QSvgRenderer)
+    , m_renderer(std::make_shared<QSvgRenderer>())
 {
 }
 
-EditorObjectImageVector::~EditorObjectImageVector()
-{
-    delete m_renderer;
-}
+EditorObjectImageVector::~EditorObjectImageVector() = default;
 
 bool EditorObjectImageVector::isSvgData(const QByteArray& bytes)
 {
@@ -76,6 +74,38 @@ EditorObjectImageVector::Prepared EditorObjectImageVector::prepareMetafileFile(c
     if (isEmfData(head))
         return prepareEmf(readEmfFile(path));
     return {};
+}
+
+EditorObjectImageVector::Prepared EditorObjectImageVector::prepareVectorFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray head = RegularFile::read(path, 8, true);
+    if (head.isNull())
+        return {};
+    if (isSvgData(head)) {
+        Prepared prepared;
+        prepared.kind = Svg;
+        prepared.svg = RegularFile::read(path, maxBytes, false);
+        return withDrawing(prepared);
+    }
+    return withDrawing(prepareMetafileFile(path));
+}
+
+EditorObjectImageVector::Prepared EditorObjectImageVector::withDrawing(Prepared prepared)
+{
+    if (!prepared.isValid())
+        return {};
+    // A metafile's svg form is already without external pictures; an SVG file's is made so,
+    // as loadSvg does.
+    const QByteArray plain =
+        prepared.kind == Metafile ? prepared.svg : withoutExternalImages(inflatedSvg(prepared.svg));
+    auto drawing = std::make_shared<QSvgRenderer>();
+    if (plain.isEmpty() || !SvgGuard::load(*drawing, plain))
+        return {};
+    // Made on a pool thread, drawn on the GUI thread, dropped on either: it belongs to no
+    // thread until a vector takes it.
+    drawing->moveToThread(nullptr);
+    prepared.drawing = std::move(drawing);
+    return prepared;
 }
 
 EditorObjectImageVector::Prepared EditorObjectImageVector::prepareEmf(const QByteArray& bytes)
@@ -172,6 +202,8 @@ QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
 QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
 {
     m_bounds = QRect();
+    if (m_renderer.use_count() > 1)
+        m_renderer = std::make_shared<QSvgRenderer>();
     const QByteArray plain = withoutExternalImages(inflatedSvg(bytes));
     if (!plain.isEmpty() && SvgGuard::load(*m_renderer, plain)) {
         m_kind = Svg;
@@ -188,10 +220,36 @@ QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
     return loadEmf(prepared.svg, prepared.bounds);
 }
 
-QSizeF EditorObjectImageVector::loadEmf(const QByteArray& convertedSvg, const QRect& bounds)
+void EditorObjectImageVector::adopt(std::shared_ptr<QSvgRenderer> drawing)
+{
+    if (!drawing->thread())
+        drawing->moveToThread(thread());
+    m_renderer = std::move(drawing);
+}
+
+QSizeF EditorObjectImageVector::loadSvg(std::shared_ptr<QSvgRenderer> drawing)
+{
+    if (!drawing || !drawing->isValid())
+        return loadSvg(QByteArray());
+    m_bounds = QRect();
+    adopt(std::move(drawing));
+    m_kind = Svg;
+    return m_renderer->viewBoxF().size();
+}
+
+QSizeF EditorObjectImageVector::loadEmf(const QByteArray& convertedSvg, const QRect& bounds,
+                                        std::shared_ptr<QSvgRenderer> drawing)
 {
     m_kind = None;
     m_bounds = QRect();
+    if (drawing && drawing->isValid() && bounds.isValid()) {
+        adopt(std::move(drawing));
+        m_kind = Metafile;
+        m_bounds = bounds;
+        return QSizeF(bounds.size());
+    }
+    if (m_renderer.use_count() > 1)
+        m_renderer = std::make_shared<QSvgRenderer>();
     if (!bounds.isValid() || convertedSvg.isEmpty() || !SvgGuard::load(*m_renderer, convertedSvg)) {
         m_renderer->load(QByteArray());
         return QSizeF(0, 0);

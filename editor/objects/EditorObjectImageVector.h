@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QSvgRenderer;
 
@@ -32,6 +34,9 @@ public:
         QByteArray emf;
         QByteArray svg;
         QRect bounds;
+        // The svg form already checked and read by a renderer that belongs to the GUI thread
+        // (withDrawing): showing it reads nothing again. Taken by one vector only.
+        std::shared_ptr<QSvgRenderer> drawing;
         bool isValid() const { return kind != None && !svg.isEmpty(); }
     };
 
@@ -51,6 +56,12 @@ public:
     // invalid for a file that is no sound metafile. Long for a large file: callers that must
     // not wait run it on a pool thread.
     static Prepared prepareMetafileFile(const QString& path);
+    // An SVG file (kind Svg, its bytes as read) or a metafile file, with its drawing read
+    // (withDrawing); invalid for anything else or a refused drawing. The raster check and the
+    // reading of a drawing's pictures take long: callers run it off the GUI thread.
+    static Prepared prepareVectorFile(const QString& path, qint64 maxBytes);
+    // The prepared form with its drawing read; invalid when the drawing is refused.
+    static Prepared withDrawing(Prepared prepared);
     // Enhanced metafile bytes converted; invalid when they are no sound metafile.
     static Prepared prepareEmf(const QByteArray& bytes);
     // A metafile file (enhanced, or placeable Windows) drawn at its natural size, made smaller
@@ -67,10 +78,13 @@ public:
 
     // The view box size, or (0, 0) when the bytes hold no drawable SVG.
     QSizeF loadSvg(const QByteArray& bytes);
+    // The same with the drawing withDrawing read from those bytes: nothing is read again.
+    QSizeF loadSvg(std::shared_ptr<QSvgRenderer> drawing);
     // The bounds size, or (0, 0) when the bytes are no sound metafile.
     QSizeF loadEmf(const QByteArray& bytes);
     // The same from the metafile's already converted SVG form and its checked bounds.
-    QSizeF loadEmf(const QByteArray& convertedSvg, const QRect& bounds);
+    QSizeF loadEmf(const QByteArray& convertedSvg, const QRect& bounds,
+                   std::shared_ptr<QSvgRenderer> drawing = nullptr);
     QSizeF size() const;
     QSizeF viewSize() const { return size(); }
     int kind() const { return m_kind; }
@@ -80,7 +94,9 @@ public:
     void render(QPainter* painter, const QRectF& target) const;
 
 private:
+    void adopt(std::shared_ptr<QSvgRenderer> drawing);
+
     int m_kind = None;
-    QSvgRenderer* m_renderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_renderer;
     QRect m_bounds;
 };

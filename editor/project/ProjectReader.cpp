@@ -79,6 +79,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     m_filePath = path;
     m_entries.clear();
     m_decoded.clear();
+    m_ahead.clear();
     m_decodedPixels = 0;
     m_pastCap = false;
     int openError = 0;
@@ -173,6 +174,7 @@ void ProjectReader::readFromData(const QByteArray& bytes)
 {
     m_entries.clear();
     m_decoded.clear();
+    m_ahead.clear();
     m_decodedPixels = 0;
     m_pastCap = false;
     QDataStream stream(bytes);
@@ -267,7 +269,8 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
         m_pastCap = true;
         return false;
     }
-    image = IMG::imageFromBytes(it.value());
+    const auto ahead = m_ahead.constFind(name);
+    image = ahead != m_ahead.constEnd() ? ahead.value() : IMG::imageFromBytes(it.value());
     // A picture that does not decode is not read, whatever its header said.
     if (image.isNull())
         return false;
@@ -279,6 +282,18 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
     m_decodedPixels += qint64(image.width()) * image.height();
     m_decoded.insert(name, image);
     return true;
+}
+
+void ProjectReader::decodePictures()
+{
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+        if (!mayBePicture(it.value()))
+            continue;
+        // What readImage would refuse before decoding is not decoded here either.
+        const QSize stated = IMG::imageSizeFromBytes(it.value());
+        if (stated.isValid() && qint64(stated.width()) * stated.height() <= m_pixelCap)
+            m_ahead.insert(it.key(), IMG::imageFromBytes(it.value()));
+    }
 }
 
 bool ProjectReader::writeResource(const QVariant&, QString&, QVariant&)

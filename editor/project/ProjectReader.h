@@ -36,6 +36,11 @@ public:
     // picture that would take the decoded pixels past the cap, before decoding from the size
     // its header states; a picture whose size cannot be told before decoding is refused.
     bool readImage(const QString& name, QImage& image) const;
+    // Decodes every picture member whose size its header states, on the thread that read the
+    // container (the asynchronous read does this on its own thread), so that readImage on the
+    // GUI thread only takes the picture; its caps are applied there as before.
+    void decodePictures();
+    bool decodedAhead(const QString& name) const { return m_ahead.contains(name); }
     // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
     // unless a reader of smaller containers sets a lower one.
     void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }
@@ -62,6 +67,7 @@ private:
     QString m_filePath;
     QHash<QString, QByteArray> m_entries;
     mutable QHash<QString, QImage> m_decoded;
+    QHash<QString, QImage> m_ahead;
     mutable qint64 m_decodedPixels = 0;
     qint64 m_pixelCap = ProjectLimits::MaxProjectPixels;
     qint64 m_memoryCap = ProjectLimits::MaxProjectMemory;

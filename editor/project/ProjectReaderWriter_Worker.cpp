@@ -7,6 +7,9 @@ void ProjectReaderWriter_Worker::processRead(ProjectReader* reader, QString file
 {
     QString error;
     const bool ok = reader->readFile(filePath, &error);
+    // The pictures are decoded here too: the GUI thread that rebuilds the document only takes them.
+    if (ok)
+        reader->decodePictures();
     emit finished(ok, error);
 }
 

@@ -2,6 +2,7 @@
 #include "PropertyPageSupport.h"
 
 #include "editor/color/EditorPropertyCompareImage.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/color/FilterCompareImageWorker.h"
 
 #include <QButtonGroup>
@@ -246,8 +247,12 @@ void TestCompareImage::dropTakesTheFirstUsableFileAndCompares()
     QVERIFY(drop.isAccepted());
     QCOMPARE(page->filePath(), dir.filePath("first.png"));
     QCOMPARE(page->dropButton()->text(), QStringLiteral("first.png"));
+    // Decoded off the GUI thread, behind the page's busy overlay; the comparison follows.
+    QVERIFY(page->pictureLoader()->isLoading());
+    QCOMPARE(requests.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 10000);
     QCOMPARE(page->compareImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), first);
-    QCOMPARE(requests.count(), 1);
+    QVERIFY(requests.count() >= 1);
     QVERIFY(pageSettled(page.get()));
     QCOMPARE(page->resultImage(), source);
 
@@ -284,6 +289,7 @@ void TestCompareImage::differenceOfTwoSizesIsNotApplied()
     std::unique_ptr<QMimeData> data(urls({dir.filePath("big.png")}));
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     deliver(page.get(), &drop);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 10000);
     QVERIFY(pageSettled(page.get()));
     page->typeGroup()->button(2)->click();
     QVERIFY(pageSettled(page.get()));

@@ -42,7 +42,11 @@
 #include <QApplication>
 
 #include <sys/stat.h>
+#include <memory>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QFileInfo>
 #include <QScreen>
 #include <QKeyEvent>
@@ -178,6 +182,8 @@ private slots:
     void placedTextShowsItsPanel();
     void editShowsTheSideMenuAfterAnInsertedImage_data();
     void editShowsTheSideMenuAfterAnInsertedImage();
+    void slowInsertedPictureLeavesTheWindowServing_data();
+    void slowInsertedPictureLeavesTheWindowServing();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
@@ -610,9 +616,8 @@ void TestEditorModes::droppedFiles()
     Page p;
     p.top->setCurrentIndex(1);
     QVERIFY(p.top->addObjectFiles({fifo, svg, wmf, jpeg, damaged}));
-    // The SVG goes in at once; the metafile follows once converted off the GUI thread, then the
-    // JPEG from the loader, in the order dropped.
-    QCOMPARE(p.layer()->objectItems(false).size(), 1);
+    // Each is read off the GUI thread, and they go in in the order dropped.
+    QCOMPARE(p.layer()->objectItems(false).size(), 0);
     QVERIFY(p.page.isWaiting());
     QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 3, 10000);
     QStringList kinds;
@@ -721,6 +726,92 @@ void TestEditorModes::editShowsTheSideMenuAfterAnInsertedImage()
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(side->isVisible(), 2000);
     QVERIFY(edit->isChecked());
+}
+
+void TestEditorModes::slowInsertedPictureLeavesTheWindowServing_data()
+{
+    QTest::addColumn<bool>("drawing");
+    QTest::addColumn<bool>("closePage");
+    QTest::newRow("progressive JPEG") << false << false;
+    QTest::newRow("SVG holding it") << true << false;
+    QTest::newRow("JPEG, page closed while decoding") << false << true;
+    QTest::newRow("SVG, page closed while reading") << true << true;
+}
+
+// INSERT, IMAGE and a picture that takes long to decode: the click returns at once behind the
+// page's busy overlay, a timer keeps firing while the picture is read, and the object is placed
+// afterwards; a page closed meanwhile takes nothing and nothing breaks.
+void TestEditorModes::slowInsertedPictureLeavesTheWindowServing()
+{
+    QFETCH(bool, drawing);
+    QFETCH(bool, closePage);
+    QTemporaryDir dir;
+    // A large progressive photo: every scan passes over the whole picture.
+    QImage photo(5000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 0xff, (y * 5) & 0xff, ((x ^ y) * 3) & 0xff);
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.setQuality(95);
+        QVERIFY(writer.write(photo));
+    }
+    photo = QImage();
+    QString file = dir.filePath("slow.jpg");
+    if (drawing) {
+        file = dir.filePath("slow.svg");
+        jpeg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"500\""
+               " height=\"400\" viewBox=\"0 0 500 400\"><image width=\"500\" height=\"400\" xlink:href=\"data:image/jpeg;base64,"
+               + jpeg.toBase64() + "\"/></svg>";
+    }
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(jpeg), qint64(jpeg.size()));
+    }
+    auto p = std::make_unique<Page>();
+    QApplication::setActiveWindow(&p->page);
+    QVERIFY(QTest::qWaitForWindowActive(&p->page));
+    QTest::mouseClick(p->objects()->insertButton(), Qt::LeftButton);
+    QTRY_COMPARE(p->top->currentMode(), p->top->mode(1));
+    CoIconButton* image = nullptr;
+    for (CoIconButton* button : p->objects()->expandedButtons())
+        if (button->iconName() == QStringLiteral("object_image"))
+            image = button;
+    QVERIFY(image);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    TestSupport::answerNextFileDialog(file);
+    QElapsedTimer clock;
+    QTest::mouseClick(image, Qt::LeftButton);
+    clock.start();
+    // The handler came back before the picture was read: nothing placed yet, the overlay up.
+    QCOMPARE(p->layer()->objectItems(false).size(), 0);
+    QVERIFY(p->page.isWaiting());
+    const int ticksAtReturn = ticks;
+    if (closePage) {
+        QTest::qWait(20);
+        p.reset();
+        QTest::qWait(50);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(p->layer()->objectItems(false).size(), 1, 120000);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(ticks - ticksAtReturn >= 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks - ticksAtReturn).arg(took)));
+    QTRY_VERIFY(!p->page.isWaiting());
+    auto* placed = qobject_cast<EditorObjectImageItem*>(p->layer()->objectItems(false).first());
+    QVERIFY(placed);
+    QCOMPARE(placed->mode() == EditorObjectImageItem::Vector, drawing);
+    QCOMPARE(placed->naturalSize().toSize(), drawing ? QSize(500, 400) : QSize(5000, 4000));
 }
 
 void TestEditorModes::brushModeDisabledWithoutImage()

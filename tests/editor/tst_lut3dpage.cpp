@@ -4,6 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoToastHolder.h"
 #include "editor/color/EditorProperty3Dlut.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/workers/Filter3DlutWorker.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/json/JsonConverter.h"
@@ -258,6 +259,7 @@ private slots:
         }
         QCOMPARE(page->lutPath(), dir.filePath(taken));
         QCOMPARE(page->dropButton()->text(), taken);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 10000);
         QVERIFY(pageSettled(page.get()));
         QVERIFY(requests.count() >= 1);
         QCOMPARE(page->lastProperty().value("lutpath").toString(), dir.filePath(taken));
@@ -350,6 +352,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
         QVERIFY(pageSettled(page.get()));
         QVERIFY(drop(page.get(), {QUrl::fromLocalFile(file)}));
+        // Decoded off the GUI thread, behind the page's busy overlay; the preview follows.
+        QVERIFY(page->pictureLoader()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 10000);
         QVERIFY(pageSettled(page.get()));
         QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("lutpath").toString(), file, 10000);
         QCOMPARE(page->lastProperty().contains("lutimage"), isTable);

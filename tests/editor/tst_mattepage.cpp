@@ -13,7 +13,7 @@
 #include "editor/distort/EditorPropertyMatte.h"
 #include "editor/distort/FilterMarginWorker.h"
 #include "editor/distort/FilterMatteWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/pagebase/EditorPropertyBox.h"
@@ -369,7 +369,8 @@ private slots:
             });
             page->pictureButton()->click();
         }
-        QCOMPARE(page->matteImage().size(), QSize(60, 60));
+        // Decoded off the GUI thread: the picture comes from the event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(page->matteImage().size(), QSize(60, 60), 20000);
         QCOMPARE(CoConfigStore::stringValue(kImagePathKey), QFileInfo(file).absolutePath());
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
         QVERIFY(near(page->resultImage().pixel(5, 30), Yellow, 8));
@@ -397,6 +398,7 @@ private slots:
             });
             page->pictureButton()->click();
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
         QVERIFY(page->matteImage().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
         QCOMPARE(page->resultImage().pixel(5, 30), Blue);

@@ -97,7 +97,11 @@ struct Layer {
                        .arg(side)
                        .toUtf8());
         file.close();
-        return frame->addImageObjectFromFile(layer, path);
+        // A file is read off the GUI thread: its object comes with convertedFileDone.
+        QSignalSpy done(frame, &EditorObjectImagePropFrame::convertedFileDone);
+        if (frame->addImageObjectFromFile(layer, path) || !done.wait(10000))
+            return nullptr;
+        return done.first().at(1).value<EditorObjectImageItem*>();
     }
 };
 
@@ -1313,8 +1317,11 @@ void TestObjectFrames::filesComeInTheOrderGiven()
         kinds << QStringLiteral("%1 %2x%3").arg(QLatin1String(kind)).arg(natural.width()).arg(natural.height());
     }
     QCOMPARE(kinds, (QStringList{"emf 100x50", "bitmap 40x10", "svg 100x50", "svg 30x30"}));
-    // Once nothing waits, a bitmap comes at once again.
-    QVERIFY(frame.addImageObjectFromFile(l.layer, png));
+    // A bitmap alone is read off the GUI thread too, and comes the same way.
+    QVERIFY(!frame.addImageObjectFromFile(l.layer, png));
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 6, 10000);
+    QVERIFY(done.last().at(1).value<EditorObjectImageItem*>());
+    QCOMPARE(l.layer->objectItems(false).size(), 5);
 }
 
 void TestObjectFrames::goneWhileConvertingAddsNothing_data()

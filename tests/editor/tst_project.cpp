@@ -906,6 +906,15 @@ private slots:
         const QString path = dir.filePath("async.dmxprj");
         ProjectWriter writer;
         writer.addData("a", "1");
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 40, 10));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(picture.save(&buffer, "PNG"));
+        }
+        writer.addData("p.png", png);
         QSignalSpy wstarted(&writer, &ProjectWriter::started);
         QSignalSpy wfinished(&writer, &ProjectWriter::finished);
         writer.writeAsync(path);
@@ -921,6 +930,13 @@ private slots:
         QVERIFY(rfinished.wait(5000));
         QCOMPARE(rfinished.at(0).at(0).toBool(), true);
         QCOMPARE(reader.entries().value("a"), QByteArray("1"));
+        // The pictures were decoded on the reader's thread: the GUI thread only takes them.
+        QVERIFY(reader.decodedAhead("p.png"));
+        QVERIFY(!reader.decodedAhead("a"));
+        QImage taken;
+        QVERIFY(reader.readImage("p.png", taken));
+        QCOMPARE(taken.size(), QSize(64, 48));
+        QCOMPARE(taken.pixel(5, 5), qRgb(200, 40, 10));
         reader.readAsync(dir.filePath("missing"));
         QVERIFY(rfinished.wait(5000));
         QCOMPARE(rfinished.at(1).at(0).toBool(), false);

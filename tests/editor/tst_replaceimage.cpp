@@ -7,7 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/distort/EditorPropertyReplaceImage.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
-#include "editor/distort/PagePictureLoader.h"
+#include "editor/pageparts/PagePictureLoader.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
@@ -164,7 +164,10 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         page->pickFile(file);
-        QVERIFY(choicesEnabled(page.get()));
+        // A bitmap is decoded off the GUI thread too, behind the page's busy overlay.
+        QVERIFY(page->pictureLoader()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(choicesEnabled(page.get()), 20000);
+        QVERIFY(!page->pictureLoader()->isLoading());
         QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Common/Object.ImagePath")), dir.path());
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         QCOMPARE(page->resultImage().size(), QSize(30, 90));
@@ -180,6 +183,7 @@ private slots:
         bad.write("not a picture");
         bad.close();
         page->pickFile(broken);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
         QVERIFY(page->replacementImage().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         QCOMPARE(page->resultImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
@@ -237,7 +241,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         page->pickFile(QStringLiteral(DMX_EMF_FIXTURES "/rect.emf"));
         page->pickFile(file);
-        QCOMPARE(page->replacementImage().size(), QSize(30, 90));
         QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
         QCOMPARE(page->replacementImage().size(), QSize(30, 90));
     }
@@ -258,6 +261,7 @@ private slots:
         auto page = openPage(editor);
         QVERIFY(page);
         page->pickFile(file);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
         HistoryManager* history = editor.area->historyManager();
         const int entries = history->count();

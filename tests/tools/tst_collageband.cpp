@@ -170,6 +170,7 @@ struct Page {
         page.graphicsView()->setZoom(1.0);
         page.loadFiles({writePhoto(folder, "r.png", Red), writePhoto(folder, "g.png", Green),
                         writePhoto(folder, "b.png", Blue)});
+        QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
     }
 
     CollageTemplate* collage() const { return page.item()->collageTemplate(); }

@@ -232,6 +232,10 @@ void TestCollageItem::loadPhotoFilesWalksEmptyRegions()
     const QString b = jpeg("b.jpg", Qt::green);
     const QString c = jpeg("c.jpg", Qt::blue);
     item.loadPhotoFiles(2, {a, b, c});
+    // Decoded off the GUI thread: they come from the event loop, and show once all are in.
+    QVERIFY(item.isLoadingPhotos());
+    QCOMPARE(image.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.isLoadingPhotos(), 10000);
     QCOMPARE(image.count(), 1);
     auto near = [](QColor got, QColor want) {
         return std::abs(got.red() - want.red()) < 16 && std::abs(got.green() - want.green()) < 16
@@ -252,6 +256,7 @@ void TestCollageItem::undecodableFileUsesItsTurn()
     const QString x = writeFile(m_dir.path(), "x.jpg", "not a picture");
     const QString b = jpeg("b2.jpg", Qt::green);
     item.loadPhotoFiles(2, {x, b});
+    QTRY_VERIFY_WITH_TIMEOUT(!item.isLoadingPhotos(), 10000);
     QCOMPARE(regionColour(item, 2), QColor(Qt::yellow));
     QVERIFY(regionColour(item, 3).isValid());
     QVERIFY(!regionColour(item, 4).isValid());
@@ -261,12 +266,15 @@ void TestCollageItem::undecodableFileUsesItsTurn()
     other.setTemplate(&m_five, false);
     QSignalSpy image(&other, &CollageGraphicsItem::imageChanged);
     other.loadPhotoFiles(-1, {x, b});
+    QTRY_VERIFY_WITH_TIMEOUT(!other.isLoadingPhotos(), 10000);
     QVERIFY(!regionColour(other, 0).isValid());
     QVERIFY(regionColour(other, 1).isValid());
     QCOMPARE(image.count(), 1);
     other.loadPhotoFiles(-1, {x});
+    QTRY_VERIFY_WITH_TIMEOUT(!other.isLoadingPhotos(), 10000);
     QCOMPARE(image.count(), 1);
     other.loadPhotoFile(4, x);
+    QTRY_VERIFY_WITH_TIMEOUT(!other.isLoadingPhotos(), 10000);
     QVERIFY(!regionColour(other, 4).isValid());
 }
 

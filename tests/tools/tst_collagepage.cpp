@@ -137,6 +137,8 @@ void sendDrop(CollageWidget& page, QMimeData* mime, const QPoint& pos)
     QApplication::sendEvent(viewport, &enter);
     QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
+    // Dropped photos are decoded off the GUI thread.
+    QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000);
 }
 
 // A page with a five-region strip at 500 x 100 pixels, shown and created.
@@ -317,10 +319,12 @@ void TestCollagePage::pasteAndDoubleClickFillEmptyRegionsFromTheFirst()
 {
     Page p(m_dir.path());
     p.page.explorerImageDoubleClicked(writePhoto(m_dir.path(), "y.png", Yellow));
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 0), Yellow));
 
     std::unique_ptr<QMimeData> files(urlData({writePhoto(m_dir.path(), "g.png", Green)}));
     p.page.pasteMimeData(files.get());
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 1), Green));
 
     // A pasted picture without a file.
@@ -329,6 +333,7 @@ void TestCollagePage::pasteAndDoubleClickFillEmptyRegionsFromTheFirst()
     QMimeData image;
     image.setImageData(picture);
     p.page.pasteMimeData(&image);
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(p.page, 2), Blue));
     QVERIFY(!regionPhoto(p.page, 3).isValid());
 }
@@ -342,6 +347,7 @@ void TestCollagePage::dropsWithNothingUsableChangeNothing()
     QVERIFY(!regionPhoto(p.page, 0).isValid());
     // Every region filled: a further drop outside changes nothing.
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     std::unique_ptr<QMimeData> more(urlData({writePhoto(m_dir.path(), "b.png", Blue)}));
     p.page.processMimeData(*more, QString());
     QVERIFY(near(regionPhoto(p.page, 0), Red));
@@ -412,6 +418,7 @@ void TestCollagePage::unusableProjectShowsFailedToLoad()
     QFETCH(int, entry);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(entry));
     {
         ProjectWriter writer;
@@ -443,6 +450,7 @@ void TestCollagePage::escapeClosesTheRegionControls()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     p.page.regionControlFrame()->showControl(0);
     QVERIFY(p.page.regionControlFrame()->isVisible());
     p.page.graphicsView()->setFocus();
@@ -465,6 +473,7 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     QFETCH(bool, onHandle);
     Page p(m_dir.path());
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     QWidget* viewport = p.page.graphicsView()->viewport();
     CollageRubberBand_SwapHandleItem* handle = p.page.rubberBand()->swapHandle();
@@ -509,6 +518,7 @@ void TestCollagePage::colourFilterChangesTheRegionPhoto()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     controls->showControl(0);
     QComboBox* box = controls->colorFilterBox();
@@ -545,6 +555,7 @@ void TestCollagePage::toneSettingsChangeTheRegionPhoto()
     const QColor grey(128, 128, 128);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "grey.png", grey)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     controls->showControl(0);
     CoIconButton* tone = button == "darken"     ? controls->darkenButton()
@@ -577,6 +588,7 @@ void TestCollagePage::acceptedFilmIsStoredAndShown()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     const QString noFilm = QCoreApplication::translate("", "filter/film");
     QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
@@ -623,6 +635,7 @@ void TestCollagePage::cancelledFilmChangesNothing()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     const QString noFilm = QCoreApplication::translate("", "filter/film");
     EditorFilmPanel* panel = openFilmWithCinema(p.page);
@@ -651,6 +664,7 @@ void TestCollagePage::filmMaskBlendsWithTheStepInput()
     QFETCH(int, maskAlpha);
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
     const QVariantMap cinema = {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}};
     QImage bitmap(r->holder.image().size(), QImage::Format_Alpha8);
@@ -671,6 +685,7 @@ void TestCollagePage::runForAVanishedRegionStillFinishes()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p.page.imageFilter();
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(1);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(4))));
@@ -696,6 +711,7 @@ void TestCollagePage::pageClosedMidRunWaitsForTheStep()
 {
     auto p = std::make_unique<Page>(m_dir.path(), 2);
     p->page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    QVERIFY(QTest::qWaitFor([&] { return !p->page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p->page.imageFilter();
     CollageTemplateRegion* r = p->page.item()->collageTemplate()->region(0);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(0))));
@@ -712,6 +728,7 @@ void TestCollagePage::progressRunsOnceOverTheWholeChain()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     CollageTemplateImageFilter* filter = p.page.imageFilter();
     CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
     r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(1))));
@@ -834,6 +851,7 @@ void TestCollagePage::printPaintsTheCollageIntoThePage()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QCOMPARE(p.page.pageCount(nullptr), 1);
     // A 400 x 400 page: the 200 x 100 collage is laid out at 400 x 200 and centred.
     p.page.preparePrint(300, QRect(0, 0, 400, 400));
@@ -877,6 +895,7 @@ void TestCollagePage::printRunPaintsOnItsThreadAndFinishes()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     // A PDF printer stands for the chosen one: the same run, written to a file.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -901,6 +920,7 @@ void TestCollagePage::shareImageIsTheOpenRegionElseTheCollage()
 {
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QString name = QStringLiteral("old");
     IMG::Image whole = p.page.shareImage(&name);
     QCOMPARE(name, QStringLiteral("collage.png"));
@@ -968,6 +988,7 @@ void TestCollagePage::saveRoundTrip()
     p.page.item()->setSpacing(20, QStringLiteral("px"));
     p.page.item()->setBackground(CoBrush(QColor(Yellow), QString(), 255));
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(!regionPhoto(p.page, 2).isValid());
     // An object over the lower right corner of the empty third region.
     QImage sticker(20, 20, QImage::Format_RGB32);
@@ -1004,6 +1025,7 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
 {
     Page p(m_dir.path(), 1);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     const QString folder = m_dir.filePath("failing");
     QVERIFY(QDir().mkpath(folder));
     const QString target = QDir(folder).filePath("collage.png");
@@ -1094,6 +1116,7 @@ void TestCollagePage::pressOnATemplateCellLaysItKeepingPhotos()
     if (list->items().size() < 2)
         QSKIP("the collage templates are not in the resource bundle");
     page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
     QVERIFY(near(regionPhoto(page, 0), Red));
     const CollageTemplateListItem* second = list->items().at(1);
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, second->cellRect.center());
@@ -1260,6 +1283,7 @@ void TestCollagePage::projectRoundTrip()
         files << writeCornerPhoto(m_dir.path(), QStringLiteral("p%1.png").arg(i), bases[i]);
     if (!files.isEmpty())
         saved.loadFiles(files);
+        QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     for (int i = 0; i < photos; ++i) {
         item->setRegionZoom(i, 150);
         item->setRegionAngle(i, 90);
@@ -1357,6 +1381,7 @@ void TestCollagePage::projectOfLargePhotosSavesOffTheGuiThreadWithProgress()
         files << path;
     }
     saved.loadFiles(files);
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     saved.item()->finishAnimations();
     auto* bar = waiting.findChild<QProgressBar*>();
     QVERIFY(bar);
@@ -1408,6 +1433,7 @@ void TestCollagePage::projectOverTheMemoryBudgetIsRefused()
     CollageWidget saved;
     QVERIFY2(layThreeRegionTemplate(saved) >= 0, "no three-region template in the resource bundle");
     saved.loadFiles({writePhoto(m_dir.path(), "budget.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     saved.item()->finishAnimations();
     const QString path = m_dir.filePath(QStringLiteral("budget-base.dmxcol"));
     QVERIFY(saveProjectThroughTheMenu(saved, path));
@@ -1524,6 +1550,7 @@ void TestCollagePage::truncatedProjectChangesNothing()
     CollageWidget saved;
     QVERIFY(layThreeRegionTemplate(saved) >= 0);
     saved.loadFiles({writeCornerPhoto(m_dir.path(), "t.png", Green)});
+    QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
     const QString path = m_dir.filePath("whole.dmxcol");
     QVERIFY(saveProjectThroughTheMenu(saved, path));
     QFile whole(path);
@@ -1537,6 +1564,7 @@ void TestCollagePage::truncatedProjectChangesNothing()
     }
     Page p(m_dir.path(), 2);
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000));
     QString box;
     QVERIFY(openProjectAndWait(p.page, cut, &box));
     QVERIFY2(box.startsWith(QCoreApplication::translate("CollageWidget", "msg/failedtoload")), qPrintable(box));
@@ -1558,6 +1586,7 @@ void TestCollagePage::failedProjectSaveKeepsTheOlderProject()
     const QByteArray olderBytes = older.readAll();
     older.close();
     page.loadFiles({writeCornerPhoto(m_dir.path(), "big.png", Blue)});
+    QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
     QStringList boxes;
     {
         TestSupport::FileSizeLimit limit(quint64(olderBytes.size()) + 64);
@@ -1779,6 +1808,7 @@ int runChild(const QString& output)
     p.page.loadFiles({writePhoto(dir.path(), "r.png", Red, {400, 300}),
                       writePhoto(dir.path(), "g.png", Green, {400, 300}),
                       writePhoto(dir.path(), "b.png", Blue, {400, 300})});
+    QTest::qWaitFor([&] { return !p.page.item()->isLoadingPhotos(); }, 10000);
     if (!near(regionPhoto(p.page, 2), Blue))
         return 4;
     GraphicsView* view = p.page.graphicsView();

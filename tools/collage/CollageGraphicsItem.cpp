@@ -2,6 +2,7 @@
 
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
+#include "image/Loader.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateFile.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
@@ -58,6 +59,8 @@ CollageGraphicsItem::CollageGraphicsItem(QGraphicsItem* parent)
 
 CollageGraphicsItem::~CollageGraphicsItem()
 {
+    // A photo still being decoded finishes before the template it was meant for goes.
+    delete m_loader;
     m_swapAnimation->stop();
     m_rotateAnimation->stop();
     delete m_swapAnimation;
@@ -245,40 +248,106 @@ void CollageGraphicsItem::setPhotoAt(int region, const QImage& image)
 
 void CollageGraphicsItem::loadPhotoFile(int region, const QString& path)
 {
-    const IMG::Image decoded(path);
-    if (decoded.isNull())
-        return;
-    setPhotoAt(region, decoded.image());
+    queuePhotos({qMakePair(region, path)});
 }
 
 void CollageGraphicsItem::loadPhotoFiles(int region, const QList<QString>& paths)
 {
     if (paths.isEmpty())
         return;
+    // The regions are chosen now, as the files were given; a region that waits for a file is
+    // taken, and a file that cannot be decoded leaves its region empty.
     const QList<CollageTemplateRegion*>& regions = m_template->regions();
     const int n = regions.size();
-    bool set = false;
+    auto waiting = [this](int i) {
+        for (const PendingPhoto& p : qAsConst(m_pendingPhotos))
+            if (p.region == i && !p.done)
+                return true;
+        return false;
+    };
+    QList<QPair<int, QString>> plan;
     int next = 0;
     int start = 0;
     if (region != -1) {
-        const IMG::Image decoded(paths.first());
+        plan.append(qMakePair(region, paths.first()));
         next = 1;
-        if (!decoded.isNull() && m_template->setRegionImage(region, decoded.image()))
-            set = true;
         start = n > 0 ? ((region + 1) % n + n) % n : 0;
     }
     for (int step = 0; step < n && next < paths.size(); ++step) {
         const int i = (start + step) % n;
-        if (regions[i]->holder.hasPhoto())
+        if (regions[i]->holder.hasPhoto() || waiting(i) || (region != -1 && i == region))
             continue;
-        const IMG::Image decoded(paths[next++]);
-        if (!decoded.isNull() && m_template->setRegionImage(i, decoded.image()))
-            set = true;
+        plan.append(qMakePair(i, paths[next++]));
     }
-    if (set) {
+    queuePhotos(plan);
+}
+
+void CollageGraphicsItem::queuePhotos(const QList<QPair<int, QString>>& plan)
+{
+    if (plan.isEmpty())
+        return;
+    if (!m_loader) {
+        // The editor's open decodes on the same kind of thread: one picture at a time, in order.
+        m_loader = new IMG::Loader(this);
+        connect(m_loader, &IMG::Loader::loaded, this,
+                [this](const QString& path, const IMG::Image& image, const QSize&) { onPhotoLoaded(path, image); });
+    }
+    const bool wasBusy = isLoadingPhotos();
+    const int batch = ++m_batch;
+    for (const auto& entry : plan) {
+        PendingPhoto photo;
+        photo.region = entry.first;
+        photo.path = entry.second;
+        photo.batch = batch;
+        m_pendingPhotos.append(photo);
+        m_loader->load(entry.second, QSize(), 0, 0);
+    }
+    if (!wasBusy)
+        emit busyChanged(true);
+}
+
+void CollageGraphicsItem::onPhotoLoaded(const QString& path, const IMG::Image& image)
+{
+    // The loader reads a file asked for twice while it waits only once: both take the picture.
+    for (PendingPhoto& p : m_pendingPhotos) {
+        if (p.done || p.path != path)
+            continue;
+        p.done = true;
+        if (image.isNull())
+            continue;
+        if (p.region == -1) {
+            const QList<CollageTemplateRegion*>& regions = m_template->regions();
+            for (int i = 0; i < regions.size() && p.region == -1; ++i)
+                if (!regions[i]->holder.hasPhoto())
+                    p.region = i;
+        }
+        p.placed = p.region != -1 && m_template->setRegionImage(p.region, image.image());
+    }
+    // A call whose files are all in shows once.
+    bool changed = false;
+    while (!m_pendingPhotos.isEmpty()) {
+        const int batch = m_pendingPhotos.first().batch;
+        bool complete = true;
+        bool placed = false;
+        for (const PendingPhoto& p : qAsConst(m_pendingPhotos)) {
+            if (p.batch != batch)
+                continue;
+            complete = complete && p.done;
+            placed = placed || p.placed;
+        }
+        if (!complete)
+            break;
+        changed = changed || placed;
+        m_pendingPhotos.erase(std::remove_if(m_pendingPhotos.begin(), m_pendingPhotos.end(),
+                                             [batch](const PendingPhoto& p) { return p.batch == batch; }),
+                              m_pendingPhotos.end());
+    }
+    if (changed) {
         update();
         emit imageChanged();
     }
+    if (!isLoadingPhotos())
+        emit busyChanged(false);
 }
 
 void CollageGraphicsItem::clearPhotos()

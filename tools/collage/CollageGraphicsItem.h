@@ -13,6 +13,11 @@
 class CollageTemplate;
 class QPropertyAnimation;
 
+namespace IMG {
+class Image;
+class Loader;
+} // namespace IMG
+
 // The collage on the canvas: owns the live template and the canvas settings (kept as defaults in
 // the settings store), paints the collage and animates photo swaps, turns and flips.
 class CollageGraphicsItem : public GraphicsObject {
@@ -61,8 +66,11 @@ public:
     CollageGraphicsItem* clone();
 
     void setPhotoAt(int region, const QImage& image);
+    // Photo files are decoded off the GUI thread, one at a time, and placed as they arrive
+    // (imageChanged once a call's files are all in); busyChanged brackets the wait.
     void loadPhotoFile(int region, const QString& path);
     void loadPhotoFiles(int region, const QList<QString>& paths);
+    bool isLoadingPhotos() const { return !m_pendingPhotos.isEmpty(); }
     void clearPhotos();
     void clearRegionPhoto(int region);
     int regionAt(const QPointF& scenePoint) const;
@@ -89,6 +97,7 @@ signals:
     void sizeChanged();
     void imageChanged();
     void templateChanged();
+    void busyChanged(bool busy);
     void requestEnterFastMode();
     void requestLeaveFastMode();
 
@@ -97,12 +106,27 @@ public slots:
     void onRotateAnimationFinished();
 
 private:
+    // A file waiting for its picture: the region it goes to (-1: the first empty one when it
+    // arrives) and the call it belongs to.
+    struct PendingPhoto {
+        QString path;
+        int region = -1;
+        int batch = 0;
+        bool placed = false;
+        bool done = false;
+    };
+    void queuePhotos(const QList<QPair<int, QString>>& plan);
+    void onPhotoLoaded(const QString& path, const IMG::Image& image);
+
     const CollageLook& look() const;
     int valueIn(int value, const QString& storedUnit, const QString& unit) const;
     void completeSwap();
     void completeRotation();
 
     CollageTemplate* m_template = nullptr;
+    IMG::Loader* m_loader = nullptr;
+    QList<PendingPhoto> m_pendingPhotos;
+    int m_batch = 0;
     CoBrush m_background;
     bool m_showEmptyRegions = true;
     QPropertyAnimation* m_swapAnimation = nullptr;

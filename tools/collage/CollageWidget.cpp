@@ -106,6 +106,13 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
     connect(m_item, &CollageGraphicsItem::sizeChanged, this, &CollageWidget::onItemSizeChanged);
     connect(m_item, &CollageGraphicsItem::imageChanged, this, &CollageWidget::onItemImageChanged);
     connect(m_item, &CollageGraphicsItem::templateChanged, this, &CollageWidget::onItemTemplateChanged);
+    // Photos are decoded off the GUI thread: the page's busy overlay shows while they come.
+    connect(m_item, &CollageGraphicsItem::busyChanged, this, [this](bool busy) {
+        if (busy)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
     connect(m_item, &CollageGraphicsItem::requestEnterFastMode, m_view, &GraphicsView::enterFastMode);
     connect(m_item, &CollageGraphicsItem::requestLeaveFastMode, m_view, &GraphicsView::leaveFastMode);
     connect(m_objectLayer, &EditorObjectControlItem::selectionChanged, this, &CollageWidget::onObjectSelectionChanged);

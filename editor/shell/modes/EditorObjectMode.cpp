@@ -1,15 +1,12 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 
-#include "common/fs/RegularFile.h"
 
-#include "image/Loader.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/area/EditorArea.h"
-#include "editor/objects/EditorObjectImageVector.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
@@ -51,13 +48,6 @@ QFrame* makeSeparator(QWidget* parent)
 constexpr int AnchorAlignment = Qt::AlignBottom | Qt::AlignHCenter;
 constexpr int PickerAlignment = Qt::AlignTop | Qt::AlignHCenter;
 
-// Vector files go in at once; anything else is decoded on the loader's thread first.
-bool isVectorHeader(const QByteArray& bytes)
-{
-    return EditorObjectImageVector::isSvgData(bytes) || EditorObjectImageVector::isWmfData(bytes)
-           || EditorObjectImageVector::isEmfData(bytes);
-}
-
 } // namespace
 
 EditorObjectMode::EditorObjectMode(EditorArea* area, QWidget* parent)
@@ -94,9 +84,6 @@ EditorObjectMode::EditorObjectMode(EditorArea* area, QWidget* parent)
     }
     m_contentFrame->setWidgets(m_insertButton, expanded);
 
-    m_loader = new IMG::Loader(this);
-    connect(m_loader, &IMG::Loader::loaded, this,
-            [this](const QString& path, const IMG::Image& image, const QSize& size) { onImageLoaded(path, image, size); });
     if (m_layer) {
         connect(m_layer, &EditorObjectControlItem::touchModeChanged, this, &EditorObjectMode::onTouchModeChanged);
         connect(m_layer, &EditorObjectControlItem::stateChanged, this, &EditorObjectMode::onStateChanged);
@@ -107,7 +94,9 @@ EditorObjectMode::EditorObjectMode(EditorArea* area, QWidget* parent)
 
 EditorObjectMode::~EditorObjectMode()
 {
-    // The dialog is a child of the window, not of the mode.
+    // The dialog is a child of the window, not of the mode. Files it still reads die with it;
+    // the page around is going too, so its overlay is left alone.
+    m_converting = false;
     delete m_propertyDialog;
     delete m_layerFrame;
 }
@@ -339,6 +328,7 @@ void EditorObjectMode::onButtonClicked()
         dialog->addTextObject();
     } else if (s == m_imageButton) {
         dialog->addImageObjects();
+        waitForImageFiles();
     } else if (s == m_magnifierButton) {
         dialog->addMagnifierObject();
     } else {
@@ -520,68 +510,38 @@ void EditorObjectMode::addFiles(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    // One overlay for the whole queue: the overlay counts its shows.
-    if (m_pendingFiles.isEmpty() && !m_loading)
-        showWaiting(true, 500);
-    m_pendingFiles.append(paths);
-    if (!m_loading)
-        takeNextFile();
+    EditorObjectPropertyDialog* dialog = ensurePropertyDialog();
+    // The image frame reads them off the GUI thread and places them in their order.
+    for (const QString& path : paths)
+        dialog->addImageObjectFromFile(path);
+    waitForImageFiles();
 }
 
-void EditorObjectMode::takeNextFile()
+void EditorObjectMode::waitForImageFiles()
 {
-    while (!m_pendingFiles.isEmpty()) {
-        const QString path = m_pendingFiles.takeFirst();
-        // Only a regular file is looked into: a dropped FIFO or device would block the open.
-        const QByteArray head = RegularFile::read(path, 8, true);
-        if (head.isNull())
-            continue;
-        if (isVectorHeader(head)) {
-            EditorObjectPropertyDialog* dialog = ensurePropertyDialog();
-            dialog->addImageObjectFromFile(path);
-            EditorObjectImagePropFrame* images = dialog->imageFrame();
-            if (!images->isConverting())
-                continue;
-            // Dropped files go in in their order: the next waits for the metafile's conversion.
-            if (m_hookedImageFrame != images) {
-                m_hookedImageFrame = images;
-                connect(images, &EditorObjectImagePropFrame::convertedFileDone, this, [this, images] {
-                    if (!m_converting || images->isConverting())
-                        return;
-                    m_converting = false;
-                    m_loading = false;
-                    takeNextFile();
-                });
-                // A frame gone meanwhile delivers nothing: the queue does not wait for it.
-                connect(images, &QObject::destroyed, this, [this] {
-                    if (!m_converting)
-                        return;
-                    m_converting = false;
-                    m_loading = false;
-                    m_pendingFiles.clear();
-                    hideWaiting();
-                });
-            }
-            m_loading = true;
-            m_converting = true;
-            return;
-        }
-        m_loading = true;
-        m_loader->load(path, QSize(), 0, 0);
+    EditorObjectImagePropFrame* images = m_propertyDialog ? m_propertyDialog->imageFrame() : nullptr;
+    if (!images || !images->isConverting() || m_converting)
         return;
+    if (m_hookedImageFrame != images) {
+        m_hookedImageFrame = images;
+        connect(images, &EditorObjectImagePropFrame::convertedFileDone, this, [this, images] {
+            if (!m_converting || images->isConverting())
+                return;
+            m_converting = false;
+            hideWaiting();
+        });
+        // A frame gone meanwhile delivers nothing: the overlay does not wait for it.
+        connect(images, &QObject::destroyed, this, [this] {
+            if (!m_converting)
+                return;
+            m_converting = false;
+            hideWaiting();
+        });
     }
-    m_loading = false;
-    hideWaiting();
-}
-
-void EditorObjectMode::onImageLoaded(QString path, IMG::Image image, QSize size)
-{
-    Q_UNUSED(path);
-    Q_UNUSED(size);
-    if (!image.isNull())
-        ensurePropertyDialog()->addImageObjectFromImage(image.image());
-    m_loading = false;
-    takeNextFile();
+    // One overlay for the whole queue (the overlay counts its shows), with the ring the open
+    // shows: reading a file reports no progress.
+    m_converting = true;
+    showWaiting(false, 500);
 }
 
 void EditorObjectMode::addImage(const QImage& image)

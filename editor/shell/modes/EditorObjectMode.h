@@ -15,10 +15,6 @@ class EditorObjectItem;
 class EditorObjectLayerFrame;
 class EditorObjectPropertyDialog;
 
-namespace IMG {
-class Loader;
-}
-
 // The mode for objects over the photo: the buttons that insert them, the shape tool strip, the
 // layer list, the floating object dialog, and merging objects into the photo. Every change of
 // the object layer becomes a history entry owned here; merges replay from here.
@@ -75,14 +71,14 @@ private slots:
     void onLayerButtonToggled();
     void onButtonClicked();
     void onShapeButtonClicked();
-    void onImageLoaded(QString path, IMG::Image image, QSize size);
 
 private:
     CoIconButton* makeButton(const QString& icon, const QString& text, QWidget* parent);
     void placeDialog();
     void updateShapeButtons();
     void merge(bool selectedOnly);
-    void takeNextFile();
+    // Shows the busy overlay while the image frame reads files, as the open does.
+    void waitForImageFiles();
 
     EditorObjectControlItem* m_layer = nullptr;
     CoIconButton* m_insertButton = nullptr;
@@ -101,10 +97,7 @@ private:
     CoIconButton* m_layersButton = nullptr;
     CoIconButton* m_closeButton = nullptr;
     EditorObjectPropertyDialog* m_propertyDialog = nullptr;
-    IMG::Loader* m_loader = nullptr;
-    QStringList m_pendingFiles;
-    bool m_loading = false;
-    // The file being loaded is a metafile converting in the image frame.
+    // The overlay is up for files the image frame reads.
     bool m_converting = false;
     QPointer<EditorObjectImagePropFrame> m_hookedImageFrame;
 };

@@ -4,16 +4,15 @@
 #include <QObject>
 #include <QString>
 
-// The picture a page takes from a picked file. Bitmaps are read at once; metafiles (".emf",
-// ".wmf") are converted and drawn on a pool thread, since a large one takes long, and arrive
-// later. Only the last file asked for is delivered.
+// The picture a page takes from a picked file, decoded (a metafile, ".emf" or ".wmf", converted
+// and drawn) on a pool thread, since a large one takes long: it arrives later. Only the last
+// file asked for is delivered.
 class PagePictureLoader : public QObject {
     Q_OBJECT
 public:
     explicit PagePictureLoader(QObject* parent = nullptr);
 
-    // Emits loaded, at once for a bitmap, from the event loop for a metafile; an unreadable
-    // file gives a null picture.
+    // Emits loaded from the event loop; an unreadable file gives a null picture.
     void load(const QString& path);
     // A conversion still running delivers nothing.
     void cancel();
@@ -21,8 +20,13 @@ public:
 
 signals:
     void loaded(const QString& path, const QImage& picture);
+    // True from a load until its picture is delivered or cancelled: the page's busy overlay.
+    void busyChanged(bool busy);
 
 private:
+    void setBusy(bool busy);
+
+    bool m_busy = false;
     quint64 m_generation = 0;
     int m_pending = 0;
 };

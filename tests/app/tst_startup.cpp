@@ -362,7 +362,8 @@ void TestStartup::closingRoadsAskAboutUnsavedWork()
                 n += region->holder.hasPhoto() ? 1 : 0;
             return n;
         };
-        QCOMPARE(photos(), 3);
+        // The photos are decoded off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(photos(), 3, 10000);
         workKept = [collage, photos]() {
             return collage && collage->item()->collageTemplate()->regions().size() == 3 && photos() == 3
                    && collage->controlFrame()->propFrame()->spacingSlider()->value() == 60;

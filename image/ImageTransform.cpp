@@ -9,6 +9,7 @@
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
 #include "image/MediaFormat.h"
+#include "image/PixelDataBound.h"
 #include "image/encode/ImageEncoder.h"
 #include "common/fs/RegularFile.h"
 
@@ -192,8 +193,13 @@ bool transformJpeg(int operation, QIODevice* in, QIODevice* out, int* width, int
     if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(source.size()), &w, &h, &subsampling,
                             &colorspace) != 0)
         return false;
-    // The coefficients of the whole picture are held in memory.
+    // The coefficients of the whole picture are held in memory, and every scan is read: the same
+    // bounds as a decode (segments, scans, least data).
     if (exceedsDecodeLimit(w, h))
+        return false;
+    QByteArray shared = source;
+    QBuffer walked(&shared);
+    if (!walked.open(QIODevice::ReadOnly) || !pixelDataFits(&walked, QByteArrayLiteral("jpeg"), QSize(w, h)))
         return false;
 
     tjtransform transform{};

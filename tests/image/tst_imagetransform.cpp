@@ -3,9 +3,11 @@
 #include "image/ImageTransform.h"
 
 #include "GifFixtures.h"
+#include "HostilePictures.h"
 #include "JpegFixtures.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -161,6 +163,8 @@ private slots:
     void orientationTable();
     void mcuTrim();
     void libjpegWarningFails();
+    void hostileJpegIsNotTurned_data();
+    void hostileJpegIsNotTurned();
     void keepsFileTimesPast2038();
     void failedMetadataWriteStillDropsOrientation();
     void untaggedJpegKeepsMarkers();
@@ -244,6 +248,28 @@ void TestImageTransform::libjpegWarningFails()
     in.open(QIODevice::ReadOnly);
     out.open(QIODevice::WriteOnly);
     QVERIFY(!IMG::transformJpeg(1, &in, &out, nullptr, nullptr));
+}
+
+// A turn reads every scan and keeps every coefficient, as a decode does: the decode's bounds hold.
+void TestImageTransform::hostileJpegIsNotTurned_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("progressive 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000);
+    QTest::newRow("8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
+    QTest::newRow("16 x 16 stating 16384 x 16384")
+        << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16)), 16384, 16384);
+}
+
+void TestImageTransform::hostileJpegIsNotTurned()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = newFile(QStringLiteral("hostile.jpg"), bytes);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IMG::transformImageFile(4, path, tempFor(path), false), 0);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(strayTemporaries(), 0);
 }
 
 void TestImageTransform::keepsFileTimesPast2038()

@@ -79,25 +79,15 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
     QVariantMap out;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QVariant& v = it.value();
-        switch (int(v.type())) {
-        case QVariant::Int:
-        case QVariant::UInt:
-        case QVariant::LongLong:
-        case QVariant::ULongLong:
-            out.insert(it.key(), int(value));
-            break;
-        case QVariant::Double:
-        case QMetaType::Float:
-            out.insert(it.key(), value);
-            break;
-        case QVariant::PointF:
-        case QVariant::Point:
+        const QString kind = MacroFilterContainer::kindOf(v);
+        if (kind == QLatin1String("number")) {
+            const bool real = v.type() == QVariant::Double || int(v.type()) == QMetaType::Float;
+            out.insert(it.key(), real ? QVariant(value) : QVariant(int(value)));
+        } else if (kind == QLatin1String("point")) {
             out.insert(it.key(), QPointF(value, value));
-            break;
-        case QVariant::Map:
+        } else if (kind == QLatin1String("map")) {
             out.insert(it.key(), withNumbers(v.toMap(), value));
-            break;
-        default:
+        } else {
             out.insert(it.key(), v);
         }
     }
@@ -109,27 +99,16 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
 // (its index is no part of the path), as the catalogue's ranges name them.
 void numbersOf(const QVariant& value, const QString& path, QMap<QString, QList<double>>* out)
 {
-    switch (int(value.type())) {
-    case QVariant::Int:
-    case QVariant::UInt:
-    case QVariant::LongLong:
-    case QVariant::ULongLong:
-    case QVariant::Double:
-    case QMetaType::Float:
+    const QString kind = MacroFilterContainer::kindOf(value);
+    if (kind == QLatin1String("number")) {
         (*out)[path] << value.toDouble();
-        break;
-    case QVariant::Map: {
+    } else if (kind == QLatin1String("map")) {
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             numbersOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
-        break;
-    }
-    case QVariant::List:
+    } else if (kind == QLatin1String("list")) {
         for (const QVariant& entry : value.toList())
             numbersOf(entry, path, out);
-        break;
-    default:
-        break;
     }
 }
 

@@ -99,17 +99,9 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
 // (its index is no part of the path), as the catalogue's ranges name them.
 void numbersOf(const QVariant& value, const QString& path, QMap<QString, QList<double>>* out)
 {
-    const QString kind = MacroFilterContainer::kindOf(value);
-    if (kind == QLatin1String("number")) {
-        (*out)[path] << value.toDouble();
-    } else if (kind == QLatin1String("map")) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            numbersOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
-    } else if (kind == QLatin1String("list")) {
-        for (const QVariant& entry : value.toList())
-            numbersOf(entry, path, out);
-    }
+    TestSupport::forEachValue(
+        value, path, [](const QVariant& v) { return MacroFilterContainer::kindOf(v) == QLatin1String("number"); },
+        [out](const QString& at, const QVariant& v) { (*out)[at] << v.toDouble(); });
 }
 
 QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)

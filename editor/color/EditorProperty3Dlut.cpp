@@ -82,12 +82,7 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea* area, QWidget* parent)
     setMaskEnabled(true, 0);
     updateEnabledStates();
     m_loader = new PagePictureLoader(this);
-    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
-        if (busy)
-            showWaiting(false, 500);
-        else
-            hideWaiting();
-    });
+    connect(m_loader, &PagePictureLoader::busyChanged, this, &EditorPropertyWidget::setWaiting);
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString& path, const QImage& picture) {
         if (path != m_lutPath)
             return;

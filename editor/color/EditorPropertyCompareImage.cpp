@@ -78,12 +78,7 @@ EditorPropertyCompareImage::EditorPropertyCompareImage(EditorArea* area, QWidget
     setMaskEnabled(true);
     setAcceptDrops(true);
     m_loader = new PagePictureLoader(this);
-    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
-        if (busy)
-            showWaiting(false, 500);
-        else
-            hideWaiting();
-    });
+    connect(m_loader, &PagePictureLoader::busyChanged, this, &EditorPropertyWidget::setWaiting);
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
         m_compareImage = picture;
         processImage(sourceImage(), buildActionProperty(false));

@@ -75,12 +75,7 @@ EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
     connect(m_opacity, &CoSliderBox::valueChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_fill, &CoBrushButton::brushChanged, this, &EditorPropertyMatte::onValueChanged);
     connect(m_pictureButton, &QAbstractButton::clicked, this, &EditorPropertyMatte::onButtonClicked);
-    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
-        if (busy)
-            showWaiting(false, 500);
-        else
-            hideWaiting();
-    });
+    connect(m_loader, &PagePictureLoader::busyChanged, this, &EditorPropertyWidget::setWaiting);
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
         // A file that cannot be read gives no picture: the matte falls back to the fill.
         m_picture = picture;

@@ -65,12 +65,7 @@ EditorPropertyReplaceImage::EditorPropertyReplaceImage(EditorArea* area, QWidget
     }
     connect(m_types, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
             &EditorPropertyReplaceImage::onValueChanged);
-    connect(m_loader, &PagePictureLoader::busyChanged, this, [this](bool busy) {
-        if (busy)
-            showWaiting(false, 500);
-        else
-            hideWaiting();
-    });
+    connect(m_loader, &PagePictureLoader::busyChanged, this, &EditorPropertyWidget::setWaiting);
     connect(m_loader, &PagePictureLoader::loaded, this, [this](const QString&, const QImage& picture) {
         // A file that cannot be read gives no picture: the preview then shows the photo.
         m_replacement = picture;

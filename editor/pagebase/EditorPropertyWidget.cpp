@@ -881,6 +881,14 @@ void EditorPropertyWidget::hideWaiting()
         m_area->hideWaiting();
 }
 
+void EditorPropertyWidget::setWaiting(bool waiting)
+{
+    if (waiting)
+        showWaiting(false, 500);
+    else
+        hideWaiting();
+}
+
 void EditorPropertyWidget::setWaitingProgress(int progress)
 {
     if (m_area)

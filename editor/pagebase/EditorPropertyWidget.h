@@ -225,6 +225,8 @@ public slots:
     void showWaiting(bool useProgress);
     void showWaiting();
     void hideWaiting();
+    // The overlay without progress while the page waits on something of its own (a picture read).
+    void setWaiting(bool waiting);
     void setWaitingProgress(int progress);
     void setWaitingCancelable(bool cancelable);
     void showCompareLabel();

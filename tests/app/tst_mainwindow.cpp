@@ -197,6 +197,57 @@ private:
         }
         return window;
     }
+
+    // The real pages with the captions the user reads: they, not the keys, set the width of the
+    // label columns. The placeholders come back when the test ends.
+    struct RealPagesInEnglish {
+        RealPagesInEnglish()
+        {
+            ModePageFactory::setPlaceholdersOnly(false);
+            CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+            CoLanguage::loadLanguage(QStringLiteral("en"));
+        }
+        ~RealPagesInEnglish() { ModePageFactory::setPlaceholdersOnly(true); }
+    };
+
+    // The window at the size a first start opens at on a screen that holds it, on the tab.
+    static void showAtFirstSize(MainWindow& window, const QString& tab, bool folders)
+    {
+        window.resize(1280, 800);
+        window.showTab(tab);
+        window.mainPanel()->setLeftWidgetVisibility(folders);
+    }
+
+    // A flat photo of the size written as a JPEG in the folder; its path, empty when not written.
+    static QString writePhoto(const QTemporaryDir& dir, const QSize& size, const QColor& colour)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        return picture.save(path) ? path : QString();
+    }
+
+    // The file handed to the tab as a drop on its button hands it.
+    static void handToTab(MainWindow& window, const QString& tab, const QString& path, const QString& mode)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        window.processTabRequest(tab, data, mode);
+    }
+
+    // The editor of the window at its first size with a photo opened in it; null when the photo
+    // was not shown in time.
+    static EditorWidget* openPhotoInEditor(MainWindow& window, const QTemporaryDir& dir, bool folders)
+    {
+        const QString path = writePhoto(dir, QSize(800, 600), QColor(40, 90, 200));
+        showAtFirstSize(window, QStringLiteral("editor"), folders);
+        auto* editor = qobject_cast<EditorWidget*>(window.page(QStringLiteral("editor")));
+        if (path.isEmpty() || !editor)
+            return nullptr;
+        handToTab(window, QStringLiteral("editor"), path, QStringLiteral("open"));
+        const bool shown = QTest::qWaitFor([editor] { return !editor->area()->imageItem()->image().isNull(); }, 20000);
+        return shown ? editor : nullptr;
+    }
 };
 
 void TestMainWindow::init()
@@ -979,19 +1030,10 @@ void TestMainWindow::realPagesKeepEveryControlInside()
 {
     QFETCH(QString, tab);
     QFETCH(bool, folders);
-    ModePageFactory::setPlaceholdersOnly(false);
-    struct Restore {
-        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
-    } restore;
-    // The captions the user reads: they, not the keys, set the width of the label column.
-    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    const RealPagesInEnglish real;
     auto window = makeWindow();
-    // The size a first start opens at on a screen that holds it.
-    window->resize(1280, 800);
-    window->showTab(tab);
+    showAtFirstSize(*window, tab, folders);
     QCOMPARE(window->currentTab(), tab);
-    window->mainPanel()->setLeftWidgetVisibility(folders);
     QCoreApplication::processEvents();
     QWidget* page = window->page(tab);
     QVERIFY(page && page->isVisible());
@@ -1014,26 +1056,15 @@ void TestMainWindow::realBatchPageCentresItsHintWhenEmptied_data()
 void TestMainWindow::realBatchPageCentresItsHintWhenEmptied()
 {
     QFETCH(QSize, photo);
-    ModePageFactory::setPlaceholdersOnly(false);
-    struct Restore {
-        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
-    } restore;
-    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    const RealPagesInEnglish real;
     QTemporaryDir dir;
-    QImage picture(photo, QImage::Format_RGB32);
-    picture.fill(QColor(200, 40, 40));
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    QVERIFY(picture.save(path));
+    const QString path = writePhoto(dir, photo, QColor(200, 40, 40));
+    QVERIFY(!path.isEmpty());
     auto window = makeWindow();
-    window->resize(1280, 800);
-    window->showTab(QStringLiteral("batch"));
-    window->mainPanel()->setLeftWidgetVisibility(true);
+    showAtFirstSize(*window, QStringLiteral("batch"), true);
     auto* page = qobject_cast<BatchWidget*>(window->page(QStringLiteral("batch")));
     QVERIFY(page && page->isVisible());
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    window->processTabRequest(QStringLiteral("batch"), data, QStringLiteral("add"));
+    handToTab(*window, QStringLiteral("batch"), path, QStringLiteral("add"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->imageItem()->image().isNull(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(page->pipeline()->stage(), BatchWidgetPrivate::Idle, 20000);
     QCoreApplication::processEvents();
@@ -1067,27 +1098,11 @@ void TestMainWindow::realEditorSideMenuShowsWholeCaptions_data()
 void TestMainWindow::realEditorSideMenuShowsWholeCaptions()
 {
     QFETCH(bool, folders);
-    ModePageFactory::setPlaceholdersOnly(false);
-    struct Restore {
-        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
-    } restore;
-    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    const RealPagesInEnglish real;
     QTemporaryDir dir;
-    QImage picture(QSize(800, 600), QImage::Format_RGB32);
-    picture.fill(QColor(40, 90, 200));
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    QVERIFY(picture.save(path));
     auto window = makeWindow();
-    window->resize(1280, 800);
-    window->showTab(QStringLiteral("editor"));
-    window->mainPanel()->setLeftWidgetVisibility(folders);
-    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
-    QVERIFY(editor);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
-    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorWidget* editor = openPhotoInEditor(*window, dir, folders);
+    QVERIFY2(editor, "the photo was not shown in the editor");
     EditorSideFrame* side = editor->area()->sideFrame();
     QTRY_VERIFY(side->isVisible());
     for (auto* group : side->findChildren<EditorSideFrame_GroupFrame*>()) {
@@ -1118,27 +1133,11 @@ void TestMainWindow::realEditorSideMenuShowsWholeCaptions()
 // the mask row's included, lies whole inside the page and the window.
 void TestMainWindow::realFilterPagesShareOneWidthAndKeepTheMaskInside()
 {
-    ModePageFactory::setPlaceholdersOnly(false);
-    struct Restore {
-        ~Restore() { ModePageFactory::setPlaceholdersOnly(true); }
-    } restore;
-    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    const RealPagesInEnglish real;
     QTemporaryDir dir;
-    QImage picture(QSize(800, 600), QImage::Format_RGB32);
-    picture.fill(QColor(40, 90, 200));
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    QVERIFY(picture.save(path));
     auto window = makeWindow();
-    window->resize(1280, 800);
-    window->showTab(QStringLiteral("editor"));
-    window->mainPanel()->setLeftWidgetVisibility(true);
-    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
-    QVERIFY(editor);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    window->processTabRequest(QStringLiteral("editor"), data, QStringLiteral("open"));
-    QTRY_VERIFY_WITH_TIMEOUT(!editor->area()->imageItem()->image().isNull(), 20000);
+    EditorWidget* editor = openPhotoInEditor(*window, dir, true);
+    QVERIFY2(editor, "the photo was not shown in the editor");
     EditorSideFrame* side = editor->area()->sideFrame();
     EditorPropertyBox* box = editor->area()->propertyBox();
     QTRY_VERIFY(side->isVisible());

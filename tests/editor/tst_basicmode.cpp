@@ -115,6 +115,28 @@ bool near(double a, double b)
     return std::abs(a - b) < 1e-6;
 }
 
+// The browser on the folder, laid out as beside the editor; its rows come later.
+void showBrowserOn(ExplorerWidget& explorer, const QString& folder)
+{
+    explorer.resize(800, 600);
+    explorer.show();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder), 7);
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+}
+
+// What the browser marks: the current photo's name, then the names of the selected ones.
+QString markedIn(const ExplorerWidget& explorer)
+{
+    QStringList rows;
+    for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
+        if (index.column() == 0)
+            rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
+    const QModelIndex current = explorer.listView()->currentIndex();
+    rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
+    return rows.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestBasicMode : public QObject {
@@ -728,11 +750,7 @@ void TestBasicMode::navigationShortcutsStepThroughTheFolder()
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(gradient(30 + 10 * i, 20).save(folder.filePath(names[i])));
     ExplorerWidget explorer;
-    explorer.resize(800, 600);
-    explorer.show();
-    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
-    explorer.setPendingLayout(1);
-    explorer.applyPendingLayout();
+    showBrowserOn(explorer, folder.path());
     QTRY_VERIFY(explorer.isRestored());
     QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
 
@@ -821,22 +839,10 @@ void TestBasicMode::browserMarksThePhotoOpen()
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(gradient(30 + 10 * i, 20).save(folder.filePath(names[i])));
     ExplorerWidget explorer;
-    explorer.resize(800, 600);
-    explorer.show();
-    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
-    explorer.setPendingLayout(1);
-    explorer.applyPendingLayout();
+    showBrowserOn(explorer, folder.path());
     QTRY_VERIFY(explorer.isRestored());
     QTRY_COMPARE(explorer.fileModel()->rowCount(), 4);
-    auto marked = [&explorer] {
-        QStringList rows;
-        for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
-            if (index.column() == 0)
-                rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
-        const QModelIndex current = explorer.listView()->currentIndex();
-        rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
-        return rows.join(QLatin1Char(' '));
-    };
+    const auto marked = [&explorer] { return markedIn(explorer); };
 
     Page f{QImage()};
     f.page.setExplorer(&explorer);
@@ -883,22 +889,10 @@ void TestBasicMode::browserMarksTheProjectOpen()
         QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
     }
     ExplorerWidget explorer;
-    explorer.resize(800, 600);
-    explorer.show();
-    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
-    explorer.setPendingLayout(1);
-    explorer.applyPendingLayout();
+    showBrowserOn(explorer, folder.path());
     QTRY_VERIFY(explorer.isRestored());
     QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
-    auto marked = [&explorer] {
-        QStringList rows;
-        for (const QModelIndex& index : explorer.listView()->selectionModel()->selectedIndexes())
-            if (index.column() == 0)
-                rows << QFileInfo(index.data(ImageFileModel::FilePathRole).toString()).fileName();
-        const QModelIndex current = explorer.listView()->currentIndex();
-        rows.prepend(QFileInfo(current.data(ImageFileModel::FilePathRole).toString()).fileName());
-        return rows.join(QLatin1Char(' '));
-    };
+    const auto marked = [&explorer] { return markedIn(explorer); };
     Page f{QImage()};
     f.page.setExplorer(&explorer);
     f.page.loadImage(folder.filePath("photo.png"));

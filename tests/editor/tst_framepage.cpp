@@ -64,6 +64,15 @@ CoImageListWidgetPrivate::ListWidget* listOf(CoImageListWidget* w)
     return static_cast<CoImageListWidgetPrivate::ListWidget*>(w->listWidget());
 }
 
+// The page's grid of templates built and shown at the width of the editor's box; true once shown.
+bool showGrid(EditorFramePropWidget& page)
+{
+    page.resize(400, 500);
+    page.buildList();
+    page.show();
+    return QTest::qWaitForWindowExposed(&page);
+}
+
 } // namespace
 
 class TestFramePage : public QObject {
@@ -182,10 +191,7 @@ void TestFramePage::pageShowsThumbnails()
         setTestingMode(testing);
         EditorImageItem item;
         EditorFramePropWidget page(&item, nullptr);
-        page.resize(400, 500);
-        page.buildList();
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(showGrid(page));
         auto* list = listOf(page.list());
         const auto& entries = list->m_entries;
         QCOMPARE(entries.size(), testing ? 12 : 8);
@@ -401,10 +407,7 @@ void TestFramePage::shippedTemplates()
     setTestingMode(false);
     EditorImageItem item;
     EditorFramePropWidget page(&item, nullptr);
-    page.resize(400, 500);
-    page.buildList();
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(showGrid(page));
     const auto& entries = listOf(page.list())->m_entries;
     QVERIFY(entries.size() >= 8);
     QMap<int, QStringList> rows;

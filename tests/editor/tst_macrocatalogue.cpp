@@ -79,25 +79,15 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
     QVariantMap out;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QVariant& v = it.value();
-        switch (int(v.type())) {
-        case QVariant::Int:
-        case QVariant::UInt:
-        case QVariant::LongLong:
-        case QVariant::ULongLong:
-            out.insert(it.key(), int(value));
-            break;
-        case QVariant::Double:
-        case QMetaType::Float:
-            out.insert(it.key(), value);
-            break;
-        case QVariant::PointF:
-        case QVariant::Point:
+        const QString kind = MacroFilterContainer::kindOf(v);
+        if (kind == QLatin1String("number")) {
+            const bool real = v.type() == QVariant::Double || int(v.type()) == QMetaType::Float;
+            out.insert(it.key(), real ? QVariant(value) : QVariant(int(value)));
+        } else if (kind == QLatin1String("point")) {
             out.insert(it.key(), QPointF(value, value));
-            break;
-        case QVariant::Map:
+        } else if (kind == QLatin1String("map")) {
             out.insert(it.key(), withNumbers(v.toMap(), value));
-            break;
-        default:
+        } else {
             out.insert(it.key(), v);
         }
     }
@@ -109,28 +99,9 @@ QVariantMap withNumbers(const QVariantMap& map, double value)
 // (its index is no part of the path), as the catalogue's ranges name them.
 void numbersOf(const QVariant& value, const QString& path, QMap<QString, QList<double>>* out)
 {
-    switch (int(value.type())) {
-    case QVariant::Int:
-    case QVariant::UInt:
-    case QVariant::LongLong:
-    case QVariant::ULongLong:
-    case QVariant::Double:
-    case QMetaType::Float:
-        (*out)[path] << value.toDouble();
-        break;
-    case QVariant::Map: {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            numbersOf(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), out);
-        break;
-    }
-    case QVariant::List:
-        for (const QVariant& entry : value.toList())
-            numbersOf(entry, path, out);
-        break;
-    default:
-        break;
-    }
+    TestSupport::forEachValue(
+        value, path, [](const QVariant& v) { return MacroFilterContainer::kindOf(v) == QLatin1String("number"); },
+        [out](const QString& at, const QVariant& v) { (*out)[at] << v.toDouble(); });
 }
 
 QMap<QString, QList<double>> numbersOf(EditorPropertyWidget* page)

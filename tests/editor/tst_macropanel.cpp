@@ -134,13 +134,8 @@ QVariantMap damaged(const QVariantMap& map, Damage damage)
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QVariant& v = it.value();
         QVariant value = v;
-        switch (int(v.type())) {
-        case QVariant::Int:
-        case QVariant::UInt:
-        case QVariant::LongLong:
-        case QVariant::ULongLong:
-        case QVariant::Double:
-        case QMetaType::Float:
+        const QString kind = MACRO::MacroFilterContainer::kindOf(v);
+        if (kind == QLatin1String("number")) {
             if (damage == Damage::NaN)
                 value = std::numeric_limits<double>::quiet_NaN();
             else if (damage == Damage::Word)
@@ -149,29 +144,21 @@ QVariantMap damaged(const QVariantMap& map, Damage damage)
                 value = far;
             else
                 value = int(far);
-            break;
-        case QVariant::PointF:
-        case QVariant::Point:
+        } else if (kind == QLatin1String("point")) {
             if (damage == Damage::NaN)
                 value = QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
             else if (damage == Damage::Word)
                 value = QStringLiteral("word");
             else
                 value = QPointF(far, far);
-            break;
-        case QVariant::Map:
+        } else if (kind == QLatin1String("map")) {
             value = damaged(v.toMap(), damage);
-            break;
-        case QVariant::List: {
+        } else if (kind == QLatin1String("list")) {
             // A list's entries as the map's own values: the Color step keeps its sliders there.
             QVariantList list = v.toList();
             for (QVariant& entry : list)
                 entry = damaged({{QString(), entry}}, damage).value(QString());
             value = list;
-            break;
-        }
-        default:
-            break;
         }
         out.insert(it.key(), value);
     }

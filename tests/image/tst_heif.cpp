@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -86,6 +87,25 @@ class TestHeif : public QObject {
     {
         if (m_encoder.isEmpty())
             QSKIP("heif-enc is not installed");
+    }
+    // A 64 x 64 HEIF (whole coding blocks, so no clean-aperture crop) whose spatial extent boxes
+    // alone state the size; empty when it could not be made.
+    QByteArray squareStating(const QString& stem, const QSize& stated)
+    {
+        const QString png = path(stem + QStringLiteral(".png"));
+        const QString square = path(stem + QStringLiteral("-source.heic"));
+        if (!pattern(64, 64, Qt::red, Qt::blue).save(png, "png") || !run(m_encoder, {"-q", "50", png, "-o", square}))
+            return QByteArray();
+        QFile f(square);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray bytes = f.readAll();
+        QByteArray extent(8, '\0');
+        qToBigEndian(quint32(stated.width()), extent.data());
+        qToBigEndian(quint32(stated.height()), extent.data() + 4);
+        for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
+            bytes.replace(ispe + 8, 8, extent);
+        return bytes;
     }
 
 private slots:
@@ -453,17 +473,8 @@ private slots:
     void oversizedHeaderRefusedBeforeDecoding()
     {
         requireEncoder();
-        // A square of whole coding blocks needs no clean-aperture crop, so its spatial extent
-        // box alone gives the size.
-        const QString png = path("square.png");
-        QVERIFY(pattern(64, 64, Qt::red, Qt::blue).save(png, "png"));
-        const QString square = path("square.heic");
-        QVERIFY(run(m_encoder, {"-q", "50", png, "-o", square}));
-        QFile f(square);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QByteArray bytes = f.readAll();
-        for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
-            bytes.replace(ispe + 8, 8, QByteArray("\x00\x00\x4e\x20\x00\x00\x4e\x20", 8)); // 20000 x 20000
+        const QByteArray bytes = squareStating(QStringLiteral("square"), QSize(20000, 20000));
+        QVERIFY(!bytes.isEmpty());
         const QString file = path("oversized.heic");
         writeBytes(file, bytes);
         if (HEIF::readImageSize(file) != QSize(20000, 20000))
@@ -491,15 +502,8 @@ private slots:
         requireEncoder();
         const QString file = path("overstated.heic");
         if (!QFile::exists(file)) {
-            const QString png = path("overstated.png");
-            QVERIFY(pattern(64, 64, Qt::red, Qt::blue).save(png, "png"));
-            const QString square = path("overstated-source.heic");
-            QVERIFY(run(m_encoder, {"-q", "50", png, "-o", square}));
-            QFile f(square);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QByteArray bytes = f.readAll();
-            for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
-                bytes.replace(ispe + 8, 8, QByteArray("\x00\x00\x10\x00\x00\x00\x10\x00", 8));
+            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(4096, 4096));
+            QVERIFY(!bytes.isEmpty());
             QVERIFY(bytes.size() < 4096 * 4096 * 4 / 1032);
             writeBytes(file, bytes);
         }

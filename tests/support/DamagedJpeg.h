@@ -7,17 +7,23 @@
 
 namespace DamagedJpeg {
 
-// A JPEG full of detail, so its scan data is most of the file and a cut lands inside it.
-inline QByteArray goodJpeg(int width, int height)
+// A picture full of detail, which no coder shrinks much.
+inline QImage pattern(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 5) & 255, (x ^ y) * 3 & 255));
+    return image;
+}
+
+// A JPEG full of detail, so its scan data is most of the file and a cut lands inside it.
+inline QByteArray goodJpeg(int width, int height)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
+    pattern(width, height).save(&buffer, "JPEG", 90);
     return bytes;
 }
 

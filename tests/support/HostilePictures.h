@@ -7,13 +7,11 @@
 #include <QImage>
 #include <QString>
 
-#include <cstdio>
-#include <cstdlib>
+#include "DamagedJpeg.h"
+#include "JpegFixtures.h"
+
 #include <vector>
 
-extern "C" {
-#include <jpeglib.h>
-}
 #include <tiffio.h>
 
 namespace HostilePictures {
@@ -26,54 +24,14 @@ struct JpegCoding {
 
 inline QByteArray jpeg(const QImage& picture, const JpegCoding& coding = JpegCoding())
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(picture.width());
-    cinfo.image_height = JDIMENSION(picture.height());
-    cinfo.input_components = coding.grey ? 1 : 3;
-    cinfo.in_color_space = coding.grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.arith_code = coding.arithmetic ? TRUE : FALSE;
-    if (coding.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
-    std::vector<unsigned char> row(size_t(picture.width()) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(int(cinfo.next_scanline)));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (coding.grey) {
-                row[size_t(x)] = uchar(qGray(line[x]));
-            } else {
-                row[size_t(x) * 3] = uchar(qRed(line[x]));
-                row[size_t(x) * 3 + 1] = uchar(qGreen(line[x]));
-                row[size_t(x) * 3 + 2] = uchar(qBlue(line[x]));
-            }
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(mem), int(memSize));
-    free(mem);
-    return out;
+    JpegFixtures::Options options;
+    options.kind = coding.grey ? JpegFixtures::Options::Grey : JpegFixtures::Options::Rgb;
+    options.progressive = coding.progressive;
+    options.arithmetic = coding.arithmetic;
+    return JpegFixtures::encode(picture, options);
 }
 
-inline QImage pattern(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 5) & 255, (x ^ y) * 3 & 255));
-    return image;
-}
+using DamagedJpeg::pattern;
 
 // The JPEG with its frame header stating w x h, its segments walked by their lengths.
 inline QByteArray stating(QByteArray jpeg, int w, int h)

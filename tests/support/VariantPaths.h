@@ -7,21 +7,28 @@
 
 namespace TestSupport {
 
-// The paths ("outer/inner") of the values in a stored step that keep() picks, as the macro
-// ranges name them: a list on the way stands for each of its entries.
-template <typename Keep>
-void valuePaths(const QVariant& value, const QString& path, Keep keep, QStringList* out)
+// Calls take(path, value) for each value in a stored step that keep() picks, its path
+// ("outer/inner") as the macro ranges name it: a list on the way stands for each of its entries.
+template <typename Keep, typename Take>
+void forEachValue(const QVariant& value, const QString& path, Keep keep, Take take)
 {
     if (keep(value)) {
-        out->append(path);
+        take(path, value);
     } else if (value.type() == QVariant::Map) {
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            valuePaths(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), keep, out);
+            forEachValue(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(), keep, take);
     } else if (value.type() == QVariant::List) {
         for (const QVariant& entry : value.toList())
-            valuePaths(entry, path, keep, out);
+            forEachValue(entry, path, keep, take);
     }
+}
+
+// The paths of the values in a stored step that keep() picks.
+template <typename Keep>
+void valuePaths(const QVariant& value, const QString& path, Keep keep, QStringList* out)
+{
+    forEachValue(value, path, keep, [out](const QString& at, const QVariant&) { out->append(at); });
 }
 
 } // namespace TestSupport

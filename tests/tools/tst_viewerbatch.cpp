@@ -45,6 +45,35 @@ void writeJpeg(const QString& path)
     QVERIFY(TestSupport::writeJpeg(path));
 }
 
+// A file of these bytes where the copy would go.
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The copier's questions, each a message box, handed to answer; the run's own dialog (it shows
+// once the run outlasts its delay) is no question, and any other window ends the answering.
+std::unique_ptr<QTimer> answerCopierQuestions(std::function<bool(QMessageBox*)> answer)
+{
+    return answerModals([answer](QWidget* modal) {
+        if (modal->inherits("BatchProcessor"))
+            return true;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        return box ? answer(box) : false;
+    });
+}
+
+// A name clash answered "skip all", or the question cancelled where it has no such answer.
+void skipAll(QMessageBox* box)
+{
+    if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skipall")))
+        skip->click();
+    else
+        box->done(QMessageBox::Cancel);
+}
+
 } // namespace
 
 class TestViewerBatch : public QObject {
@@ -244,11 +273,8 @@ private slots:
             if (name != QLatin1String("gone.jpg") && !QFileInfo::exists(files.last()))
                 writeJpeg(files.last());
         }
-        for (const QString& name : clashes) {
-            QFile old(to + QLatin1Char('/') + name);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
-        }
+        for (const QString& name : clashes)
+            writeBytes(to + QLatin1Char('/') + name, "old");
         QWidget owner;
         FileCopier copier(&owner);
         QStringList order;
@@ -259,12 +285,7 @@ private slots:
         });
         connect(&copier, &FileCopier::finished, [&] { order << "finished"; });
         int runnerQuestions = 0;
-        const auto answering = answerModals([&](QWidget* modal) {
-            if (modal->inherits("BatchProcessor"))
-                return true;
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
+        const auto answering = answerCopierQuestions([&](QMessageBox* box) {
             // The runner's question (it offers "skip all"), not the copier's own.
             if (box->findChild<QPushButton*>(QStringLiteral("skipall")))
                 ++runnerQuestions;
@@ -311,15 +332,10 @@ private slots:
         for (const char* n : {"k1.jpg", "k2.jpg"}) {
             files << from + QLatin1Char('/') + QLatin1String(n);
             writeJpeg(files.last());
-            QFile old(to + QLatin1Char('/') + QLatin1String(n));
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old");
+            writeBytes(to + QLatin1Char('/') + QLatin1String(n), "old");
         }
         // "k1 (1).jpg" is taken already: the next free number is used.
-        QFile taken(to + QStringLiteral("/k1 (1).jpg"));
-        QVERIFY(taken.open(QIODevice::WriteOnly));
-        taken.write("taken");
-        taken.close();
+        writeBytes(to + QStringLiteral("/k1 (1).jpg"), "taken");
         QByteArray bytes[2];
         for (int i = 0; i < 2; ++i) {
             QFile f(files.at(i));
@@ -331,20 +347,12 @@ private slots:
         QSignalSpy processed(&copier, &FileCopier::processed);
         QSignalSpy finished(&copier, &FileCopier::finished);
         int questions = 0;
-        const auto answering = answerModals([&](QWidget* modal) {
-            if (modal->inherits("BatchProcessor"))
-                return true;
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
+        const auto answering = answerCopierQuestions([&](QMessageBox* box) {
             ++questions;
             auto* button = box->findChild<QPushButton*>(answer);
             if (!button) {
                 // A question without the answer: the files stay where they are.
-                if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skipall")))
-                    skip->click();
-                else
-                    box->done(QMessageBox::Cancel);
+                skipAll(box);
                 return false;
             }
             button->click();
@@ -394,10 +402,7 @@ private slots:
         const QString to = newFolder();
         const QString file = from + QStringLiteral("/clash.jpg");
         writeJpeg(file);
-        QFile old(to + QStringLiteral("/clash.jpg"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
+        writeBytes(to + QStringLiteral("/clash.jpg"), "old");
         QWidget owner;
         QVERIFY(TestSupport::applyThemeSheets(&owner));
         owner.resize(1280, 800);
@@ -406,12 +411,7 @@ private slots:
         QSignalSpy finished(&copier, &FileCopier::finished);
         QStringList seen;
         QStringList outside;
-        const auto answering = answerModals([&](QWidget* modal) {
-            if (modal->inherits("BatchProcessor"))
-                return true;
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return false;
+        const auto answering = answerCopierQuestions([&](QMessageBox* box) {
             QCoreApplication::processEvents();
             // The question stands over the run's window: its answers lie inside both.
             QWidget* run = box->parentWidget() ? box->parentWidget()->window() : box;
@@ -427,10 +427,7 @@ private slots:
                                    .arg(button->text()).arg(global.x()).arg(global.width())
                                    .arg(runRect.x()).arg(runRect.width());
             }
-            if (auto* skip = box->findChild<QPushButton*>(QStringLiteral("skipall")))
-                skip->click();
-            else
-                box->done(QMessageBox::Cancel);
+            skipAll(box);
             return true;
         });
         copier.copy({file}, to);

@@ -1,11 +1,12 @@
 #pragma once
-// Small JPEG fixtures made with libjpeg for the image tests.
+// Small JPEG fixtures made with libjpeg for the tests of the roads that read pictures.
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Options {
     int densityUnit = 0;
     int xDensity = 1;
     int yDensity = 1;
+    bool progressive = false;
+    bool arithmetic = false; // arithmetic rather than Huffman coding
     QList<QByteArray> app2; // whole APP2 payloads, written in this order
 };
 
@@ -83,6 +86,9 @@ inline QByteArray encode(const QImage& picture, const Options& o = Options())
     cinfo.density_unit = UINT8(o.densityUnit);
     cinfo.X_density = UINT16(o.xDensity);
     cinfo.Y_density = UINT16(o.yDensity);
+    cinfo.arith_code = o.arithmetic ? TRUE : FALSE;
+    if (o.progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (const QByteArray& m : o.app2)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(m.constData()),

@@ -135,7 +135,7 @@ TiffLayout tiffLayout(QIODevice* device)
         return layout;
     const qint64 saved = device->pos();
     const qint64 fileSize = device->size();
-    const QByteArray head = device->seek(0) ? device->read(8) : QByteArray();
+    const QByteArray head = device->seek(0) ? device->read(16) : QByteArray();
     const bool little = head.startsWith("II");
     if (head.size() < 8 || (!little && !head.startsWith("MM"))) {
         device->seek(saved);
@@ -147,31 +147,51 @@ TiffLayout tiffLayout(QIODevice* device)
     auto u32 = [little](const char* p) {
         return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
     };
-    const quint32 directory = u32(head.constData() + 4);
-    const QByteArray countBytes = directory >= 8 && qint64(directory) + 2 <= fileSize && device->seek(directory)
-        ? device->read(2)
-        : QByteArray();
-    if (countBytes.size() < 2) {
+    auto u64 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint64>(p) : qFromBigEndian<quint64>(p);
+    };
+    // BigTIFF has 64-bit offsets and counts, and entries of 20 bytes with 8 for the value.
+    const quint16 version = u16(head.constData() + 2);
+    const bool big = version == 43;
+    if ((version != 42 && !big) || (big && (head.size() < 16 || u16(head.constData() + 4) != 8))) {
         device->seek(saved);
         return layout;
     }
-    const int count = qMin<int>(u16(countBytes.constData()), 1000);
-    const QByteArray entries = device->read(qint64(count) * 12);
-    for (int i = 0; i + 12 <= entries.size(); i += 12) {
+    const quint64 directory = big ? u64(head.constData() + 8) : u32(head.constData() + 4);
+    const qint64 countSize = big ? 8 : 2, entrySize = big ? 20 : 12;
+    const QByteArray countBytes = directory >= 8 && directory <= quint64(fileSize)
+            && qint64(directory) + countSize <= fileSize && device->seek(qint64(directory))
+        ? device->read(countSize)
+        : QByteArray();
+    if (countBytes.size() < countSize) {
+        device->seek(saved);
+        return layout;
+    }
+    const int count = int(qMin<quint64>(big ? u64(countBytes.constData()) : u16(countBytes.constData()), 1000));
+    const QByteArray entries = device->read(qint64(count) * entrySize);
+    for (int i = 0; i + entrySize <= entries.size(); i += int(entrySize)) {
         const char* e = entries.constData() + i;
         const quint16 tag = u16(e), type = u16(e + 2);
-        const quint32 n = u32(e + 4);
-        const quint32 value = type == 3 ? u16(e + 8) : u32(e + 8);
+        const quint64 n = big ? u64(e + 4) : u32(e + 4);
+        const char* v = e + (big ? 12 : 8);
+        // SHORT, LONG or (BigTIFF) LONG8 values held in the entry itself.
+        const quint64 value = type == 3 ? u16(v) : type == 16 && big ? u64(v) : u32(v);
         if (tag == 258) {
             // Several samples' depths lie elsewhere; the first counts for all.
-            if (n == 1 || (type == 3 && n == 2)) {
+            const bool inEntry = n == 1 || (type == 3 && (n == 2 || (big && n <= 4)));
+            const quint64 at = big ? u64(v) : u32(v);
+            if (inEntry) {
                 layout.bits = value;
-            } else if (type == 3 && device->seek(u32(e + 8))) {
+            } else if (type == 3 && at <= quint64(fileSize) && device->seek(qint64(at))) {
                 const QByteArray first = device->read(2);
                 layout.bits = first.size() == 2 ? u16(first.constData()) : 8;
             } else {
                 layout.bits = 8;
             }
+        } else if (tag == 256 || tag == 257) {
+            // A side in a LONG or SHORT; other types are no side libtiff accepts.
+            const quint64 side = n == 1 && (type == 3 || type == 4 || (big && type == 16)) ? value : 0;
+            (tag == 256 ? layout.width : layout.height) = side;
         } else if (tag == 259) {
             layout.compression = value;
         } else if (tag == 262) {
@@ -644,6 +664,143 @@ QSize jpegFrameSize(QIODevice* device, bool* progressive)
     if (!layout.frame || layout.pastCeiling || layout.width == 0 || layout.height == 0)
         return QSize();
     return QSize(int(layout.width), int(layout.height));
+}
+
+namespace {
+
+// A size whose sides both lie in 1 .. INT_MAX, else invalid.
+QSize sideSize(qint64 w, qint64 h)
+{
+    if (w < 1 || h < 1 || w > INT_MAX || h > INT_MAX)
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
+QSize pngStatedSize(QIODevice* device)
+{
+    // The signature, then IHDR first with its 13 bytes.
+    const QByteArray head = device->read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n")
+        || qFromBigEndian<quint32>(head.constData() + 8) != 13 || head.mid(12, 4) != "IHDR")
+        return QSize();
+    return sideSize(qFromBigEndian<quint32>(head.constData() + 16), qFromBigEndian<quint32>(head.constData() + 20));
+}
+
+// Qt's reader decodes into the logical screen; a side of it that is 0 becomes the first
+// frame's reach (its offset and its side) on that axis.
+QSize gifStatedSize(QIODevice* device)
+{
+    MarkerSearch bytes(device);
+    int h[13];
+    for (int k = 0; k < 13; ++k)
+        h[k] = bytes.at(k);
+    if (h[12] < 0 || h[0] != 'G' || h[1] != 'I' || h[2] != 'F' || h[3] != '8')
+        return QSize();
+    qint64 w = h[6] | h[7] << 8, ht = h[8] | h[9] << 8;
+    if (w > 0 && ht > 0)
+        return QSize(int(w), int(ht));
+    qint64 pos = 13 + ((h[10] & 0x80) ? 3 * (qint64(2) << (h[10] & 7)) : 0);
+    for (;;) {
+        const int kind = bytes.at(pos);
+        if (kind == 0x21) {
+            pos += 2;
+            for (int n = bytes.at(pos); n > 0; n = bytes.at(pos))
+                pos += n + 1;
+            if (bytes.at(pos) < 0)
+                return QSize();
+            ++pos;
+        } else if (kind == 0x2C) {
+            int d[8];
+            for (int k = 0; k < 8; ++k)
+                d[k] = bytes.at(pos + 1 + k);
+            if (d[7] < 0)
+                return QSize();
+            if (w <= 0)
+                w = (d[0] | d[1] << 8) + (d[4] | d[5] << 8);
+            if (ht <= 0)
+                ht = (d[2] | d[3] << 8) + (d[6] | d[7] << 8);
+            return sideSize(w, ht);
+        } else {
+            return QSize(); // the trailer or damage before any frame
+        }
+    }
+}
+
+QSize bmpStatedSize(QIODevice* device)
+{
+    const QByteArray head = device->read(26);
+    if (head.size() < 22 || !head.startsWith("BM"))
+        return QSize();
+    const quint32 infoSize = le32(head, 14);
+    // The headers Qt's handler reads: the old one of 12 bytes with signed 16-bit sides, those of
+    // Windows 3, OS/2 2, Windows 4 and 5 with 32-bit ones.
+    if (infoSize != 12 && infoSize != 40 && infoSize != 64 && infoSize != 108 && infoSize != 124)
+        return QSize();
+    qint64 w = 0, h = 0;
+    if (infoSize != 12) {
+        if (head.size() < 26)
+            return QSize();
+        w = qint32(le32(head, 18));
+        h = qint32(le32(head, 22));
+    } else {
+        w = qint16(le16(head, 18));
+        h = qint16(le16(head, 20));
+    }
+    // A negative height is a picture stored top-down.
+    return sideSize(w, h < 0 ? -h : h);
+}
+
+QSize psdStatedSize(QIODevice* device)
+{
+    const QByteArray head = device->read(26);
+    if (head.size() < 26 || !head.startsWith("8BPS"))
+        return QSize();
+    const quint16 version = qFromBigEndian<quint16>(head.constData() + 4);
+    if (version != 1 && version != 2)
+        return QSize();
+    return sideSize(qFromBigEndian<quint32>(head.constData() + 18), qFromBigEndian<quint32>(head.constData() + 14));
+}
+
+} // namespace
+
+bool readsStatedSize(const QByteArray& format)
+{
+    static const char* const formats[] = {"jpeg", "jpg", "png", "gif", "bmp", "tiff", "tif", "webp", "psd", "psb"};
+    for (const char* f : formats) {
+        if (format == f)
+            return true;
+    }
+    return false;
+}
+
+QSize statedSize(QIODevice* device, const QByteArray& format)
+{
+    if (!device || device->isSequential() || !readsStatedSize(format))
+        return QSize();
+    if (format == "jpeg" || format == "jpg")
+        return jpegFrameSize(device);
+    if (format == "tiff" || format == "tif") {
+        const TiffLayout layout = tiffLayout(device);
+        return layout.read ? sideSize(qint64(qMin<quint64>(layout.width, INT_MAX + quint64(1))),
+                                      qint64(qMin<quint64>(layout.height, INT_MAX + quint64(1))))
+                           : QSize();
+    }
+    const qint64 saved = device->pos();
+    QSize size;
+    if (format == "webp") {
+        size = device->seek(0) ? webpCanvasSize(device) : QSize();
+    } else if (device->seek(0)) {
+        if (format == "png")
+            size = pngStatedSize(device);
+        else if (format == "gif")
+            size = gifStatedSize(device);
+        else if (format == "bmp")
+            size = bmpStatedSize(device);
+        else
+            size = psdStatedSize(device);
+    }
+    device->seek(saved);
+    return size;
 }
 
 quint64 leastHeifBytes(quint64 w, quint64 h)

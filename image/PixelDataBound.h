@@ -29,12 +29,13 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 // position is kept.
 QSize webpCanvasSize(QIODevice* device);
 
-// What a TIFF's first directory says of its samples and strips, read from the device's start;
-// read is false when there is no directory. The position is kept.
+// What a TIFF's first directory (classic or BigTIFF) says of its size, samples and strips, read
+// from the device's start; read is false when there is no directory. The position is kept.
 struct TiffLayout {
     bool read = false;
     quint64 bits = 1, samples = 1, compression = 1, photometric = 1;
     quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
+    quint64 width = 0, height = 0;
 };
 TiffLayout tiffLayout(QIODevice* device);
 
@@ -42,6 +43,16 @@ TiffLayout tiffLayout(QIODevice* device);
 // start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when
 // the frame is coded in several scans of the whole picture. The position is kept.
 QSize jpegFrameSize(QIODevice* device, bool* progressive = nullptr);
+
+// The size the header of a picture of this format states, read as its decoder reads it: a PNG's
+// IHDR, a GIF's logical screen (each side of it the first frame's reach where the screen's is
+// 0), a BMP's info header of each version Qt's handler reads (a negative height is a top-down
+// picture), a TIFF's first directory, a PSD or PSB header, and the JPEG and WebP readings above.
+// Invalid when the header does not tell, a side is 0, or the device is sequential; the position
+// is kept.
+QSize statedSize(QIODevice* device, const QByteArray& format);
+// Whether statedSize reads the format's header (the others are asked of their Qt handler).
+bool readsStatedSize(const QByteArray& format);
 
 // The least bytes a HEIF or AVIF file stating a picture of w x h holds. Its intra coding has no
 // least size of its own (arithmetic coding spends a fraction of a bit on a flat block) and a grid

@@ -200,32 +200,17 @@ QSize reportedSize(QImageReader& reader)
     const QByteArray format = readerFormat(reader);
     if (noHandler(reader, format))
         return QSize();
-    // Qt's WebP reader allocates an animation's canvas when it is asked its size: the header
-    // tells it without.
-    if (format == "webp")
-        return webpCanvasSize(reader.device());
-    // Qt's JPEG reader takes time that grows faster than the file when asked its size (seconds
-    // for an 8 x 8 picture after many markers): the frame header is found by segment lengths.
-    if (format == "jpeg" || format == "jpg")
-        return jpegFrameSize(reader.device());
+    // The size comes from the header the decoder reads, not from Qt's handler: its WebP reader
+    // allocates an animation's canvas when asked, its JPEG reader takes time growing faster than
+    // the file (seconds for an 8 x 8 picture after many markers), its GIF reader may state a
+    // frame's size for a screen it decodes much larger.
+    if (readsStatedSize(format))
+        return statedSize(reader.device(), format);
     QSize size = reader.size();
     if (!size.isValid() && format == "icns")
         size = icnsLargestSize(reader.device());
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
-    // Qt's GIF reader decodes into the logical screen the header states, each side the first
-    // frame's where the screen's is 0, but may report the frame's size instead: a 12 x 8 frame
-    // on a screen of 11532 x 16392 took 756 MB past every pixel cap.
-    if (size.isValid() && format == "gif") {
-        const QByteArray header = reader.device()->peek(10);
-        if (header.size() == 10 && header.startsWith("GIF8")) {
-            const auto side = [&](int at) { return int(uchar(header[at])) | int(uchar(header[at + 1])) << 8; };
-            if (side(6) > 0)
-                size.setWidth(side(6));
-            if (side(8) > 0)
-                size.setHeight(side(8));
-        }
-    }
     return size;
 }
 

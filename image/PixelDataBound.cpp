@@ -805,7 +805,7 @@ QSize statedSize(QIODevice* device, const QByteArray& format)
 
 quint64 leastHeifBytes(quint64 w, quint64 h)
 {
-    return w * h * 4 / 1032;
+    return leastWithoutRule(w * h * 4);
 }
 
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)

@@ -56,7 +56,8 @@ bool readsStatedSize(const QByteArray& format);
 
 // The least bytes a HEIF or AVIF file stating a picture of w x h holds. Its intra coding has no
 // least size of its own (arithmetic coding spends a fraction of a bit on a flat block) and a grid
-// may repeat one tile, so it is held to deflate's best ratio over the RGBA pixels it decodes to.
+// may repeat one tile, so it is held to deflate's best ratio over the RGBA pixels it decodes to,
+// as every coding without a rule is (a picture of a few megabytes passes).
 quint64 leastHeifBytes(quint64 w, quint64 h);
 
 } // namespace IMG

@@ -9,6 +9,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -533,6 +534,22 @@ private slots:
             const IMG::Image image(bytes);
             QVERIFY(image.isNull());
         }
+    }
+
+    // A flat picture codes into almost nothing; one of a few megabytes is no door and opens.
+    void smallFlatPictureOpens()
+    {
+        requireEncoder();
+        const QString png = path(QStringLiteral("flat.png"));
+        const QString file = path(QStringLiteral("flat.heic"));
+        QImage flat(1024, 1024, QImage::Format_RGB32);
+        flat.fill(qRgb(40, 90, 160));
+        QVERIFY(flat.save(png, "png"));
+        QVERIFY(run(m_encoder, {"-q", "50", png, "-o", file}));
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024 * 4 / 1032);
+        IMG::Image image;
+        QVERIFY2(image.load(file, QSize(), 0u, 0), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(1024, 1024));
     }
 
     void unparsableFile()

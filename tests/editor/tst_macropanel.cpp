@@ -121,6 +121,19 @@ QVariantMap macroFile(const QString& folder, const QList<ActionProperty>& steps,
     return readMacroMap(&reader);
 }
 
+// One step saved as a macro file, played on the page and previewed to its end; null when the file
+// could not be written or read back, or the preview did not end.
+EditorMacroPanel* previewAsMacro(Page& page, const ActionProperty& recorded)
+{
+    QTemporaryDir folder;
+    const QVariantMap macro = macroFile(folder.path(), {recorded}, QSize(64, 48));
+    EditorMacroPanel* panel = macro.isEmpty() ? nullptr : page.play(macro);
+    if (!panel)
+        return nullptr;
+    panel->previewButton()->click();
+    return QTest::qWaitFor([panel] { return panel->isDone() && !panel->isBusy(); }, 20000) ? panel : nullptr;
+}
+
 // A stored step's values as a damaged file leaves them: every number (nested maps and points
 // too) not a number, a word, or far past any range.
 enum class Damage { Missing, NaN, Word, Huge, HugeNegative };
@@ -857,13 +870,8 @@ void TestMacroPanel::colorStepDamagedInItsFile()
     recorded.setParameters(damaged(recorded.parameters(), Damage(damage)));
     QVERIFY(recorded.value("filterList").toList().first().toMap().value("parameters").toMap().value("brightness") !=
             0);
-    QTemporaryDir folder;
-    const QVariantMap macro = macroFile(folder.path(), {recorded}, QSize(64, 48));
-    QVERIFY(!macro.isEmpty());
-    EditorMacroPanel* panel = f.play(macro);
+    EditorMacroPanel* panel = previewAsMacro(f, recorded);
     QVERIFY(panel);
-    panel->previewButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 20000);
     if (Damage(damage) == Damage::Word) {
         QCOMPARE(panel->results().size(), 0);
         QCOMPARE(panel->leftOutSteps().size(), 1);
@@ -976,13 +984,8 @@ void TestMacroPanel::toolPanelStepsDamagedInTheirFile()
         return map;
     };
     recorded.setParameters(put(recorded.parameters(), 0).toMap());
-    QTemporaryDir folder;
-    const QVariantMap macro = macroFile(folder.path(), {recorded}, QSize(64, 48));
-    QVERIFY(!macro.isEmpty());
-    EditorMacroPanel* panel = f.play(macro);
+    EditorMacroPanel* panel = previewAsMacro(f, recorded);
     QVERIFY(panel);
-    panel->previewButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 20000);
     if (!held.isValid()) {
         QCOMPARE(panel->results().size(), 0);
         QCOMPARE(panel->leftOutSteps().size(), 1);

@@ -1,10 +1,13 @@
-// The outline band of a 2000-subpath shape (closed curved outlines, as a line of text gives),
-// width 20: pathToOutline (flattening and Clipper offsetting in bands on the image worker pool,
-// then the union of the band pieces) beside QPainterPathStroker with round joins and caps
-// followed by simplified(), which Qt runs on the calling thread only and cannot share out (the
-// union of its band pieces is a second simplified() of the whole). Both start from the same path
-// and end with one united outline path; the ratio is taken at equal threads, ours on one band:
-// "ratio outline: R", R = Qt's time / ours. Ours on DMX_BENCH_THREADS bands is a reference time.
+// The outline band, width 20, of many small closed curved outlines: pathToOutline (flattening
+// and Clipper offsetting in bands on the image worker pool, then the union of the band pieces)
+// beside QPainterPathStroker with round joins and caps followed by simplified(), which Qt runs on
+// the calling thread only and cannot share out (the union of its band pieces is a second
+// simplified() of the whole). Both start from the same path and end with one united outline
+// path; the ratios are taken at equal threads, ours on one band: R = Qt's time / ours.
+// "ratio outline": 2000 outlines on a page of 50 by 40, as a traced sticker's specks give.
+// "ratio outline_line": 400 outlines in one row, as a line of text gives; Clipper's sweep walks
+// every edge across the row at each step, so this is its hardest shape.
+// Ours on DMX_BENCH_THREADS bands is a reference time.
 #include "editor/objects/PathOutline.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -22,12 +25,13 @@
 
 namespace {
 
-QPainterPath shapes()
+// count rounded blobs, columns to a row, 40 apart.
+QPainterPath shapes(int count = 2000, int columns = 50)
 {
     QPainterPath path;
-    for (int i = 0; i < 2000; ++i) {
-        const qreal x = (i % 50) * 40.0;
-        const qreal y = (i / 50) * 40.0;
+    for (int i = 0; i < count; ++i) {
+        const qreal x = (i % columns) * 40.0;
+        const qreal y = (i / columns) * 40.0;
         // A rounded blob made of four cubics, its size varying so no two rows are alike.
         const qreal r = 8 + (i * 7) % 9;
         path.moveTo(x + r, y);
@@ -40,15 +44,17 @@ QPainterPath shapes()
     return path;
 }
 
-void BM_OutlineVsStroker(benchmark::State& state)
+void compareWithStroker(benchmark::State& state, const std::string& name, const QPainterPath& input)
 {
     ThreadUtil::setImageWorkerThreadCount(1);
-    static const QPainterPath input = shapes();
+    // The image object passes the smaller side of its rectangle as the shape's width.
+    const QRectF bounds = input.boundingRect();
+    const qreal width = std::min(bounds.width(), bounds.height());
     QPainterPath ours, peer;
     BenchSupport::compare(
-        state, "outline",
+        state, name,
         [&] {
-            ours = pathToOutline(input, 10, 2000);
+            ours = pathToOutline(input, 10, width);
             benchmark::DoNotOptimize(ours.elementCount());
         },
         [&] {
@@ -64,9 +70,23 @@ void BM_OutlineVsStroker(benchmark::State& state)
     const double boundsDiff = std::max({std::abs(a.left() - b.left()), std::abs(a.top() - b.top()),
                                         std::abs(a.right() - b.right()), std::abs(a.bottom() - b.bottom())});
     state.counters["bounds_diff"] = boundsDiff;
+    state.counters["ours_points"] = ours.elementCount();
+    state.counters["peer_points"] = peer.elementCount();
     // The same outline of the same width: its bounds agree to within a pixel.
-    BenchSupport::checkOutput("outline", int(std::ceil(boundsDiff)), 1);
-    BenchSupport::setGoal("outline", 1.0);
+    BenchSupport::checkOutput(name, int(std::ceil(boundsDiff)), 1);
+    BenchSupport::setGoal(name, 1.0);
+}
+
+void BM_OutlineVsStroker(benchmark::State& state)
+{
+    static const QPainterPath input = shapes();
+    compareWithStroker(state, "outline", input);
+}
+
+void BM_OutlineLineVsStroker(benchmark::State& state)
+{
+    static const QPainterPath input = shapes(400, 400);
+    compareWithStroker(state, "outline_line", input);
 }
 
 void BM_OutlineBands(benchmark::State& state)
@@ -91,12 +111,13 @@ void BM_OutlineBands(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OutlineVsStroker)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineLineVsStroker)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineBands)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return BenchSupport::runMain(argc, argv, [] {
-        std::printf("2000 subpaths, width 20, one thread for both (Qt's stroker has one); ours also on %d bands\n",
+        std::printf("2000 subpaths on a page and 400 in a row, width 20, one thread for both (Qt's stroker has one); ours also on %d bands\n",
                     BenchSupport::threads());
     });
 }

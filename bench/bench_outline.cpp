@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
@@ -42,6 +44,36 @@ QPainterPath shapes(int count = 2000, int columns = 50)
         path.closeSubpath();
     }
     return path;
+}
+
+// The outline drawn antialiased, white on black, one pixel a unit.
+QImage coverage(const QPainterPath& path, const QRect& area)
+{
+    QImage image(area.size(), QImage::Format_Grayscale8);
+    image.fill(0);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    painter.fillPath(path, Qt::white);
+    return image;
+}
+
+// The area covered by one outline and not the other, in parts in 10,000 of the area either covers.
+int areaApart(const QPainterPath& ours, const QPainterPath& peer)
+{
+    const QRect area = ours.boundingRect().united(peer.boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QImage a = coverage(ours, area);
+    const QImage b = coverage(peer, area);
+    double apart = 0, covered = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < area.width(); ++x) {
+            apart += std::abs(int(p[x]) - int(q[x]));
+            covered += std::max(p[x], q[x]);
+        }
+    }
+    return covered > 0 ? int(std::ceil(apart / covered * 10000)) : 10000;
 }
 
 void compareWithStroker(benchmark::State& state, const std::string& name, const QPainterPath& input)
@@ -72,8 +104,11 @@ void compareWithStroker(benchmark::State& state, const std::string& name, const 
     state.counters["bounds_diff"] = boundsDiff;
     state.counters["ours_points"] = ours.elementCount();
     state.counters["peer_points"] = peer.elementCount();
-    // The same outline of the same width: its bounds agree to within a pixel.
+    // The same outline of the same width: its bounds agree to within a pixel, and the area that
+    // only one of them covers is a thin seam along the edges (the "levels" of the second check
+    // are parts in 10,000 of the covered area).
     BenchSupport::checkOutput(name, int(std::ceil(boundsDiff)), 1);
+    BenchSupport::checkOutput(name + "_area", areaApart(ours, peer), 100);
     BenchSupport::setGoal(name, 1.0);
 }
 

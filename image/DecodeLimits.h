@@ -32,6 +32,12 @@ constexpr quint64 DeflateBestRatio = 1032;
 // door.
 constexpr quint64 SmallPictureBytes = quint64(16) << 20;
 
+// A decode that costs no more than a real photo of about 64 MP opens whatever its data: its
+// decoded memory stays within RealPhotoBytes (and a JPEG's work within a default progression at
+// that size). Only past that must the coded data hold the least its coding can spend.
+constexpr quint64 RealPhotoPixels = quint64(64) << 20;
+constexpr quint64 RealPhotoBytes = RealPhotoPixels * 4;
+
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;
 

@@ -1,0 +1,44 @@
+#include "image/DecodeControl.h"
+
+namespace IMG {
+
+namespace {
+
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+thread_local const char* t_stopReason = nullptr;
+
+} // namespace
+
+DecodeControl::Scope::Scope(const std::atomic<bool>* cancel) : m_previous(t_cancel)
+{
+    t_cancel = cancel;
+    t_stopReason = nullptr;
+}
+
+DecodeControl::Scope::~Scope()
+{
+    t_cancel = m_previous;
+}
+
+bool DecodeControl::cancelled()
+{
+    return t_cancel && t_cancel->load(std::memory_order_relaxed);
+}
+
+void DecodeControl::stop(const char* key)
+{
+    if (!t_stopReason)
+        t_stopReason = key;
+}
+
+const char* DecodeControl::stopReason()
+{
+    return t_stopReason;
+}
+
+void DecodeControl::clearStop()
+{
+    t_stopReason = nullptr;
+}
+
+} // namespace IMG

@@ -1,7 +1,8 @@
 // A 3 x 3 collage of nine 24-megapixel JPEGs at 6000 x 6000, decode and JPEG encode included,
 // beside ImageMagick's montage (-tile 3x3 -geometry 2000x2000+0+0) on the same files writing
-// the same kind of file. Both sides run on one thread: the collage decodes, paints and encodes
-// on the calling thread. Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) cannot hold
+// the same kind of file. Both sides run on one thread at a time: the collage's photos are decoded
+// one after another on its loader thread while the calling thread waits, then painted and encoded
+// there. Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) cannot hold
 // nine full 24-megapixel pictures, so montage gets the usual jpeg:size hint and decodes at a
 // reduced DCT scale, which only favours it. Each prints a reference time: the cells are filled on
 // our side and fitted on montage's, so the pictures differ.
@@ -57,6 +58,8 @@ void collageOurs()
     CollageGraphicsItem item;
     item.setTemplate(g_grid, false);
     item.loadPhotoFiles(-1, g_photos);
+    // The photos are decoded on the item's loader thread: paint what the page shows once they are in.
+    item.waitForPhotos();
     QImage out(item.canvasSize(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     {

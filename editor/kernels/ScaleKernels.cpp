@@ -10,10 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 void* pointerParameter(const QVariantMap& band, const char* key)
@@ -83,99 +79,6 @@ Taps lanczosTaps(int count, float g, int sourceSize)
     return taps;
 }
 
-// The Lanczos sampler over whole rows: the taps of every destination column are worked out
-// once per band, with weights in 1/4096 that add up to 4096, so each pixel is two 16-bit
-// multiply-adds per source row; the three rows are then weighted in float.
-struct LanczosColumn {
-    int index[3];
-    qint32 w01; // weights of taps 0 and 1 as a 16-bit pair
-    qint32 w2;
-};
-
-std::vector<LanczosColumn> lanczosColumns(int dw, double rx, double ox, int sw)
-{
-    std::vector<LanczosColumn> columns(static_cast<size_t>(dw));
-    for (int x = 0; x < dw; ++x) {
-        float w[3];
-        LanczosColumn& c = columns[size_t(x)];
-        lanczosAxisTaps(float(x * rx + ox), sw, c.index, w);
-        float sum = w[0] + w[1] + w[2];
-        if (sum == 0)
-            sum = 1;
-        int q[3];
-        for (int k = 0; k < 3; ++k)
-            q[k] = int(std::lround(w[k] / sum * 4096.0f));
-        // The rounding remainder goes to the middle tap, so flat areas stay flat.
-        if (w[0] + w[1] + w[2] != 0)
-            q[1] += 4096 - (q[0] + q[1] + q[2]);
-        c.w01 = qint32((quint32(quint16(q[1])) << 16) | quint16(q[0]));
-        c.w2 = qint32(quint16(q[2]));
-    }
-    return columns;
-}
-
-void lanczosRow(const quint32* src, int sw, int sh, float sy, const std::vector<LanczosColumn>& columns,
-                quint32* out)
-{
-    int rows[3];
-    float wy[3];
-    lanczosAxisTaps(sy, sh, rows, wy);
-    float sum = wy[0] + wy[1] + wy[2];
-    if (sum == 0)
-        sum = 1;
-    const int dw = int(columns.size());
-#if defined(__SSE2__)
-    const quint32* line[3];
-    __m128 weight[3];
-    for (int j = 0; j < 3; ++j) {
-        line[j] = src + qsizetype(rows[j]) * sw;
-        weight[j] = _mm_set1_ps(wy[j] / sum / 4096.0f);
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128 top = _mm_set1_ps(255.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    for (int x = 0; x < dw; ++x) {
-        const LanczosColumn& c = columns[size_t(x)];
-        const __m128i w01 = _mm_set1_epi32(c.w01);
-        const __m128i w2 = _mm_set1_epi32(c.w2);
-        __m128 acc = _mm_setzero_ps();
-        for (int j = 0; j < 3; ++j) {
-            const quint32* l = line[j];
-            const __m128i p01 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(l[c.index[0]])),
-                                                  _mm_cvtsi32_si128(int(l[c.index[1]])));
-            const __m128i p2 = _mm_cvtsi32_si128(int(l[c.index[2]]));
-            const __m128i h = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, zero), w01),
-                                            _mm_madd_epi16(_mm_unpacklo_epi16(_mm_unpacklo_epi8(p2, zero), zero), w2));
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_cvtepi32_ps(h), weight[j]));
-        }
-        const __m128 v = _mm_add_ps(_mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), top), half);
-        __m128i p = _mm_packs_epi32(_mm_cvttps_epi32(v), zero);
-        // Colours are limited to the alpha, as for the other samplers.
-        p = _mm_min_epi16(p, _mm_shufflelo_epi16(p, 0xff));
-        out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
-    }
-#else
-    for (int x = 0; x < dw; ++x) {
-        const LanczosColumn& c = columns[size_t(x)];
-        const int q[3] = {qint16(c.w01 & 0xffff), qint16(quint32(c.w01) >> 16), qint16(c.w2 & 0xffff)};
-        float acc[4] = {0, 0, 0, 0};
-        for (int j = 0; j < 3; ++j) {
-            const quint32* l = src + qsizetype(rows[j]) * sw;
-            for (int ch = 0; ch < 4; ++ch) {
-                int h = 0;
-                for (int k = 0; k < 3; ++k)
-                    h += q[k] * int((l[c.index[k]] >> (8 * ch)) & 0xff);
-                acc[ch] += float(h) * (wy[j] / sum / 4096.0f);
-            }
-        }
-        quint32 p = 0;
-        for (int ch = 0; ch < 4; ++ch)
-            p |= quint32(std::clamp(acc[ch], 0.0f, 255.0f) + 0.5f) << (8 * ch);
-        out[x] = limitToAlpha(p);
-    }
-#endif
-}
-
 } // namespace
 
 void kernelScale(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -210,14 +113,6 @@ void kernelScale(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(startY, endY, req->progressFrom, req->progressTo);
-    if (sampler == Lanczos) {
-        const std::vector<LanczosColumn> columns = lanczosColumns(dw, rx, ox, sw);
-        for (int y = startY; y < endY; ++y) {
-            lanczosRow(src, sw, sh, float(y * ry + oy), columns, dst + qsizetype(y) * dw);
-            worker->stepProgress(1);
-        }
-        return;
-    }
     for (int y = startY; y < endY; ++y) {
         quint32* out = dst + qsizetype(y) * dw;
         const float sy = float(y * ry + oy);

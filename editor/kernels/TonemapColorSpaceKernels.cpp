@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -83,10 +84,10 @@ void kernelTonemapTransformCh(FilterThreadWorkerReq* req, const QVariantMap& ban
     const float f = floatValue(band, "brightness");
     const float m = floatValue(band, "contrast");
     const float propAvg = floatValue(band, "prop_avg");
-    // The range starts from the band's first pixel as it was before the transform, so it may be
-    // wider than the range of the new values.
-    float lo = fminf(fminf(planes[0][start], planes[1][start]), planes[2][start]);
-    float hi = fmaxf(fmaxf(planes[0][start], planes[1][start]), planes[2][start]);
+    // Only the new values make the range: anything else would move it with the band split, and
+    // with it the whole normalised picture.
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
     forEach(start, end, worker, req, Cancel::RunsToEnd, [&](int n) {
         const float lum = gray[n];
         for (int k = 0; k < 3; ++k) {

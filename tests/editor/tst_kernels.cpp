@@ -5,6 +5,7 @@
 #include "editor/filter/Lut3D.h"
 #include "editor/filter/SmoothScale.h"
 #include "editor/kernels/BlurKernels.h"
+#include "imageworker/LanczosSampling.h"
 #include "editor/filter/FilterThreadWorker.h"
 
 #include <QtTest>
@@ -624,6 +625,7 @@ void TestKernels::scaleSamplers_data()
     QTest::newRow("lanczos enlarges") << "lanczos" << QSize(9, 7) << QSize(20, 15);
     QTest::newRow("lanczos reduces") << "lanczos" << QSize(61, 43) << QSize(17, 13);
     QTest::newRow("lanczos wide band") << "lanczos" << QSize(300, 12) << QSize(97, 5);
+    QTest::newRow("lanczos translucent, edges included") << "lanczos" << QSize(40, 30) << QSize(23, 17);
 }
 
 // Opaque pixels against the samplers' formulas in double precision: Keys' cubic (a = -0.75) over
@@ -640,10 +642,38 @@ void TestKernels::scaleSamplers()
             reinterpret_cast<quint32*>(src.scanLine(y))[x] =
                 0xff000000u | (quint32((x * 37 + y * 11) % 256) << 16) | (quint32((x * x + 3 * y) % 256) << 8) |
                 quint32(((x / 3 + y / 2) % 2) * 200 + 20);
+    const bool translucent = QByteArray(QTest::currentDataTag()).contains("translucent");
+    if (translucent) {
+        for (int y = 0; y < from.height(); ++y)
+            for (int x = 0; x < from.width(); ++x) {
+                const quint32 a = quint32(90 + (x * 13 + y * 7) % 166);
+                const QColor c = QColor::fromRgba(px(src, x, y));
+                reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                    (a << 24) | (quint32(c.red()) * a / 255 << 16) | (quint32(c.green()) * a / 255 << 8) |
+                    quint32(c.blue()) * a / 255;
+            }
+    }
     const QImage out =
         runKernel(3, "Scale", src, {{"interpolation", sampler}}, KernelWorker::Rows, QImage(), to);
     const double rx = double(from.width()) / to.width(), ry = double(from.height()) / to.height();
     const double ox = rx > 1 ? (rx - 1) / 2 : 0, oy = ry > 1 ? (ry - 1) / 2 : 0;
+    if (sampler == "lanczos") {
+        // Every pixel is one sample of the shared sampler, colours held to the alpha.
+        const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
+        for (int y = 0; y < to.height(); ++y)
+            for (int x = 0; x < to.width(); ++x) {
+                const quint32 p =
+                    sampleLanczosArgb(bits, from.width(), from.height(), float(x * rx + ox), float(y * ry + oy));
+                const quint32 a = p >> 24;
+                const quint32 expected = (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) |
+                                         (std::min((p >> 8) & 0xff, a) << 8) | std::min(p & 0xff, a);
+                if (px(out, x, y) != expected)
+                    QFAIL(qPrintable(QString("(%1, %2): %3, the sampler gives %4")
+                                         .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
+            }
+        if (translucent)
+            return;
+    }
     auto keys = [](double t) {
         t = std::fabs(t);
         const double a = -0.75;

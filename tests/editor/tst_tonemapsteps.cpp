@@ -413,6 +413,8 @@ void TestTonemapSteps::transformCh()
     gray[7] = 0.0f; // a pixel of zero luminance keeps its channels
     const float avg[3] = {0.4f, 0.5f, 0.6f};
     const float f = std::exp(-0.5f), m = 0.8f, propAvg = 0.45f;
+    // The operator normalises by the range found here: the picture must not change with the band split.
+    Plane picture;
     for (int threads : {1, 3, 16}) {
         Plane r = r0, g = g0, b = b0;
         float lo = FLT_MAX, hi = FLT_MIN;
@@ -422,17 +424,9 @@ void TestTonemapSteps::transformCh()
                   {"chadapt", chadapt}, {"liadapt", liadapt}, {"brightness", f}, {"contrast", m},
                   {"prop_avg", propAvg}},
                  n);
-        // Each band's range starts from its first pixel before the transform.
-        const int size = n / threads;
-        const int bands = size > 0 ? threads : n;
-        const int step = size > 0 ? size : 1;
+        // The range is that of the new values alone.
         double dlo = 1e30, dhi = -1e30;
         const Plane* in[3] = {&r0, &g0, &b0};
-        for (int i = 0; i < bands; ++i)
-            for (int k = 0; k < 3; ++k) {
-                dlo = std::min(dlo, double((*in[k])[size_t(i * step)]));
-                dhi = std::max(dhi, double((*in[k])[size_t(i * step)]));
-            }
         const Plane* out[3] = {&r, &g, &b};
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) {
@@ -449,8 +443,18 @@ void TestTonemapSteps::transformCh()
             }
         QCOMPARE(r[3], 0.0f);
         QCOMPARE(g[7], g0[7]);
-        QVERIFY(std::abs(lo - dlo) < 1e-5 && std::abs(hi - dhi) < 1e-5);
+        QVERIFY2(std::abs(lo - dlo) < 1e-5 && std::abs(hi - dhi) < 1e-5, qPrintable(QString::number(threads)));
         QVERIFY(lo >= 0.0f && hi <= 1.0f);
+        runItems(threads, "TonemapNormalize",
+                 {{"min", lo}, {"max", hi}, {"red", ptr(r.data())}, {"green", ptr(g.data())},
+                  {"blue", ptr(b.data())}},
+                 n);
+        Plane normalised = r;
+        normalised.insert(normalised.end(), g.begin(), g.end());
+        normalised.insert(normalised.end(), b.begin(), b.end());
+        if (picture.empty())
+            picture = normalised;
+        QVERIFY2(normalised == picture, qPrintable(QStringLiteral("%1 threads").arg(threads)));
     }
 }
 

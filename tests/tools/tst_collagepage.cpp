@@ -209,6 +209,7 @@ private slots:
     void dropOutsideFillsEmptyRegionsFromTheFirst();
     void pasteAndDoubleClickFillEmptyRegionsFromTheFirst();
     void dropsWithNothingUsableChangeNothing();
+    void renderAfterTheWaitHasEveryPhoto();
     void loneProjectFileGoesTheProjectWay();
     void projectFileBesidePhotoGoesThePhotoWay();
     void unusableProjectShowsFailedToLoad_data();
@@ -352,6 +353,24 @@ void TestCollagePage::dropsWithNothingUsableChangeNothing()
     p.page.processMimeData(*more, QString());
     QVERIFY(near(regionPhoto(p.page, 0), Red));
     QVERIFY(near(regionPhoto(p.page, 1), Green));
+}
+
+void TestCollagePage::renderAfterTheWaitHasEveryPhoto()
+{
+    Page p(m_dir.path());
+    const QColor colours[] = {Red, Green, Blue, Yellow, QColor(200, 40, 200)};
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << writePhoto(m_dir.path(), QStringLiteral("w%1.png").arg(i), colours[i], QSize(600, 400));
+    p.page.loadFiles(files);
+    // What the close question and the benchmark wait on, with no event loop of the test's own.
+    p.page.item()->waitForPhotos();
+    const QImage rendered = p.page.controlFrame()->renderCollage();
+    QCOMPARE(rendered.size(), QSize(500, 100));
+    for (int i = 0; i < 5; ++i) {
+        const QPoint at = (regionCentre(p.page, i) - p.page.item()->sceneBoundingRect().topLeft()).toPoint();
+        QVERIFY2(near(rendered.pixelColor(at), colours[i]), qPrintable(QStringLiteral("cell %1").arg(i)));
+    }
 }
 
 void TestCollagePage::loneProjectFileGoesTheProjectWay()

@@ -7,6 +7,7 @@
 #include "tools/collage/CollageTemplateFile.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
 
+#include <QEventLoop>
 #include <QPainter>
 #include <QPropertyAnimation>
 
@@ -280,6 +281,19 @@ void CollageGraphicsItem::loadPhotoFiles(int region, const QList<QString>& paths
         plan.append(qMakePair(i, paths[next++]));
     }
     queuePhotos(plan);
+}
+
+void CollageGraphicsItem::waitForPhotos()
+{
+    if (!isLoadingPhotos())
+        return;
+    QEventLoop loop;
+    connect(this, &CollageGraphicsItem::busyChanged, &loop, [&loop](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    if (isLoadingPhotos())
+        loop.exec();
 }
 
 void CollageGraphicsItem::queuePhotos(const QList<QPair<int, QString>>& plan)

@@ -71,6 +71,8 @@ public:
     void loadPhotoFile(int region, const QString& path);
     void loadPhotoFiles(int region, const QList<QString>& paths);
     bool isLoadingPhotos() const { return !m_pendingPhotos.isEmpty(); }
+    // Runs the event loop until every photo given so far is placed (or found undecodable).
+    void waitForPhotos();
     void clearPhotos();
     void clearRegionPhoto(int region);
     int regionAt(const QPointF& scenePoint) const;

@@ -302,15 +302,7 @@ bool CollageWidget::confirmQuit(QWidget* widget)
 {
     // Photos given a moment ago are still being decoded: they are the user's work too, and a
     // project saved now would lack them.
-    if (m_item->isLoadingPhotos()) {
-        QEventLoop loop;
-        connect(m_item, &CollageGraphicsItem::busyChanged, &loop, [&loop](bool busy) {
-            if (!busy)
-                loop.quit();
-        });
-        if (m_item->isLoadingPhotos())
-            loop.exec();
-    }
+    m_item->waitForPhotos();
     // The canvas settings live on in the settings store; the photos and objects only here.
     if (!hasUnsavedWork())
         return true;

@@ -637,14 +637,22 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
     return layout;
 }
 
+// The least entropy-coded bytes a JPEG (or a JPEG-coded strip or tile) of this layout holds once
+// its decode costs more than a real photo: Huffman coding spends a bit a stored block at least
+// (its DC code); arithmetic coding has no least of its own and is held to deflate's best ratio
+// over the stored samples.
+quint64 leastJpegBytes(const JpegLayout& layout)
+{
+    return layout.huffman() ? layout.storedBlocks() / 8
+                            : layout.storedBlocks() * 64 * (layout.precision > 8 ? 2 : 1) / DeflateBestRatio;
+}
+
 // Why a JPEG would not be decoded, or nullptr: "image/toocostly" past the ceilings of its
 // segments, scans or work, "image/datashort" when a picture past a real photo's cost states more
 // than its coded data can fill, "image/decodefailed" without a frame header. A decode costing
 // no more than a real photo (RealPhotoBytes of picture, RealPhotoJpegWork) opens whatever its
-// data. Past that, Huffman coding spends a bit a stored block at least (its DC code); arithmetic
-// coding has no least of its own and is held to deflate's best ratio over the stored samples.
-// Only the scans' entropy-coded bytes count: comments, metadata and bytes after the picture fill
-// nothing.
+// data. Only the scans' entropy-coded bytes count: comments, metadata and bytes after the
+// picture fill nothing.
 const char* jpegLayoutRefusal(const JpegLayout& layout)
 {
     if (layout.pastCeiling)
@@ -653,10 +661,7 @@ const char* jpegLayoutRefusal(const JpegLayout& layout)
         return "image/decodefailed";
     if (layout.width * layout.height * 4 <= RealPhotoBytes && layout.work <= RealPhotoJpegWork)
         return nullptr;
-    const quint64 least = layout.huffman()
-        ? layout.storedBlocks() / 8
-        : layout.storedBlocks() * 64 * (layout.precision > 8 ? 2 : 1) / DeflateBestRatio;
-    return layout.codedBytes >= least ? nullptr : "image/datashort";
+    return layout.codedBytes >= leastJpegBytes(layout) ? nullptr : "image/datashort";
 }
 
 bool jpegHolds(QIODevice* device)

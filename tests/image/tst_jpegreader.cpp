@@ -489,10 +489,11 @@ private slots:
     }
 
     // What no walk before the decode sees (a device read only forward) is stopped by the
-    // decoder's own count of its work.
+    // decoder's own count of its work: a hundred arithmetic refinement scans of a 4096 x 4096
+    // picture, each counted at its band in every block.
     void decoderStopsPastItsWorkCeiling()
     {
-        ForwardDevice device(HostilePictures::manyRefinements(4096, 100));
+        ForwardDevice device(HostilePictures::manyScans(4096, 100, true));
         QElapsedTimer clock;
         clock.start();
         QImage picture;

@@ -54,13 +54,14 @@ inline QByteArray stating(QByteArray jpeg, int w, int h)
 
 // A progressive grey JPEG of side x side, one flat grey, whose last scan (an end-of-band run
 // over every block) is repeated until the file has this many scans.
-inline QByteArray manyScans(int side, int scans)
+inline QByteArray manyScans(int side, int scans, bool arithmetic = false)
 {
     QImage flat(side, side, QImage::Format_RGB32);
     flat.fill(qRgb(120, 120, 120));
     JpegCoding coding;
     coding.progressive = true;
     coding.grey = true;
+    coding.arithmetic = arithmetic;
     const QByteArray base = jpeg(flat, coding);
     const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
     const QByteArray last = base.mid(sos, base.size() - 2 - sos);

@@ -44,7 +44,9 @@ void jpegOutputMessage(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
-    qWarning("libjpeg: %s", err->message);
+    // A decode stopped for its cost or a cancel is no library error.
+    if (!DecodeControl::stopReason())
+        qWarning("libjpeg: %s", err->message);
 }
 
 // The warnings that mean pixels were lost or guessed; the others (an unknown JFIF version,
@@ -526,8 +528,12 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
                 memset(picture->scanLine(y), 128, size_t(picture->bytesPerLine()));
         }
         if (info) {
-            info->errorText = st->tooLarge ? QStringLiteral("picture too large to decode")
-                                           : QString::fromLocal8Bit(st->err.message);
+            if (st->tooLarge)
+                info->errorText = QStringLiteral("picture too large to decode");
+            else if (DecodeControl::stopReason())
+                info->errorText = QString::fromLatin1(DecodeControl::stopReason());
+            else
+                info->errorText = QString::fromLocal8Bit(st->err.message);
         }
         ok = false;
     }

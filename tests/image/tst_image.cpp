@@ -665,6 +665,11 @@ private slots:
                                                << false;
         QTest::newRow("progressive arithmetic jpeg whole")
             << HostilePictures::jpeg(HostilePictures::pattern(64, 48), progressiveArithmetic) << false;
+        // A refinement scan costs its decisions, whatever its bytes; comments fill no picture.
+        QTest::newRow("arithmetic jpeg 4096 x 4096 of 100 refinement scans") << HostilePictures::manyRefinements(4096, 100)
+                                                                           << true;
+        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan after 800 KB of comments")
+            << HostilePictures::withComments(arithmeticBig, 800 << 10) << true;
         // Each scan costs a pass over its blocks, whatever it codes: real files have a few dozen.
         const QByteArray manyScans = HostilePictures::manyScans(2048, 20000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << manyScans << true;

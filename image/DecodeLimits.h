@@ -40,12 +40,14 @@ constexpr quint64 RealPhotoBytes = RealPhotoPixels * 4;
 // nothing of their cost. A Huffman refinement scan walks its band in every block, end-of-band
 // runs included, at a quarter of a decision a coefficient (0.36 ns measured). A Huffman first AC
 // scan passes a block of an end-of-band run at one step, its other coefficients paid for by its
-// bits; DC scans cost a step a block; a sequential scan reads each block to its end. Ss, Se and
-// Ah are the scan's band and approximation.
+// bits; DC scans cost a step a block. A sequential scan is read to each block's end and each block
+// transformed at once: a full band when arithmetic, half of one when Huffman, whose bits pay for
+// its coefficients (a 64 MP baseline takes 66 ns a block here). Ss, Se and Ah are the scan's band
+// and approximation.
 constexpr quint64 jpegBlockWork(int ss, int se, int ah, bool arithmetic, bool progressive)
 {
     if (!progressive)
-        return 64; // the decoder reads a sequential scan's whole band, whatever it states
+        return arithmetic ? 64 : 32; // whatever band a sequential scan states, it is read whole
     if (ss == 0)
         return 1;
     const quint64 band = se >= ss ? quint64(se - ss + 1) : 1;
@@ -64,9 +66,10 @@ constexpr quint64 RealPhotoJpegWork = [] {
     return (y + 2 * c) + 5 * y + 2 * 63 * c + 58 * y + 63 * y + (y + 2 * c) + 2 * 63 * c + 63 * y;
 }();
 // No JPEG decode is let do more: twice a real photo's work, about 1.2 s of arithmetic decisions
-// here. An arithmetic default progression of 128 MP, a Huffman one (45.5 steps a Y block) and a
-// 2 x 2 subsampled baseline (96) at the decode limit stay within it; a hundred arithmetic
-// refinement scans of a 4096 x 4096 picture do not.
+// here. An arithmetic default progression of 128 MP, a Huffman one (45.5 steps a Y block) at the
+// decode limit and a 2 x 2 subsampled baseline (48) of 700 MP scaled down stay within it; a
+// hundred arithmetic refinement scans of a 4096 x 4096 picture and a baseline of 65500 x 65500
+// do not.
 constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
 
 // Encoded bytes larger than this are not searched for metadata.

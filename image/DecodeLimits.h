@@ -12,12 +12,8 @@ constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 // progressive files).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
-// A progressive JPEG's decoder passes over every block of the components of each scan, whatever
-// the scan codes (a scan of end-of-band runs costs as much time as a full one). Real files have at
-// most a few dozen scans; the blocks of all scans together stay within 32 passes over a picture
-// at the decode limit (a default progression of a colour picture makes 14).
+// Real files have at most a few dozen scans.
 constexpr int MaxJpegScans = 100;
-constexpr quint64 MaxJpegScanBlocks = MaxDecodePixels / 2;
 
 // Segments (markers with a length) a JPEG may hold: real files have a few dozen, a profile or
 // metadata split over many a few hundred. libjpeg appends each segment it keeps to the end of a
@@ -37,6 +33,44 @@ constexpr quint64 SmallPictureBytes = quint64(16) << 20;
 // that size). Only past that must the coded data hold the least its coding can spend.
 constexpr quint64 RealPhotoPixels = quint64(64) << 20;
 constexpr quint64 RealPhotoBytes = RealPhotoPixels * 4;
+
+// A JPEG's decode work, counted per block per scan by what the entropy decoder does whatever the
+// data, in arithmetic decisions (about 2.2 ns each here). Arithmetic scans decide on every
+// coefficient of their band: a run of likely decisions costs almost no bits, so their data says
+// nothing of their cost. A Huffman refinement scan walks its band in every block, end-of-band
+// runs included, at a quarter of a decision a coefficient (0.36 ns measured). A Huffman first AC
+// scan passes a block of an end-of-band run at one step, its other coefficients paid for by its
+// bits; DC scans cost a step a block. A sequential scan is read to each block's end and each block
+// transformed at once: a full band when arithmetic, half of one when Huffman, whose bits pay for
+// its coefficients (a 64 MP baseline takes 66 ns a block here). Ss, Se and Ah are the scan's band
+// and approximation.
+constexpr quint64 jpegBlockWork(int ss, int se, int ah, bool arithmetic, bool progressive)
+{
+    if (!progressive)
+        return arithmetic ? 64 : 32; // whatever band a sequential scan states, it is read whole
+    if (ss == 0)
+        return 1;
+    const quint64 band = se >= ss ? quint64(se - ss + 1) : 1;
+    if (arithmetic)
+        return band;
+    return ah > 0 ? (band + 3) / 4 : 1;
+}
+
+// The work of libjpeg's default progression (jpeg_simple_progression) of a colour picture of
+// RealPhotoPixels in 2 x 2 subsampled YCbCr, arithmetic-coded (the costlier coding): a decode of
+// no more work than this is a real photo's. Y has a block for each 64 pixels, Cb and Cr a
+// quarter of that each; the ten scans are DC first, Y 1-5, Cr and Cb 1-63, Y 6-63, Y 1-63
+// refined, DC refined, then Cr, Cb and Y 1-63 refined. That is 255 steps a Y block.
+constexpr quint64 RealPhotoJpegWork = [] {
+    const quint64 y = RealPhotoPixels / 64, c = y / 4;
+    return (y + 2 * c) + 5 * y + 2 * 63 * c + 58 * y + 63 * y + (y + 2 * c) + 2 * 63 * c + 63 * y;
+}();
+// No JPEG decode is let do more: twice a real photo's work, about 1.2 s of arithmetic decisions
+// here. An arithmetic default progression of 128 MP, a Huffman one (45.5 steps a Y block) at the
+// decode limit and a 2 x 2 subsampled baseline (48) of 700 MP scaled down stay within it; a
+// hundred arithmetic refinement scans of a 4096 x 4096 picture and a baseline of 65500 x 65500
+// do not.
+constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
 
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;

@@ -1,5 +1,6 @@
 #include "image/Image.h"
 
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
 #include "image/ImageFormat.h"
@@ -280,6 +281,11 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         m_fullSize = full;
         m_sourceType = SourceDecoder;
         m_frameCount = 1;
+        // A decode refused for its cost, its data or a cancel says why.
+        if (info.stopped) {
+            fail(text(DecodeControl::stopReason()));
+            return;
+        }
         // A stream that broke after its picture was allocated keeps what it decoded, marked
         // damaged like a cut-off file; only one that never got a picture fails.
         if (!ok && (info.tooLarge || picture.isNull())) {

@@ -193,13 +193,13 @@ bool transformJpeg(int operation, QIODevice* in, QIODevice* out, int* width, int
     if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(source.size()), &w, &h, &subsampling,
                             &colorspace) != 0)
         return false;
-    // The coefficients of the whole picture are held in memory, and every scan is read: the same
-    // bounds as a decode (segments, scans, least data).
+    // The coefficients of the whole picture are held in memory, and every scan is entropy-decoded
+    // as a decode does: the same bounds (segments, scans, work, least coded data).
     if (exceedsDecodeLimit(w, h))
         return false;
     QByteArray shared = source;
     QBuffer walked(&shared);
-    if (!walked.open(QIODevice::ReadOnly) || !pixelDataFits(&walked, QByteArrayLiteral("jpeg"), QSize(w, h)))
+    if (!walked.open(QIODevice::ReadOnly) || jpegRefusal(&walked))
         return false;
 
     tjtransform transform{};

@@ -1,5 +1,6 @@
 #include "image/JpegReader.h"
 
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
 #include "image/PixelDataBound.h"
@@ -43,7 +44,9 @@ void jpegOutputMessage(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
-    qWarning("libjpeg: %s", err->message);
+    // A decode stopped for its cost or a cancel is no library error.
+    if (!DecodeControl::stopReason())
+        qWarning("libjpeg: %s", err->message);
 }
 
 // The warnings that mean pixels were lost or guessed; the others (an unknown JFIF version,
@@ -214,11 +217,65 @@ const SingleColourTransforms& singleColourTransforms()
     return transforms;
 }
 
+// The decoder's own count of its work, kept by its progress monitor: the rows of each scan it has
+// consumed, each at the work of its blocks. A file the walk before the decode could not see (a
+// sequential device) or misjudged stops here.
+struct JpegProgress {
+    jpeg_progress_mgr pub;
+    quint64 work;
+    quint64 rowWork; // of the scan last seen
+    int scan;
+    JDIMENSION row;
+};
+
+// The monitor counts whole rows of blocks, past the picture's edge too: an eighth more than the
+// walk's ceiling is room for that, and no real picture the walk lets through comes near it.
+constexpr quint64 MaxDecoderWork = MaxJpegWork + MaxJpegWork / 8;
+
+[[noreturn]] void stopDecode(j_decompress_ptr cinfo, const char* key)
+{
+    DecodeControl::stop(key);
+    ERREXIT(cinfo, JERR_NOTIMPL);
+    std::abort(); // error_exit never returns
+}
+
+void progressMonitor(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* p = reinterpret_cast<JpegProgress*>(cinfo->progress);
+    if (DecodeControl::cancelled())
+        stopDecode(cinfo, "image/cancelled");
+    if (cinfo->input_scan_number < 1 || cinfo->comps_in_scan < 1)
+        return;
+    quint64 blocks = 0;
+    if (cinfo->comps_in_scan > 1)
+        blocks = quint64(cinfo->MCUs_per_row) * quint64(cinfo->blocks_in_MCU);
+    else
+        blocks = quint64(cinfo->cur_comp_info[0]->width_in_blocks) * quint64(cinfo->cur_comp_info[0]->v_samp_factor);
+    const quint64 rowWork = blocks * jpegBlockWork(cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->arith_code != 0,
+                                                   cinfo->progressive_mode != 0);
+    if (cinfo->input_scan_number != p->scan) {
+        // The rows of the scan before that were consumed since the last call.
+        if (p->scan > 0 && p->row < cinfo->total_iMCU_rows)
+            p->work += quint64(cinfo->total_iMCU_rows - p->row) * p->rowWork;
+        p->scan = cinfo->input_scan_number;
+        p->row = 0;
+    }
+    if (cinfo->input_iMCU_row > p->row) {
+        p->work += quint64(cinfo->input_iMCU_row - p->row) * rowWork;
+        p->row = cinfo->input_iMCU_row;
+    }
+    p->rowWork = rowWork;
+    if (p->work > MaxDecoderWork)
+        stopDecode(cinfo, "image/toocostly");
+}
+
 // The part of a read that libjpeg may leave by longjmp: nothing here owns C++ resources.
 struct ReadState {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
     JpegDeviceSource source;
+    JpegProgress progress;
     cmsHTRANSFORM transform = nullptr;
     bool cmyk = false;
     bool tooLarge = false;
@@ -259,9 +316,14 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
                 ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
             }
         }
-        if (!stated.isValid() || !pixelDataFits(device, QByteArrayLiteral("jpeg"), stated))
+        const char* refusal = jpegRefusal(device);
+        if (refusal && std::strcmp(refusal, "image/decodefailed") != 0)
+            stopDecode(cinfo, refusal);
+        if (!stated.isValid() || refusal)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
     }
+    st->progress.pub.progress_monitor = progressMonitor;
+    cinfo->progress = &st->progress.pub;
     // Step 3-4: header with the APP2 markers that may carry a profile.
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
@@ -445,6 +507,7 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
     st->err.pub.error_exit = jpegErrorExit;
     st->err.pub.output_message = jpegOutputMessage;
     st->err.pub.emit_message = jpegEmitMessage;
+    DecodeControl::clearStop();
     bool ok = false;
     if (setjmp(st->err.jump) == 0) {
         jpeg_create_decompress(&st->cinfo);
@@ -455,15 +518,22 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
         if (st->transform)
             cmsDeleteTransform(st->transform);
         st->transform = nullptr;
-        // The picture stays for the caller; rows never decoded would hold whatever the memory
-        // held, so they get the grey a cut-off stream gets.
-        if (st->allocated && !picture->isNull()) {
+        // The picture stays for the caller, unless the decode was stopped for its cost or a
+        // cancel; rows never decoded would hold whatever the memory held, so they get the grey a
+        // cut-off stream gets.
+        if (DecodeControl::stopReason()) {
+            *picture = QImage();
+        } else if (st->allocated && !picture->isNull()) {
             for (int y = qMax(0, st->rowsRead); y < picture->height(); ++y)
                 memset(picture->scanLine(y), 128, size_t(picture->bytesPerLine()));
         }
         if (info) {
-            info->errorText = st->tooLarge ? QStringLiteral("picture too large to decode")
-                                           : QString::fromLocal8Bit(st->err.message);
+            if (st->tooLarge)
+                info->errorText = QStringLiteral("picture too large to decode");
+            else if (DecodeControl::stopReason())
+                info->errorText = QString::fromLatin1(DecodeControl::stopReason());
+            else
+                info->errorText = QString::fromLocal8Bit(st->err.message);
         }
         ok = false;
     }
@@ -473,6 +543,7 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
         if (st->err.damaged)
             info->warningText = QString::fromLocal8Bit(st->err.warning);
         info->tooLarge = st->tooLarge;
+        info->stopped = !ok && DecodeControl::stopReason();
     }
     free(st);
     return ok;

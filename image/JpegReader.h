@@ -22,6 +22,9 @@ struct JpegReadInfo {
     bool truncated = false; // the data ended before the last row; the missing rows are filler
     bool damaged = false;   // libjpeg warned of corrupt entropy data: some rows are filler or wrong
     bool tooLarge = false;  // refused: the picture would exceed the decode limits
+    // Refused before or during the decode for its cost, its data or the request's cancel; the
+    // reason is DecodeControl::stopReason(), and no picture is kept.
+    bool stopped = false;
     QString errorText;      // libjpeg's message when the read failed
     QString warningText;    // libjpeg's first corrupt-data warning
 };
@@ -48,7 +51,11 @@ void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destinat
                            QIODevice* device, JOCTET* buffer4096);
 
 // False on a fatal decoder error; a picture the decoder had already allocated then stays in
-// *picture (rows it never reached are grey).
+// *picture (rows it never reached are grey). A random-access device is walked first and refused
+// as jpegRefusal says; during the decode a progress monitor counts the work done (as
+// jpegBlockWork does) and stops past the work ceiling or on the request's cancel
+// (DecodeControl). Either refusal records its reason with DecodeControl::stop and sets
+// info->stopped.
 bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,
               int options, JpegReadInfo* info = nullptr);
 

@@ -483,10 +483,11 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
 }
 
 // What a JPEG's segments say, read by their lengths: the frame header and, when walked to the
-// end, every scan header with the blocks the decoder passes over in that scan.
+// end, every scan header with the work the decoder does in that scan (jpegBlockWork over the
+// blocks it passes) and the entropy-coded bytes that scan holds.
 struct JpegLayout {
     bool frame = false;
-    // More segments or scans than the decoder is let go through, or more blocks over all scans.
+    // More segments or scans than the decoder is let go through, or more work over all scans.
     bool pastCeiling = false;
     int marker = 0;
     int precision = 8;
@@ -498,8 +499,19 @@ struct JpegLayout {
     quint64 mcus = 0;
     int scans = 0;
     quint64 scanBlocks = 0;
+    quint64 work = 0;       // jpegBlockWork over every block of every scan walked
+    quint64 codedBytes = 0; // the scans' entropy-coded data (restart markers included)
 
     bool huffman() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
+    bool progressive() const { return marker == 0xC2 || marker == 0xCA; }
+    // The blocks the file stores, over all its components.
+    quint64 storedBlocks() const
+    {
+        quint64 total = 0;
+        for (int c = 0; c < components; ++c)
+            total += blocks[c];
+        return total;
+    }
 };
 
 void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layout)
@@ -532,20 +544,27 @@ void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layo
     layout->frame = true;
 }
 
-// The blocks a scan header's components make the decoder visit.
-quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout)
+// The blocks a scan header's components make the decoder visit; *work is what it does in them.
+quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout, quint64* work)
 {
+    *work = 0;
     const int count = length >= 1 ? bytes.at(body) : -1;
-    if (count < 1 || length < 1 + 2 * count)
+    if (count < 1 || length < 4 + 2 * count)
         return 0;
-    if (count > 1)
-        return layout.mcus * layout.mcuBlocks;
-    const int id = bytes.at(body + 1);
-    for (int c = 0; c < layout.components; ++c) {
-        if (layout.ids[c] == id)
-            return layout.blocks[c];
+    quint64 blocks = 0;
+    if (count > 1) {
+        blocks = layout.mcus * layout.mcuBlocks;
+    } else {
+        const int id = bytes.at(body + 1);
+        for (int c = 0; c < layout.components; ++c) {
+            if (layout.ids[c] == id)
+                blocks = layout.blocks[c];
+        }
     }
-    return 0;
+    const qint64 at = body + 1 + 2 * count;
+    const int ss = bytes.at(at), se = bytes.at(at + 1), ah = bytes.at(at + 2) >> 4;
+    *work = blocks * jpegBlockWork(ss, se, ah, !layout.huffman(), layout.progressive());
+    return blocks;
 }
 
 // Walks a JPEG's segments from its start: to its frame header, or with toEnd through every scan
@@ -590,12 +609,15 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
         } else if (marker == 0xDA) {
             if (!layout.frame)
                 break;
-            layout.scanBlocks += scanBlocks(bytes, body, length, layout);
-            if (++layout.scans > MaxJpegScans || layout.scanBlocks > MaxJpegScanBlocks) {
+            quint64 work = 0;
+            layout.scanBlocks += scanBlocks(bytes, body, length, layout, &work);
+            layout.work += work;
+            if (++layout.scans > MaxJpegScans || layout.work > MaxJpegWork) {
                 layout.pastCeiling = true;
                 break;
             }
             // The coded data runs to the next marker that is not a stuffed byte or a restart.
+            const qint64 start = pos;
             for (;;) {
                 const qint64 ff = bytes.nextFF(pos);
                 const int next = ff < 0 ? -1 : bytes.at(ff + 1);
@@ -603,6 +625,8 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
                     pos = ff + 2;
                     continue;
                 }
+                // Data cut off inside the scan counts as far as the file goes.
+                layout.codedBytes += quint64((ff < 0 ? qMax(start, device->size()) : ff) - start);
                 pos = next < 0 ? -1 : ff;
                 break;
             }
@@ -613,23 +637,36 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
     return layout;
 }
 
-// Whether a JPEG's data can fill its frame and its decode stays within the work it is let take.
-// Huffman coding spends a bit a block at least (its DC code); arithmetic coding and the codings
-// the decoder has no least cost for are held to deflate's best ratio over their samples.
-bool jpegHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
+// The least entropy-coded bytes a JPEG (or a JPEG-coded strip or tile) of this layout holds once
+// its decode costs more than a real photo: Huffman coding spends a bit a stored block at least
+// (its DC code); arithmetic coding has no least of its own and is held to deflate's best ratio
+// over the stored samples.
+quint64 leastJpegBytes(const JpegLayout& layout)
 {
-    const JpegLayout layout = walkJpeg(device, true);
-    if (!layout.frame || layout.pastCeiling)
-        return false;
-    quint64 least = 0;
-    if (layout.huffman()) {
-        // The component with the most blocks has one a frame-size block of 8 x 8.
-        least = ceilDiv(w, 8) * ceilDiv(h, 8) / 8;
-    } else {
-        const quint64 sampleBytes = layout.precision > 8 ? 2 : 1;
-        least = leastWithoutRule(w * h * quint64(layout.components) * sampleBytes);
-    }
-    return fileSize >= 0 && quint64(fileSize) >= least;
+    return layout.huffman() ? layout.storedBlocks() / 8
+                            : layout.storedBlocks() * 64 * (layout.precision > 8 ? 2 : 1) / DeflateBestRatio;
+}
+
+// Why a JPEG would not be decoded, or nullptr: "image/toocostly" past the ceilings of its
+// segments, scans or work, "image/datashort" when a picture past a real photo's cost states more
+// than its coded data can fill, "image/decodefailed" without a frame header. A decode costing
+// no more than a real photo (RealPhotoBytes of picture, RealPhotoJpegWork) opens whatever its
+// data. Only the scans' entropy-coded bytes count: comments, metadata and bytes after the
+// picture fill nothing.
+const char* jpegLayoutRefusal(const JpegLayout& layout)
+{
+    if (layout.pastCeiling)
+        return "image/toocostly";
+    if (!layout.frame || layout.width == 0 || layout.height == 0)
+        return "image/decodefailed";
+    if (layout.width * layout.height * 4 <= RealPhotoBytes && layout.work <= RealPhotoJpegWork)
+        return nullptr;
+    return layout.codedBytes >= leastJpegBytes(layout) ? nullptr : "image/datashort";
+}
+
+bool jpegHolds(QIODevice* device)
+{
+    return !jpegLayoutRefusal(walkJpeg(device, true));
 }
 
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
@@ -650,6 +687,16 @@ QSize webpCanvasSize(QIODevice* device)
     return webpFrameSize(fourcc, head.mid(20));
 }
 
+const char* jpegRefusal(QIODevice* device)
+{
+    if (!device || device->isSequential())
+        return "image/decodefailed";
+    const qint64 saved = device->pos();
+    const char* why = jpegLayoutRefusal(walkJpeg(device, true));
+    device->seek(saved);
+    return why;
+}
+
 QSize jpegFrameSize(QIODevice* device, bool* progressive)
 {
     if (progressive)
@@ -660,7 +707,7 @@ QSize jpegFrameSize(QIODevice* device, bool* progressive)
     const JpegLayout layout = walkJpeg(device, false);
     device->seek(saved);
     if (progressive)
-        *progressive = layout.marker == 0xC2 || layout.marker == 0xCA;
+        *progressive = layout.progressive();
     if (!layout.frame || layout.pastCeiling || layout.width == 0 || layout.height == 0)
         return QSize();
     return QSize(int(layout.width), int(layout.height));
@@ -857,7 +904,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
             return false;
         least = leastWithoutRule(w * h * 4);
     } else if (format == "jpeg" || format == "jpg") {
-        return jpegHolds(device, fileSize, w, h);
+        return jpegHolds(device);
     } else if (format == "psd" || format == "psb") {
         least = leastPsdBytes(device, head, w, h);
     } else if (format == "png" && head.size() >= 29) {

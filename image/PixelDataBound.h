@@ -15,9 +15,7 @@ namespace IMG {
 // Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
 // areas cover (frames of no area hold nothing). A coding without a least cost of its own
 // (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) is held to deflate's best ratio over its
-// decoded bytes once they pass SmallPictureBytes. A JPEG is also held to the work its decode
-// takes: its segments, scans and the blocks its scans pass over stay within the ceilings of
-// DecodeLimits.h. The decoders allocate the whole picture from the header before they find the
+// decoded bytes once they pass SmallPictureBytes. A JPEG is held as jpegRefusal says. The decoders allocate the whole picture from the header before they find the
 // data short, so a header of a few bytes could take a gigabyte. True for drawings, unknown sizes
 // and sequential devices. The file is read from the device's start (readers move it while they
 // read the header); the position is kept.
@@ -43,6 +41,13 @@ TiffLayout tiffLayout(QIODevice* device);
 // start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when
 // the frame is coded in several scans of the whole picture. The position is kept.
 QSize jpegFrameSize(QIODevice* device, bool* progressive = nullptr);
+
+// Why the JPEG on the random-access device would not be decoded, or nullptr when it would: a
+// text key, "image/toocostly" when its segments, scans or decode work (jpegBlockWork) pass the
+// ceilings of DecodeLimits.h, "image/datashort" when a picture costing more than a real photo
+// (RealPhotoBytes, RealPhotoJpegWork) states more than its scans' entropy-coded bytes can fill,
+// "image/decodefailed" without a frame header. The position is kept.
+const char* jpegRefusal(QIODevice* device);
 
 // The size the header of a picture of this format states, read as its decoder reads it: a PNG's
 // IHDR, a GIF's logical screen (each side of it the first frame's reach where the screen's is

@@ -347,6 +347,10 @@ private slots:
             << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 11000, 11000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000);
         QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
+        // Refinement decisions cost no data; a picture scaled down for the list still reads
+        // every block.
+        QTest::newRow("arithmetic jpeg 4096 x 4096 of 100 refinement scans") << HostilePictures::manyRefinements(4096, 100);
+        QTest::newRow("flat baseline jpeg 65500 x 65500") << HostilePictures::flatBaseline(65500);
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
             << HostilePictures::tiff(m_dir.filePath("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false);
     }

@@ -609,7 +609,10 @@ private slots:
         QTest::newRow("bmp whole") << bmp << false;
         QTest::newRow("rle bmp 16000 x 16000 ending at once") << rleBmp(16000) << true;
         QTest::newRow("png 8000 x 8000 over 9 bytes of data") << pngHeaderOnly(8000, 8000) << true;
-        QTest::newRow("jpeg 8000 x 8000 over a 16 x 16 scan") << jpegStating(8000, 8000) << true;
+        // A decode of no more than a real photo's cost opens whatever its data; past that a
+        // Huffman scan spends a bit a block at least.
+        QTest::newRow("jpeg 8000 x 8000 over a 16 x 16 scan") << jpegStating(8000, 8000) << false;
+        QTest::newRow("jpeg 16384 x 16384 over a 16 x 16 scan") << jpegStating(16384, 16384) << true;
         QTest::newRow("jpeg 64 x 64 over a 16 x 16 scan") << jpegStating(64, 64) << false;
         // An LZW code stands for 4,096 pixels at most, and a screen no frame covers holds no data.
         QTest::newRow("gif 16383 x 16383 frame of one code") << keptInput("image_file", "gif-16383-frame-of-one-code")
@@ -639,8 +642,8 @@ private slots:
             << true;
         QTest::newRow("svg holding a png 8000 x 8000 over 9 bytes") << svgHolding(pngHeaderOnly(8000, 8000), "image/png")
                                                                    << true;
-        QTest::newRow("svg holding a jpeg 8000 x 8000 over a 16 x 16 scan")
-            << svgHolding(jpegStating(8000, 8000), "image/jpeg") << true;
+        QTest::newRow("svg holding a jpeg 16384 x 16384 over a 16 x 16 scan")
+            << svgHolding(jpegStating(16384, 16384), "image/jpeg") << true;
         QTest::newRow("svg holding the gif of one code")
             << svgHolding(keptInput("image_file", "gif-16383-frame-of-one-code"), "image/gif") << true;
         QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
@@ -662,6 +665,11 @@ private slots:
                                                << false;
         QTest::newRow("progressive arithmetic jpeg whole")
             << HostilePictures::jpeg(HostilePictures::pattern(64, 48), progressiveArithmetic) << false;
+        // A refinement scan costs its decisions, whatever its bytes; comments fill no picture.
+        QTest::newRow("arithmetic jpeg 4096 x 4096 of 100 refinement scans") << HostilePictures::manyRefinements(4096, 100)
+                                                                           << true;
+        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan after 800 KB of comments")
+            << HostilePictures::withComments(arithmeticBig, 800 << 10) << true;
         // Each scan costs a pass over its blocks, whatever it codes: real files have a few dozen.
         const QByteArray manyScans = HostilePictures::manyScans(2048, 20000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << manyScans << true;
@@ -726,8 +734,10 @@ private slots:
         QVERIFY2(fileLoaded == !refused, qPrintable(fromFile.errorText()));
         QVERIFY2(dataLoaded == !refused, qPrintable(fromData.errorText()));
         if (refused) {
-            QCOMPARE(fromFile.errorText(), QString("image/decodefailed"));
-            QCOMPARE(fromData.errorText(), QString("image/decodefailed"));
+            // A JPEG says why: its data, or its cost.
+            const QStringList refusals = {"image/decodefailed", "image/datashort", "image/toocostly"};
+            QVERIFY2(refusals.contains(fromFile.errorText()), qPrintable(fromFile.errorText()));
+            QCOMPARE(fromData.errorText(), fromFile.errorText());
             QVERIFY(fromData.isNull());
         } else {
             QVERIFY(!fromData.isNull());

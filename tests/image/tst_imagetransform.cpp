@@ -258,6 +258,14 @@ void TestImageTransform::hostileJpegIsNotTurned_data()
     QTest::newRow("8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
     QTest::newRow("16 x 16 stating 16384 x 16384")
         << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16)), 16384, 16384);
+    // Comments fill no picture: only the scans' coded bytes count.
+    HostilePictures::JpegCoding arithmetic;
+    arithmetic.arithmetic = true;
+    arithmetic.grey = true;
+    QTest::newRow("arithmetic 16 x 16 stating 16384 x 16384 after 262 KB of comments")
+        << HostilePictures::withComments(
+               HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384),
+               262144);
 }
 
 void TestImageTransform::hostileJpegIsNotTurned()

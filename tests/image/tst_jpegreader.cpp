@@ -1,5 +1,8 @@
 #include "image/Image.h"
 #include "JpegFixtures.h"
+#include "HostilePictures.h"
+#include "image/DecodeControl.h"
+#include "image/DecodeLimits.h"
 #include "image/JpegReader.h"
 #include "ProfileBytes.h"
 #include "DamagedJpeg.h"
@@ -7,8 +10,11 @@
 #include "common/shell/Resources.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <atomic>
 
 #include <lcms2.h>
 
@@ -47,6 +53,28 @@ bool decode(const QByteArray& data, QImage* picture, QSize* full = nullptr, cons
         *full = fullSize;
     return ok;
 }
+
+// A device that can only be read forward, as a pipe is: nothing can walk it before the decode.
+class ForwardDevice : public QIODevice {
+public:
+    explicit ForwardDevice(const QByteArray& data) : m_data(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        const qint64 n = qMin(most, qint64(m_data.size()) - m_at);
+        memcpy(out, m_data.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_at = 0;
+};
 
 int channelDistance(QRgb a, QRgb b)
 {
@@ -373,6 +401,136 @@ private slots:
         QSize full;
         QVERIFY(IMG::readJpeg(&file, QSize(), 0, &full, &picture, 0));
         QCOMPARE(picture.size(), QSize(300, 200));
+    }
+
+    // Real pictures as encoders write them open on the picture road at a real photo's size,
+    // however tightly their coding packs them: their decode costs no more than a real photo's.
+    void realPicturesOpen_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QRgb>("colour");
+        const int side = int(std::sqrt(double(IMG::RealPhotoPixels)));
+        const QRgb light = qRgb(250, 250, 250);
+        const QImage flat = solid(side, side, light);
+        Options arithmetic;
+        arithmetic.arithmetic = true;
+        Options arithmeticProgressive = arithmetic;
+        arithmeticProgressive.progressive = true;
+        Options greyArithmetic = arithmeticProgressive;
+        greyArithmetic.kind = Options::Grey;
+        Options progressive;
+        progressive.progressive = true;
+        Options optimised;
+        optimised.optimised = true;
+        QTest::newRow("flat arithmetic") << encode(flat, arithmetic) << light;
+        QTest::newRow("flat arithmetic progressive") << encode(flat, arithmeticProgressive) << light;
+        QTest::newRow("flat grey arithmetic progressive") << encode(flat, greyArithmetic) << light;
+        QTest::newRow("flat baseline") << encode(flat) << light;
+        QTest::newRow("flat progressive") << encode(flat, progressive) << light;
+        QTest::newRow("flat optimised") << encode(flat, optimised) << light;
+    }
+
+    void realPicturesOpen()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QRgb, colour);
+        IMG::Image image;
+        QVERIFY2(image.loadFromData(data, 0u, 0), qPrintable(image.errorText()));
+        const int side = int(std::sqrt(double(IMG::RealPhotoPixels)));
+        QCOMPARE(image.image().size(), QSize(side, side));
+        QVERIFY(channelDistance(image.image().pixel(side / 2, side / 3), colour) <= 2);
+    }
+
+    // Files whose decode would cost far more than their data is worth are refused before any
+    // picture is allocated, each saying why, on the full road and at the listing's scale.
+    void costlyFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<uint>("maxPixels");
+        QTest::addColumn<QString>("reason");
+        // Refinement decisions cost no data: a hundred scans of them over a few hundred bytes.
+        const QByteArray refinements = HostilePictures::manyRefinements(4096, 100);
+        QVERIFY(refinements.size() < 4096);
+        QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans") << refinements << 0u << "image/toocostly";
+        QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans at the listing's scale")
+            << refinements << 256u * 256u << "image/toocostly";
+        // Only the scans' coded bytes fill a picture, not comments.
+        HostilePictures::JpegCoding arithmetic;
+        arithmetic.arithmetic = true;
+        arithmetic.grey = true;
+        const QByteArray stated = HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic),
+                                                           16384, 16384);
+        QTest::newRow("grey arithmetic 16384 x 16384 over a 16 x 16 scan") << stated << 0u << "image/datashort";
+        QTest::newRow("the same after 262 KB of comments") << HostilePictures::withComments(stated, 262144) << 0u
+                                                           << "image/datashort";
+        // A picture the decoder could scale down for the listing still reads every block.
+        QTest::newRow("flat baseline 65500 x 65500 at the listing's scale")
+            << HostilePictures::flatBaseline(65500) << 256u * 256u << "image/toocostly";
+    }
+
+    void costlyFilesAreRefused()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(uint, maxPixels);
+        QFETCH(QString, reason);
+        QVERIFY(!data.isEmpty());
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        QElapsedTimer clock;
+        clock.start();
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, maxPixels, 0));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
+        QCOMPARE(image.errorText(), reason);
+        QVERIFY(image.image().isNull());
+    }
+
+    // What no walk before the decode sees (a device read only forward) is stopped by the
+    // decoder's own count of its work: a hundred arithmetic refinement scans of a 4096 x 4096
+    // picture, each counted at its band in every block.
+    void decoderStopsPastItsWorkCeiling()
+    {
+        ForwardDevice device(HostilePictures::manyScans(4096, 100, true));
+        QElapsedTimer clock;
+        clock.start();
+        QImage picture;
+        QSize full;
+        IMG::JpegReadInfo info;
+        QVERIFY(!IMG::readJpeg(&device, QSize(), 0, &full, &picture, 0, &info));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QString(IMG::DecodeControl::stopReason()), QString("image/toocostly"));
+        QVERIFY(picture.isNull());
+    }
+
+    // A request's cancel stops its decode from inside the decoder, on every coding.
+    void cancelStopsTheDecode_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        Options progressive;
+        progressive.progressive = true;
+        QTest::newRow("baseline") << encode(gradient(640, 480));
+        QTest::newRow("progressive") << encode(gradient(640, 480), progressive);
+    }
+
+    void cancelStopsTheDecode()
+    {
+        QFETCH(QByteArray, data);
+        std::atomic<bool> cancel{false};
+        {
+            const IMG::DecodeControl::Scope scope(&cancel);
+            IMG::Image image;
+            QVERIFY(image.loadFromData(data, 0u, 0));
+            cancel = true;
+            QVERIFY(!image.loadFromData(data, 0u, 0));
+            QCOMPARE(image.errorText(), QString("image/cancelled"));
+            QVERIFY(image.image().isNull());
+        }
+        // The cancel was the request's: a decode outside its scope goes on.
+        IMG::Image after;
+        QVERIFY(after.loadFromData(data, 0u, 0));
     }
 
     void conformanceFiles_data()

@@ -10,6 +10,7 @@
 #include "DamagedJpeg.h"
 #include "JpegFixtures.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <tiffio.h>
@@ -53,13 +54,14 @@ inline QByteArray stating(QByteArray jpeg, int w, int h)
 
 // A progressive grey JPEG of side x side, one flat grey, whose last scan (an end-of-band run
 // over every block) is repeated until the file has this many scans.
-inline QByteArray manyScans(int side, int scans)
+inline QByteArray manyScans(int side, int scans, bool arithmetic = false)
 {
     QImage flat(side, side, QImage::Format_RGB32);
     flat.fill(qRgb(120, 120, 120));
     JpegCoding coding;
     coding.progressive = true;
     coding.grey = true;
+    coding.arithmetic = arithmetic;
     const QByteArray base = jpeg(flat, coding);
     const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
     const QByteArray last = base.mid(sos, base.size() - 2 - sos);
@@ -75,6 +77,84 @@ inline QByteArray afterSegments(int count, int marker)
     const QByteArray small = jpeg(pattern(8, 8));
     const char segment[4] = {char(0xFF), char(marker), 0, 2};
     return small.left(2) + QByteArray(segment, 4).repeated(count) + small.mid(2);
+}
+
+// A grey progressive arithmetic JPEG of side x side written as coefficients: each block holds one
+// coefficient, the last of the band, so a refinement of the band 1-63 makes the decoder decide on
+// every coefficient of every block, whatever its few bytes say. That refinement scan is repeated
+// until the file has this many scans.
+inline QByteArray manyRefinements(int side, int scans)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long memSize = 0;
+    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.image_width = JDIMENSION(side);
+    cinfo.image_height = JDIMENSION(side);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = TRUE;
+    static const jpeg_scan_info script[4] = {
+        {1, {0}, 0, 0, 0, 1}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}, {1, {0}, 0, 0, 1, 0}};
+    cinfo.scan_info = script;
+    cinfo.num_scans = 4;
+    const JDIMENSION blocks = JDIMENSION((side + 7) / 8);
+    jvirt_barray_ptr array = (*cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                               TRUE, blocks, blocks, 1);
+    (*cinfo.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&cinfo));
+    for (JDIMENSION r = 0; r < blocks; ++r) {
+        JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), array, r, 1, TRUE);
+        for (JDIMENSION b = 0; b < blocks; ++b) {
+            std::fill(row[0][b], row[0][b] + DCTSIZE2, JCOEF(0));
+            row[0][b][DCTSIZE2 - 1] = 2;
+        }
+    }
+    jpeg_write_coefficients(&cinfo, &array);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray base(reinterpret_cast<const char*>(mem), int(memSize));
+    free(mem);
+    // The third scan (the refinement) runs to the fourth's header.
+    QList<int> starts;
+    for (int at = base.indexOf(QByteArray("\xFF\xDA", 2)); at >= 0; at = base.indexOf(QByteArray("\xFF\xDA", 2), at + 2))
+        starts << at;
+    if (starts.size() != 4)
+        return QByteArray();
+    const QByteArray refinement = base.mid(starts[2], starts[3] - starts[2]);
+    return base.left(starts[3]) + refinement.repeated(qMax(0, scans - 4)) + base.mid(starts[3]);
+}
+
+// The JPEG with bytes of comment segments after its start, each as long as a segment goes and
+// holding zeros: bytes that code nothing.
+inline QByteArray withComments(const QByteArray& jpeg, int bytes)
+{
+    QByteArray comments;
+    while (comments.size() < bytes) {
+        const int body = qMin(65533, bytes - comments.size());
+        comments += QByteArray("\xFF\xFE", 2) + char((body + 2) >> 8) + char((body + 2) & 0xFF) + QByteArray(body, '\0');
+    }
+    return jpeg.left(2) + comments + jpeg.mid(2);
+}
+
+// A grey baseline JPEG stating side x side whose every block is flat: Huffman tables made for it
+// code each block in two bits of zeros, so the scan is a zero byte for every four blocks.
+inline QByteArray flatBaseline(int side)
+{
+    JpegFixtures::Options options;
+    options.kind = JpegFixtures::Options::Grey;
+    options.optimised = true;
+    const QByteArray small = stating(JpegFixtures::encode(JpegFixtures::solid(8, 8, qRgb(128, 128, 128)), options),
+                                     side, side);
+    const int sos = small.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    if (sos < 0)
+        return QByteArray();
+    const int data = sos + 2 + (uchar(small[sos + 2]) << 8 | uchar(small[sos + 3]));
+    const qint64 blocks = qint64((side + 7) / 8) * ((side + 7) / 8);
+    return small.left(data) + QByteArray(int((blocks + 3) / 4), '\0') + QByteArray("\xFF\xD9", 2);
 }
 
 // A TIFF written by libtiff, flat or a busy pattern, of one strip unless rows a strip are given;

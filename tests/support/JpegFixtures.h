@@ -25,6 +25,7 @@ struct Options {
     int yDensity = 1;
     bool progressive = false;
     bool arithmetic = false; // arithmetic rather than Huffman coding
+    bool optimised = false;  // Huffman tables made for the picture
     QList<QByteArray> app2; // whole APP2 payloads, written in this order
 };
 
@@ -87,6 +88,7 @@ inline QByteArray encode(const QImage& picture, const Options& o = Options())
     cinfo.X_density = UINT16(o.xDensity);
     cinfo.Y_density = UINT16(o.yDensity);
     cinfo.arith_code = o.arithmetic ? TRUE : FALSE;
+    cinfo.optimize_coding = o.optimised ? TRUE : FALSE;
     if (o.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);

@@ -680,17 +680,17 @@ private slots:
         QTest::newRow("zstd tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 50000, QByteArray(16, '\x28')) << true;
         QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
             << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << true;
-        // A flat picture packs past that ratio: a real LZMA file of one colour is refused.
+        // A flat picture packs past that ratio, but one that costs no more than a real photo opens
+        // whatever its data: a real LZMA file of one colour.
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
-            << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << true;
+            << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << false;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
-        // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes
-        // a whole canvas in a few dozen bytes.
+        // So does a flat WebP, whose lossless frame codes a whole canvas in a few dozen bytes.
         QTest::newRow("webp 1000 x 1000 of one colour") << encodeWithQt(solid(1000, 1000, qRgb(250, 250, 250)), "WEBP")
                                                         << false;
         QTest::newRow("webp 4096 x 4096 of one colour") << encodeWithQt(solid(4096, 4096, qRgb(250, 250, 250)), "WEBP")
-                                                        << true;
+                                                        << false;
         QTest::newRow("svg holding the arithmetic jpeg") << svgHolding(arithmeticBig, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg of 20000 scans") << svgHolding(manyScans, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg after 70000 comments") << svgHolding(comments, "image/jpeg") << true;
@@ -792,10 +792,11 @@ private slots:
         QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiffStrip(8000, 8000, 1, QByteArray(16, '\0')) << false;
         QTest::newRow("deflated tiff 8000 x 8000 over 8 bytes")
             << QByteArray("tiff") << tiffStrip(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
-        QTest::newRow("lzma tiff 8000 x 8000 over 16 bytes")
-            << QByteArray("tiff") << tiffStrip(8000, 8000, 34925, QByteArray(16, '\x5d')) << false;
-        QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
-            << QByteArray("tiff") << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << false;
+        // Past a real photo's decode.
+        QTest::newRow("lzma tiff 12000 x 12000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(12000, 12000, 34925, QByteArray(16, '\x5d')) << false;
+        QTest::newRow("tiff of compression 65000 12000 x 12000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(12000, 12000, 65000, QByteArray(16, '\0')) << false;
         QTest::newRow("tiff whole") << QByteArray("tiff") << tiffStrip(4, 3, 1, QByteArray(12, '\x80')) << true;
         QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
     }

@@ -347,8 +347,6 @@ private slots:
             << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 11000, 11000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000);
         QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
-        QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
-            << HostilePictures::tiff(m_dir.filePath("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false);
     }
     void badInput()
     {

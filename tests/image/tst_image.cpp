@@ -930,6 +930,22 @@ private slots:
         }
     }
 
+    // A real encoder's flat animation on a canvas within a real photo opens whatever its data:
+    // its first frame on its canvas, and its frame count.
+    void flatWebpAnimationOpens()
+    {
+        const QByteArray data = animatedWebp(4096, 4096, {qRgb(250, 250, 250), qRgb(0, 0, 255), qRgb(0, 255, 0)});
+        QVERIFY(!data.isEmpty());
+        QVERIFY(data.size() < 4096 * 4096 * 4 / 1032);
+        QVERIFY(writeFile(file("flat-animation.webp"), data));
+        IMG::Image image;
+        QVERIFY2(image.load(file("flat-animation.webp"), QSize(), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(4096, 4096));
+        QCOMPARE(image.frameCount(), 3);
+        QCOMPARE(image.image().pixel(100, 100), qRgb(250, 250, 250));
+        QCOMPARE(qAlpha(image.image().pixel(4000, 4000)), 0);
+    }
+
     // A request cancelled before or while its WebP decodes gets no picture, and says why.
     void cancelStopsWebpDecode()
     {

@@ -20,13 +20,9 @@ constexpr int MaxJpegScans = 100;
 // list it walks from the start, so its time grows with the square of their count.
 constexpr int MaxJpegSegments = 4096;
 
-// The best ratio of deflate (a 258-byte match in two bits): a coding without a least cost of its
-// own must hold at least its decoded bytes over this.
+// The best ratio of deflate (a 258-byte match in two bits): past the real-photo allowance below,
+// a coding without a least cost of its own must hold at least its stored samples over this.
 constexpr quint64 DeflateBestRatio = 1032;
-// Pictures that decode to no more than this are let through such a coding whatever their data:
-// a flat WebP or LZMA TIFF of a few megapixels packs past that ratio, and so little memory is no
-// door.
-constexpr quint64 SmallPictureBytes = quint64(16) << 20;
 
 // A decode that costs no more than a real photo of about 64 MP opens whatever its data: its
 // decoded memory stays within RealPhotoBytes (and a JPEG's work within a default progression at
@@ -71,6 +67,10 @@ constexpr quint64 RealPhotoJpegWork = [] {
 // hundred arithmetic refinement scans of a 4096 x 4096 picture and a baseline of 65500 x 65500
 // do not.
 constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
+
+// Tiles a HEIF grid may have: libheif sets up a decoder for each (about 1.5 ms apiece), and a
+// real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.
+constexpr quint64 MaxHeifTiles = MaxDecodePixels / (512 * 512);
 
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;

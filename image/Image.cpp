@@ -8,6 +8,7 @@
 #include "image/JpegReader.h"
 #include "image/PixelDataBound.h"
 #include "image/TargetSize.h"
+#include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
 #include "common/graphics/PictureFile.h"
@@ -308,6 +309,23 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     // HEIF and AVIF are told by their brands, whatever the file is called.
     if (HEIF::isHeifData(device->peek(64))) {
         readHeif(device);
+        return;
+    }
+
+    if (isWebpData(device->peek(12))) {
+        format = QStringLiteral("webp");
+        WebpReadInfo info;
+        QImage picture;
+        readWebp(device, size, maxPixels, &picture, &info);
+        m_fullSize = info.fullSize.isValid() ? info.fullSize : QSize(0, 0);
+        m_sourceType = SourceDecoder;
+        m_frameCount = qMax(1, info.frameCount);
+        if (picture.isNull()) {
+            fail(text(*info.errorKey ? info.errorKey : "image/decodefailed"));
+            return;
+        }
+        m_image = picture;
+        m_status = LoadOk;
         return;
     }
 

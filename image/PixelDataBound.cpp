@@ -30,12 +30,13 @@ quint64 ceilDiv(quint64 a, quint64 b)
     return (a + b - 1) / b;
 }
 
-// The least bytes of a coding without a least cost of its own: its decoded bytes at deflate's
-// best ratio, for pictures past the few megabytes whose memory is no door (a flat one packs into
-// almost nothing in such a coding).
-quint64 leastWithoutRule(quint64 decoded)
+// The least coded bytes of a coding without a least cost of its own: a byte for a decode that
+// costs no more than a real photo (a flat one packs into almost nothing in such a coding), past
+// that its samples as the file stores them at deflate's best ratio. Never 0, which the callers
+// take for an unknown least.
+quint64 leastWithoutRule(quint64 decodedBytes, quint64 storedBytes)
 {
-    return decoded <= SmallPictureBytes ? 1 : decoded / DeflateBestRatio;
+    return decodedBytes <= RealPhotoBytes ? 1 : qMax<quint64>(1, storedBytes / DeflateBestRatio);
 }
 
 // Rows of an uncompressed BMP (each padded to four bytes; the last row's padding may be
@@ -241,7 +242,7 @@ quint64 leastTiffBytes(QIODevice* device, quint64 w, quint64 h)
     case 4: // CCITT: a bit a row at best
         return h / 8;
     default: // LZMA, ZSTD and every other: no least of their own
-        return leastWithoutRule(raw);
+        return leastWithoutRule(w * h * 4, raw);
     }
 }
 
@@ -280,7 +281,7 @@ quint64 leastPsdBytes(QIODevice* device, const QByteArray& head, quint64 w, quin
     case 1:
         return quint64(start) + channels * h * (psb ? 4 : 2) + raw / 64;
     default:
-        return quint64(start) + leastWithoutRule(raw);
+        return quint64(start) + leastWithoutRule(w * h * 4, raw);
     }
 }
 
@@ -437,9 +438,11 @@ QSize webpFrameSize(const QByteArray& fourcc, const QByteArray& data)
     return QSize();
 }
 
-// Whether the frames of a WebP cover the canvas the decoder allocates: an animation is decoded
-// into its VP8X canvas, whatever the size of its frames. Lossless frames may code a whole
-// canvas in a few bytes, so only the area counts.
+// Whether the frames of a WebP cover the canvas the decoder allocates (an animation is decoded
+// into its VP8X canvas, whatever the size of its frames) and each frame's coded chunks (ALPH,
+// VP8, VP8L: the bytes the decoder reads, not metadata or unknown chunks) hold the least their
+// coding spends on the samples it stores. Neither coding has a least cost a pixel of its own (a
+// lossless frame may code its whole area in a few bytes, a lossy one skip every macroblock).
 bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
 {
     if (!device->seek(0))
@@ -448,9 +451,26 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WEBP")
         return false;
     const qint64 end = qMin<qint64>(fileSize, 8 + qint64(le32(riff, 4)));
+    const quint64 canvasBytes = w * h * 4;
     quint64 covered = 0;
-    // Chunks at the top level, then those inside each animation frame.
-    const auto walk = [&](qint64 from, qint64 to, quint64 fx, quint64 fy, auto& self) -> void {
+    bool short_ = false;
+    // One frame: its coded bytes and the samples its bitstream stores.
+    struct Frame {
+        quint64 coded = 0, x = 0, y = 0;
+        QSize size;
+        bool lossless = false, alpha = false;
+    };
+    const auto finish = [&](const Frame& f) {
+        if (!f.size.isValid())
+            return;
+        const quint64 area = quint64(f.size.width()) * quint64(f.size.height());
+        const quint64 stored = f.lossless ? area * 4 : area * 3 / 2 + (f.alpha ? area : 0);
+        if (f.coded < leastWithoutRule(canvasBytes, stored))
+            short_ = true;
+        covered += areaOnCanvas(f.x, f.y, quint64(f.size.width()), quint64(f.size.height()), w, h);
+    };
+    // The chunks from..to, at the top level or inside one animation frame.
+    const auto walk = [&](qint64 from, qint64 to, Frame& frame, bool inAnimation, auto& self) -> void {
         qint64 pos = from;
         while (pos + 8 <= to && device->seek(pos)) {
             const QByteArray header = device->read(8);
@@ -459,27 +479,36 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
             const QByteArray fourcc = header.left(4);
             const qint64 length = qint64(le32(header, 4));
             const qint64 body = pos + 8;
-            if (fourcc == "ANMF") {
-                const QByteArray frame = device->read(16);
-                if (frame.size() < 16)
+            const quint64 present = quint64(qMax<qint64>(0, qMin(to, body + length) - body));
+            if (fourcc == "ANMF" && !inAnimation) {
+                const QByteArray head = device->read(16);
+                if (head.size() < 16)
                     return;
-                const quint64 x = quint64(le24(frame, 0)) * 2, y = quint64(le24(frame, 3)) * 2;
-                const quint64 fw = quint64(le24(frame, 6)) + 1, fh = quint64(le24(frame, 9)) + 1;
+                Frame inner;
+                inner.x = quint64(le24(head, 0)) * 2;
+                inner.y = quint64(le24(head, 3)) * 2;
                 // The frame's bitstream says its size; a header stating another is not trusted.
                 const quint64 before = covered;
-                self(body + 16, qMin(to, body + length), x, y, self);
+                const quint64 fw = quint64(le24(head, 6)) + 1, fh = quint64(le24(head, 9)) + 1;
+                self(body + 16, qMin(to, body + length), inner, true, self);
+                finish(inner);
                 if (covered > before)
-                    covered = before + qMin(covered - before, areaOnCanvas(x, y, fw, fh, w, h));
+                    covered = before + qMin(covered - before, areaOnCanvas(inner.x, inner.y, fw, fh, w, h));
+            } else if (fourcc == "ALPH") {
+                frame.coded += present;
+                frame.alpha = true;
             } else if (fourcc == "VP8 " || fourcc == "VP8L") {
-                const QSize size = webpFrameSize(fourcc, device->read(10));
-                if (size.isValid())
-                    covered += areaOnCanvas(fx, fy, quint64(size.width()), quint64(size.height()), w, h);
+                frame.coded += present;
+                frame.lossless = fourcc == "VP8L";
+                frame.size = webpFrameSize(fourcc, device->read(10));
             }
             pos = body + length + (length & 1);
         }
     };
-    walk(12, end, 0, 0, walk);
-    return framesFillCanvas(covered, w, h);
+    Frame still;
+    walk(12, end, still, false, walk);
+    finish(still);
+    return !short_ && framesFillCanvas(covered, w, h);
 }
 
 // What a JPEG's segments say, read by their lengths: the frame header and, when walked to the
@@ -850,9 +879,11 @@ QSize statedSize(QIODevice* device, const QByteArray& format)
     return size;
 }
 
-quint64 leastHeifBytes(quint64 w, quint64 h)
+quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample)
 {
-    return leastWithoutRule(w * h * 4);
+    // Its smallest sampling: 4:2:0, a luma sample and half a chroma pair a pixel.
+    const quint64 stored = w * h * 3 / 2 * (bitsPerSample > 8 ? 2 : 1);
+    return leastWithoutRule(w * h * 4, stored);
 }
 
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
@@ -898,11 +929,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "gif") {
         return gifHolds(device, w, h);
     } else if (format == "webp") {
-        // Neither coding has a least cost a pixel: a lossless frame may code its whole area in a
-        // few bytes, a lossy one skip every macroblock.
-        if (!webpHolds(device, fileSize, w, h))
-            return false;
-        least = leastWithoutRule(w * h * 4);
+        return webpHolds(device, fileSize, w, h);
     } else if (format == "jpeg" || format == "jpg") {
         return jpegHolds(device);
     } else if (format == "psd" || format == "psb") {
@@ -915,9 +942,10 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "svg" || format == "svgz") {
         return true; // a drawing has no pixel data: its guard bounds it
     }
-    // What has no rule of its own is held to deflate's best ratio over the decoded picture.
+    // What has no rule of its own is held to deflate's best ratio over the decoded picture (what
+    // it stores is not known here) once that passes a real photo's.
     if (least == 0)
-        least = leastWithoutRule(w * h * 4);
+        least = leastWithoutRule(w * h * 4, w * h * 4);
     return fileSize >= 0 && quint64(fileSize) >= least;
 }
 

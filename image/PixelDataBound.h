@@ -14,8 +14,10 @@ namespace IMG {
 // longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels a code, a
 // Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
 // areas cover (frames of no area hold nothing). A coding without a least cost of its own
-// (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) is held to deflate's best ratio over its
-// decoded bytes once they pass SmallPictureBytes. A JPEG is held as jpegRefusal says. The decoders allocate the whole picture from the header before they find the
+// (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) opens whatever its data while its decode
+// costs no more than a real photo (RealPhotoBytes); past that its coded data (a WebP's frame
+// chunks, not the whole file) must hold its stored samples at deflate's best ratio. A JPEG is held
+// as jpegRefusal says. The decoders allocate the whole picture from the header before they find the
 // data short, so a header of a few bytes could take a gigabyte. True for drawings, unknown sizes
 // and sequential devices. The file is read from the device's start (readers move it while they
 // read the header); the position is kept.
@@ -59,10 +61,11 @@ QSize statedSize(QIODevice* device, const QByteArray& format);
 // Whether statedSize reads the format's header (the others are asked of their Qt handler).
 bool readsStatedSize(const QByteArray& format);
 
-// The least bytes a HEIF or AVIF file stating a picture of w x h holds. Its intra coding has no
-// least size of its own (arithmetic coding spends a fraction of a bit on a flat block) and a grid
-// may repeat one tile, so it is held to deflate's best ratio over the RGBA pixels it decodes to,
-// as every coding without a rule is (a picture of a few megabytes passes).
-quint64 leastHeifBytes(quint64 w, quint64 h);
+// The least coded bytes (the distinct extents its tiles name) of a HEIF or AVIF picture of w x h
+// whose samples have bitsPerSample bits. Its intra coding has no least size of its own
+// (arithmetic coding spends a fraction of a bit on a flat block), so it is held as every coding
+// without a rule is: past a real photo's decode, deflate's best ratio over its samples as stored
+// (4:2:0 at the least).
+quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample);
 
 } // namespace IMG

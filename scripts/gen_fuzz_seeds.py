@@ -1397,6 +1397,13 @@ def main():
     # Photoshop documents of every colour mode the reader converts, raw and PackBits, PSD and PSB.
     red, green, blue = (lambda x, y: x * 20 % 256), (lambda x, y: y * 30 % 256), (lambda x, y: (x * y) % 256)
     alpha = lambda x, y: 0 if x < 3 else 200
+    for name in ("webp-lossy", "webp-lossless"):
+        if name in encoded:
+            put("webp", name, encoded[name])
+            # Past its frame chunk, a chunk the decoder never reads.
+            data = encoded[name]
+            put("webp", name + "-junk", b"RIFF" + struct.pack("<I", len(data) - 8 + 24) + data[8:]
+                + b"JUNK" + struct.pack("<I", 16) + bytes(16))
     put("psd", "rgb", psd(3, 8, [red, green, blue]))
     put("psd", "rgba-packbits", psd(3, 8, [red, green, blue, alpha], packbits=True))
     put("psd", "psb-packbits", psd(3, 8, [red, green, blue], version=2, packbits=True))

@@ -1,11 +1,14 @@
 #include "image/heif/HeifReader.h"
 
 #include "image/DecodeBudget.h"
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/PixelDataBound.h"
 #include "image/TargetSize.h"
+#include "image/heif/HeifCodedData.h"
 #include "common/fs/RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
@@ -54,6 +57,8 @@ bool readContext(ContextSlot& context, const QString& path)
     if (!RegularFile::check(path, qint64(16) << 30))
         return false;
     context.get_deleter().sourceBytes = QFileInfo(path).size();
+    context.get_deleter().path = path;
+    context.get_deleter().bytes.clear();
     const QByteArray name = path.toUtf8();
     const heif_error error = heif_context_read_from_file(context.get(), name.constData(), nullptr);
     return error.code == heif_error_Ok;
@@ -64,6 +69,8 @@ bool readContext(ContextSlot& context, const QByteArray& bytes)
     if (bytes.isEmpty())
         return false;
     context.get_deleter().sourceBytes = bytes.size();
+    context.get_deleter().bytes = bytes;
+    context.get_deleter().path.clear();
     const heif_error error = heif_context_read_from_memory(context.get(), bytes.constData(),
                                                            size_t(bytes.size()), nullptr);
     return error.code == heif_error_Ok;
@@ -71,7 +78,7 @@ bool readContext(ContextSlot& context, const QByteArray& bytes)
 
 // Opens the file (a path or the bytes of one) and takes the handle of its first top-level image.
 template <typename Source>
-HandleOwner openFirstImage(const Source& source, ContextSlot& context)
+HandleOwner openFirstImage(const Source& source, ContextSlot& context, heif_item_id* item = nullptr)
 {
     context.reset(heif_context_alloc());
     if (!context || !readContext(context, source))
@@ -83,6 +90,8 @@ HandleOwner openFirstImage(const Source& source, ContextSlot& context)
     const heif_error error = heif_context_get_image_handle(context.get(), ids.first(), &handle);
     if (error.code != heif_error_Ok)
         return HandleOwner();
+    if (item)
+        *item = ids.first();
     return HandleOwner(handle);
 }
 
@@ -141,9 +150,22 @@ bool isHeifData(const QByteArray& head)
 
 namespace {
 
+// The coded data the item names in the file the context read.
+CodedData codedDataOf(const ContextFree& source, quint32 item)
+{
+    if (!source.path.isEmpty()) {
+        QFile file(source.path);
+        return file.open(QIODevice::ReadOnly) ? codedData(&file, item) : CodedData();
+    }
+    QBuffer buffer;
+    buffer.setData(source.bytes);
+    return buffer.open(QIODevice::ReadOnly) ? codedData(&buffer, item) : CodedData();
+}
+
 // Decodes one handle (see readFile) and reduces it to maxPixels (0: whole), all of it under what
 // it costs from the budget when one is given.
-QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudget* budget, unsigned int maxPixels)
+QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& source, IMG::DecodeBudget* budget,
+              unsigned int maxPixels)
 {
     if (!rawHandle)
         return QImage();
@@ -157,12 +179,23 @@ QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudge
         qWarning("HEIF::readFile() invalid image size: %d x %d", statedWidth, statedHeight);
         return QImage();
     }
-    // So is one the file's bytes cannot fill (libheif decodes a grid of one repeated tile, or a
-    // stream whose own size is not the stated one).
-    if (sourceBytes < 0
-        || quint64(sourceBytes) < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight))) {
-        qWarning("HEIF::readFile() %d x %d stated in %lld bytes", statedWidth, statedHeight,
-                 static_cast<long long>(sourceBytes));
+    // So is one its coded data cannot fill (libheif allocates a grid's whole picture before its
+    // first tile, and decodes a stream whose own size is not the stated one), and a grid of more
+    // tiles than a real photo's: each costs the decoder a set-up of its own.
+    const CodedData coded = codedDataOf(source, item);
+    if (coded.tiles > IMG::MaxHeifTiles) {
+        qWarning("HEIF::readFile() a grid of %llu tiles", static_cast<unsigned long long>(coded.tiles));
+        return QImage();
+    }
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    if (coded.bytes < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits)) {
+        qWarning("HEIF::readFile() %d x %d stated in %llu bytes", statedWidth, statedHeight,
+                 static_cast<unsigned long long>(coded.bytes));
+        return QImage();
+    }
+    // libheif reports no progress of its tiles here: a cancelled request stops before the decode.
+    if (IMG::DecodeControl::cancelled()) {
+        IMG::DecodeControl::stop("image/cancelled");
         return QImage();
     }
     std::optional<IMG::DecodeBudget::Hold> hold;
@@ -219,27 +252,29 @@ QImage decode(heif_image_handle* rawHandle, qint64 sourceBytes, IMG::DecodeBudge
 
 } // namespace
 
-QImage readFile(heif_image_handle* handle, qint64 sourceBytes)
+QImage readFile(heif_image_handle* handle, quint32 item, const ContextFree& source)
 {
-    return decode(handle, sourceBytes, nullptr, 0);
+    return decode(handle, item, source, nullptr, 0);
 }
 
 QImage readImage(const QString& path)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(path, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QImage();
-    return readFile(handle.release(), context.get_deleter().sourceBytes);
+    return readFile(handle.release(), item, context.get_deleter());
 }
 
 QImage readImageData(const QByteArray& bytes)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(bytes, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(bytes, context, &item);
     if (!handle)
         return QImage();
-    return readFile(handle.release(), context.get_deleter().sourceBytes);
+    return readFile(handle.release(), item, context.get_deleter());
 }
 
 QSize readImageSize(const QString& path)
@@ -255,22 +290,23 @@ QSize readImageSize(const QString& path)
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(path, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QImage();
     if (fullSize)
         *fullSize = QSize(heif_image_handle_get_width(handle.get()),
                           heif_image_handle_get_height(handle.get()));
-    const qint64 bytes = context.get_deleter().sourceBytes;
+    const ContextFree& source = context.get_deleter();
     QImage picture;
     heif_item_id thumbId = 0;
     heif_image_handle* thumb = nullptr;
     if (heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), &thumbId, 1) > 0
         && heif_image_handle_get_thumbnail(handle.get(), thumbId, &thumb).code == heif_error_Ok && thumb) {
         handle.reset();
-        picture = decode(thumb, bytes, &IMG::DecodeBudget::shared(), maxPixels);
+        picture = decode(thumb, quint32(thumbId), source, &IMG::DecodeBudget::shared(), maxPixels);
     } else {
-        picture = decode(handle.release(), bytes, &IMG::DecodeBudget::shared(), maxPixels);
+        picture = decode(handle.release(), item, source, &IMG::DecodeBudget::shared(), maxPixels);
     }
     return picture;
 }
@@ -351,7 +387,7 @@ QImage readImageAt(const ContextSlot& slot, int index)
     const heif_error error = heif_context_get_image_handle(slot.get(), ids.at(index), &handle);
     if (error.code != heif_error_Ok)
         return QImage();
-    return readFile(handle, slot.get_deleter().sourceBytes);
+    return readFile(handle, quint32(ids.at(index)), slot.get_deleter());
 }
 
 } // namespace HEIF

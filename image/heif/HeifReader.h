@@ -16,8 +16,11 @@ namespace HEIF {
 
 struct ContextFree {
     void operator()(heif_context* context) const;
-    // Bytes of the file the context read: its pictures are held to the data bound by them.
+    // The file the context read (its path, or its bytes when read from memory): its pictures are
+    // held to the data bound by the coded extents it names.
     qint64 sourceBytes = 0;
+    QString path;
+    QByteArray bytes;
 };
 // One owned libheif context, empty or holding a context that has read a file.
 using ContextSlot = std::unique_ptr<heif_context, ContextFree>;
@@ -35,10 +38,12 @@ bool isHeifData(const QByteArray& head);
 bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile);
 bool readMetadataData(const QByteArray& bytes, QByteArray& exif, QByteArray& iccProfile);
 
-// Decodes one handle of a file of sourceBytes bytes; takes ownership of it (null allowed). A
-// handle stating more pixels than those bytes can hold is refused before it is decoded. The
-// result shares libheif's pixel buffer, which is released with the last copy of the image.
-QImage readFile(heif_image_handle* handle, qint64 sourceBytes);
+// Decodes the handle of item in the file source read; takes ownership of it (null allowed). A
+// handle stating more pixels than its coded extents can hold (the distinct bytes its tiles
+// name), or a grid of more than MaxHeifTiles tiles, is refused before anything is decoded, and
+// so is a decode whose request was cancelled. The result shares libheif's pixel buffer, which is
+// released with the last copy of the image.
+QImage readFile(heif_image_handle* handle, quint32 item, const ContextFree& source);
 
 QImage readImage(const QString& path);
 // The first top-level image of a file held in memory.

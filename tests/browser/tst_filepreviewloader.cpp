@@ -351,8 +351,6 @@ private slots:
         // every block.
         QTest::newRow("arithmetic jpeg 4096 x 4096 of 100 refinement scans") << HostilePictures::manyRefinements(4096, 100);
         QTest::newRow("flat baseline jpeg 65500 x 65500") << HostilePictures::flatBaseline(65500);
-        QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
-            << HostilePictures::tiff(m_dir.filePath("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false);
     }
     void badInput()
     {

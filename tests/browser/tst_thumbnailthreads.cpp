@@ -186,8 +186,8 @@ private slots:
         QCOMPARE(items.size(), 27);
         int photos = 0;
         for (const FileItem& item : items) {
-            if (item.fileName.startsWith("photo")) {
-                ++photos;
+            if (item.fileName.startsWith("photo") || item.fileName.startsWith("lzma")) {
+                photos += item.fileName.startsWith("photo") ? 1 : 0;
                 QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
                 QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
             } else {
@@ -216,7 +216,8 @@ private slots:
             QVERIFY(writeCopies(folder, name + "-%1." + suffix, source.readAll(), 16));
         }
         // JPEGs of an arithmetic coding stating a canvas over nothing, of thousands of scans and of
-        // tens of thousands of segments, and a flat LZMA TIFF packed past deflate's ratio.
+        // tens of thousands of segments; and a flat LZMA TIFF packed past deflate's ratio, a real
+        // picture that gets its thumbnail.
         HostilePictures::JpegCoding arithmetic;
         arithmetic.arithmetic = true;
         QVERIFY(writeCopies(folder, "arithmetic-%1.jpg",
@@ -238,8 +239,8 @@ private slots:
         QCOMPARE(items.size(), 5 * 16 + 4 * 4 + 12);
         int photos = 0;
         for (const FileItem& item : items) {
-            if (item.fileName.startsWith("photo")) {
-                ++photos;
+            if (item.fileName.startsWith("photo") || item.fileName.startsWith("lzma")) {
+                photos += item.fileName.startsWith("photo") ? 1 : 0;
                 QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
                 QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
             } else {

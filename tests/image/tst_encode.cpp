@@ -4,6 +4,7 @@
 #include "common/fs/FileOperations.h"
 #include "image/encode/FileBackup.h"
 #include "image/encode/ImageEncoder.h"
+#include "image/ImageFormat.h"
 #include "image/metafile/MetadataFiles.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,6 +87,75 @@ QString run(const char* program, const QStringList& args, bool* available)
     p.start(path, args);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pictures the save dialog is asked to write most: a flat one, a text diagram (black text
+// and lines on white) and a noisy photo (a gradient under noise), 8 bits a sample or 16.
+QImage savedPicture(const QString& kind, const QSize& size, bool sixteen)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (kind == QLatin1String("flat")) {
+        image.fill(qRgb(70, 130, 180));
+    } else if (kind == QLatin1String("text")) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(48);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int line = 0; line < 40; ++line) {
+            const int y = 90 + line * 100;
+            painter.drawText(80, y, QStringLiteral("Step %1: the reader checks the header, then decodes").arg(line));
+            painter.drawLine(80, y + 20, size.width() - 80, y + 20);
+        }
+        painter.drawRect(40, 40, size.width() - 80, size.height() - 80);
+    } else {
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int n = int(seed >> 27) - 16;
+                row[x] = qRgb(qBound(0, x * 255 / size.width() + n, 255), qBound(0, y * 255 / size.height() + n, 255),
+                              qBound(0, 128 + n, 255));
+            }
+        }
+    }
+    if (!sixteen)
+        return image;
+    QImage deep = image.convertToFormat(QImage::Format_RGBA64);
+    // Low bytes of their own, so the file must keep all sixteen bits.
+    for (int y = 0; y < deep.height(); ++y) {
+        QRgba64* row = reinterpret_cast<QRgba64*>(deep.scanLine(y));
+        for (int x = 0; x < deep.width(); ++x) {
+            const quint16 low = kind == QLatin1String("noise") ? quint16((x * 7 + y * 13) & 0xFF) : 0x55;
+            row[x] = qRgba64(quint16((row[x].red() & 0xFF00) | low), quint16((row[x].green() & 0xFF00) | low),
+                             quint16((row[x].blue() & 0xFF00) | low), 0xFFFF);
+        }
+    }
+    return deep;
+}
+
+// The mean difference of one sample in 256 between two pictures of one size, in 8-bit steps
+// (16-bit ones exact: 0 only when every sampled value matches).
+double sampledDifference(const QImage& a, const QImage& b, bool sixteen)
+{
+    double total = 0;
+    int count = 0;
+    for (int y = 7; y < a.height(); y += 16) {
+        for (int x = 3; x < a.width(); x += 16) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (sixteen) {
+                const QRgba64 u = p.rgba64(), v = q.rgba64();
+                total += qAbs(int(u.red()) - int(v.red())) + qAbs(int(u.green()) - int(v.green()))
+                    + qAbs(int(u.blue()) - int(v.blue()));
+            } else {
+                total += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue());
+            }
+            count += 3;
+        }
+    }
+    return count ? total / count : 0;
 }
 
 QByteArray adobeRgb()
@@ -314,6 +385,64 @@ private slots:
         QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
     }
 
+    void savedPicturesReopen_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sixteen");
+        // Lossless rows must come back exactly; lossy ones near what was written.
+        QTest::addColumn<bool>("exact");
+        const QSize side(4096, 4096);
+        // Every format the save dialog offers, at the qualities it offers.
+        const QStringList formats = IMG::supportedFormats(true);
+        QCOMPARE(formats, QStringList({"jpeg", "png", "gif", "bmp", "tiff", "webp"}));
+        for (const QString& kind : {QStringLiteral("flat"), QStringLiteral("text"), QStringLiteral("noise")}) {
+            for (const QString& format : formats) {
+                const bool lossy = format == QLatin1String("jpeg") || format == QLatin1String("webp");
+                for (int quality : lossy ? QList<int>{90, 100} : QList<int>{-1}) {
+                    // Quality 100 is lossless in WebP, not in JPEG; a noisy GIF keeps 256 colours.
+                    const bool exact = (!lossy || (format == QLatin1String("webp") && quality == 100))
+                        && !(format == QLatin1String("gif") && kind == QLatin1String("noise"));
+                    QTest::addRow("%s %s %d", qPrintable(kind), qPrintable(format), quality)
+                        << format << quality << kind << side << false << exact;
+                }
+            }
+            // 16-bit pictures are written 16-bit where the format holds them.
+            for (const char* deep : {"png", "tiff"})
+                QTest::addRow("%s %s 16-bit", qPrintable(kind), deep)
+                    << QString::fromLatin1(deep) << -1 << kind << side << true << true;
+        }
+        for (int quality : {90, 100})
+            QTest::addRow("flat 3000x2000 webp %d", quality)
+                << QStringLiteral("webp") << quality << QStringLiteral("flat") << QSize(3000, 2000) << false << (quality == 100);
+    }
+
+    // What the program saves it opens again, through the one picture reader.
+    void savedPicturesReopen()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, quality);
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        QFETCH(bool, sixteen);
+        QFETCH(bool, exact);
+        const QImage picture = savedPicture(kind, size, sixteen);
+        const QString path = m_dir.filePath(QStringLiteral("saved.") + IMG::formatExtension(format));
+        QVERIFY(IMG::writeImageFile(valueOf(picture), path, format, quality));
+        const IMG::Image reopened(path);
+        QVERIFY2(reopened.loadStatus() == IMG::Image::LoadOk, qPrintable(reopened.errorText()));
+        QCOMPARE(reopened.image().size(), size);
+        if (sixteen)
+            QVERIFY(reopened.image().depth() == 64);
+        const double difference = sampledDifference(picture, reopened.image(), sixteen);
+        if (exact)
+            QCOMPARE(difference, 0.0);
+        else
+            QVERIFY2(difference < 12, qPrintable(QString::number(difference)));
+    }
+
     void toolsReadWhatWasWritten_data()
     {
         QTest::addColumn<QString>("format");
@@ -505,5 +634,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEncode)
+QTEST_MAIN(TestEncode)
 #include "tst_encode.moc"

@@ -6,8 +6,10 @@
 #include "image/heif/HeifReader.h"
 #include "image/heif/HeifRoutes.h"
 #include "image/metafile/MetadataFiles.h"
+#include "TestSupport.h"
 
 #include <QColorSpace>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -68,6 +70,77 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray be16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray box(const char* type, const QByteArray& payload)
+{
+    return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+}
+
+QByteArray fullBox(const char* type, int version, int flags, const QByteArray& payload)
+{
+    return box(type, QByteArray(1, char(version)) + QByteArray(2, '\0') + QByteArray(1, char(flags)) + payload);
+}
+
+// A HEIF whose primary item is a grid of columns x columns tiles that all name the one coded
+// tile of source (a single-picture file of the encoder), followed by padding bytes of a free
+// box; empty when source has no single coded picture.
+QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, int padding)
+{
+    const int config = source.indexOf("hvcC");
+    const int data = source.indexOf("mdat");
+    if (config < 4 || data < 4)
+        return QByteArray();
+    const QByteArray hvcC = source.mid(config - 4, int(qFromBigEndian<quint32>(source.constData() + config - 4)));
+    const QByteArray coded = source.mid(data + 4, int(qFromBigEndian<quint32>(source.constData() + data - 4)) - 8);
+    const int tiles = columns * columns;
+    const quint32 side = quint32(tileSide * columns);
+    // Version 0, 32-bit sides.
+    const QByteArray descriptor = QByteArray(1, '\0') + QByteArray(1, '\1') + QByteArray(1, char(columns - 1))
+        + QByteArray(1, char(columns - 1)) + be32(side) + be32(side);
+    QByteArray references;
+    for (int k = 0; k < tiles; ++k)
+        references += be16(2);
+    const auto head = [&](quint32 mdatStart) {
+        const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + "mif1heic");
+        const QByteArray hdlr = fullBox("hdlr", 0, 0, be32(0) + "pict" + QByteArray(13, '\0'));
+        const QByteArray pitm = fullBox("pitm", 0, 0, be16(1));
+        const QByteArray iinf = fullBox("iinf", 0, 0,
+                                        be16(2) + fullBox("infe", 2, 0, be16(1) + be16(0) + "grid" + QByteArray(1, '\0'))
+                                            + fullBox("infe", 2, 1, be16(2) + be16(0) + "hvc1" + QByteArray(1, '\0')));
+        const QByteArray iref = fullBox("iref", 0, 0, box("dimg", be16(1) + be16(quint16(tiles)) + references));
+        const quint32 gridAt = mdatStart + 8, tileAt = gridAt + quint32(descriptor.size());
+        const QByteArray iloc = fullBox("iloc", 0, 0,
+                                        QByteArray(1, '\x44') + QByteArray(1, '\0') + be16(2) + be16(1) + be16(0)
+                                            + be16(1) + be32(gridAt) + be32(quint32(descriptor.size())) + be16(2)
+                                            + be16(0) + be16(1) + be32(tileAt) + be32(quint32(coded.size())));
+        const QByteArray ipco = box("ipco", hvcC + fullBox("ispe", 0, 0, be32(quint32(tileSide)) + be32(quint32(tileSide)))
+                                                + fullBox("ispe", 0, 0, be32(side) + be32(side)));
+        const QByteArray ipma = fullBox("ipma", 0, 0,
+                                        be32(2) + be16(1) + QByteArray(1, '\1') + QByteArray(1, '\3') + be16(2)
+                                            + QByteArray(1, '\2') + QByteArray(1, '\x81') + QByteArray(1, '\2'));
+        return ftyp + fullBox("meta", 0, 0, hdlr + pitm + iloc + iinf + iref + box("iprp", ipco + ipma));
+    };
+    const QByteArray start = head(head(0).size());
+    QByteArray file = start + box("mdat", descriptor + coded);
+    if (padding > 0)
+        file += box("free", QByteArray(padding, '\0'));
+    return file;
 }
 
 } // namespace
@@ -431,7 +504,7 @@ private slots:
         HEIF::ContextSlot slot;
         QCOMPARE(HEIF::imageCount(slot), 0);
         QVERIFY(HEIF::readImageAt(slot, 0).isNull());
-        QVERIFY(HEIF::readFile(nullptr, 0).isNull());
+        QVERIFY(HEIF::readFile(nullptr, 0, HEIF::ContextFree()).isNull());
     }
 
     void malformed_data()
@@ -495,25 +568,26 @@ private slots:
             QTest::newRow(road) << QString::fromLatin1(road);
     }
 
-    // A file of a few hundred bytes stating 4096 x 4096 (its stream codes 64 x 64): libheif
-    // decodes whatever the stream holds, so the bound on the stated size is the reader's.
+    // A file of a few hundred bytes stating 16000 x 16000, past a real photo (its stream codes
+    // 64 x 64): libheif decodes whatever the stream holds, so the bound on the stated size is
+    // the reader's.
     void sizeBeyondItsBytesRefused()
     {
         QFETCH(QString, road);
         requireEncoder();
         const QString file = path("overstated.heic");
         if (!QFile::exists(file)) {
-            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(4096, 4096));
+            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(16000, 16000));
             QVERIFY(!bytes.isEmpty());
-            QVERIFY(bytes.size() < 4096 * 4096 * 4 / 1032);
+            QVERIFY(bytes.size() < 16000 * 16000 * 3 / 2 / 1032);
             writeBytes(file, bytes);
         }
-        if (HEIF::readImageSize(file) != QSize(4096, 4096))
+        if (HEIF::readImageSize(file) != QSize(16000, 16000))
             QSKIP("libheif refused the forged header itself");
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) 4096 x 4096 stated in"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) 16000 x 16000 stated in"));
         if (road == "path") {
             QVERIFY(HEIF::readImage(file).isNull());
         } else if (road == "bytes") {
@@ -521,7 +595,7 @@ private slots:
         } else if (road == "thumbnail") {
             QSize full;
             QVERIFY(HEIF::readThumbnail(file, 300, &full).isNull());
-            QCOMPARE(full, QSize(4096, 4096));
+            QCOMPARE(full, QSize(16000, 16000));
         } else if (road == "frames") {
             HEIF::ContextSlot slot;
             QVERIFY(HEIF::openFile(slot, file));
@@ -536,20 +610,78 @@ private slots:
         }
     }
 
-    // A flat picture codes into almost nothing; one of a few megabytes is no door and opens.
-    void smallFlatPictureOpens()
+    void flatPictureOpens_data()
     {
+        QTest::addColumn<int>("side");
+        QTest::newRow("1024 x 1024") << 1024;
+        QTest::newRow("4096 x 4096") << 4096;
+    }
+
+    // A flat picture codes into almost nothing in a real HEVC encoder; one that costs no more
+    // than a real photo opens whatever its data.
+    void flatPictureOpens()
+    {
+        QFETCH(int, side);
         requireEncoder();
         const QString png = path(QStringLiteral("flat.png"));
         const QString file = path(QStringLiteral("flat.heic"));
-        QImage flat(1024, 1024, QImage::Format_RGB32);
+        QImage flat(side, side, QImage::Format_RGB32);
         flat.fill(qRgb(40, 90, 160));
         QVERIFY(flat.save(png, "png"));
         QVERIFY(run(m_encoder, {"-q", "50", png, "-o", file}));
-        QVERIFY(QFileInfo(file).size() < 1024 * 1024 * 4 / 1032);
+        QVERIFY(QFileInfo(file).size() < qint64(side) * side * 4 / 1032);
         IMG::Image image;
         QVERIFY2(image.load(file, QSize(), 0u, 0), qPrintable(image.errorText()));
-        QCOMPARE(image.image().size(), QSize(1024, 1024));
+        QCOMPARE(image.image().size(), QSize(side, side));
+        const QColor centre = image.image().pixelColor(side / 2, side / 2);
+        QVERIFY2(qAbs(centre.red() - 40) < 6 && qAbs(centre.green() - 90) < 6 && qAbs(centre.blue() - 160) < 6,
+                 qPrintable(centre.name()));
+    }
+
+    void gridOfOneRepeatedTileRefused_data()
+    {
+        QTest::addColumn<int>("tileSide");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("padding");
+        // 8704 x 8704 from one flat tile, past a real photo; the file padded past what its
+        // size once had to hold.
+        QTest::newRow("1024 tiles of 272 x 272, padded") << 272 << 32 << 320 * 1024;
+        // 4080 x 4080, within a real photo, but 65,025 decoder set-ups.
+        QTest::newRow("65025 tiles of 16 x 16") << 16 << 255 << 0;
+    }
+
+    // A grid whose tiles all name one coded tile holds that tile's bytes only: it is refused
+    // before libheif allocates its picture, on every road.
+    void gridOfOneRepeatedTileRefused()
+    {
+        QFETCH(int, tileSide);
+        QFETCH(int, columns);
+        QFETCH(int, padding);
+        requireEncoder();
+        const QString png = path(QStringLiteral("tile.png"));
+        const QString tile = path(QStringLiteral("tile.heic"));
+        QVERIFY(pattern(tileSide, tileSide, Qt::gray, Qt::gray).save(png, "png"));
+        QVERIFY(run(m_encoder, {"-q", "50", png, "-o", tile}));
+        QFile source(tile);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray grid = gridOfOneTile(source.readAll(), tileSide, columns, padding);
+        QVERIFY(!grid.isEmpty());
+        const QString file = path(QStringLiteral("grid.heic"));
+        writeBytes(file, grid);
+        QCOMPARE(HEIF::readImageSize(file), QSize(tileSide * columns, tileSide * columns));
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) "));
+        QVERIFY(HEIF::readImageData(grid).isNull());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) "));
+        IMG::Image image;
+        QVERIFY(!image.load(file, QSize(), 0u, 0));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
     }
 
     void unparsableFile()

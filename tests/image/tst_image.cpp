@@ -6,9 +6,12 @@
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
 #include "TestSupport.h"
+#include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -19,6 +22,10 @@
 #include <QtTest>
 
 #include <gif_lib.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdio>
@@ -219,6 +226,111 @@ QImage fakeProject(const QString& path, QByteArray* metadata)
     if (metadata)
         metadata->clear();
     return path.contains(QLatin1String("good")) ? solid(320, 200, qRgb(1, 2, 3)) : QImage();
+}
+
+
+// Bits written from the lowest up, as a lossless WebP's bitstream holds them.
+class LsbBits {
+public:
+    void put(quint32 value, int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            if (m_used == 0)
+                m_bytes.append('\0');
+            if (value >> k & 1)
+                m_bytes[m_bytes.size() - 1] = char(uchar(m_bytes.back()) | 1 << m_used);
+            m_used = (m_used + 1) % 8;
+        }
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    int m_used = 0;
+};
+
+QByteArray riffChunk(const char* fourcc, const QByteArray& payload)
+{
+    QByteArray chunk(fourcc, 4);
+    char size[4];
+    qToLittleEndian<quint32>(quint32(payload.size()), size);
+    chunk.append(size, 4).append(payload);
+    if (payload.size() & 1)
+        chunk.append('\0');
+    return chunk;
+}
+
+// A lossless WebP of w x h in one colour, as an encoder codes a flat picture: every prefix code
+// has a single symbol, so its pixels take no bits at all. Extended (VP8X) and followed by a chunk
+// of junk bytes when junk is not 0.
+QByteArray flatLosslessWebp(int w, int h, QRgb colour, int junk)
+{
+    LsbBits bits;
+    bits.put(0x2F, 8);
+    bits.put(quint32(w - 1), 14);
+    bits.put(quint32(h - 1), 14);
+    bits.put(0, 1); // no alpha
+    bits.put(0, 3); // version
+    bits.put(0, 1); // no transform
+    bits.put(0, 1); // no colour cache
+    bits.put(0, 1); // one group of prefix codes
+    for (const int sample : {qGreen(colour), qRed(colour), qBlue(colour), 255}) {
+        bits.put(1, 1); // simple code
+        bits.put(0, 1); // of one symbol
+        bits.put(1, 1); // of eight bits
+        bits.put(quint32(sample), 8);
+    }
+    bits.put(1, 1); // the distance code: one symbol of one bit
+    bits.put(0, 1);
+    bits.put(0, 1);
+    bits.put(0, 1);
+    QByteArray chunks;
+    if (junk > 0) {
+        QByteArray vp8x(10, '\0');
+        qToLittleEndian<quint32>(quint32(w - 1), vp8x.data() + 4);
+        qToLittleEndian<quint32>(quint32(h - 1), vp8x.data() + 7);
+        chunks = riffChunk("VP8X", vp8x);
+    }
+    chunks += riffChunk("VP8L", bits.bytes());
+    if (junk > 0)
+        chunks += riffChunk("JUNK", QByteArray(junk, '\x5a'));
+    return riffChunk("RIFF", "WEBP" + chunks);
+}
+
+// An animation of frames on a canvas of w x h, each frame a square of side at (8, 8) in its
+// colour, encoded by libwebp.
+QByteArray animatedWebp(int w, int h, const QVector<QRgb>& colours)
+{
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options))
+        return QByteArray();
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(w, h, &options);
+    int time = 0;
+    for (const QRgb colour : colours) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.width = w;
+        picture.height = h;
+        picture.use_argb = 1;
+        WebPPictureAlloc(&picture);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.argb[y * picture.argb_stride + x] = x >= 8 && y >= 8 && x < w / 2 && y < h / 2 ? colour : 0u;
+        WebPConfig config;
+        WebPConfigInit(&config);
+        config.lossless = 1;
+        WebPAnimEncoderAdd(encoder, &picture, time, &config);
+        WebPPictureFree(&picture);
+        time += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, time, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    const QByteArray bytes(reinterpret_cast<const char*>(data.bytes), int(data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
 }
 
 } // namespace
@@ -688,17 +800,17 @@ private slots:
         QTest::newRow("zstd tiff 8000 x 8000 over 16 bytes") << tiffStrip(8000, 8000, 50000, QByteArray(16, '\x28')) << true;
         QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
             << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << true;
-        // A flat picture packs past that ratio: a real LZMA file of one colour is refused.
+        // A flat picture packs past that ratio, but one that costs no more than a real photo opens
+        // whatever its data: a real LZMA file of one colour.
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
-            << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << true;
+            << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << false;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
-        // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes
-        // a whole canvas in a few dozen bytes.
+        // So does a flat WebP, whose lossless frame codes a whole canvas in a few dozen bytes.
         QTest::newRow("webp 1000 x 1000 of one colour") << encodeWithQt(solid(1000, 1000, qRgb(250, 250, 250)), "WEBP")
                                                         << false;
         QTest::newRow("webp 4096 x 4096 of one colour") << encodeWithQt(solid(4096, 4096, qRgb(250, 250, 250)), "WEBP")
-                                                        << true;
+                                                        << false;
         QTest::newRow("svg holding the arithmetic jpeg") << svgHolding(arithmeticBig, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg of 20000 scans") << svgHolding(manyScans, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg after 70000 comments") << svgHolding(comments, "image/jpeg") << true;
@@ -742,6 +854,139 @@ private slots:
         } else {
             QVERIFY(!fromData.isNull());
         }
+    }
+
+    // libwebp decodes on the reader's road, into what Qt's plug-in gave: RGB32 or ARGB32 pixels,
+    // an animation's first frame on its transparent canvas and its frame count.
+    void webpReadAsQtsPluginReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QImage noisy(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 37) & 255, (y * 91) & 255, (x * y) & 255));
+        QTest::newRow("lossy") << encodeWithQt(noisy, "WEBP");
+        QImage alpha = noisy.convertToFormat(QImage::Format_ARGB32);
+        alpha.fill(qRgba(200, 100, 50, 128));
+        QTest::newRow("with alpha") << encodeWithQt(alpha, "WEBP");
+        QTest::newRow("animated") << animatedWebp(64, 48, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)});
+    }
+    void webpReadAsQtsPluginReadsIt()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer, "webp");
+        const QImage expected = reader.read();
+        QVERIFY(!expected.isNull());
+        const IMG::Image image(data);
+        QCOMPARE(image.format, QString("webp"));
+        QCOMPARE(image.image().format(), expected.format());
+        if (reader.imageCount() > 1) {
+            // Qt's plug-in leaves the canvas past the first frame as it was allocated; here it is
+            // transparent.
+            const QImage& got = image.image();
+            const QRect square(8, 8, got.width() / 2 - 8, got.height() / 2 - 8);
+            for (int y = 0; y < got.height(); ++y) {
+                for (int x = 0; x < got.width(); ++x) {
+                    if (square.contains(x, y))
+                        QCOMPARE(got.pixel(x, y), expected.pixel(x, y));
+                    else
+                        QCOMPARE(qAlpha(got.pixel(x, y)), 0);
+                }
+            }
+        } else {
+            QCOMPARE(image.image(), expected);
+        }
+        QCOMPARE(image.frameCount(), reader.imageCount());
+        QCOMPARE(image.fullSize(), expected.size());
+    }
+
+    // Only a frame's coded chunks hold its pixels: a flat lossless WebP past a real photo's
+    // decode is refused, padded with junk or not, and a flat one within it opens.
+    void webpHeldByItsFrameChunks_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("junk");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("8200 x 8200") << 8200 << 0 << true;
+        QTest::newRow("8200 x 8200 padded with 300 KB of junk") << 8200 << 300 * 1024 << true;
+        QTest::newRow("4096 x 4096") << 4096 << 0 << false;
+    }
+    void webpHeldByItsFrameChunks()
+    {
+        QFETCH(int, side);
+        QFETCH(int, junk);
+        QFETCH(bool, refused);
+        const QByteArray data = flatLosslessWebp(side, side, qRgb(20, 140, 220), junk);
+        QVERIFY(writeFile(file("flat.webp"), data));
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        QElapsedTimer clock;
+        clock.start();
+        IMG::Image image;
+        const bool loaded = image.load(file("flat.webp"), QSize(), 0);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(image.fullSize(), QSize(side, side));
+        QVERIFY2(loaded == !refused, qPrintable(image.errorText()));
+        if (refused) {
+            if (measured)
+                QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                         qPrintable(QString::number(TestSupport::peakMemory() - before)));
+            QCOMPARE(image.errorText(), QString("image/decodefailed"));
+        } else {
+            QCOMPARE(image.image().pixel(side - 1, side / 2), qRgb(20, 140, 220));
+        }
+    }
+
+    // A real encoder's flat animation on a canvas within a real photo opens whatever its data:
+    // its first frame on its canvas, and its frame count.
+    void flatWebpAnimationOpens()
+    {
+        const QByteArray data = animatedWebp(4096, 4096, {qRgb(250, 250, 250), qRgb(0, 0, 255), qRgb(0, 255, 0)});
+        QVERIFY(!data.isEmpty());
+        QVERIFY(data.size() < 4096 * 4096 * 4 / 1032);
+        QVERIFY(writeFile(file("flat-animation.webp"), data));
+        IMG::Image image;
+        QVERIFY2(image.load(file("flat-animation.webp"), QSize(), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(4096, 4096));
+        QCOMPARE(image.frameCount(), 3);
+        QCOMPARE(image.image().pixel(100, 100), qRgb(250, 250, 250));
+        QCOMPARE(qAlpha(image.image().pixel(4000, 4000)), 0);
+    }
+
+    // A request cancelled before or while its WebP decodes gets no picture, and says why.
+    void cancelStopsWebpDecode()
+    {
+        QImage noisy(1024, 1024, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 37 + y) & 255, (y * 91) & 255, (x * y) & 255));
+        QVERIFY(writeFile(file("noisy.webp"), encodeWithQt(noisy, "WEBP")));
+        std::atomic<bool> cancel{true};
+        IMG::DecodeControl::Scope scope(&cancel);
+        IMG::Image image;
+        QVERIFY(!image.load(file("noisy.webp"), QSize(), 0));
+        QVERIFY(image.isNull());
+        QCOMPARE(image.errorText(), QString("image/cancelled"));
+        QCOMPARE(QByteArray(IMG::DecodeControl::stopReason()), QByteArray("image/cancelled"));
+        // The same file opens for a request that goes on.
+        cancel = false;
+        QVERIFY2(image.load(file("noisy.webp"), QSize(), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(1024, 1024));
+    }
+
+    // A still WebP wanted smaller comes out of libwebp's own scaling, its full size kept.
+    void webpScaledAsItDecodes()
+    {
+        const QByteArray data = flatLosslessWebp(4000, 2000, qRgb(20, 140, 220), 0);
+        QVERIFY(writeFile(file("wide.webp"), data));
+        IMG::Image image;
+        QVERIFY2(image.load(file("wide.webp"), QSize(400, 400), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(400, 200));
+        QCOMPARE(image.fullSize(), QSize(4000, 2000));
+        QCOMPARE(image.image().pixel(200, 100), qRgb(20, 140, 220));
     }
 
     // Only the formats of the format table are decoded, told by their content whatever the name:
@@ -802,10 +1047,11 @@ private slots:
         QTest::newRow("tiff 8000 x 8000 over 16 bytes") << QByteArray("tiff") << tiffStrip(8000, 8000, 1, QByteArray(16, '\0')) << false;
         QTest::newRow("deflated tiff 8000 x 8000 over 8 bytes")
             << QByteArray("tiff") << tiffStrip(8000, 8000, 8, QByteArray::fromHex("789c030000000001")) << false;
-        QTest::newRow("lzma tiff 8000 x 8000 over 16 bytes")
-            << QByteArray("tiff") << tiffStrip(8000, 8000, 34925, QByteArray(16, '\x5d')) << false;
-        QTest::newRow("tiff of compression 65000 8000 x 8000 over 16 bytes")
-            << QByteArray("tiff") << tiffStrip(8000, 8000, 65000, QByteArray(16, '\0')) << false;
+        // Past a real photo's decode.
+        QTest::newRow("lzma tiff 12000 x 12000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(12000, 12000, 34925, QByteArray(16, '\x5d')) << false;
+        QTest::newRow("tiff of compression 65000 12000 x 12000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(12000, 12000, 65000, QByteArray(16, '\0')) << false;
         QTest::newRow("tiff whole") << QByteArray("tiff") << tiffStrip(4, 3, 1, QByteArray(12, '\x80')) << true;
         QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
     }

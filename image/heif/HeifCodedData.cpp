@@ -1,0 +1,279 @@
+#include "image/heif/HeifCodedData.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
+#include <QVector>
+#include <QtEndian>
+
+#include <algorithm>
+#include <tuple>
+
+namespace HEIF {
+
+namespace {
+
+// A meta box larger than this is not read (a real one holds a few kilobytes, a grid's
+// references a few hundred more).
+constexpr qint64 MaxMetaBytes = qint64(64) << 20;
+
+struct Extent {
+    int method = 0; // 0 the file, 1 the meta box's idat
+    quint64 offset = 0, length = 0;
+};
+
+// Reads big-endian fields from a box's payload; reading past its end sets failed.
+class Fields {
+public:
+    Fields(const QByteArray& bytes, int from, int to) : m_bytes(bytes), m_at(from), m_end(to) {}
+    quint64 take(int size)
+    {
+        if (size == 0)
+            return 0;
+        if (size < 0 || m_at + size > m_end) {
+            m_failed = true;
+            m_at = m_end;
+            return 0;
+        }
+        quint64 value = 0;
+        for (int k = 0; k < size; ++k)
+            value = value << 8 | uchar(m_bytes[m_at + k]);
+        m_at += size;
+        return value;
+    }
+    QByteArray fourcc()
+    {
+        if (m_at + 4 > m_end) {
+            m_failed = true;
+            return QByteArray();
+        }
+        m_at += 4;
+        return m_bytes.mid(m_at - 4, 4);
+    }
+    bool failed() const { return m_failed; }
+    int at() const { return m_at; }
+    int end() const { return m_end; }
+
+private:
+    const QByteArray& m_bytes;
+    int m_at, m_end;
+    bool m_failed = false;
+};
+
+struct Box {
+    QByteArray type;
+    int body = 0, end = 0;
+};
+
+// The boxes from..to of bytes; stops at the first one that runs past to.
+QVector<Box> boxes(const QByteArray& bytes, int from, int to)
+{
+    QVector<Box> out;
+    int at = from;
+    while (at + 8 <= to) {
+        quint64 size = qFromBigEndian<quint32>(bytes.constData() + at);
+        int header = 8;
+        if (size == 1) {
+            if (at + 16 > to)
+                break;
+            size = qFromBigEndian<quint64>(bytes.constData() + at + 8);
+            header = 16;
+        } else if (size == 0) {
+            size = quint64(to - at);
+        }
+        if (size < quint64(header) || size > quint64(to - at))
+            break;
+        out.push_back({bytes.mid(at + 4, 4), at + header, at + int(size)});
+        at += int(size);
+    }
+    return out;
+}
+
+struct Items {
+    QHash<quint32, QVector<Extent>> extents;
+    QHash<quint32, QVector<quint32>> derived; // dimg references
+    QHash<quint32, QByteArray> types;
+    quint64 idatSize = 0;
+};
+
+bool readIloc(const QByteArray& b, const Box& box, Items* items)
+{
+    Fields f(b, box.body, box.end);
+    const int version = int(f.take(1));
+    f.take(3);
+    const int sizes = int(f.take(1)), more = int(f.take(1));
+    const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
+    const int indexSize = version == 1 || version == 2 ? more & 15 : 0;
+    if (version > 2)
+        return false;
+    const quint64 count = f.take(version < 2 ? 2 : 4);
+    for (quint64 i = 0; i < count && !f.failed(); ++i) {
+        const quint32 id = quint32(f.take(version < 2 ? 2 : 4));
+        const int method = version == 1 || version == 2 ? int(f.take(2) & 15) : 0;
+        f.take(2); // data reference index
+        const quint64 base = f.take(baseSize);
+        const quint64 extents = f.take(2);
+        QVector<Extent>& list = items->extents[id];
+        for (quint64 e = 0; e < extents && !f.failed(); ++e) {
+            f.take(indexSize);
+            Extent x;
+            x.method = method;
+            x.offset = base + f.take(offsetSize);
+            x.length = f.take(lengthSize);
+            list.push_back(x);
+        }
+    }
+    return !f.failed();
+}
+
+void readIref(const QByteArray& b, const Box& box, Items* items)
+{
+    Fields head(b, box.body, box.end);
+    const int version = int(head.take(1));
+    head.take(3);
+    const int idSize = version == 0 ? 2 : 4;
+    for (const Box& ref : boxes(b, head.at(), box.end)) {
+        if (ref.type != "dimg")
+            continue;
+        Fields f(b, ref.body, ref.end);
+        const quint32 from = quint32(f.take(idSize));
+        const quint64 count = f.take(2);
+        QVector<quint32>& to = items->derived[from];
+        for (quint64 k = 0; k < count && !f.failed(); ++k)
+            to.push_back(quint32(f.take(idSize)));
+    }
+}
+
+void readIinf(const QByteArray& b, const Box& box, Items* items)
+{
+    Fields head(b, box.body, box.end);
+    const int version = int(head.take(1));
+    head.take(3);
+    head.take(version == 0 ? 2 : 4);
+    for (const Box& entry : boxes(b, head.at(), box.end)) {
+        if (entry.type != "infe")
+            continue;
+        Fields f(b, entry.body, entry.end);
+        const int v = int(f.take(1));
+        f.take(3);
+        if (v < 2)
+            continue;
+        const quint32 id = quint32(f.take(v == 2 ? 2 : 4));
+        f.take(2); // protection index
+        const QByteArray type = f.fourcc();
+        if (!f.failed())
+            items->types.insert(id, type);
+    }
+}
+
+// Adds the extents of item and of what it derives from to out; tiles counts grid references.
+void collect(const Items& items, quint32 item, int depth, QSet<quint32>* visited, QVector<Extent>* out,
+             quint64* tiles)
+{
+    if (depth > 8)
+        return;
+    const QByteArray type = items.types.value(item);
+    const bool derivedItem = type == "grid" || type == "iovl" || type == "iden";
+    if (derivedItem) {
+        const QVector<quint32> from = items.derived.value(item);
+        if (type == "grid")
+            *tiles += quint64(from.size());
+        // Each distinct item is followed once, however often the grid names it.
+        for (quint32 id : from) {
+            if (!visited->contains(id)) {
+                visited->insert(id);
+                collect(items, id, depth + 1, visited, out, tiles);
+            }
+        }
+        return;
+    }
+    *out += items.extents.value(item);
+}
+
+} // namespace
+
+CodedData codedData(QIODevice* device, quint32 item)
+{
+    CodedData result;
+    if (!device || device->isSequential())
+        return result;
+    const qint64 saved = device->pos();
+    const qint64 fileSize = device->size();
+    // The top-level boxes up to the meta box, by their headers.
+    QByteArray meta;
+    qint64 at = 0;
+    while (at + 8 <= fileSize && device->seek(at)) {
+        const QByteArray header = device->read(16);
+        if (header.size() < 8)
+            break;
+        quint64 size = qFromBigEndian<quint32>(header.constData());
+        qint64 headerSize = 8;
+        if (size == 1 && header.size() == 16) {
+            size = qFromBigEndian<quint64>(header.constData() + 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            size = quint64(fileSize - at);
+        }
+        if (size < quint64(headerSize) || size > quint64(fileSize - at))
+            break;
+        if (header.mid(4, 4) == "meta") {
+            if (qint64(size) <= MaxMetaBytes && device->seek(at + headerSize))
+                meta = device->read(qint64(size) - headerSize);
+            break;
+        }
+        at += qint64(size);
+    }
+    device->seek(saved);
+    if (meta.size() < 4)
+        return result;
+    Items items;
+    bool located = false;
+    for (const Box& box : boxes(meta, 4, meta.size())) {
+        if (box.type == "iloc")
+            located = readIloc(meta, box, &items);
+        else if (box.type == "iref")
+            readIref(meta, box, &items);
+        else if (box.type == "iinf")
+            readIinf(meta, box, &items);
+        else if (box.type == "idat")
+            items.idatSize = quint64(box.end - box.body);
+    }
+    if (!located)
+        return result;
+    QSet<quint32> visited{item};
+    QVector<Extent> extents;
+    collect(items, item, 0, &visited, &extents, &result.tiles);
+    // The union of the byte ranges: extents that overlap (the same tile named twice, or shifted
+    // by a byte) count their bytes once. Only what lies in the file (or its idat) counts; a
+    // length of 0 reaches the end.
+    QVector<Extent> ranges;
+    for (Extent e : extents) {
+        const quint64 limit = e.method == 1 ? items.idatSize : e.method == 0 ? quint64(fileSize) : 0;
+        if (e.offset >= limit)
+            continue;
+        const quint64 rest = limit - e.offset;
+        e.length = e.length == 0 ? rest : qMin(e.length, rest);
+        ranges.push_back(e);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
+        return std::tie(a.method, a.offset) < std::tie(b.method, b.offset);
+    });
+    int method = -1;
+    quint64 reached = 0;
+    for (const Extent& e : ranges) {
+        if (e.method != method) {
+            method = e.method;
+            reached = 0;
+        }
+        const quint64 end = e.offset + e.length;
+        if (end > reached) {
+            result.bytes += end - qMax(reached, e.offset);
+            reached = end;
+        }
+    }
+    result.read = true;
+    return result;
+}
+
+} // namespace HEIF

@@ -252,7 +252,8 @@ private slots:
 
     // The workers take each picture's stated bytes from one budget before they decode: however
     // many run, no more than the budget is held at once, and a picture larger than the whole
-    // budget is refused while the others are listed.
+    // budget waits to decode alone and gets its thumbnail like the others (a 16-bit grey and
+    // alpha TIFF costs eight bytes a pixel twice over).
     void decodesShareOneBudget()
     {
         IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
@@ -263,13 +264,19 @@ private slots:
         for (int i = 0; i < 12; ++i)
             picture(folder.filePath(QString("p%1.png").arg(i, 2, 10, QChar('0'))), QSize(512, 512), "png");
         picture(folder.filePath("wide.png"), QSize(2048, 512), "png");
+        QFile greyAlpha(folder.filePath("grey-alpha.tif"));
+        QVERIFY(greyAlpha.open(QIODevice::WriteOnly));
+        greyAlpha.write(HostilePictures::tiff(folder.filePath("made.tif"), 512, 512, 2, COMPRESSION_ADOBE_DEFLATE,
+                                              false, 16));
+        greyAlpha.close();
+        QVERIFY(greyAlpha.size() > 0);
         ThumbnailDatabase db(store.path());
         ThumbnailCache cache(nullptr, &db);
         ThumbnailExpunger expunger(nullptr, &db);
         ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 8);
         QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
         QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
-        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.png");
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.png" << "*.tif");
         const bool done = QTest::qWaitFor([&] { return finished.count() == 1; }, 60000);
         const quint64 highWater = budget.highWater();
         const quint64 inUse = budget.inUse();
@@ -278,16 +285,14 @@ private slots:
         QCOMPARE(inUse, quint64(0));
         QVERIFY2(highWater <= 3 * each, qPrintable(QString::number(highWater)));
         QVERIFY(highWater >= each);
-        QCOMPARE(updated.count(), 13);
+        QCOMPARE(updated.count(), 14);
         for (const QList<QVariant>& args : updated) {
             const FileItem item = args.at(0).value<FileItem>();
-            if (item.fileName == "wide.png") {
-                QCOMPARE(item.thumbnailSize, qint64(0));
+            QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
+            QVERIFY2(item.thumbnailFlag != 2, qPrintable(item.fileName));
+            QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
+            if (item.fileName == "wide.png")
                 QCOMPARE(item.width, 2048);
-            } else {
-                QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
-                QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
-            }
         }
     }
 

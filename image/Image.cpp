@@ -309,8 +309,9 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         m_sourceType = SourceDecoder;
         m_frameCount = 1;
         // A stream that broke after its picture was allocated keeps what it decoded, marked
-        // damaged like a cut-off file; only one that never got a picture fails.
-        if (!ok && (info.tooLarge || picture.isNull())) {
+        // damaged like a cut-off file; only one that never got a picture fails, or one its
+        // decoder stopped (a cancel, a ceiling of its progress): that part is no picture.
+        if (!ok && (info.tooLarge || picture.isNull() || DecodeControl::stopReason())) {
             fail(info.tooLarge ? text("image/toolarge") : failure("image/decodefailed"));
             return;
         }

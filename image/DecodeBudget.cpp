@@ -1,5 +1,7 @@
 #include "image/DecodeBudget.h"
 
+#include "image/DecodeControl.h"
+
 #include <QMutexLocker>
 
 #include <limits>
@@ -47,7 +49,7 @@ void DecodeBudget::setCapacity(quint64 bytes)
 
 bool DecodeBudget::takeLocked(quint64 bytes)
 {
-    if (bytes > m_capacity || m_used > m_capacity - bytes)
+    if (m_waitingAlone > 0 || bytes > m_capacity || m_used > m_capacity - bytes)
         return false;
     m_used += bytes;
     m_highWater = qMax(m_highWater, m_used);
@@ -68,6 +70,30 @@ bool DecodeBudget::take(quint64 bytes)
             return false;
         m_freed.wait(&m_mutex);
     }
+    return true;
+}
+
+bool DecodeBudget::takeAlone(quint64 bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    if (bytes <= m_capacity) {
+        while (!takeLocked(bytes))
+            m_freed.wait(&m_mutex);
+        return true;
+    }
+    // Cancel is a flag of the request, not a wake-up: the wait looks at it now and then.
+    ++m_waitingAlone;
+    while (m_used != 0) {
+        if (DecodeControl::cancelled()) {
+            --m_waitingAlone;
+            m_freed.wakeAll();
+            return false;
+        }
+        m_freed.wait(&m_mutex, 50);
+    }
+    --m_waitingAlone;
+    m_used = m_capacity;
+    m_highWater = qMax(m_highWater, m_used);
     return true;
 }
 
@@ -96,9 +122,9 @@ void DecodeBudget::resetHighWater()
     m_highWater = m_used;
 }
 
-DecodeBudget::Hold::Hold(DecodeBudget& budget, quint64 bytes)
+DecodeBudget::Hold::Hold(DecodeBudget& budget, quint64 bytes, Share share)
 {
-    if (budget.take(bytes)) {
+    if (share == AloneWhenLarger ? budget.takeAlone(bytes) : budget.take(bytes)) {
         m_budget = &budget;
         m_bytes = bytes;
     }

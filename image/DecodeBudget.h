@@ -7,7 +7,8 @@
 namespace IMG {
 
 // Bytes that decodes may hold at once. Each reader takes what a picture will cost before it
-// allocates and gives it back after; a cost larger than the whole capacity is never granted.
+// allocates and gives it back after; a cost larger than the whole capacity is granted only to a
+// reader that asks to decode alone (takeAlone).
 // The listing's workers share one (shared()), so no folder can take the program past it; a
 // reader of one container takes from one of its own, so the whole container is counted.
 class DecodeBudget {
@@ -32,6 +33,11 @@ public:
     bool tryTake(quint64 bytes);
     // Waits until bytes are free and takes them; false at once when bytes exceed the capacity.
     bool take(quint64 bytes);
+    // As take, but a cost larger than the capacity waits until nothing else is held and then
+    // holds the whole budget, so such decodes run one at a time with nothing beside them; while
+    // one waits, no other take begins. False when the request decoding on this thread is
+    // cancelled while it waits.
+    bool takeAlone(quint64 bytes);
     void give(quint64 bytes);
     quint64 inUse() const;
     // The most bytes taken at once since the budget was made or the mark reset.
@@ -42,8 +48,10 @@ public:
     class Hold {
     public:
         Hold() = default;
-        // Waits for the bytes; granted() tells whether they were taken.
-        Hold(DecodeBudget& budget, quint64 bytes);
+        enum Share { WithinCapacity, AloneWhenLarger };
+        // Waits for the bytes (take, or takeAlone when asked); granted() tells whether they were
+        // taken.
+        Hold(DecodeBudget& budget, quint64 bytes, Share share = WithinCapacity);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -62,6 +70,7 @@ private:
     quint64 m_capacity;
     quint64 m_used = 0;
     quint64 m_highWater = 0;
+    int m_waitingAlone = 0;
 };
 
 } // namespace IMG

@@ -38,6 +38,22 @@ QString text(const char* key)
     return QCoreApplication::translate("IMG::Image", key);
 }
 
+// Why a decode gave no picture: the reason its decoder stopped with, else the fallback.
+QString failure(const char* fallback)
+{
+    const char* reason = DecodeControl::stopReason();
+    return text(reason ? reason : fallback);
+}
+
+// A request cancelled before its decode begins is not decoded at all.
+bool cancelledBeforeDecode()
+{
+    if (!DecodeControl::cancelled())
+        return false;
+    DecodeControl::stop("image/cancelled");
+    return true;
+}
+
 const int registered = qRegisterMetaType<IMG::Image>("IMG::Image");
 
 } // namespace
@@ -114,6 +130,11 @@ bool Image::load(const QString& filePath, uint maxPixels, int options)
 bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int options)
 {
     clear();
+    DecodeControl::clearStop();
+    if (cancelledBeforeDecode()) {
+        fail(failure("image/cancelled"));
+        return false;
+    }
     const ImageRoutes& r = routes();
     // Every route opens the file: a FIFO would block it for good and a device never ends. A
     // missing file is left to the routes, which answer for it.
@@ -135,7 +156,7 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
         const QImage picture = r.decodeRaw(filePath, &rawFormat, &builtIn);
         format = rawFormat;
         if (picture.isNull()) {
-            fail(text("image/decodefailed"));
+            fail(failure("image/decodefailed"));
             return false;
         }
         m_image = picture;
@@ -214,7 +235,7 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
     }
     file.close();
     if (m_image.isNull()) {
-        fail(text("image/decodefailed"));
+        fail(failure("image/decodefailed"));
         return false;
     }
     m_exif.load(filePath);
@@ -227,6 +248,7 @@ std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* err
     auto file = std::make_unique<EndAwareFile>(QString());
     RegularFile::Refusal why = RegularFile::Refusal::None;
     Image first;
+    DecodeControl::clearStop();
     if (!RegularFile::open(*file, path, MaxPictureFileBytes, &why)) {
         first.fail(why == RegularFile::Refusal::NotRegular || why == RegularFile::Refusal::TooLarge
                        ? RegularFile::refusalText(why)
@@ -234,7 +256,7 @@ std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* err
     } else {
         first.readDevice(file.get(), QSize(), 0u, 0);
         if (first.m_image.isNull())
-            first.fail(text("image/decodefailed"));
+            first.fail(failure("image/decodefailed"));
     }
     if (first.m_status == LoadFailed || !file->seek(0)) {
         if (error)
@@ -254,13 +276,14 @@ bool Image::loadFromData(const QByteArray& data, uint maxPixels, int options)
 bool Image::loadFromData(const QByteArray& data, const QSize& size, uint maxPixels, int options)
 {
     clear();
+    DecodeControl::clearStop();
     QBuffer buffer;
     buffer.setData(data);
     if (buffer.open(QIODevice::ReadOnly))
         readDevice(&buffer, size, maxPixels, options);
     m_exif.load(data);
     if (m_image.isNull())
-        fail(text("image/decodefailed"));
+        fail(failure("image/decodefailed"));
     finishLoad(size, maxPixels, !(options & KeepOrientation));
     return !m_image.isNull();
 }
@@ -273,6 +296,10 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
+    if (cancelledBeforeDecode()) {
+        fail(failure("image/cancelled"));
+        return;
+    }
     if (uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8) {
         format = QStringLiteral("jpeg");
         JpegReadInfo info;
@@ -290,7 +317,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         // A stream that broke after its picture was allocated keeps what it decoded, marked
         // damaged like a cut-off file; only one that never got a picture fails.
         if (!ok && (info.tooLarge || picture.isNull())) {
-            fail(info.tooLarge ? text("image/toolarge") : text("image/decodefailed"));
+            fail(info.tooLarge ? text("image/toolarge") : failure("image/decodefailed"));
             return;
         }
         m_image = picture;
@@ -343,11 +370,15 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         fail(text(check.errorKey()));
         return;
     }
+    if (cancelledBeforeDecode()) {
+        fail(failure("image/cancelled"));
+        return;
+    }
     const QImage picture = reader.read();
     m_sourceType = SourceDecoder;
     m_frameCount = qMax(1, reader.imageCount());
     if (picture.isNull()) {
-        fail(text("image/decodefailed"));
+        fail(failure("image/decodefailed"));
         return;
     }
     m_image = picture;
@@ -364,7 +395,7 @@ void Image::readHeif(QIODevice* device)
     m_sourceType = SourceSystemRaw;
     m_frameCount = 1;
     if (picture.isNull()) {
-        fail(text("image/decodefailed"));
+        fail(failure("image/decodefailed"));
         return;
     }
     m_image = picture;

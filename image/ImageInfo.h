@@ -45,6 +45,10 @@ public:
     qint64 creationTime() const { return m_created; }
     qint64 modificationTime() const { return m_modified; }
     Exif exif() const { return m_exif; }
+    // Why the file's picture could not be read, in words for the user (the reader's error
+    // text); empty for a picture that reads.
+    QString refusal() const { return m_refusal; }
+    void setRefusal(const QString& text) { m_refusal = text; }
 
     QString dimensionsText() const;
     QString durationText() const;
@@ -69,6 +73,7 @@ private:
     qint64 m_created = 0;
     qint64 m_modified = 0;
     Exif m_exif;
+    QString m_refusal;
 };
 
 } // namespace IMG

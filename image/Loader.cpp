@@ -1,5 +1,6 @@
 #include "image/Loader.h"
 
+#include "image/DecodeControl.h"
 #include "image/ImageFormat.h"
 #include "image/ImageRoutes.h"
 #include "image/MediaFormat.h"
@@ -134,6 +135,7 @@ void Loader::run()
         return;
     for (;;) {
         Request copy;
+        const std::atomic<bool>* cancel = nullptr;
         bool haveWork = false;
         {
             QMutexLocker lock(&m_mutex);
@@ -146,6 +148,8 @@ void Loader::run()
                 copy.size = head->size;
                 copy.format = head->format;
                 copy.options = head->options;
+                // The head stays queued, and so alive, until its decode has ended.
+                cancel = &head->cancelled;
                 haveWork = true;
             }
         }
@@ -153,7 +157,11 @@ void Loader::run()
         if (haveWork) {
             if (m_stopping)
                 return;
-            Image result = produce(copy);
+            Image result;
+            {
+                const DecodeControl::Scope scope(cancel);
+                result = produce(copy);
+            }
             if (m_stopping)
                 return;
             if (copy.format != 0 && !result.isNull()

@@ -42,7 +42,8 @@ public:
         QSize size;
         int format = 0;
         int options = 0;
-        bool cancelled = false;
+        // Watched by the decode itself while the request is decoding (DecodeControl::Scope).
+        std::atomic<bool> cancelled{false};
     };
 
     explicit Loader(QObject* parent = nullptr);

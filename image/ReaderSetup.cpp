@@ -245,6 +245,8 @@ const char* HeaderCheck::errorKey() const
         return "image/decodefailed";
     case TooLarge:
         return "image/toolarge";
+    case DataShort:
+        return "image/datashort";
     }
     return "image/decodefailed";
 }
@@ -298,7 +300,7 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     }
     // A header stating more than its data can hold is refused before the picture is allocated.
     if (!pixelDataFits(reader.device(), check.format, check.fullSize)) {
-        check.verdict = HeaderCheck::Damaged;
+        check.verdict = HeaderCheck::DataShort;
         return check;
     }
     if (vector) {

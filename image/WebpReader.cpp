@@ -102,7 +102,7 @@ bool readWebp(QIODevice* device, const QSize& box, uint maxPixels, QImage* pictu
     if (exceedsDecodeLimit(canvas.width(), canvas.height()))
         return fail(info, "image/toolarge");
     if (!pixelDataFits(device, "webp", canvas))
-        return fail(info, "image/decodefailed");
+        return fail(info, "image/datashort");
 
     // A mapped file is read in place.
     QByteArray bytes;

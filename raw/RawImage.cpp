@@ -1,5 +1,6 @@
 #include "raw/RawImage.h"
 
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "raw/RawFileStream.h"
 #include "common/fs/RegularFile.h"
@@ -17,6 +18,25 @@ namespace {
 // LibRaw prints damaged data to stderr unless a handler takes it; the count it keeps is read
 // after unpacking instead.
 void quietDataError(void*, const char*, int) {}
+
+// LibRaw reports a few dozen steps for a whole development (opening, unpacking, each stage of
+// the processing); far more means a file that makes it loop.
+constexpr int kMaxProgressSteps = 4096;
+thread_local int t_progressSteps = 0;
+
+// LibRaw's progress: the request's cancel and the ceiling on its steps stop the decode.
+int watchProgress(void*, enum LibRaw_progress, int, int)
+{
+    if (IMG::DecodeControl::cancelled()) {
+        IMG::DecodeControl::stop("image/cancelled");
+        return 1;
+    }
+    if (++t_progressSteps > kMaxProgressSteps) {
+        IMG::DecodeControl::stop("image/toocostly");
+        return 1;
+    }
+    return 0;
+}
 
 // Processors kept for reuse by the thread that made them: a LibRaw object is 750 KB that its
 // constructor clears, and every probe, size, thumbnail and decode used to build one. recycle()
@@ -39,6 +59,7 @@ public:
         }
         auto* p = new LibRaw(LIBRAW_OPTIONS_NONE);
         p->set_dataerror_handler(quietDataError, nullptr);
+        p->set_progress_handler(watchProgress, nullptr);
         // Files have always been opened from the state recycle() leaves, which is not quite a
         // new object's (recycle() marks some maker-note fields unknown rather than 0).
         p->recycle();
@@ -104,6 +125,7 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
     if (m_opened)
         m_raw->recycle();
     m_opened = true;
+    t_progressSteps = 0;
     dataOffset = 0;
     std::memset(gpsData, 0, sizeof gpsData);
     m_raw->imgdata.params.shot_select = unsigned(qMax(0, shot));

@@ -322,7 +322,10 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         QImage picture;
         IMG::JpegReadInfo info;
         const quint64 cost = jpegDecodeCost(maxPixels);
-        const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), cost);
+        // A picture costing more than the whole budget waits to decode alone: the viewer opens
+        // it, so the list shows it too.
+        const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), cost,
+                                           IMG::DecodeBudget::Hold::AloneWhenLarger);
         // A damaged picture gets no preview, so the list shows the file as broken instead
         // of filler rows that look like part of the photo.
         if (cost > 0 && hold.granted() && IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1, &info)
@@ -368,7 +371,8 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             m_size = check.fullSize.isValid() ? check.fullSize : QSize(0, 0);
             bool read = false;
             if (check.verdict == IMG::HeaderCheck::Decodable) {
-                const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), check.cost);
+                const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), check.cost,
+                                                   IMG::DecodeBudget::Hold::AloneWhenLarger);
                 if (hold.granted()) {
                     picture = reader.read();
                     read = !picture.isNull();

@@ -551,7 +551,9 @@ void LoupeView::updateInformation()
     const ImageZoomViewImageData data = m_loader->imageData(path);
     const IMG::Image& image = data.image;
     const QSize size = image.fullSize().isValid() && !image.fullSize().isEmpty() ? image.fullSize() : image.size();
-    const IMG::ImageInfo info(path, size, image.dpi(), image.duration(), image.exif());
+    IMG::ImageInfo info(path, size, image.dpi(), image.duration(), image.exif());
+    if (!data.loading && data.failed)
+        info.setRefusal(image.errorText());
     m_infoView->setImageInfo(info);
     m_bottom->setEnabled(info.exists());
     const int rows = rowCount();

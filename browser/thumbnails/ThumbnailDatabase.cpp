@@ -6,6 +6,7 @@
 #include "common/shell/AppLog.h"
 #include "common/shell/SqliteStore.h"
 #include "common/shell/WritableLocations.h"
+#include "image/DecodeControl.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -526,6 +527,9 @@ bool ThumbnailDatabase::buildItem(FileItem& item, bool* valid)
         return true;
     item.dirty = true;
     const FilePreviewLoader loader(item.filePath);
+    // A decode stopped because its listing was left says nothing of the file: nothing is stored.
+    if (IMG::DecodeControl::cancelled())
+        return false;
     const QImage preview = loader.image();
     if (item.imageId < 0 && !insertItem(item))
         return false;

@@ -3,6 +3,7 @@
 #include "browser/thumbnails/ThumbnailCache.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/platform/ShellNamespace.h"
+#include "image/DecodeControl.h"
 
 #include <QMutexLocker>
 
@@ -22,6 +23,7 @@ ThumbnailFile::~ThumbnailFile()
     {
         QMutexLocker locker(&m_mutex);
         m_quit = true;
+        m_quitting = true;
         m_condition.wakeAll();
     }
     wait();
@@ -51,6 +53,7 @@ void ThumbnailFile::itemDone(const FileItem& item, bool valid)
 
 void ThumbnailFile::run()
 {
+    const IMG::DecodeControl::Scope scope(&m_quitting);
     auto quitting = [this] {
         QMutexLocker locker(&m_mutex);
         return m_quit;

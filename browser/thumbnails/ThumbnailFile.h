@@ -24,6 +24,7 @@ public:
 
     bool takeNext(int workerIndex, FileItem& item) override;
     void itemDone(const FileItem& item, bool valid) override;
+    const std::atomic<bool>* cancelFlag() const override { return &m_quitting; }
 
 signals:
     void itemUpdated(FileItem item, bool valid, bool selected);
@@ -43,6 +44,8 @@ private:
     QWaitCondition m_condition;
     bool m_wake = false;
     bool m_quit = false;
+    // Set on quitting, for the decode still running.
+    std::atomic<bool> m_quitting{false};
     QList<Request> m_requests;
     ThumbnailDatabase* m_database;
     ThumbnailCache* m_cache;

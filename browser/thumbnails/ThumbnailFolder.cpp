@@ -44,6 +44,7 @@ ThumbnailFolder::~ThumbnailFolder()
     {
         QMutexLocker locker(&m_mutex);
         m_stop = true;
+        m_leaving = true;
         m_condition.wakeAll();
     }
     wait();
@@ -60,6 +61,7 @@ void ThumbnailFolder::start(const FS::PathInfo& location, const QStringList& nam
     m_nameFilters = nameFilters;
     if (isRunning()) {
         m_restart = true;
+        m_leaving = true;
         m_condition.wakeAll();
     } else {
         QThread::start();
@@ -124,6 +126,8 @@ void ThumbnailFolder::run()
             m_restart = false;
             if (m_stop)
                 return;
+            // The workers of the listing left have all ended.
+            m_leaving = false;
         }
         m_expunger->pause();
         QList<FileItem> records;

@@ -35,6 +35,7 @@ public:
 
     bool takeNext(int workerIndex, FileItem& item) override;
     void itemDone(const FileItem& item, bool valid) override;
+    const std::atomic<bool>* cancelFlag() const override { return &m_leaving; }
 
 signals:
     void folderStarted(FS::PathInfo pathInfo, QList<FileItem> list);
@@ -53,6 +54,8 @@ private:
     QWaitCondition m_condition;
     bool m_restart = false;
     bool m_stop = false;
+    // Set with a restart or stop, for the decodes of the listing being left.
+    std::atomic<bool> m_leaving{false};
     FS::PathInfo m_location;
     QStringList m_nameFilters;
     QList<FileItem> m_pending;

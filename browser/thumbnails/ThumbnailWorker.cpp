@@ -2,6 +2,7 @@
 
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "browser/thumbnails/ThumbnailThread.h"
+#include "image/DecodeControl.h"
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailThread* owner, int index, ThumbnailDatabase* database)
     : QThread(nullptr), m_owner(owner), m_index(index), m_database(database)
@@ -10,6 +11,8 @@ ThumbnailWorker::ThumbnailWorker(ThumbnailThread* owner, int index, ThumbnailDat
 
 void ThumbnailWorker::run()
 {
+    // The listing leaving its folder stops the decodes of this one.
+    const IMG::DecodeControl::Scope scope(m_owner->cancelFlag());
     FileItem item;
     while (m_owner->takeNext(m_index, item)) {
         bool valid = true;

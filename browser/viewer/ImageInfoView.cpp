@@ -8,6 +8,8 @@
 #include "common/text/FormatByteSize.h"
 #include "common/widgets/CoElidedLabel.h"
 #include "common/widgets/CoIconButton.h"
+#include "image/DecodeControl.h"
+#include "image/Image.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +18,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,6 +100,11 @@ ImageInfoView::ImageInfoView(QWidget* parent) : QFrame(parent)
         m_buttons << button;
         secondGrid->addWidget(button, 0, i);
     }
+    m_refusal = plainLabel(second);
+    m_refusal->setObjectName(QStringLiteral("refusalLabel"));
+    m_refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_refusal->hide();
+    secondGrid->addWidget(m_refusal, 0, 0, 1, 6);
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -122,11 +132,15 @@ ImageInfoView::ImageInfoView(QWidget* parent) : QFrame(parent)
 
 void ImageInfoView::clear()
 {
+    m_shownPath.clear();
+    if (m_explaining)
+        *m_explaining = true;
     for (QLabel* label : {m_rating, m_dimensions, m_duration, m_size, m_date})
         label->setText(QString());
     m_facts->hide();
     for (CoIconButton* b : m_buttons)
         b->setText(QStringLiteral("-"));
+    setRefusal(QString());
     m_summary->setEnabled(false);
 }
 
@@ -135,6 +149,10 @@ void ImageInfoView::setImageInfo(const IMG::ImageInfo& info)
     m_busy = true;
     m_facts->hide();
     m_name->setText(info.fileName());
+    const QString path = info.filePath();
+    if (path != m_shownPath && m_explaining)
+        *m_explaining = true;
+    m_shownPath = path;
 
     // The line after a label is the one before the next label.
     const QString dims = info.dimensionsText();
@@ -169,7 +187,46 @@ void ImageInfoView::setImageInfo(const IMG::ImageInfo& info)
     m_summary->setEnabled(true);
 
     setRating(exif.value(10).toInt());
+    setRefusal(info.refusal());
     m_dialog->setImageInfo(info);
+}
+
+void ImageInfoView::explainRefusal(const QString& path)
+{
+    if (path.isEmpty() || path != m_shownPath)
+        return;
+    if (m_explaining)
+        *m_explaining = true;
+    m_explaining = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_explaining;
+    QPointer<ImageInfoView> self(this);
+    // The reader answers for a refused file from its header at once; a damaged one it decodes
+    // at a small size to tell what is wrong.
+    QtConcurrent::run([self, path, cancel] {
+        QString why;
+        {
+            const IMG::DecodeControl::Scope scope(cancel.get());
+            IMG::Image image;
+            image.load(path, QSize(256, 256), 0);
+            if (image.isNull() || image.loadStatus() == IMG::Image::LoadPartial)
+                why = image.errorText();
+        }
+        if (cancel->load())
+            return;
+        QMetaObject::invokeMethod(qApp, [self, path, why, cancel] {
+            if (self && !cancel->load() && self->m_shownPath == path)
+                self->setRefusal(why);
+        });
+    });
+}
+
+void ImageInfoView::setRefusal(const QString& text)
+{
+    m_refusal->setText(text);
+    m_refusal->setToolTip(text);
+    m_refusal->setVisible(!text.isEmpty());
+    for (CoIconButton* b : m_buttons)
+        b->setVisible(text.isEmpty());
 }
 
 void ImageInfoView::setFiles(int count, quint64 totalBytes)

@@ -5,6 +5,9 @@
 #include <QFrame>
 #include <QList>
 
+#include <atomic>
+#include <memory>
+
 class CoElidedLabel;
 class CoIconButton;
 class ImageInfoDialog;
@@ -25,6 +28,12 @@ public:
     void setNavigationVisible(bool visible);
     void clear();
     void setRating(int stars);
+    // Shows why the current file's picture could not be read in place of its shooting values;
+    // an empty text shows the values again.
+    void setRefusal(const QString& text);
+    // Asks the reader, on a pool thread, why the picture of path (the file shown) could not be
+    // read, and shows its answer while that file is still shown. Showing another file stops it.
+    void explainRefusal(const QString& path);
 
     QString caption() const { return m_caption; }
     bool isBusy() const { return m_busy; }
@@ -37,6 +46,7 @@ public:
     QList<QLabel*> factLabels() const { return {m_dimensions, m_duration, m_size, m_date}; }
     QList<QFrame*> factLines() const { return m_lines; }
     QList<CoIconButton*> summaryButtons() const { return m_buttons; }
+    QLabel* refusalLabel() const { return m_refusal; }
 
 signals:
     void navigate(int direction);
@@ -65,5 +75,9 @@ private:
     QList<QFrame*> m_lines; // the line before each of the five labels
     QFrame* m_summary = nullptr;
     QList<CoIconButton*> m_buttons;
+    QLabel* m_refusal = nullptr;
+    QString m_shownPath;
+    // The cancel of the reader's answer being made.
+    std::shared_ptr<std::atomic<bool>> m_explaining;
     ImageInfoDialog* m_dialog = nullptr;
 };

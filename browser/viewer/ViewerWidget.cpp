@@ -1167,6 +1167,9 @@ void ViewerWidget::onDelayedSelectionChanged()
         const IMG::Exif exif(item.filePath);
         m_infoView->setImageInfo(IMG::ImageInfo(item.filePath, QSize(item.width, item.height), QSize(),
                                                 item.duration, exif));
+        // A picture the list shows broken: the panel says why.
+        if (item.fileType == 0 && item.thumbnailFlag == 2)
+            m_infoView->explainRefusal(item.filePath);
         setExplorerPreview(item.filePath);
         return;
     }

@@ -70,6 +70,14 @@ ImageZoomView::ImageZoomView(QWidget* parent)
     m_failureIcon->setStyleSheet(QStringLiteral("border: none; padding: none; background: transparent;"));
     m_failureIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_failureIcon->hide();
+    m_failureText = new QLabel(this);
+    m_failureText->setObjectName(QStringLiteral("zoomViewFailureText"));
+    m_failureText->setTextFormat(Qt::PlainText);
+    m_failureText->setWordWrap(true);
+    m_failureText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_failureText->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    m_failureText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_failureText->hide();
 
     for (auto& page : m_pages)
         page = new ImageZoomViewPage;
@@ -227,6 +235,21 @@ bool ImageZoomView::isSpinnerVisible() const
 bool ImageZoomView::isFailureIconVisible() const
 {
     return m_failureIcon->isVisible();
+}
+
+QString ImageZoomView::shownFailureText() const
+{
+    return m_failureText->isVisible() ? m_failureText->text() : QString();
+}
+
+void ImageZoomView::placeFailure()
+{
+    m_failureIcon->adjustSize();
+    m_failureIcon->move((width() - m_failureIcon->width()) / 2, (height() - m_failureIcon->height()) / 2);
+    const int textWidth = std::max(1, std::min(width() - 40, 480));
+    m_failureText->setFixedWidth(textWidth);
+    m_failureText->adjustSize();
+    m_failureText->move((width() - textWidth) / 2, m_failureIcon->y() + m_failureIcon->height() + 8);
 }
 
 // --- settings -----------------------------------------------------------------------------------
@@ -808,6 +831,7 @@ void ImageZoomView::showImage(const QString& path, int direction)
     ImageZoomViewPage* page = m_pages[m_ringIndex];
     page->clear();
     page->setImage(path, data.image.image(), data.loading, data.failed, posterStandsFor(path, data.image));
+    page->failureText = data.failed ? data.image.errorText() : QString();
     const int effective = (m_current && m_current->path == path) ? 0 : direction;
     startTransition(page, effective);
     if (!data.loading)
@@ -900,6 +924,9 @@ void ImageZoomView::followPage(ImageZoomViewPage* page)
         m_spinnerLabel->hide();
     }
     m_failureIcon->setVisible(page->failed);
+    m_failureText->setText(page->failureText);
+    m_failureText->setVisible(page->failed && !page->failureText.isEmpty());
+    placeFailure();
 }
 
 void ImageZoomView::onTransitionAnimationFinished()
@@ -930,6 +957,7 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     if (data.path != page->path)
         return;
     page->setImage(data.path, data.image.image(), false, data.failed, posterStandsFor(data.path, data.image));
+    page->failureText = data.failed ? data.image.errorText() : QString();
     if (m_incoming) {
         fitPage(m_incoming);
     } else if (m_current) {
@@ -955,8 +983,7 @@ void ImageZoomView::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     m_spinnerLabel->adjustSize();
     m_spinnerLabel->move((width() - m_spinnerLabel->width()) / 2, (height() - m_spinnerLabel->height()) / 2);
-    m_failureIcon->adjustSize();
-    m_failureIcon->move((width() - m_failureIcon->width()) / 2, (height() - m_failureIcon->height()) / 2);
+    placeFailure();
     if (!m_current)
         return;
     int keep = -1;

@@ -67,6 +67,9 @@ public:
     bool isInTransition() const { return m_direction != 0; }
     bool isSpinnerVisible() const;
     bool isFailureIconVisible() const;
+    // Why the picture shown could not be read (or was read only in part), under the failure
+    // mark; empty when no reason is shown.
+    QString shownFailureText() const;
 
     double transition() const { return m_transition; }
     void setTransition(double value);
@@ -140,11 +143,13 @@ private:
     void stepOverScroll(double& dx, double& dy);
     void endOverScroll();
     void renderSnapshot(QImage& target, ImageZoomViewPage* page, bool styleBackground);
+    void placeFailure();
 
     QMovie* m_spinnerMovie = nullptr;
     QLabel* m_spinnerLabel = nullptr;
     QTimer* m_loadingTimer = nullptr;
     CoIconButton* m_failureIcon = nullptr;
+    QLabel* m_failureText = nullptr;
     ImageZoomViewLoader* m_loader = nullptr;
     int m_ringIndex = 0;
     ImageZoomViewPage* m_pages[3] = {nullptr, nullptr, nullptr};

@@ -130,6 +130,7 @@ void ImageZoomViewPage::clear()
     reducedCopy = QImage();
     loading = false;
     failed = false;
+    failureText.clear();
     pictureWidth = 0;
     pictureHeight = 0;
     clip = QRectF();

@@ -49,6 +49,8 @@ public:
     QImage reducedCopy;
     bool loading = false;
     bool failed = false;
+    // The reader's reason for the failure, in words for the user.
+    QString failureText;
 
 private:
     double smartRatio() const;

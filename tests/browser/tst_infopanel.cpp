@@ -50,6 +50,8 @@ private slots:
     void stars();
     void dialogFollowsPanel();
     void positionInDegrees();
+    void refusedPictureSaysWhy_data();
+    void refusedPictureSaysWhy();
 
 private:
     QTemporaryDir m_dir;
@@ -257,6 +259,55 @@ void TestInfoPanel::positionInDegrees()
     QVERIFY2(positions.contains(QStringLiteral("2\u00b0 10' 0\"")), qPrintable(positions.join(" | ")));
     for (const QString& text : qAsConst(positions))
         QVERIFY2(!text.contains(QLatin1String("deg")), qPrintable(text));
+}
+
+// A file whose picture the reader refuses has no shooting values: the panel says, in words, why
+// it was refused; a picture that reads keeps its values.
+void TestInfoPanel::refusedPictureSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("stating more than its data") << TestSupport::topDownBmp(12000, 12000, false)
+                                                << "The file states a picture larger than its data can hold.";
+    QTest::newRow("too large") << TestSupport::topDownBmp(30000, 30000, false) << "The picture is too large to open.";
+    QTest::newRow("not a picture") << QByteArray("words only") << "The file is not a picture that can be read.";
+    QTest::newRow("a picture that reads") << TestSupport::topDownBmp(40, 30) << "";
+}
+
+void TestInfoPanel::refusedPictureSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    const QString path = m_dir.filePath(QStringLiteral("refused-%1.bmp").arg(QTest::currentDataTag()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QWidget page;
+    auto* view = new ImageInfoView(&page);
+    page.resize(600, 80);
+    view->resize(600, 80);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    view->setImageInfo(IMG::ImageInfo(path, QSize(), QSize(), 0, IMG::Exif()));
+    view->explainRefusal(path);
+    if (reason.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(view->refusalLabel()->isHidden());
+        QVERIFY(!view->summaryButtons().at(0)->isHidden());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(view->refusalLabel()->isVisible(), 3000);
+    QCOMPARE(view->refusalLabel()->text(), reason);
+    for (CoIconButton* b : view->summaryButtons())
+        QVERIFY(b->isHidden());
+    // Another file shown: its own facts, no reason of the one before.
+    view->setImageInfo(IMG::ImageInfo(m_plain, QSize(40, 30), QSize(), 0, IMG::Exif(m_plain)));
+    QVERIFY(view->refusalLabel()->isHidden());
+    QVERIFY(!view->summaryButtons().at(0)->isHidden());
 }
 
 QTEST_MAIN(TestInfoPanel)

@@ -6,11 +6,43 @@
 #include "browser/thumbnails/ThumbnailFile.h"
 #include "browser/thumbnails/ThumbnailFolder.h"
 #include "image/DecodeBudget.h"
+#include "image/DecodeControl.h"
+#include "image/ImageRoutes.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A raw thumbnail that takes long, polling its request's cancel as decoders do at each step, for
+// at most 5 s; it says whether the cancel reached it.
+QSemaphore g_thumbnailStarted;
+std::atomic<bool> g_cancelSeen{false};
+
+QImage pollingThumbnail(const QString&, int, QString*, QSize* fullSize, qint64*, IMG::ExifGpsTag*)
+{
+    g_thumbnailStarted.release();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (IMG::DecodeControl::cancelled()) {
+            g_cancelSeen = true;
+            IMG::DecodeControl::stop("image/cancelled");
+            return QImage();
+        }
+        QThread::msleep(1);
+    }
+    if (fullSize)
+        *fullSize = QSize(64, 48);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    return picture;
+}
+
+} // namespace
 
 // The folder and file threads, the memory cache and the expunger over a real store.
 class TestThumbnailThreads : public QObject {
@@ -253,7 +285,8 @@ private slots:
 
     // The workers take each picture's stated bytes from one budget before they decode: however
     // many run, no more than the budget is held at once, and a picture larger than the whole
-    // budget is refused while the others are listed.
+    // budget waits to decode alone and gets its thumbnail like the others (a 16-bit grey and
+    // alpha TIFF costs eight bytes a pixel twice over).
     void decodesShareOneBudget()
     {
         IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
@@ -264,13 +297,19 @@ private slots:
         for (int i = 0; i < 12; ++i)
             picture(folder.filePath(QString("p%1.png").arg(i, 2, 10, QChar('0'))), QSize(512, 512), "png");
         picture(folder.filePath("wide.png"), QSize(2048, 512), "png");
+        QFile greyAlpha(folder.filePath("grey-alpha.tif"));
+        QVERIFY(greyAlpha.open(QIODevice::WriteOnly));
+        greyAlpha.write(HostilePictures::tiff(folder.filePath("made.tif"), 512, 512, 2, COMPRESSION_ADOBE_DEFLATE,
+                                              false, 16));
+        greyAlpha.close();
+        QVERIFY(greyAlpha.size() > 0);
         ThumbnailDatabase db(store.path());
         ThumbnailCache cache(nullptr, &db);
         ThumbnailExpunger expunger(nullptr, &db);
         ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 8);
         QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
         QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
-        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.png");
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.png" << "*.tif");
         const bool done = QTest::qWaitFor([&] { return finished.count() == 1; }, 60000);
         const quint64 highWater = budget.highWater();
         const quint64 inUse = budget.inUse();
@@ -279,16 +318,14 @@ private slots:
         QCOMPARE(inUse, quint64(0));
         QVERIFY2(highWater <= 3 * each, qPrintable(QString::number(highWater)));
         QVERIFY(highWater >= each);
-        QCOMPARE(updated.count(), 13);
+        QCOMPARE(updated.count(), 14);
         for (const QList<QVariant>& args : updated) {
             const FileItem item = args.at(0).value<FileItem>();
-            if (item.fileName == "wide.png") {
-                QCOMPARE(item.thumbnailSize, qint64(0));
+            QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
+            QVERIFY2(item.thumbnailFlag != 2, qPrintable(item.fileName));
+            QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
+            if (item.fileName == "wide.png")
                 QCOMPARE(item.width, 2048);
-            } else {
-                QVERIFY2(item.thumbnailSize > 0, qPrintable(item.fileName));
-                QVERIFY(QFile::exists(db.thumbnailPath(item.imageId)));
-            }
         }
     }
 
@@ -341,6 +378,47 @@ private slots:
         QVERIFY(started.at(0).at(1).value<QList<FileItem>>().isEmpty());
         thread.clear();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    }
+
+    // Leaving a folder stops the decodes of its listing: the next folder is listed at once, and
+    // the picture left half-read is not stored as broken.
+    void leavingAFolderStopsItsDecodes()
+    {
+        QTemporaryDir store, first, second;
+        QFile raw(first.filePath("slow.dng"));
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write("raw");
+        raw.close();
+        picture(second.filePath("s.jpg"), QSize(10, 10));
+        const auto saved = IMG::routes().rawThumbnail;
+        IMG::routes().rawThumbnail = pollingThumbnail;
+        g_cancelSeen = false;
+        g_thumbnailStarted.acquire(g_thumbnailStarted.available());
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 2);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(first.path()), QStringList());
+        QVERIFY(g_thumbnailStarted.tryAcquire(1, 5000));
+        QElapsedTimer clock;
+        clock.start();
+        thread.start(FS::PathInfo::fromPath(second.path()), QStringList());
+        const bool listed = QTest::qWaitFor([&] { return finished.count() == 1; }, 3000);
+        const qint64 waited = clock.elapsed();
+        thread.clear();
+        QTest::qWaitFor([&] { return finished.count() == 2; }, 10000);
+        IMG::routes().rawThumbnail = saved;
+        QVERIFY2(listed, qPrintable(QString::number(waited)));
+        QVERIFY(g_cancelSeen);
+        QStringList names;
+        for (const QList<QVariant>& args : updated)
+            names << args.at(0).value<FileItem>().fileName;
+        QCOMPARE(names, QStringList{"s.jpg"});
+        bool found = false;
+        db.fileFlag(first.filePath("slow.dng"), &found);
+        QVERIFY(!found);
     }
 
     void restartDropsFirstListing()

@@ -547,6 +547,30 @@ private slots:
         QCOMPARE(page.selectedFiles(), QList<QString>{m_folder + QStringLiteral("/d square.png")});
     }
 
+    // A picture the list shows broken: selected, the information strip says why the reader
+    // refused it, in words.
+    void brokenPictureSaysWhyInTheStrip()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        QTemporaryDir folder;
+        QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
+        QVERIFY(stated.open(QIODevice::WriteOnly));
+        stated.write(TestSupport::topDownBmp(12000, 12000, false));
+        stated.close();
+        ViewerWidget page;
+        QVERIFY(showAndLoad(page, folder.path(), QSize(800, 600)));
+        QCOMPARE(page.fileModel()->rowCount(), 1);
+        const QModelIndex row = page.fileModel()->index(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(row.data(ImageFileModel::FileItemRole).value<FileItem>().thumbnailFlag, qint64(2),
+                                  10000);
+        page.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(page.infoView()->nameLabel()->text(), QStringLiteral("stated.bmp"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.infoView()->refusalLabel()->isVisible(), 3000);
+        QCOMPARE(page.infoView()->refusalLabel()->text(),
+                 QStringLiteral("The file states a picture larger than its data can hold."));
+    }
+
     void narrowPageHidesFlags()
     {
         ViewerWidget page;

@@ -1,9 +1,12 @@
 #include "DamagedJpeg.h"
+#include "TestSupport.h"
+#include "common/shell/CoLanguage.h"
 #include "browser/zoomview/ImageZoomView.h"
 #include "browser/zoomview/ImageZoomViewLoader.h"
 #include "browser/zoomview/ImageZoomViewPage.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,6 +46,8 @@ private slots:
     void loaderSetPaths();
     void loaderDelivery();
     void viewShowsPictureAndFailure();
+    void viewSaysWhyAPictureIsRefused_data();
+    void viewSaysWhyAPictureIsRefused();
     void viewSetScaleClamps();
     void viewSamePathDoesNotAnimate();
     void viewTransitionContinues();
@@ -240,6 +245,50 @@ void TestZoomView::viewShowsPictureAndFailure()
 
     QImage thumb = view.thumbnail(100, 100);
     QVERIFY(thumb.isNull());
+}
+
+void TestZoomView::viewSaysWhyAPictureIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("stating more than its data") << TestSupport::topDownBmp(12000, 12000, false)
+                                                << "The file states a picture larger than its data can hold.";
+    QTest::newRow("too large") << TestSupport::topDownBmp(30000, 30000, false) << "The picture is too large to open.";
+    QTest::newRow("not a picture") << QByteArray("plain words, no picture at all")
+                                   << "The file is not a picture that can be read.";
+    const QByteArray good = DamagedJpeg::goodJpeg(320, 240);
+    QTest::newRow("cut short") << DamagedJpeg::cut(good, 0.25)
+                               << "The picture file is incomplete; part of the picture is missing.";
+}
+
+void TestZoomView::viewSaysWhyAPictureIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    const QString path = m_dir.filePath(QStringLiteral("refused-%1.img").arg(QTest::currentDataTag()));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ImageZoomView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.load(path);
+    view.showImage(path, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isFailureIconVisible(), 10000);
+    QCOMPARE(view.shownFailureText(), reason);
+    // The words are on the screen, under the mark.
+    const QLabel* words = view.findChild<QLabel*>(QStringLiteral("zoomViewFailureText"));
+    QVERIFY(words && words->isVisible());
+    QVERIFY(words->geometry().intersects(view.rect()));
+    // A good picture takes them away.
+    const QString fine = picture("fine.png", 40, 30);
+    showLoaded(view, fine);
+    QVERIFY(view.shownFailureText().isEmpty());
 }
 
 void TestZoomView::viewSetScaleClamps()

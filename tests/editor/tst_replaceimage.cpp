@@ -8,14 +8,19 @@
 #include "editor/distort/EditorPropertyReplaceImage.h"
 #include "editor/distort/FilterReplaceImageWorker.h"
 #include "editor/pageparts/PagePictureLoader.h"
+#include "image/DecodeControl.h"
+#include "image/ImageRoutes.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
 #include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -38,6 +43,27 @@ QImage runReplace(const QImage& photo, const QVariantMap& parameters)
 {
     FilterReplaceImageWorker worker;
     return worker.process(photo, parameters, 0, 100).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A raw decode that takes long, polling its request's cancel as decoders do at each step, for at
+// most 5 s; it says whether the cancel reached it.
+std::atomic<bool> g_decodeStarted{false};
+std::atomic<bool> g_cancelSeen{false};
+
+QImage pollingRaw(const QString&, QString*, bool*)
+{
+    g_decodeStarted = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (IMG::DecodeControl::cancelled()) {
+            g_cancelSeen = true;
+            IMG::DecodeControl::stop("image/cancelled");
+            return QImage();
+        }
+        QThread::msleep(1);
+    }
+    return bands(30, 90);
 }
 
 // The page is caught up when its last run is of what the controls show now.
@@ -243,6 +269,31 @@ private slots:
         page->pickFile(file);
         QTRY_VERIFY_WITH_TIMEOUT(!page->pictureLoader()->isLoading(), 20000);
         QCOMPARE(page->replacementImage().size(), QSize(30, 90));
+    }
+
+    // Closing the page stops the decode of the picture it was still reading.
+    void closingThePageStopsItsDecode()
+    {
+        const QString file = dir.filePath(QStringLiteral("slow.dng"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("raw");
+        }
+        const auto saved = IMG::routes().decodeRaw;
+        IMG::routes().decodeRaw = pollingRaw;
+        g_decodeStarted = false;
+        g_cancelSeen = false;
+        {
+            PageEditor editor(filledPhoto(QSize(300, 200), Green));
+            auto page = openPage(editor);
+            QVERIFY(page);
+            QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page.get()), 20000);
+            page->pickFile(file);
+            QTRY_VERIFY_WITH_TIMEOUT(g_decodeStarted, 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(g_cancelSeen, 3000);
+        IMG::routes().decodeRaw = saved;
     }
 
     // 80 x 60 as it is on 400 x 300: the objects shrink by 0.2 and the step replays.

@@ -1,3 +1,4 @@
+#include "image/DecodeControl.h"
 #include "image/Exif.h"
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
@@ -705,6 +706,44 @@ private slots:
         QCOMPARE(big.fullSize(), QSize(60000, 60000));
     }
 
+    // A refusal says why, on every road: a header stating more than its data holds, a request
+    // cancelled before its decode. Without a translator the text is its key.
+    void refusalSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("png 12000 x 12000 over 9 bytes of data") << pngHeaderOnly(12000, 12000) << false
+                                                                << "image/datashort";
+        QTest::newRow("bmp 12000 x 12000 over 12 bytes")
+            << TestSupport::topDownBmp(12000, 12000, false) + QByteArray(12, '\0') << false << "image/datashort";
+        QTest::newRow("whole png of a cancelled request") << encodeWithQt(gradient(40, 30), "PNG") << true
+                                                          << "image/cancelled";
+        QTest::newRow("whole jpeg of a cancelled request") << encode(gradient(40, 30)) << true << "image/cancelled";
+    }
+    void refusalSaysWhy()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, reason);
+        QVERIFY(writeFile(file("refused.img"), data));
+        std::atomic<bool> cancel{cancelled};
+        const IMG::DecodeControl::Scope scope(&cancel);
+        IMG::Image fromFile;
+        QVERIFY(!fromFile.load(file("refused.img"), QSize(), 0));
+        QCOMPARE(fromFile.errorText(), reason);
+        IMG::Image fromData;
+        QVERIFY(!fromData.loadFromData(data, 0u, 0));
+        QCOMPARE(fromData.errorText(), reason);
+        QString why;
+        QVERIFY(!IMG::Image::openAccepted(file("refused.img"), &why));
+        QCOMPARE(why, reason);
+        // The same file of a request going on opens.
+        cancel = false;
+        IMG::Image again;
+        QCOMPARE(again.load(file("refused.img"), QSize(), 0), cancelled);
+    }
+
     // A header whose data cannot hold the picture it states is refused before the picture is
     // allocated: the kept BMP of 39 bytes states a gigabyte. The whole files load.
     void headerOverTooLittleDataIsRefused_data()
@@ -846,7 +885,7 @@ private slots:
         QVERIFY2(fileLoaded == !refused, qPrintable(fromFile.errorText()));
         QVERIFY2(dataLoaded == !refused, qPrintable(fromData.errorText()));
         if (refused) {
-            // A JPEG says why: its data, or its cost.
+            // A refusal says why: its data, its cost, or a header that cannot be decoded.
             const QStringList refusals = {"image/decodefailed", "image/datashort", "image/toocostly"};
             QVERIFY2(refusals.contains(fromFile.errorText()), qPrintable(fromFile.errorText()));
             QCOMPARE(fromData.errorText(), fromFile.errorText());
@@ -934,7 +973,7 @@ private slots:
             if (measured)
                 QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
                          qPrintable(QString::number(TestSupport::peakMemory() - before)));
-            QCOMPARE(image.errorText(), QString("image/decodefailed"));
+            QCOMPARE(image.errorText(), QString("image/datashort"));
         } else {
             QCOMPARE(image.image().pixel(side - 1, side / 2), qRgb(20, 140, 220));
         }

@@ -1,14 +1,18 @@
+#include "image/DecodeControl.h"
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
 #include "JpegFixtures.h"
 #include "image/Loader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -25,6 +29,26 @@ QImage gatedRaw(const QString&, QString* format, bool* builtIn)
         *format = QStringLiteral("raw.general");
     if (builtIn)
         *builtIn = true;
+    return JpegFixtures::solid(64, 48, qRgb(200, 100, 0));
+}
+
+// A decode that polls its request's cancel as decoders do at each step of their progress, for
+// at most 5 s; it says whether the cancel reached it.
+std::atomic<bool> g_cancelSeen{false};
+
+QImage pollingRaw(const QString&, QString*, bool*)
+{
+    g_started.release();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (IMG::DecodeControl::cancelled()) {
+            g_cancelSeen = true;
+            IMG::DecodeControl::stop("image/cancelled");
+            return QImage();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return JpegFixtures::solid(64, 48, qRgb(200, 100, 0));
 }
 
@@ -134,6 +158,38 @@ private slots:
         g_go.release();
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         QTest::qWait(50);
+        QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
+    }
+
+    // The viewer moving on cancels the request being decoded: the decode itself sees it and
+    // stops, and the next request is answered at once instead of after it.
+    void cancelReachesTheRunningDecode_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("cancel of its path") << false;
+        QTest::newRow("cancel of all") << true;
+    }
+    void cancelReachesTheRunningDecode()
+    {
+        QFETCH(bool, all);
+        IMG::routes().decodeRaw = pollingRaw;
+        g_cancelSeen = false;
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        if (all)
+            loader.cancelAll();
+        else
+            loader.cancel(path("head.dng"));
+        loader.load(path("c.jpg"), QSize(), 0, 0);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(spy.wait(3000) || spy.count() == 1);
+        const qint64 waited = clock.elapsed();
+        IMG::routes().decodeRaw = gatedRaw;
+        QVERIFY(g_cancelSeen);
+        QVERIFY2(waited < 3000, qPrintable(QString::number(waited)));
         QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
     }
 

@@ -332,6 +332,33 @@ private slots:
         QVERIFY2(qint64(check.cost) <= 3 * peak, qPrintable(figures));
     }
 
+    // A header stating a picture its data cannot hold is a refusal of its own, told apart from a
+    // damaged file, with its own text, before anything is decoded.
+    void shortDataIsItsOwnRefusal_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("bmp 12000 x 12000 over no pixels") << TestSupport::topDownBmp(12000, 12000, false);
+        QTest::newRow("tiff stating 8000 x 8000 over the lzw strip of 64 x 64")
+            << HostilePictures::tiff(m_dir.filePath("short.tif"), 64, 64, 4, COMPRESSION_LZW, true)
+                   .replace(QByteArray("\x00\x01\x03\x00\x01\x00\x00\x00\x40\x00", 10),
+                            QByteArray("\x00\x01\x03\x00\x01\x00\x00\x00\x40\x1f", 10))
+                   .replace(QByteArray("\x01\x01\x03\x00\x01\x00\x00\x00\x40\x00", 10),
+                            QByteArray("\x01\x01\x03\x00\x01\x00\x00\x00\x40\x1f", 10));
+    }
+    void shortDataIsItsOwnRefusal()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        QCOMPARE(int(check.verdict), int(IMG::HeaderCheck::DataShort));
+        QCOMPARE(QByteArray(check.errorKey()), QByteArray("image/datashort"));
+        QCOMPARE(check.cost, quint64(0));
+        QVERIFY(check.fullSize.width() > 1000);
+    }
+
     // Every road that asks a user file's size (by path and by bytes) gets the size the decode
     // produces, read from the header the decoder reads; a header cut short or stating a side of
     // 0 gives no size and no picture.

@@ -2,6 +2,7 @@
 
 #include "browser/files/ImageFileModel.h"
 #include "common/shell/CoConfigStore.h"
+#include "image/DecodeControl.h"
 #include "image/Image.h"
 #include "image/Loader.h"
 #include "imageworker/ImageKernels.h"
@@ -843,6 +844,24 @@ private slots:
         QCOMPARE(again.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
         const QImage full = RAW::developWithKernels(again);
         QVERIFY(qAbs(qGray(full.pixel(12, 32)) - qGray(quick.pixel(6, 15))) <= 3);
+    }
+
+    // A cancelled request stops LibRaw at its next step, opening or unpacking, with the reason;
+    // the same file of a request going on opens on the same thread's processors.
+    void cancelStopsTheRawDecode()
+    {
+        std::atomic<bool> cancel{true};
+        const IMG::DecodeControl::Scope scope(&cancel);
+        {
+            RawImage raw(QByteArray(DMX_RAW_TESTFILE));
+            QVERIFY(raw.decodeRawFile(true, 0, 1, nullptr, 1.0) != int(RawImage::Ok));
+            QCOMPARE(QByteArray(IMG::DecodeControl::stopReason()), QByteArray("image/cancelled"));
+        }
+        cancel = false;
+        IMG::DecodeControl::clearStop();
+        RawImage raw(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(raw.decodeRawFile(true, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QVERIFY(!IMG::DecodeControl::stopReason());
     }
 
     // The browser's grid (the viewer's list) shows the thumbnail through either route.

@@ -42,7 +42,7 @@ void doors(Holder& holder, const QString& path, const QStringList& entries, cons
     const QSize size = QImageReader::imageFormat(path).isEmpty() ? QSize() : QSize(1, 1); // door
 }
 
-// The libraries' own decoders: fifteen calls, each outside the files that own it.
+// The libraries' own decoders: twenty-four calls, each outside the files that own it.
 void libraryDoors(const char* name, const unsigned char* data, unsigned long size, std::vector<uchar>& buffer)
 {
     jpeg_decompress_struct cinfo;
@@ -61,6 +61,15 @@ void libraryDoors(const char* name, const unsigned char* data, unsigned long siz
     cv::Mat read = cv::imread(name); // door
     cv::Mat decoded = cv::imdecode(buffer, cv::IMREAD_COLOR); // door
     cv::VideoCapture capture(name); // door
+    avformat_open_input(&format, name, nullptr, nullptr); // door
+    avformat_find_stream_info(format, nullptr); // door
+    const int read = av_read_frame(format, packet); // door
+    avcodec_send_packet(codec, packet); // door
+    if (avcodec_receive_frame(codec, frame) == 0) // door
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride); // door
+    wmf_api_create(&api, flags, &options); // door
+    if (wmf_scan(api, 0, &box) == wmf_E_None) // door
+        wmf_play(api, 0, &box); // door
 }
 
 namespace cv {
@@ -76,6 +85,10 @@ void notLibraryDoors(LibRaw& opened, cv::VideoCapture* camera, heif_context* con
     cv::Mat grid(3, 3, CV_8U);
     const int sides = opened.imgdata.sizes.width;
     unpack(pixel);
+    avcodec_open2(codec, decoder, nullptr);
+    avformat_close_input(&format);
+    sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    wmf_api_destroy(api);
     Q_UNUSED(camera) Q_UNUSED(grid) Q_UNUSED(sides)
 }
 

@@ -3,7 +3,7 @@
 (tests/scripts/picture-doors.cpp, each marked "door") is named by file and line, whatever its
 argument is called; pictures made in memory, copies and sizes pass; the reader's own files and the
 resource-only reader pass; the libraries' decoders are named outside the files that own them
-(fifteen calls in the fixture, fifteen findings) and pass inside them; and the product tree itself
+(twenty-four calls in the fixture, twenty-four findings) and pass inside them; and the product tree itself
 passes."""
 import os
 import re
@@ -29,6 +29,9 @@ ALLOWED = {
     "image/heif/HeifReader.cpp": "heif_context_read_from_file(context, name, nullptr);\n",
     "raw/RawImage.cpp": "auto* p = new LibRaw(LIBRAW_OPTIONS_NONE);\nrc = m_raw->unpack();\n",
     "image/metafile/MetadataFiles.cpp": "return Exiv2::ImageFactory::open(path);\n",
+    "browser/media/VideoFrameGrabber.cpp": "avformat_open_input(&f, name, nullptr, nullptr);\n"
+                                           "sws_scale(sws, src, stride, 0, h, dst, dstStride);\n",
+    "image/metafile/WmfToSvg.cpp": "wmf_api_create(&api, flags, &options);\nwmf_play(api, 0, &box);\n",
 }
 LIBRARY_FINDING = "decodes a picture outside the files that own it"
 
@@ -65,8 +68,8 @@ def main():
         failures.append(f"fixture line {line} named, but it is no door: {fixture.split(chr(10))[line - 1].strip()}")
 
     library = [n for n in named if re.search(r"^editor/objects/Doors\.cpp:%d: .*%s" % (n, LIBRARY_FINDING), out, re.M)]
-    if len(library) != 15:
-        failures.append(f"fixture: {len(library)} calls of the libraries' decoders named, wanted 15")
+    if len(library) != 24:
+        failures.append(f"fixture: {len(library)} calls of the libraries' decoders named, wanted 24")
 
     # Owning one library's decoder is no leave for another's.
     owner = dict(ALLOWED)

@@ -860,6 +860,12 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
     QTest::newRow("a fill that names none")
         << "PatternFill" << QVariantMap{{"pattern", "abc"}, {"alpha", 100}, {"blend", "Normal"}}
         << "its \"pattern\" names nothing known here";
+    QTest::newRow("a curve file that is not here")
+        << "DirectionBlur" << QVariantMap{{"curve", "/nowhere/lost-curve.crv"}, {"radius", 10}, {"angle", 0}}
+        << "its \"curve\" names no file here";
+    QTest::newRow("a font this machine lacks")
+        << "TypeMask" << QVariantMap{{"fontname", "No Such Family 4711"}, {"text", "A"}}
+        << "its \"fontname\" names nothing known here";
 }
 
 // A macro made on another machine: the step is left out and named with its key, the steps after

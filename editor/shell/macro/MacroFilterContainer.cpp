@@ -999,6 +999,9 @@ QString missingInFill(const QString& text, const QString& key)
 
 bool isFontHere(const QString& family)
 {
+    // Without a GUI application there is no font database to ask; the font is not checked.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
     if (family == QFont().defaultFamily() || family == QGuiApplication::font().family())
         return true;
     return QFontDatabase().hasFamily(family);

@@ -114,8 +114,8 @@ Popup* CoGradientPolyButton::openPopup(const QString& source)
     popup->setGradient(m_colorGradient, m_opacityGradient);
     int index = m_editMode == 2 ? CoGradientPolyEngine::findPresetByOpacity(m_presetState->presets, m_opacityGradient)
                                 : CoGradientPolyEngine::findPresetByColor(m_presetState->presets, m_colorGradient);
-    if (index < 0)
-        index = 0;
+    // No match leaves no tile current: pressing the first tile must give its own stops, not
+    // the gradient being edited.
     popup->setCurrentIndex(index);
     connect(popup, &Popup::valueChanged, this, &CoGradientPolyButton::onGradientChanged);
     connect(popup, &Popup::pickerStarted, this, &CoGradientPolyButton::pickerStarted);

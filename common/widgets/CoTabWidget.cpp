@@ -13,6 +13,28 @@
 namespace {
 
 const char kTransparentSheet[] = "background: transparent;";
+const char kStretchSheet[] = "qproperty-stretch: stretchIcon;";
+
+// A button's own declarations sit inside one rule for the button class, so they do not
+// cascade to the tooltip label Qt parents to the button.
+const char kScopeOpen[] = "CoIconButton { ";
+const char kScopeClose[] = " }";
+
+QString declarationsOf(const QString& sheet)
+{
+    const QLatin1String open(kScopeOpen);
+    const QLatin1String close(kScopeClose);
+    if (sheet.startsWith(open) && sheet.endsWith(close))
+        return sheet.mid(open.size(), sheet.size() - open.size() - close.size());
+    return sheet;
+}
+
+QString scopedSheet(const QString& declarations)
+{
+    if (declarations.isEmpty())
+        return QString();
+    return QLatin1String(kScopeOpen) + declarations + QLatin1String(kScopeClose);
+}
 
 CoIconButton* makeIconButton(const QString& iconName)
 {
@@ -92,7 +114,7 @@ void CoTabWidget::placeTab(int id, CoIconButton* button, QWidget* page, int stre
     button->setProperty("_nobottomborder", false);
     if (iconTab) {
         button->useTabColorSet();
-        button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
+        button->setStyleSheet(scopedSheet(QLatin1String(kStretchSheet)));
     }
     placeButton(id, button, stretch, true);
     recordPage(id, page);
@@ -101,7 +123,7 @@ void CoTabWidget::placeTab(int id, CoIconButton* button, QWidget* page, int stre
 void CoTabWidget::addButton(int id, const QString& iconName, int stretch)
 {
     CoIconButton* button = makeIconButton(iconName);
-    button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
+    button->setStyleSheet(scopedSheet(QLatin1String(kStretchSheet)));
     button->setProperty("_button_id", id);
     button->setProperty("_tab", true);
     button->setProperty("_first", true);
@@ -245,7 +267,7 @@ void CoTabWidget::setTabLast(int id, bool last)
 void CoTabWidget::appendTabStyleSheet(int id, const QString& text)
 {
     for (QAbstractButton* button : targets(id))
-        button->setStyleSheet(button->styleSheet() + text);
+        button->setStyleSheet(scopedSheet(declarationsOf(button->styleSheet()) + text));
 }
 
 void CoTabWidget::setTabTransparent(int id, bool transparent)
@@ -257,17 +279,17 @@ void CoTabWidget::setTabTransparent(int id, bool transparent)
             if (iconButton)
                 iconButton->setIconColorSet(QString());
             setLookProperty(button, "_forcetransparent", true);
-            button->setStyleSheet(button->styleSheet() + sheet);
+            button->setStyleSheet(scopedSheet(declarationsOf(button->styleSheet()) + sheet));
         } else {
             if (iconButton)
                 iconButton->useTabColorSet();
             setLookProperty(button, "_forcetransparent", false);
             // Take back the background appended by the transparent form.
-            QString current = button->styleSheet();
+            QString current = declarationsOf(button->styleSheet());
             const int at = current.lastIndexOf(sheet);
             if (at >= 0) {
                 current.remove(at, sheet.size());
-                button->setStyleSheet(current);
+                button->setStyleSheet(scopedSheet(current));
             }
         }
         button->update();

@@ -377,10 +377,8 @@ bool EditorObjectPropertyDialog::updateContent()
             multiImageFrame()->setItems(selection);
             frame = m_multiImageFrame;
             setTitle(tr("object/image") + suffix, QString());
-        } else {
-            // Mixed kinds: the count tells what is selected.
-            setTitle(tr("object/figureselect") + suffix, QString());
         }
+        // Mixed kinds keep the plain title set above: the count belongs to a frame that edits them all.
         if (frame)
             frame->show();
         return true;

@@ -65,10 +65,11 @@ double fraction(const QString& text)
 }
 
 // A length in user units: a number with no unit or "px" is one; the absolute units at 96 to
-// the inch; an em is the 16 units of the medium font size, as no font is known here, and an ex
-// half of it; a percentage of `hundredPercent` (the view box's normalised diagonal), unknown
-// (NaN) without a view box. NaN for text that is no length, so the caller keeps its default.
-double lengthValue(const QString& text, double hundredPercent)
+// the inch; an em is the element's font size (16, the medium size, where the file gives none)
+// and an ex half of it; a percentage of `hundredPercent` (the view box's normalised diagonal),
+// unknown (NaN) without a view box. NaN for text that is no length, so the caller keeps its
+// default.
+double lengthValue(const QString& text, double hundredPercent, double fontSize = SvgShape::MediumFontSize)
 {
     static const QRegularExpression form(
             QStringLiteral("^\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*([a-zA-Z%]*)\\s*$"));
@@ -91,9 +92,9 @@ double lengthValue(const QString& text, double hundredPercent)
     else if (unit == QLatin1String("pc"))
         scale = 16;
     else if (unit == QLatin1String("em"))
-        scale = 16;
+        scale = fontSize;
     else if (unit == QLatin1String("ex"))
-        scale = 8;
+        scale = fontSize / 2;
     else if (unit == QLatin1String("%") && hundredPercent > 0)
         scale = hundredPercent / 100;
     const double value = number * scale;
@@ -198,6 +199,23 @@ Qt::FillRule SvgShape::fillRuleOf(const Attributes& attributes, Qt::FillRule inh
     return inherited;
 }
 
+double SvgShape::fontSizeOf(const Attributes& attributes, double inherited)
+{
+    QString value = attributes.value(QStringLiteral("font-size"));
+    if (!attributes.contains(QStringLiteral("font-size")) && attributes.contains(QStringLiteral("style"))) {
+        const QMap<QString, QString> style = parseStyle(attributes.value(QStringLiteral("style")));
+        for (auto it = style.constBegin(); it != style.constEnd(); ++it) {
+            if (it.key().trimmed() == QLatin1String("font-size"))
+                value = it.value();
+        }
+    }
+    if (value.trimmed().isEmpty())
+        return inherited;
+    // Ems, exes and percentages are of the parent's size; a keyword or a negative size keeps it.
+    const double size = lengthValue(value, inherited, inherited);
+    return size >= 0 ? size : inherited;
+}
+
 QByteArray SvgShape::readBoundedFile(const QString& path)
 {
     return RegularFile::read(path, MaxFileSize, false);
@@ -263,7 +281,8 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
     // Percentages of lengths are of the view box's diagonal over the square root of 2.
     const double hundredPercent = std::sqrt((viewBox.width() * viewBox.width() + viewBox.height() * viewBox.height()) / 2);
     QPainterPath result =
-            readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill), hundredPercent);
+            readElements(root.childNodes(), 0, budget, fillRuleOf(rootAttributes, Qt::WindingFill), hundredPercent,
+                         fontSizeOf(rootAttributes, MediumFontSize));
     // Each element was united under its own fill rule; the union keeps the rule it came with.
     result.translate(-viewBox.x(), -viewBox.y());
     outline = result;
@@ -271,7 +290,7 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline, QString
 }
 
 QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited,
-                                    double hundredPercent)
+                                    double hundredPercent, double inheritedFontSize)
 {
     QPainterPath result;
     if (depth > MaxGroupDepth)
@@ -286,6 +305,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         const Attributes attributes = attributeMap(node);
         const QString name = node.nodeName().toLower();
         const Qt::FillRule fillRule = fillRuleOf(attributes, inherited);
+        const double fontSize = fontSizeOf(attributes, inheritedFontSize);
         QPainterPath geometry;
         if (name == QLatin1String("path"))
             geometry = pathElementPath(attributes);
@@ -300,7 +320,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         else if (name == QLatin1String("polygon") || name == QLatin1String("polyline"))
             geometry = polygonPath(attributes);
         else if (name == QLatin1String("g") || name == QLatin1String("switch"))
-            geometry = readElements(node.childNodes(), depth + 1, budget, fillRule, hundredPercent);
+            geometry = readElements(node.childNodes(), depth + 1, budget, fillRule, hundredPercent, fontSize);
         else if (name == QLatin1String("lineargradient") || name == QLatin1String("radialgradient")) {
             const QGradient gradient = name == QLatin1String("lineargradient") ? linearGradient(node)
                                                                                 : radialGradient(node);
@@ -339,7 +359,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         }
         QPainterPath stroke;
         if (hasVisibleStroke(attributes)) {
-            stroke = strokeOutline(attributes, geometry, hundredPercent);
+            stroke = strokeOutline(attributes, geometry, hundredPercent, fontSize);
             stroke.setFillRule(Qt::WindingFill);
             if (!withinReach(stroke))
                 stroke = QPainterPath();
@@ -385,10 +405,12 @@ bool SvgShape::hasVisibleStroke(const Attributes& attributes)
     return !translucentColor(stroke);
 }
 
-QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path, double hundredPercent)
+QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path, double hundredPercent,
+                                     double fontSize)
 {
     QPainterPathStroker stroker;
-    qreal width = lengthValue(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")), hundredPercent);
+    qreal width = lengthValue(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")), hundredPercent,
+                              fontSize);
     // A width that does not read, or a negative one, is an error: the stroke keeps its default.
     if (!(width >= 0))
         width = 1;
@@ -412,7 +434,7 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
         QVector<qreal> pattern;
         bool valid = true;
         for (const QString& part : splitList(dashes)) {
-            const qreal length = lengthValue(part, hundredPercent);
+            const qreal length = lengthValue(part, hundredPercent, fontSize);
             // NaN (no length) compares false.
             valid = valid && length >= 0;
             pattern.append(length);
@@ -425,7 +447,7 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
         if (valid && total > 0 && std::isfinite(total)) {
             // Within the whole period as drawn, the odd list's repetition included.
             qreal offset = lengthValue(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0")),
-                                       hundredPercent);
+                                       hundredPercent, fontSize);
             offset = std::isfinite(offset) ? std::fmod(offset, total) : 0;
             if (offset < 0)
                 offset += total;
@@ -612,20 +634,26 @@ bool SvgShape::parsePathData(const QStringRef& data, QPainterPath& path)
         char command = p->unicode() < 128 ? char(p->unicode()) : '?';
         ++p;
         if (command == 'A' || command == 'a') {
-            // Flags are one character each, so "10-25,25" is two flags and a point. An arc
-            // cut short adds nothing, as other commands cut short do; a flag that is neither 0
-            // nor 1 makes the path invalid.
+            // Flags written 0 or 1 are one character each, so "10-25,25" is two flags and a
+            // point; any other flag is read as a number and truncated. An arc cut short adds
+            // nothing, as other commands cut short do.
             skipSpaces(p, end);
             bool complete = true;
             while (complete && startsNumber(p, end)) {
                 double v[7];
                 for (int k = 0; k < 7 && complete; ++k) {
                     if (k == 3 || k == 4) {
-                        if (p < end && (*p == QLatin1Char('0') || *p == QLatin1Char('1'))) {
+                        const bool fractionOrExponent =
+                                p + 1 < end
+                                && (p[1] == QLatin1Char('.') || p[1] == QLatin1Char('e') || p[1] == QLatin1Char('E'));
+                        if (p < end && (*p == QLatin1Char('0') || *p == QLatin1Char('1')) && !fractionOrExponent) {
                             v[k] = *p == QLatin1Char('1') ? 1 : 0;
                             ++p;
                         } else if (startsNumber(p, end)) {
-                            return false;
+                            // Kept within int so the truncation is defined; only zero or not and
+                            // equal or not matter to the arc.
+                            const double flag = toNumber(p, end);
+                            v[k] = std::isnan(flag) ? 0 : std::trunc(std::clamp(flag, -1e9, 1e9));
                         } else {
                             complete = false;
                         }
@@ -870,21 +898,23 @@ QTransform SvgShape::parseTransform(const QString& value)
             a.append(wholeNumber(part));
         at = close + 1;
         const int n = a.size();
-        if (name == QLatin1String("matrix") && n == 6)
+        // Arguments past the ones a function takes are passed over; a one-argument translate
+        // or scale is read as SVG writes it.
+        if (name == QLatin1String("matrix") && n >= 6)
             t = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]) * t;
-        else if (name == QLatin1String("translate") && (n == 1 || n == 2))
-            t.translate(a[0], n == 2 ? a[1] : 0.0);
-        else if (name == QLatin1String("scale") && (n == 1 || n == 2))
-            t.scale(a[0], n == 2 ? a[1] : a[0]);
+        else if (name == QLatin1String("translate") && n >= 1)
+            t.translate(a[0], n >= 2 ? a[1] : 0.0);
+        else if (name == QLatin1String("scale") && n >= 1)
+            t.scale(a[0], n >= 2 ? a[1] : a[0]);
         else if (name == QLatin1String("rotate") && n == 1)
             t.rotate(angle(a[0]));
-        else if (name == QLatin1String("rotate") && n == 3) {
+        else if (name == QLatin1String("rotate") && n >= 3) {
             t.translate(a[1], a[2]);
             t.rotate(angle(a[0]));
             t.translate(-a[1], -a[2]);
-        } else if (name == QLatin1String("skewX") && n == 1)
+        } else if (name == QLatin1String("skewX") && n >= 1)
             t.shear(std::tan(angle(a[0]) * M_PI / 180.0), 0);
-        else if (name == QLatin1String("skewY") && n == 1)
+        else if (name == QLatin1String("skewY") && n >= 1)
             t.shear(0, std::tan(angle(a[0]) * M_PI / 180.0));
         else
             return QTransform();

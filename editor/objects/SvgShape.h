@@ -55,14 +55,18 @@ public:
 
     static QMap<QString, QString> parseStyle(const QString& style);
     static bool hasVisibleStroke(const Attributes& attributes);
-    // The stroke's outline; lengths in percent are of hundredPercent (0: unknown).
+    // The font size that ems and exes stand for where a file gives none.
+    static constexpr double MediumFontSize = 16;
+    // The element's "font-size" (attribute or style) in user units, else the inherited one.
+    static double fontSizeOf(const Attributes& attributes, double inherited);
+    // The stroke's outline; lengths in percent are of hundredPercent (0: unknown), ems of fontSize.
     static QPainterPath strokeOutline(const Attributes& attributes, const QPainterPath& path,
-                                      double hundredPercent = 0);
+                                      double hundredPercent = 0, double fontSize = MediumFontSize);
     static Attributes scanAttributes(const QString& text);
 
 private:
     static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget, Qt::FillRule inherited,
-                                     double hundredPercent);
+                                     double hundredPercent, double inheritedFontSize);
     static QGradientStops gradientStops(const QDomNodeList& nodes);
     static QGradient linearGradient(const QDomNode& node);
     static QGradient radialGradient(const QDomNode& node);

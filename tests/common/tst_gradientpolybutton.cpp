@@ -207,6 +207,8 @@ private slots:
     void cancelRestoresGradientsAndIndex();
     void trackingReportsEveryChange();
     void doubleClickAppliesAndCloses();
+    void pressWithoutMatchingPresetGivesTile_data();
+    void pressWithoutMatchingPresetGivesTile();
     void panelEditsSelectedStop();
     void midpointsSurviveOnlyInOnePopup();
     void faceFollowsModeAndDirection_data();
@@ -397,6 +399,41 @@ void TestGradientPolyButton::doubleClickAppliesAndCloses()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(40, 0, 215).rgb());
     QCOMPARE(CoConfigStore::intValue(QString::fromLatin1(Key), -1), 1);
+}
+
+void TestGradientPolyButton::pressWithoutMatchingPresetGivesTile_data()
+{
+    QTest::addColumn<int>("tile");
+    QTest::newRow("the first tile") << 0;
+    QTest::newRow("a later tile") << 2;
+}
+
+void TestGradientPolyButton::pressWithoutMatchingPresetGivesTile()
+{
+    QFETCH(int, tile);
+    Page page(m_folder, QString::fromLatin1(Key));
+    page.button->loadPresets();
+    // Red to yellow is none of the presets.
+    QLinearGradient color;
+    color.setColorAt(0, Qt::red);
+    color.setColorAt(1, Qt::yellow);
+    QLinearGradient opacity;
+    opacity.setColorAt(0, QColor(255, 255, 255, 255));
+    opacity.setColorAt(1, QColor(255, 255, 255, 255));
+    page.button->setGradient(color, opacity);
+    QPointer<Popup> popup = page.open();
+    QVERIFY(popup);
+    ListWidget* grid = popup->listWidget();
+    QCOMPARE(grid->currentIndex(), -1);
+    click(grid, grid->items().at(tile).swatch.center());
+    QCOMPARE(grid->currentIndex(), tile);
+    QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(40 * tile, 0, 255 - 40 * tile).rgb());
+    QCOMPARE(page.button->colorGradient().stops().last().second.rgb(), QColor(Qt::white).rgb());
+    QCOMPARE(page.button->opacityGradient().stops().last().second.alpha(), 255 - 51 * tile);
+    popup->findChild<CoIconButton*>(QStringLiteral("ok"))->click();
+    QTRY_VERIFY(!popup);
+    QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(40 * tile, 0, 255 - 40 * tile).rgb());
+    QCOMPARE(CoConfigStore::intValue(QString::fromLatin1(Key), -1), tile);
 }
 
 void TestGradientPolyButton::panelEditsSelectedStop()

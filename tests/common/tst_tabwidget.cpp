@@ -1,12 +1,14 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoTabWidget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -22,6 +24,18 @@ QWidget* pageNamed(const QString& name)
 CoIconButton* button(const CoTabWidget& tabs, int id)
 {
     return qobject_cast<CoIconButton*>(tabs.widget(id));
+}
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // The offscreen platform's own notes about window calls it does not carry out.
+    if (!text.startsWith(QLatin1String("This plugin does not support")))
+        g_messages << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
 }
 
 bool prop(const CoTabWidget& tabs, int id, const char* name)
@@ -53,6 +67,8 @@ private slots:
     void addressing();
     void iconNameToolTipAndText();
     void transparentTab();
+    void toolTipPrintsNothing_data();
+    void toolTipPrintsNothing();
     void pageEnabled();
     void framing_data();
     void framing();
@@ -89,7 +105,7 @@ void TestTabWidget::firstTabIsChecked()
         QCOMPARE(button(tabs, id)->styleSheet().isEmpty(), !iconTabs);
     }
     if (iconTabs)
-        QCOMPARE(button(tabs, 3)->styleSheet(), QStringLiteral("qproperty-stretch: stretchIcon;"));
+        QCOMPARE(button(tabs, 3)->styleSheet(), QStringLiteral("CoIconButton { qproperty-stretch: stretchIcon; }"));
     else
         QCOMPARE(button(tabs, 3)->text(), QStringLiteral("tab 3"));
 }
@@ -247,7 +263,7 @@ void TestTabWidget::actionButton()
     QCOMPARE(tabs.count(), 2);
     QCOMPARE(action->property("_button_id"), QVariant(50));
     QVERIFY(prop(tabs, 50, "_tab") && prop(tabs, 50, "_first") && prop(tabs, 50, "_last"));
-    QCOMPARE(action->styleSheet(), QStringLiteral("qproperty-stretch: stretchIcon;"));
+    QCOMPARE(action->styleSheet(), QStringLiteral("CoIconButton { qproperty-stretch: stretchIcon; }"));
 
     QTest::mouseClick(action, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
@@ -357,7 +373,7 @@ void TestTabWidget::addressing()
     for (int each : {1, 2, 3, 50}) {
         const bool hit = expected.contains(each);
         QCOMPARE(tabs.widget(each)->property("_mark").toBool(), hit);
-        QCOMPARE(tabs.widget(each)->styleSheet().endsWith(QLatin1String("color: red;")), hit);
+        QCOMPARE(tabs.widget(each)->styleSheet().contains(QLatin1String("color: red;")), hit);
     }
     tabs.setTabLast(id, true);
     QCOMPARE(prop(tabs, 1, "_last"), expected.contains(1));
@@ -385,6 +401,48 @@ void TestTabWidget::iconNameToolTipAndText()
     QCOMPARE(button(tabs, 1)->text(), QStringLiteral("renamed"));
 }
 
+void TestTabWidget::toolTipPrintsNothing_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("icon tab") << 1;
+    QTest::newRow("action button") << 50;
+}
+
+// The buttons' own sheet must not reach the tooltip label shown over them.
+void TestTabWidget::toolTipPrintsNothing()
+{
+    QFETCH(int, id);
+    CoTabWidget tabs;
+    tabs.addIconTab(1, QString(), pageNamed(QStringLiteral("1")));
+    tabs.addButton(50, QString());
+    tabs.setTabToolTip(id, QStringLiteral("a tip"));
+    tabs.resize(300, 200);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    CoIconButton* b = button(tabs, id);
+    QCOMPARE(b->stretch(), CoIconButton::stretchIcon);
+
+    g_messages.clear();
+    g_previousHandler = qInstallMessageHandler(noteMessage);
+    const QPoint at = b->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, b->mapToGlobal(at));
+    QCoreApplication::sendEvent(b, &help);
+    auto tipShowing = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return true;
+        }
+        return false;
+    };
+    const bool shown = QTest::qWaitFor(tipShowing, 3000);
+    QTest::qWait(50);
+    QToolTip::hideText();
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY(shown);
+    QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+    QCOMPARE(b->stretch(), CoIconButton::stretchIcon);
+}
+
 void TestTabWidget::transparentTab()
 {
     CoTabWidget tabs;
@@ -395,12 +453,12 @@ void TestTabWidget::transparentTab()
     tabs.setTabTransparent(1, true);
     QVERIFY(b->colorSetName().isEmpty());
     QVERIFY(prop(tabs, 1, "_forcetransparent"));
-    QCOMPARE(b->styleSheet(), QStringLiteral("qproperty-stretch: stretchIcon;background: transparent;"));
+    QCOMPARE(b->styleSheet(), QStringLiteral("CoIconButton { qproperty-stretch: stretchIcon;background: transparent; }"));
 
     tabs.setTabTransparent(1, false);
     QCOMPARE(b->colorSetName(), QStringLiteral("TAB"));
     QVERIFY(!prop(tabs, 1, "_forcetransparent"));
-    QCOMPARE(b->styleSheet(), QStringLiteral("qproperty-stretch: stretchIcon;"));
+    QCOMPARE(b->styleSheet(), QStringLiteral("CoIconButton { qproperty-stretch: stretchIcon; }"));
 }
 
 void TestTabWidget::pageEnabled()

@@ -1,5 +1,6 @@
 // The macro player over macro files written by the editor's own writer, and the basic mode's
 // panels: which panel an action opens and what its end records.
+#include "common/pickers/CoBrush.h"
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
@@ -324,6 +325,8 @@ private slots:
     void malformedSteps();
     void damagedStepsNeverWipeThePhoto();
     void stepsWithoutAPlayerAreNamed();
+    void stepsNamingWhatIsNotHereAreLeftOut_data();
+    void stepsNamingWhatIsNotHereAreLeftOut();
     void colorStepDamagedInItsFile_data();
     void colorStepDamagedInItsFile();
     void everyLeftOutStepIsShownToTheEnd();
@@ -838,6 +841,59 @@ void TestMacroPanel::stepsWithoutAPlayerAreNamed()
     QCOMPARE(panel->results().size(), 1);
     QCOMPARE(panel->leftOutSteps(), QStringList{CoLanguage::lookup("macro/stepleftout")
                                                     .arg(QStringLiteral("Chroma Key"), CoLanguage::lookup("macro/noworker"))});
+}
+
+void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QString>("why");
+    CoBrush lostPattern;
+    lostPattern.setType(CoBrush::Pattern);
+    lostPattern.setPattern(QStringLiteral("/nowhere/lost-pattern.svg"));
+    QTest::newRow("a LUT file that is not here")
+        << "3Dlut" << QVariantMap{{"lutpath", "/nowhere/lost-table.cube"}, {"strength", 1.0}}
+        << "its \"lutpath\" names no file here";
+    QTest::newRow("a pattern file that is not here")
+        << "PatternFill" << QVariantMap{{"pattern", lostPattern.toString()}, {"alpha", 100}, {"blend", "Normal"}}
+        << "its \"pattern\" names no file here";
+    QTest::newRow("a fill that names none")
+        << "PatternFill" << QVariantMap{{"pattern", "abc"}, {"alpha", 100}, {"blend", "Normal"}}
+        << "its \"pattern\" names nothing known here";
+    QTest::newRow("a curve file that is not here")
+        << "DirectionBlur" << QVariantMap{{"curve", "/nowhere/lost-curve.crv"}, {"radius", 10}, {"angle", 0}}
+        << "its \"curve\" names no file here";
+    QTest::newRow("a font this machine lacks")
+        << "TypeMask" << QVariantMap{{"fontname", "No Such Family 4711"}, {"text", "A"}}
+        << "its \"fontname\" names nothing known here";
+}
+
+// A macro made on another machine: the step is left out and named with its key, the steps after
+// it still play, and the photo never shows the page's default in its place.
+void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QString, why);
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    const int before = f.history()->count();
+    QTemporaryDir folder;
+    EditorMacroPanel* panel = f.play(macroFile(folder.path(), {step("Lost", parameters, macroId), flip()}));
+    QVERIFY(panel);
+    panel->applyButton()->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")))
+                                 && box->isVisible(),
+                             20000);
+    const QString title = MACRO::MacroFilterContainer::instance()->title(macroId);
+    QCOMPARE(box->text(), CoLanguage::lookup("macro/stepleftout").arg(title.isEmpty() ? QStringLiteral("Lost") : title, why));
+    QTRY_VERIFY(!f.area()->isWaiting());
+    // Only the flip is played and recorded.
+    QCOMPARE(f.history()->count(), before + 1);
+    QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32),
+             source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
+    box->button(QMessageBox::Ok)->click();
 }
 
 void TestMacroPanel::colorStepDamagedInItsFile_data()

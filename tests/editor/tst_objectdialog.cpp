@@ -275,8 +275,10 @@ private slots:
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("help");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("a text and a shape: the select title with the count and no frame")
-            << "text,shape" << "Select  (2 objects)" << "none" << "" << true;
+        QTest::newRow("a text and a shape: the plain select title and no frame")
+            << "text,shape" << "Select" << "none" << "" << true;
+        QTest::newRow("an image, a shape and a text: the plain select title")
+            << "image,shape,text" << "Select" << "none" << "" << true;
         QTest::newRow("three texts: the multi-text frame titled by the first")
             << "text,text,text" << "Text  (3 objects)" << "multitext" << "editor_text" << true;
         QTest::newRow("two shapes: the multi-shape frame") << "shape,shape" << "Select  (2 objects)" << "multishape" << ""

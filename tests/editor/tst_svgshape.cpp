@@ -104,6 +104,23 @@ private slots:
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\" 0.125in \"/>" << QRectF(-6, -6, 22, 22) << 484.0;
         QTest::newRow("stroke width 0.5em is 8 units")
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0.5em\"/>" << QRectF(-4, -4, 18, 18) << 320.0;
+        const QByteArray square = "<rect width=\"100\" height=\"100\" fill=\"none\" stroke=\"#000\" ";
+        QTest::newRow("stroke width 0.5em under a group's font size 40 is 20 units")
+                << "<g font-size=\"40\">" + square + "stroke-width=\"0.5em\"/></g>" << QRectF(-10, -10, 120, 120)
+                << 8000.0;
+        QTest::newRow("stroke width 1ex under the element's own font size 40px is 20 units")
+                << square + "style=\"font-size: 40px\" stroke-width=\"1ex\"/>" << QRectF(-10, -10, 120, 120) << 8000.0;
+        QTest::newRow("a font size in ems is of the parent's")
+                << "<g font-size=\"20\"><g font-size=\"2em\">" + square + "stroke-width=\"0.5em\"/></g></g>"
+                << QRectF(-10, -10, 120, 120) << 8000.0;
+        QTest::newRow("a font size that does not read keeps the parent's")
+                << "<g font-size=\"40\">" + square + "font-size=\"huge\" stroke-width=\"0.5em\"/></g>"
+                << QRectF(-10, -10, 120, 120) << 8000.0;
+        QTest::newRow("an arc flag 2 in a file draws its half disc")
+                << QByteArray("<path d=\"M0 0 A10 10 0 0 2 20 0z\"/>") << QRectF(0, -10, 20, 10) << M_PI * 50;
+        QTest::newRow("a matrix with an extra argument in a file")
+                << QByteArray("<rect width=\"10\" height=\"10\" transform=\"matrix(1 0 0 1 5 0 9)\"/>")
+                << QRectF(5, 0, 10, 10) << 100.0;
         QTest::newRow("stroke width 0.2cm is 7.56 units")
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"0.2cm\"/>" << QRectF(-3.78, -3.78, 17.56, 17.56)
                 << 17.559 * 17.559 - 2.441 * 2.441;
@@ -395,8 +412,11 @@ private slots:
         QTest::newRow("H and V") << "M0 0H10V5h-5v5" << true << QRectF(0, 0, 10, 10) << QPointF(5, 10);
         QTest::newRow("overflowing radius reads as 0") << "M0 0 A1e400 10 0 0 1 20 0" << true << QRectF() << QPointF(0, 0);
         QTest::newRow("overflowing rotation reads as 0") << "M0 0 A10 10 1e400 0 1 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
-        QTest::newRow("huge flags make the path invalid") << "M0 0 A10 10 0 1e300 -1e300 20 0" << false << QRectF() << QPointF();
-        QTest::newRow("flag 2 makes the path invalid") << "M0 0 A10 10 0 0 2 20 0" << false << QRectF() << QPointF();
+        QTest::newRow("huge flags read as numbers") << "M0 0 A10 10 0 1e300 -1e300 20 0" << true << QRectF(0, -10, 20, 10)
+                                                    << QPointF(20, 0);
+        QTest::newRow("a sweep flag 2 is set") << "M0 0 A10 10 0 0 2 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("a large-arc flag 2 with the sweep clear")
+                << "M0 0 A10 10 0 2 0 20 0" << true << QRectF(0, 0, 20, 10) << QPointF(20, 0);
         QTest::newRow("compact flags") << "M0 0 a10,10 0 0120,0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
         QTest::newRow("compact flags with a signed point")
                 << "M25 0 a25,25 0 10-25,25" << true << QRectF(-25, -25, 50, 50) << QPointF(0, 25);
@@ -534,6 +554,11 @@ private slots:
         QTest::newRow("rotate about a point") << "rotate(90 50 50)" << QPointF(99, 1);
         QTest::newRow("skewX 45") << "skewX(45)" << QPointF(2, 1);
         QTest::newRow("matrix") << "matrix(2 0 0 3 5 6)" << QPointF(7, 9);
+        QTest::newRow("matrix passes over extra arguments") << "matrix(2 0 0 3 5 6 7 8)" << QPointF(7, 9);
+        QTest::newRow("rotate passes over extra arguments") << "rotate(90 50 50 1)" << QPointF(99, 1);
+        QTest::newRow("skewX passes over extra arguments") << "skewX(45 10)" << QPointF(2, 1);
+        QTest::newRow("skewY passes over extra arguments") << "skewY(45 10)" << QPointF(1, 2);
+        QTest::newRow("scale passes over extra arguments") << "scale(2 3 4)" << QPointF(2, 3);
         QTest::newRow("unknown name") << "wobble(3)" << QPointF(1, 1);
         QTest::newRow("empty") << "" << QPointF(1, 1);
         QTest::newRow("overflow reads as 0") << "translate(1e400,2)" << QPointF(1, 3);
@@ -554,7 +579,9 @@ private slots:
         QTest::newRow("rotate about a point then scale")
                 << "rotate(90 10 0) scale(2)" << QTransform(0, 2, -2, 0, 10, -10);
         QTest::newRow("one bad function maps nothing") << "scale(2) wobble(1)" << QTransform();
-        QTest::newRow("too many arguments map nothing") << "translate(1 2 3)" << QTransform();
+        QTest::newRow("translate passes over extra arguments") << "translate(1 2 3)" << QTransform::fromTranslate(1, 2);
+        QTest::newRow("extra arguments in a list") << "matrix(1 0 0 1 5 6 7) rotate(90 0 0 1)"
+                                                   << QTransform(0, 1, -1, 0, 5, 6);
         QTest::newRow("unclosed maps nothing") << "scale(2) translate(4" << QTransform();
         QTest::newRow("overflow maps nothing") << "scale(1e300) scale(1e300)" << QTransform();
     }

@@ -718,6 +718,22 @@ private slots:
         QTest::newRow("a decoration of a mode no picture has fails the file, nothing bare is written")
             << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor()
             << QStringLiteral("macro/nodecoration");
+        // A macro made on another machine: the step is passed over and named, the file written.
+        CoBrush lostPattern;
+        lostPattern.setType(CoBrush::Pattern);
+        lostPattern.setPattern(QStringLiteral("/nowhere/lost-pattern.svg"));
+        QTest::newRow("a LUT file that is not here is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "3Dlut"}, {"action", "3D LUT"},
+                                                               {"parameters", QVariantMap{{"lutpath", "/nowhere/lost.cube"}}}}}}}
+            << true << QColor() << QStringLiteral("macro/nofile");
+        QTest::newRow("a pattern file that is not here is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "PatternFill"}, {"action", "Pattern"},
+                                                               {"parameters", QVariantMap{{"pattern", lostPattern.toString()},
+                                                                                          {"alpha", 100},
+                                                                                          {"blend", "Normal"}}}}}}}
+            << true << QColor() << QStringLiteral("macro/nofile");
         QTest::newRow("a macro file of another version only resizes")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
@@ -740,7 +756,7 @@ private slots:
             QString text = QString::fromUtf8(en.readAll());
             const QString name = reason.section(QLatin1Char('/'), 1);
             text.replace(QRegularExpression(QStringLiteral("^%1 = .*$").arg(name), QRegularExpression::MultilineOption),
-                         name + QStringLiteral(" = ") + marker);
+                         name + QStringLiteral(" = ") + marker + QStringLiteral(" %1"));
             QFile reworded(dir.path() + "/reworded.ini");
             QVERIFY(reworded.open(QIODevice::WriteOnly));
             reworded.write(text.toUtf8());
@@ -792,6 +808,12 @@ private slots:
             const QString passedOver = macro.value("filter").toList().value(0).toMap().value("macroId").toString();
             if (passedOver == QLatin1String("NoSuchFilter"))
                 QVERIFY2(spy.first().at(2).toString().contains(passedOver), qPrintable(spy.first().at(2).toString()));
+            // The step's key is named with the reason (the rows' steps name their file last).
+            if (!reason.isEmpty()) {
+                const QString key = macro.value("filter").toList().value(0).toMap().value("parameters").toMap().lastKey();
+                QVERIFY2(spy.first().at(2).toString().contains(marker + QLatin1Char(' ') + key),
+                         qPrintable(spy.first().at(2).toString()));
+            }
             const QImage out(spy.first().at(1).toString());
             QCOMPARE(out.size(), QSize(20, 15));
             if (centre.isValid()) {

@@ -224,6 +224,13 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
                 setFailureReason(tr("macro/nofilter").arg(step.macroId()));
                 return OperationFailed;
             }
+            // A step naming a file or an item not here is passed over and named, as the
+            // editor's player does: played, it would give its page's default as if it had run.
+            const QString missing = MACRO::MacroFilterContainer::instance()->missingItem(step);
+            if (!missing.isEmpty()) {
+                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, missing));
+                continue;
+            }
             QString refusal;
             if (!MACRO::MacroFilterContainer::instance()->prepareStep(&step, &refusal)) {
                 setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, refusal));

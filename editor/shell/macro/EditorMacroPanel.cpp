@@ -333,6 +333,12 @@ bool EditorMacroPanel::processNextStep()
             leaveOut(step, tr("macro/noworker"));
             continue;
         }
+        // A step naming a file or an item not here would play as its page's default.
+        const QString missing = catalogue->missingItem(step);
+        if (!missing.isEmpty()) {
+            leaveOut(step, missing);
+            continue;
+        }
         // A step that cannot be played is left out, as one without a worker, and named.
         QString refusal;
         if (!catalogue->prepareStep(&step, &refusal)) {

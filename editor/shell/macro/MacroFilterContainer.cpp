@@ -95,11 +95,15 @@
 #include "editor/filter/TensorInterpreter.h"
 #include "editor/lines/AlphaMatte.h"
 #include "editor/core/ActionProperty.h"
+#include "common/pickers/CoBrush.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -109,6 +113,7 @@
 #include <QSizeF>
 #include <QStackedWidget>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -931,6 +936,77 @@ QString refusalText(const char* key, const QString& argument = QString())
     return argument.isNull() ? text : text.arg(argument);
 }
 
+// The values that name a file or an item of the machine's own (a table, a pattern, a curve, a
+// fill, a font). A macro made elsewhere can name one that is not here, and its filter would then
+// quietly play its page's default.
+struct NamedValue {
+    const char* id;
+    const char* key;
+    const char* kind; // "file", "fill", "font", "film" (a look or a table, by the step's mode)
+};
+
+const NamedValue NamedValues[] = {
+        {"3Dlut", "lutpath", "file"},
+        {"DirectionBlur", "curve", "file"},
+        {"Film", "path", "film"},
+        {"PatternFill", "pattern", "fill"},
+        {"BorderLine", "brush", "fill"},
+        {"Concentric", "brush", "fill"},
+        {"Lines", "brush", "fill"},
+        {"RadialSpeedLines", "brush", "fill"},
+        {"3DObject", "backgroundBrush", "fill"},
+        {"3DPlane", "backgroundBrush", "fill"},
+        {"LensCorrection", "backgroundBrush", "fill"},
+        {"Margin", "backgroundBrush", "fill"},
+        {"Matte", "backgroundBrush", "fill"},
+        {"Perspective", "backgroundBrush", "fill"},
+        {"Reflection", "backgroundBrush", "fill"},
+        {"Transform", "backgroundBrush", "fill"},
+        {"Warp", "backgroundBrush", "fill"},
+        {"TypeMask", "backgroundBrush", "fill"},
+        {"TypeMask", "fontname", "font"},
+};
+
+bool isFileHere(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// A fill's text is its key=value pairs, its kind among them; anything else names no fill. A
+// pattern or texture fill names its file.
+QString missingInFill(const QString& text, const QString& key)
+{
+    bool typed = false;
+    for (const QString& part : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        if (kv.size() == 2 && QUrl::fromPercentEncoding(kv.at(0).toLatin1()) == QLatin1String("type")) {
+            static const QStringList kinds{QStringLiteral("color"), QStringLiteral("pattern"),
+                                           QStringLiteral("texture"), QStringLiteral("gradient"),
+                                           QStringLiteral("transparent")};
+            typed = kinds.contains(QUrl::fromPercentEncoding(kv.at(1).toLatin1()));
+        }
+    }
+    if (!typed)
+        return refusalText("macro/noitem", key);
+    const CoBrush fill(text);
+    const QString file = fill.type() == CoBrush::Pattern   ? fill.pattern()
+                         : fill.type() == CoBrush::Texture ? fill.texture()
+                                                           : QString();
+    if (!file.isEmpty() && !isFileHere(file))
+        return refusalText("macro/nofile", key);
+    return QString();
+}
+
+bool isFontHere(const QString& family)
+{
+    // Without a GUI application there is no font database to ask; the font is not checked.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    if (family == QFont().defaultFamily() || family == QGuiApplication::font().family())
+        return true;
+    return QFontDatabase().hasFamily(family);
+}
+
 QBasicMutex InstanceMutex;
 MacroFilterContainer* Instance = nullptr;
 
@@ -1254,6 +1330,47 @@ QStringList MacroFilterContainer::rangedIds() const
     for (const StepLimits& limits : Limits)
         ids << QString::fromLatin1(limits.id);
     return ids;
+}
+
+QString MacroFilterContainer::missingItem(const ActionProperty& step) const
+{
+    const QString id = unprefixed(step.macroId());
+    for (const NamedValue& named : NamedValues) {
+        if (id != QLatin1String(named.id))
+            continue;
+        const QString key = QString::fromLatin1(named.key);
+        const QVariant value = step.value(key);
+        // An empty name chooses nothing (no curve, the default fill); a value of another kind
+        // is the kind check's to name.
+        if (value.type() != QVariant::String || value.toString().isEmpty())
+            continue;
+        const QString text = value.toString();
+        const QString kind = QLatin1String(named.kind);
+        if (kind == QLatin1String("file")) {
+            // A LUT chart made on the page, or one in the step itself, needs no file.
+            if (qstrcmp(named.key, "lutpath") == 0
+                && (step.value(QStringLiteral("hald")).toBool() || step.contains(QStringLiteral("lutimage"))))
+                continue;
+            if (!isFileHere(text))
+                return refusalText("macro/nofile", key);
+        } else if (kind == QLatin1String("film")) {
+            // A look's file, or a table's; the looks the program draws itself start with "@".
+            const QString mode = step.value(QStringLiteral("mode")).toString();
+            const bool look = mode == QLatin1String("Film") || mode == QLatin1String("Duotone");
+            if ((look && !text.startsWith(QLatin1Char('@'))) || mode == QLatin1String("3dlut")) {
+                if (!isFileHere(text))
+                    return refusalText("macro/nofile", key);
+            }
+        } else if (kind == QLatin1String("fill")) {
+            const QString missing = missingInFill(text, key);
+            if (!missing.isEmpty())
+                return missing;
+        } else if (kind == QLatin1String("font")) {
+            if (!isFontHere(text))
+                return refusalText("macro/noitem", key);
+        }
+    }
+    return QString();
 }
 
 QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why) const

@@ -168,7 +168,7 @@ ListControlWidget::ListControlWidget(QWidget* parent)
     m_delete = make("common_delete", 1);
     m_add = make("common_add", 3);
     for (CoIconButton* button : {m_up, m_down, m_delete})
-        button->setStyleSheet(QStringLiteral("qproperty-iconPosition: iconTop;"));
+        button->setStyleSheet(QStringLiteral("CoIconButton { qproperty-iconPosition: iconTop; }"));
     m_delete->setToolTip(tr("favorites/removefromfavorites"));
     m_add->setText(tr("add"));
     m_add->setToolTip(tr("favorites/addtofavorites"));

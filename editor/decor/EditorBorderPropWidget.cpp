@@ -112,7 +112,7 @@ EditorBorderPropWidget::EditorBorderPropWidget(EditorImageItem* item, QWidget* p
         auto* button = new CoIconButton(QLatin1String(entry.icon), typeFrame);
         button->setCheckable(true);
         button->setChecked(false);
-        button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon"));
+        button->setStyleSheet(QStringLiteral("CoIconButton { qproperty-stretch: stretchIcon; }"));
         button->setProperty("_type", entry.type);
         m_typeGroup->addButton(button);
         typeGrid->addWidget(button, index / 5, index % 5);

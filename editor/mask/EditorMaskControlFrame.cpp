@@ -54,7 +54,7 @@ EditorMaskControlFrame::EditorMaskControlFrame(EditorMaskItem* item, QWidget* pa
     m_enableLabel = new CoIconButton(this);
     m_enableLabel->setProperty("_fontSize", QStringLiteral("small"));
     m_enableLabel->setProperty("_style", QStringLiteral("minIcon"));
-    m_enableLabel->setStyleSheet(QStringLiteral("qproperty-iconPosition: iconLeft; text-align: left;"));
+    m_enableLabel->setStyleSheet(QStringLiteral("CoIconButton { qproperty-iconPosition: iconLeft; text-align: left; }"));
     m_enableLabel->setAttribute(Qt::WA_Hover, true);
     m_enableLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_enableLabel->installEventFilter(this);
@@ -84,7 +84,7 @@ EditorMaskControlFrame::EditorMaskControlFrame(EditorMaskItem* item, QWidget* pa
     // An action button, not a tab: the tab bar's setTabText does not reach it.
     if (CoIconButton* menu = tabButton(m_modeTabs, MenuButton)) {
         menu->setText(QStringLiteral("..."));
-        menu->setStyleSheet(QStringLiteral("qproperty-stretch: stretchText;"));
+        menu->setStyleSheet(QStringLiteral("CoIconButton { qproperty-stretch: stretchText; }"));
     }
     for (int id = CircularMode; id <= BrushMode; ++id)
         m_modeTabs->setTabToolTip(id, modeTip + QStringLiteral(" (%1)").arg(id + 1));

@@ -87,7 +87,7 @@ EditorObjectPropertyDialog::EditorObjectPropertyDialog(EditorObjectControlItem* 
         const QString icon = QString::fromLatin1(kButtons[i].icon);
         auto* button = new CoIconButton(icon, m_buttonRow);
         button->useBoxColorSet();
-        button->setStyleSheet(QStringLiteral("qproperty-iconPosition: iconTop;"));
+        button->setStyleSheet(QStringLiteral("CoIconButton { qproperty-iconPosition: iconTop; }"));
         button->setProperty("_iconName", icon);
         if (kButtons[i].tip)
             button->setToolTip(tr(kButtons[i].tip));

@@ -105,7 +105,7 @@ CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
     grid->setVerticalSpacing(4);
     m_insertButton = new CoIconButton(QStringLiteral("collage_insert"), bottom);
     m_insertButton->useBoxColorSet();
-    m_insertButton->setStyleSheet(QStringLiteral("qproperty-spacing: 8; qproperty-stretch: stretchOut;"));
+    m_insertButton->setStyleSheet(QStringLiteral("CoIconButton { qproperty-spacing: 8; qproperty-stretch: stretchOut; }"));
     m_insertButton->setText(tr("editor/insert"));
     m_insertButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     grid->addWidget(m_insertButton, 0, 0);

@@ -6,6 +6,7 @@
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
 #include "image/PixelDataBound.h"
+#include "image/PngReader.h"
 #include "image/TargetSize.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
@@ -305,6 +306,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
+    const qint64 start = device->pos();
     QImageReader reader(device, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
@@ -319,11 +321,14 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         fail(text(check.errorKey()));
         return;
     }
-    const QImage picture = reader.read();
+    // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
+    const char* why = nullptr;
+    const bool png = check.format == "png";
+    const QImage picture = png ? (device->seek(start) ? readPng(device, &why) : QImage()) : reader.read();
     m_sourceType = SourceDecoder;
-    m_frameCount = qMax(1, reader.imageCount());
+    m_frameCount = png ? 1 : qMax(1, reader.imageCount());
     if (picture.isNull()) {
-        fail(text("image/decodefailed"));
+        fail(text(why ? why : "image/decodefailed"));
         return;
     }
     m_image = picture;

@@ -290,6 +290,25 @@ quint64 pngBitsPerPixel(int depth, int colourType)
     return quint64(channels) * quint64(depth == 16 ? 16 : depth < 1 ? 1 : depth > 16 ? 16 : depth);
 }
 
+// The bytes a PNG's rows inflate to: each row of each Adam7 pass, or of the picture, with its
+// filter byte.
+quint64 pngRowBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
+{
+    const quint64 bits = pngBitsPerPixel(depth, colourType);
+    if (!interlaced)
+        return h * (1 + ceilDiv(w * bits, 8));
+    static const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    quint64 total = 0;
+    for (int p = 0; p < 7; ++p) {
+        const quint64 pw = w > quint64(x0[p]) ? ceilDiv(w - quint64(x0[p]), quint64(dx[p])) : 0;
+        const quint64 ph = h > quint64(y0[p]) ? ceilDiv(h - quint64(y0[p]), quint64(dy[p])) : 0;
+        if (pw > 0)
+            total += ph * (1 + ceilDiv(pw * bits, 8));
+    }
+    return total;
+}
+
 // Reads a device in windows (a buffer's bytes in place), so walking a GIF's sub-blocks costs few
 // system calls, and finds a JPEG's markers in its coded data with memchr: a walk of a whole file
 // takes time linear in its size.
@@ -808,6 +827,14 @@ quint64 leastHeifBytes(quint64 w, quint64 h)
     return leastWithoutRule(w * h * 4);
 }
 
+quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
+{
+    const quint64 rows = pngRowBytes(w, h, depth, colourType, interlaced);
+    // A stored block holds at most 65,535 bytes behind its 5 bytes; the zlib stream adds 6.
+    const quint64 stored = rows + 5 * (rows / 65535 + 1) + 6;
+    return stored + rows / 8 + 1024;
+}
+
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
 {
     if (!device || device->isSequential() || !size.isValid() || size.isEmpty())
@@ -864,7 +891,9 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         const quint64 rows = h * (1 + ceilDiv(w * pngBitsPerPixel(uchar(head[24]), uchar(head[25])), 8));
         // Deflate codes a 258-byte match in two bits at best.
         const qint64 data = pngImageDataBytes(device);
-        return quint64(data < 0 ? qMax<qint64>(0, fileSize) : data) >= rows / DeflateBestRatio;
+        const quint64 coded = quint64(data < 0 ? qMax<qint64>(0, fileSize) : data);
+        return coded >= rows / DeflateBestRatio
+            && (data < 0 || coded <= mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0));
     } else if (format == "svg" || format == "svgz") {
         return true; // a drawing has no pixel data: its guard bounds it
     }

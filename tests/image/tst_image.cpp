@@ -2,6 +2,8 @@
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
+#include "image/PngReader.h"
+#include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
@@ -9,6 +11,8 @@
 #include "common/shell/CoConfigStore.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -19,6 +23,8 @@
 #include <QtTest>
 
 #include <gif_lib.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,6 +113,151 @@ QByteArray pngHeaderOnly(quint32 w, quint32 h)
     png.append("IEND");
     be32(png, crc32("IEND"));
     return png;
+}
+
+// What a PNG written with libpng holds: its header, a pattern of samples, and the chunks asked.
+struct PngSpec {
+    int w = 16, h = 12, colourType = PNG_COLOR_TYPE_RGB, depth = 8;
+    bool interlaced = false;
+    int paletteSize = 0;      // palette entries, a ramp
+    int paletteAlphas = 0;    // tRNS entries of a palette
+    bool transparentKey = false; // tRNS of one grey or colour
+    double gamma = 0.0;
+    bool srgb = false;
+    QByteArray profile;
+    QList<QPair<QByteArray, QByteArray>> texts; // before the image data
+    int dotsPerMeter = 0;
+};
+
+void pngToBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), int(length));
+}
+
+QByteArray pngWritten(const PngSpec& spec)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(png, &out, pngToBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.w), png_uint_32(spec.h), spec.depth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(size_t(qMax(1, spec.paletteSize)));
+    for (int i = 0; i < spec.paletteSize; ++i)
+        palette[size_t(i)] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)};
+    if (spec.paletteSize > 0)
+        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
+    std::vector<png_byte> alphas(size_t(qMax(1, spec.paletteAlphas)));
+    for (int i = 0; i < spec.paletteAlphas; ++i)
+        alphas[size_t(i)] = png_byte(i * 61);
+    png_color_16 key = {};
+    key.gray = 1;
+    key.red = 3;
+    key.green = 5;
+    key.blue = 7;
+    if (spec.paletteAlphas > 0)
+        png_set_tRNS(png, info, alphas.data(), spec.paletteAlphas, nullptr);
+    else if (spec.transparentKey)
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    if (spec.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!spec.profile.isEmpty())
+        png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(spec.profile.constData()), png_uint_32(spec.profile.size()));
+    std::vector<png_text> texts(size_t(qMax(1, int(spec.texts.size()))));
+    for (int i = 0; i < spec.texts.size(); ++i) {
+        png_text& t = texts[size_t(i)];
+        t = png_text();
+        t.compression = i % 2 ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+        t.key = const_cast<char*>(spec.texts[i].first.constData());
+        t.text = const_cast<char*>(spec.texts[i].second.constData());
+        t.text_length = size_t(spec.texts[i].second.size());
+    }
+    if (!spec.texts.isEmpty())
+        png_set_text(png, info, texts.data(), int(spec.texts.size()));
+    if (spec.dotsPerMeter > 0)
+        png_set_pHYs(png, info, png_uint_32(spec.dotsPerMeter), png_uint_32(spec.dotsPerMeter), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    const int channels = spec.colourType == PNG_COLOR_TYPE_RGB ? 3 : spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+        : spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(spec.w) * size_t(channels) * size_t(spec.depth) + 7) / 8;
+    std::vector<png_byte> row(rowBytes);
+    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < spec.h; ++y) {
+            quint32 noise = quint32(y * 7919 + 17);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                row[i] = png_byte(noise >> 24);
+                // Palette indices stay within the palette.
+                if (spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
+                    row[i] = png_byte(row[i] % spec.paletteSize);
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The PNG without its end chunk: its rows are all there.
+QByteArray withoutEnd(const QByteArray& png)
+{
+    return png.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)) ? png.left(png.size() - 12) : QByteArray();
+}
+
+// A 64 x 64 grey PNG whose stream goes on past its last row: the rows in a stored block, then
+// blocks of a MiB of zeros each (deflated at its best and flushed, so they repeat) until the
+// stream inflates to this many MiB, in chunks of 1 MiB.
+QByteArray pngInflatingPastItsRows(int mebibytes)
+{
+    QByteArray png = pngWritten([] {
+        PngSpec s;
+        s.w = s.h = 64;
+        s.colourType = PNG_COLOR_TYPE_GRAY;
+        return s;
+    }());
+    const int idat = png.indexOf("IDAT") - 4;
+    const QByteArray head = png.left(idat);
+    QByteArray stream("\x78\x01", 2);
+    const int rows = 64 * 65;
+    stream += char(0x00);
+    stream += char(rows & 0xFF);
+    stream += char(rows >> 8);
+    stream += char(~rows & 0xFF);
+    stream += char((~rows >> 8) & 0xFF);
+    stream += QByteArray(rows, '\0');
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray zeros(1 << 20, '\0'), block(1 << 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(block.data());
+    z.avail_out = uInt(block.size());
+    deflate(&z, Z_FULL_FLUSH);
+    block.resize(block.size() - int(z.avail_out));
+    deflateEnd(&z);
+    stream += block.repeated(mebibytes);
+    QByteArray out = head;
+    for (int at = 0; at < stream.size(); at += 1 << 20) {
+        const QByteArray part = stream.mid(at, 1 << 20);
+        const QByteArray chunk = "IDAT" + part;
+        QDataStream(&out, QIODevice::Append) << quint32(part.size());
+        out += chunk;
+        QDataStream(&out, QIODevice::Append) << crc32(chunk);
+    }
+    QDataStream(&out, QIODevice::Append) << quint32(0);
+    out += "IEND";
+    QDataStream(&out, QIODevice::Append) << crc32("IEND");
+    return out;
 }
 
 QByteArray jpegWithOrientation(int w, int h, int orientation)
@@ -267,6 +418,132 @@ private slots:
         QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
         QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
         QCOMPARE(image.path, file(name));
+    }
+
+    // PNGs are read by rows, into the picture Qt's handler gives: its format for each colour
+    // type and depth, colour table, texts, resolution and colour space. The reading stops after
+    // the last row, so a file whose end chunk is missing reads whole too.
+    void pngReadAsQtReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const auto spec = [](int colourType, int depth, bool interlaced) {
+            PngSpec s;
+            s.w = 37;
+            s.h = 23;
+            s.colourType = colourType;
+            s.depth = depth;
+            s.interlaced = interlaced;
+            return s;
+        };
+        for (const bool interlaced : {false, true}) {
+            const char* laced = interlaced ? " interlaced" : "";
+            QTest::addRow("rgb 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 8, interlaced));
+            QTest::addRow("rgba 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced));
+            QTest::addRow("rgb 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 16, interlaced));
+            QTest::addRow("rgba 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, interlaced));
+            QTest::addRow("grey alpha 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, interlaced));
+            QTest::addRow("grey alpha 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, interlaced));
+            for (const int depth : {1, 2, 4, 8, 16})
+                QTest::addRow("grey %d%s", depth, laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY, depth, interlaced));
+            PngSpec keyed = spec(PNG_COLOR_TYPE_GRAY, 1, interlaced);
+            keyed.transparentKey = true;
+            for (const int depth : {1, 2, 8, 16}) {
+                keyed.depth = depth;
+                QTest::addRow("grey %d with a transparent grey%s", depth, laced) << pngWritten(keyed);
+            }
+            // (Qt's handler packs a 16-bit colour key's three samples into pixels of four.)
+            keyed.colourType = PNG_COLOR_TYPE_RGB;
+            keyed.depth = 8;
+            QTest::addRow("rgb 8 with a transparent colour%s", laced) << pngWritten(keyed);
+            PngSpec palette = spec(PNG_COLOR_TYPE_PALETTE, 8, interlaced);
+            palette.paletteSize = 200;
+            QTest::addRow("palette 8%s", laced) << pngWritten(palette);
+            palette.paletteAlphas = 5;
+            QTest::addRow("palette 8 with alphas%s", laced) << pngWritten(palette);
+            palette.paletteSize = 2;
+            palette.paletteAlphas = 1;
+            palette.depth = 1;
+            QTest::addRow("palette 1 with an alpha%s", laced) << pngWritten(palette);
+            palette.paletteSize = 16;
+            palette.depth = 4;
+            QTest::addRow("palette 4 with an alpha%s", laced) << pngWritten(palette);
+        }
+        PngSpec facts = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        facts.texts = {{"Title", "A title"}, {"Comment", "Deflated words, and more words"}, {"Author", "Someone"}};
+        facts.dotsPerMeter = 11811;
+        QTest::newRow("texts and resolution") << pngWritten(facts);
+        PngSpec gamma = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        gamma.gamma = 1 / 1.8;
+        QTest::newRow("gamma") << pngWritten(gamma);
+        gamma.srgb = true;
+        gamma.gamma = 0.45455;
+        QTest::newRow("srgb and gamma") << pngWritten(gamma);
+        gamma.profile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        QTest::newRow("profile, srgb and gamma") << pngWritten(gamma);
+        // What Qt's own writer makes of each format it writes.
+        QImage picture = gradient(41, 29);
+        picture.setText("Description", "Written by Qt");
+        picture.setDotsPerMeterX(5000);
+        picture.setDotsPerMeterY(4000);
+        for (const QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8,
+                                       QImage::Format_Grayscale16, QImage::Format_RGBA64, QImage::Format_RGBX64,
+                                       QImage::Format_Indexed8, QImage::Format_Mono}) {
+            QImage converted = picture.convertToFormat(f);
+            if (f == QImage::Format_ARGB32)
+                converted.setPixel(3, 4, qRgba(10, 20, 30, 40));
+            QTest::addRow("written by qt, format %d", int(f)) << encodeWithQt(converted, "PNG");
+        }
+    }
+    void pngReadAsQtReadsIt()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader qt(&buffer, "png");
+        const QImage expected = qt.read();
+        QVERIFY(!expected.isNull());
+        IMG::Image image;
+        QVERIFY2(image.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(image.errorText()));
+        const QImage read = image.image();
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read.colorTable(), expected.colorTable());
+        QVERIFY(read == expected);
+        QCOMPARE(read.textKeys(), expected.textKeys());
+        QCOMPARE(read.text(), expected.text());
+        QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+        QVERIFY(read.colorSpace() == expected.colorSpace());
+        QCOMPARE(read.colorSpace().iccProfile(), expected.colorSpace().iccProfile());
+        // Nothing after the last row is waited for.
+        IMG::Image cut;
+        QVERIFY2(cut.loadFromData(withoutEnd(data), 0u, IMG::Image::KeepOrientation), qPrintable(cut.errorText()));
+        QVERIFY(cut.image() == expected);
+    }
+
+    // The reader itself stops after the last row: 4 GiB of stream behind it is not inflated, and
+    // a request's cancel stops it with its reason.
+    void pngReadingStopsAfterItsLastRow()
+    {
+        QByteArray data = pngInflatingPastItsRows(4096);
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QElapsedTimer clock;
+        clock.start();
+        const char* why = "";
+        const QImage picture = IMG::readPng(&buffer, &why);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(picture.size(), QSize(64, 64));
+        QCOMPARE(picture.format(), QImage::Format_Grayscale8);
+        QCOMPARE(picture.pixel(63, 63), qRgb(0, 0, 0));
+        QVERIFY(!why);
+        QVERIFY(buffer.pos() < 64 * 1024);
+
+        const std::atomic<bool> cancel{true};
+        IMG::DecodeControl::Scope scope(&cancel);
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(pngWritten(PngSpec()), 0u, 0));
+        QCOMPARE(image.errorText(), QString("image/cancelled"));
     }
 
     void reduction_data()
@@ -637,6 +914,10 @@ private slots:
             << svgHolding(kept, "image/bmp").replace("</svg>", QByteArray("<image width='10' height='10' xlink:href='data:"
                                                                           "image/bmp;base64," + kept.toBase64() + "'/>").repeated(3) + "</svg>")
             << true;
+        // Data past the last row is inflated to its end by Qt's handler: 4 GiB behind 64 rows.
+        const QByteArray pastRows = pngInflatingPastItsRows(4096);
+        QTest::newRow("png 64 x 64 inflating to 4 GiB past its rows") << pastRows << true;
+        QTest::newRow("svg holding the png inflating past its rows") << svgHolding(pastRows, "image/png") << true;
         QTest::newRow("svg holding a png 8000 x 8000 over 9 bytes") << svgHolding(pngHeaderOnly(8000, 8000), "image/png")
                                                                    << true;
         QTest::newRow("svg holding a jpeg 8000 x 8000 over a 16 x 16 scan")

@@ -1,5 +1,6 @@
 #include "image/Image.h"
 
+#include "image/BoundedDevice.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
 #include "image/ImageFormat.h"
@@ -322,9 +323,22 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
     // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
+    // libtiff reads strips and tiles through a device that fails once the request is cancelled
+    // or the page's strips have been read several times over.
     const char* why = nullptr;
     const bool png = check.format == "png";
-    const QImage picture = png ? (device->seek(start) ? readPng(device, &why) : QImage()) : reader.read();
+    QImage picture;
+    if (png) {
+        picture = device->seek(start) ? readPng(device, &why) : QImage();
+    } else if (check.format == "tiff" || check.format == "tif") {
+        BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
+        QImageReader tiff(&bounded, "tiff");
+        picture = tiff.read();
+        why = bounded.refusal();
+        device->seek(start);
+    } else {
+        picture = reader.read();
+    }
     m_sourceType = SourceDecoder;
     m_frameCount = png ? 1 : qMax(1, reader.imageCount());
     if (picture.isNull()) {

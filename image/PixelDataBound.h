@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <utility>
+#include <vector>
+
 class QIODevice;
 
 namespace IMG {
@@ -29,15 +32,27 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 // position is kept.
 QSize webpCanvasSize(QIODevice* device);
 
-// What a TIFF's first directory (classic or BigTIFF) says of its size, samples and strips, read
-// from the device's start; read is false when there is no directory. The position is kept.
+// What a TIFF's directory of the given page (classic or BigTIFF, the first is 0) says of its
+// size, samples and strips or tiles, read from the device's start; read is false when there is no
+// such directory. The position is kept.
 struct TiffLayout {
     bool read = false;
-    quint64 bits = 1, samples = 1, compression = 1, photometric = 1;
+    quint64 bits = 1, samples = 1, compression = 1, photometric = 1, planar = 1;
     quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     quint64 width = 0, height = 0;
+    // Whether the page names its strips or tiles; their extents (offset, length) as far as the
+    // file holds them, and the bytes they take together, overlaps counted once.
+    bool hasStrips = false;
+    std::vector<std::pair<quint64, quint64>> extents;
+    quint64 codedBytes = 0;
+    // The JPEGTables a page of JPEG-coded strips shares, where it lies (length 0: none).
+    quint64 jpegTablesOffset = 0, jpegTablesLength = 0;
 };
-TiffLayout tiffLayout(QIODevice* device);
+TiffLayout tiffLayout(QIODevice* device, int page = 0);
+
+// Whether the TIFF page on the device is within the decode limit and its strips or tiles hold
+// what pixelDataFits asks of a TIFF's first page. The position is kept.
+bool tiffPageFits(QIODevice* device, int page);
 
 // The size a JPEG's frame header states, its segments read by their lengths from the device's
 // start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when

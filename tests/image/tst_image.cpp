@@ -330,6 +330,51 @@ QByteArray tiffStrip(quint32 w, quint32 h, quint16 compression, const QByteArray
     return bytes + strip;
 }
 
+// A grey 16384 x 16384 TIFF of 16 JPEG-coded strips, each a flat arithmetic progressive JPEG
+// of 1024 rows whose last scan repeats until it has this many, after comments of 34,000 bytes.
+QByteArray tiffOfArithmeticScanStrips(int scans)
+{
+    QImage flat(16384, 1024, QImage::Format_RGB32);
+    flat.fill(qRgb(120, 120, 120));
+    HostilePictures::JpegCoding coding;
+    coding.progressive = coding.arithmetic = coding.grey = true;
+    const QByteArray base = HostilePictures::jpeg(flat, coding);
+    const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    QByteArray strip = base.left(base.size() - 2);
+    for (int n = base.count(QByteArray("\xFF\xDA", 2)); n < scans; ++n)
+        strip += base.mid(sos, base.size() - 2 - sos);
+    strip += QByteArray("\xFF\xD9", 2);
+    QByteArray comments;
+    for (int left = 34000; left > 0; left -= 17000)
+        comments += QByteArray("\xFF\xFE", 2) + char((17002 >> 8) & 0xFF) + char(17002 & 0xFF) + QByteArray(17000, ' ');
+    strip = strip.left(2) + comments + strip.mid(2);
+    HostilePictures::TiffPage page;
+    page.width = page.height = 16384;
+    page.rowsPerStrip = 1024;
+    page.compression = 7;
+    for (int k = 0; k < 16; ++k)
+        page.strips << strip;
+    return HostilePictures::tiffOfPages({page});
+}
+
+// A 16384 x 16384 RGBA TIFF whose 1024 strips of 16 rows are each the strip libtiff codes for a
+// flat one, with tail bytes after them that code nothing.
+QByteArray tiffOfFlatStrips(const QString& scratch, int compression, int tail)
+{
+    const QByteArray strip = HostilePictures::codedStrip(scratch, 16384, 16, 4, compression);
+    if (strip.isEmpty())
+        return QByteArray();
+    HostilePictures::TiffPage page;
+    page.width = page.height = 16384;
+    page.rowsPerStrip = 16;
+    page.samples = 4;
+    page.photometric = 2;
+    page.compression = quint16(compression);
+    for (int k = 0; k < 1024; ++k)
+        page.strips << strip;
+    return HostilePictures::tiffOfPages({page}, QByteArray(tail, '\0'));
+}
+
 // A JPEG whose frame header states w x h over the scan of a 16 x 16 picture.
 QByteArray jpegStating(int w, int h)
 {
@@ -964,6 +1009,14 @@ private slots:
         // A flat picture packs past that ratio: a real LZMA file of one colour is refused.
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
             << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << true;
+        // Only the strips count, not bytes after them; JPEG-coded strips are walked as JPEGs.
+        QVERIFY(TIFFIsCODECConfigured(COMPRESSION_LZMA) && TIFFIsCODECConfigured(COMPRESSION_ZSTD));
+        QTest::newRow("lzma tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_LZMA, 1 << 20) << true;
+        QTest::newRow("zstd tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20) << true;
+        QTest::newRow("tiff 16384 x 16384 of arithmetic jpeg strips of 40 scans") << tiffOfArithmeticScanStrips(40)
+                                                                                  << true;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
         // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes

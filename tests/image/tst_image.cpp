@@ -583,11 +583,45 @@ private slots:
         QCOMPARE(picture.pixel(63, 63), qRgb(0, 0, 0));
         QVERIFY(!why);
         QVERIFY(buffer.pos() < 64 * 1024);
+    }
 
+    // A real picture whose strips pack tightly opens: 16-bit grey and alpha of one value.
+    void sixteenBitGreyAlphaTiffOpens()
+    {
+        const QByteArray data =
+            HostilePictures::tiff(file("grey-alpha.tif"), 8000, 8000, 2, COMPRESSION_ADOBE_DEFLATE, false, 16, 1000);
+        QVERIFY(!data.isEmpty());
+        QVERIFY2(data.size() < 400 * 1024, qPrintable(QString::number(data.size())));
+        QVERIFY(writeFile(file("grey-alpha.tif"), data));
+        IMG::Image image;
+        QVERIFY2(image.load(file("grey-alpha.tif"), QSize(), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.size(), QSize(8000, 8000));
+        QCOMPARE(qGray(image.image().pixel(7999, 7999)), 200);
+    }
+
+    // The request's cancel stops the decoder from inside, between its rows or strips, and the
+    // reader says why.
+    void cancelledDecodeSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("png") << pngWritten(PngSpec());
+        QTest::newRow("interlaced png") << pngWritten([] {
+            PngSpec s;
+            s.interlaced = true;
+            return s;
+        }());
+        QTest::newRow("tiff") << encodeWithQt(gradient(40, 30), "TIFF");
+        QTest::newRow("lzma tiff") << HostilePictures::tiff(file("cancel.tif"), 64, 64, 4, COMPRESSION_LZMA, true, 8, 8);
+    }
+    void cancelledDecodeSaysWhy()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(IMG::Image(data).loadStatus() == IMG::Image::LoadOk);
         const std::atomic<bool> cancel{true};
         IMG::DecodeControl::Scope scope(&cancel);
         IMG::Image image;
-        QVERIFY(!image.loadFromData(pngWritten(PngSpec()), 0u, 0));
+        QVERIFY(!image.loadFromData(data, 0u, 0));
         QCOMPARE(image.errorText(), QString("image/cancelled"));
     }
 
@@ -1017,6 +1051,8 @@ private slots:
             << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20) << true;
         QTest::newRow("tiff 16384 x 16384 of arithmetic jpeg strips of 40 scans") << tiffOfArithmeticScanStrips(40)
                                                                                   << true;
+        QTest::newRow("jpeg tiff 256 x 256 of shared tables whole")
+            << HostilePictures::tiff(file("jpeg.tif"), 256, 256, 3, COMPRESSION_JPEG, true, 8, 16) << false;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
         // So is WebP, past the few megabytes whose memory is no door: a flat lossless frame codes

@@ -25,7 +25,8 @@ quint64 BoundedDevice::tiffPageCeiling(QIODevice* device, int page)
     const quint64 file = device ? quint64(qMax<qint64>(0, device->size())) : 0;
     const TiffLayout layout = tiffLayout(device, page);
     const quint64 strips = layout.hasStrips ? qMin(layout.codedBytes, file) : file;
-    return 4 * strips + (file - strips) + (quint64(1) << 20);
+    // Qt's handler opens the file and reads its directories more than once.
+    return 4 * strips + 4 * (file - strips) + (quint64(16) << 20);
 }
 
 qint64 BoundedDevice::size() const
@@ -46,9 +47,11 @@ qint64 BoundedDevice::readData(char* data, qint64 maxSize)
         m_refusal = "image/cancelled";
     else if (!m_refusal && m_read + quint64(qMax<qint64>(0, maxSize)) > m_ceiling)
         m_refusal = "image/toocostly";
+    // The end of the data, not an error: libtiff adds a read's result to what it has read, and
+    // -1 would make it clear a byte before its buffer.
     if (m_refusal) {
         DecodeControl::stop(m_refusal);
-        return -1;
+        return 0;
     }
     const qint64 n = m_inner->read(data, maxSize);
     if (n > 0)

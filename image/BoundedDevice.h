@@ -17,9 +17,9 @@ public:
     // Why reads failed ("image/toocostly", "image/cancelled"), or nullptr.
     const char* refusal() const { return m_refusal; }
 
-    // What libtiff may read of a TIFF page: its strips or tiles a few times over (a strip is read
-    // once, a tile of a picture turned on its side may be read again) and the rest of the file
-    // once.
+    // What libtiff may read for a TIFF page: its strips or tiles (overlaps counted once) and the
+    // rest of the file four times over. A strip is read once; strips that all name the same bytes
+    // are read once each, and pass this soon.
     static quint64 tiffPageCeiling(QIODevice* device, int page);
 
     bool isSequential() const override { return false; }

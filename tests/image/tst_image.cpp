@@ -585,6 +585,31 @@ private slots:
         QVERIFY(buffer.pos() < 64 * 1024);
     }
 
+    // libtiff reads a strip's bytes each time a strip names them: 16384 rows of a grey picture
+    // that all name one MiB of LZMA data would be 16 GiB of reading. Its reads stop at a ceiling
+    // and the reader says why.
+    void tiffStripsReadOverAndOverAreStopped()
+    {
+        QByteArray strip = HostilePictures::codedStrip(file("row.tif"), 16384, 1, 1, COMPRESSION_LZMA);
+        QVERIFY(!strip.isEmpty());
+        strip += QByteArray((1 << 20) - strip.size(), '\0');
+        HostilePictures::TiffPage page;
+        page.width = page.height = 16384;
+        page.rowsPerStrip = 1;
+        page.compression = COMPRESSION_LZMA;
+        page.shared = true;
+        for (int k = 0; k < 16384; ++k)
+            page.strips << strip;
+        const QByteArray data = HostilePictures::tiffOfPages({page});
+        QVERIFY(data.size() < (2 << 20));
+        QElapsedTimer clock;
+        clock.start();
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, 0u, 0));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(image.errorText(), QString("image/toocostly"));
+    }
+
     // A real picture whose strips pack tightly opens: 16-bit grey and alpha of one value.
     void sixteenBitGreyAlphaTiffOpens()
     {

@@ -119,6 +119,8 @@ struct TiffPage {
     quint16 samples = 1, bits = 8, compression = 1, photometric = 1;
     QList<QByteArray> strips;
     QByteArray jpegTables;
+    // Every strip names the bytes of the first, written once.
+    bool shared = false;
 };
 
 // A little-endian TIFF of the pages, each directory followed by its arrays and strips, with tail
@@ -186,8 +188,9 @@ inline QByteArray tiffOfPages(const QList<TiffPage>& pages, const QByteArray& ta
         quint32 stripAt = at + quint32(spill.size());
         QByteArray stripBytes;
         for (int k = 0; k < page.strips.size(); ++k) {
-            offsets[k] = stripAt + quint32(stripBytes.size());
-            stripBytes += page.strips[k];
+            offsets[k] = stripAt + quint32(page.shared ? 0 : stripBytes.size());
+            if (!page.shared || k == 0)
+                stripBytes += page.strips[k];
         }
         // The offsets are known now: write them into their entry's values.
         for (int k = 0; k < entries.size(); ++k) {

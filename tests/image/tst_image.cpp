@@ -513,6 +513,13 @@ private slots:
             palette.depth = 4;
             QTest::addRow("palette 4 with an alpha%s", laced) << pngWritten(palette);
         }
+        // Small interlaced pictures leave passes without pixels.
+        for (const QSize side : {QSize(1, 1), QSize(3, 1), QSize(1, 9), QSize(5, 2), QSize(8, 8)}) {
+            PngSpec small = spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, true);
+            small.w = side.width();
+            small.h = side.height();
+            QTest::addRow("interlaced %d x %d", side.width(), side.height()) << pngWritten(small);
+        }
         PngSpec facts = spec(PNG_COLOR_TYPE_RGB, 8, false);
         facts.texts = {{"Title", "A title"}, {"Comment", "Deflated words, and more words"}, {"Author", "Someone"}};
         facts.dotsPerMeter = 11811;

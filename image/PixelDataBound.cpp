@@ -958,7 +958,10 @@ quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, b
     const quint64 rows = pngRowBytes(w, h, depth, colourType, interlaced);
     // A stored block holds at most 65,535 bytes behind its 5 bytes; the zlib stream adds 6.
     const quint64 stored = rows + 5 * (rows / 65535 + 1) + 6;
-    return stored + rows / 8 + 1024;
+    // An encoder that flushes after each row adds an empty stored block and a block header:
+    // 12 bytes a row (of each pass) are room for that.
+    const quint64 rowCount = interlaced ? 2 * h : h;
+    return stored + rows / 8 + 12 * rowCount + 1024;
 }
 
 bool tiffPageFits(QIODevice* device, int page)

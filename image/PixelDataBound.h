@@ -77,8 +77,8 @@ quint64 leastHeifBytes(quint64 w, quint64 h);
 
 // The most image data a PNG of this header holds as an encoder writes it: its rows (each row of
 // each pass with its filter byte) in a zlib stream of stored blocks, with a margin of an eighth
-// for fixed Huffman codes, which spend 9 bits on a byte. Anything more is data past the last row,
-// which Qt's handler inflates to its end.
+// for fixed Huffman codes, which spend 9 bits on a byte, and room for a flush after each row.
+// Anything more is data past the last row, which Qt's handler inflates to its end.
 quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced);
 
 } // namespace IMG

@@ -127,12 +127,15 @@ struct PngSpec {
     QByteArray profile;
     QList<QPair<QByteArray, QByteArray>> texts; // before the image data
     int dotsPerMeter = 0;
+    bool flushEachRow = false; // as a streaming writer does
 };
 
 void pngToBytes(png_structp png, png_bytep data, size_t length)
 {
     static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), int(length));
 }
+
+void pngFlushed(png_structp) {}
 
 QByteArray pngWritten(const PngSpec& spec)
 {
@@ -143,7 +146,7 @@ QByteArray pngWritten(const PngSpec& spec)
         png_destroy_write_struct(&png, &info);
         return QByteArray();
     }
-    png_set_write_fn(png, &out, pngToBytes, nullptr);
+    png_set_write_fn(png, &out, pngToBytes, pngFlushed);
     png_set_IHDR(png, info, png_uint_32(spec.w), png_uint_32(spec.h), spec.depth, spec.colourType,
                  spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -185,6 +188,8 @@ QByteArray pngWritten(const PngSpec& spec)
     if (spec.dotsPerMeter > 0)
         png_set_pHYs(png, info, png_uint_32(spec.dotsPerMeter), png_uint_32(spec.dotsPerMeter), PNG_RESOLUTION_METER);
     png_write_info(png, info);
+    if (spec.flushEachRow)
+        png_set_flush(png, 1);
     const int channels = spec.colourType == PNG_COLOR_TYPE_RGB ? 3 : spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
         : spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
     const size_t rowBytes = (size_t(spec.w) * size_t(channels) * size_t(spec.depth) + 7) / 8;
@@ -520,6 +525,12 @@ private slots:
             small.h = side.height();
             QTest::addRow("interlaced %d x %d", side.width(), side.height()) << pngWritten(small);
         }
+        // A stream flushed after each row is far larger than its rows, yet a real file.
+        PngSpec flushed = spec(PNG_COLOR_TYPE_GRAY, 8, false);
+        flushed.w = 1;
+        flushed.h = 4000;
+        flushed.flushEachRow = true;
+        QTest::newRow("tall grey flushed after each row") << pngWritten(flushed);
         PngSpec facts = spec(PNG_COLOR_TYPE_RGB, 8, false);
         facts.texts = {{"Title", "A title"}, {"Comment", "Deflated words, and more words"}, {"Author", "Someone"}};
         facts.dotsPerMeter = 11811;

@@ -12,6 +12,8 @@
 #include "image/DecodeLimits.h"
 #include "image/PngChunks.h"
 
+#include <zlib.h>
+
 namespace IMG {
 
 namespace {
@@ -962,6 +964,67 @@ quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, b
     // 12 bytes a row (of each pass) are room for that.
     const quint64 rowCount = interlaced ? 2 * h : h;
     return stored + rows / 8 + 12 * rowCount + 1024;
+}
+
+bool pngDataEndsWithItsRows(QIODevice* device)
+{
+    if (!device || device->isSequential())
+        return true;
+    const qint64 saved = device->pos();
+    const QByteArray head = device->seek(0) ? device->read(33) : QByteArray();
+    if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") {
+        device->seek(saved);
+        return true;
+    }
+    const quint64 w = qFromBigEndian<quint32>(head.constData() + 16), h = qFromBigEndian<quint32>(head.constData() + 20);
+    const quint64 rows = pngRowBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0);
+    z_stream z = {};
+    if (inflateInit(&z) != Z_OK) {
+        device->seek(saved);
+        return true;
+    }
+    static thread_local char sink[1 << 16];
+    quint64 left = 0; // bytes of image data after the rows' end
+    bool inData = false, rowsOut = false, ended = false;
+    qint64 pos = 8;
+    const qint64 size = device->size();
+    while (pos + 8 <= size && device->seek(pos)) {
+        const QByteArray chunk = device->read(8);
+        if (chunk.size() < 8)
+            break;
+        const qint64 length = qFromBigEndian<quint32>(chunk.constData());
+        const bool data = chunk.mid(4, 4) == "IDAT";
+        if (chunk.mid(4, 4) == "IEND" || (inData && !data))
+            break;
+        inData = data;
+        pos += 12 + length;
+        if (!data)
+            continue;
+        for (qint64 at = 0; at < length;) {
+            const QByteArray part = device->read(qMin<qint64>(length - at, 1 << 16));
+            if (part.isEmpty())
+                break;
+            at += part.size();
+            if (rowsOut || ended) {
+                left += quint64(part.size());
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.constData()));
+            z.avail_in = uInt(part.size());
+            while (z.avail_in > 0 && !rowsOut && !ended) {
+                z.next_out = reinterpret_cast<Bytef*>(sink);
+                z.avail_out = uInt(qMin<quint64>(sizeof sink, rows - z.total_out));
+                const int result = inflate(&z, Z_NO_FLUSH);
+                rowsOut = z.total_out >= rows;
+                ended = result != Z_OK;
+            }
+            left += z.avail_in;
+        }
+    }
+    inflateEnd(&z);
+    device->seek(saved);
+    // After the rows: the stream's last block code, an empty block, its check value.
+    return !rowsOut || left <= 64;
 }
 
 bool tiffPageFits(QIODevice* device, int page)

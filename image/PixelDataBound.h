@@ -81,4 +81,11 @@ quint64 leastHeifBytes(quint64 w, quint64 h);
 // Anything more is data past the last row, which Qt's handler inflates to its end.
 quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced);
 
+// Whether the image data of the PNG on the device ends with its rows: its stream is inflated
+// (nothing kept) until the rows are out, and what data follows them may hold no more than a
+// stream's end. Costs as much as inflating the rows; for a decoder that inflates the stream to its
+// end after the last row, as Qt's handler does inside drawings. True for anything that is no PNG
+// or whose stream ends before its rows (the decoder finds that itself). The position is kept.
+bool pngDataEndsWithItsRows(QIODevice* device);
+
 } // namespace IMG

@@ -219,38 +219,46 @@ QByteArray withoutEnd(const QByteArray& png)
     return png.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)) ? png.left(png.size() - 12) : QByteArray();
 }
 
-// A 64 x 64 grey PNG whose stream goes on past its last row: the rows in a stored block, then
-// blocks of a MiB of zeros each (deflated at its best and flushed, so they repeat) until the
-// stream inflates to this many MiB, in chunks of 1 MiB.
-QByteArray pngInflatingPastItsRows(int mebibytes)
+// A grey PNG of side x side whose stream goes on past its last row: the rows (zeros) in a stored
+// block or deflated, then blocks of a MiB of zeros each (deflated at their best and flushed, so
+// they repeat) until the stream inflates to this many MiB more, in chunks of 1 MiB.
+QByteArray pngInflatingPastItsRows(int mebibytes, int side = 64, bool deflatedRows = false)
 {
-    QByteArray png = pngWritten([] {
+    QByteArray png = pngWritten([side] {
         PngSpec s;
-        s.w = s.h = 64;
+        s.w = s.h = side;
         s.colourType = PNG_COLOR_TYPE_GRAY;
         return s;
     }());
     const int idat = png.indexOf("IDAT") - 4;
     const QByteArray head = png.left(idat);
+    // Raw deflate of the bytes, flushed so that more blocks may follow.
+    const auto deflated = [](const QByteArray& bytes) {
+        z_stream z = {};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        z.avail_in = uInt(bytes.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - int(z.avail_out));
+        deflateEnd(&z);
+        return out;
+    };
     QByteArray stream("\x78\x01", 2);
-    const int rows = 64 * 65;
-    stream += char(0x00);
-    stream += char(rows & 0xFF);
-    stream += char(rows >> 8);
-    stream += char(~rows & 0xFF);
-    stream += char((~rows >> 8) & 0xFF);
-    stream += QByteArray(rows, '\0');
-    z_stream z = {};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray zeros(1 << 20, '\0'), block(1 << 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
-    z.avail_in = uInt(zeros.size());
-    z.next_out = reinterpret_cast<Bytef*>(block.data());
-    z.avail_out = uInt(block.size());
-    deflate(&z, Z_FULL_FLUSH);
-    block.resize(block.size() - int(z.avail_out));
-    deflateEnd(&z);
-    stream += block.repeated(mebibytes);
+    const int rows = side * (side + 1);
+    if (deflatedRows) {
+        stream += deflated(QByteArray(rows, '\0'));
+    } else {
+        stream += char(0x00);
+        stream += char(rows & 0xFF);
+        stream += char(rows >> 8);
+        stream += char(~rows & 0xFF);
+        stream += char((~rows >> 8) & 0xFF);
+        stream += QByteArray(rows, '\0');
+    }
+    stream += deflated(QByteArray(1 << 20, '\0')).repeated(mebibytes);
     QByteArray out = head;
     for (int at = 0; at < stream.size(); at += 1 << 20) {
         const QByteArray part = stream.mid(at, 1 << 20);
@@ -1040,6 +1048,12 @@ private slots:
         const QByteArray pastRows = pngInflatingPastItsRows(4096);
         QTest::newRow("png 64 x 64 inflating to 4 GiB past its rows") << pastRows << true;
         QTest::newRow("svg holding the png inflating past its rows") << svgHolding(pastRows, "image/png") << true;
+        // Within what a stream of its rows can take, 4 GiB after flat rows: the reader stops after
+        // the last row; Qt's handler inside a drawing would not.
+        const QByteArray flatPastRows = pngInflatingPastItsRows(4000, 2048, true);
+        QTest::newRow("png 2048 x 2048 of flat rows inflating to 4 GiB after them") << flatPastRows << false;
+        QTest::newRow("svg holding the png of flat rows inflating to 4 GiB after them")
+            << svgHolding(flatPastRows, "image/png") << true;
         QTest::newRow("svg holding a png 8000 x 8000 over 9 bytes") << svgHolding(pngHeaderOnly(8000, 8000), "image/png")
                                                                    << true;
         QTest::newRow("svg holding a jpeg 8000 x 8000 over a 16 x 16 scan")
@@ -1048,6 +1062,14 @@ private slots:
             << svgHolding(keptInput("image_file", "gif-16383-frame-of-one-code"), "image/gif") << true;
         QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
         QTest::newRow("svg holding a whole gif") << svgHolding(gif, "image/gif") << false;
+        QTest::newRow("svg holding a whole png") << svgHolding(encodeWithQt(gradient(40, 30), "PNG"), "image/png")
+                                                << false;
+        QTest::newRow("svg holding a whole interlaced png") << svgHolding(pngWritten([] {
+            PngSpec s;
+            s.interlaced = true;
+            s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+            return s;
+        }()), "image/png") << false;
         QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
         // Arithmetic coding has no least cost a block: it is held to deflate's best ratio.
         HostilePictures::JpegCoding arithmetic;

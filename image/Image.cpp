@@ -307,7 +307,6 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
-    const qint64 start = device->pos();
     QImageReader reader(device, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
@@ -322,23 +321,9 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         fail(text(check.errorKey()));
         return;
     }
-    // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
-    // libtiff reads strips and tiles through a device that fails once the request is cancelled
-    // or the page's strips have been read several times over.
     const char* why = nullptr;
     const bool png = check.format == "png";
-    QImage picture;
-    if (png) {
-        picture = device->seek(start) ? readPng(device, &why) : QImage();
-    } else if (check.format == "tiff" || check.format == "tif") {
-        BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
-        QImageReader tiff(&bounded, "tiff");
-        picture = tiff.read();
-        why = bounded.refusal();
-        device->seek(start);
-    } else {
-        picture = reader.read();
-    }
+    const QImage picture = decodeChecked(reader, check, &why);
     m_sourceType = SourceDecoder;
     m_frameCount = png ? 1 : qMax(1, reader.imageCount());
     if (picture.isNull()) {
@@ -347,6 +332,29 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     }
     m_image = picture;
     m_status = LoadOk;
+}
+
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why)
+{
+    if (why)
+        *why = nullptr;
+    QIODevice* device = reader.device();
+    // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
+    if (check.format == "png" && device)
+        return readPng(device, why);
+    // libtiff reads strips and tiles through a device whose reads end once the request is
+    // cancelled or the page's strips have been read several times over.
+    if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
+        const qint64 start = device->pos();
+        BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
+        QImageReader tiff(&bounded, "tiff");
+        const QImage picture = tiff.read();
+        if (why)
+            *why = bounded.refusal();
+        device->seek(start);
+        return picture;
+    }
+    return reader.read();
 }
 
 void Image::readHeif(QIODevice* device)

@@ -370,7 +370,7 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             if (check.verdict == IMG::HeaderCheck::Decodable) {
                 const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), check.cost);
                 if (hold.granted()) {
-                    picture = reader.read();
+                    picture = IMG::decodeChecked(reader, check);
                     read = !picture.isNull();
                 }
             }

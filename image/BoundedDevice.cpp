@@ -23,7 +23,7 @@ void BoundedDevice::setCeiling(quint64 bytes)
 quint64 BoundedDevice::tiffPageCeiling(QIODevice* device, int page)
 {
     const quint64 file = device ? quint64(qMax<qint64>(0, device->size())) : 0;
-    const TiffLayout layout = tiffLayout(device, page);
+    const TiffLayout layout = tiffLayout(device, page, true);
     const quint64 strips = layout.hasStrips ? qMin(layout.codedBytes, file) : file;
     // Qt's handler opens the file and reads its directories more than once.
     return 4 * strips + 4 * (file - strips) + (quint64(16) << 20);

@@ -131,7 +131,7 @@ quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
 
 } // namespace
 
-TiffLayout tiffLayout(QIODevice* device, int page)
+TiffLayout tiffLayout(QIODevice* device, int page, bool withStrips)
 {
     TiffLayout layout;
     if (!device || device->isSequential() || page < 0)
@@ -197,7 +197,7 @@ TiffLayout tiffLayout(QIODevice* device, int page)
         const int size = type == 3 ? 2 : type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
         if (size == 0)
             return out;
-        n = qMin<quint64>(n, quint64(1) << 22);
+        n = qMin<quint64>(n, quint64(1) << 21);
         QByteArray bytes;
         if (n * quint64(size) <= quint64(offsetSize)) {
             bytes = QByteArray(v, int(n) * size);
@@ -251,9 +251,9 @@ TiffLayout tiffLayout(QIODevice* device, int page)
             layout.tileWidth = value;
         } else if (tag == 323) {
             layout.tileLength = value;
-        } else if (tag == 273 || tag == 324) {
+        } else if ((tag == 273 || tag == 324) && withStrips) {
             offsets = values(type, n, v);
-        } else if (tag == 279 || tag == 325) {
+        } else if ((tag == 279 || tag == 325) && withStrips) {
             counts = values(type, n, v);
         } else if (tag == 347 && (type == 7 || type == 1)) {
             layout.jpegTablesLength = n;
@@ -767,7 +767,7 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
 // bytes they take in the file (not what else the file holds), and JPEG-coded ones their work.
 bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int page)
 {
-    const TiffLayout layout = tiffLayout(device, page);
+    const TiffLayout layout = tiffLayout(device, page, true);
     if (!layout.read)
         return fileSize >= 0;
     // Without strips libtiff reads nothing: the file is the most it could read.

@@ -13,7 +13,9 @@ namespace IMG {
 // Whether the file on the random-access device holds at least the bytes a picture of the stated
 // size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM, WBMP,
 // TIFF and PSD files, and for compressed ones the least their coding can spend (a PNG's deflated
-// rows at deflate's best ratio, a TIFF's by its compression, PackBits' runs of 128, an RLE TGA's
+// rows at deflate's best ratio in the image data it reads, no more than a stream of its rows
+// takes; a TIFF's first page by its compression in the bytes its strips or tiles take, JPEG-coded
+// ones walked as JPEGs; PackBits' runs of 128, an RLE TGA's
 // longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels a code, a
 // Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
 // areas cover (frames of no area hold nothing). A coding without a least cost of its own
@@ -33,8 +35,8 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 QSize webpCanvasSize(QIODevice* device);
 
 // What a TIFF's directory of the given page (classic or BigTIFF, the first is 0) says of its
-// size, samples and strips or tiles, read from the device's start; read is false when there is no
-// such directory. The position is kept.
+// size, samples and, with withStrips, its strips or tiles, read from the device's start; read is
+// false when there is no such directory. The position is kept.
 struct TiffLayout {
     bool read = false;
     quint64 bits = 1, samples = 1, compression = 1, photometric = 1, planar = 1;
@@ -48,7 +50,7 @@ struct TiffLayout {
     // The JPEGTables a page of JPEG-coded strips shares, where it lies (length 0: none).
     quint64 jpegTablesOffset = 0, jpegTablesLength = 0;
 };
-TiffLayout tiffLayout(QIODevice* device, int page = 0);
+TiffLayout tiffLayout(QIODevice* device, int page = 0, bool withStrips = false);
 
 // Whether the TIFF page on the device is within the decode limit and its strips or tiles hold
 // what pixelDataFits asks of a TIFF's first page. The position is kept.

@@ -539,7 +539,7 @@ private slots:
         QByteArray bytes = HostilePictures::tiffOfPages({first, second});
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const IMG::TiffLayout one = IMG::tiffLayout(&buffer, 0), two = IMG::tiffLayout(&buffer, 1);
+        const IMG::TiffLayout one = IMG::tiffLayout(&buffer, 0, true), two = IMG::tiffLayout(&buffer, 1, true);
         QVERIFY(one.read && two.read);
         QCOMPARE(QSize(int(one.width), int(one.height)), QSize(40, 30));
         QCOMPARE(one.codedBytes, quint64(1200));

@@ -1,12 +1,14 @@
 #include "image/Image.h"
 
 #include "image/DecodeControl.h"
+#include "image/BoundedDevice.h"
 #include "image/DecodeLimits.h"
 #include "image/ReaderSetup.h"
 #include "image/ImageFormat.h"
 #include "image/ImageRoutes.h"
 #include "image/JpegReader.h"
 #include "image/PixelDataBound.h"
+#include "image/PngReader.h"
 #include "image/TargetSize.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
@@ -374,15 +376,40 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         fail(failure("image/cancelled"));
         return;
     }
-    const QImage picture = reader.read();
+    const char* why = nullptr;
+    const bool png = check.format == "png";
+    const QImage picture = decodeChecked(reader, check, &why);
     m_sourceType = SourceDecoder;
-    m_frameCount = qMax(1, reader.imageCount());
+    m_frameCount = png ? 1 : qMax(1, reader.imageCount());
     if (picture.isNull()) {
-        fail(failure("image/decodefailed"));
+        fail(why ? text(why) : failure("image/decodefailed"));
         return;
     }
     m_image = picture;
     m_status = LoadOk;
+}
+
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why)
+{
+    if (why)
+        *why = nullptr;
+    QIODevice* device = reader.device();
+    // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
+    if (check.format == "png" && device)
+        return readPng(device, why);
+    // libtiff reads strips and tiles through a device whose reads end once the request is
+    // cancelled or the page's strips have been read several times over.
+    if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
+        const qint64 start = device->pos();
+        BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
+        QImageReader tiff(&bounded, "tiff");
+        const QImage picture = tiff.read();
+        if (why)
+            *why = bounded.refusal();
+        device->seek(start);
+        return picture;
+    }
+    return reader.read();
 }
 
 void Image::readHeif(QIODevice* device)

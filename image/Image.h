@@ -12,6 +12,7 @@
 #include <memory>
 
 class QIODevice;
+class QImageReader;
 class QWidget;
 
 namespace IMG {
@@ -97,6 +98,13 @@ private:
 };
 
 QSize imageSize(const QString& path);
+
+struct HeaderCheck;
+// Decodes the picture whose header the reader's header pass accepted (checkHeader), from the
+// reader's device at its position: a PNG by its rows (readPng), a TIFF through a BoundedDevice,
+// any other by the reader itself. Null when the decode failed; why is then set to the reason a
+// decoder stopped for ("image/toocostly", "image/cancelled"), or to nullptr.
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why = nullptr);
 
 // Picture files larger than this, and anything not a regular file (a folder, a FIFO, a device),
 // are refused unread by Image::load and imageSize.

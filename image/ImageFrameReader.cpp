@@ -1,6 +1,8 @@
 #include "image/ImageFrameReader.h"
 
 #include "image/Image.h"
+#include "image/BoundedDevice.h"
+#include "image/PixelDataBound.h"
 #include "image/DecodeLimits.h"
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
@@ -68,6 +70,7 @@ void ImageFrameReader::close()
 {
     m_image.reset();
     m_reader.reset();
+    m_bounded.reset();
     m_device.reset();
     m_heifContext.reset();
     m_formatName.clear();
@@ -92,8 +95,14 @@ bool ImageFrameReader::exceedsLimit() const
 void ImageFrameReader::openReader()
 {
     m_reader.reset();
+    m_bounded.reset();
     m_device->seek(0);
-    m_reader = std::make_unique<QImageReader>(m_device.get(), QByteArray());
+    QIODevice* device = m_device.get();
+    if (m_kind == Tiff) {
+        m_bounded = std::make_unique<IMG::BoundedDevice>(device, IMG::BoundedDevice::tiffPageCeiling(device, 0));
+        device = m_bounded.get();
+    }
+    m_reader = std::make_unique<QImageReader>(device, QByteArray());
     m_reader->setDecideFormatFromContent(true);
     m_reader->setQuality(100);
     m_nextGifFrame = 0;
@@ -145,7 +154,9 @@ QImage ImageFrameReader::frame(int index, int* delay)
     case Gif:
         return m_gifTooLarge ? QImage() : gifFrame(index, delay);
     case Tiff:
-        if (!m_reader->jumpToImage(index) || exceedsLimit())
+        // Each page is held to the decode limit and the data bound as the first was.
+        m_bounded->setCeiling(IMG::BoundedDevice::tiffPageCeiling(m_device.get(), index));
+        if (!m_reader->jumpToImage(index) || exceedsLimit() || !IMG::tiffPageFits(m_device.get(), index))
             return QImage();
         if (delay)
             *delay = qMax(0, m_reader->nextImageDelay());

@@ -11,6 +11,7 @@ class QIODevice;
 class QImageReader;
 
 namespace IMG {
+class BoundedDevice;
 class Image;
 }
 
@@ -45,6 +46,8 @@ private:
     std::unique_ptr<IMG::Image> m_image;
     // The file as the picture reader opened and accepted it; the frames are read from it.
     std::unique_ptr<QIODevice> m_device;
+    // A TIFF's pages are read through this, its ceiling set for each page.
+    std::unique_ptr<IMG::BoundedDevice> m_bounded;
     std::unique_ptr<QImageReader> m_reader;
     HEIF::ContextSlot m_heifContext;
     int m_frameCount = 0;

@@ -4,12 +4,15 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 
 #include "image/DecodeLimits.h"
 #include "image/PngChunks.h"
+
+#include <zlib.h>
 
 namespace IMG {
 
@@ -129,10 +132,10 @@ quint64 leastTgaBytes(const QByteArray& head, quint64 w, quint64 h)
 
 } // namespace
 
-TiffLayout tiffLayout(QIODevice* device)
+TiffLayout tiffLayout(QIODevice* device, int page, bool withStrips)
 {
     TiffLayout layout;
-    if (!device || device->isSequential())
+    if (!device || device->isSequential() || page < 0)
         return layout;
     const qint64 saved = device->pos();
     const qint64 fileSize = device->size();
@@ -158,18 +161,60 @@ TiffLayout tiffLayout(QIODevice* device)
         device->seek(saved);
         return layout;
     }
-    const quint64 directory = big ? u64(head.constData() + 8) : u32(head.constData() + 4);
-    const qint64 countSize = big ? 8 : 2, entrySize = big ? 20 : 12;
-    const QByteArray countBytes = directory >= 8 && directory <= quint64(fileSize)
-            && qint64(directory) + countSize <= fileSize && device->seek(qint64(directory))
-        ? device->read(countSize)
-        : QByteArray();
+    const qint64 countSize = big ? 8 : 2, entrySize = big ? 20 : 12, offsetSize = big ? 8 : 4;
+    // The directory of the page: the chain is followed from the first, never round a loop.
+    quint64 directory = big ? u64(head.constData() + 8) : u32(head.constData() + 4);
+    QByteArray countBytes;
+    QVector<quint64> visited;
+    for (int k = 0;; ++k) {
+        countBytes = directory >= 8 && directory <= quint64(fileSize) && qint64(directory) + countSize <= fileSize
+                && !visited.contains(directory) && device->seek(qint64(directory))
+            ? device->read(countSize)
+            : QByteArray();
+        if (countBytes.size() < countSize || k == page)
+            break;
+        visited.append(directory);
+        const quint64 n = big ? u64(countBytes.constData()) : u16(countBytes.constData());
+        const quint64 next = directory + quint64(countSize) + n * quint64(entrySize);
+        const QByteArray link = next + quint64(offsetSize) <= quint64(fileSize) && device->seek(qint64(next))
+            ? device->read(offsetSize)
+            : QByteArray();
+        if (link.size() < offsetSize) {
+            countBytes.clear();
+            break;
+        }
+        directory = big ? u64(link.constData()) : u32(link.constData());
+    }
     if (countBytes.size() < countSize) {
         device->seek(saved);
         return layout;
     }
     const int count = int(qMin<quint64>(big ? u64(countBytes.constData()) : u16(countBytes.constData()), 1000));
     const QByteArray entries = device->read(qint64(count) * entrySize);
+    // An array of SHORT, LONG or LONG8 values, in the entry or where it points, as far as the
+    // file holds it.
+    const auto values = [&](quint16 type, quint64 n, const char* v) {
+        std::vector<quint64> out;
+        const int size = type == 3 ? 2 : type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
+        if (size == 0)
+            return out;
+        n = qMin<quint64>(n, quint64(1) << 21);
+        QByteArray bytes;
+        if (n * quint64(size) <= quint64(offsetSize)) {
+            bytes = QByteArray(v, int(n) * size);
+        } else {
+            const quint64 at = big ? u64(v) : u32(v);
+            if (at < quint64(fileSize) && device->seek(qint64(at)))
+                bytes = device->read(qint64(qMin<quint64>(n * quint64(size), quint64(fileSize) - at)));
+        }
+        out.reserve(size_t(bytes.size() / size));
+        for (int i = 0; i + size <= bytes.size(); i += size) {
+            const char* p = bytes.constData() + i;
+            out.push_back(size == 2 ? u16(p) : size == 4 ? u32(p) : u64(p));
+        }
+        return out;
+    };
+    std::vector<quint64> offsets, counts;
     for (int i = 0; i + entrySize <= entries.size(); i += int(entrySize)) {
         const char* e = entries.constData() + i;
         const quint16 tag = u16(e), type = u16(e + 2);
@@ -201,50 +246,51 @@ TiffLayout tiffLayout(QIODevice* device)
             layout.samples = value;
         } else if (tag == 278) {
             layout.rowsPerStrip = value;
+        } else if (tag == 284) {
+            layout.planar = value;
         } else if (tag == 322) {
             layout.tileWidth = value;
         } else if (tag == 323) {
             layout.tileLength = value;
+        } else if ((tag == 273 || tag == 324) && withStrips) {
+            offsets = values(type, n, v);
+        } else if ((tag == 279 || tag == 325) && withStrips) {
+            counts = values(type, n, v);
+        } else if (tag == 347 && (type == 7 || type == 1)) {
+            layout.jpegTablesLength = n;
+            layout.jpegTablesOffset = n <= quint64(offsetSize) ? directory + quint64(countSize) + quint64(i)
+                    + quint64(big ? 12 : 8)
+                                                              : (big ? u64(v) : u32(v));
         }
     }
     layout.bits = qBound<quint64>(1, layout.bits, 64);
     layout.samples = qBound<quint64>(1, layout.samples, 16);
+    // The strips' or tiles' extents as the file holds them, overlaps counted once: strips that
+    // all name the same bytes hold no more than those bytes.
+    if (!offsets.empty() && !counts.empty()) {
+        layout.hasStrips = true;
+        const size_t n = qMin(offsets.size(), counts.size());
+        for (size_t k = 0; k < n; ++k) {
+            if (offsets[k] < quint64(fileSize) && counts[k] > 0)
+                layout.extents.emplace_back(offsets[k], qMin(counts[k], quint64(fileSize) - offsets[k]));
+        }
+        std::vector<std::pair<quint64, quint64>> sorted = layout.extents;
+        std::sort(sorted.begin(), sorted.end());
+        quint64 reach = 0;
+        for (const auto& extent : sorted) {
+            const quint64 end = extent.first + extent.second;
+            if (end > reach) {
+                layout.codedBytes += end - qMax(reach, extent.first);
+                reach = end;
+            }
+        }
+    }
     layout.read = true;
     device->seek(saved);
     return layout;
 }
 
 namespace {
-
-// The least bytes a TIFF's first picture needs by its compression; 0 when unknown.
-quint64 leastTiffBytes(QIODevice* device, quint64 w, quint64 h)
-{
-    const TiffLayout layout = tiffLayout(device);
-    if (!layout.read)
-        return 0;
-    const quint64 bits = layout.bits, samples = layout.samples, compression = layout.compression;
-    const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
-    switch (compression) {
-    case 1: // none
-        return raw;
-    case 32773: // PackBits: two bytes for a run of 128
-        return raw / 64;
-    case 5: // LZW: a 12-bit code for at most 3839 bytes
-        return raw / 2560;
-    case 8:
-    case 32946: // deflate
-        return raw / DeflateBestRatio;
-    case 6:
-    case 7: // JPEG: a bit for each 8 x 8 block of 8-bit samples
-        return raw / 512;
-    case 2:
-    case 3:
-    case 4: // CCITT: a bit a row at best
-        return h / 8;
-    default: // LZMA, ZSTD and every other: no least of their own
-        return leastWithoutRule(w * h * 4, raw);
-    }
-}
 
 // The least bytes of a PSD's merged picture: its samples raw, or for PackBits each row's byte
 // count and runs of 128; 0 when the header cannot be read. The reader decodes no other coding.
@@ -289,6 +335,25 @@ quint64 pngBitsPerPixel(int depth, int colourType)
 {
     const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     return quint64(channels) * quint64(depth == 16 ? 16 : depth < 1 ? 1 : depth > 16 ? 16 : depth);
+}
+
+// The bytes a PNG's rows inflate to: each row of each Adam7 pass, or of the picture, with its
+// filter byte.
+quint64 pngRowBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
+{
+    const quint64 bits = pngBitsPerPixel(depth, colourType);
+    if (!interlaced)
+        return h * (1 + ceilDiv(w * bits, 8));
+    static const int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+    static const int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    quint64 total = 0;
+    for (int p = 0; p < 7; ++p) {
+        const quint64 pw = w > quint64(x0[p]) ? ceilDiv(w - quint64(x0[p]), quint64(dx[p])) : 0;
+        const quint64 ph = h > quint64(y0[p]) ? ceilDiv(h - quint64(y0[p]), quint64(dy[p])) : 0;
+        if (pw > 0)
+            total += ph * (1 + ceilDiv(pw * bits, 8));
+    }
+    return total;
 }
 
 // Reads a device in windows (a buffer's bytes in place), so walking a GIF's sub-blocks costs few
@@ -698,6 +763,93 @@ bool jpegHolds(QIODevice* device)
     return !jpegLayoutRefusal(walkJpeg(device, true));
 }
 
+// The least bytes a TIFF page of w x h needs by its compression, counted on its samples as
+// stored; 0 when unknown.
+quint64 leastTiffBytes(const TiffLayout& layout, quint64 w, quint64 h)
+{
+    const quint64 bits = layout.bits, samples = layout.samples, compression = layout.compression;
+    const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
+    switch (compression) {
+    case 1: // none
+        return raw;
+    case 32773: // PackBits: two bytes for a run of 128
+        return raw / 64;
+    case 5: // LZW: a 12-bit code for at most 3839 bytes
+        return raw / 2560;
+    case 8:
+    case 32946: // deflate
+        return raw / DeflateBestRatio;
+    case 6:
+    case 7: // JPEG: a bit for each 8 x 8 block of 8-bit samples
+        return raw / 512;
+    case 2:
+    case 3:
+    case 4: // CCITT: a bit a row at best
+        return h / 8;
+    default: // LZMA, ZSTD and every other: no least of their own
+        return leastWithoutRule(w * h * 4, raw);
+    }
+}
+
+// Whether JPEG-coded strips or tiles stay within the work a JPEG is let take: each is walked as
+// the stream libtiff hands libjpeg (the tables of the page's JPEGTables, then the strip), and
+// their work and their scans' coded bytes count together.
+bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
+{
+    QByteArray tables;
+    if (layout.jpegTablesLength >= 4 && layout.jpegTablesLength < (quint64(1) << 24)
+        && device->seek(qint64(layout.jpegTablesOffset))) {
+        tables = device->read(qint64(layout.jpegTablesLength));
+        // An abbreviated stream: its tables without their end, then the strip without its start.
+        if (tables.size() >= 4 && uchar(tables[0]) == 0xFF && uchar(tables[1]) == 0xD8)
+            tables.chop(uchar(tables[tables.size() - 2]) == 0xFF && uchar(tables[tables.size() - 1]) == 0xD9 ? 2 : 0);
+        else
+            tables.clear();
+    }
+    std::vector<std::pair<quint64, quint64>> strips = layout.extents;
+    std::sort(strips.begin(), strips.end());
+    strips.erase(std::unique(strips.begin(), strips.end()), strips.end());
+    quint64 work = 0, coded = 0, least = 0;
+    for (const auto& strip : strips) {
+        if (strip.second > quint64(INT_MAX / 2) || !device->seek(qint64(strip.first)))
+            return false;
+        QByteArray stream = device->read(qint64(strip.second));
+        if (!tables.isEmpty() && stream.startsWith("\xFF\xD8"))
+            stream = tables + stream.mid(2);
+        QBuffer buffer(&stream);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return false;
+        const JpegLayout jpeg = walkJpeg(&buffer, true);
+        if (jpeg.pastCeiling)
+            return false;
+        work += jpeg.work;
+        coded += jpeg.codedBytes;
+        least += leastJpegBytes(jpeg);
+        if (work > MaxJpegWork)
+            return false;
+    }
+    // As for a JPEG file: a real photo's cost opens whatever its data.
+    if (layout.width * layout.height * 4 <= RealPhotoBytes && work <= RealPhotoJpegWork)
+        return true;
+    return coded >= least;
+}
+
+// Whether a TIFF page's strips or tiles hold at least what its compression needs, counting the
+// bytes they take in the file (not what else the file holds), and JPEG-coded ones their work.
+bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int page)
+{
+    const TiffLayout layout = tiffLayout(device, page, true);
+    if (!layout.read)
+        return fileSize >= 0;
+    // Without strips libtiff reads nothing: the file is the most it could read.
+    const quint64 coded = layout.hasStrips ? layout.codedBytes : quint64(qMax<qint64>(0, fileSize));
+    if (coded < leastTiffBytes(layout, w, h))
+        return false;
+    if ((layout.compression == 6 || layout.compression == 7) && layout.hasStrips)
+        return jpegStripsHold(device, layout);
+    return true;
+}
+
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
            quint64 h);
 
@@ -886,6 +1038,92 @@ quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample)
     return leastWithoutRule(w * h * 4, stored);
 }
 
+quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
+{
+    const quint64 rows = pngRowBytes(w, h, depth, colourType, interlaced);
+    // A stored block holds at most 65,535 bytes behind its 5 bytes; the zlib stream adds 6.
+    const quint64 stored = rows + 5 * (rows / 65535 + 1) + 6;
+    // An encoder that flushes after each row adds an empty stored block and a block header:
+    // 12 bytes a row (of each pass) are room for that.
+    const quint64 rowCount = interlaced ? 2 * h : h;
+    return stored + rows / 8 + 12 * rowCount + 1024;
+}
+
+bool pngDataEndsWithItsRows(QIODevice* device)
+{
+    if (!device || device->isSequential())
+        return true;
+    const qint64 saved = device->pos();
+    const QByteArray head = device->seek(0) ? device->read(33) : QByteArray();
+    if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") {
+        device->seek(saved);
+        return true;
+    }
+    const quint64 w = qFromBigEndian<quint32>(head.constData() + 16), h = qFromBigEndian<quint32>(head.constData() + 20);
+    const quint64 rows = pngRowBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0);
+    z_stream z = {};
+    if (inflateInit(&z) != Z_OK) {
+        device->seek(saved);
+        return true;
+    }
+    static thread_local char sink[1 << 16];
+    quint64 left = 0; // bytes of image data after the rows' end
+    bool inData = false, rowsOut = false, ended = false;
+    qint64 pos = 8;
+    const qint64 size = device->size();
+    while (pos + 8 <= size && device->seek(pos)) {
+        const QByteArray chunk = device->read(8);
+        if (chunk.size() < 8)
+            break;
+        const qint64 length = qFromBigEndian<quint32>(chunk.constData());
+        const bool data = chunk.mid(4, 4) == "IDAT";
+        if (chunk.mid(4, 4) == "IEND" || (inData && !data))
+            break;
+        inData = data;
+        pos += 12 + length;
+        if (!data)
+            continue;
+        for (qint64 at = 0; at < length;) {
+            const QByteArray part = device->read(qMin<qint64>(length - at, 1 << 16));
+            if (part.isEmpty())
+                break;
+            at += part.size();
+            if (rowsOut || ended) {
+                left += quint64(part.size());
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.constData()));
+            z.avail_in = uInt(part.size());
+            while (z.avail_in > 0 && !rowsOut && !ended) {
+                z.next_out = reinterpret_cast<Bytef*>(sink);
+                z.avail_out = uInt(qMin<quint64>(sizeof sink, rows - z.total_out));
+                const int result = inflate(&z, Z_NO_FLUSH);
+                rowsOut = z.total_out >= rows;
+                ended = result != Z_OK;
+            }
+            left += z.avail_in;
+        }
+    }
+    inflateEnd(&z);
+    device->seek(saved);
+    // After the rows: the stream's last block code, an empty block, its check value.
+    return !rowsOut || left <= 64;
+}
+
+bool tiffPageFits(QIODevice* device, int page)
+{
+    if (!device || device->isSequential())
+        return false;
+    const TiffLayout layout = tiffLayout(device, page);
+    if (!layout.read || exceedsDecodeLimit(qint64(qMin<quint64>(layout.width, INT_MAX)),
+                                           qint64(qMin<quint64>(layout.height, INT_MAX))))
+        return false;
+    const qint64 saved = device->pos();
+    const bool fits = tiffHolds(device, device->size(), layout.width, layout.height, page);
+    device->seek(saved);
+    return fits;
+}
+
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
 {
     if (!device || device->isSequential() || !size.isValid() || size.isEmpty())
@@ -923,7 +1161,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "xbm") {
         least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
     } else if (format == "tif" || format == "tiff") {
-        least = leastTiffBytes(device, w, h);
+        return tiffHolds(device, fileSize, w, h, 0);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
     } else if (format == "gif") {
@@ -938,7 +1176,9 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         const quint64 rows = h * (1 + ceilDiv(w * pngBitsPerPixel(uchar(head[24]), uchar(head[25])), 8));
         // Deflate codes a 258-byte match in two bits at best.
         const qint64 data = pngImageDataBytes(device);
-        return quint64(data < 0 ? qMax<qint64>(0, fileSize) : data) >= rows / DeflateBestRatio;
+        const quint64 coded = quint64(data < 0 ? qMax<qint64>(0, fileSize) : data);
+        return coded >= rows / DeflateBestRatio
+            && (data < 0 || coded <= mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0));
     } else if (format == "svg" || format == "svgz") {
         return true; // a drawing has no pixel data: its guard bounds it
     }

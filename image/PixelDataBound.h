@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <utility>
+#include <vector>
+
 class QIODevice;
 
 namespace IMG {
@@ -10,7 +13,9 @@ namespace IMG {
 // Whether the file on the random-access device holds at least the bytes a picture of the stated
 // size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM, WBMP,
 // TIFF and PSD files, and for compressed ones the least their coding can spend (a PNG's deflated
-// rows at deflate's best ratio, a TIFF's by its compression, PackBits' runs of 128, an RLE TGA's
+// rows at deflate's best ratio in the image data it reads, no more than a stream of its rows
+// takes; a TIFF's first page by its compression in the bytes its strips or tiles take, JPEG-coded
+// ones walked as JPEGs; PackBits' runs of 128, an RLE TGA's
 // longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels a code, a
 // Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
 // areas cover (frames of no area hold nothing). A coding without a least cost of its own
@@ -29,15 +34,27 @@ bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& siz
 // position is kept.
 QSize webpCanvasSize(QIODevice* device);
 
-// What a TIFF's first directory (classic or BigTIFF) says of its size, samples and strips, read
-// from the device's start; read is false when there is no directory. The position is kept.
+// What a TIFF's directory of the given page (classic or BigTIFF, the first is 0) says of its
+// size, samples and, with withStrips, its strips or tiles, read from the device's start; read is
+// false when there is no such directory. The position is kept.
 struct TiffLayout {
     bool read = false;
-    quint64 bits = 1, samples = 1, compression = 1, photometric = 1;
+    quint64 bits = 1, samples = 1, compression = 1, photometric = 1, planar = 1;
     quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     quint64 width = 0, height = 0;
+    // Whether the page names its strips or tiles; their extents (offset, length) as far as the
+    // file holds them, and the bytes they take together, overlaps counted once.
+    bool hasStrips = false;
+    std::vector<std::pair<quint64, quint64>> extents;
+    quint64 codedBytes = 0;
+    // The JPEGTables a page of JPEG-coded strips shares, where it lies (length 0: none).
+    quint64 jpegTablesOffset = 0, jpegTablesLength = 0;
 };
-TiffLayout tiffLayout(QIODevice* device);
+TiffLayout tiffLayout(QIODevice* device, int page = 0, bool withStrips = false);
+
+// Whether the TIFF page on the device is within the decode limit and its strips or tiles hold
+// what pixelDataFits asks of a TIFF's first page. The position is kept.
+bool tiffPageFits(QIODevice* device, int page);
 
 // The size a JPEG's frame header states, its segments read by their lengths from the device's
 // start (at most MaxJpegSegments of them); invalid when there is none. progressive is set when
@@ -67,5 +84,18 @@ bool readsStatedSize(const QByteArray& format);
 // without a rule is: past a real photo's decode, deflate's best ratio over its samples as stored
 // (4:2:0 at the least).
 quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample);
+
+// The most image data a PNG of this header holds as an encoder writes it: its rows (each row of
+// each pass with its filter byte) in a zlib stream of stored blocks, with a margin of an eighth
+// for fixed Huffman codes, which spend 9 bits on a byte, and room for a flush after each row.
+// Anything more is data past the last row, which Qt's handler inflates to its end.
+quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced);
+
+// Whether the image data of the PNG on the device ends with its rows: its stream is inflated
+// (nothing kept) until the rows are out, and what data follows them may hold no more than a
+// stream's end. Costs as much as inflating the rows; for a decoder that inflates the stream to its
+// end after the last row, as Qt's handler does inside drawings. True for anything that is no PNG
+// or whose stream ends before its rows (the decoder finds that itself). The position is kept.
+bool pngDataEndsWithItsRows(QIODevice* device);
 
 } // namespace IMG

@@ -59,13 +59,17 @@ qint64 pngImageDataBytes(QIODevice* device)
     const qint64 start = device->pos();
     const qint64 size = device->size() - start;
     qint64 pos = 8, total = 0;
+    bool inData = false;
     uchar h[8];
     while (pos + 8 <= size && device->seek(start + pos) && device->read(reinterpret_cast<char*>(h), 8) == 8) {
         const qint64 length = qFromBigEndian<quint32>(h);
-        if (std::memcmp(h + 4, "IEND", 4) == 0)
+        const bool data = std::memcmp(h + 4, "IDAT", 4) == 0;
+        // The decoder reads one run of image-data chunks: any after another chunk code nothing.
+        if (std::memcmp(h + 4, "IEND", 4) == 0 || (inData && !data))
             break;
-        if (std::memcmp(h + 4, "IDAT", 4) == 0)
+        if (data)
             total += qMin(length, size - pos - 8);
+        inData = data;
         pos += 12 + length;
     }
     device->seek(start);

@@ -13,8 +13,9 @@ namespace IMG {
 bool pngChunksFit(const QByteArray& bytes, bool allowCutImageData);
 // The same for a random-access device, read from its position, which is restored.
 bool pngChunksFit(QIODevice* device, bool allowCutImageData);
-// Bytes of all image-data chunks of the PNG on the random-access device, as far as the file
-// holds them, read from its position, which is restored; -1 when it is no PNG.
+// Bytes of the image-data chunks of the PNG on the random-access device that the decoder reads
+// (the first run of them), as far as the file holds them, read from its position, which is
+// restored; -1 when it is no PNG.
 qint64 pngImageDataBytes(QIODevice* device);
 
 } // namespace IMG

@@ -666,6 +666,10 @@ def main():
     for name, data in pictures.items():
         for pad in range(4 if name.startswith("jpeg") else 2):
             put("image_bytes", "%s-%d" % (name, pad), data + b"\0" * pad)
+    # png_reader: the PNGs among them.
+    for name, data in pictures.items():
+        if data.startswith(b"\x89PNG"):
+            put("png_reader", name, data)
     # image_file: the content picks the suffix; an odd length asks for a thumbnail box.
     entries = project_entries()
     pictures["project"] = project_zip(entries)

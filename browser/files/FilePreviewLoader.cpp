@@ -374,7 +374,7 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                 const IMG::DecodeBudget::Hold hold(IMG::DecodeBudget::shared(), check.cost,
                                                    IMG::DecodeBudget::Hold::AloneWhenLarger);
                 if (hold.granted()) {
-                    picture = reader.read();
+                    picture = IMG::decodeChecked(reader, check);
                     read = !picture.isNull();
                 }
             }

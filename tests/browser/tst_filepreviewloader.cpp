@@ -1,5 +1,6 @@
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
+#include "PngFixtures.h"
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
@@ -368,6 +369,19 @@ private slots:
                      qPrintable(QString::number(TestSupport::peakMemory() - before)));
         QVERIFY(loader.image().isNull());
         QCOMPARE(loader.previewState(), qint64(2));
+    }
+
+    // A PNG's reading stops after its last row: the 4 GiB its stream inflates to after flat rows
+    // are neither inflated nor waited for.
+    void pngPreviewStopsAfterTheLastRow()
+    {
+        const QString path = write("past-rows.png", PngFixtures::pngInflatingPastItsRows(4000, 2048, true));
+        QElapsedTimer clock;
+        clock.start();
+        FilePreviewLoader loader(path);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!loader.image().isNull());
+        QCOMPARE(loader.previewState(), qint64(0));
     }
 
     void damagedJpegHasNoPreview_data()

@@ -6,7 +6,9 @@
 #include "../support/TestSupport.h"
 #include "GifFixtures.h"
 #include "JpegFixtures.h"
+#include "HostilePictures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +82,7 @@ private slots:
     void refusedPicturesHaveNoFrames_data();
     void refusedPicturesHaveNoFrames();
     void damagedTiffPageReadTwice();
+    void everyTiffPageIsHeld();
     void gifScreenSizes_data();
     void gifScreenSizes();
     void iconEntryPastTheEnd();
@@ -292,6 +295,39 @@ void TestFrameReader::damagedTiffPageReadTwice()
     QCOMPARE(reader.frameCount(), 0);
     QVERIFY(reader.frame(0).isNull());
     QVERIFY(reader.frame(0).isNull());
+}
+
+// Each page is held to the decode limit and the data bound as the first is: a second page
+// stating 16384 x 16384 RGBA over 8 deflated bytes is refused before libtiff allocates it,
+// while the first page and a real second page are read.
+void TestFrameReader::everyTiffPageIsHeld()
+{
+    HostilePictures::TiffPage small;
+    small.width = small.height = small.rowsPerStrip = 64;
+    small.strips = {QByteArray(64 * 64, char(90))};
+    HostilePictures::TiffPage large;
+    large.width = large.height = large.rowsPerStrip = 16384;
+    large.samples = 4;
+    large.photometric = 2;
+    large.compression = 8;
+    large.strips = {QByteArray::fromHex("789c030000000001")};
+    HostilePictures::TiffPage second = small;
+    second.strips = {QByteArray(64 * 64, char(30))};
+    const QString path = m_dir.filePath(QStringLiteral("pages.tif"));
+    QVERIFY(writeFile(path, HostilePictures::tiffOfPages({small, large, second})));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 3);
+    const bool measured = TestSupport::resetPeakMemory();
+    const qint64 before = TestSupport::residentMemory();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(reader.frame(1).isNull());
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    if (measured)
+        QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                 qPrintable(QString::number(TestSupport::peakMemory() - before)));
+    QCOMPARE(reader.frame(0).pixelColor(5, 5), QColor(90, 90, 90));
+    QCOMPARE(reader.frame(2).pixelColor(5, 5), QColor(30, 30, 30));
 }
 
 void TestFrameReader::gifScreenSizes_data()

@@ -3,14 +3,18 @@
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
+#include "image/PngReader.h"
+#include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
+#include "PngFixtures.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QtEndian>
 #include <QDirIterator>
@@ -23,8 +27,10 @@
 #include <QtTest>
 
 #include <gif_lib.h>
+#include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+#include <zlib.h>
 
 #include <atomic>
 
@@ -37,6 +43,7 @@
 #include <sys/stat.h>
 
 using namespace JpegFixtures;
+using namespace PngFixtures;
 
 namespace {
 
@@ -185,6 +192,51 @@ QByteArray tiffStrip(quint32 w, quint32 h, quint16 compression, const QByteArray
     }
     out << quint32(0);
     return bytes + strip;
+}
+
+// A grey 16384 x 16384 TIFF of 16 JPEG-coded strips, each a flat arithmetic progressive JPEG
+// of 1024 rows whose last scan repeats until it has this many, after comments of 34,000 bytes.
+QByteArray tiffOfArithmeticScanStrips(int scans)
+{
+    QImage flat(16384, 1024, QImage::Format_RGB32);
+    flat.fill(qRgb(120, 120, 120));
+    HostilePictures::JpegCoding coding;
+    coding.progressive = coding.arithmetic = coding.grey = true;
+    const QByteArray base = HostilePictures::jpeg(flat, coding);
+    const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    QByteArray strip = base.left(base.size() - 2);
+    for (int n = base.count(QByteArray("\xFF\xDA", 2)); n < scans; ++n)
+        strip += base.mid(sos, base.size() - 2 - sos);
+    strip += QByteArray("\xFF\xD9", 2);
+    QByteArray comments;
+    for (int left = 34000; left > 0; left -= 17000)
+        comments += QByteArray("\xFF\xFE", 2) + char((17002 >> 8) & 0xFF) + char(17002 & 0xFF) + QByteArray(17000, ' ');
+    strip = strip.left(2) + comments + strip.mid(2);
+    HostilePictures::TiffPage page;
+    page.width = page.height = 16384;
+    page.rowsPerStrip = 1024;
+    page.compression = 7;
+    for (int k = 0; k < 16; ++k)
+        page.strips << strip;
+    return HostilePictures::tiffOfPages({page});
+}
+
+// A 16384 x 16384 RGBA TIFF whose 1024 strips of 16 rows are each the strip libtiff codes for a
+// flat one, with tail bytes after them that code nothing.
+QByteArray tiffOfFlatStrips(const QString& scratch, int compression, int tail)
+{
+    const QByteArray strip = HostilePictures::codedStrip(scratch, 16384, 16, 4, compression);
+    if (strip.isEmpty())
+        return QByteArray();
+    HostilePictures::TiffPage page;
+    page.width = page.height = 16384;
+    page.rowsPerStrip = 16;
+    page.samples = 4;
+    page.photometric = 2;
+    page.compression = quint16(compression);
+    for (int k = 0; k < 1024; ++k)
+        page.strips << strip;
+    return HostilePictures::tiffOfPages({page}, QByteArray(tail, '\0'));
 }
 
 // A JPEG whose frame header states w x h over the scan of a 16 x 16 picture.
@@ -380,6 +432,204 @@ private slots:
         QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
         QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
         QCOMPARE(image.path, file(name));
+    }
+
+    // PNGs are read by rows, into the picture Qt's handler gives: its format for each colour
+    // type and depth, colour table, texts, resolution and colour space. The reading stops after
+    // the last row, so a file whose end chunk is missing reads whole too.
+    void pngReadAsQtReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const auto spec = [](int colourType, int depth, bool interlaced) {
+            PngSpec s;
+            s.w = 37;
+            s.h = 23;
+            s.colourType = colourType;
+            s.depth = depth;
+            s.interlaced = interlaced;
+            return s;
+        };
+        for (const bool interlaced : {false, true}) {
+            const char* laced = interlaced ? " interlaced" : "";
+            QTest::addRow("rgb 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 8, interlaced));
+            QTest::addRow("rgba 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced));
+            QTest::addRow("rgb 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 16, interlaced));
+            QTest::addRow("rgba 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, interlaced));
+            QTest::addRow("grey alpha 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, interlaced));
+            QTest::addRow("grey alpha 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, interlaced));
+            for (const int depth : {1, 2, 4, 8, 16})
+                QTest::addRow("grey %d%s", depth, laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY, depth, interlaced));
+            PngSpec keyed = spec(PNG_COLOR_TYPE_GRAY, 1, interlaced);
+            keyed.transparentKey = true;
+            for (const int depth : {1, 2, 8, 16}) {
+                keyed.depth = depth;
+                QTest::addRow("grey %d with a transparent grey%s", depth, laced) << pngWritten(keyed);
+            }
+            // (Qt's handler packs a 16-bit colour key's three samples into pixels of four.)
+            keyed.colourType = PNG_COLOR_TYPE_RGB;
+            keyed.depth = 8;
+            QTest::addRow("rgb 8 with a transparent colour%s", laced) << pngWritten(keyed);
+            PngSpec palette = spec(PNG_COLOR_TYPE_PALETTE, 8, interlaced);
+            palette.paletteSize = 200;
+            QTest::addRow("palette 8%s", laced) << pngWritten(palette);
+            palette.paletteAlphas = 5;
+            QTest::addRow("palette 8 with alphas%s", laced) << pngWritten(palette);
+            palette.paletteSize = 2;
+            palette.paletteAlphas = 1;
+            palette.depth = 1;
+            QTest::addRow("palette 1 with an alpha%s", laced) << pngWritten(palette);
+            palette.paletteSize = 16;
+            palette.depth = 4;
+            QTest::addRow("palette 4 with an alpha%s", laced) << pngWritten(palette);
+        }
+        // Small interlaced pictures leave passes without pixels.
+        for (const QSize side : {QSize(1, 1), QSize(3, 1), QSize(1, 9), QSize(5, 2), QSize(8, 8)}) {
+            PngSpec small = spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, true);
+            small.w = side.width();
+            small.h = side.height();
+            QTest::addRow("interlaced %d x %d", side.width(), side.height()) << pngWritten(small);
+        }
+        // A stream flushed after each row is far larger than its rows, yet a real file.
+        PngSpec flushed = spec(PNG_COLOR_TYPE_GRAY, 8, false);
+        flushed.w = 1;
+        flushed.h = 4000;
+        flushed.flushEachRow = true;
+        QTest::newRow("tall grey flushed after each row") << pngWritten(flushed);
+        PngSpec facts = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        facts.texts = {{"Title", "A title"}, {"Comment", "Deflated words, and more words"}, {"Author", "Someone"}};
+        facts.dotsPerMeter = 11811;
+        QTest::newRow("texts and resolution") << pngWritten(facts);
+        PngSpec gamma = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        gamma.gamma = 1 / 1.8;
+        QTest::newRow("gamma") << pngWritten(gamma);
+        gamma.srgb = true;
+        gamma.gamma = 0.45455;
+        QTest::newRow("srgb and gamma") << pngWritten(gamma);
+        gamma.profile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        QTest::newRow("profile, srgb and gamma") << pngWritten(gamma);
+        // What Qt's own writer makes of each format it writes.
+        QImage picture = gradient(41, 29);
+        picture.setText("Description", "Written by Qt");
+        picture.setDotsPerMeterX(5000);
+        picture.setDotsPerMeterY(4000);
+        for (const QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8,
+                                       QImage::Format_Grayscale16, QImage::Format_RGBA64, QImage::Format_RGBX64,
+                                       QImage::Format_Indexed8, QImage::Format_Mono}) {
+            QImage converted = picture.convertToFormat(f);
+            if (f == QImage::Format_ARGB32)
+                converted.setPixel(3, 4, qRgba(10, 20, 30, 40));
+            QTest::addRow("written by qt, format %d", int(f)) << encodeWithQt(converted, "PNG");
+        }
+    }
+    void pngReadAsQtReadsIt()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader qt(&buffer, "png");
+        const QImage expected = qt.read();
+        QVERIFY(!expected.isNull());
+        IMG::Image image;
+        QVERIFY2(image.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(image.errorText()));
+        const QImage read = image.image();
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read.colorTable(), expected.colorTable());
+        QVERIFY(read == expected);
+        QCOMPARE(read.textKeys(), expected.textKeys());
+        QCOMPARE(read.text(), expected.text());
+        QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+        QVERIFY(read.colorSpace() == expected.colorSpace());
+        QCOMPARE(read.colorSpace().iccProfile(), expected.colorSpace().iccProfile());
+        // Nothing after the last row is waited for.
+        IMG::Image cut;
+        QVERIFY2(cut.loadFromData(withoutEnd(data), 0u, IMG::Image::KeepOrientation), qPrintable(cut.errorText()));
+        QVERIFY(cut.image() == expected);
+    }
+
+    // The reader itself stops after the last row: 4 GiB of stream behind it is not inflated, and
+    // a request's cancel stops it with its reason.
+    void pngReadingStopsAfterItsLastRow()
+    {
+        QByteArray data = pngInflatingPastItsRows(4096);
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QElapsedTimer clock;
+        clock.start();
+        const char* why = "";
+        const QImage picture = IMG::readPng(&buffer, &why);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(picture.size(), QSize(64, 64));
+        QCOMPARE(picture.format(), QImage::Format_Grayscale8);
+        QCOMPARE(picture.pixel(63, 63), qRgb(0, 0, 0));
+        QVERIFY(!why);
+        QVERIFY(buffer.pos() < 64 * 1024);
+    }
+
+    // libtiff reads a strip's bytes each time a strip names them: 16384 rows of a grey picture
+    // that all name one MiB of LZMA data would be 16 GiB of reading. Its reads stop at a ceiling
+    // and the reader says why.
+    void tiffStripsReadOverAndOverAreStopped()
+    {
+        QByteArray strip = HostilePictures::codedStrip(file("row.tif"), 16384, 1, 1, COMPRESSION_LZMA);
+        QVERIFY(!strip.isEmpty());
+        strip += QByteArray((1 << 20) - strip.size(), '\0');
+        HostilePictures::TiffPage page;
+        page.width = page.height = 16384;
+        page.rowsPerStrip = 1;
+        page.compression = COMPRESSION_LZMA;
+        page.shared = true;
+        for (int k = 0; k < 16384; ++k)
+            page.strips << strip;
+        const QByteArray data = HostilePictures::tiffOfPages({page});
+        QVERIFY(data.size() < (2 << 20));
+        QElapsedTimer clock;
+        clock.start();
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, 0u, 0));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(image.errorText(), QString("image/toocostly"));
+    }
+
+    // A real picture whose strips pack tightly opens: 16-bit grey and alpha of one value.
+    void sixteenBitGreyAlphaTiffOpens()
+    {
+        const QByteArray data =
+            HostilePictures::tiff(file("grey-alpha.tif"), 8000, 8000, 2, COMPRESSION_ADOBE_DEFLATE, false, 16, 1000);
+        QVERIFY(!data.isEmpty());
+        QVERIFY2(data.size() < 400 * 1024, qPrintable(QString::number(data.size())));
+        QVERIFY(writeFile(file("grey-alpha.tif"), data));
+        IMG::Image image;
+        QVERIFY2(image.load(file("grey-alpha.tif"), QSize(), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.size(), QSize(8000, 8000));
+        QCOMPARE(qGray(image.image().pixel(7999, 7999)), 200);
+    }
+
+    // The request's cancel stops the decoder from inside, between its rows or strips, and the
+    // reader says why.
+    void cancelledDecodeSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("png") << pngWritten(PngSpec());
+        QTest::newRow("interlaced png") << pngWritten([] {
+            PngSpec s;
+            s.interlaced = true;
+            return s;
+        }());
+        QTest::newRow("tiff") << encodeWithQt(gradient(40, 30), "TIFF");
+        QTest::newRow("lzma tiff") << HostilePictures::tiff(file("cancel.tif"), 64, 64, 4, COMPRESSION_LZMA, true, 8, 8);
+    }
+    void cancelledDecodeSaysWhy()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(IMG::Image(data).loadStatus() == IMG::Image::LoadOk);
+        const std::atomic<bool> cancel{true};
+        IMG::DecodeControl::Scope scope(&cancel);
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, 0u, 0));
+        QCOMPARE(image.errorText(), QString("image/cancelled"));
     }
 
     void reduction_data()
@@ -791,6 +1041,16 @@ private slots:
             << svgHolding(kept, "image/bmp").replace("</svg>", QByteArray("<image width='10' height='10' xlink:href='data:"
                                                                           "image/bmp;base64," + kept.toBase64() + "'/>").repeated(3) + "</svg>")
             << true;
+        // Data past the last row is inflated to its end by Qt's handler: 4 GiB behind 64 rows.
+        const QByteArray pastRows = pngInflatingPastItsRows(4096);
+        QTest::newRow("png 64 x 64 inflating to 4 GiB past its rows") << pastRows << true;
+        QTest::newRow("svg holding the png inflating past its rows") << svgHolding(pastRows, "image/png") << true;
+        // Within what a stream of its rows can take, 4 GiB after flat rows: the reader stops after
+        // the last row; Qt's handler inside a drawing would not.
+        const QByteArray flatPastRows = pngInflatingPastItsRows(4000, 2048, true);
+        QTest::newRow("png 2048 x 2048 of flat rows inflating to 4 GiB after them") << flatPastRows << false;
+        QTest::newRow("svg holding the png of flat rows inflating to 4 GiB after them")
+            << svgHolding(flatPastRows, "image/png") << true;
         QTest::newRow("svg holding a png 8000 x 8000 over 9 bytes") << svgHolding(pngHeaderOnly(8000, 8000), "image/png")
                                                                    << true;
         QTest::newRow("svg holding a jpeg 16384 x 16384 over a 16 x 16 scan")
@@ -799,6 +1059,14 @@ private slots:
             << svgHolding(keptInput("image_file", "gif-16383-frame-of-one-code"), "image/gif") << true;
         QTest::newRow("svg holding a whole bmp") << svgHolding(bmp, "image/bmp") << false;
         QTest::newRow("svg holding a whole gif") << svgHolding(gif, "image/gif") << false;
+        QTest::newRow("svg holding a whole png") << svgHolding(encodeWithQt(gradient(40, 30), "PNG"), "image/png")
+                                                << false;
+        QTest::newRow("svg holding a whole interlaced png") << svgHolding(pngWritten([] {
+            PngSpec s;
+            s.interlaced = true;
+            s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+            return s;
+        }()), "image/png") << false;
         QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
         // Arithmetic coding has no least cost a block: it is held to deflate's best ratio.
         HostilePictures::JpegCoding arithmetic;
@@ -843,6 +1111,16 @@ private slots:
         // whatever its data: a real LZMA file of one colour.
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
             << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << false;
+        // Only the strips count, not bytes after them; JPEG-coded strips are walked as JPEGs.
+        QVERIFY(TIFFIsCODECConfigured(COMPRESSION_LZMA) && TIFFIsCODECConfigured(COMPRESSION_ZSTD));
+        QTest::newRow("lzma tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_LZMA, 1 << 20) << true;
+        QTest::newRow("zstd tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20) << true;
+        QTest::newRow("tiff 16384 x 16384 of arithmetic jpeg strips of 40 scans") << tiffOfArithmeticScanStrips(40)
+                                                                                  << true;
+        QTest::newRow("jpeg tiff 256 x 256 of shared tables whole")
+            << HostilePictures::tiff(file("jpeg.tif"), 256, 256, 3, COMPRESSION_JPEG, true, 8, 16) << false;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")
             << HostilePictures::tiff(file("busy.tif"), 256, 256, 4, COMPRESSION_LZMA, true) << false;
         // So does a flat WebP, whose lossless frame codes a whole canvas in a few dozen bytes.

@@ -122,6 +122,32 @@ private slots:
         QCOMPARE(buffer.pos(), qint64(0));
     }
 
+    // Only the run of image-data chunks the decoder reads counts as its data: chunks of it after
+    // another chunk code nothing, whatever they hold.
+    void imageDataBytes_data()
+    {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<qint64>("bytes");
+        const QByteArray whole = wholePng();
+        const int idat = whole.indexOf("IDAT") - 4;
+        const qint64 data = qFromBigEndian<quint32>(whole.constData() + idat);
+        QTest::newRow("whole") << whole << data;
+        const QByteArray text = chunk("tEXt", QByteArray("a\0b", 3), 3);
+        const QByteArray extra = chunk("IDAT", QByteArray(5000, '\0'), 5000);
+        QTest::newRow("data after a text chunk") << withChunkBeforeEnd(text + extra) + whole.right(12) << data;
+        QTest::newRow("data split in two chunks")
+            << whole.left(idat + 12 + int(data)) + extra + whole.mid(idat + 12 + int(data)) << data + 5000;
+    }
+    void imageDataBytes()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(qint64, bytes);
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::pngImageDataBytes(&buffer), bytes);
+        QCOMPARE(buffer.pos(), qint64(0));
+    }
+
     void readersRefuseDamagedLengths_data()
     {
         QTest::addColumn<QByteArray>("damaged");

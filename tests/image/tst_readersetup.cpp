@@ -546,6 +546,46 @@ private slots:
 
     // Past its end the file answers without asking the system again: bytes added behind its end
     // show only once it is sought, and up to the end it reads what a plain file reads.
+    // A TIFF's pages are read by their own directories: each page's size and the bytes its strips
+    // take (strips naming the same bytes count them once), and a chain of directories that loops
+    // back has no page past the loop.
+    void tiffPagesAreReadByTheirDirectories()
+    {
+        HostilePictures::TiffPage first;
+        first.width = 40;
+        first.height = first.rowsPerStrip = 30;
+        first.strips = {QByteArray(1200, char(1))};
+        HostilePictures::TiffPage second;
+        second.width = 700;
+        second.height = 500;
+        second.rowsPerStrip = 100;
+        second.compression = 8;
+        second.shared = true;
+        for (int k = 0; k < 5; ++k)
+            second.strips << QByteArray(3000, char(2));
+        QByteArray bytes = HostilePictures::tiffOfPages({first, second});
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const IMG::TiffLayout one = IMG::tiffLayout(&buffer, 0, true), two = IMG::tiffLayout(&buffer, 1, true);
+        QVERIFY(one.read && two.read);
+        QCOMPARE(QSize(int(one.width), int(one.height)), QSize(40, 30));
+        QCOMPARE(one.codedBytes, quint64(1200));
+        QCOMPARE(QSize(int(two.width), int(two.height)), QSize(700, 500));
+        QCOMPARE(two.compression, quint64(8));
+        QCOMPARE(two.extents.size(), size_t(5));
+        QCOMPARE(two.codedBytes, quint64(3000));
+        QVERIFY(!IMG::tiffLayout(&buffer, 2).read);
+        // The second directory's link made to point at the first.
+        const quint32 at = qFromLittleEndian<quint32>(bytes.constData() + 4);
+        const quint32 next = qFromLittleEndian<quint32>(bytes.constData() + at + 2 + 12 * qFromLittleEndian<quint16>(bytes.constData() + at));
+        const int link = int(next + 2 + 12 * qFromLittleEndian<quint16>(bytes.constData() + next));
+        qToLittleEndian<quint32>(at, bytes.data() + link);
+        QVERIFY(IMG::tiffLayout(&buffer, 1).read);
+        QVERIFY(!IMG::tiffLayout(&buffer, 2).read);
+        QVERIFY(!IMG::tiffLayout(&buffer, 1000).read);
+        QCOMPARE(buffer.pos(), qint64(0));
+    }
+
     void endAwareFileStopsAtItsEnd()
     {
         const QByteArray content = QByteArray("\xff\xd8\xff\xe1\x7f\xff", 6) + QByteArray(100, 'x');

@@ -193,4 +193,136 @@ inline QByteArray tiff(const QString& path, int w, int h, int samples, int compr
     return bytes;
 }
 
+// A page of a TIFF written by hand: its strips as given (already coded), one sample depth for all.
+struct TiffPage {
+    quint32 width = 0, height = 0, rowsPerStrip = 0;
+    quint16 samples = 1, bits = 8, compression = 1, photometric = 1;
+    QList<QByteArray> strips;
+    QByteArray jpegTables;
+    // Every strip names the bytes of the first, written once.
+    bool shared = false;
+};
+
+// A little-endian TIFF of the pages, each directory followed by its arrays and strips, with tail
+// bytes after the last.
+inline QByteArray tiffOfPages(const QList<TiffPage>& pages, const QByteArray& tail = QByteArray())
+{
+    QByteArray out("II\x2a\0\x08\0\0\0", 8);
+    auto put16 = [](QByteArray& b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](QByteArray& b, quint32 v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    for (int p = 0; p < pages.size(); ++p) {
+        const TiffPage& page = pages[p];
+        struct Entry {
+            quint16 tag, type;
+            quint32 count;
+            QByteArray data; // values, little-endian
+        };
+        QList<Entry> entries;
+        auto shorts = [&](quint16 tag, const QList<quint32>& v) {
+            QByteArray d;
+            for (quint32 x : v)
+                put16(d, x);
+            entries.append({tag, 3, quint32(v.size()), d});
+        };
+        auto longs = [&](quint16 tag, const QList<quint32>& v) {
+            QByteArray d;
+            for (quint32 x : v)
+                put32(d, x);
+            entries.append({tag, 4, quint32(v.size()), d});
+        };
+        longs(256, {page.width});
+        longs(257, {page.height});
+        QList<quint32> bits;
+        for (int k = 0; k < page.samples; ++k)
+            bits << page.bits;
+        shorts(258, bits);
+        shorts(259, {page.compression});
+        shorts(262, {page.photometric});
+        QList<quint32> offsets, counts;
+        for (const QByteArray& strip : page.strips) {
+            offsets << 0;
+            counts << quint32(strip.size());
+        }
+        longs(273, offsets);
+        shorts(277, {page.samples});
+        longs(278, {page.rowsPerStrip});
+        longs(279, counts);
+        shorts(284, {1});
+        if (page.samples == 2 || page.samples == 4)
+            shorts(338, {2});
+        if (!page.jpegTables.isEmpty())
+            entries.append({347, 7, quint32(page.jpegTables.size()), page.jpegTables});
+        // Values longer than four bytes follow the directory, then the strips.
+        const quint32 directory = quint32(out.size());
+        quint32 at = directory + 2 + quint32(entries.size()) * 12 + 4;
+        QByteArray spill;
+        QList<quint32> where;
+        for (const Entry& e : entries) {
+            where << (e.data.size() > 4 ? at + quint32(spill.size()) : 0);
+            if (e.data.size() > 4) {
+                spill += e.data;
+                if (spill.size() % 2)
+                    spill += '\0';
+            }
+        }
+        quint32 stripAt = at + quint32(spill.size());
+        QByteArray stripBytes;
+        for (int k = 0; k < page.strips.size(); ++k) {
+            offsets[k] = stripAt + quint32(page.shared ? 0 : stripBytes.size());
+            if (!page.shared || k == 0)
+                stripBytes += page.strips[k];
+        }
+        // The offsets are known now: write them into their entry's values.
+        for (int k = 0; k < entries.size(); ++k) {
+            if (entries[k].tag == 273) {
+                QByteArray d;
+                for (quint32 x : offsets)
+                    put32(d, x);
+                if (where[k])
+                    spill.replace(int(where[k] - at), d.size(), d);
+                else
+                    entries[k].data = d;
+            }
+        }
+        QByteArray ifd;
+        put16(ifd, quint32(entries.size()));
+        for (int k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            put16(ifd, e.tag);
+            put16(ifd, e.type);
+            put32(ifd, e.count);
+            if (where[k])
+                put32(ifd, where[k]);
+            else
+                ifd += e.data + QByteArray(4 - e.data.size(), '\0');
+        }
+        const quint32 next = p + 1 < pages.size() ? stripAt + quint32(stripBytes.size()) : 0;
+        put32(ifd, next + (next % 2));
+        out += ifd + spill + stripBytes;
+        if (out.size() % 2)
+            out += '\0';
+    }
+    return out + tail;
+}
+
+// The coded bytes of the first strip of a TIFF that libtiff writes at w x rows, flat.
+inline QByteArray codedStrip(const QString& path, int w, int rows, int samples, int compression, int bits = 8)
+{
+    const QByteArray bytes = tiff(path, w, rows, samples, compression, false, bits);
+    QFile f(path);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QByteArray();
+    f.close();
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    QByteArray strip;
+    if (t) {
+        strip.resize(int(TIFFRawStripSize(t, 0)));
+        if (strip.isEmpty() || TIFFReadRawStrip(t, 0, strip.data(), strip.size()) != strip.size())
+            strip.clear();
+        TIFFClose(t);
+    }
+    f.remove();
+    return strip;
+}
+
 } // namespace HostilePictures

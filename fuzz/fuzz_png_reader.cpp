@@ -1,0 +1,33 @@
+// The picture road's PNG reader on its own: every colour type, depth and pass, the chunks before
+// the image data, data cut short or going on past the last row.
+#include "FuzzSupport.h"
+#include "ImageFuzzCaps.h"
+
+#include "image/PngReader.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 65536)
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels))
+        return 0;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 0;
+    const char* why = nullptr;
+    const QImage picture = IMG::readPng(&buffer, &why);
+    if (picture.isNull())
+        return 0;
+    // A picture is the size its header states, and one that was stopped is no picture.
+    const QSize stated(int(qFromBigEndian<quint32>(bytes.constData() + 16)),
+                       int(qFromBigEndian<quint32>(bytes.constData() + 20)));
+    if (why || picture.size() != stated)
+        abort();
+    (void)picture.pixel(picture.width() - 1, picture.height() - 1);
+    return 0;
+}

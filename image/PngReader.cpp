@@ -1,0 +1,344 @@
+#include "image/PngReader.h"
+
+#include "image/DecodeControl.h"
+#include "image/DecodeLimits.h"
+#include "image/PixelDataBound.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QPointF>
+#include <QSysInfo>
+
+#include <png.h>
+
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+
+namespace IMG {
+
+namespace {
+
+// The state the libpng callbacks share with the read; it lives in memory, so what they change
+// survives the jump out of libpng.
+struct PngRead {
+    QIODevice* device = nullptr;
+    QImage image;
+    // Rows libpng decodes (each row of each pass that has pixels) and those seen so far.
+    quint64 decodedRows = 0;
+    quint64 seenRows = 0;
+    // Bytes the rows may take from the device, and what they took.
+    quint64 rowByteCeiling = 0;
+    quint64 rowBytesRead = 0;
+    bool readingRows = false;
+    // Every row is in the picture: whatever libpng asks for after it is the rest of the stream.
+    bool allRows = false;
+    const char* stopped = nullptr;
+};
+
+void readFromDevice(png_structp png, png_bytep data, size_t length)
+{
+    auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+    // The rows are in: the stream's rest would only be inflated to be thrown away.
+    if (read->allRows)
+        png_error(png, "all rows read");
+    if (read->readingRows) {
+        read->rowBytesRead += length;
+        if (read->rowBytesRead > read->rowByteCeiling) {
+            read->stopped = "image/toocostly";
+            png_error(png, "rows take more data than they can hold");
+        }
+    }
+    while (length > 0) {
+        const qint64 n = read->device->read(reinterpret_cast<char*>(data), qint64(length));
+        if (n <= 0)
+            png_error(png, "read error");
+        data += n;
+        length -= size_t(n);
+    }
+}
+
+// Called for each row libpng decodes, after its transformations and before it is copied into
+// the picture: the request's cancel is checked here, and the last row marks the end.
+void rowDecoded(png_structp png, png_row_infop, png_bytep)
+{
+    auto* read = static_cast<PngRead*>(png_get_user_transform_ptr(png));
+    if (DecodeControl::cancelled()) {
+        read->stopped = "image/cancelled";
+        png_error(png, "cancelled");
+    }
+    if (++read->seenRows > read->decodedRows) {
+        read->stopped = "image/toocostly";
+        png_error(png, "more rows than the picture has");
+    }
+    if (read->seenRows == read->decodedRows)
+        read->allRows = true;
+}
+
+[[noreturn]] void failed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void warned(png_structp, png_const_charp) {}
+
+// Rows libpng decodes: those of the passes that have pixels.
+quint64 decodedRowCount(quint32 w, quint32 h, bool interlaced)
+{
+    if (!interlaced)
+        return h;
+    quint64 rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(w, pass) > 0)
+            rows += PNG_PASS_ROWS(h, pass);
+    }
+    return rows;
+}
+
+// The colour space Qt's handler gives: the profile's, else sRGB's, else the gamma chunk's with
+// the chromaticities where they are valid. The pixels are not converted.
+QColorSpace colourSpaceOf(png_structp png, png_infop info)
+{
+    QColorSpace space;
+    int state = 0; // 1 gamma, 2 sRGB, 3 profile
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0) {
+        const QColorSpace fromProfile =
+            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), int(length)));
+        if (fromProfile.isValid()) {
+            space = fromProfile;
+            state = 3;
+        }
+    }
+    int intent = -1;
+    if (png_get_sRGB(png, info, &intent) && intent >= 0 && intent <= 3 && state <= 2) {
+        space = QColorSpace::SRgb;
+        state = 2;
+    }
+    double gamma = 0.0;
+    if (png_get_gAMA(png, info, &gamma) && gamma > 0.0 && state <= 1) {
+        double wx = 0, wy = 0, rx = 0, ry = 0, gx = 0, gy = 0, bx = 0, by = 0;
+        QColorSpace chromatic;
+        if (png_get_cHRM(png, info, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by))
+            chromatic = QColorSpace(QPointF(wx, wy), QPointF(rx, ry), QPointF(gx, gy), QPointF(bx, by),
+                                    QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+        space = chromatic.isValid()
+            ? chromatic
+            : QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+        state = 1;
+    }
+    return state > 0 ? space : QColorSpace();
+}
+
+// Sets libpng's output to the layout of the format Qt's handler gives for the colour type and
+// depth, and allocates the picture in it (with its colour table).
+bool setUpPicture(png_structp png, png_infop info, PngRead* read)
+{
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p transparentColour = nullptr;
+    QImage::Format format = QImage::Format_Invalid;
+    QVector<QRgb> colours;
+    if (colourType == PNG_COLOR_TYPE_GRAY) {
+        if (depth == 1) {
+            png_set_invert_mono(png);
+            format = QImage::Format_Mono;
+            colours = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+            if (png_get_tRNS(png, info, &alphas, &alphaCount, &transparentColour) && transparentColour) {
+                // White is first in the table, black second; the chunk names black as 0.
+                if (transparentColour->gray == 0)
+                    colours[1] = qRgba(0, 0, 0, 0);
+                else if (transparentColour->gray == 1)
+                    colours[0] = qRgba(255, 255, 255, 0);
+            }
+        } else if (depth == 16 && !transparent) {
+            if (little)
+                png_set_swap(png);
+            format = QImage::Format_Grayscale16;
+        } else if (depth == 16) {
+            png_set_expand(png);
+            png_set_gray_to_rgb(png);
+            if (little)
+                png_set_swap(png);
+            format = QImage::Format_RGBA64;
+        } else if (depth == 8 && !transparent) {
+            format = QImage::Format_Grayscale8;
+        } else {
+            if (depth < 8)
+                png_set_packing(png);
+            const int count = depth < 8 ? 1 << depth : 256;
+            format = QImage::Format_Indexed8;
+            colours.resize(count);
+            for (int i = 0; i < count; ++i) {
+                const int c = i * 255 / (count - 1);
+                colours[i] = qRgba(c, c, c, 0xff);
+            }
+            if (png_get_tRNS(png, info, &alphas, &alphaCount, &transparentColour) && transparentColour
+                && transparentColour->gray < count)
+                colours[transparentColour->gray] = 0;
+        }
+    } else if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (!png_get_PLTE(png, info, &palette, &count) || count > 256)
+            return false;
+        if (depth != 1)
+            png_set_packing(png);
+        format = depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8;
+        colours.resize(format == QImage::Format_Mono ? 2 : count);
+        int i = 0;
+        if (png_get_tRNS(png, info, &alphas, &alphaCount, &transparentColour) && alphas) {
+            for (; i < alphaCount && i < colours.size(); ++i)
+                colours[i] = qRgba(palette[i].red, palette[i].green, palette[i].blue, alphas[i]);
+        }
+        for (; i < count && i < colours.size(); ++i)
+            colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+    } else if (depth == 16) {
+        format = QImage::Format_RGBA64;
+        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparent) {
+            png_set_filler(png, 0xffff, PNG_FILLER_AFTER);
+            format = QImage::Format_RGBX64;
+        } else if (transparent) {
+            png_set_tRNS_to_alpha(png);
+        }
+        if (!(colourType & PNG_COLOR_MASK_COLOR))
+            png_set_gray_to_rgb(png);
+        if (little)
+            png_set_swap(png);
+    } else {
+        png_set_expand(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        format = QImage::Format_ARGB32;
+        if (!(colourType & PNG_COLOR_MASK_ALPHA) && !transparent) {
+            png_set_filler(png, 0xff, little ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+            format = QImage::Format_RGB32;
+        }
+        if (!little)
+            png_set_swap_alpha(png);
+        if (little)
+            png_set_bgr(png);
+    }
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (interlaced)
+        png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (exceedsDecodeLimit(qint64(width), qint64(height)))
+        return false;
+    read->image = QImage(int(width), int(height), format);
+    if (read->image.isNull() || png_get_rowbytes(png, info) > size_t(read->image.bytesPerLine()))
+        return false;
+    if (!colours.isEmpty())
+        read->image.setColorTable(colours);
+    read->decodedRows = decodedRowCount(width, height, interlaced);
+    // The rows' data is bounded by the most a stream of them takes, with room for the chunks'
+    // framing; a real file stays far within it.
+    const quint64 most = mostPngImageDataBytes(width, height, depth, colourType, interlaced);
+    read->rowByteCeiling = 2 * most + (quint64(1) << 20);
+    return true;
+}
+
+// Resolution, offset, texts and colour space, as Qt's handler sets them; only what comes before
+// the image data is known.
+void setFacts(png_structp png, png_infop info, QImage* image)
+{
+    png_uint_32 resX = 0, resY = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
+        image->setDotsPerMeterX(int(qMin<png_uint_32>(resX, INT_MAX)));
+        image->setDotsPerMeterY(int(qMin<png_uint_32>(resY, INT_MAX)));
+    }
+    png_int_32 offsetX = 0, offsetY = 0;
+    if (png_get_oFFs(png, info, &offsetX, &offsetY, &unit) && unit == PNG_OFFSET_PIXEL)
+        image->setOffset(QPoint(offsetX, offsetY));
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i) {
+        const png_text& t = texts[i];
+        const QString key = QString::fromLatin1(t.key);
+        const QString value = t.itxt_length ? QString::fromUtf8(t.text, int(t.itxt_length))
+                                            : QString::fromLatin1(t.text, int(t.text_length));
+        image->setText(key, value);
+    }
+    const QColorSpace space = colourSpaceOf(png, info);
+    if (space.isValid())
+        image->setColorSpace(space);
+}
+
+// The read itself, with no object of its own that the jump out of libpng would skip.
+bool decode(png_structp png, png_infop info, PngRead* read)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return read->allRows;
+    png_set_read_fn(png, read, readFromDevice);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
+    // As Qt's handler: files whose streams reach further back than their window said still read.
+    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
+    png_set_read_user_transform_fn(png, rowDecoded);
+    png_set_user_transform_info(png, read, 0, 0);
+    png_read_info(png, info);
+    if (!setUpPicture(png, info, read))
+        return false;
+    setFacts(png, info, &read->image);
+    const int passes = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ? PNG_INTERLACE_ADAM7_PASSES : 1;
+    const int height = read->image.height();
+    read->readingRows = true;
+    for (int pass = 0; pass < passes && !read->allRows; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_read_row(png, read->image.scanLine(y), nullptr);
+    }
+    return read->allRows;
+}
+
+} // namespace
+
+QImage readPng(QIODevice* device, const char** why)
+{
+    if (why)
+        *why = nullptr;
+    if (!device)
+        return QImage();
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
+    if (!png)
+        return QImage();
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return QImage();
+    }
+    PngRead read;
+    read.device = device;
+    const bool ok = decode(png, info, &read);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (read.stopped) {
+        DecodeControl::stop(read.stopped);
+        if (why)
+            *why = read.stopped;
+    }
+    if (!ok || read.stopped)
+        return QImage();
+    // Indices past the palette read as its first colour.
+    if (read.image.format() == QImage::Format_Indexed8) {
+        const int colours = read.image.colorCount();
+        for (int y = 0; y < read.image.height(); ++y) {
+            uchar* p = read.image.scanLine(y);
+            for (int x = 0; x < read.image.width(); ++x) {
+                if (p[x] >= colours)
+                    p[x] = 0;
+            }
+        }
+    }
+    return read.image;
+}
+
+} // namespace IMG

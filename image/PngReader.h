@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+
+class QIODevice;
+
+namespace IMG {
+
+// Decodes the PNG on the device from its position into the picture Qt's PNG handler gives (its
+// formats per colour type and depth, palette and transparency, resolution, the texts before the
+// image data, the colour space of its profile, sRGB or gamma chunk), row by row: the request's
+// cancel and a ceiling on the bytes the rows take are checked as it goes, and the reading stops
+// after the last row, so data past it is neither inflated nor waited on. Null when the data is
+// damaged or short; when it stopped on the ceiling or a cancel, why is set to the reason
+// ("image/toocostly", "image/cancelled"), also given to DecodeControl::stop.
+QImage readPng(QIODevice* device, const char** why = nullptr);
+
+} // namespace IMG

@@ -1,0 +1,182 @@
+#pragma once
+// PNGs written with libpng for the tests of the roads that read them: every colour type, depth
+// and chunk the reader takes, and streams that go on past their last row.
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QList>
+#include <QPair>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <vector>
+
+namespace PngFixtures {
+
+inline quint32 chunkCrc(const QByteArray& chunk)
+{
+    return quint32(::crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size())));
+}
+
+// What a PNG written with libpng holds: its header, a pattern of samples, and the chunks asked.
+struct PngSpec {
+    int w = 16, h = 12, colourType = PNG_COLOR_TYPE_RGB, depth = 8;
+    bool interlaced = false;
+    int paletteSize = 0;      // palette entries, a ramp
+    int paletteAlphas = 0;    // tRNS entries of a palette
+    bool transparentKey = false; // tRNS of one grey or colour
+    double gamma = 0.0;
+    bool srgb = false;
+    QByteArray profile;
+    QList<QPair<QByteArray, QByteArray>> texts; // before the image data
+    int dotsPerMeter = 0;
+    bool flushEachRow = false; // as a streaming writer does
+};
+
+inline void pngToBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), int(length));
+}
+
+inline void pngFlushed(png_structp) {}
+
+inline QByteArray pngWritten(const PngSpec& spec)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(png, &out, pngToBytes, pngFlushed);
+    png_set_IHDR(png, info, png_uint_32(spec.w), png_uint_32(spec.h), spec.depth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(size_t(qMax(1, spec.paletteSize)));
+    for (int i = 0; i < spec.paletteSize; ++i)
+        palette[size_t(i)] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)};
+    if (spec.paletteSize > 0)
+        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
+    std::vector<png_byte> alphas(size_t(qMax(1, spec.paletteAlphas)));
+    for (int i = 0; i < spec.paletteAlphas; ++i)
+        alphas[size_t(i)] = png_byte(i * 61);
+    png_color_16 key = {};
+    key.gray = 1;
+    key.red = 3;
+    key.green = 5;
+    key.blue = 7;
+    if (spec.paletteAlphas > 0)
+        png_set_tRNS(png, info, alphas.data(), spec.paletteAlphas, nullptr);
+    else if (spec.transparentKey)
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    if (spec.srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!spec.profile.isEmpty())
+        png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(spec.profile.constData()), png_uint_32(spec.profile.size()));
+    std::vector<png_text> texts(size_t(qMax(1, int(spec.texts.size()))));
+    for (int i = 0; i < spec.texts.size(); ++i) {
+        png_text& t = texts[size_t(i)];
+        t = png_text();
+        t.compression = i % 2 ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
+        t.key = const_cast<char*>(spec.texts[i].first.constData());
+        t.text = const_cast<char*>(spec.texts[i].second.constData());
+        t.text_length = size_t(spec.texts[i].second.size());
+    }
+    if (!spec.texts.isEmpty())
+        png_set_text(png, info, texts.data(), int(spec.texts.size()));
+    if (spec.dotsPerMeter > 0)
+        png_set_pHYs(png, info, png_uint_32(spec.dotsPerMeter), png_uint_32(spec.dotsPerMeter), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    if (spec.flushEachRow)
+        png_set_flush(png, 1);
+    const int channels = spec.colourType == PNG_COLOR_TYPE_RGB ? 3 : spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+        : spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(spec.w) * size_t(channels) * size_t(spec.depth) + 7) / 8;
+    std::vector<png_byte> row(rowBytes);
+    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < spec.h; ++y) {
+            quint32 noise = quint32(y * 7919 + 17);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                row[i] = png_byte(noise >> 24);
+                // Palette indices stay within the palette.
+                if (spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
+                    row[i] = png_byte(row[i] % spec.paletteSize);
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The PNG without its end chunk: its rows are all there.
+inline QByteArray withoutEnd(const QByteArray& png)
+{
+    return png.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)) ? png.left(png.size() - 12) : QByteArray();
+}
+
+// A grey PNG of side x side whose stream goes on past its last row: the rows (zeros) in a stored
+// block or deflated, then blocks of a MiB of zeros each (deflated at their best and flushed, so
+// they repeat) until the stream inflates to this many MiB more, in chunks of 1 MiB.
+inline QByteArray pngInflatingPastItsRows(int mebibytes, int side = 64, bool deflatedRows = false)
+{
+    QByteArray png = pngWritten([side] {
+        PngSpec s;
+        s.w = s.h = side;
+        s.colourType = PNG_COLOR_TYPE_GRAY;
+        return s;
+    }());
+    const int idat = png.indexOf("IDAT") - 4;
+    const QByteArray head = png.left(idat);
+    // Raw deflate of the bytes, flushed so that more blocks may follow.
+    const auto deflated = [](const QByteArray& bytes) {
+        z_stream z = {};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out(int(deflateBound(&z, uLong(bytes.size()))) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        z.avail_in = uInt(bytes.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - int(z.avail_out));
+        deflateEnd(&z);
+        return out;
+    };
+    QByteArray stream("\x78\x01", 2);
+    const int rows = side * (side + 1);
+    if (deflatedRows) {
+        stream += deflated(QByteArray(rows, '\0'));
+    } else {
+        stream += char(0x00);
+        stream += char(rows & 0xFF);
+        stream += char(rows >> 8);
+        stream += char(~rows & 0xFF);
+        stream += char((~rows >> 8) & 0xFF);
+        stream += QByteArray(rows, '\0');
+    }
+    stream += deflated(QByteArray(1 << 20, '\0')).repeated(mebibytes);
+    QByteArray out = head;
+    for (int at = 0; at < stream.size(); at += 1 << 20) {
+        const QByteArray part = stream.mid(at, 1 << 20);
+        const QByteArray chunk = "IDAT" + part;
+        QDataStream(&out, QIODevice::Append) << quint32(part.size());
+        out += chunk;
+        QDataStream(&out, QIODevice::Append) << chunkCrc(chunk);
+    }
+    QDataStream(&out, QIODevice::Append) << quint32(0);
+    out += "IEND";
+    QDataStream(&out, QIODevice::Append) << chunkCrc("IEND");
+    return out;
+}
+
+
+} // namespace PngFixtures

@@ -67,6 +67,12 @@ EditorBrushEngine::EditorBrushEngine(EditorArea* area, QObject* parent)
     connect(m_factory, &EditorBrushFactory::brushSizeChanged, this, &EditorBrushEngine::brushSizeChanged);
     connect(m_factory, &EditorBrushFactory::workerProcessRequested, this,
             &EditorBrushEngine::onWorkerProcessRequested);
+    connect(m_factory, &EditorBrushFactory::waitingChanged, this, [this](bool waiting) {
+        if (waiting)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
     connect(m_processor, &FilterProcessor::progressChanged, this, &EditorBrushEngine::setWaitingProgress);
     connect(m_processor, &FilterProcessor::processFinished, this, &EditorBrushEngine::onProcessFinished);
 }

@@ -1,11 +1,15 @@
 #include "editor/pageparts/EditorFilmShapeButton.h"
 #include "image/Image.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/IconTools.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/pageparts/EditorFilmShapeListPopup.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -15,15 +19,61 @@ EditorFilmShapeButton::EditorFilmShapeButton(QWidget* parent, const QString& def
     , m_frameInset(frameInset)
 {
     setMinimumSize(32, 24);
-    m_thumbnail = loadThumbnail(m_filePath);
+    showThumbnail(m_filePath);
     connect(this, &QAbstractButton::clicked, this, &EditorFilmShapeButton::onButtonClicked);
+}
+
+// A button gone while its picture decodes leaves no ring behind.
+EditorFilmShapeButton::~EditorFilmShapeButton()
+{
+    setLoading(false);
 }
 
 void EditorFilmShapeButton::setFilePath(const QString& path)
 {
     m_filePath = path;
-    m_thumbnail = loadThumbnail(path);
+    showThumbnail(path);
     update();
+}
+
+void EditorFilmShapeButton::showThumbnail(const QString& path)
+{
+    const quint64 generation = ++m_loadGeneration;
+    // The program's own shapes are small and read at once.
+    if (path.isEmpty() || ResourcePicture::isResource(path)) {
+        m_thumbnail = loadThumbnail(path);
+        setLoading(false);
+        return;
+    }
+    m_thumbnail = QImage();
+    setLoading(true);
+    // The watcher goes with the button: one closed meanwhile takes nothing.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_loadGeneration)
+            return;
+        m_thumbnail = watcher->result();
+        setLoading(false);
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return loadThumbnail(path); }));
+}
+
+void EditorFilmShapeButton::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    if (loading) {
+        for (QWidget* w = parentWidget(); w && !m_waitingPage; w = w->parentWidget())
+            m_waitingPage = qobject_cast<EditorPropertyWidget*>(w);
+        if (m_waitingPage)
+            m_waitingPage->setWaiting(true);
+    } else if (m_waitingPage) {
+        m_waitingPage->setWaiting(false);
+        m_waitingPage.clear();
+    }
 }
 
 QImage EditorFilmShapeButton::loadThumbnail(const QString& path)

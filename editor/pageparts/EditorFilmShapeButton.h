@@ -3,18 +3,25 @@
 #include "common/widgets/CoAbstractButton.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 class EditorFilmShapeListPopup;
+class EditorPropertyWidget;
 
-// Shows a chosen shape picture; a click opens the grid of shapes under the button.
+// Shows a chosen shape picture; a click opens the grid of shapes under the button. A picture
+// that is none of the program's own (a stored path may name any file) is decoded on a pool
+// thread behind the page's busy ring, and shows when it arrives.
 class EditorFilmShapeButton : public CoAbstractButton {
     Q_OBJECT
 public:
+    ~EditorFilmShapeButton() override;
+
     QString filePath() const { return m_filePath; }
     // Shows a stored or default shape; emits nothing.
     void setFilePath(const QString& path);
     QImage thumbnail() const { return m_thumbnail; }
+    bool isLoading() const { return m_loading; }
     bool livePreview() const { return m_livePreview; }
     void setLivePreview(bool on) { m_livePreview = on; }
 
@@ -37,7 +44,14 @@ protected:
     QString m_filePath;
 
 private:
+    void showThumbnail(const QString& path);
+    void setLoading(bool loading);
+
     QImage m_thumbnail;
+    bool m_loading = false;
+    quint64 m_loadGeneration = 0;
+    // The page whose busy ring shows while a picture decodes.
+    QPointer<EditorPropertyWidget> m_waitingPage;
     bool m_livePreview = false;
     double m_frameInset = 0;
 };

@@ -204,14 +204,14 @@ private slots:
         int ticks = 0;
         int changes = 0;
         qint64 shown = 0;
-        bool firstMatches = false;
+        QImage firstShown;
         connect(&ticker, &QTimer::timeout, [&] {
             longest = qMax(longest, gap.restart());
             ++ticks;
             const QImage frame = player.currentFrame();
             if (!frame.isNull() && frame.cacheKey() != shown) {
                 if (changes == 0)
-                    firstMatches = frame.convertToFormat(first.format()) == first;
+                    firstShown = frame;
                 shown = frame.cacheKey();
                 ++changes;
             }
@@ -220,9 +220,11 @@ private slots:
         ticker.start();
         player.startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
         QTRY_VERIFY_WITH_TIMEOUT(changes >= 4, 120000);
-        ticker.stop();
+        // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
+    ticker.stop();
         qDebug() << "one frame" << decodeMs << "ms; ticks" << ticks << "longest gap" << longest << "ms";
-        QVERIFY(firstMatches);
+        QVERIFY(firstShown.convertToFormat(first.format()) == first);
         QVERIFY(player.isRunning());
         QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, a frame takes %2 ms")
                                                         .arg(longest)

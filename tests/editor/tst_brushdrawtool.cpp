@@ -646,6 +646,8 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     QVERIFY(QTest::qWaitForWindowExposed(t.page.get()));
     QVERIFY(preview->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading(), 30000);
+    // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
     ticker.stop();
     qDebug() << "the tip takes" << decodeMs << "ms; longest gap" << longest << "ms";
     QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the tip takes %2 ms")

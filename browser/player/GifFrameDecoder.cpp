@@ -170,6 +170,14 @@ void GifFrameDecoder::run()
             continue;
         }
         next = (index + 1) % qMax(1, count);
+        // The painter's own format: a frame shown is drawn as it is, not converted on each paint.
+        if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+            lock.unlock();
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            lock.lock();
+            if (generation != s.generation)
+                continue;
+        }
         // One picture is decoded once and stays shown.
         if (count <= 1)
             done = true;

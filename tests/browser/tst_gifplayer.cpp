@@ -16,6 +16,18 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <time.h>
+
+namespace {
+
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 class TestGifPlayer : public QObject {
     Q_OBJECT
@@ -216,6 +228,9 @@ private slots:
                 ++changes;
             }
         });
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpuBefore = threadCpuMs();
         gap.start();
         ticker.start();
         player.startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
@@ -223,7 +238,8 @@ private slots:
         // The stretch since the last tick counts too.
     longest = qMax(longest, gap.elapsed());
     ticker.stop();
-        qDebug() << "one frame" << decodeMs << "ms; ticks" << ticks << "longest gap" << longest << "ms";
+        qDebug() << "one frame" << decodeMs << "ms; ticks" << ticks << "longest gap" << longest << "ms; window's thread busy"
+                 << (threadCpuMs() - cpuBefore) * 100 / qMax<qint64>(1, wall.elapsed()) << "%";
         QVERIFY(firstShown.convertToFormat(first.format()) == first);
         QVERIFY(player.isRunning());
         QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, a frame takes %2 ms")

@@ -63,7 +63,6 @@ bool BrushPreviewWidget::loadTips(const QVariantMap& map)
         emit busyChanged(false);
         const QVariantMap params = m_waitingParams;
         m_waitingParams.clear();
-        // Drawn even if the store could not keep them: the renderer then decodes them itself.
         drawSample(params);
     });
     watcher->setFuture(QtConcurrent::run([path] { BrushTipPictures::preload(path); }));

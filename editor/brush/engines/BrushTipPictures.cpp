@@ -14,8 +14,8 @@
 
 namespace {
 
-// Enough for a few large tips; the oldest goes first.
-constexpr qint64 MaxKeptBytes = qint64(512) << 20;
+// Enough for a few ordinary tips; the oldest goes first.
+constexpr qint64 MaxKeptBytes = qint64(256) << 20;
 
 struct Kept {
     qint64 size = -1;
@@ -94,16 +94,16 @@ QImage BrushTipPictures::read(const QString& path)
         s.pictures.erase(old);
         s.order.erase(std::remove(s.order.begin(), s.order.end(), path), s.order.end());
     }
-    if (bytes <= MaxKeptBytes) {
-        while (!s.order.empty() && s.bytes + bytes > MaxKeptBytes) {
-            s.bytes -= s.pictures.value(s.order.front()).image.sizeInBytes();
-            s.pictures.remove(s.order.front());
-            s.order.pop_front();
-        }
-        s.pictures.insert(path, now);
-        s.order.push_back(path);
-        s.bytes += bytes;
+    // The newest is kept whatever its size, so that what was decoded for a sample is there
+    // when the sample is drawn; older ones go to make room.
+    while (!s.order.empty() && s.bytes + bytes > MaxKeptBytes) {
+        s.bytes -= s.pictures.value(s.order.front()).image.sizeInBytes();
+        s.pictures.remove(s.order.front());
+        s.order.pop_front();
     }
+    s.pictures.insert(path, now);
+    s.order.push_back(path);
+    s.bytes += bytes;
     return now.image;
 }
 

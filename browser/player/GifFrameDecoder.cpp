@@ -76,12 +76,6 @@ int GifFrameDecoder::frameCount() const
     return m_state->opened ? m_state->frameCount : 0;
 }
 
-bool GifFrameDecoder::isOpen() const
-{
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->opened && !m_state->path.isEmpty();
-}
-
 bool GifFrameDecoder::hasFrame() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -29,8 +29,6 @@ public:
     void close();
     // The file's frames, once it is open; 0 before, or when the reader refused it.
     int frameCount() const;
-    // Whether the file has been opened (its frame count is known).
-    bool isOpen() const;
     bool hasFrame() const;
     // The next ready frame (null when none is); the thread decodes one more in its place.
     Frame take();

@@ -247,6 +247,12 @@ private slots:
                                                         .arg(decodeMs)));
         player.stopPlay();
         QCOMPARE(player.frameCount(), 0);
+
+        // A player closed while a frame decodes takes nothing.
+        auto closing = std::make_unique<GifPlayerWidget>(&page);
+        closing->startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
+        closing.reset();
+        QTest::qWait(20);
     }
 
     void escapeDuringZoomInFinishesItFirst()

@@ -671,6 +671,19 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     preview->updateFromEngine(t.tool.engine());
     QVERIFY(!preview->isLoading());
     QCOMPARE(preview->display(), shown);
+
+    // A page closed while a tip decodes takes nothing.
+    {
+        Library other;
+        QVERIFY(QFile::remove(QFileInfo(other.path("a")).absolutePath() + "/a.png"));
+        QVERIFY(QFile::copy(tip, QFileInfo(other.path("a")).absolutePath() + "/a.png"));
+        auto closing = std::make_unique<Tool>();
+        closing->choose(other.path("a"));
+        closing->page->show();
+        QVERIFY(closing->tool.preview()->isLoading());
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(20);
 }
 
 void TestBrushDrawTool::drawThroughTheEditor_data()

@@ -684,6 +684,13 @@ void TestLensFlaresPage::largeLampPictureDecodesOffTheWindowThread()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QTest::qWait(20);
     QCOMPARE(button->thumbnail().width(), 50);
+    // A button closed while its picture decodes takes nothing.
+    auto* closing = new EditorFilmLightShapeButton;
+    closing->setFilePath(path);
+    QVERIFY(closing->isLoading());
+    delete closing;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(20);
     page->deactivate();
 }
 

@@ -27,7 +27,12 @@ BrushPreviewWidget::BrushPreviewWidget(QWidget* parent)
     connect(m_engine, &BrushDrawEngine::rectUpdated, this, &BrushPreviewWidget::onRectUpdate);
 }
 
-BrushPreviewWidget::~BrushPreviewWidget() = default;
+BrushPreviewWidget::~BrushPreviewWidget()
+{
+    // A sample closed while its tips decode leaves no ring behind.
+    if (m_loading)
+        emit busyChanged(false);
+}
 
 void BrushPreviewWidget::setPreviewScale(double scale)
 {

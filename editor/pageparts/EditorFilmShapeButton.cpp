@@ -4,6 +4,7 @@
 #include "common/shell/ResourcePicture.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/IconTools.h"
+#include "editor/area/EditorArea.h"
 #include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/pageparts/EditorFilmShapeListPopup.h"
 
@@ -66,13 +67,14 @@ void EditorFilmShapeButton::setLoading(bool loading)
         return;
     m_loading = loading;
     if (loading) {
-        for (QWidget* w = parentWidget(); w && !m_waitingPage; w = w->parentWidget())
-            m_waitingPage = qobject_cast<EditorPropertyWidget*>(w);
-        if (m_waitingPage)
-            m_waitingPage->setWaiting(true);
-    } else if (m_waitingPage) {
-        m_waitingPage->setWaiting(false);
-        m_waitingPage.clear();
+        for (QWidget* w = parentWidget(); w && !m_waitingArea; w = w->parentWidget())
+            if (auto* page = qobject_cast<EditorPropertyWidget*>(w))
+                m_waitingArea = page->editorArea();
+        if (m_waitingArea)
+            m_waitingArea->showWaiting(false, 500);
+    } else if (m_waitingArea) {
+        m_waitingArea->hideWaiting();
+        m_waitingArea.clear();
     }
 }
 

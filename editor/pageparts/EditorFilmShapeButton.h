@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+class EditorArea;
 class EditorFilmShapeListPopup;
-class EditorPropertyWidget;
 
 // Shows a chosen shape picture; a click opens the grid of shapes under the button. A picture
 // that is none of the program's own (a stored path may name any file) is decoded on a pool
@@ -50,8 +50,9 @@ private:
     QImage m_thumbnail;
     bool m_loading = false;
     quint64 m_loadGeneration = 0;
-    // The page whose busy ring shows while a picture decodes.
-    QPointer<EditorPropertyWidget> m_waitingPage;
+    // The work area of the page whose busy ring shows while a picture decodes: it outlives a
+    // page closed meanwhile.
+    QPointer<EditorArea> m_waitingArea;
     bool m_livePreview = false;
     double m_frameInset = 0;
 };

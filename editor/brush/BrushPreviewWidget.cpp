@@ -27,12 +27,7 @@ BrushPreviewWidget::BrushPreviewWidget(QWidget* parent)
     connect(m_engine, &BrushDrawEngine::rectUpdated, this, &BrushPreviewWidget::onRectUpdate);
 }
 
-BrushPreviewWidget::~BrushPreviewWidget()
-{
-    // A sample closed while its tips decode leaves no ring behind.
-    if (m_loading)
-        emit busyChanged(false);
-}
+BrushPreviewWidget::~BrushPreviewWidget() = default;
 
 void BrushPreviewWidget::setPreviewScale(double scale)
 {

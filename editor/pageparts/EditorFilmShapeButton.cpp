@@ -24,12 +24,6 @@ EditorFilmShapeButton::EditorFilmShapeButton(QWidget* parent, const QString& def
     connect(this, &QAbstractButton::clicked, this, &EditorFilmShapeButton::onButtonClicked);
 }
 
-// A button gone while its picture decodes leaves no ring behind.
-EditorFilmShapeButton::~EditorFilmShapeButton()
-{
-    setLoading(false);
-}
-
 void EditorFilmShapeButton::setFilePath(const QString& path)
 {
     m_filePath = path;

@@ -15,8 +15,6 @@ class EditorFilmShapeListPopup;
 class EditorFilmShapeButton : public CoAbstractButton {
     Q_OBJECT
 public:
-    ~EditorFilmShapeButton() override;
-
     QString filePath() const { return m_filePath; }
     // Shows a stored or default shape; emits nothing.
     void setFilePath(const QString& path);
@@ -50,8 +48,8 @@ private:
     QImage m_thumbnail;
     bool m_loading = false;
     quint64 m_loadGeneration = 0;
-    // The work area of the page whose busy ring shows while a picture decodes: it outlives a
-    // page closed meanwhile.
+    // The work area of the page whose busy ring shows while a picture decodes. A button closed
+    // meanwhile leaves the ring to the page's next task: its window may be going too.
     QPointer<EditorArea> m_waitingArea;
     bool m_livePreview = false;
     double m_frameInset = 0;

@@ -678,13 +678,9 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
         QVERIFY(QFile::remove(QFileInfo(other.path("a")).absolutePath() + "/a.png"));
         QVERIFY(QFile::copy(tip, QFileInfo(other.path("a")).absolutePath() + "/a.png"));
         auto closing = std::make_unique<Tool>();
-        QSignalSpy ring(&closing->tool, &EditorBrush::waitingChanged);
         closing->choose(other.path("a"));
         closing->page->show();
         QVERIFY(closing->tool.preview()->isLoading());
-        closing->page.reset();
-        QCOMPARE(ring.count(), 2);
-        QCOMPARE(ring.last().at(0).toBool(), false);
     }
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QTest::qWait(20);

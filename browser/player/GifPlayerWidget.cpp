@@ -1,8 +1,8 @@
 #include "browser/player/GifPlayerWidget.h"
 
+#include "browser/player/GifFrameDecoder.h"
 #include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
-#include "image/ImageFrameReader.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -20,6 +20,8 @@ GifPlayerWidget::GifPlayerWidget(QWidget* parent)
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     connect(m_frameTimer, &QTimer::timeout, this, &GifPlayerWidget::showNextFrame);
+    m_decoder = new GifFrameDecoder(this);
+    connect(m_decoder, &GifFrameDecoder::frameReady, this, &GifPlayerWidget::onFrameReady);
     m_zoom = new QPropertyAnimation(this, "factor", this);
     m_zoom->setDuration(300);
     connect(m_zoom, &QPropertyAnimation::finished, this, &GifPlayerWidget::onAnimationFinished);
@@ -37,48 +39,52 @@ GifPlayerWidget::~GifPlayerWidget() = default;
 
 int GifPlayerWidget::frameCount() const
 {
-    return m_frames ? m_frames->frameCount() : 0;
+    return m_decoder->frameCount();
 }
 
 bool GifPlayerWidget::isRunning() const
 {
-    return m_frameTimer->isActive();
+    return m_playing && frameCount() > 1;
 }
 
 void GifPlayerWidget::closeFrames()
 {
     m_frameTimer->stop();
-    m_frames.reset();
+    m_decoder->close();
     m_frame = QImage();
-    m_frameIndex = 0;
+    m_frameIndex = -1;
     m_frameDelay = 0;
+    m_playing = false;
+    m_waitingForFrame = false;
 }
 
 // GIFs of no delay are shown at a tenth of a second a frame, as browsers do.
 void GifPlayerWidget::runFrames()
 {
-    if (frameCount() > 1)
+    if (m_playing && !m_frame.isNull() && frameCount() > 1)
         m_frameTimer->start(m_frameDelay > 10 ? m_frameDelay : 100);
 }
 
 void GifPlayerWidget::showNextFrame()
 {
-    if (!m_frames)
+    GifFrameDecoder::Frame next = m_decoder->take();
+    if (next.image.isNull()) {
+        // Still decoding: it is shown when it arrives.
+        m_waitingForFrame = true;
         return;
-    int delay = 0;
-    m_frameIndex = (m_frameIndex + 1) % qMax(1, m_frames->frameCount());
-    QImage next = m_frames->frame(m_frameIndex, &delay);
-    // A frame that cannot be read ends the round: the first comes again.
-    if (next.isNull() && m_frameIndex != 0) {
-        m_frameIndex = 0;
-        next = m_frames->frame(0, &delay);
     }
-    if (next.isNull())
-        return;
-    m_frame = next;
-    m_frameDelay = delay;
+    m_waitingForFrame = false;
+    m_frame = next.image;
+    m_frameIndex = next.index;
+    m_frameDelay = next.delay;
     update();
     runFrames();
+}
+
+void GifPlayerWidget::onFrameReady()
+{
+    if ((m_frame.isNull() || m_waitingForFrame) && m_decoder->hasFrame())
+        showNextFrame();
 }
 
 bool GifPlayerWidget::isZooming() const
@@ -129,10 +135,7 @@ void GifPlayerWidget::startPlay(QString path, QSize imageSize, QRect startRect)
     m_startRect = startRect;
     m_endRect = fitRect(m_viewRect, m_imageSize);
     closeFrames();
-    if (!path.isEmpty()) {
-        m_frames = std::make_unique<ImageFrameReader>(path);
-        m_frame = m_frames->frame(0, &m_frameDelay);
-    }
+    m_decoder->open(path);
     m_zoom->setEasingCurve(QEasingCurve::OutQuad);
     m_zoom->setStartValue(0.0);
     m_zoom->setEndValue(1.0);
@@ -160,9 +163,11 @@ void GifPlayerWidget::stopPlay()
 void GifPlayerWidget::onAnimationFinished()
 {
     if (m_zoom->endValue().toDouble() == 1.0) {
+        m_playing = true;
         runFrames();
         emit started();
     } else {
+        m_playing = false;
         m_frameTimer->stop();
         hide();
         emit stopped();

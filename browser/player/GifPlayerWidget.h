@@ -5,16 +5,15 @@
 #include <QRect>
 #include <QWidget>
 
-#include <memory>
-
-class ImageFrameReader;
+class GifFrameDecoder;
 class QPropertyAnimation;
 class QTimer;
 
 // Plays an animated GIF over a page: the picture grows out of a start rectangle into the
 // middle of the view over a darkened background, runs, and shrinks back when stopped. Its
-// frames come from the picture reader's frame reader: a file the reader refuses is never
-// decoded, and the rectangle stays white.
+// frames come from the picture reader's frame reader, decoded ahead on a thread of their own: a
+// file the reader refuses is never decoded, and the rectangle stays white. A frame not ready
+// when its time comes is shown as soon as it is.
 class GifPlayerWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double factor READ factor WRITE setFactor)
@@ -56,16 +55,21 @@ protected:
 
 private slots:
     void showNextFrame();
+    void onFrameReady();
     void onAnimationFinished();
 
 private:
     void closeFrames();
     void runFrames();
 
-    std::unique_ptr<ImageFrameReader> m_frames;
+    GifFrameDecoder* m_decoder = nullptr;
     QImage m_frame;
-    int m_frameIndex = 0;
+    int m_frameIndex = -1;
     int m_frameDelay = 0;
+    // The zoom into the view is over: frames run.
+    bool m_playing = false;
+    // The shown frame's time is up and the next was not ready.
+    bool m_waitingForFrame = false;
     QTimer* m_frameTimer = nullptr;
     QRect m_viewRect;
     QRect m_currentRect;

@@ -51,6 +51,18 @@ TileCache& textureCache()
 template <typename Load>
 QImage cachedTile(TileCache& cache, const QString& key, Load load)
 {
+    {
+        QMutexLocker locker(&cache.mutex);
+        for (int i = 0; i < cache.entries.size(); ++i) {
+            if (cache.entries.at(i).first == key) {
+                cache.entries.move(i, 0);
+                return cache.entries.first().second;
+            }
+        }
+    }
+    // Decoded outside the lock: a large tile decoding on a worker must not hold up the window's
+    // thread asking for another one.
+    const QImage image = load();
     QMutexLocker locker(&cache.mutex);
     for (int i = 0; i < cache.entries.size(); ++i) {
         if (cache.entries.at(i).first == key) {
@@ -58,12 +70,50 @@ QImage cachedTile(TileCache& cache, const QString& key, Load load)
             return cache.entries.first().second;
         }
     }
-    cache.entries.prepend(qMakePair(QString(), QImage()));
+    cache.entries.prepend(qMakePair(key, image));
     while (cache.entries.size() > kCacheEntries)
         cache.entries.removeLast();
-    const QImage image = load();
-    cache.entries.first() = qMakePair(key, image);
     return image;
+}
+
+bool tileKnown(TileCache& cache, const QString& key)
+{
+    QMutexLocker locker(&cache.mutex);
+    for (const auto& entry : cache.entries)
+        if (entry.first == key)
+            return true;
+    return false;
+}
+
+QString patternKey(const QString& path, const QSize& tileSize)
+{
+    return QStringLiteral("%1|%2|%3").arg(path).arg(tileSize.width()).arg(tileSize.height());
+}
+
+QString textureKey(const QString& path, int hue, int saturation)
+{
+    return QStringLiteral("%1|%2|%3").arg(path).arg(hue).arg(saturation);
+}
+
+// The pattern tile an area of size takes at scale, and how much it was reduced to stay within
+// the tile limit; false for a broken value.
+bool patternTile(const QSizeF& size, double scale, QSize* tile, double* reduce)
+{
+    const double dw = size.width() * scale;
+    const double dh = size.height() * scale;
+    if (!std::isfinite(dw) || !std::isfinite(dh) || dw > kAbsurdTileSide || dh > kAbsurdTileSide)
+        return false;
+    int w = qMax(1, qRound(dw));
+    int h = qMax(1, qRound(dh));
+    // A tile larger than the limit is rendered smaller and drawn scaled up.
+    *reduce = 1.0;
+    if (w > CoBrush::MaxTileSide || h > CoBrush::MaxTileSide) {
+        *reduce = double(CoBrush::MaxTileSide) / qMax(w, h);
+        w = qMax(1, qRound(w * *reduce));
+        h = qMax(1, qRound(h * *reduce));
+    }
+    *tile = QSize(w, h);
+    return true;
 }
 
 const char* typeName(int type)
@@ -224,20 +274,11 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
     const QSizeF s = fitSize.isEmpty() ? size : fitSize;
     switch (m_type) {
     case Pattern: {
-        const double dw = size.width() * m_patternScale;
-        const double dh = size.height() * m_patternScale;
-        if (!std::isfinite(dw) || !std::isfinite(dh) || dw > kAbsurdTileSide || dh > kAbsurdTileSide)
-            return fallbackBrush();
-        int w = qMax(1, qRound(dw));
-        int h = qMax(1, qRound(dh));
-        // A tile larger than the limit is rendered smaller and drawn scaled up.
+        QSize tileSize;
         double reduce = 1.0;
-        if (w > MaxTileSide || h > MaxTileSide) {
-            reduce = double(MaxTileSide) / qMax(w, h);
-            w = qMax(1, qRound(w * reduce));
-            h = qMax(1, qRound(h * reduce));
-        }
-        const QImage tile = patternImage(m_pattern, QSize(w, h));
+        if (!patternTile(size, m_patternScale, &tileSize, &reduce))
+            return fallbackBrush();
+        const QImage tile = patternImage(m_pattern, tileSize);
         if (tile.isNull())
             return fallbackBrush();
         QBrush brush(tile);
@@ -291,6 +332,19 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
     default:
         return QBrush(m_color, Qt::SolidPattern);
     }
+}
+
+bool CoBrush::isTileReady(const QSizeF& size) const
+{
+    if (m_type == Pattern) {
+        QSize tileSize;
+        double reduce = 1.0;
+        return !patternTile(size, m_patternScale, &tileSize, &reduce)
+            || tileKnown(patternCache(), patternKey(m_pattern, tileSize));
+    }
+    if (m_type == Texture)
+        return tileKnown(textureCache(), textureKey(m_texture, m_textureHue, m_textureSaturation));
+    return true;
 }
 
 QBrush CoBrush::toQBrush(const QColor& color, const QSizeF& size, const QSizeF& fitSize)
@@ -361,7 +415,7 @@ QString CoBrush::textureFile(const QString& path)
 
 QImage CoBrush::patternImage(const QString& path, const QSize& tileSize)
 {
-    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(tileSize.width()).arg(tileSize.height());
+    const QString key = patternKey(path, tileSize);
     return cachedTile(patternCache(), key, [&]() -> QImage {
         const QString file = patternFile(path);
         if (file.isEmpty() || tileSize.isEmpty())
@@ -392,7 +446,7 @@ QImage CoBrush::patternImage(const QString& path, const QSize& tileSize)
 
 QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
 {
-    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(hue).arg(saturation);
+    const QString key = textureKey(path, hue, saturation);
     return cachedTile(textureCache(), key, [&]() -> QImage {
         const QString file = textureFile(path);
         if (file.isEmpty())

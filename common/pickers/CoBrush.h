@@ -64,6 +64,9 @@ public:
     // The brush for an area of this size, its origin at the area's centre. Textures and gradients
     // use fitSize instead when it is not empty. "-nop." textures reset their scale and offset.
     QBrush toQBrush(const QSizeF& size, const QSizeF& fitSize = QSizeF());
+    // Whether the tile toQBrush(size) paints with is decoded already, so that asking for it
+    // costs nothing; true for fills without a tile.
+    bool isTileReady(const QSizeF& size) const;
     // The same fill in one colour (gradients keep their opacity ramp).
     QBrush toQBrush(const QColor& color, const QSizeF& size, const QSizeF& fitSize);
     void drawPreview(const QSize& size, QImage* preview, QImage* disabled);

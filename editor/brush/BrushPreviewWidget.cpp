@@ -1,10 +1,13 @@
 #include "editor/brush/BrushPreviewWidget.h"
 
 #include "editor/brush/engines/BrushDrawEngine.h"
+#include "editor/brush/engines/BrushTipPictures.h"
 
 #include <QEasingCurve>
+#include <QFutureWatcher>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +34,51 @@ void BrushPreviewWidget::setPreviewScale(double scale)
     m_scale = std::isfinite(scale) ? std::clamp(scale, 0.0, kMaxScale) : 1.0;
 }
 
+bool BrushPreviewWidget::loadTips(const QVariantMap& map)
+{
+    const QString path = map.value(QStringLiteral("path")).toString();
+    if (map.value(QStringLiteral("mode")).toInt() == 0 || path.isEmpty() || BrushTipPictures::isLoaded(path)) {
+        // A later sample of kept tips overtakes one still waiting.
+        ++m_loadGeneration;
+        if (m_loading) {
+            m_loading = false;
+            emit busyChanged(false);
+        }
+        return false;
+    }
+    m_waitingParams = map;
+    const quint64 generation = ++m_loadGeneration;
+    if (!m_loading) {
+        m_loading = true;
+        emit busyChanged(true);
+    }
+    // The watcher goes with the widget: a sample closed meanwhile takes nothing, and the task
+    // only fills the shared store.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_loadGeneration)
+            return;
+        m_loading = false;
+        emit busyChanged(false);
+        const QVariantMap params = m_waitingParams;
+        m_waitingParams.clear();
+        drawSample(params);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { BrushTipPictures::preload(path); }));
+    return true;
+}
+
 void BrushPreviewWidget::renderPreview(const QVariantMap& map)
+{
+    const QRect r = contentsRect();
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    if (!loadTips(map))
+        drawSample(map);
+}
+
+void BrushPreviewWidget::drawSample(const QVariantMap& map)
 {
     const QRect r = contentsRect();
     if (r.width() <= 0 || r.height() <= 0)

@@ -117,6 +117,8 @@ signals:
     void rectUpdated(QRectF rect);
     void brushSizeChanged(int value);
     void workerProcessRequested(QVariantMap parameters);
+    // True while the tool decodes files it shows (its tip pictures): the page's busy ring.
+    void waitingChanged(bool waiting);
 
 public slots:
     void emitProgressChanged(int progress);

@@ -137,6 +137,7 @@ QWidget* EditorBrushDraw::createOptionsWidget(QWidget* parent)
 
     m_preview = new BrushPreviewWidget;
     m_preview->setFixedHeight(70);
+    connect(m_preview, &BrushPreviewWidget::busyChanged, this, &EditorBrush::waitingChanged);
     layout->addWidget(m_preview);
 
     m_strengthSlider = barSlider(layout, tr("strength"));

@@ -20,7 +20,9 @@
 #include "imageworker/ImagePointer.h"
 
 #include <QFont>
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QtConcurrent>
 #include <QThread>
 
 #include <cmath>
@@ -67,6 +69,12 @@ EditorBrushEngine::EditorBrushEngine(EditorArea* area, QObject* parent)
     connect(m_factory, &EditorBrushFactory::brushSizeChanged, this, &EditorBrushEngine::brushSizeChanged);
     connect(m_factory, &EditorBrushFactory::workerProcessRequested, this,
             &EditorBrushEngine::onWorkerProcessRequested);
+    connect(m_factory, &EditorBrushFactory::waitingChanged, this, [this](bool waiting) {
+        if (waiting)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
     connect(m_processor, &FilterProcessor::progressChanged, this, &EditorBrushEngine::setWaitingProgress);
     connect(m_processor, &FilterProcessor::processFinished, this, &EditorBrushEngine::onProcessFinished);
 }
@@ -810,6 +818,41 @@ void EditorBrushEngine::onWorkerProcessRequested(QVariantMap parameters)
     submitCustom(QStringLiteral("workerProcess"), m_context, parameters);
 }
 
+bool EditorBrushEngine::fillReady(const CoBrush& fill, const QSizeF& size)
+{
+    const int type = fill.type();
+    if (type != CoBrush::Pattern && type != CoBrush::Texture)
+        return true;
+    const QString file =
+            type == CoBrush::Pattern ? CoBrush::patternFile(fill.pattern()) : CoBrush::textureFile(fill.texture());
+    if (file.isEmpty() || ResourcePicture::isResource(file) || fill.isTileReady(size))
+        return true;
+    const QString key = fill.toString() + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+                        + QString::number(size.height());
+    if (key == m_decodingFill)
+        return false;
+    const bool wasDecoding = !m_decodingFill.isEmpty();
+    m_decodingFill = key;
+    if (!wasDecoding)
+        showWaiting(false, 500);
+    // The watcher goes with the engine: one closed meanwhile takes nothing; the task only fills
+    // the fills' shared tile store.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        if (key != m_decodingFill)
+            return;
+        m_decodingFill.clear();
+        hideWaiting();
+        emit rectUpdated(QRectF());
+    });
+    watcher->setFuture(QtConcurrent::run([fill, size] {
+        CoBrush decoding = fill;
+        decoding.toQBrush(size);
+    }));
+    return false;
+}
+
 void EditorBrushEngine::showWaiting(bool useProgress, int delay)
 {
     if (m_area)
@@ -917,6 +960,11 @@ void EditorBrushEngine::paint(QPainter* painter, const QRectF& itemRect, const Q
             CoBrush fill;
             fill.fromString(t->parameters().value(QStringLiteral("brush")).toString());
             if (fill.type() == 0) {
+                QColor color = fill.color();
+                color.setAlpha(fill.opacity());
+                layerPainter.fillRect(target, color);
+            } else if (!fillReady(fill, QSizeF(m_context->source.size()))) {
+                // Until the tile is decoded the stroke shows in the fill's own colour.
                 QColor color = fill.color();
                 color.setAlpha(fill.opacity());
                 layerPainter.fillRect(target, color);

@@ -20,6 +20,7 @@
 class BrushCustomWorker;
 class BrushStrokeWorker;
 class BrushWorker;
+class CoBrush;
 class EditorArea;
 class EditorBrush;
 class EditorBrushControlFrame;
@@ -123,6 +124,10 @@ private:
                       const QVariantMap& brushParameters, bool cancelled);
     void emitStrokeState();
     void refreshDisplayCache(const QRect& rect);
+    // Whether the fill's tile can be painted now; a tile of a file that is none of the
+    // program's own is decoded on a pool thread first, behind the busy ring, and the stroke is
+    // shown again when it is there.
+    bool fillReady(const CoBrush& fill, const QSizeF& size);
     void finishRestore(EditorBrushEngineContext* context, const QImage& image);
     void press(const QPoint& pt);
     void move(const QPoint& pt);
@@ -150,6 +155,8 @@ private:
     int m_blockCursor = 0;
     QList<int> m_pendingBlocks;
     QBrush m_maskPattern;
+    // The fill whose tile is decoding, as text with its area; empty when none is.
+    QString m_decodingFill;
     int m_strokeRequestsInFlight = 0;
     // Each stroke request has a map of its own, owned here until its completion: a request that
     // is still being read is never rewritten by the next one.

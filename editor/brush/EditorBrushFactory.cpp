@@ -61,6 +61,7 @@ void EditorBrushFactory::addTool(int id, EditorBrush* tool)
     connect(tool, &EditorBrush::rectUpdated, this, &EditorBrushFactory::rectUpdated);
     connect(tool, &EditorBrush::brushSizeChanged, this, &EditorBrushFactory::brushSizeChanged);
     connect(tool, &EditorBrush::workerProcessRequested, this, &EditorBrushFactory::workerProcessRequested);
+    connect(tool, &EditorBrush::waitingChanged, this, &EditorBrushFactory::waitingChanged);
     connect(tool, &QObject::destroyed, this, [this, id, tool] {
         if (m_tools.value(id, nullptr) == tool)
             m_tools.remove(id);

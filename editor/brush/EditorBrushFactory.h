@@ -32,6 +32,7 @@ signals:
     void rectUpdated(QRectF rect);
     void brushSizeChanged(int value);
     void workerProcessRequested(QVariantMap parameters);
+    void waitingChanged(bool waiting);
 
 private:
     QMap<int, EditorBrush*> m_tools;

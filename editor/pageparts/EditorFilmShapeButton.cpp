@@ -1,11 +1,16 @@
 #include "editor/pageparts/EditorFilmShapeButton.h"
 #include "image/Image.h"
 
+#include "common/shell/ResourcePicture.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/IconTools.h"
+#include "editor/area/EditorArea.h"
+#include "editor/pagebase/EditorPropertyWidget.h"
 #include "editor/pageparts/EditorFilmShapeListPopup.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -15,15 +20,56 @@ EditorFilmShapeButton::EditorFilmShapeButton(QWidget* parent, const QString& def
     , m_frameInset(frameInset)
 {
     setMinimumSize(32, 24);
-    m_thumbnail = loadThumbnail(m_filePath);
+    showThumbnail(m_filePath);
     connect(this, &QAbstractButton::clicked, this, &EditorFilmShapeButton::onButtonClicked);
 }
 
 void EditorFilmShapeButton::setFilePath(const QString& path)
 {
     m_filePath = path;
-    m_thumbnail = loadThumbnail(path);
+    showThumbnail(path);
     update();
+}
+
+void EditorFilmShapeButton::showThumbnail(const QString& path)
+{
+    const quint64 generation = ++m_loadGeneration;
+    // The program's own shapes are small and read at once.
+    if (path.isEmpty() || ResourcePicture::isResource(path)) {
+        m_thumbnail = loadThumbnail(path);
+        setLoading(false);
+        return;
+    }
+    m_thumbnail = QImage();
+    setLoading(true);
+    // The watcher goes with the button: one closed meanwhile takes nothing.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_loadGeneration)
+            return;
+        m_thumbnail = watcher->result();
+        setLoading(false);
+        update();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return loadThumbnail(path); }));
+}
+
+void EditorFilmShapeButton::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    if (loading) {
+        for (QWidget* w = parentWidget(); w && !m_waitingArea; w = w->parentWidget())
+            if (auto* page = qobject_cast<EditorPropertyWidget*>(w))
+                m_waitingArea = page->editorArea();
+        if (m_waitingArea)
+            m_waitingArea->showWaiting(false, 500);
+    } else if (m_waitingArea) {
+        m_waitingArea->hideWaiting();
+        m_waitingArea.clear();
+    }
 }
 
 QImage EditorFilmShapeButton::loadThumbnail(const QString& path)

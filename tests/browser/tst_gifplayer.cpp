@@ -1,7 +1,9 @@
 #include "browser/player/GifPlayerWidget.h"
+#include "image/ImageFrameReader.h"
 
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +16,18 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <time.h>
+
+namespace {
+
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 class TestGifPlayer : public QObject {
     Q_OBJECT
@@ -157,6 +171,88 @@ private slots:
         QVERIFY(player.currentFrame().isNull());
         QVERIFY(!player.isRunning());
         player.stopPlay();
+    }
+
+    // Large frames are decoded ahead on the player's own thread: the window's thread keeps
+    // serving while they run, and shows the frames the reader gives.
+    void largeFramesKeepTheWindowServing()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+            if (TestSupport::inCi())
+                QFAIL("ffmpeg is needed to make the large GIF");
+            QSKIP("ffmpeg not usable here");
+        }
+        const QString path = m_dir.filePath(QStringLiteral("large.gif"));
+        QProcess p;
+        // Whole frames, not just their changed rectangles.
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=6144x6144:d=0.5:r=10",
+                                           "-gifflags", "-offsetting-transdiff", path});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+
+        // What one frame costs on this build, and the first frame as the reader gives it.
+        QElapsedTimer clock;
+        clock.start();
+        QImage first;
+        {
+            ImageFrameReader reader(path);
+            QVERIFY(reader.frameCount() >= 4);
+            first = reader.frame(0);
+        }
+        const qint64 decodeMs = clock.elapsed();
+        QCOMPARE(first.size(), QSize(6144, 6144));
+
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        QTimer ticker;
+        ticker.setInterval(10);
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        int ticks = 0;
+        int changes = 0;
+        qint64 shown = 0;
+        QImage firstShown;
+        connect(&ticker, &QTimer::timeout, [&] {
+            longest = qMax(longest, gap.restart());
+            ++ticks;
+            const QImage frame = player.currentFrame();
+            if (!frame.isNull() && frame.cacheKey() != shown) {
+                if (changes == 0)
+                    firstShown = frame;
+                shown = frame.cacheKey();
+                ++changes;
+            }
+        });
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpuBefore = threadCpuMs();
+        gap.start();
+        ticker.start();
+        player.startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(changes >= 4, 120000);
+        // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
+    ticker.stop();
+        qDebug() << "one frame" << decodeMs << "ms; ticks" << ticks << "longest gap" << longest << "ms; window's thread busy"
+                 << (threadCpuMs() - cpuBefore) * 100 / qMax<qint64>(1, wall.elapsed()) << "%";
+        QVERIFY(firstShown.convertToFormat(first.format()) == first);
+        QVERIFY(player.isRunning());
+        QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, a frame takes %2 ms")
+                                                        .arg(longest)
+                                                        .arg(decodeMs)));
+        player.stopPlay();
+        QCOMPARE(player.frameCount(), 0);
+
+        // A player closed while a frame decodes takes nothing.
+        auto closing = std::make_unique<GifPlayerWidget>(&page);
+        closing->startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
+        closing.reset();
+        QTest::qWait(20);
     }
 
     void escapeDuringZoomInFinishesItFirst()

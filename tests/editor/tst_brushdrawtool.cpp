@@ -27,8 +27,11 @@
 #include "editor/page/EditorWidget.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBrushMode.h"
+#include "image/Image.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -166,6 +169,7 @@ private slots:
     void undoRedoAndRestore();
     void previewPaintsAStroke();
     void previewColour();
+    void previewDecodesALargeTipOffTheWindowThread();
     void drawThroughTheEditor_data();
     void drawThroughTheEditor();
 };
@@ -539,6 +543,8 @@ void TestBrushDrawTool::previewPaintsAStroke()
     QCOMPARE(preview.previewParameters().value("drawmode").toInt(), 0);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    // The tip file is decoded on a pool thread first.
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.isLoading(), 20000);
     const QImage first = preview.display();
     QCOMPARE(first.size(), QSize(300, 70));
     int painted = 0;
@@ -592,6 +598,92 @@ void TestBrushDrawTool::previewColour()
     preview.setBrushColor(QColor(0, 255, 0));
     QCOMPARE(preview.previewParameters().value("color").value<QColor>(), before);
     QCOMPARE(preview.brushColor(), QColor(0, 255, 0));
+}
+
+// A tip picture of the user's that takes long to decode is decoded on a pool thread behind the
+// page's busy ring: the window's thread keeps serving, and the sample follows with that tip.
+void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
+{
+    Library lib;
+    const QString tip = QFileInfo(lib.path("a")).absolutePath() + "/a.png";
+    {
+        // A white disc on black, grained so that it packs poorly, in a file named as tips are.
+        QImage large(8000, 8000, QImage::Format_Grayscale8);
+        quint32 seed = 1;
+        for (int y = 0; y < large.height(); ++y) {
+            uchar* line = large.scanLine(y);
+            const double dy = (y - 4000) / 3800.0;
+            for (int x = 0; x < large.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const double dx = (x - 4000) / 3800.0;
+                line[x] = dx * dx + dy * dy < 1.0 ? uchar(128 + (seed >> 25)) : uchar(seed >> 29);
+            }
+        }
+        // Progressive, so that decoding it costs more than showing it.
+        QImageWriter writer(tip, "JPEG");
+        writer.setQuality(100);
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(large));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IMG::loadImage(tip).size(), QSize(8000, 8000));
+    const qint64 decodeMs = clock.elapsed();
+
+    Tool t;
+    BrushPreviewWidget* preview = t.tool.preview();
+    QSignalSpy waiting(&t.tool, &EditorBrush::waitingChanged);
+    QTimer ticker;
+    ticker.setInterval(10);
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
+    gap.start();
+    ticker.start();
+    t.choose(lib.path("a"));
+    t.page->resize(300, 400);
+    t.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.page.get()));
+    QVERIFY(preview->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading(), 30000);
+    // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
+    ticker.stop();
+    qDebug() << "the tip takes" << decodeMs << "ms; longest gap" << longest << "ms";
+    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the tip takes %2 ms")
+                                                    .arg(longest)
+                                                    .arg(decodeMs)));
+    QCOMPARE(waiting.count(), 2);
+    QCOMPARE(waiting.at(0).at(0).toBool(), true);
+    QCOMPARE(waiting.at(1).at(0).toBool(), false);
+    // The sample is drawn with the large tip: a stroke across the width.
+    const QImage shown = preview->display();
+    QVERIFY(!shown.isNull());
+    int painted = 0;
+    for (int x = 20; x < shown.width() - 20; ++x) {
+        bool any = false;
+        for (int y = 0; y < shown.height(); ++y)
+            any = any || qAlpha(shown.pixel(x, y)) > 0;
+        painted += any;
+    }
+    QVERIFY2(painted > shown.width() - 60, qPrintable(QString::number(painted)));
+    // Drawn again, the kept tip gives the same sample at once.
+    preview->updateFromEngine(t.tool.engine());
+    QVERIFY(!preview->isLoading());
+    QCOMPARE(preview->display(), shown);
+
+    // A page closed while a tip decodes takes nothing.
+    {
+        Library other;
+        QVERIFY(QFile::remove(QFileInfo(other.path("a")).absolutePath() + "/a.png"));
+        QVERIFY(QFile::copy(tip, QFileInfo(other.path("a")).absolutePath() + "/a.png"));
+        auto closing = std::make_unique<Tool>();
+        closing->choose(other.path("a"));
+        closing->page->show();
+        QVERIFY(closing->tool.preview()->isLoading());
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(20);
 }
 
 void TestBrushDrawTool::drawThroughTheEditor_data()

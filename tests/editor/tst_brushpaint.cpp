@@ -1,8 +1,14 @@
+#include "BrushPageFixture.h"
+#include "TestSupport.h"
+
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/brush/EditorBrushControlFrame.h"
+#include "editor/docking/EditorDockFrame.h"
 #include "editor/brush/EditorBrushEngineContext.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushPaint.h"
@@ -10,6 +16,8 @@
 #include "editor/filter/ColorUtil.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImageWriter>
 #include <QFile>
 #include <QPainter>
 #include <QSet>
@@ -124,6 +132,7 @@ private slots:
     void blendIsPlainAfterPageRebuild();
     void brokenStoredBrushLoadsDefault_data();
     void brokenStoredBrushLoadsDefault();
+    void largeTextureDecodesOffTheWindowThread();
 };
 
 void TestBrushPaint::init()
@@ -455,6 +464,81 @@ void TestBrushPaint::brokenStoredBrushLoadsDefault()
         const QImage effect = paint.process(source, source.rect(), paint.parameters(), 0, 100);
         QCOMPARE(effect.pixel(1, 1), qRgba(255, 255, 255, 255));
     }
+}
+
+// A stored fill may name any picture as its texture: a large one of the user's is decoded on a
+// pool thread behind the page's busy ring while the stroke shows in the fill's colour; the
+// window's thread keeps serving, and the stroke then shows the texture.
+void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // "-nop" textures are used whole: the photo's middle shows the picture's middle.
+    const QString path = dir.filePath("grain-nop.jpg");
+    {
+        // Flat green in the middle, grained around it; progressive, so that it decodes slowly.
+        QImage picture(6000, 6000, QImage::Format_RGB32);
+        quint32 seed = 3;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const bool middle = std::abs(x - 3000) < 1500 && std::abs(y - 3000) < 1500;
+                line[x] = middle ? qRgb(40, 200, 60) : qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255);
+            }
+        }
+        QImageWriter writer(path, "JPEG");
+        writer.setQuality(100);
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(picture));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IMG::loadImage(path).size(), QSize(6000, 6000));
+    const qint64 decodeMs = clock.elapsed();
+
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QImage photo(300, 200, QImage::Format_ARGB32);
+    photo.fill(qRgb(128, 128, 128));
+    BrushPageFixture brushes(photo);
+    auto* tool = brushes.choose<EditorBrushPaint>(3);
+    QVERIFY(tool);
+    auto* button = brushes.dialog->controlFrame()->page(3)->findChild<CoBrushButton*>();
+    QVERIFY(button);
+    CoBrush fill(QColor(255, 255, 255), QString(), 255);
+    fill.setType(CoBrush::Texture);
+    fill.setTexture(path);
+    emit button->brushChanged(fill);
+    QCOMPARE(CoBrush(tool->parameters().value("brush").toString()).texture(), path);
+    brushes.dialog->sizeSlider()->setValue(qRound(60 * brushes.area->view()->zoom()));
+
+    QTimer ticker;
+    ticker.setInterval(10);
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
+    gap.start();
+    ticker.start();
+    // A stroke held down: the view shows it filled while it lasts.
+    QWidget* viewport = brushes.area->view()->viewport();
+    const QPoint centre = brushes.viewPoint(150, 100);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, centre + QPoint(i, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fill.isTileReady(QSizeF(photo.size())), 30000);
+    // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
+    ticker.stop();
+    qDebug() << "the texture takes" << decodeMs << "ms; longest gap" << longest << "ms";
+    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the texture takes %2 ms")
+                                                    .arg(longest)
+                                                    .arg(decodeMs)));
+    // The held stroke now shows the texture's green, not the white stand-in.
+    const auto green = [](QRgb p) { return qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60; };
+    QTRY_VERIFY_WITH_TIMEOUT(green(viewport->grab().toImage().pixel(centre + QPoint(2, 0))), 10000);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre + QPoint(4, 0));
 }
 
 int main(int argc, char** argv)

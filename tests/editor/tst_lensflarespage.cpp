@@ -19,8 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
+#include <QImageWriter>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <QLabel>
@@ -133,6 +135,7 @@ private slots:
     void lightShapeList();
     void lightShapeThumbnail_data();
     void lightShapeThumbnail();
+    void largeLampPictureDecodesOffTheWindowThread();
     void shippedLightShapes();
     void controlPanelOfTheFlare();
     void shippedPaintedFlaresRender();
@@ -613,6 +616,82 @@ void TestLensFlaresPage::lightShapeThumbnail()
     // The frame is always drawn; the picture fills the inset rectangle when there is one.
     QCOMPARE(qAlpha(face.pixel(0, 15)), 255);
     QCOMPARE(face.pixel(20, 15) == qRgb(255, 255, 255), width > 0);
+}
+
+// A stored lamp may name any picture: one of the user's that takes long to decode is decoded on a
+// pool thread behind the page's busy ring, the window's thread keeps serving, and the button
+// shows it when it arrives.
+void TestLensFlaresPage::largeLampPictureDecodesOffTheWindowThread()
+{
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    const QString path = own.filePath("lamp.jpg");
+    {
+        // Grained above, flat red below; progressive, so that decoding it costs more.
+        QImage picture(8000, 4000, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = y < 2000 ? qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255) : qRgb(255, 0, 0);
+            }
+        }
+        QImageWriter writer(path, "JPEG");
+        writer.setQuality(100);
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(picture));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(EditorFilmLightShapeButton::loadThumbnail(path).size(), QSize(4000, 2000));
+    const qint64 decodeMs = clock.elapsed();
+
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-lamp");
+    auto* button = qobject_cast<EditorFilmLightShapeButton*>(controlNamed(page.get(), "lamp"));
+    QVERIFY(button);
+    QTimer ticker;
+    ticker.setInterval(10);
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
+    gap.start();
+    ticker.start();
+    button->setFilePath(path);
+    QCOMPARE(button->filePath(), path);
+    QVERIFY(button->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isLoading(), 30000);
+    // The stretch since the last tick counts too.
+    longest = qMax(longest, gap.elapsed());
+    ticker.stop();
+    qDebug() << "the picture takes" << decodeMs << "ms; longest gap" << longest << "ms";
+    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the picture takes %2 ms")
+                                                    .arg(longest)
+                                                    .arg(decodeMs)));
+    const QImage thumbnail = button->thumbnail();
+    QCOMPARE(thumbnail.size(), QSize(4000, 2000));
+    QCOMPARE(thumbnail.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb red = thumbnail.pixel(2000, 1800);
+    QVERIFY2(qRed(red) > 240 && qGreen(red) < 16 && qBlue(red) < 16, qPrintable(QString::number(red, 16)));
+    // Another lamp asked for meanwhile wins: the slower answer is dropped.
+    button->setFilePath(path);
+    button->setFilePath(toResourceUrl(":/res/filter/lightshape") + "/free/shape-101.png");
+    QVERIFY(!button->isLoading());
+    QCOMPARE(button->thumbnail().width(), 50);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(20);
+    QCOMPARE(button->thumbnail().width(), 50);
+    // A button closed while its picture decodes takes nothing.
+    auto* closing = new EditorFilmLightShapeButton;
+    closing->setFilePath(path);
+    QVERIFY(closing->isLoading());
+    delete closing;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QTest::qWait(20);
+    page->deactivate();
 }
 
 void TestLensFlaresPage::shippedLightShapes()

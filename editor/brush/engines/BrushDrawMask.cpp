@@ -1,7 +1,7 @@
 #include "editor/brush/engines/BrushDrawMask.h"
 
 #include "editor/brush/engines/BrushDrawRandom.h"
-#include "image/Image.h"
+#include "editor/brush/engines/BrushTipPictures.h"
 
 #include <QBrush>
 #include <QFileInfo>
@@ -38,19 +38,6 @@ QPointF unit(const QPointF& v)
 {
     const double len = std::hypot(v.x(), v.y());
     return len > 0.0 && std::isfinite(len) ? v / len : QPointF(1.0, 0.0);
-}
-
-QImage readImage(const QString& path)
-{
-    // A size that cannot be told may be a damaged PNG or icon whose reader would allocate the
-    // lengths it states: such a file is not read. Both go through the one picture reader.
-    const QSize size = IMG::imageSize(path);
-    if (!size.isValid() || qint64(size.width()) * size.height() > BrushDrawMask::kMaxFilePixels)
-        return QImage();
-    QImage img = IMG::loadImage(path);
-    if (img.isNull() || qint64(img.width()) * img.height() > BrushDrawMask::kMaxFilePixels)
-        return QImage();
-    return img;
 }
 
 } // namespace
@@ -215,7 +202,7 @@ void BrushDrawMask::generateSprinkle(QImage& target, const QVariantMap& internal
 
 bool BrushDrawMask::loadTip(const QString& path, QImage& target, int maskType) const
 {
-    const QImage file = readImage(path);
+    const QImage file = BrushTipPictures::read(path);
     if (file.isNull())
         return false;
     const int tw = target.width(), th = target.height();

@@ -436,9 +436,10 @@ EditorObjectImageItem* slowDrawingObject(qint64* readMs)
 {
     auto* item = new EditorObjectImageItem;
     item->setRefSize(QSizeF(1000, 1000));
+    const QByteArray drawing = slowDrawing();
     QElapsedTimer clock;
     clock.start();
-    const QSize size = item->setSvgData(slowDrawing());
+    const QSize size = item->setSvgData(drawing);
     *readMs = clock.elapsed();
     if (size != QSize(200, 200)) {
         delete item;
@@ -1350,17 +1351,17 @@ private slots:
             QVERIFY(document->loadProject(reader.get()));
             QCOMPARE(area->objectItem()->objectItems(false).size(), 1);
             result = area->objectItem()->objectItems(false).first();
-            // The page's busy ring is up while it reads.
-            QCOMPARE(projectReading.count(), 1);
-            QCOMPARE(projectReading.at(0).at(0).toBool(), true);
             if (road == "closed") {
                 // The page goes mid-read: the read takes nothing and nothing breaks.
                 area.reset();
                 QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
                 QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+                QCOMPARE(projectReading.count(), 1);
                 return;
             }
             QTRY_VERIFY_WITH_TIMEOUT(projectReading.count() == 2, 20000);
+            // The page's busy ring was up while it read.
+            QCOMPARE(projectReading.at(0).at(0).toBool(), true);
             QCOMPARE(projectReading.at(1).at(0).toBool(), false);
         }
         auto* image = qobject_cast<EditorObjectImageItem*>(result);

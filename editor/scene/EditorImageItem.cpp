@@ -4,7 +4,12 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "image/DecodeControl.h"
 #include "image/Holder.h"
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent>
 
 #include <QPainter>
 #include <QStringList>
@@ -90,7 +95,11 @@ EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     connect(m_shadowGenerator, &DropShadowGenerator::generated, this, &EditorImageItem::onShadowGenerated);
 }
 
-EditorImageItem::~EditorImageItem() = default;
+EditorImageItem::~EditorImageItem()
+{
+    if (m_frameCancel)
+        m_frameCancel->store(true);
+}
 
 // ---- pixel values and geometry ----
 
@@ -456,6 +465,10 @@ void EditorImageItem::clearDecoration()
 
 EditorImageItem* EditorImageItem::clone(bool shadowNow) const
 {
+    // A copy rendered now (a merge, a save) takes the frame picture still being drawn along; a
+    // miniature takes what is shown.
+    if (shadowNow)
+        const_cast<EditorImageItem*>(this)->finishFrame();
     auto* item = new EditorImageItem(nullptr);
     item->m_imageRect = m_imageRect;
     item->m_contentRect = m_contentRect;
@@ -721,6 +734,8 @@ void EditorImageItem::setFrameBrush(const CoBrush& brush)
 
 void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)
 {
+    // The picture handed in is the newest: one still being drawn here is not wanted.
+    stopFrame();
     prepareGeometryChange();
     if (m_mode == ModeFrame) {
         m_frameFile = file;
@@ -746,9 +761,28 @@ void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& fra
 
 void EditorImageItem::updateFrame()
 {
+    stopFrame();
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool later = m_frameOnWorker && app && QThread::currentThread() == app->thread();
     if (m_mode == ModeFrame) {
         QVariantMap info;
-        m_frameImage = EditorFrameEngine::instance()->generate(m_frameFile, m_imageRect, true, &info);
+        // The layout reads the template and its picture's header only; the picture itself (a
+        // large file decodes for seconds) is drawn on a pool thread while the window serves.
+        m_frameImage = EditorFrameEngine::instance()->generate(m_frameFile, m_imageRect, !later, &info);
+        if (later && !m_frameFile.isEmpty() && !info.value(QStringLiteral("frameRect")).toRectF().isEmpty()) {
+            m_frameCancel = std::make_shared<std::atomic<bool>>(false);
+            const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
+            const QString file = m_frameFile;
+            const QRectF rect = m_imageRect;
+            m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
+            connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
+            // The task holds its own copies only: an item gone meanwhile loses nothing.
+            m_frameWatcher->setFuture(QtConcurrent::run([file, rect, cancel] {
+                IMG::DecodeControl::Scope scope(cancel.get());
+                return DrawnFrame{file, rect, EditorFrameEngine::instance()->generate(file, rect, true, nullptr)};
+            }));
+            emit frameDrawingChanged(true);
+        }
         m_frameRect = info.value(QStringLiteral("frameRect")).toRectF();
         m_cropRect = info.value(QStringLiteral("cropRect")).toRectF();
         m_zOrder = info.value(QStringLiteral("zOrder"), 1).toInt();
@@ -762,6 +796,44 @@ void EditorImageItem::updateFrame()
     }
     m_cache.remove(KeyFrame);
     loadFrameBackground();
+}
+
+void EditorImageItem::takeFrame()
+{
+    QFutureWatcher<DrawnFrame>* watcher = m_frameWatcher;
+    if (!watcher)
+        return;
+    const DrawnFrame drawn = watcher->future().resultCount() > 0 ? watcher->result() : DrawnFrame();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    m_frameWatcher = nullptr;
+    m_frameCancel.reset();
+    if (m_mode == ModeFrame && drawn.file == m_frameFile && drawn.rect == m_imageRect) {
+        m_frameImage = drawn.image;
+        m_cache.remove(KeyFrame);
+        update(boundingRect());
+    }
+    emit frameDrawingChanged(false);
+}
+
+void EditorImageItem::stopFrame()
+{
+    if (!m_frameWatcher)
+        return;
+    m_frameCancel->store(true);
+    m_frameCancel.reset();
+    m_frameWatcher->disconnect(this);
+    m_frameWatcher->deleteLater();
+    m_frameWatcher = nullptr;
+    emit frameDrawingChanged(false);
+}
+
+void EditorImageItem::finishFrame()
+{
+    if (!m_frameWatcher)
+        return;
+    m_frameWatcher->waitForFinished();
+    takeFrame();
 }
 
 void EditorImageItem::loadFrameBackground()

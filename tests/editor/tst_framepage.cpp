@@ -11,9 +11,11 @@
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"
+#include "common/graphics/SvgGuard.h"
 #include "image/Image.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -402,6 +405,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing_data()
 {
     QTest::addColumn<QString>("road");
     QTest::newRow("frame file picked") << "file";
+    QTest::newRow("drawn template picked") << "svg";
     QTest::newRow("frame tab opened") << "tab";
     QTest::newRow("decoration applied") << "decoration";
     QTest::newRow("photo of another size") << "photo";
@@ -413,15 +417,31 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing_data()
 void TestFramePage::slowFramePictureKeepsTheWindowServing()
 {
     QFETCH(QString, road);
-    // A stretched PNG template whose window leaves a band of a quarter of the photo's side.
+    // A stretched template whose window leaves a band of a quarter of the photo's side: a PNG
+    // one, or a drawn one holding the picture.
     const QString folder = m_frames + "/free";
     static const QImage picture = slowFramePicture();
-    QVERIFY(picture.save(folder + "/slow-01.png", "PNG", 50));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG", 50));
+    }
+    writeFile(folder + "/slow-01.png", png);
     writeFile(folder + "/slow-01.frt", "type = stretch\nformat = png\nmargin = 1000 1000 1000 1000\n");
-    const QString path = folder + "/slow-01.frt";
+    writeFile(folder + "/slow-02.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                       "width='4096' height='4096' viewBox='0 0 4096 4096'><image width='4096' height='4096' "
+                                       "xlink:href='data:image/png;base64," + png.toBase64() + "'/></svg>");
+    writeFile(folder + "/slow-02.frt", "type = stretch\nmargin = 1000 1000 1000 1000\n");
+    const QString path = folder + (road == "svg" ? "/slow-02.frt" : "/slow-01.frt");
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!IMG::loadImage(folder + "/slow-01.png").isNull());
+    if (road == "svg") {
+        QSvgRenderer renderer;
+        QVERIFY(SvgGuard::loadFile(renderer, folder + "/slow-02.svg"));
+    } else {
+        QVERIFY(!IMG::loadImage(folder + "/slow-01.png").isNull());
+    }
     const qint64 readMs = clock.elapsed();
     // The fixture is only worth its time where decoding it is slow.
     QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
@@ -439,7 +459,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         framed = other.state(false).toMap();
     } else if (road == "tab") {
         item->setFrameFile(path);
-    } else if (road == "file" || road == "closed") {
+    } else if (road == "file" || road == "svg" || road == "closed") {
         item->setDecorationMode(EditorImageItem::ModeFrame);
     } else {
         item->setDecorationMode(EditorImageItem::ModeFrame);

@@ -85,8 +85,8 @@ EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
     setOffScreenBufferEnabled(true);
-    m_shapeRenderer = new QSvgRenderer(this);
-    m_frameBackgroundRenderer = new QSvgRenderer(this);
+    m_shapeRenderer = std::make_shared<QSvgRenderer>();
+    m_frameBackgroundRenderer = std::make_shared<QSvgRenderer>();
     m_shadowTimer = new QTimer(this);
     m_shadowTimer->setSingleShot(true);
     m_shadowTimer->setInterval(500);
@@ -454,8 +454,9 @@ void EditorImageItem::clearDecoration()
     m_shapeCutout = false;
     m_frameCutout = false;
     m_shapeTransform = QTransform();
-    m_shapeRenderer->load(QByteArray());
-    m_frameBackgroundRenderer->load(QByteArray());
+    ownRenderer(m_shapeRenderer).load(QByteArray());
+    ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+    m_loadedBackgroundFile.clear();
     m_frameImage = QImage();
     m_frameRect = QRectF();
     m_cropRect = QRectF();
@@ -496,7 +497,13 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     item->m_shapeMargin = m_shapeMargin;
     item->m_shapeCutout = m_shapeCutout;
     item->m_shapeTransform = m_shapeTransform;
-    item->loadShapeRenderer();
+    // The drawings already read are shown by the copy too (a drawing's pictures decode slowly);
+    // a copy made on another thread reads its own.
+    if (QThread::currentThread() == thread()) {
+        item->m_shapeRenderer = m_shapeRenderer;
+    } else {
+        item->loadShapeRenderer();
+    }
     item->m_frameFile = m_frameFile;
     item->m_frameImage = m_frameImage;
     item->m_frameRect = m_frameRect;
@@ -505,7 +512,12 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     item->m_frameCutout = m_frameCutout;
     item->m_frameBrush = m_frameBrush;
     item->m_frameBackgroundFile = m_frameBackgroundFile;
-    item->loadFrameBackground();
+    if (QThread::currentThread() == thread()) {
+        item->m_frameBackgroundRenderer = m_frameBackgroundRenderer;
+        item->m_loadedBackgroundFile = m_loadedBackgroundFile;
+    } else {
+        item->loadFrameBackground();
+    }
     item->m_photo = m_photo;
     item->m_cache = m_cache;
     item->m_clipPath = m_clipPath;
@@ -769,24 +781,43 @@ void EditorImageItem::updateFrame()
         // The layout reads the template and its picture's header only; the picture itself (a
         // large file decodes for seconds) is drawn on a pool thread while the window serves.
         m_frameImage = EditorFrameEngine::instance()->generate(m_frameFile, m_imageRect, !later, &info);
-        if (later && !m_frameFile.isEmpty() && !info.value(QStringLiteral("frameRect")).toRectF().isEmpty()) {
-            m_frameCancel = std::make_shared<std::atomic<bool>>(false);
-            const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
-            const QString file = m_frameFile;
-            const QRectF rect = m_imageRect;
-            m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
-            connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
-            // The task holds its own copies only: an item gone meanwhile loses nothing.
-            m_frameWatcher->setFuture(QtConcurrent::run([file, rect, cancel] {
-                IMG::DecodeControl::Scope scope(cancel.get());
-                return DrawnFrame{file, rect, EditorFrameEngine::instance()->generate(file, rect, true, nullptr)};
-            }));
-            emit frameDrawingChanged(true);
-        }
         m_frameRect = info.value(QStringLiteral("frameRect")).toRectF();
         m_cropRect = info.value(QStringLiteral("cropRect")).toRectF();
         m_zOrder = info.value(QStringLiteral("zOrder"), 1).toInt();
         m_frameBackgroundFile = info.value(QStringLiteral("backgroundFile")).toString();
+        if (later && !m_frameFile.isEmpty() && !m_frameRect.isEmpty()) {
+            m_frameCancel = std::make_shared<std::atomic<bool>>(false);
+            const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
+            const QString file = m_frameFile;
+            const QRectF rect = m_imageRect;
+            // A background drawing shown already stays; another one is read with the picture.
+            const bool readBackground = m_frameBackgroundFile != m_loadedBackgroundFile &&
+                                        m_frameBackgroundFile.startsWith(QLatin1String("file://"));
+            const QString background = readBackground ? m_frameBackgroundFile : QString();
+            if (readBackground) {
+                ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+                m_loadedBackgroundFile.clear();
+            }
+            m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
+            connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
+            // The task holds its own copies only: an item gone meanwhile loses nothing.
+            m_frameWatcher->setFuture(QtConcurrent::run([file, rect, background, cancel] {
+                IMG::DecodeControl::Scope scope(cancel.get());
+                DrawnFrame drawn{file, rect, EditorFrameEngine::instance()->generate(file, rect, true, nullptr),
+                                 background, nullptr};
+                if (!background.isEmpty() && !cancel->load()) {
+                    drawn.background = std::make_shared<QSvgRenderer>();
+                    SvgGuard::loadFile(*drawn.background, background.mid(7));
+                    // Read here, drawn on the item's thread: it belongs to none until taken.
+                    drawn.background->moveToThread(nullptr);
+                }
+                return drawn;
+            }));
+            emit frameDrawingChanged(true);
+            m_cache.remove(KeyFrame);
+            if (readBackground || m_frameBackgroundFile == m_loadedBackgroundFile)
+                return;
+        }
     } else {
         m_frameImage = QImage();
         m_frameRect = QRectF();
@@ -810,6 +841,11 @@ void EditorImageItem::takeFrame()
     m_frameCancel.reset();
     if (m_mode == ModeFrame && drawn.file == m_frameFile && drawn.rect == m_imageRect) {
         m_frameImage = drawn.image;
+        if (drawn.background && drawn.backgroundFile == m_frameBackgroundFile) {
+            drawn.background->moveToThread(thread());
+            m_frameBackgroundRenderer = drawn.background;
+            m_loadedBackgroundFile = drawn.backgroundFile;
+        }
         m_cache.remove(KeyFrame);
         update(boundingRect());
     }
@@ -836,17 +872,26 @@ void EditorImageItem::finishFrame()
     takeFrame();
 }
 
+QSvgRenderer& EditorImageItem::ownRenderer(std::shared_ptr<QSvgRenderer>& renderer)
+{
+    // A drawing shown by a copy too is read anew into a renderer of this item's own.
+    if (renderer.use_count() > 1)
+        renderer = std::make_shared<QSvgRenderer>();
+    return *renderer;
+}
+
 void EditorImageItem::loadFrameBackground()
 {
     if (m_frameBackgroundFile.startsWith(QLatin1String("file://")))
-        SvgGuard::loadFile(*m_frameBackgroundRenderer, m_frameBackgroundFile.mid(7));
+        SvgGuard::loadFile(ownRenderer(m_frameBackgroundRenderer), m_frameBackgroundFile.mid(7));
     else
-        m_frameBackgroundRenderer->load(QByteArray());
+        ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+    m_loadedBackgroundFile = m_frameBackgroundFile;
 }
 
 void EditorImageItem::loadShapeRenderer()
 {
-    SvgGuard::loadFile(*m_shapeRenderer, m_shapeFile);
+    SvgGuard::loadFile(ownRenderer(m_shapeRenderer), m_shapeFile);
 }
 
 // ---- overlay ----

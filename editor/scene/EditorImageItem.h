@@ -178,7 +178,10 @@ private:
         QString file;
         QRectF rect;
         QImage image;
+        QString backgroundFile;
+        std::shared_ptr<QSvgRenderer> background;
     };
+    static QSvgRenderer& ownRenderer(std::shared_ptr<QSvgRenderer>& renderer);
     void takeFrame();
     void stopFrame();
     void loadFrameBackground();
@@ -221,7 +224,7 @@ private:
     int m_shapeMargin = 10;
     bool m_shapeCutout = false;
     QTransform m_shapeTransform;
-    QSvgRenderer* m_shapeRenderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_shapeRenderer;
     QString m_frameFile;
     QString m_selectedFrameFile;
     QImage m_frameImage;
@@ -231,7 +234,9 @@ private:
     bool m_frameCutout = false;
     CoBrush m_frameBrush = CoBrush(QColor(Qt::white), QString(), 255);
     QString m_frameBackgroundFile;
-    QSvgRenderer* m_frameBackgroundRenderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_frameBackgroundRenderer;
+    // The background file m_frameBackgroundRenderer holds.
+    QString m_loadedBackgroundFile;
     bool m_frameOnWorker = false;
     QFutureWatcher<DrawnFrame>* m_frameWatcher = nullptr;
     // Set once the picture being drawn is no longer wanted: its decoder stops where it polls.

@@ -406,6 +406,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing_data()
     QTest::addColumn<QString>("road");
     QTest::newRow("frame file picked") << "file";
     QTest::newRow("drawn template picked") << "svg";
+    QTest::newRow("template with a drawn background picked") << "background";
     QTest::newRow("frame tab opened") << "tab";
     QTest::newRow("decoration applied") << "decoration";
     QTest::newRow("photo of another size") << "photo";
@@ -433,7 +434,10 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
                                        "width='4096' height='4096' viewBox='0 0 4096 4096'><image width='4096' height='4096' "
                                        "xlink:href='data:image/png;base64," + png.toBase64() + "'/></svg>");
     writeFile(folder + "/slow-02.frt", "type = stretch\nmargin = 1000 1000 1000 1000\n");
-    const QString path = folder + (road == "svg" ? "/slow-02.frt" : "/slow-01.frt");
+    writeFile(folder + "/slow-03.png", png);
+    writeFile(folder + "/slow-03.frt", "type = stretch\nformat = png\nmargin = 1000 1000 1000 1000\n"
+                                       "background = file:slow-02.svg\n");
+    const QString path = folder + (road == "svg" ? "/slow-02.frt" : road == "background" ? "/slow-03.frt" : "/slow-01.frt");
     QElapsedTimer clock;
     clock.start();
     if (road == "svg") {
@@ -459,7 +463,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         framed = other.state(false).toMap();
     } else if (road == "tab") {
         item->setFrameFile(path);
-    } else if (road == "file" || road == "svg" || road == "closed") {
+    } else if (road == "file" || road == "svg" || road == "background" || road == "closed") {
         item->setDecorationMode(EditorImageItem::ModeFrame);
     } else {
         item->setDecorationMode(EditorImageItem::ModeFrame);

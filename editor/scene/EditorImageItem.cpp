@@ -744,6 +744,48 @@ void EditorImageItem::setFrameBrush(const CoBrush& brush)
     setModeBrush(ModeFrame, &m_frameBrush, &m_frameCutout, brush);
 }
 
+bool EditorImageItem::drawsFrameLater() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return m_frameOnWorker && app && QThread::currentThread() == app->thread();
+}
+
+bool EditorImageItem::readsBackgroundLater() const
+{
+    return m_frameBackgroundFile != m_loadedBackgroundFile && m_frameBackgroundFile.startsWith(QLatin1String("file://"));
+}
+
+void EditorImageItem::startFrameRead(const QImage& picture)
+{
+    m_frameCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
+    const QString file = m_frameFile;
+    const QRectF rect = m_imageRect;
+    // A background drawing shown already stays; another one is read with the picture.
+    const QString background = readsBackgroundLater() ? m_frameBackgroundFile : QString();
+    if (!background.isEmpty()) {
+        ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+        m_loadedBackgroundFile.clear();
+    }
+    m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
+    connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
+    // The task holds its own copies only: an item gone meanwhile loses nothing.
+    m_frameWatcher->setFuture(QtConcurrent::run([file, rect, picture, background, cancel] {
+        IMG::DecodeControl::Scope scope(cancel.get());
+        DrawnFrame drawn{file, rect, picture, background, nullptr};
+        if (drawn.image.isNull())
+            drawn.image = EditorFrameEngine::instance()->generate(file, rect, true, nullptr);
+        if (!background.isEmpty() && !cancel->load()) {
+            drawn.background = std::make_shared<QSvgRenderer>();
+            SvgGuard::loadFile(*drawn.background, background.mid(7));
+            // Read here, drawn on the item's thread: it belongs to none until taken.
+            drawn.background->moveToThread(nullptr);
+        }
+        return drawn;
+    }));
+    emit frameDrawingChanged(true);
+}
+
 void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)
 {
     // The picture handed in is the newest: one still being drawn here is not wanted.
@@ -756,6 +798,15 @@ void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& fra
         m_cropRect = info.value(QStringLiteral("cropRect")).toRectF();
         m_zOrder = info.value(QStringLiteral("zOrder")).toInt();
         m_frameBackgroundFile = info.value(QStringLiteral("backgroundFile")).toString();
+        // The picture came drawn; a background drawing not shown yet is read off the window's
+        // thread as well.
+        if (drawsFrameLater() && readsBackgroundLater() && !frameImage.isNull()) {
+            startFrameRead(frameImage);
+            m_cache.remove(KeyFrame);
+            update(boundingRect());
+            emit marginsChanged();
+            return;
+        }
     } else {
         m_frameFile.clear();
         m_selectedFrameFile.clear();
@@ -774,8 +825,7 @@ void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& fra
 void EditorImageItem::updateFrame()
 {
     stopFrame();
-    const QCoreApplication* app = QCoreApplication::instance();
-    const bool later = m_frameOnWorker && app && QThread::currentThread() == app->thread();
+    const bool later = drawsFrameLater();
     if (m_mode == ModeFrame) {
         QVariantMap info;
         // The layout reads the template and its picture's header only; the picture itself (a
@@ -786,34 +836,8 @@ void EditorImageItem::updateFrame()
         m_zOrder = info.value(QStringLiteral("zOrder"), 1).toInt();
         m_frameBackgroundFile = info.value(QStringLiteral("backgroundFile")).toString();
         if (later && !m_frameFile.isEmpty() && !m_frameRect.isEmpty()) {
-            m_frameCancel = std::make_shared<std::atomic<bool>>(false);
-            const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
-            const QString file = m_frameFile;
-            const QRectF rect = m_imageRect;
-            // A background drawing shown already stays; another one is read with the picture.
-            const bool readBackground = m_frameBackgroundFile != m_loadedBackgroundFile &&
-                                        m_frameBackgroundFile.startsWith(QLatin1String("file://"));
-            const QString background = readBackground ? m_frameBackgroundFile : QString();
-            if (readBackground) {
-                ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
-                m_loadedBackgroundFile.clear();
-            }
-            m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
-            connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
-            // The task holds its own copies only: an item gone meanwhile loses nothing.
-            m_frameWatcher->setFuture(QtConcurrent::run([file, rect, background, cancel] {
-                IMG::DecodeControl::Scope scope(cancel.get());
-                DrawnFrame drawn{file, rect, EditorFrameEngine::instance()->generate(file, rect, true, nullptr),
-                                 background, nullptr};
-                if (!background.isEmpty() && !cancel->load()) {
-                    drawn.background = std::make_shared<QSvgRenderer>();
-                    SvgGuard::loadFile(*drawn.background, background.mid(7));
-                    // Read here, drawn on the item's thread: it belongs to none until taken.
-                    drawn.background->moveToThread(nullptr);
-                }
-                return drawn;
-            }));
-            emit frameDrawingChanged(true);
+            const bool readBackground = readsBackgroundLater();
+            startFrameRead(QImage());
             m_cache.remove(KeyFrame);
             if (readBackground || m_frameBackgroundFile == m_loadedBackgroundFile)
                 return;

@@ -182,6 +182,11 @@ private:
         std::shared_ptr<QSvgRenderer> background;
     };
     static QSvgRenderer& ownRenderer(std::shared_ptr<QSvgRenderer>& renderer);
+    bool drawsFrameLater() const;
+    bool readsBackgroundLater() const;
+    // Draws the frame picture (or takes picture, drawn already) and reads a background drawing not
+    // shown yet, on a pool thread.
+    void startFrameRead(const QImage& picture);
     void takeFrame();
     void stopFrame();
     void loadFrameBackground();

@@ -407,6 +407,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing_data()
     QTest::newRow("frame file picked") << "file";
     QTest::newRow("drawn template picked") << "svg";
     QTest::newRow("template with a drawn background picked") << "background";
+    QTest::newRow("template with a drawn background clicked on the page") << "page";
     QTest::newRow("frame tab opened") << "tab";
     QTest::newRow("decoration applied") << "decoration";
     QTest::newRow("photo of another size") << "photo";
@@ -437,10 +438,12 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
     writeFile(folder + "/slow-03.png", png);
     writeFile(folder + "/slow-03.frt", "type = stretch\nformat = png\nmargin = 1000 1000 1000 1000\n"
                                        "background = file:slow-02.svg\n");
-    const QString path = folder + (road == "svg" ? "/slow-02.frt" : road == "background" ? "/slow-03.frt" : "/slow-01.frt");
+    const QString path = folder + (road == "svg"                          ? "/slow-02.frt"
+                                   : road == "background" || road == "page" ? "/slow-03.frt"
+                                                                            : "/slow-01.frt");
     QElapsedTimer clock;
     clock.start();
-    if (road == "svg") {
+    if (road == "svg" || road == "page") {
         QSvgRenderer renderer;
         QVERIFY(SvgGuard::loadFile(renderer, folder + "/slow-02.svg"));
     } else {
@@ -463,7 +466,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         framed = other.state(false).toMap();
     } else if (road == "tab") {
         item->setFrameFile(path);
-    } else if (road == "file" || road == "svg" || road == "background" || road == "closed") {
+    } else if (road == "file" || road == "svg" || road == "background" || road == "page" || road == "closed") {
         item->setDecorationMode(EditorImageItem::ModeFrame);
     } else {
         item->setDecorationMode(EditorImageItem::ModeFrame);
@@ -471,6 +474,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         QTRY_VERIFY_WITH_TIMEOUT(!item->isFrameDrawing(), 20000);
     }
     QSignalSpy drawing(item, &EditorImageItem::frameDrawingChanged);
+    EditorFramePropWidget page(item, nullptr);
 
     TickGaps gaps;
     gaps.start();
@@ -480,9 +484,11 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         item->setDecorationMode(EditorImageItem::ModeFrame);
     else if (road == "photo")
         item->setImage(photo(240, 192));
+    else if (road == "page")
+        emit page.list()->fileSelected(path, false);
     else
         item->setFrameFile(path);
-    QCOMPARE(item->frameFile(), path);
+    QTRY_COMPARE_WITH_TIMEOUT(item->frameFile(), path, 20000);
     if (road == "closed") {
         // The page goes mid-draw: the picture drawn takes nothing and nothing breaks.
         area.reset();

@@ -113,11 +113,15 @@ bool isSvgStickerPath(const QString& path)
 
 // The drawing of svg, or of the enhanced metafile emf, checked and read with its silhouette, as a
 // pool thread does it; stopped where the decoders poll the cancel.
-EditorObjectImageItem::ReadDrawing readDrawing(const QByteArray& svg, const QByteArray& emf,
+EditorObjectImageItem::ReadDrawing readDrawing(QByteArray svg, const QByteArray& emf, const QString& sticker,
                                                const std::shared_ptr<std::atomic<bool>>& cancel)
 {
     IMG::DecodeControl::Scope scope(cancel.get());
     EditorObjectImageItem::ReadDrawing read;
+    if (!sticker.isEmpty()) {
+        svg = RegularFile::read(sticker, EditorObjectImageItem::MaxVectorFileSize, false);
+        read.stickerBytes = svg;
+    }
     if (!svg.isEmpty()) {
         EditorObjectImageVector::Prepared prepared;
         prepared.kind = EditorObjectImageVector::Svg;
@@ -328,13 +332,13 @@ QSize EditorObjectImageItem::setEmfData(const QByteArray& data)
     return frame.isEmpty() ? QSize(0, 0) : QSize(qRound(frame.width()), qRound(frame.height()));
 }
 
-void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteArray& emf)
+void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker)
 {
     stopReading();
     prepareGeometryChange();
-    m_sticker.clear();
-    m_svgData = svg;
-    m_emfData = svg.isEmpty() ? emf : QByteArray();
+    m_sticker = sticker;
+    m_svgData = sticker.isEmpty() ? svg : QByteArray();
+    m_emfData = sticker.isEmpty() && svg.isEmpty() ? emf : QByteArray();
     m_preparedEmf = {};
     m_mode = Vector;
     m_image = QImage();
@@ -342,7 +346,7 @@ void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteAr
     dropVectorRaster();
     m_vector->clear();
     outline().pathsA.store({}, QRectF());
-    m_readBytes = svg.isEmpty() ? emf : svg;
+    m_readBytes = !sticker.isEmpty() ? QByteArray("sticker:") + sticker.toUtf8() : !svg.isEmpty() ? svg : emf;
     QFuture<ReadDrawing> future;
     if (m_followHold && m_followBytes == m_readBytes) {
         future = m_followFuture;
@@ -351,9 +355,11 @@ void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteAr
         m_readHold = std::make_shared<ReadHold>();
         // The task holds its own copies only: an object gone meanwhile loses nothing.
         const std::shared_ptr<std::atomic<bool>> cancel = m_readHold->cancel;
-        const QByteArray svgBytes = svg;
+        const QByteArray svgBytes = m_svgData;
         const QByteArray emfBytes = m_emfData;
-        future = QtConcurrent::run([svgBytes, emfBytes, cancel] { return readDrawing(svgBytes, emfBytes, cancel); });
+        const QString stickerPath = sticker;
+        future = QtConcurrent::run(
+            [svgBytes, emfBytes, stickerPath, cancel] { return readDrawing(svgBytes, emfBytes, stickerPath, cancel); });
     }
     m_followHold.reset();
     m_followFuture = QFuture<ReadDrawing>();
@@ -377,7 +383,17 @@ void EditorObjectImageItem::takeRead()
     m_readBytes.clear();
     const QByteArray svg = m_svgData;
     const QByteArray emf = m_emfData;
-    if (read.prepared.drawing && !svg.isEmpty()) {
+    if (!m_sticker.isEmpty()) {
+        m_pendingDrawing = read.prepared.drawing;
+        m_pendingSilhouette = read.silhouette;
+        m_hasPendingSilhouette = true;
+        // A refused drawing loads as nothing, as when the file is read in line.
+        loadSvgContent(m_pendingDrawing ? read.stickerBytes : QByteArray());
+        rebuildDisplayImage();
+        emit titleTextChanged();
+        emit titleImageChanged();
+        update();
+    } else if (read.prepared.drawing && !svg.isEmpty()) {
         m_pendingDrawing = read.prepared.drawing;
         m_pendingSilhouette = read.silhouette;
         m_hasPendingSilhouette = true;
@@ -1591,6 +1607,8 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
     if (!sticker.isEmpty()) {
         if (sticker == m_sticker) {
             dropVectorRaster();
+        } else if (isSvgStickerPath(sticker) && later) {
+            readVectorLater(QByteArray(), QByteArray(), sticker);
         } else if (!isSvgStickerPath(sticker) && !m_image.isNull()) {
             // A bitmap sticker's picture came with the map: the file is not decoded again.
             stopReading();

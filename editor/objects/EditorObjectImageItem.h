@@ -64,6 +64,8 @@ public:
     struct ReadDrawing {
         EditorObjectImageVector::Prepared prepared;
         QPainterPath silhouette;
+        // A drawn sticker's file as read.
+        QByteArray stickerBytes;
     };
     // Whether such a drawing is still being read; it is shown once read.
     bool isReading() const;
@@ -178,9 +180,9 @@ private:
     void rasterizeVector(bool force);
     void dropVectorRaster();
     QSize loadSvgContent(const QByteArray& bytes);
-    // Reads the drawing of svg (or of the enhanced metafile emf) on a pool thread, or follows
-    // the read of another object with the same bytes.
-    void readVectorLater(const QByteArray& svg, const QByteArray& emf);
+    // Reads the drawing of svg (of the enhanced metafile emf, of the drawn sticker file sticker)
+    // on a pool thread, or follows the read of another object with the same content.
+    void readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker = QString());
     void takeRead();
     void stopReading();
     QTransform rectMirror(const QRectF& rect) const;

@@ -1273,6 +1273,7 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::newRow("duplicate") << "duplicate";
         QTest::newRow("copy and paste") << "paste";
+        QTest::newRow("drawn sticker copied and pasted") << "sticker";
         QTest::newRow("undo of other content") << "undo content";
         QTest::newRow("undo of a deletion") << "undo deletion";
         QTest::newRow("project reopened") << "project";
@@ -1287,6 +1288,14 @@ private slots:
         qint64 readMs = 0;
         EditorObjectImageItem* source = slowDrawingObject(&readMs);
         QVERIFY(source);
+        const QString stickerPath = dir.filePath("sticker.svg");
+        if (road == "sticker") {
+            QFile file(stickerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(slowDrawing());
+            file.close();
+            QCOMPARE(source->setStickerFile(stickerPath), QSize(200, 200));
+        }
         // The fixture is only worth its time where reading it is slow.
         QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
         f.layer->addObject(source);
@@ -1326,7 +1335,7 @@ private slots:
             f.layer->selectItem(source, true);
             f.layer->removeSelectedObjects(true);
             QVERIFY(f.layer->objectItems(true).isEmpty());
-        } else if (road == "paste") {
+        } else if (road == "paste" || road == "sticker") {
             f.layer->copyObjects({source});
         }
 
@@ -1338,7 +1347,7 @@ private slots:
             f.layer->duplicateAndSelect(source);
             QCOMPARE(added.count(), 1);
             result = added.at(0).at(0).value<EditorObjectItem*>();
-        } else if (road == "paste") {
+        } else if (road == "paste" || road == "sticker") {
             const QList<EditorObjectItem*> pasted = f.layer->pasteObjects(QApplication::clipboard()->mimeData(), false, nullptr);
             QCOMPARE(pasted.size(), 1);
             result = pasted.first();
@@ -1371,10 +1380,13 @@ private slots:
         const qint64 longest = gaps.stop();
         QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
         QCOMPARE(image->naturalSize(), QSizeF(200, 200));
-        QCOMPARE(image->svgData(), slowDrawing());
+        if (road == "sticker")
+            QCOMPARE(image->sticker(), stickerPath);
+        else
+            QCOMPARE(image->svgData(), slowDrawing());
         QVERIFY(showsBlue(image));
         // Bytes read anew were read behind the busy ring, which is down again.
-        if (road == "paste" || road == "undo content") {
+        if (road == "paste" || road == "sticker" || road == "undo content") {
             QCOMPARE(reading.count(), 2);
             QCOMPARE(reading.at(1).at(0).toBool(), false);
         }

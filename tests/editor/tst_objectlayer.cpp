@@ -368,11 +368,11 @@ void applyStyle(EditorObjectItem* item, const QString& style)
     }
 }
 
-// A 200 x 200 drawing of two blue 4096 x 4096 pictures at 16 bits a sample: reading it decodes
-// both, a good half second. A few lighter columns keep the data from being one flat run.
-QByteArray slowDrawing()
+// A blue 4096 x 4096 PNG at 16 bits a sample: a good quarter second to decode. A few lighter
+// columns keep the data from being one flat run.
+QByteArray slowPicture()
 {
-    static const QByteArray drawing = [] {
+    static const QByteArray png = [] {
         const int side = 4096;
         QImage picture(side, side, QImage::Format_RGBA64);
         quint32 seed = 1;
@@ -383,11 +383,21 @@ QByteArray slowDrawing()
                 line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
             }
         }
-        QByteArray png;
-        QBuffer buffer(&png);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG", 50);
-        const QByteArray image = "<image width='200' height='200' xlink:href='data:image/png;base64," + png.toBase64() + "'/>";
+        return bytes;
+    }();
+    return png;
+}
+
+// A 200 x 200 drawing of two of those pictures: reading it decodes both.
+QByteArray slowDrawing()
+{
+    static const QByteArray drawing = [] {
+        const QByteArray image =
+            "<image width='200' height='200' xlink:href='data:image/png;base64," + slowPicture().toBase64() + "'/>";
         return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
                "height='200' viewBox='0 0 200 200'>" + image + image + "</svg>";
     }();
@@ -1274,6 +1284,7 @@ private slots:
         QTest::newRow("duplicate") << "duplicate";
         QTest::newRow("copy and paste") << "paste";
         QTest::newRow("drawn sticker copied and pasted") << "sticker";
+        QTest::newRow("picture sticker duplicated") << "picture sticker";
         QTest::newRow("undo of other content") << "undo content";
         QTest::newRow("undo of a deletion") << "undo deletion";
         QTest::newRow("project reopened") << "project";
@@ -1295,6 +1306,16 @@ private slots:
             file.write(slowDrawing());
             file.close();
             QCOMPARE(source->setStickerFile(stickerPath), QSize(200, 200));
+        } else if (road == "picture sticker") {
+            QFile file(dir.filePath("sticker.png"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(slowPicture());
+            file.close();
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(source->setStickerFile(file.fileName()), QSize(4096, 4096));
+            readMs = clock.elapsed();
+            source->setRect(QRectF(-100, -100, 200, 200));
         }
         // The fixture is only worth its time where reading it is slow.
         QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
@@ -1343,7 +1364,7 @@ private slots:
         gaps.start();
         EditorObjectItem* result = nullptr;
         QSignalSpy added(f.layer, &EditorObjectControlItem::itemAdded);
-        if (road == "duplicate") {
+        if (road == "duplicate" || road == "picture sticker") {
             f.layer->duplicateAndSelect(source);
             QCOMPARE(added.count(), 1);
             result = added.at(0).at(0).value<EditorObjectItem*>();
@@ -1379,11 +1400,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
         const qint64 longest = gaps.stop();
         QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
-        QCOMPARE(image->naturalSize(), QSizeF(200, 200));
-        if (road == "sticker")
-            QCOMPARE(image->sticker(), stickerPath);
-        else
-            QCOMPARE(image->svgData(), slowDrawing());
+        if (road == "picture sticker") {
+            QCOMPARE(image->naturalSize(), QSizeF(4096, 4096));
+            QCOMPARE(image->sticker(), dir.filePath("sticker.png"));
+        } else {
+            QCOMPARE(image->naturalSize(), QSizeF(200, 200));
+            if (road == "sticker")
+                QCOMPARE(image->sticker(), stickerPath);
+            else
+                QCOMPARE(image->svgData(), slowDrawing());
+        }
         QVERIFY(showsBlue(image));
         // Bytes read anew were read behind the busy ring, which is down again.
         if (road == "paste" || road == "sticker" || road == "undo content") {

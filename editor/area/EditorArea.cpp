@@ -99,6 +99,23 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     scene->addItem(m_objectItem);
     connect(m_view, &GraphicsView::fastModeChanged, m_objectItem, &EditorObjectControlItem::setFastMode);
     connect(m_view, &GraphicsView::zoomChanged, m_objectItem, &EditorObjectControlItem::setZoom);
+    // Pictures objects read on a pool thread (a project, a paste) show the busy ring meanwhile.
+    // A frame's picture is drawn on a pool thread behind the same ring.
+    m_imageItem->setFrameOnWorker(true);
+    connect(m_imageItem, &EditorImageItem::frameDrawingChanged, this, [this](bool drawing) {
+        if (drawing) {
+            showWaiting(false, 500);
+        } else {
+            hideWaiting();
+            updateNavigator();
+        }
+    });
+    connect(m_objectItem, &EditorObjectControlItem::readingChanged, this, [this](bool reading) {
+        if (reading)
+            showWaiting(false, 500);
+        else
+            hideWaiting();
+    });
 
     // Grid: the older on/off setting decides while no grid id was ever stored.
     QString gridId = CoConfigStore::value(GridIdKey, NeverStored).toString();

@@ -45,6 +45,13 @@ EditorDecorationPanel::EditorDecorationPanel(QWidget* host, const QMargins& marg
     m_view = new GraphicsView(this);
     m_view->installEventFilter(this);
     m_previewItem = new EditorImageItem;
+    m_previewItem->setFrameOnWorker(true);
+    connect(m_previewItem, &EditorImageItem::frameDrawingChanged, this, [this](bool drawing) {
+        if (drawing)
+            showWaiting(false);
+        else
+            hideWaiting();
+    });
     // The photo is centred on the item's origin, so the preview sits in the middle of the scene.
     m_view->scene()->addItem(m_previewItem);
     leftLayout()->addWidget(m_view, 1);

@@ -367,6 +367,14 @@ void EditorObjectControlItem::connectObject(EditorObjectItem* item)
     connect(item, &EditorObjectItem::distortionChanged, this, &EditorObjectControlItem::onDistortionChanged);
     connect(item, &EditorObjectItem::titleTextChanged, this, &EditorObjectControlItem::onTitleTextChanged);
     connect(item, &EditorObjectItem::titleImageChanged, this, &EditorObjectControlItem::onTitleImageChanged);
+    if (auto* image = qobject_cast<EditorObjectImageItem*>(item)) {
+        connect(image, &EditorObjectImageItem::readingChanged, this, &EditorObjectControlItem::onObjectReadingChanged,
+                Qt::UniqueConnection);
+        connect(image, &QObject::destroyed, this, &EditorObjectControlItem::onReadingObjectDestroyed,
+                Qt::UniqueConnection);
+        if (image->isReading())
+            setObjectReading(image, true);
+    }
     if (m_view) {
         connect(item, &EditorObjectItem::requestEnterFastMode, m_view, &GraphicsView::enterFastMode);
         connect(item, &EditorObjectItem::requestLeaveFastMode, m_view, &GraphicsView::leaveFastMode);
@@ -574,6 +582,7 @@ void EditorObjectControlItem::removeAllObjects()
     m_allItems.clear();
     for (EditorObjectItem* item : items) {
         disconnect(item, nullptr, this, nullptr);
+        setObjectReading(item, false);
         delete item;
     }
     qDeleteAll(m_states);
@@ -834,6 +843,7 @@ int EditorObjectControlItem::saveState()
         if (item->parentItem() == nullptr && item->property(StateIndexProperty).toInt() >= m_stateIndex) {
             m_allItems.removeAt(i);
             disconnect(item, nullptr, this, nullptr);
+            setObjectReading(item, false);
             delete item;
         }
     }
@@ -875,6 +885,29 @@ void EditorObjectControlItem::onStateChanged()
         return;
     m_band->revalidateSelection();
     m_band->notifyStateChange();
+}
+
+void EditorObjectControlItem::onObjectReadingChanged(bool reading)
+{
+    setObjectReading(sender(), reading);
+}
+
+void EditorObjectControlItem::onReadingObjectDestroyed(QObject* object)
+{
+    setObjectReading(object, false);
+}
+
+void EditorObjectControlItem::setObjectReading(QObject* object, bool reading)
+{
+    if (!object)
+        return;
+    const bool was = !m_reading.isEmpty();
+    if (reading)
+        m_reading.insert(object);
+    else
+        m_reading.remove(object);
+    if (was != !m_reading.isEmpty())
+        emit readingChanged(!was);
 }
 
 void EditorObjectControlItem::onAnchorChanged()

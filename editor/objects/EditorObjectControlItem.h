@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRectF>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -149,6 +150,8 @@ signals:
     void itemDeleted(EditorObjectItem* item);
     void itemTitleTextChanged(EditorObjectItem* item);
     void itemTitleImageChanged(EditorObjectItem* item);
+    // True while an object of the layer reads its picture on a pool thread: the page's busy ring.
+    void readingChanged(bool reading);
 
 public slots:
     void setZoom(qreal zoom);
@@ -161,8 +164,11 @@ private slots:
     void onDistortionChanged();
     void onTitleTextChanged();
     void onTitleImageChanged();
+    void onObjectReadingChanged(bool reading);
+    void onReadingObjectDestroyed(QObject* object);
 
 private:
+    void setObjectReading(QObject* object, bool reading);
     void attachObject(EditorObjectItem* item);
     EditorObjectItem* duplicateObject(EditorObjectItem* item);
     void connectObject(EditorObjectItem* item);
@@ -191,4 +197,5 @@ private:
     QList<ObjectLayerState*> m_states;
     int m_stateIndex = 0;
     bool m_restoring = false;
+    QSet<QObject*> m_reading;
 };

@@ -9,6 +9,7 @@
 #include "editor/render/AlphaOutlinePath.h"
 #include "editor/objects/PathOutline.h"
 #include "editor/objects/SvgShape.h"
+#include "image/DecodeControl.h"
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
 
@@ -16,12 +17,17 @@
 #include "common/graphics/SvgGuard.h"
 #include "common/pickers/CoGradientData.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -94,7 +100,47 @@ QTransform centredPlace(const QSize& size, int divisor)
     return place;
 }
 
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool isSvgStickerPath(const QString& path)
+{
+    return path.right(4).toLower() == QLatin1String(".svg");
+}
+
+// The drawing of svg, or of the enhanced metafile emf, checked and read with its silhouette, as a
+// pool thread does it; stopped where the decoders poll the cancel.
+EditorObjectImageItem::ReadDrawing readDrawing(QByteArray svg, const QByteArray& emf, const QString& sticker,
+                                               const std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    IMG::DecodeControl::Scope scope(cancel.get());
+    EditorObjectImageItem::ReadDrawing read;
+    if (!sticker.isEmpty()) {
+        svg = RegularFile::read(sticker, EditorObjectImageItem::MaxVectorFileSize, false);
+        read.stickerBytes = svg;
+    }
+    if (!svg.isEmpty()) {
+        EditorObjectImageVector::Prepared prepared;
+        prepared.kind = EditorObjectImageVector::Svg;
+        prepared.svg = svg;
+        read.prepared = EditorObjectImageVector::withDrawing(prepared);
+        if (read.prepared.isValid() && !cancel->load())
+            SvgShape::readData(EditorObjectImageVector::inflatedSvg(svg), read.silhouette);
+    } else if (!emf.isEmpty()) {
+        read.prepared = EditorObjectImageVector::withDrawing(EditorObjectImageVector::prepareEmf(emf));
+    }
+    return read;
+}
+
 } // namespace
+
+struct EditorObjectImageItem::ReadHold {
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    ~ReadHold() { cancel->store(true); }
+};
 
 EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
     : EditorObjectItem(parent)
@@ -179,6 +225,7 @@ QSize EditorObjectImageItem::setPreparedVector(const EditorObjectImageVector::Pr
 
 QSize EditorObjectImageItem::setImage(const QImage& image)
 {
+    stopReading();
     prepareGeometryChange();
     m_sticker.clear();
     m_svgData.clear();
@@ -203,25 +250,30 @@ QSize EditorObjectImageItem::loadSvgContent(const QByteArray& bytes)
     markDirty(OutlinePathsA);
     dropVectorRaster();
     const QSizeF viewSize = m_pendingDrawing ? m_vector->loadSvg(std::move(m_pendingDrawing)) : m_vector->loadSvg(bytes);
+    const bool traced = m_hasPendingSilhouette;
+    QPainterPath silhouette = std::move(m_pendingSilhouette);
+    m_pendingSilhouette = QPainterPath();
+    m_hasPendingSilhouette = false;
     EffectPathCache& cache = outline().pathsA;
     if (viewSize.isEmpty()) {
         cache.store({}, QRectF());
         return QSize(0, 0);
     }
     // The silhouette of the drawing, for the outline, the shadows and hit tests.
-    QPainterPath silhouette;
-    SvgShape::readData(EditorObjectImageVector::inflatedSvg(bytes), silhouette);
+    if (!traced)
+        SvgShape::readData(EditorObjectImageVector::inflatedSvg(bytes), silhouette);
     cache.store({silhouette}, QRectF(QPointF(0, 0), viewSize));
     return QSize(qRound(viewSize.width()), qRound(viewSize.height()));
 }
 
 QSize EditorObjectImageItem::setStickerFile(const QString& path)
 {
+    stopReading();
     m_sticker = path;
     m_svgData.clear();
     m_emfData.clear();
     m_preparedEmf = {};
-    if (path.right(4).toLower() == QLatin1String(".svg")) {
+    if (isSvgStickerPath(path)) {
         const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         const QSize size = loadSvgContent(bytes);
         rebuildDisplayImage();
@@ -238,6 +290,7 @@ QSize EditorObjectImageItem::setStickerFile(const QString& path)
 
 QSize EditorObjectImageItem::setSvgData(const QByteArray& data)
 {
+    stopReading();
     m_sticker.clear();
     m_svgData = data;
     m_emfData.clear();
@@ -253,6 +306,7 @@ QSize EditorObjectImageItem::setSvgData(const QByteArray& data)
 
 QSize EditorObjectImageItem::setEmfData(const QByteArray& data)
 {
+    stopReading();
     prepareGeometryChange();
     m_sticker.clear();
     m_svgData.clear();
@@ -276,6 +330,118 @@ QSize EditorObjectImageItem::setEmfData(const QByteArray& data)
     emit titleImageChanged();
     update();
     return frame.isEmpty() ? QSize(0, 0) : QSize(qRound(frame.width()), qRound(frame.height()));
+}
+
+void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker)
+{
+    stopReading();
+    prepareGeometryChange();
+    m_sticker = sticker;
+    m_svgData = sticker.isEmpty() ? svg : QByteArray();
+    m_emfData = sticker.isEmpty() && svg.isEmpty() ? emf : QByteArray();
+    m_preparedEmf = {};
+    m_mode = Vector;
+    m_image = QImage();
+    markDirty(OutlinePathsA);
+    dropVectorRaster();
+    m_vector->clear();
+    outline().pathsA.store({}, QRectF());
+    m_readBytes = !sticker.isEmpty() ? QByteArray("sticker:") + sticker.toUtf8() : !svg.isEmpty() ? svg : emf;
+    QFuture<ReadDrawing> future;
+    if (m_followHold && m_followBytes == m_readBytes) {
+        future = m_followFuture;
+        m_readHold = m_followHold;
+    } else {
+        m_readHold = std::make_shared<ReadHold>();
+        // The task holds its own copies only: an object gone meanwhile loses nothing.
+        const std::shared_ptr<std::atomic<bool>> cancel = m_readHold->cancel;
+        const QByteArray svgBytes = m_svgData;
+        const QByteArray emfBytes = m_emfData;
+        const QString stickerPath = sticker;
+        future = QtConcurrent::run(
+            [svgBytes, emfBytes, stickerPath, cancel] { return readDrawing(svgBytes, emfBytes, stickerPath, cancel); });
+    }
+    m_followHold.reset();
+    m_followFuture = QFuture<ReadDrawing>();
+    m_followBytes.clear();
+    m_readWatcher = new QFutureWatcher<ReadDrawing>(this);
+    connect(m_readWatcher, &QFutureWatcherBase::finished, this, &EditorObjectImageItem::takeRead);
+    m_readWatcher->setFuture(future);
+    emit readingChanged(true);
+}
+
+void EditorObjectImageItem::takeRead()
+{
+    QFutureWatcher<ReadDrawing>* watcher = m_readWatcher;
+    if (!watcher)
+        return;
+    const ReadDrawing read = watcher->future().resultCount() > 0 ? watcher->result() : ReadDrawing();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    m_readWatcher = nullptr;
+    m_readHold.reset();
+    m_readBytes.clear();
+    const QByteArray svg = m_svgData;
+    const QByteArray emf = m_emfData;
+    if (!m_sticker.isEmpty()) {
+        m_pendingDrawing = read.prepared.drawing;
+        m_pendingSilhouette = read.silhouette;
+        m_hasPendingSilhouette = true;
+        // A refused drawing loads as nothing, as when the file is read in line.
+        loadSvgContent(m_pendingDrawing ? read.stickerBytes : QByteArray());
+        rebuildDisplayImage();
+        emit titleTextChanged();
+        emit titleImageChanged();
+        update();
+    } else if (read.prepared.drawing && !svg.isEmpty()) {
+        m_pendingDrawing = read.prepared.drawing;
+        m_pendingSilhouette = read.silhouette;
+        m_hasPendingSilhouette = true;
+        setSvgData(svg);
+    } else if (read.prepared.drawing && !emf.isEmpty()) {
+        m_preparedEmf = read.prepared;
+        m_preparedEmf.drawing.reset();
+        m_pendingDrawing = read.prepared.drawing;
+        setEmfData(emf);
+    } else {
+        // A refused drawing leaves nothing, as when it is read in line.
+        m_svgData.clear();
+        m_emfData.clear();
+        m_preparedEmf = {};
+        m_vector->clear();
+        rebuildDisplayImage();
+        emit titleImageChanged();
+        update();
+    }
+    m_pendingDrawing.reset();
+    m_pendingSilhouette = QPainterPath();
+    m_hasPendingSilhouette = false;
+    emit readingChanged(false);
+}
+
+void EditorObjectImageItem::stopReading()
+{
+    if (!m_readWatcher)
+        return;
+    m_readWatcher->disconnect(this);
+    m_readWatcher->deleteLater();
+    m_readWatcher = nullptr;
+    m_readHold.reset();
+    m_readBytes.clear();
+    emit readingChanged(false);
+}
+
+bool EditorObjectImageItem::isReading() const
+{
+    return m_readWatcher != nullptr;
+}
+
+void EditorObjectImageItem::waitUntilRendered()
+{
+    if (!m_readWatcher)
+        return;
+    m_readWatcher->waitForFinished();
+    takeRead();
 }
 
 QImage EditorObjectImageItem::sourceImage() const
@@ -919,12 +1085,35 @@ QRectF EditorObjectImageItem::contentBounds(const QRectF& r, int mode) const
 EditorObjectImageItem* EditorObjectImageItem::clone() const
 {
     auto* copy = new EditorObjectImageItem;
-    // The copy takes the converted metafile along instead of converting it again.
+    // The copy takes the converted metafile and the drawing already read along instead of reading
+    // them again (a drawing's pictures decode slowly); one still being read it waits for too.
     copy->m_preparedEmf = m_preparedEmf;
+    if (m_readWatcher) {
+        copy->m_followFuture = m_readWatcher->future();
+        copy->m_followHold = m_readHold;
+        copy->m_followBytes = m_readBytes;
+    } else if (m_vector->kind() != EditorObjectImageVector::None) {
+        copy->m_pendingDrawing = m_vector->drawing();
+        if (m_vector->kind() == EditorObjectImageVector::Svg) {
+            copy->m_pendingSilhouette = outline().pathsA.paths.value(0);
+            copy->m_hasPendingSilhouette = true;
+        }
+    }
     copy->loadBaseProperties(saveBaseProperties(0), 0);
+    copy->m_pendingDrawing.reset();
+    copy->m_pendingSilhouette = QPainterPath();
+    copy->m_hasPendingSilhouette = false;
+    copy->m_followHold.reset();
+    copy->m_followFuture = QFuture<ReadDrawing>();
+    copy->m_followBytes.clear();
     // The copy shows at once, even while its colour filter is still running.
     copy->m_displayImage = m_displayImage;
     copy->m_scaledCache.clear();
+    if (m_mode == Vector && copy->m_mode == Vector && !copy->isReading()) {
+        copy->m_vectorRaster = m_vectorRaster;
+        copy->m_rasterSize = m_rasterSize;
+        copy->m_rasterScale = m_rasterScale;
+    }
     return copy;
 }
 
@@ -1412,18 +1601,50 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
     m_mask = map.value(QStringLiteral("mask")).toMap();
     markDirty(OutlinePathsA);
 
+    // Content already shown (an undo step, a copy of this object) is kept; new bytes are read on a
+    // pool thread when this runs on the GUI thread, the window serving meanwhile.
+    const bool later = onGuiThread() && !m_pendingDrawing;
     if (!sticker.isEmpty()) {
-        if (sticker == m_sticker)
+        if (sticker == m_sticker) {
             dropVectorRaster();
-        else
+        } else if (isSvgStickerPath(sticker) && later) {
+            readVectorLater(QByteArray(), QByteArray(), sticker);
+        } else if (!isSvgStickerPath(sticker) && !m_image.isNull()) {
+            // A bitmap sticker's picture came with the map: the file is not decoded again.
+            stopReading();
+            m_sticker = sticker;
+            m_svgData.clear();
+            m_emfData.clear();
+            m_preparedEmf = {};
+            m_mode = Bitmap;
+            m_vector->clear();
+            dropVectorRaster();
+            emit titleTextChanged();
+        } else {
             setStickerFile(sticker);
+        }
     } else {
         m_sticker.clear();
         if (!svgData.isEmpty()) {
-            setSvgData(svgData);
+            if (svgData == m_svgData && (isReading() || m_vector->kind() == EditorObjectImageVector::Svg)) {
+                m_image = QImage();
+                dropVectorRaster();
+            } else if (later) {
+                readVectorLater(svgData, QByteArray());
+            } else {
+                setSvgData(svgData);
+            }
         } else if (!emfData.isEmpty()) {
-            setEmfData(emfData);
+            if (emfData == m_emfData && (isReading() || m_vector->kind() == EditorObjectImageVector::Metafile)) {
+                m_image = QImage();
+                dropVectorRaster();
+            } else if (later) {
+                readVectorLater(QByteArray(), emfData);
+            } else {
+                setEmfData(emfData);
+            }
         } else {
+            stopReading();
             m_svgData.clear();
             m_emfData.clear();
             m_preparedEmf = {};

@@ -7,6 +7,7 @@
 #include "common/pickers/CoBrush.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QPainterPath>
 #include <QSize>
@@ -15,8 +16,12 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include <memory>
+
 class EditorObjectFilterEngine;
 class QSvgRenderer;
+template <typename T>
+class QFutureWatcher;
 
 // The image and sticker object: a bitmap (a file, a pasted picture or a bitmap sticker) or a
 // vector picture (SVG bytes, metafile bytes or an SVG sticker file) over the photo, cut to a
@@ -54,6 +59,18 @@ public:
     QSize setStickerFile(const QString& path);
     QSize setSvgData(const QByteArray& data);
     QSize setEmfData(const QByteArray& data);
+    // A drawing read on a pool thread from a property map (a project, a paste, an undo step
+    // with other bytes): its prepared form and its silhouette.
+    struct ReadDrawing {
+        EditorObjectImageVector::Prepared prepared;
+        QPainterPath silhouette;
+        // A drawn sticker's file as read.
+        QByteArray stickerBytes;
+    };
+    // Whether such a drawing is still being read; it is shown once read.
+    bool isReading() const;
+    // The drawing being read is waited for and shown now: a rendering needs the content.
+    void waitUntilRendered() override;
     QImage sourceImage() const;
     int mode() const { return m_mode; }
     QImage image() const { return m_image; }
@@ -135,6 +152,10 @@ public:
 public slots:
     void onImageUpdated(const QImage& image);
 
+signals:
+    // True when a drawing starts being read on a pool thread, false once it is shown or dropped.
+    void readingChanged(bool reading);
+
 protected:
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
@@ -159,6 +180,11 @@ private:
     void rasterizeVector(bool force);
     void dropVectorRaster();
     QSize loadSvgContent(const QByteArray& bytes);
+    // Reads the drawing of svg (of the enhanced metafile emf, of the drawn sticker file sticker)
+    // on a pool thread, or follows the read of another object with the same content.
+    void readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker = QString());
+    void takeRead();
+    void stopReading();
     QTransform rectMirror(const QRectF& rect) const;
     QPainterPath tracedOutline() const;
     // Style effects drawn from the silhouette, composed onto the fill.
@@ -191,6 +217,18 @@ private:
     EditorObjectImageVector::Prepared m_preparedEmf;
     // The drawing setPreparedVector hands to the next load of its own bytes, and to no other.
     std::shared_ptr<QSvgRenderer> m_pendingDrawing;
+    // The silhouette of that drawing, already traced: taking it traces nothing again.
+    QPainterPath m_pendingSilhouette;
+    bool m_hasPendingSilhouette = false;
+    QFutureWatcher<ReadDrawing>* m_readWatcher = nullptr;
+    QByteArray m_readBytes;
+    // Held by every object waiting for one read: once none waits, the read is cancelled.
+    struct ReadHold;
+    std::shared_ptr<ReadHold> m_readHold;
+    // A copy made while its original reads follows that read instead of starting its own.
+    QFuture<ReadDrawing> m_followFuture;
+    std::shared_ptr<ReadHold> m_followHold;
+    QByteArray m_followBytes;
     bool m_useFilterColor = false;
     QVariantMap m_filterColor;
     bool m_useMask = false;

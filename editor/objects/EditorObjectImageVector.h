@@ -86,6 +86,9 @@ public:
     QSizeF loadEmf(const QByteArray& convertedSvg, const QRect& bounds,
                    std::shared_ptr<QSvgRenderer> drawing = nullptr);
     QSizeF size() const;
+    // The drawing shown, to be shown by a copy as well (a later load of other bytes here reads
+    // into a renderer of its own); null while nothing is drawn.
+    std::shared_ptr<QSvgRenderer> drawing() const { return m_kind == None ? nullptr : m_renderer; }
     QSizeF viewSize() const { return size(); }
     int kind() const { return m_kind; }
     // Nothing is drawn any more; the loaded document stays until the next load.

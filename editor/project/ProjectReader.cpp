@@ -1,6 +1,7 @@
 #include "editor/project/ProjectReader.h"
 
 #include "editor/project/ProjectError.h"
+#include "common/graphics/SvgGuard.h"
 #include "image/DecodeBudget.h"
 #include "image/project/ProjectImage.h"
 #include "editor/project/ProjectLimits.h"
@@ -53,6 +54,18 @@ bool mayBePicture(const QByteArray& bytes)
             return false;
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
             return true;
+    }
+    return false;
+}
+
+// Whether the bytes are a drawing (SVG text, possibly compressed): an object's vector content.
+bool isDrawing(const QByteArray& bytes)
+{
+    if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0x1F && uchar(bytes.at(1)) == 0x8B)
+        return true;
+    for (const char c : bytes) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            return c == '<';
     }
     return false;
 }
@@ -218,6 +231,12 @@ bool ProjectReader::otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget&
 {
     if (!mayBePicture(bytes))
         return true;
+    if (isDrawing(bytes)) {
+        // A drawing's size query would decode its pictures: they are counted from their headers,
+        // and the object that shows it reads them later, off the window's thread.
+        const qint64 rasters = SvgGuard::embeddedPictureBytes(SvgGuard::inflated(bytes));
+        return budget.tryTake(quint64(qMax<qint64>(0, rasters)));
+    }
     const QSize size = IMG::imageSizeFromBytes(bytes);
     if (!size.isValid())
         return true;
@@ -287,7 +306,7 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
 void ProjectReader::decodePictures()
 {
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        if (!mayBePicture(it.value()))
+        if (!mayBePicture(it.value()) || isDrawing(it.value()))
             continue;
         // What readImage would refuse before decoding is not decoded here either.
         const QSize stated = IMG::imageSizeFromBytes(it.value());

@@ -4,7 +4,12 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "image/DecodeControl.h"
 #include "image/Holder.h"
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent>
 
 #include <QPainter>
 #include <QStringList>
@@ -80,8 +85,8 @@ EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
     setOffScreenBufferEnabled(true);
-    m_shapeRenderer = new QSvgRenderer(this);
-    m_frameBackgroundRenderer = new QSvgRenderer(this);
+    m_shapeRenderer = std::make_shared<QSvgRenderer>();
+    m_frameBackgroundRenderer = std::make_shared<QSvgRenderer>();
     m_shadowTimer = new QTimer(this);
     m_shadowTimer->setSingleShot(true);
     m_shadowTimer->setInterval(500);
@@ -90,7 +95,11 @@ EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     connect(m_shadowGenerator, &DropShadowGenerator::generated, this, &EditorImageItem::onShadowGenerated);
 }
 
-EditorImageItem::~EditorImageItem() = default;
+EditorImageItem::~EditorImageItem()
+{
+    if (m_frameCancel)
+        m_frameCancel->store(true);
+}
 
 // ---- pixel values and geometry ----
 
@@ -445,8 +454,9 @@ void EditorImageItem::clearDecoration()
     m_shapeCutout = false;
     m_frameCutout = false;
     m_shapeTransform = QTransform();
-    m_shapeRenderer->load(QByteArray());
-    m_frameBackgroundRenderer->load(QByteArray());
+    ownRenderer(m_shapeRenderer).load(QByteArray());
+    ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+    m_loadedBackgroundFile.clear();
     m_frameImage = QImage();
     m_frameRect = QRectF();
     m_cropRect = QRectF();
@@ -456,6 +466,10 @@ void EditorImageItem::clearDecoration()
 
 EditorImageItem* EditorImageItem::clone(bool shadowNow) const
 {
+    // A copy rendered now (a merge, a save) takes the frame picture still being drawn along; a
+    // miniature takes what is shown.
+    if (shadowNow)
+        const_cast<EditorImageItem*>(this)->finishFrame();
     auto* item = new EditorImageItem(nullptr);
     item->m_imageRect = m_imageRect;
     item->m_contentRect = m_contentRect;
@@ -483,7 +497,13 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     item->m_shapeMargin = m_shapeMargin;
     item->m_shapeCutout = m_shapeCutout;
     item->m_shapeTransform = m_shapeTransform;
-    item->loadShapeRenderer();
+    // The drawings already read are shown by the copy too (a drawing's pictures decode slowly);
+    // a copy made on another thread reads its own.
+    if (QThread::currentThread() == thread()) {
+        item->m_shapeRenderer = m_shapeRenderer;
+    } else {
+        item->loadShapeRenderer();
+    }
     item->m_frameFile = m_frameFile;
     item->m_frameImage = m_frameImage;
     item->m_frameRect = m_frameRect;
@@ -492,7 +512,12 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     item->m_frameCutout = m_frameCutout;
     item->m_frameBrush = m_frameBrush;
     item->m_frameBackgroundFile = m_frameBackgroundFile;
-    item->loadFrameBackground();
+    if (QThread::currentThread() == thread()) {
+        item->m_frameBackgroundRenderer = m_frameBackgroundRenderer;
+        item->m_loadedBackgroundFile = m_loadedBackgroundFile;
+    } else {
+        item->loadFrameBackground();
+    }
     item->m_photo = m_photo;
     item->m_cache = m_cache;
     item->m_clipPath = m_clipPath;
@@ -719,8 +744,52 @@ void EditorImageItem::setFrameBrush(const CoBrush& brush)
     setModeBrush(ModeFrame, &m_frameBrush, &m_frameCutout, brush);
 }
 
+bool EditorImageItem::drawsFrameLater() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return m_frameOnWorker && app && QThread::currentThread() == app->thread();
+}
+
+bool EditorImageItem::readsBackgroundLater() const
+{
+    return m_frameBackgroundFile != m_loadedBackgroundFile && m_frameBackgroundFile.startsWith(QLatin1String("file://"));
+}
+
+void EditorImageItem::startFrameRead(const QImage& picture)
+{
+    m_frameCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
+    const QString file = m_frameFile;
+    const QRectF rect = m_imageRect;
+    // A background drawing shown already stays; another one is read with the picture.
+    const QString background = readsBackgroundLater() ? m_frameBackgroundFile : QString();
+    if (!background.isEmpty()) {
+        ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+        m_loadedBackgroundFile.clear();
+    }
+    m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
+    connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
+    // The task holds its own copies only: an item gone meanwhile loses nothing.
+    m_frameWatcher->setFuture(QtConcurrent::run([file, rect, picture, background, cancel] {
+        IMG::DecodeControl::Scope scope(cancel.get());
+        DrawnFrame drawn{file, rect, picture, background, nullptr};
+        if (drawn.image.isNull())
+            drawn.image = EditorFrameEngine::instance()->generate(file, rect, true, nullptr);
+        if (!background.isEmpty() && !cancel->load()) {
+            drawn.background = std::make_shared<QSvgRenderer>();
+            SvgGuard::loadFile(*drawn.background, background.mid(7));
+            // Read here, drawn on the item's thread: it belongs to none until taken.
+            drawn.background->moveToThread(nullptr);
+        }
+        return drawn;
+    }));
+    emit frameDrawingChanged(true);
+}
+
 void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)
 {
+    // The picture handed in is the newest: one still being drawn here is not wanted.
+    stopFrame();
     prepareGeometryChange();
     if (m_mode == ModeFrame) {
         m_frameFile = file;
@@ -729,6 +798,15 @@ void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& fra
         m_cropRect = info.value(QStringLiteral("cropRect")).toRectF();
         m_zOrder = info.value(QStringLiteral("zOrder")).toInt();
         m_frameBackgroundFile = info.value(QStringLiteral("backgroundFile")).toString();
+        // The picture came drawn; a background drawing not shown yet is read off the window's
+        // thread as well.
+        if (drawsFrameLater() && readsBackgroundLater() && !frameImage.isNull()) {
+            startFrameRead(frameImage);
+            m_cache.remove(KeyFrame);
+            update(boundingRect());
+            emit marginsChanged();
+            return;
+        }
     } else {
         m_frameFile.clear();
         m_selectedFrameFile.clear();
@@ -746,13 +824,24 @@ void EditorImageItem::applyGeneratedFrame(const QString& file, const QImage& fra
 
 void EditorImageItem::updateFrame()
 {
+    stopFrame();
+    const bool later = drawsFrameLater();
     if (m_mode == ModeFrame) {
         QVariantMap info;
-        m_frameImage = EditorFrameEngine::instance()->generate(m_frameFile, m_imageRect, true, &info);
+        // The layout reads the template and its picture's header only; the picture itself (a
+        // large file decodes for seconds) is drawn on a pool thread while the window serves.
+        m_frameImage = EditorFrameEngine::instance()->generate(m_frameFile, m_imageRect, !later, &info);
         m_frameRect = info.value(QStringLiteral("frameRect")).toRectF();
         m_cropRect = info.value(QStringLiteral("cropRect")).toRectF();
         m_zOrder = info.value(QStringLiteral("zOrder"), 1).toInt();
         m_frameBackgroundFile = info.value(QStringLiteral("backgroundFile")).toString();
+        if (later && !m_frameFile.isEmpty() && !m_frameRect.isEmpty()) {
+            const bool readBackground = readsBackgroundLater();
+            startFrameRead(QImage());
+            m_cache.remove(KeyFrame);
+            if (readBackground || m_frameBackgroundFile == m_loadedBackgroundFile)
+                return;
+        }
     } else {
         m_frameImage = QImage();
         m_frameRect = QRectF();
@@ -764,17 +853,69 @@ void EditorImageItem::updateFrame()
     loadFrameBackground();
 }
 
+void EditorImageItem::takeFrame()
+{
+    QFutureWatcher<DrawnFrame>* watcher = m_frameWatcher;
+    if (!watcher)
+        return;
+    const DrawnFrame drawn = watcher->future().resultCount() > 0 ? watcher->result() : DrawnFrame();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    m_frameWatcher = nullptr;
+    m_frameCancel.reset();
+    if (m_mode == ModeFrame && drawn.file == m_frameFile && drawn.rect == m_imageRect) {
+        m_frameImage = drawn.image;
+        if (drawn.background && drawn.backgroundFile == m_frameBackgroundFile) {
+            drawn.background->moveToThread(thread());
+            m_frameBackgroundRenderer = drawn.background;
+            m_loadedBackgroundFile = drawn.backgroundFile;
+        }
+        m_cache.remove(KeyFrame);
+        update(boundingRect());
+    }
+    emit frameDrawingChanged(false);
+}
+
+void EditorImageItem::stopFrame()
+{
+    if (!m_frameWatcher)
+        return;
+    m_frameCancel->store(true);
+    m_frameCancel.reset();
+    m_frameWatcher->disconnect(this);
+    m_frameWatcher->deleteLater();
+    m_frameWatcher = nullptr;
+    emit frameDrawingChanged(false);
+}
+
+void EditorImageItem::finishFrame()
+{
+    if (!m_frameWatcher)
+        return;
+    m_frameWatcher->waitForFinished();
+    takeFrame();
+}
+
+QSvgRenderer& EditorImageItem::ownRenderer(std::shared_ptr<QSvgRenderer>& renderer)
+{
+    // A drawing shown by a copy too is read anew into a renderer of this item's own.
+    if (renderer.use_count() > 1)
+        renderer = std::make_shared<QSvgRenderer>();
+    return *renderer;
+}
+
 void EditorImageItem::loadFrameBackground()
 {
     if (m_frameBackgroundFile.startsWith(QLatin1String("file://")))
-        SvgGuard::loadFile(*m_frameBackgroundRenderer, m_frameBackgroundFile.mid(7));
+        SvgGuard::loadFile(ownRenderer(m_frameBackgroundRenderer), m_frameBackgroundFile.mid(7));
     else
-        m_frameBackgroundRenderer->load(QByteArray());
+        ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
+    m_loadedBackgroundFile = m_frameBackgroundFile;
 }
 
 void EditorImageItem::loadShapeRenderer()
 {
-    SvgGuard::loadFile(*m_shapeRenderer, m_shapeFile);
+    SvgGuard::loadFile(ownRenderer(m_shapeRenderer), m_shapeFile);
 }
 
 // ---- overlay ----

@@ -5,12 +5,17 @@
 #include "common/graphics/ScaledImageCache.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
 #include <QTransform>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
 
 class DropShadowGenerator;
 namespace IMG {
@@ -18,6 +23,8 @@ class Holder;
 }
 class QSvgRenderer;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
 
 // The photo being edited, with its decoration painted over and around it: a border (margins,
 // rounded or chamfered corners, outline stroke, background, drop shadow), a shape (the photo
@@ -103,6 +110,12 @@ public:
     CoBrush frameBrush() const { return m_frameBrush; }
     bool isFrameCutout() const { return m_frameCutout; }
     void applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info);
+    // The frame picture is drawn on a pool thread (the items a user works on): the frame is laid
+    // out at once and its picture follows; elsewhere it is drawn in line.
+    void setFrameOnWorker(bool onWorker) { m_frameOnWorker = onWorker; }
+    bool isFrameDrawing() const { return m_frameWatcher != nullptr; }
+    // The frame picture still being drawn is waited for and taken: a rendering needs it.
+    void finishFrame();
     QRectF frameRect() const { return m_frameRect; }
     QRectF cropRect() const { return m_cropRect; }
     int zOrder() const { return m_zOrder; }
@@ -136,6 +149,8 @@ public:
 signals:
     void imageChanged(QImage image);
     void marginsChanged();
+    // True while the frame picture is drawn on a pool thread: the page's busy ring.
+    void frameDrawingChanged(bool drawing);
 
 public slots:
     void onShadowTimeout();
@@ -159,6 +174,21 @@ private:
     void readDecoration(const QVariantMap& map);
     void refreshAll(bool shadowNow);
     void updateFrame();
+    struct DrawnFrame {
+        QString file;
+        QRectF rect;
+        QImage image;
+        QString backgroundFile;
+        std::shared_ptr<QSvgRenderer> background;
+    };
+    static QSvgRenderer& ownRenderer(std::shared_ptr<QSvgRenderer>& renderer);
+    bool drawsFrameLater() const;
+    bool readsBackgroundLater() const;
+    // Draws the frame picture (or takes picture, drawn already) and reads a background drawing not
+    // shown yet, on a pool thread.
+    void startFrameRead(const QImage& picture);
+    void takeFrame();
+    void stopFrame();
     void loadFrameBackground();
     void loadShapeRenderer();
 
@@ -199,7 +229,7 @@ private:
     int m_shapeMargin = 10;
     bool m_shapeCutout = false;
     QTransform m_shapeTransform;
-    QSvgRenderer* m_shapeRenderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_shapeRenderer;
     QString m_frameFile;
     QString m_selectedFrameFile;
     QImage m_frameImage;
@@ -209,7 +239,13 @@ private:
     bool m_frameCutout = false;
     CoBrush m_frameBrush = CoBrush(QColor(Qt::white), QString(), 255);
     QString m_frameBackgroundFile;
-    QSvgRenderer* m_frameBackgroundRenderer = nullptr;
+    std::shared_ptr<QSvgRenderer> m_frameBackgroundRenderer;
+    // The background file m_frameBackgroundRenderer holds.
+    QString m_loadedBackgroundFile;
+    bool m_frameOnWorker = false;
+    QFutureWatcher<DrawnFrame>* m_frameWatcher = nullptr;
+    // Set once the picture being drawn is no longer wanted: its decoder stops where it polls.
+    std::shared_ptr<std::atomic<bool>> m_frameCancel;
     QImage m_photo;
     ScaledImageCache m_cache;
     QRectF m_shadowRect;

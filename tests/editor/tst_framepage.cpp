@@ -7,18 +7,30 @@
 #include "common/widgets/CoImageListWidgetPrivate.h"
 #include "editor/pageparts/DecorationResourceList.h"
 #include "editor/decor/EditorFrameGenerator.h"
+#include "editor/area/EditorArea.h"
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"
+#include "common/graphics/SvgGuard.h"
+#include "image/Image.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -50,6 +62,59 @@ QImage photo(int w, int h)
     img.fill(0xff336699);
     return img;
 }
+
+// A blue 4096 x 4096 picture at 16 bits a sample for a PNG template: a good quarter second to
+// decode. A few lighter columns keep the data from being one flat run.
+QImage slowFramePicture()
+{
+    const int side = 4096;
+    QImage picture(side, side, QImage::Format_RGBA64);
+    quint32 seed = 1;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
+        }
+    }
+    return picture;
+}
+
+// The longest the event loop went without serving a 10 ms timer, from start() to stop().
+struct TickGaps {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    TickGaps()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            note();
+            ++ticks;
+        });
+    }
+    void start()
+    {
+        longest = last = 0;
+        ticks = 0;
+        clock.start();
+        timer.start();
+    }
+    void note()
+    {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    qint64 stop()
+    {
+        note();
+        timer.stop();
+        return longest;
+    }
+};
 
 QStringList names(const CoImageListCategory& category)
 {
@@ -92,6 +157,8 @@ private slots:
     void generatorSequences_data();
     void generatorSequences();
     void generatorLeavesGuiThread();
+    void slowFramePictureKeepsTheWindowServing_data();
+    void slowFramePictureKeepsTheWindowServing();
     void shippedTemplates();
     void shippedBackgroundFillsTheFrame_data();
     void shippedBackgroundFillsTheFrame();
@@ -332,6 +399,124 @@ void TestFramePage::generatorLeavesGuiThread()
     auto* busy = new EditorFrameGenerator;
     busy->process(m_frames + "/free/classic-01.frt", QRectF(0, 0, 4000, 3000));
     delete busy;
+}
+
+void TestFramePage::slowFramePictureKeepsTheWindowServing_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("frame file picked") << "file";
+    QTest::newRow("drawn template picked") << "svg";
+    QTest::newRow("template with a drawn background picked") << "background";
+    QTest::newRow("template with a drawn background clicked on the page") << "page";
+    QTest::newRow("frame tab opened") << "tab";
+    QTest::newRow("decoration applied") << "decoration";
+    QTest::newRow("photo of another size") << "photo";
+    QTest::newRow("page closed while it draws") << "closed";
+}
+
+// Every road that lays a frame around the work area's photo draws the template's picture on a
+// pool thread behind the busy ring, and the frame arrives whole.
+void TestFramePage::slowFramePictureKeepsTheWindowServing()
+{
+    QFETCH(QString, road);
+    // A stretched template whose window leaves a band of a quarter of the photo's side: a PNG
+    // one, or a drawn one holding the picture.
+    const QString folder = m_frames + "/free";
+    static const QImage picture = slowFramePicture();
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG", 50));
+    }
+    writeFile(folder + "/slow-01.png", png);
+    writeFile(folder + "/slow-01.frt", "type = stretch\nformat = png\nmargin = 1000 1000 1000 1000\n");
+    writeFile(folder + "/slow-02.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                       "width='4096' height='4096' viewBox='0 0 4096 4096'><image width='4096' height='4096' "
+                                       "xlink:href='data:image/png;base64," + png.toBase64() + "'/></svg>");
+    writeFile(folder + "/slow-02.frt", "type = stretch\nmargin = 1000 1000 1000 1000\n");
+    writeFile(folder + "/slow-03.png", png);
+    writeFile(folder + "/slow-03.frt", "type = stretch\nformat = png\nmargin = 1000 1000 1000 1000\n"
+                                       "background = file:slow-02.svg\n");
+    const QString path = folder + (road == "svg"                          ? "/slow-02.frt"
+                                   : road == "background" || road == "page" ? "/slow-03.frt"
+                                                                            : "/slow-01.frt");
+    QElapsedTimer clock;
+    clock.start();
+    if (road == "svg" || road == "page") {
+        QSvgRenderer renderer;
+        QVERIFY(SvgGuard::loadFile(renderer, folder + "/slow-02.svg"));
+    } else {
+        QVERIFY(!IMG::loadImage(folder + "/slow-01.png").isNull());
+    }
+    const qint64 readMs = clock.elapsed();
+    // The fixture is only worth its time where decoding it is slow.
+    QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
+
+    auto area = std::make_unique<EditorArea>(nullptr);
+    EditorImageItem* item = area->imageItem();
+    item->setImage(photo(200, 160));
+    QVariantMap framed;
+    if (road == "decoration") {
+        // Another photo size: the engine keeps the last picture it drew, which this must not be.
+        EditorImageItem other;
+        other.setImage(photo(100, 80));
+        other.setDecorationMode(EditorImageItem::ModeFrame);
+        other.setFrameFile(path);
+        framed = other.state(false).toMap();
+    } else if (road == "tab") {
+        item->setFrameFile(path);
+    } else if (road == "file" || road == "svg" || road == "background" || road == "page" || road == "closed") {
+        item->setDecorationMode(EditorImageItem::ModeFrame);
+    } else {
+        item->setDecorationMode(EditorImageItem::ModeFrame);
+        item->setFrameFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->isFrameDrawing(), 20000);
+    }
+    QSignalSpy drawing(item, &EditorImageItem::frameDrawingChanged);
+    EditorFramePropWidget page(item, nullptr);
+
+    TickGaps gaps;
+    gaps.start();
+    if (road == "decoration")
+        item->setState(framed, false);
+    else if (road == "tab")
+        item->setDecorationMode(EditorImageItem::ModeFrame);
+    else if (road == "photo")
+        item->setImage(photo(240, 192));
+    else if (road == "page")
+        emit page.list()->fileSelected(path, false);
+    else
+        item->setFrameFile(path);
+    QTRY_COMPARE_WITH_TIMEOUT(item->frameFile(), path, 20000);
+    if (road == "closed") {
+        // The page goes mid-draw: the picture drawn takes nothing and nothing breaks.
+        area.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+        QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!item->isFrameDrawing(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
+    const qint64 longest = gaps.stop();
+    QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+    // The ring went up and down again.
+    QCOMPARE(drawing.count(), 2);
+    QCOMPARE(drawing.at(0).at(0).toBool(), true);
+    QCOMPARE(drawing.at(1).at(0).toBool(), false);
+
+    // The blue frame stands around the photo.
+    const QRectF photoRect = item->mapRectToScene(item->imageRect());
+    const QRectF bounds = item->sceneBoundingRect();
+    QVERIFY2(bounds.width() > photoRect.width() * 1.3, qPrintable(QString::number(bounds.width())));
+    QImage drawn(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(0);
+    {
+        QPainter painter(&drawn);
+        item->scene()->render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+    }
+    const QPoint band(int(photoRect.left() - bounds.left()) / 2, drawn.height() / 2);
+    QVERIFY2(drawn.pixel(band) == qRgb(0, 0, 255), qPrintable(QString::number(drawn.pixel(band), 16)));
 }
 
 void TestFramePage::shippedTemplates()

@@ -238,10 +238,11 @@ void TestImageObject::svgFileSavesSvgDataStickerSavesPath()
     QCOMPARE(map.value(QStringLiteral("sticker")).toString(), upper);
     QVERIFY(!map.contains(QStringLiteral("svgData")));
 
-    // Loading the map reads the sticker again from its path.
+    // Loading the map reads the sticker again from its path, on a pool thread.
     EditorObjectImageItem loaded;
     loaded.loadBaseProperties(map, 0);
     QCOMPARE(loaded.mode(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isReading(), 5000);
     QCOMPARE(loaded.naturalSize(), QSizeF(200, 100));
 
     EditorObjectImageItem bitmapSticker;

@@ -23,9 +23,11 @@
 #include "image/Holder.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -35,6 +37,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -363,6 +366,109 @@ void applyStyle(EditorObjectItem* item, const QString& style)
         QTimer::singleShot(0, &dialog, &QDialog::accept);
         dialog.exec();
     }
+}
+
+// A blue 4096 x 4096 PNG at 16 bits a sample: a good quarter second to decode. A few lighter
+// columns keep the data from being one flat run.
+QByteArray slowPicture()
+{
+    static const QByteArray png = [] {
+        const int side = 4096;
+        QImage picture(side, side, QImage::Format_RGBA64);
+        quint32 seed = 1;
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG", 50);
+        return bytes;
+    }();
+    return png;
+}
+
+// A 200 x 200 drawing of two of those pictures: reading it decodes both.
+QByteArray slowDrawing()
+{
+    static const QByteArray drawing = [] {
+        const QByteArray image =
+            "<image width='200' height='200' xlink:href='data:image/png;base64," + slowPicture().toBase64() + "'/>";
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+               "height='200' viewBox='0 0 200 200'>" + image + image + "</svg>";
+    }();
+    return drawing;
+}
+
+// The longest the event loop went without serving a 10 ms timer, from start() to stop().
+struct TickGaps {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    TickGaps()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            note();
+            ++ticks;
+        });
+    }
+    void start()
+    {
+        longest = last = 0;
+        ticks = 0;
+        clock.start();
+        timer.start();
+    }
+    void note()
+    {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    qint64 stop()
+    {
+        note();
+        timer.stop();
+        return longest;
+    }
+};
+
+// An image object of the slow drawing, 200 x 200 at (500, 500) of a 1000 x 1000 canvas, read in
+// line; *readMs takes how long that took.
+EditorObjectImageItem* slowDrawingObject(qint64* readMs)
+{
+    auto* item = new EditorObjectImageItem;
+    item->setRefSize(QSizeF(1000, 1000));
+    const QByteArray drawing = slowDrawing();
+    QElapsedTimer clock;
+    clock.start();
+    const QSize size = item->setSvgData(drawing);
+    *readMs = clock.elapsed();
+    if (size != QSize(200, 200)) {
+        delete item;
+        return nullptr;
+    }
+    item->setRect(QRectF(-100, -100, 200, 200));
+    item->setPos(500, 500);
+    return item;
+}
+
+// Whether the object shows the drawing's blue over its middle.
+bool showsBlue(EditorObjectItem* item)
+{
+    item->waitUntilRendered();
+    auto* copy = item->clone();
+    copy->setPos(100, 100);
+    const QImage drawn = renderItem(copy, QRectF(0, 0, 200, 200));
+    delete copy;
+    return near(drawn.pixel(100, 100), qRgba(0, 0, 255, 255), 8) && near(drawn.pixel(20, 180), qRgba(0, 0, 255, 255), 8);
 }
 } // namespace
 
@@ -1167,6 +1273,149 @@ private slots:
         QCOMPARE(redrawn.size(), drawn.size());
         const int differing = differingPixels(drawn, redrawn);
         QVERIFY2(differing <= drawn.width() * drawn.height() / 2000, qPrintable(QString::number(differing)));
+    }
+
+    // Every road that makes an image object again from one already read leaves the window
+    // serving: the copy takes the drawing already read, bytes read anew are read on a pool thread
+    // behind the busy ring, and the drawing arrives whole.
+    void slowDrawingKeepsTheWindowServing_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("duplicate") << "duplicate";
+        QTest::newRow("copy and paste") << "paste";
+        QTest::newRow("drawn sticker copied and pasted") << "sticker";
+        QTest::newRow("picture sticker duplicated") << "picture sticker";
+        QTest::newRow("undo of other content") << "undo content";
+        QTest::newRow("undo of a deletion") << "undo deletion";
+        QTest::newRow("project reopened") << "project";
+        QTest::newRow("project closed while it reads") << "closed";
+    }
+
+    void slowDrawingKeepsTheWindowServing()
+    {
+        QFETCH(QString, road);
+        QTemporaryDir dir;
+        Layer f;
+        qint64 readMs = 0;
+        EditorObjectImageItem* source = slowDrawingObject(&readMs);
+        QVERIFY(source);
+        const QString stickerPath = dir.filePath("sticker.svg");
+        if (road == "sticker") {
+            QFile file(stickerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(slowDrawing());
+            file.close();
+            QCOMPARE(source->setStickerFile(stickerPath), QSize(200, 200));
+        } else if (road == "picture sticker") {
+            QFile file(dir.filePath("sticker.png"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(slowPicture());
+            file.close();
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(source->setStickerFile(file.fileName()), QSize(4096, 4096));
+            readMs = clock.elapsed();
+            source->setRect(QRectF(-100, -100, 200, 200));
+        }
+        // The fixture is only worth its time where reading it is slow.
+        QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
+        f.layer->addObject(source);
+        QSignalSpy reading(f.layer, &EditorObjectControlItem::readingChanged);
+
+        std::unique_ptr<EditorArea> area;
+        EditorDocument* document = nullptr;
+        std::unique_ptr<ProjectReader> reader;
+        if (road == "project" || road == "closed") {
+            area.reset(new EditorArea(nullptr));
+            document = new EditorDocument(area.get());
+            document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(1000, 1000)));
+            EditorObjectImageItem* object = slowDrawingObject(&readMs);
+            QVERIFY(object);
+            object->setPos(0, 0);
+            area->objectItem()->addObject(object);
+            const QString path = dir.filePath("drawing.dmxprj");
+            EditorSaver saver;
+            QSignalSpy finished(&saver, &EditorSaver::finished);
+            saver.saveProject(document, path);
+            QVERIFY(finished.wait(20000));
+            QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+            reader.reset(new ProjectReader);
+            QString error;
+            QVERIFY2(reader->readFile(path, &error), qPrintable(error));
+            area.reset(new EditorArea(nullptr));
+            document = new EditorDocument(area.get());
+        }
+        int undoState = 0;
+        if (road == "undo content") {
+            undoState = f.layer->stateIndex();
+            QVERIFY(!source->setSvgData(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+                                                   "<rect width='200' height='200' fill='#ff0000'/></svg>")).isEmpty());
+            f.layer->saveState();
+        } else if (road == "undo deletion") {
+            undoState = f.layer->stateIndex();
+            f.layer->selectItem(source, true);
+            f.layer->removeSelectedObjects(true);
+            QVERIFY(f.layer->objectItems(true).isEmpty());
+        } else if (road == "paste" || road == "sticker") {
+            f.layer->copyObjects({source});
+        }
+
+        TickGaps gaps;
+        gaps.start();
+        EditorObjectItem* result = nullptr;
+        QSignalSpy added(f.layer, &EditorObjectControlItem::itemAdded);
+        if (road == "duplicate" || road == "picture sticker") {
+            f.layer->duplicateAndSelect(source);
+            QCOMPARE(added.count(), 1);
+            result = added.at(0).at(0).value<EditorObjectItem*>();
+        } else if (road == "paste" || road == "sticker") {
+            const QList<EditorObjectItem*> pasted = f.layer->pasteObjects(QApplication::clipboard()->mimeData(), false, nullptr);
+            QCOMPARE(pasted.size(), 1);
+            result = pasted.first();
+        } else if (road.startsWith("undo")) {
+            f.layer->restoreState(undoState);
+            QCOMPARE(f.layer->objectItems(true), QList<EditorObjectItem*>{source});
+            result = source;
+        } else {
+            QSignalSpy projectReading(area->objectItem(), &EditorObjectControlItem::readingChanged);
+            QVERIFY(document->loadProject(reader.get()));
+            QCOMPARE(area->objectItem()->objectItems(false).size(), 1);
+            result = area->objectItem()->objectItems(false).first();
+            if (road == "closed") {
+                // The page goes mid-read: the read takes nothing and nothing breaks.
+                area.reset();
+                QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+                QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+                QCOMPARE(projectReading.count(), 1);
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(projectReading.count() == 2, 20000);
+            // The page's busy ring was up while it read.
+            QCOMPARE(projectReading.at(0).at(0).toBool(), true);
+            QCOMPARE(projectReading.at(1).at(0).toBool(), false);
+        }
+        auto* image = qobject_cast<EditorObjectImageItem*>(result);
+        QVERIFY(image);
+        QTRY_VERIFY_WITH_TIMEOUT(!image->isReading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
+        const qint64 longest = gaps.stop();
+        QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+        if (road == "picture sticker") {
+            QCOMPARE(image->naturalSize(), QSizeF(4096, 4096));
+            QCOMPARE(image->sticker(), dir.filePath("sticker.png"));
+        } else {
+            QCOMPARE(image->naturalSize(), QSizeF(200, 200));
+            if (road == "sticker")
+                QCOMPARE(image->sticker(), stickerPath);
+            else
+                QCOMPARE(image->svgData(), slowDrawing());
+        }
+        QVERIFY(showsBlue(image));
+        // Bytes read anew were read behind the busy ring, which is down again.
+        if (road == "paste" || road == "sticker" || road == "undo content") {
+            QCOMPARE(reading.count(), 2);
+            QCOMPARE(reading.at(1).at(0).toBool(), false);
+        }
     }
 
     void playedMacroAddsItsObjects()

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextStream>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <cmath>
 
@@ -28,6 +30,48 @@ bool isReadableFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.isReadable();
+}
+
+// The drawing without its <image> elements; empty when the XML cannot be read.
+QByteArray withoutPictures(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipDepth > 0) {
+            if (token == QXmlStreamReader::StartElement)
+                ++skipDepth;
+            else if (token == QXmlStreamReader::EndElement)
+                --skipDepth;
+            continue;
+        }
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference ||
+            token == QXmlStreamReader::Invalid)
+            continue;
+        if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("image")) {
+            skipDepth = 1;
+            continue;
+        }
+        writer.writeCurrentToken(reader);
+    }
+    return reader.hasError() ? QByteArray() : out;
+}
+
+// The view box of a template's drawing: the drawing passes the check it passes when drawn, but
+// the pictures it holds are not decoded for it (a large one takes seconds; the frame picture is
+// drawn later, off the window's thread).
+QRectF drawingViewBox(const QString& path)
+{
+    const QByteArray bytes = SvgGuard::inflated(RegularFile::read(path, SvgGuard::MaxBytes, false));
+    if (bytes.isEmpty() || !SvgGuard::refusal(bytes).isEmpty())
+        return QRectF();
+    QSvgRenderer renderer;
+    if (!SvgGuard::load(renderer, withoutPictures(bytes)))
+        return QRectF();
+    return renderer.viewBoxF();
 }
 
 } // namespace
@@ -159,9 +203,9 @@ FrameTemplate parseFrameTemplate(const QString& path)
         const QString mask = d + QLatin1Char('/') + n + QStringLiteral("-m.svg");
         if (QFileInfo::exists(mask))
             t.maskFile = mask;
-        QSvgRenderer renderer;
-        if (SvgGuard::loadFile(renderer, t.imageFile) && usableViewBox(renderer.viewBoxF()))
-            t.imageRect = renderer.viewBoxF().toRect();
+        const QRectF box = drawingViewBox(t.imageFile);
+        if (usableViewBox(box))
+            t.imageRect = box.toRect();
     }
 
     t.cropRect = t.imageRect;

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <csignal>
 
 #include <fcntl.h>
@@ -175,19 +176,70 @@ qint64 statusBytes(const char* field)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by default), so the
+// resident peak counts everything a road ever freed, and what came before it. Under it the heap's
+// live bytes are counted instead: what a road holds at once is what the memory rows measure.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                           void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
+
+namespace {
+
+std::atomic<qint64> g_liveBytes{0};
+std::atomic<qint64> g_peakBytes{0};
+
+void countMalloc(const volatile void*, size_t size)
+{
+    const qint64 now = g_liveBytes.fetch_add(qint64(size), std::memory_order_relaxed) + qint64(size);
+    qint64 peak = g_peakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !g_peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void countFree(const volatile void* pointer)
+{
+    if (pointer)
+        g_liveBytes.fetch_sub(qint64(__sanitizer_get_allocated_size(pointer)), std::memory_order_relaxed);
+}
+
+const bool g_heapCounted = __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree) != 0;
+
+} // namespace
+#else
+namespace {
+const bool g_heapCounted = false;
+} // namespace
+#endif
+
 bool resetPeakMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    if (g_heapCounted) {
+        g_peakBytes.store(g_liveBytes.load());
+        return true;
+    }
+#endif
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 qint64 peakMemory()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    if (g_heapCounted)
+        return g_peakBytes.load();
+#endif
     return statusBytes("VmHWM:");
 }
 
 qint64 residentMemory()
 {
+    if (g_heapCounted) {
+#if defined(__SANITIZE_ADDRESS__)
+        return g_liveBytes.load();
+#endif
+    }
     return statusBytes("VmRSS:");
 }
 

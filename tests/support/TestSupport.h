@@ -166,7 +166,7 @@ private:
 };
 
 // Resets the process's peak resident memory (VmHWM) to what it holds now; false when the
-// system cannot.
+// system cannot. Under AddressSanitizer the heap's live bytes stand for resident memory.
 bool resetPeakMemory();
 // The process's peak (VmHWM) or current (VmRSS) resident memory in bytes; -1 when unknown.
 qint64 peakMemory();

@@ -397,6 +397,17 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
     // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
     if (check.format == "png" && device)
         return readPng(device, why);
+    // WebP has one road, libwebp fed in pieces, scaling as it decodes.
+    if (check.format == "webp" && device && !device->isSequential()) {
+        const qint64 start = device->pos();
+        QImage picture;
+        WebpReadInfo info;
+        readWebp(device, check.decodeSize != check.fullSize ? check.decodeSize : QSize(), 0u, &picture, &info);
+        if (why && picture.isNull() && *info.errorKey)
+            *why = info.errorKey;
+        device->seek(start);
+        return picture;
+    }
     // libtiff reads strips and tiles through a device whose reads end once the request is
     // cancelled or the page's strips have been read several times over.
     if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {

@@ -284,10 +284,13 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
         check.verdict = HeaderCheck::Damaged;
         return check;
     }
-    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    // libwebp scales as it decodes (decodeChecked), though Qt's handler does not.
+    const bool scalesItself = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (scalesItself || check.format == "webp") {
         const QSize scaled = box.isEmpty() ? fitInPixels(check.fullSize, maxPixels) : fitInBox(check.fullSize, box);
         if (scaled != check.fullSize) {
-            reader.setScaledSize(scaled);
+            if (scalesItself)
+                reader.setScaledSize(scaled);
             check.decodeSize = scaled;
         }
     }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -382,6 +383,32 @@ private slots:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!loader.image().isNull());
         QCOMPARE(loader.previewState(), qint64(0));
+    }
+
+    void webpPreviewDecodesAtTheListScale()
+    {
+        // libwebp scales as it decodes: the list never holds the whole picture.
+        QByteArray bytes;
+        {
+            QImage flat(8000, 8000, QImage::Format_RGB32);
+            flat.fill(qRgb(30, 160, 90));
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(flat.save(&buffer, "WEBP", 50));
+        }
+        const QString path = write("large.webp", bytes);
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        FilePreviewLoader loader(path);
+        QCOMPARE(loader.previewState(), qint64(0));
+        QCOMPARE(loader.size(), QSize(8000, 8000));
+        const QImage shown = loader.image();
+        QVERIFY(!shown.isNull() && shown.width() < 8000);
+        const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(qAbs(qGreen(centre) - 160) < 8 && qAbs(qRed(centre) - 30) < 8, qPrintable(QString::number(centre, 16)));
+        if (measured)
+            QVERIFY2(TestSupport::peakMemory() - before < (qint64(96) << 20),
+                     qPrintable(QString::number(TestSupport::peakMemory() - before)));
     }
 
     void damagedJpegHasNoPreview_data()

@@ -2,6 +2,7 @@
 #include "image/ImageFrameReader.h"
 
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -209,17 +210,10 @@ private slots:
         GifPlayerWidget player(&page);
         player.setGeometry(page.rect());
         player.setViewRect(page.rect());
-        QTimer ticker;
-        ticker.setInterval(10);
-        QElapsedTimer gap;
-        qint64 longest = 0;
-        int ticks = 0;
         int changes = 0;
         qint64 shown = 0;
         QImage firstShown;
-        connect(&ticker, &QTimer::timeout, [&] {
-            longest = qMax(longest, gap.restart());
-            ++ticks;
+        TestSupport::TickGaps gaps([&] {
             const QImage frame = player.currentFrame();
             if (!frame.isNull() && frame.cacheKey() != shown) {
                 if (changes == 0)
@@ -231,15 +225,14 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         const qint64 cpuBefore = threadCpuMs();
-        gap.start();
-        ticker.start();
+        gaps.start();
         player.startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
         QTRY_VERIFY_WITH_TIMEOUT(changes >= 4, 120000);
-        // The stretch since the last tick counts too.
-    longest = qMax(longest, gap.elapsed());
-    ticker.stop();
-        qDebug() << "one frame" << decodeMs << "ms; ticks" << ticks << "longest gap" << longest << "ms; window's thread busy"
-                 << (threadCpuMs() - cpuBefore) * 100 / qMax<qint64>(1, wall.elapsed()) << "%";
+        const qint64 longest = gaps.stop();
+        const qint64 busy = (threadCpuMs() - cpuBefore) * 100 / qMax<qint64>(1, wall.elapsed());
+        qDebug() << "one frame" << decodeMs << "ms; ticks" << gaps.ticks << "longest gap" << longest
+                 << "ms; window's thread busy" << busy << "%";
+        QVERIFY2(busy < 20, qPrintable(QStringLiteral("the window's thread was %1 % busy").arg(busy)));
         QVERIFY(firstShown.convertToFormat(first.format()) == first);
         QVERIFY(player.isRunning());
         QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, a frame takes %2 ms")

@@ -3,6 +3,7 @@
 // user takes through a real editor page.
 #include "BrushPageFixture.h"
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorButton.h"
@@ -620,10 +621,7 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
             }
         }
         // Progressive, so that decoding it costs more than showing it.
-        QImageWriter writer(tip, "JPEG");
-        writer.setQuality(100);
-        writer.setProgressiveScanWrite(true);
-        QVERIFY(writer.write(large));
+        QVERIFY(TestSupport::writeSlowJpeg(tip, large));
     }
     QElapsedTimer clock;
     clock.start();
@@ -633,13 +631,8 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     Tool t;
     BrushPreviewWidget* preview = t.tool.preview();
     QSignalSpy waiting(&t.tool, &EditorBrush::waitingChanged);
-    QTimer ticker;
-    ticker.setInterval(10);
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
-    gap.start();
-    ticker.start();
+    TestSupport::TickGaps gaps;
+    gaps.start();
     t.choose(lib.path("a"));
     t.page->resize(300, 400);
     t.page->show();
@@ -647,8 +640,7 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     QVERIFY(preview->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading(), 30000);
     // The stretch since the last tick counts too.
-    longest = qMax(longest, gap.elapsed());
-    ticker.stop();
+    const qint64 longest = gaps.stop();
     qDebug() << "the tip takes" << decodeMs << "ms; longest gap" << longest << "ms";
     QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the tip takes %2 ms")
                                                     .arg(longest)

@@ -1,5 +1,6 @@
 #include "BrushPageFixture.h"
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushButton.h"
@@ -487,10 +488,7 @@ void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
                 line[x] = middle ? qRgb(40, 200, 60) : qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255);
             }
         }
-        QImageWriter writer(path, "JPEG");
-        writer.setQuality(100);
-        writer.setProgressiveScanWrite(true);
-        QVERIFY(writer.write(picture));
+        QVERIFY(TestSupport::writeSlowJpeg(path, picture));
     }
     QElapsedTimer clock;
     clock.start();
@@ -512,13 +510,8 @@ void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
     QCOMPARE(CoBrush(tool->parameters().value("brush").toString()).texture(), path);
     brushes.dialog->sizeSlider()->setValue(qRound(60 * brushes.area->view()->zoom()));
 
-    QTimer ticker;
-    ticker.setInterval(10);
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
-    gap.start();
-    ticker.start();
+    TestSupport::TickGaps gaps;
+    gaps.start();
     // A stroke held down: the view shows it filled while it lasts.
     QWidget* viewport = brushes.area->view()->viewport();
     const QPoint centre = brushes.viewPoint(150, 100);
@@ -529,8 +522,7 @@ void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
     }
     QTRY_VERIFY_WITH_TIMEOUT(fill.isTileReady(QSizeF(photo.size())), 30000);
     // The stretch since the last tick counts too.
-    longest = qMax(longest, gap.elapsed());
-    ticker.stop();
+    const qint64 longest = gaps.stop();
     qDebug() << "the texture takes" << decodeMs << "ms; longest gap" << longest << "ms";
     QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the texture takes %2 ms")
                                                     .arg(longest)

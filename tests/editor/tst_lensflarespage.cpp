@@ -15,6 +15,7 @@
 #include "editor/pagebase/EditorPointSelectItem.h"
 #include "FilmTestSupport.h"
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -637,10 +638,7 @@ void TestLensFlaresPage::largeLampPictureDecodesOffTheWindowThread()
                 line[x] = y < 2000 ? qRgb(seed >> 24, (seed >> 16) & 255, (seed >> 8) & 255) : qRgb(255, 0, 0);
             }
         }
-        QImageWriter writer(path, "JPEG");
-        writer.setQuality(100);
-        writer.setProgressiveScanWrite(true);
-        QVERIFY(writer.write(picture));
+        QVERIFY(TestSupport::writeSlowJpeg(path, picture));
     }
     QElapsedTimer clock;
     clock.start();
@@ -653,20 +651,14 @@ void TestLensFlaresPage::largeLampPictureDecodesOffTheWindowThread()
     pick(page.get(), "flare-lamp");
     auto* button = qobject_cast<EditorFilmLightShapeButton*>(controlNamed(page.get(), "lamp"));
     QVERIFY(button);
-    QTimer ticker;
-    ticker.setInterval(10);
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    connect(&ticker, &QTimer::timeout, [&] { longest = qMax(longest, gap.restart()); });
-    gap.start();
-    ticker.start();
+    TestSupport::TickGaps gaps;
+    gaps.start();
     button->setFilePath(path);
     QCOMPARE(button->filePath(), path);
     QVERIFY(button->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!button->isLoading(), 30000);
     // The stretch since the last tick counts too.
-    longest = qMax(longest, gap.elapsed());
-    ticker.stop();
+    const qint64 longest = gaps.stop();
     qDebug() << "the picture takes" << decodeMs << "ms; longest gap" << longest << "ms";
     QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the picture takes %2 ms")
                                                     .arg(longest)

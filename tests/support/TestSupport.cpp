@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QScreen>
 #include <QTest>
 #include <QLineEdit>
@@ -211,6 +212,14 @@ namespace {
 const bool g_heapCounted = false;
 } // namespace
 #endif
+
+bool writeSlowJpeg(const QString& path, const QImage& picture)
+{
+    QImageWriter writer(path, "JPEG");
+    writer.setQuality(100);
+    writer.setProgressiveScanWrite(true);
+    return writer.write(picture);
+}
 
 bool resetPeakMemory()
 {

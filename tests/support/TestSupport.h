@@ -165,6 +165,9 @@ private:
     bool m_active = false;
 };
 
+// Writes picture as a progressive JPEG of quality 100: a file that takes long to decode.
+bool writeSlowJpeg(const QString& path, const QImage& picture);
+
 // Resets the process's peak resident memory (VmHWM) to what it holds now; false when the
 // system cannot. Under AddressSanitizer the heap's live bytes stand for resident memory.
 bool resetPeakMemory();

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <zlib.h>
 
@@ -452,6 +453,41 @@ bool loadFile(QSvgRenderer& renderer, const QString& path, qint64 maxBytes, QStr
     if (bytes.isNull())
         return refuse(renderer, QCoreApplication::translate("SvgGuard", "image/cannotopen"), error);
     return load(renderer, bytes, error);
+}
+
+QByteArray withoutImages(const QByteArray& xml, Images which)
+{
+    QXmlStreamReader reader(xml);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipDepth > 0) {
+            if (token == QXmlStreamReader::StartElement)
+                ++skipDepth;
+            else if (token == QXmlStreamReader::EndElement)
+                --skipDepth;
+            continue;
+        }
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference
+            || token == QXmlStreamReader::Invalid)
+            continue;
+        if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("image")) {
+            bool skip = which == Images::All;
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                if (attribute.name() == QLatin1String("href")
+                    && !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                    skip = true;
+            }
+            if (skip) {
+                skipDepth = 1;
+                continue;
+            }
+        }
+        writer.writeCurrentToken(reader);
+    }
+    return reader.hasError() ? QByteArray() : out;
 }
 
 } // namespace SvgGuard

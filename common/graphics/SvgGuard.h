@@ -71,6 +71,12 @@ qint64 deviceEmbeddedBytes(QIODevice* device);
 // refusal() of that drawing: empty when it passes.
 QString deviceRefusal(QIODevice* device);
 
+// The drawing without its <image> elements: every one, or with externalOnly those whose address
+// is no inline "data:" picture. The declarations of a DTD go too (the reader has expanded its
+// entities). Empty when the XML cannot be read.
+enum class Images { All, ExternalOnly };
+QByteArray withoutImages(const QByteArray& xml, Images which);
+
 // Loads the drawing (gzip-compressed bytes inflated) into renderer after the check. A refused or
 // invalid drawing leaves the renderer empty, gives false and, when error is given, its text.
 bool load(QSvgRenderer& renderer, const QByteArray& bytes, QString* error = nullptr);

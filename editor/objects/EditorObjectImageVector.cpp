@@ -8,8 +8,6 @@
 #include <QThread>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -155,48 +153,7 @@ QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)
 
 QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
 {
-    QXmlStreamReader reader(svg);
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
-    int skipDepth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (skipDepth > 0) {
-            if (token == QXmlStreamReader::StartElement)
-                ++skipDepth;
-            else if (token == QXmlStreamReader::EndElement)
-                --skipDepth;
-            continue;
-        }
-        switch (token) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::Invalid:
-            // Entities are expanded by the reader; the declarations are not needed any more.
-            break;
-        case QXmlStreamReader::StartElement:
-            if (reader.name() == QLatin1String("image")) {
-                bool external = false;
-                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                    if (attribute.name() == QLatin1String("href") &&
-                        !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-                        external = true;
-                }
-                if (external) {
-                    skipDepth = 1;
-                    break;
-                }
-            }
-            writer.writeCurrentToken(reader);
-            break;
-        default:
-            writer.writeCurrentToken(reader);
-            break;
-        }
-    }
-    if (reader.hasError())
-        return {};
-    return out;
+    return SvgGuard::withoutImages(svg, SvgGuard::Images::ExternalOnly);
 }
 
 QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)

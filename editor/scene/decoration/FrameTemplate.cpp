@@ -16,8 +16,6 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextStream>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 
@@ -32,34 +30,6 @@ bool isReadableFile(const QString& path)
     return info.isFile() && info.isReadable();
 }
 
-// The drawing without its <image> elements; empty when the XML cannot be read.
-QByteArray withoutPictures(const QByteArray& svg)
-{
-    QXmlStreamReader reader(svg);
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
-    int skipDepth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (skipDepth > 0) {
-            if (token == QXmlStreamReader::StartElement)
-                ++skipDepth;
-            else if (token == QXmlStreamReader::EndElement)
-                --skipDepth;
-            continue;
-        }
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference ||
-            token == QXmlStreamReader::Invalid)
-            continue;
-        if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("image")) {
-            skipDepth = 1;
-            continue;
-        }
-        writer.writeCurrentToken(reader);
-    }
-    return reader.hasError() ? QByteArray() : out;
-}
-
 // The view box of a template's drawing: the drawing passes the check it passes when drawn, but
 // the pictures it holds are not decoded for it (a large one takes seconds; the frame picture is
 // drawn later, off the window's thread).
@@ -69,7 +39,7 @@ QRectF drawingViewBox(const QString& path)
     if (bytes.isEmpty() || !SvgGuard::refusal(bytes).isEmpty())
         return QRectF();
     QSvgRenderer renderer;
-    if (!SvgGuard::load(renderer, withoutPictures(bytes)))
+    if (!SvgGuard::load(renderer, SvgGuard::withoutImages(bytes, SvgGuard::Images::All)))
         return QRectF();
     return renderer.viewBoxF();
 }

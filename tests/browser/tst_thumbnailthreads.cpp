@@ -1,3 +1,4 @@
+#include "CancelPolling.h"
 #include "HostilePictures.h"
 #include "TestSupport.h"
 #include "browser/thumbnails/ThumbnailCache.h"
@@ -25,15 +26,9 @@ std::atomic<bool> g_cancelSeen{false};
 QImage pollingThumbnail(const QString&, int, QString*, QSize* fullSize, qint64*, IMG::ExifGpsTag*)
 {
     g_thumbnailStarted.release();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        if (IMG::DecodeControl::cancelled()) {
-            g_cancelSeen = true;
-            IMG::DecodeControl::stop("image/cancelled");
-            return QImage();
-        }
-        QThread::msleep(1);
+    if (TestSupport::decodeUntilCancelled()) {
+        g_cancelSeen = true;
+        return QImage();
     }
     if (fullSize)
         *fullSize = QSize(64, 48);

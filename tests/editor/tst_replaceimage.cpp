@@ -1,3 +1,4 @@
+#include "CancelPolling.h"
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
@@ -53,15 +54,9 @@ std::atomic<bool> g_cancelSeen{false};
 QImage pollingRaw(const QString&, QString*, bool*)
 {
     g_decodeStarted = true;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        if (IMG::DecodeControl::cancelled()) {
-            g_cancelSeen = true;
-            IMG::DecodeControl::stop("image/cancelled");
-            return QImage();
-        }
-        QThread::msleep(1);
+    if (TestSupport::decodeUntilCancelled()) {
+        g_cancelSeen = true;
+        return QImage();
     }
     return bands(30, 90);
 }

@@ -1,3 +1,4 @@
+#include "CancelPolling.h"
 #include "image/DecodeControl.h"
 #include "image/Image.h"
 #include "image/ImageRoutes.h"
@@ -39,15 +40,9 @@ std::atomic<bool> g_cancelSeen{false};
 QImage pollingRaw(const QString&, QString*, bool*)
 {
     g_started.release();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        if (IMG::DecodeControl::cancelled()) {
-            g_cancelSeen = true;
-            IMG::DecodeControl::stop("image/cancelled");
-            return QImage();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (TestSupport::decodeUntilCancelled()) {
+        g_cancelSeen = true;
+        return QImage();
     }
     return JpegFixtures::solid(64, 48, qRgb(200, 100, 0));
 }

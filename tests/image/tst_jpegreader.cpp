@@ -1,3 +1,4 @@
+#include "ForwardDevice.h"
 #include "image/Image.h"
 #include "JpegFixtures.h"
 #include "HostilePictures.h"
@@ -53,28 +54,6 @@ bool decode(const QByteArray& data, QImage* picture, QSize* full = nullptr, cons
         *full = fullSize;
     return ok;
 }
-
-// A device that can only be read forward, as a pipe is: nothing can walk it before the decode.
-class ForwardDevice : public QIODevice {
-public:
-    explicit ForwardDevice(const QByteArray& data) : m_data(data) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* out, qint64 most) override
-    {
-        const qint64 n = qMin(most, qint64(m_data.size()) - m_at);
-        memcpy(out, m_data.constData() + m_at, size_t(n));
-        m_at += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_at = 0;
-};
 
 int channelDistance(QRgb a, QRgb b)
 {
@@ -493,7 +472,7 @@ private slots:
     // picture, each counted at its band in every block.
     void decoderStopsPastItsWorkCeiling()
     {
-        ForwardDevice device(HostilePictures::manyScans(4096, 100, true));
+        TestSupport::ForwardDevice device(HostilePictures::manyScans(4096, 100, true));
         QElapsedTimer clock;
         clock.start();
         QImage picture;

@@ -1,3 +1,4 @@
+#include "ForwardDevice.h"
 #include "image/Image.h"
 #include "image/psd/QPsdHandler.h"
 
@@ -140,31 +141,6 @@ QImage readBytes(const QByteArray& bytes, QByteArray* format = nullptr)
         *format = reader.format();
     return reader.read();
 }
-
-// A device that cannot seek, as a pipe or a socket hands data over.
-class SequentialDevice : public QIODevice {
-public:
-    explicit SequentialDevice(const QByteArray& data)
-        : m_data(data)
-    {
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_data.size() - m_at + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 n = qMin<qint64>(maxSize, m_data.size() - m_at);
-        memcpy(data, m_data.constData() + m_at, size_t(n));
-        m_at += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_at = 0;
-};
 
 } // namespace
 
@@ -418,8 +394,7 @@ void TestPsd::bitmapWithPaddedRows()
 
 void TestPsd::sequentialDevice()
 {
-    SequentialDevice device(pixels(3, 8, {{10, 20, 30}, {40, 50, 60}}).bytes());
-    device.open(QIODevice::ReadOnly);
+    TestSupport::ForwardDevice device(pixels(3, 8, {{10, 20, 30}, {40, 50, 60}}).bytes());
     QImageReader reader(&device);
     const QImage image = reader.read();
     QCOMPARE(image.pixel(1, 0), qRgb(40, 50, 60));

@@ -508,7 +508,8 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     // a copy made on another thread reads its own.
     if (QThread::currentThread() == thread()) {
         item->m_shapeRenderer = m_shapeRenderer;
-        item->m_loadedShapeFile = m_loadedShapeFile;
+        // A drawing still being read here is not the copy's: it reads its own when asked.
+        item->m_loadedShapeFile = m_shapeWatcher ? QString() : m_loadedShapeFile;
     } else {
         item->loadShapeRenderer();
     }

@@ -100,16 +100,19 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     connect(m_view, &GraphicsView::fastModeChanged, m_objectItem, &EditorObjectControlItem::setFastMode);
     connect(m_view, &GraphicsView::zoomChanged, m_objectItem, &EditorObjectControlItem::setZoom);
     // Pictures objects read on a pool thread (a project, a paste) show the busy ring meanwhile.
-    // A frame's picture is drawn on a pool thread behind the same ring.
+    // A frame's picture, and a shape drawing that is none of the program's own, are read on a
+    // pool thread behind the same ring.
     m_imageItem->setFrameOnWorker(true);
-    connect(m_imageItem, &EditorImageItem::frameDrawingChanged, this, [this](bool drawing) {
-        if (drawing) {
-            showWaiting(false, 500);
-        } else {
-            hideWaiting();
-            updateNavigator();
-        }
-    });
+    for (auto signal : {&EditorImageItem::frameDrawingChanged, &EditorImageItem::shapeReadingChanged}) {
+        connect(m_imageItem, signal, this, [this](bool busy) {
+            if (busy) {
+                showWaiting(false, 500);
+            } else {
+                hideWaiting();
+                updateNavigator();
+            }
+        });
+    }
     connect(m_objectItem, &EditorObjectControlItem::readingChanged, this, [this](bool reading) {
         if (reading)
             showWaiting(false, 500);

@@ -46,12 +46,14 @@ EditorDecorationPanel::EditorDecorationPanel(QWidget* host, const QMargins& marg
     m_view->installEventFilter(this);
     m_previewItem = new EditorImageItem;
     m_previewItem->setFrameOnWorker(true);
-    connect(m_previewItem, &EditorImageItem::frameDrawingChanged, this, [this](bool drawing) {
-        if (drawing)
-            showWaiting(false);
-        else
-            hideWaiting();
-    });
+    for (auto signal : {&EditorImageItem::frameDrawingChanged, &EditorImageItem::shapeReadingChanged}) {
+        connect(m_previewItem, signal, this, [this](bool busy) {
+            if (busy)
+                showWaiting(false);
+            else
+                hideWaiting();
+        });
+    }
     // The photo is centred on the item's origin, so the preview sits in the middle of the scene.
     m_view->scene()->addItem(m_previewItem);
     leftLayout()->addWidget(m_view, 1);

@@ -4,6 +4,7 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "common/shell/ResourcePicture.h"
 #include "image/DecodeControl.h"
 #include "image/Holder.h"
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ EditorImageItem::~EditorImageItem()
 {
     if (m_frameCancel)
         m_frameCancel->store(true);
+    if (m_shapeCancel)
+        m_shapeCancel->store(true);
 }
 
 // ---- pixel values and geometry ----
@@ -454,7 +457,9 @@ void EditorImageItem::clearDecoration()
     m_shapeCutout = false;
     m_frameCutout = false;
     m_shapeTransform = QTransform();
+    stopShape();
     ownRenderer(m_shapeRenderer).load(QByteArray());
+    m_loadedShapeFile.clear();
     ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
     m_loadedBackgroundFile.clear();
     m_frameImage = QImage();
@@ -468,8 +473,10 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
 {
     // A copy rendered now (a merge, a save) takes the frame picture still being drawn along; a
     // miniature takes what is shown.
-    if (shadowNow)
+    if (shadowNow) {
         const_cast<EditorImageItem*>(this)->finishFrame();
+        const_cast<EditorImageItem*>(this)->finishShape();
+    }
     auto* item = new EditorImageItem(nullptr);
     item->m_imageRect = m_imageRect;
     item->m_contentRect = m_contentRect;
@@ -501,6 +508,8 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     // a copy made on another thread reads its own.
     if (QThread::currentThread() == thread()) {
         item->m_shapeRenderer = m_shapeRenderer;
+        // A drawing still being read here is not the copy's: it reads its own when asked.
+        item->m_loadedShapeFile = m_shapeWatcher ? QString() : m_loadedShapeFile;
     } else {
         item->loadShapeRenderer();
     }
@@ -915,7 +924,75 @@ void EditorImageItem::loadFrameBackground()
 
 void EditorImageItem::loadShapeRenderer()
 {
-    SvgGuard::loadFile(ownRenderer(m_shapeRenderer), m_shapeFile);
+    // The program's own shapes are small and read at once; a drawing from elsewhere (a project's,
+    // a macro's) may hold pictures that decode for seconds.
+    if (!drawsFrameLater() || m_shapeFile.isEmpty() || ResourcePicture::isResource(m_shapeFile)) {
+        stopShape();
+        SvgGuard::loadFile(ownRenderer(m_shapeRenderer), m_shapeFile);
+        m_loadedShapeFile.clear();
+        return;
+    }
+    // The drawing shown or being read already stays.
+    if (m_shapeFile == m_loadedShapeFile)
+        return;
+    stopShape();
+    ownRenderer(m_shapeRenderer).load(QByteArray());
+    m_loadedShapeFile = m_shapeFile;
+    m_shapeCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_shapeCancel;
+    const QString file = m_shapeFile;
+    m_shapeWatcher = new QFutureWatcher<ReadShape>(this);
+    connect(m_shapeWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeShape);
+    // The task holds its own copies only: an item gone meanwhile loses nothing.
+    m_shapeWatcher->setFuture(QtConcurrent::run([file, cancel] {
+        IMG::DecodeControl::Scope scope(cancel.get());
+        ReadShape read{file, std::make_shared<QSvgRenderer>()};
+        SvgGuard::loadFile(*read.renderer, file);
+        // Read here, drawn on the item's thread: it belongs to none until taken.
+        read.renderer->moveToThread(nullptr);
+        return read;
+    }));
+    emit shapeReadingChanged(true);
+}
+
+void EditorImageItem::takeShape()
+{
+    QFutureWatcher<ReadShape>* watcher = m_shapeWatcher;
+    if (!watcher)
+        return;
+    const ReadShape read = watcher->future().resultCount() > 0 ? watcher->result() : ReadShape();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    m_shapeWatcher = nullptr;
+    m_shapeCancel.reset();
+    if (read.renderer && read.file == m_loadedShapeFile) {
+        read.renderer->moveToThread(thread());
+        m_shapeRenderer = read.renderer;
+        if (m_mode == ModeShape)
+            update(boundingRect());
+    }
+    emit shapeReadingChanged(false);
+}
+
+void EditorImageItem::stopShape()
+{
+    if (!m_shapeWatcher)
+        return;
+    m_shapeCancel->store(true);
+    m_shapeCancel.reset();
+    m_shapeWatcher->disconnect(this);
+    m_shapeWatcher->deleteLater();
+    m_shapeWatcher = nullptr;
+    m_loadedShapeFile.clear();
+    emit shapeReadingChanged(false);
+}
+
+void EditorImageItem::finishShape()
+{
+    if (!m_shapeWatcher)
+        return;
+    m_shapeWatcher->waitForFinished();
+    takeShape();
 }
 
 // ---- overlay ----

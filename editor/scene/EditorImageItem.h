@@ -110,10 +110,12 @@ public:
     CoBrush frameBrush() const { return m_frameBrush; }
     bool isFrameCutout() const { return m_frameCutout; }
     void applyGeneratedFrame(const QString& file, const QImage& frameImage, const QVariantMap& info);
-    // The frame picture is drawn on a pool thread (the items a user works on): the frame is laid
-    // out at once and its picture follows; elsewhere it is drawn in line.
+    // The frame picture, and a shape drawing that is none of the program's own, are read on a
+    // pool thread (the items a user works on): the frame is laid out at once and its picture
+    // follows, the shape follows its drawing; elsewhere they are read in line.
     void setFrameOnWorker(bool onWorker) { m_frameOnWorker = onWorker; }
     bool isFrameDrawing() const { return m_frameWatcher != nullptr; }
+    bool isShapeReading() const { return m_shapeWatcher != nullptr; }
     // The frame picture still being drawn is waited for and taken: a rendering needs it.
     void finishFrame();
     QRectF frameRect() const { return m_frameRect; }
@@ -151,6 +153,8 @@ signals:
     void marginsChanged();
     // True while the frame picture is drawn on a pool thread: the page's busy ring.
     void frameDrawingChanged(bool drawing);
+    // True while a shape drawing is read on a pool thread: the page's busy ring.
+    void shapeReadingChanged(bool reading);
 
 public slots:
     void onShadowTimeout();
@@ -190,7 +194,14 @@ private:
     void takeFrame();
     void stopFrame();
     void loadFrameBackground();
+    struct ReadShape {
+        QString file;
+        std::shared_ptr<QSvgRenderer> renderer;
+    };
     void loadShapeRenderer();
+    void takeShape();
+    void stopShape();
+    void finishShape();
 
     void drawShape(QPainter* painter, const QRectF& target, bool useCache);
     void drawFrameBackground(QPainter* painter, const QRectF& target, bool useCache);
@@ -230,6 +241,10 @@ private:
     bool m_shapeCutout = false;
     QTransform m_shapeTransform;
     std::shared_ptr<QSvgRenderer> m_shapeRenderer;
+    // The shape file m_shapeRenderer holds, or is being read into, on a pool thread.
+    QString m_loadedShapeFile;
+    QFutureWatcher<ReadShape>* m_shapeWatcher = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_shapeCancel;
     QString m_frameFile;
     QString m_selectedFrameFile;
     QImage m_frameImage;

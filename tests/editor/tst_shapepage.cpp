@@ -9,21 +9,30 @@
 #include "editor/pageparts/EditorShapeListItemDelegate.h"
 #include "editor/pageparts/EditorShapeListWidget.h"
 #include "editor/decor/EditorShapePropWidget.h"
+#include "editor/area/EditorArea.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/scene/EditorImageItem.h"
+#include "common/graphics/SvgGuard.h"
 #include "TestSupport.h"
 #include "RenderedItem.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -52,6 +61,65 @@ QImage photo(int w, int h)
 }
 
 const QRgb Red = 0xffff0000;
+
+// A drawing whose silhouette, the top-left quarter, is a 4096 x 4096 picture at 16 bits a sample:
+// a good quarter second to decode. A few lighter columns keep the data from being one flat run.
+QByteArray slowShapeDrawing()
+{
+    const int side = 4096;
+    QImage picture(side, side, QImage::Format_RGBA64);
+    quint32 seed = 1;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG", 50);
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+           "height='100' viewBox='0 0 100 100'><image width='50' height='50' xlink:href='data:image/png;base64,"
+           + png.toBase64() + "'/></svg>";
+}
+
+// The longest the event loop went without serving a 10 ms timer, from start() to stop().
+struct TickGaps {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    TickGaps()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            note();
+            ++ticks;
+        });
+    }
+    void start()
+    {
+        longest = last = 0;
+        ticks = 0;
+        clock.start();
+        timer.start();
+    }
+    void note()
+    {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    qint64 stop()
+    {
+        note();
+        timer.stop();
+        return longest;
+    }
+};
 
 CoImageListWidgetPrivate::ListWidget* listOf(CoImageListWidget* w)
 {
@@ -89,6 +157,8 @@ private slots:
     void chosenShapeShowsOnItsTile();
     void sizeHintFloor();
     void imageObjectFrameTakesShape();
+    void slowUserShapeKeepsTheWindowServing_data();
+    void slowUserShapeKeepsTheWindowServing();
     void shippedShapes();
 
 private:
@@ -477,6 +547,84 @@ void TestShapePage::imageObjectFrameTakesShape()
     QCOMPARE(object->shapeFile(), shape("free/basic-02"));
     EditorObjectImagePropFrame multi(QString(), nullptr, nullptr, true);
     QVERIFY(!multi.shapeList());
+}
+
+void TestShapePage::slowUserShapeKeepsTheWindowServing_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("decoration of a project applied") << "decoration";
+    QTest::newRow("shape file set") << "file";
+    QTest::newRow("page closed while it reads") << "closed";
+}
+
+// A shape drawing from outside the program's own (a project's, a macro's) is read on a pool
+// thread behind the work area's busy ring, and the shape arrives whole.
+void TestShapePage::slowUserShapeKeepsTheWindowServing()
+{
+    QFETCH(QString, road);
+    QTemporaryDir user;
+    const QString path = user.filePath("mine.svg");
+    static const QByteArray drawing = slowShapeDrawing();
+    writeFile(path, drawing);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QSvgRenderer renderer;
+        QVERIFY(SvgGuard::loadFile(renderer, path));
+    }
+    const qint64 readMs = clock.elapsed();
+    // The fixture is only worth its time where reading it is slow.
+    QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
+
+    auto area = std::make_unique<EditorArea>(nullptr);
+    EditorImageItem* item = area->imageItem();
+    item->setImage(photo(100, 80));
+    const CoBrush red(QColor(Qt::red), QString(), 255);
+    const QVariantMap decoration{{"mode", "shape"},
+                                 {"shape", QVariantMap{{"file", path}, {"stretch", "stretch"}, {"margin", 0},
+                                                       {"brush", red.toString()}}}};
+    if (road != "decoration") {
+        item->setDecorationMode(EditorImageItem::ModeShape);
+        item->setShapeStretch(1);
+        item->setShapeMargin(0);
+        item->setShapeBrush(red);
+    }
+    QSignalSpy reading(item, &EditorImageItem::shapeReadingChanged);
+    TickGaps gaps;
+    gaps.start();
+    if (road == "decoration")
+        item->setState(QVariantMap{{"decoration", decoration}}, false);
+    else
+        item->setShapeFile(path);
+    QCOMPARE(item->shapeFile(), path);
+    if (road == "closed") {
+        // The page goes mid-read: the drawing read takes nothing and nothing breaks.
+        area.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+        QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!item->isShapeReading(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
+    const qint64 longest = gaps.stop();
+    QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+    // The ring went up and down again.
+    QCOMPARE(reading.count(), 2);
+    QCOMPARE(reading.at(0).at(0).toBool(), true);
+    QCOMPARE(reading.at(1).at(0).toBool(), false);
+    // The photo inside the drawing's quarter, the brush around it.
+    const QRectF bounds = item->sceneBoundingRect();
+    QImage shown(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(0);
+    {
+        QPainter painter(&shown);
+        item->scene()->render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+    }
+    const auto at = [&](double x, double y) {
+        return shown.pixel((item->mapToScene(QPointF(x, y)) - bounds.topLeft()).toPoint());
+    };
+    QVERIFY(at(-40, -30) != Red);
+    QCOMPARE(at(40, 30), Red);
 }
 
 void TestShapePage::shippedShapes()

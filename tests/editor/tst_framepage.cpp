@@ -14,6 +14,7 @@
 #include "common/graphics/SvgGuard.h"
 #include "image/Image.h"
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,42 +80,6 @@ QImage slowFramePicture()
     }
     return picture;
 }
-
-// The longest the event loop went without serving a 10 ms timer, from start() to stop().
-struct TickGaps {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-    TickGaps()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            note();
-            ++ticks;
-        });
-    }
-    void start()
-    {
-        longest = last = 0;
-        ticks = 0;
-        clock.start();
-        timer.start();
-    }
-    void note()
-    {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    qint64 stop()
-    {
-        note();
-        timer.stop();
-        return longest;
-    }
-};
 
 QStringList names(const CoImageListCategory& category)
 {
@@ -476,7 +441,7 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
     QSignalSpy drawing(item, &EditorImageItem::frameDrawingChanged);
     EditorFramePropWidget page(item, nullptr);
 
-    TickGaps gaps;
+    TestSupport::TickGaps gaps;
     gaps.start();
     if (road == "decoration")
         item->setState(framed, false);

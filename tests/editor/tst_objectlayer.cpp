@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TickGaps.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -403,42 +404,6 @@ QByteArray slowDrawing()
     }();
     return drawing;
 }
-
-// The longest the event loop went without serving a 10 ms timer, from start() to stop().
-struct TickGaps {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-    TickGaps()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            note();
-            ++ticks;
-        });
-    }
-    void start()
-    {
-        longest = last = 0;
-        ticks = 0;
-        clock.start();
-        timer.start();
-    }
-    void note()
-    {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    qint64 stop()
-    {
-        note();
-        timer.stop();
-        return longest;
-    }
-};
 
 // An image object of the slow drawing, 200 x 200 at (500, 500) of a 1000 x 1000 canvas, read in
 // line; *readMs takes how long that took.
@@ -1360,7 +1325,7 @@ private slots:
             f.layer->copyObjects({source});
         }
 
-        TickGaps gaps;
+        TestSupport::TickGaps gaps;
         gaps.start();
         EditorObjectItem* result = nullptr;
         QSignalSpy added(f.layer, &EditorObjectControlItem::itemAdded);

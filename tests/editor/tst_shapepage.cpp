@@ -15,6 +15,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "common/graphics/SvgGuard.h"
 #include "TestSupport.h"
+#include "TickGaps.h"
 #include "RenderedItem.h"
 
 #include <QAbstractButton>
@@ -84,42 +85,6 @@ QByteArray slowShapeDrawing()
            "height='100' viewBox='0 0 100 100'><image width='50' height='50' xlink:href='data:image/png;base64,"
            + png.toBase64() + "'/></svg>";
 }
-
-// The longest the event loop went without serving a 10 ms timer, from start() to stop().
-struct TickGaps {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int ticks = 0;
-    TickGaps()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            note();
-            ++ticks;
-        });
-    }
-    void start()
-    {
-        longest = last = 0;
-        ticks = 0;
-        clock.start();
-        timer.start();
-    }
-    void note()
-    {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    qint64 stop()
-    {
-        note();
-        timer.stop();
-        return longest;
-    }
-};
 
 CoImageListWidgetPrivate::ListWidget* listOf(CoImageListWidget* w)
 {
@@ -590,7 +555,7 @@ void TestShapePage::slowUserShapeKeepsTheWindowServing()
         item->setShapeBrush(red);
     }
     QSignalSpy reading(item, &EditorImageItem::shapeReadingChanged);
-    TickGaps gaps;
+    TestSupport::TickGaps gaps;
     gaps.start();
     if (road == "decoration")
         item->setState(QVariantMap{{"decoration", decoration}}, false);

@@ -15,6 +15,7 @@
 #include "image/Image.h"
 #include "TestSupport.h"
 #include "TickGaps.h"
+#include "SlowPictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,21 +65,10 @@ QImage photo(int w, int h)
     return img;
 }
 
-// A blue 4096 x 4096 picture at 16 bits a sample for a PNG template: a good quarter second to
-// decode. A few lighter columns keep the data from being one flat run.
+// The blue picture of a PNG template: a good quarter second to decode.
 QImage slowFramePicture()
 {
-    const int side = 4096;
-    QImage picture(side, side, QImage::Format_RGBA64);
-    quint32 seed = 1;
-    for (int y = 0; y < side; ++y) {
-        auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
-        }
-    }
-    return picture;
+    return TestSupport::slowBluePicture();
 }
 
 QStringList names(const CoImageListCategory& category)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "TickGaps.h"
+#include "SlowPictures.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -369,27 +370,10 @@ void applyStyle(EditorObjectItem* item, const QString& style)
     }
 }
 
-// A blue 4096 x 4096 PNG at 16 bits a sample: a good quarter second to decode. A few lighter
-// columns keep the data from being one flat run.
+// A blue 4096 x 4096 PNG at 16 bits a sample: a good quarter second to decode.
 QByteArray slowPicture()
 {
-    static const QByteArray png = [] {
-        const int side = 4096;
-        QImage picture(side, side, QImage::Format_RGBA64);
-        quint32 seed = 1;
-        for (int y = 0; y < side; ++y) {
-            auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
-            for (int x = 0; x < side; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
-            }
-        }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG", 50);
-        return bytes;
-    }();
+    static const QByteArray png = TestSupport::slowBluePng();
     return png;
 }
 

@@ -16,6 +16,7 @@
 #include "common/graphics/SvgGuard.h"
 #include "TestSupport.h"
 #include "TickGaps.h"
+#include "SlowPictures.h"
 #include "RenderedItem.h"
 
 #include <QAbstractButton>
@@ -67,20 +68,7 @@ const QRgb Red = 0xffff0000;
 // a good quarter second to decode. A few lighter columns keep the data from being one flat run.
 QByteArray slowShapeDrawing()
 {
-    const int side = 4096;
-    QImage picture(side, side, QImage::Format_RGBA64);
-    quint32 seed = 1;
-    for (int y = 0; y < side; ++y) {
-        auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = QRgba64::fromRgba64(0, 0, (x & 63) == 0 ? quint16(0xff00 | (seed >> 24)) : 0xffff, 0xffff);
-        }
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG", 50);
+    const QByteArray png = TestSupport::slowBluePng();
     return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
            "height='100' viewBox='0 0 100 100'><image width='50' height='50' xlink:href='data:image/png;base64,"
            + png.toBase64() + "'/></svg>";

@@ -1258,6 +1258,7 @@ private slots:
         QTest::newRow("undo of a deletion") << "undo deletion";
         QTest::newRow("undo of a shape of the user's") << "undo shape";
         QTest::newRow("picture sticker of a macro") << "macro sticker";
+        QTest::newRow("shape of a macro, page closed while it reads") << "macro shape closed";
         QTest::newRow("project reopened") << "project";
         QTest::newRow("project closed while it reads") << "closed";
     }
@@ -1287,7 +1288,7 @@ private slots:
             QCOMPARE(source->setStickerFile(file.fileName()), QSize(4096, 4096));
             readMs = clock.elapsed();
             source->setRect(QRectF(-100, -100, 200, 200));
-        } else if (road == "undo shape") {
+        } else if (road == "undo shape" || road == "macro shape closed") {
             QFile file(dir.filePath("shape.svg"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(slowShape());
@@ -1310,7 +1311,7 @@ private slots:
         std::unique_ptr<EditorArea> area;
         EditorDocument* document = nullptr;
         std::unique_ptr<ProjectReader> reader;
-        if (road == "macro sticker") {
+        if (road.startsWith("macro")) {
             area.reset(new EditorArea(nullptr));
             document = new EditorDocument(area.get());
             document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(1000, 1000)));
@@ -1372,22 +1373,24 @@ private slots:
             result = source;
         } else {
             QSignalSpy projectReading(area->objectItem(), &EditorObjectControlItem::readingChanged);
-            if (road == "macro sticker") {
-                // A macro names the sticker's file only.
+            if (road.startsWith("macro")) {
                 QVariantMap map = EditorObjectControlItem::objectToVariant(source).toMap();
-                QCOMPARE(map.remove("image"), 1);
+                // A macro may name the sticker's file only.
+                if (road == "macro sticker")
+                    QCOMPARE(map.remove("image"), 1);
                 document->applyDecorationAndObjects({{"object", QVariantList{map}}}, QPointF(1.0, 1.0));
             } else {
                 QVERIFY(document->loadProject(reader.get()));
             }
             QCOMPARE(area->objectItem()->objectItems(false).size(), 1);
             result = area->objectItem()->objectItems(false).first();
-            if (road == "closed") {
+            if (road == "closed" || road == "macro shape closed") {
                 // The page goes mid-read: the read takes nothing and nothing breaks.
                 area.reset();
                 QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
                 QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
                 QCOMPARE(projectReading.count(), 1);
+                QCOMPARE(projectReading.at(0).at(0).toBool(), true);
                 return;
             }
             QTRY_VERIFY_WITH_TIMEOUT(projectReading.count() == 2, 20000);

@@ -191,8 +191,9 @@ private:
     void rasterizeVector(bool force);
     void dropVectorRaster();
     QSize loadSvgContent(const QByteArray& bytes);
-    // Reads the drawing of svg (of the enhanced metafile emf, of the drawn sticker file sticker)
-    // on a pool thread, or follows the read of another object with the same content.
+    // Reads the drawing of svg (of the enhanced metafile emf, of the sticker file sticker, a
+    // picture one's picture too) on a pool thread, or follows the read of another object with the
+    // same content.
     void readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker = QString());
     void takeRead();
     void stopReading();

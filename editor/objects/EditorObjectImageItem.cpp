@@ -16,6 +16,7 @@
 #include "common/fs/RegularFile.h"
 #include "common/graphics/SvgGuard.h"
 #include "common/pickers/CoGradientData.h"
+#include "common/shell/ResourcePicture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,6 +119,10 @@ EditorObjectImageItem::ReadDrawing readDrawing(QByteArray svg, const QByteArray&
 {
     IMG::DecodeControl::Scope scope(cancel.get());
     EditorObjectImageItem::ReadDrawing read;
+    if (!sticker.isEmpty() && !isSvgStickerPath(sticker)) {
+        read.picture = EditorObjectImageItem::loadBitmap(sticker);
+        return read;
+    }
     if (!sticker.isEmpty()) {
         svg = RegularFile::read(sticker, EditorObjectImageItem::MaxVectorFileSize, false);
         read.stickerBytes = svg;
@@ -135,6 +140,22 @@ EditorObjectImageItem::ReadDrawing readDrawing(QByteArray svg, const QByteArray&
     return read;
 }
 
+// The shape drawing at path with its outline, as setShapeFile reads it, on a pool thread.
+EditorObjectImageItem::ReadShape readShape(const QString& path, const std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    IMG::DecodeControl::Scope scope(cancel.get());
+    EditorObjectImageItem::ReadShape read{path, std::make_shared<QSvgRenderer>(), {}, {}};
+    const QByteArray bytes = SvgShape::readBoundedFile(path);
+    SvgGuard::load(*read.renderer,
+                   EditorObjectImageVector::withoutExternalImages(EditorObjectImageVector::inflatedSvg(bytes)));
+    read.viewBox = bytes.isNull() ? QSizeF(-1, -1) : SvgShape::readData(bytes, read.outline);
+    if (bytes.isNull())
+        read.outline = QPainterPath();
+    // Read here, drawn on the object's thread: it belongs to none until taken.
+    read.renderer->moveToThread(nullptr);
+    return read;
+}
+
 } // namespace
 
 struct EditorObjectImageItem::ReadHold {
@@ -148,11 +169,15 @@ EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
 {
     setOffScreenBufferEnabled(true);
     setKind(5);
-    m_stencilRenderer = new QSvgRenderer(this);
+    m_stencilRenderer = std::make_shared<QSvgRenderer>();
     m_vector = new EditorObjectImageVector(this);
 }
 
-EditorObjectImageItem::~EditorObjectImageItem() = default;
+EditorObjectImageItem::~EditorObjectImageItem()
+{
+    if (m_shapeCancel)
+        m_shapeCancel->store(true);
+}
 
 EditorObjectFilterEngine* EditorObjectImageItem::filterEngine() const
 {
@@ -340,12 +365,14 @@ void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteAr
     m_svgData = sticker.isEmpty() ? svg : QByteArray();
     m_emfData = sticker.isEmpty() && svg.isEmpty() ? emf : QByteArray();
     m_preparedEmf = {};
-    m_mode = Vector;
+    const bool picture = !sticker.isEmpty() && !isSvgStickerPath(sticker);
+    m_mode = picture ? Bitmap : Vector;
     m_image = QImage();
     markDirty(OutlinePathsA);
     dropVectorRaster();
     m_vector->clear();
-    outline().pathsA.store({}, QRectF());
+    if (!picture)
+        outline().pathsA.store({}, QRectF());
     m_readBytes = !sticker.isEmpty() ? QByteArray("sticker:") + sticker.toUtf8() : !svg.isEmpty() ? svg : emf;
     QFuture<ReadDrawing> future;
     if (m_followHold && m_followBytes == m_readBytes) {
@@ -367,7 +394,7 @@ void EditorObjectImageItem::readVectorLater(const QByteArray& svg, const QByteAr
     m_readWatcher = new QFutureWatcher<ReadDrawing>(this);
     connect(m_readWatcher, &QFutureWatcherBase::finished, this, &EditorObjectImageItem::takeRead);
     m_readWatcher->setFuture(future);
-    emit readingChanged(true);
+    noteReading();
 }
 
 void EditorObjectImageItem::takeRead()
@@ -383,7 +410,12 @@ void EditorObjectImageItem::takeRead()
     m_readBytes.clear();
     const QByteArray svg = m_svgData;
     const QByteArray emf = m_emfData;
-    if (!m_sticker.isEmpty()) {
+    if (!m_sticker.isEmpty() && !isSvgStickerPath(m_sticker)) {
+        const QString sticker = m_sticker;
+        setImage(read.picture);
+        m_sticker = sticker;
+        emit titleTextChanged();
+    } else if (!m_sticker.isEmpty()) {
         m_pendingDrawing = read.prepared.drawing;
         m_pendingSilhouette = read.silhouette;
         m_hasPendingSilhouette = true;
@@ -416,7 +448,7 @@ void EditorObjectImageItem::takeRead()
     m_pendingDrawing.reset();
     m_pendingSilhouette = QPainterPath();
     m_hasPendingSilhouette = false;
-    emit readingChanged(false);
+    noteReading();
 }
 
 void EditorObjectImageItem::stopReading()
@@ -428,20 +460,88 @@ void EditorObjectImageItem::stopReading()
     m_readWatcher = nullptr;
     m_readHold.reset();
     m_readBytes.clear();
-    emit readingChanged(false);
+    noteReading();
+}
+
+void EditorObjectImageItem::readShapeLater(const QString& path)
+{
+    stopShape();
+    m_shapeFile = path;
+    m_shapeTransform = QTransform();
+    // No shape is drawn until it is read.
+    m_stencilRenderer = std::make_shared<QSvgRenderer>();
+    m_shapeViewBox = QSizeF(-1, -1);
+    m_shapeOutline = QPainterPath();
+    m_shapeCancel = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_shapeCancel;
+    m_shapeWatcher = new QFutureWatcher<ReadShape>(this);
+    connect(m_shapeWatcher, &QFutureWatcherBase::finished, this, &EditorObjectImageItem::takeShape);
+    // The task holds its own copies only: an object gone meanwhile loses nothing.
+    m_shapeWatcher->setFuture(QtConcurrent::run([path, cancel] { return readShape(path, cancel); }));
+    markDirty(OutlinePathsA);
+    markStencilDirty();
+    noteReading();
+}
+
+void EditorObjectImageItem::takeShape()
+{
+    QFutureWatcher<ReadShape>* watcher = m_shapeWatcher;
+    if (!watcher)
+        return;
+    const ReadShape read = watcher->future().resultCount() > 0 ? watcher->result() : ReadShape();
+    watcher->disconnect(this);
+    watcher->deleteLater();
+    m_shapeWatcher = nullptr;
+    m_shapeCancel.reset();
+    if (read.renderer && read.file == m_shapeFile) {
+        read.renderer->moveToThread(thread());
+        m_stencilRenderer = read.renderer;
+        m_shapeOutline = read.outline;
+        m_shapeViewBox = read.viewBox;
+        markDirty(OutlinePathsA);
+        markStencilDirty();
+        if (m_decorationMode == 1)
+            effectUpdate();
+    }
+    noteReading();
+}
+
+void EditorObjectImageItem::stopShape()
+{
+    if (!m_shapeWatcher)
+        return;
+    m_shapeCancel->store(true);
+    m_shapeCancel.reset();
+    m_shapeWatcher->disconnect(this);
+    m_shapeWatcher->deleteLater();
+    m_shapeWatcher = nullptr;
+    noteReading();
+}
+
+void EditorObjectImageItem::noteReading()
+{
+    const bool reading = isReading();
+    if (reading == m_readingShown)
+        return;
+    m_readingShown = reading;
+    emit readingChanged(reading);
 }
 
 bool EditorObjectImageItem::isReading() const
 {
-    return m_readWatcher != nullptr;
+    return m_readWatcher != nullptr || m_shapeWatcher != nullptr;
 }
 
 void EditorObjectImageItem::waitUntilRendered()
 {
-    if (!m_readWatcher)
-        return;
-    m_readWatcher->waitForFinished();
-    takeRead();
+    if (m_readWatcher) {
+        m_readWatcher->waitForFinished();
+        takeRead();
+    }
+    if (m_shapeWatcher) {
+        m_shapeWatcher->waitForFinished();
+        takeShape();
+    }
 }
 
 QImage EditorObjectImageItem::sourceImage() const
@@ -625,10 +725,13 @@ void EditorObjectImageItem::setShapeFile(const QString& path)
 {
     if (m_mode == Vector || path == m_shapeFile)
         return;
+    stopShape();
     m_shapeFile = path;
     m_shapeTransform = QTransform();
     // Read through the bounded reader: the renderer would open a FIFO or a device itself.
     const QByteArray bytes = path.isEmpty() ? QByteArray() : SvgShape::readBoundedFile(path);
+    // A renderer shared with a copy stays the copy's.
+    m_stencilRenderer = std::make_shared<QSvgRenderer>();
     SvgGuard::load(*m_stencilRenderer,
                    EditorObjectImageVector::withoutExternalImages(EditorObjectImageVector::inflatedSvg(bytes)));
     m_shapeViewBox = bytes.isNull() ? QSizeF(-1, -1) : SvgShape::readData(bytes, m_shapeOutline);
@@ -1088,6 +1191,13 @@ EditorObjectImageItem* EditorObjectImageItem::clone() const
     // The copy takes the converted metafile and the drawing already read along instead of reading
     // them again (a drawing's pictures decode slowly); one still being read it waits for too.
     copy->m_preparedEmf = m_preparedEmf;
+    if (!m_shapeWatcher) {
+        // The shape already read is drawn by the copy too; one still being read it reads itself.
+        copy->m_shapeFile = m_shapeFile;
+        copy->m_stencilRenderer = m_stencilRenderer;
+        copy->m_shapeOutline = m_shapeOutline;
+        copy->m_shapeViewBox = m_shapeViewBox;
+    }
     if (m_readWatcher) {
         copy->m_followFuture = m_readWatcher->future();
         copy->m_followHold = m_readHold;
@@ -1609,6 +1719,8 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
             dropVectorRaster();
         } else if (isSvgStickerPath(sticker) && later) {
             readVectorLater(QByteArray(), QByteArray(), sticker);
+        } else if (m_image.isNull() && later && !ResourcePicture::isResource(sticker)) {
+            readVectorLater(QByteArray(), QByteArray(), sticker);
         } else if (!isSvgStickerPath(sticker) && !m_image.isNull()) {
             // A bitmap sticker's picture came with the map: the file is not decoded again.
             stopReading();
@@ -1626,7 +1738,7 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
     } else {
         m_sticker.clear();
         if (!svgData.isEmpty()) {
-            if (svgData == m_svgData && (isReading() || m_vector->kind() == EditorObjectImageVector::Svg)) {
+            if (svgData == m_svgData && (m_readWatcher || m_vector->kind() == EditorObjectImageVector::Svg)) {
                 m_image = QImage();
                 dropVectorRaster();
             } else if (later) {
@@ -1635,7 +1747,7 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
                 setSvgData(svgData);
             }
         } else if (!emfData.isEmpty()) {
-            if (emfData == m_emfData && (isReading() || m_vector->kind() == EditorObjectImageVector::Metafile)) {
+            if (emfData == m_emfData && (m_readWatcher || m_vector->kind() == EditorObjectImageVector::Metafile)) {
                 m_image = QImage();
                 dropVectorRaster();
             } else if (later) {
@@ -1655,8 +1767,14 @@ void EditorObjectImageItem::loadProperties(const QVariantMap& map, int mode)
             dropVectorRaster();
         }
     }
-    if (m_mode == Bitmap && shapeFile != m_shapeFile)
-        setShapeFile(shapeFile);
+    if (m_mode == Bitmap && shapeFile != m_shapeFile) {
+        // The program's own shapes are small and read at once; one from elsewhere may hold
+        // pictures that decode for seconds.
+        if (later && !shapeFile.isEmpty() && !ResourcePicture::isResource(shapeFile))
+            readShapeLater(shapeFile);
+        else
+            setShapeFile(shapeFile);
+    }
     m_shapeTransform = shapeTransform;
     markStencilDirty();
     updateEffectGeometry();

@@ -16,6 +16,7 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class EditorObjectFilterEngine;
@@ -66,8 +67,17 @@ public:
         QPainterPath silhouette;
         // A drawn sticker's file as read.
         QByteArray stickerBytes;
+        // A picture sticker's picture.
+        QImage picture;
     };
-    // Whether such a drawing is still being read; it is shown once read.
+    // A shape drawing from outside the program's own, read on a pool thread from a property map.
+    struct ReadShape {
+        QString file;
+        std::shared_ptr<QSvgRenderer> renderer;
+        QPainterPath outline;
+        QSizeF viewBox;
+    };
+    // Whether such a drawing or shape is still being read; it is shown once read.
     bool isReading() const;
     // The drawing being read is waited for and shown now: a rendering needs the content.
     void waitUntilRendered() override;
@@ -153,7 +163,8 @@ public slots:
     void onImageUpdated(const QImage& image);
 
 signals:
-    // True when a drawing starts being read on a pool thread, false once it is shown or dropped.
+    // True when a drawing or a shape starts being read on a pool thread, false once all are
+    // shown or dropped.
     void readingChanged(bool reading);
 
 protected:
@@ -180,11 +191,16 @@ private:
     void rasterizeVector(bool force);
     void dropVectorRaster();
     QSize loadSvgContent(const QByteArray& bytes);
-    // Reads the drawing of svg (of the enhanced metafile emf, of the drawn sticker file sticker)
-    // on a pool thread, or follows the read of another object with the same content.
+    // Reads the drawing of svg (of the enhanced metafile emf, of the sticker file sticker, a
+    // picture one's picture too) on a pool thread, or follows the read of another object with the
+    // same content.
     void readVectorLater(const QByteArray& svg, const QByteArray& emf, const QString& sticker = QString());
     void takeRead();
     void stopReading();
+    void readShapeLater(const QString& path);
+    void takeShape();
+    void stopShape();
+    void noteReading();
     QTransform rectMirror(const QRectF& rect) const;
     QPainterPath tracedOutline() const;
     // Style effects drawn from the silhouette, composed onto the fill.
@@ -243,7 +259,11 @@ private:
     QSizeF m_rasterSize;
     double m_rasterScale = 0.0;
     QImage m_vectorRaster;
-    QSvgRenderer* m_stencilRenderer = nullptr;
+    // Shared with the copies made of this object until one reads another shape.
+    std::shared_ptr<QSvgRenderer> m_stencilRenderer;
+    QFutureWatcher<ReadShape>* m_shapeWatcher = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_shapeCancel;
+    bool m_readingShown = false;
     EditorObjectImageVector* m_vector = nullptr;
     mutable EditorObjectFilterEngine* m_filterEngine = nullptr;
 };

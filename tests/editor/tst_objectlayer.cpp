@@ -389,6 +389,16 @@ QByteArray slowDrawing()
     return drawing;
 }
 
+// A shape drawing whose silhouette, the top-left quarter, is one of those pictures.
+QByteArray slowShape()
+{
+    static const QByteArray drawing =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+        "height='100' viewBox='0 0 100 100'><image width='50' height='50' xlink:href='data:image/png;base64,"
+        + slowPicture().toBase64() + "'/></svg>";
+    return drawing;
+}
+
 // An image object of the slow drawing, 200 x 200 at (500, 500) of a 1000 x 1000 canvas, read in
 // line; *readMs takes how long that took.
 EditorObjectImageItem* slowDrawingObject(qint64* readMs)
@@ -418,6 +428,16 @@ bool showsBlue(EditorObjectItem* item)
     const QImage drawn = renderItem(copy, QRectF(0, 0, 200, 200));
     delete copy;
     return near(drawn.pixel(100, 100), qRgba(0, 0, 255, 255), 8) && near(drawn.pixel(20, 180), qRgba(0, 0, 255, 255), 8);
+}
+// Whether the object, a red picture, shows only the slow shape's top-left quarter.
+bool shapeCut(EditorObjectImageItem* item)
+{
+    item->waitUntilRendered();
+    auto* copy = item->clone();
+    copy->setPos(100, 100);
+    const QImage drawn = renderItem(copy, QRectF(0, 0, 200, 200));
+    delete copy;
+    return near(drawn.pixel(50, 50), qRgba(255, 0, 0, 255), 8) && qAlpha(drawn.pixel(150, 150)) < 8;
 }
 } // namespace
 
@@ -1236,6 +1256,9 @@ private slots:
         QTest::newRow("picture sticker duplicated") << "picture sticker";
         QTest::newRow("undo of other content") << "undo content";
         QTest::newRow("undo of a deletion") << "undo deletion";
+        QTest::newRow("undo of a shape of the user's") << "undo shape";
+        QTest::newRow("picture sticker of a macro") << "macro sticker";
+        QTest::newRow("shape of a macro, page closed while it reads") << "macro shape closed";
         QTest::newRow("project reopened") << "project";
         QTest::newRow("project closed while it reads") << "closed";
     }
@@ -1255,7 +1278,7 @@ private slots:
             file.write(slowDrawing());
             file.close();
             QCOMPARE(source->setStickerFile(stickerPath), QSize(200, 200));
-        } else if (road == "picture sticker") {
+        } else if (road == "picture sticker" || road == "macro sticker") {
             QFile file(dir.filePath("sticker.png"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(slowPicture());
@@ -1265,6 +1288,20 @@ private slots:
             QCOMPARE(source->setStickerFile(file.fileName()), QSize(4096, 4096));
             readMs = clock.elapsed();
             source->setRect(QRectF(-100, -100, 200, 200));
+        } else if (road == "undo shape" || road == "macro shape closed") {
+            QFile file(dir.filePath("shape.svg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(slowShape());
+            file.close();
+            QImage red(200, 200, QImage::Format_ARGB32_Premultiplied);
+            red.fill(Qt::red);
+            QCOMPARE(source->setImage(red), QSize(200, 200));
+            source->setDecorationMode(1);
+            QElapsedTimer clock;
+            clock.start();
+            source->setShapeFile(file.fileName());
+            readMs = clock.elapsed();
+            QVERIFY(shapeCut(source));
         }
         // The fixture is only worth its time where reading it is slow.
         QVERIFY2(readMs >= 150, qPrintable(QString::number(readMs)));
@@ -1274,7 +1311,11 @@ private slots:
         std::unique_ptr<EditorArea> area;
         EditorDocument* document = nullptr;
         std::unique_ptr<ProjectReader> reader;
-        if (road == "project" || road == "closed") {
+        if (road.startsWith("macro")) {
+            area.reset(new EditorArea(nullptr));
+            document = new EditorDocument(area.get());
+            document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(1000, 1000)));
+        } else if (road == "project" || road == "closed") {
             area.reset(new EditorArea(nullptr));
             document = new EditorDocument(area.get());
             document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(1000, 1000)));
@@ -1299,6 +1340,11 @@ private slots:
             undoState = f.layer->stateIndex();
             QVERIFY(!source->setSvgData(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
                                                    "<rect width='200' height='200' fill='#ff0000'/></svg>")).isEmpty());
+            f.layer->saveState();
+        } else if (road == "undo shape") {
+            undoState = f.layer->stateIndex();
+            source->setShapeFile(QString());
+            QVERIFY(!shapeCut(source));
             f.layer->saveState();
         } else if (road == "undo deletion") {
             undoState = f.layer->stateIndex();
@@ -1327,15 +1373,24 @@ private slots:
             result = source;
         } else {
             QSignalSpy projectReading(area->objectItem(), &EditorObjectControlItem::readingChanged);
-            QVERIFY(document->loadProject(reader.get()));
+            if (road.startsWith("macro")) {
+                QVariantMap map = EditorObjectControlItem::objectToVariant(source).toMap();
+                // A macro may name the sticker's file only.
+                if (road == "macro sticker")
+                    QCOMPARE(map.remove("image"), 1);
+                document->applyDecorationAndObjects({{"object", QVariantList{map}}}, QPointF(1.0, 1.0));
+            } else {
+                QVERIFY(document->loadProject(reader.get()));
+            }
             QCOMPARE(area->objectItem()->objectItems(false).size(), 1);
             result = area->objectItem()->objectItems(false).first();
-            if (road == "closed") {
+            if (road == "closed" || road == "macro shape closed") {
                 // The page goes mid-read: the read takes nothing and nothing breaks.
                 area.reset();
                 QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
                 QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
                 QCOMPARE(projectReading.count(), 1);
+                QCOMPARE(projectReading.at(0).at(0).toBool(), true);
                 return;
             }
             QTRY_VERIFY_WITH_TIMEOUT(projectReading.count() == 2, 20000);
@@ -1349,9 +1404,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
         const qint64 longest = gaps.stop();
         QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
-        if (road == "picture sticker") {
+        if (road == "picture sticker" || road == "macro sticker") {
             QCOMPARE(image->naturalSize(), QSizeF(4096, 4096));
             QCOMPARE(image->sticker(), dir.filePath("sticker.png"));
+        } else if (road == "undo shape") {
+            QCOMPARE(image->shapeFile(), dir.filePath("shape.svg"));
+            QVERIFY(shapeCut(image));
         } else {
             QCOMPARE(image->naturalSize(), QSizeF(200, 200));
             if (road == "sticker")
@@ -1359,9 +1417,10 @@ private slots:
             else
                 QCOMPARE(image->svgData(), slowDrawing());
         }
-        QVERIFY(showsBlue(image));
+        if (road != "undo shape")
+            QVERIFY(showsBlue(image));
         // Bytes read anew were read behind the busy ring, which is down again.
-        if (road == "paste" || road == "sticker" || road == "undo content") {
+        if (road == "paste" || road == "sticker" || road == "undo content" || road == "undo shape") {
             QCOMPARE(reading.count(), 2);
             QCOMPARE(reading.at(1).at(0).toBool(), false);
         }

@@ -110,7 +110,8 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
 
 // A raster inside a drawing is held to what a file of its format is held to, before Qt's SVG
 // handler decodes it; it costs what that decode takes at its peak. Qt's PNG handler inflates a
-// raster's stream to its end: one whose data goes on after its rows is refused.
+// raster's stream to its end: one whose data goes on after its rows is refused (found by
+// inflating the rows, which a count of headers alone leaves to the drawing's own check).
 qint64 embeddedRasterBytes(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -128,7 +129,8 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
         return -1;
     const QSize size = readerSize(reader);
     if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
-        || !pixelDataFits(&buffer, format, size) || (format == "png" && !pngDataEndsWithItsRows(&buffer)))
+        || !pixelDataFits(&buffer, format, size)
+        || (format == "png" && !SvgGuard::countingHeadersOnly() && !pngDataEndsWithItsRows(&buffer)))
         return -1;
     return qint64(qMin<quint64>(decodePeakBytes(&buffer, format, size), quint64(LLONG_MAX)));
 }

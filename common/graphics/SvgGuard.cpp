@@ -194,6 +194,7 @@ bool usableViewBox(const QString& text)
 }
 
 RasterCheck g_rasterCheck = nullptr;
+thread_local bool t_headersOnly = false;
 
 } // namespace
 
@@ -391,10 +392,18 @@ QString refusal(const QByteArray& xml)
     return count.fault == Fault::None ? QString() : undecodable();
 }
 
-qint64 embeddedPictureBytes(const QByteArray& xml)
+qint64 embeddedPictureBytes(const QByteArray& xml, bool headersOnly)
 {
+    const bool outer = t_headersOnly;
+    t_headersOnly = headersOnly;
     const Count count = countDrawn(xml, 0, MaxDrawnElements + 1);
+    t_headersOnly = outer;
     return count.fault == Fault::None ? count.rasterBytes : -1;
+}
+
+bool countingHeadersOnly()
+{
+    return t_headersOnly;
 }
 
 qint64 drawnElements(const QByteArray& xml)

@@ -58,8 +58,12 @@ constexpr qint64 MaxRasterBytes = qint64(1) << 30;
 QString refusal(const QByteArray& xml);
 
 // The bytes the rasters inside the drawing decode to, by the raster check, up to every level of
-// inline SVG pictures; -1 when refusal() refuses it.
-qint64 embeddedPictureBytes(const QByteArray& xml);
+// inline SVG pictures; -1 when refusal() refuses it. With headersOnly the raster check reads no
+// more than the rasters' headers (countingHeadersOnly()): a count for a budget, taken on the
+// window's thread, not the check of a drawing about to be drawn.
+qint64 embeddedPictureBytes(const QByteArray& xml, bool headersOnly = false);
+// Whether the raster check is running for such a count.
+bool countingHeadersOnly();
 
 // The elements the drawing would draw with every <use> expanded, up to MaxDrawnElements + 1;
 // -1 when refusal() refuses it for another reason.

@@ -234,7 +234,7 @@ bool ProjectReader::otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget&
     if (isDrawing(bytes)) {
         // A drawing's size query would decode its pictures: they are counted from their headers,
         // and the object that shows it reads them later, off the window's thread.
-        const qint64 rasters = SvgGuard::embeddedPictureBytes(SvgGuard::inflated(bytes));
+        const qint64 rasters = SvgGuard::embeddedPictureBytes(SvgGuard::inflated(bytes), true);
         return budget.tryTake(quint64(qMax<qint64>(0, rasters)));
     }
     const QSize size = IMG::imageSizeFromBytes(bytes);

@@ -1404,6 +1404,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
         const qint64 longest = gaps.stop();
         QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+        // A paste counts the drawing's pictures from their headers only: not even the rows of
+        // its raster are inflated on the window's thread.
+        if (road == "paste")
+            QVERIFY2(longest * 8 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
         if (road == "picture sticker" || road == "macro sticker") {
             QCOMPARE(image->naturalSize(), QSizeF(4096, 4096));
             QCOMPARE(image->sticker(), dir.filePath("sticker.png"));

@@ -158,8 +158,13 @@ private slots:
         QCOMPARE(runGlass(source, fixed), plain);
         const QImage first = runGlass(source, jittered);
         QVERIFY(first != plain);
-        QThread::msleep(2);
-        QVERIFY(runGlass(source, jittered) != first);
+        // The jitter's base is one of a hundred: two runs meet now and then, five never.
+        bool moved = false;
+        for (int run = 0; run < 5 && !moved; ++run) {
+            QThread::msleep(2);
+            moved = runGlass(source, jittered) != first;
+        }
+        QVERIFY(moved);
     }
 
     void jitterAmplitudeByLayout_data()

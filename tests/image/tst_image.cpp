@@ -440,8 +440,8 @@ private slots:
     void pngReadAsQtReadsIt_data()
     {
         QTest::addColumn<QByteArray>("data");
-        const auto spec = [](int colourType, int depth, bool interlaced) {
-            PngSpec s;
+        const auto layoutOf = [](int colourType, int depth, bool interlaced) {
+            PngLayout s;
             s.w = 37;
             s.h = 23;
             s.colourType = colourType;
@@ -451,15 +451,15 @@ private slots:
         };
         for (const bool interlaced : {false, true}) {
             const char* laced = interlaced ? " interlaced" : "";
-            QTest::addRow("rgb 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 8, interlaced));
-            QTest::addRow("rgba 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced));
-            QTest::addRow("rgb 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB, 16, interlaced));
-            QTest::addRow("rgba 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_RGB_ALPHA, 16, interlaced));
-            QTest::addRow("grey alpha 8%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, interlaced));
-            QTest::addRow("grey alpha 16%s", laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, interlaced));
+            QTest::addRow("rgb 8%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_RGB, 8, interlaced));
+            QTest::addRow("rgba 8%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced));
+            QTest::addRow("rgb 16%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_RGB, 16, interlaced));
+            QTest::addRow("rgba 16%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_RGB_ALPHA, 16, interlaced));
+            QTest::addRow("grey alpha 8%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_GRAY_ALPHA, 8, interlaced));
+            QTest::addRow("grey alpha 16%s", laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_GRAY_ALPHA, 16, interlaced));
             for (const int depth : {1, 2, 4, 8, 16})
-                QTest::addRow("grey %d%s", depth, laced) << pngWritten(spec(PNG_COLOR_TYPE_GRAY, depth, interlaced));
-            PngSpec keyed = spec(PNG_COLOR_TYPE_GRAY, 1, interlaced);
+                QTest::addRow("grey %d%s", depth, laced) << pngWritten(layoutOf(PNG_COLOR_TYPE_GRAY, depth, interlaced));
+            PngLayout keyed = layoutOf(PNG_COLOR_TYPE_GRAY, 1, interlaced);
             keyed.transparentKey = true;
             for (const int depth : {1, 2, 8, 16}) {
                 keyed.depth = depth;
@@ -469,7 +469,7 @@ private slots:
             keyed.colourType = PNG_COLOR_TYPE_RGB;
             keyed.depth = 8;
             QTest::addRow("rgb 8 with a transparent colour%s", laced) << pngWritten(keyed);
-            PngSpec palette = spec(PNG_COLOR_TYPE_PALETTE, 8, interlaced);
+            PngLayout palette = layoutOf(PNG_COLOR_TYPE_PALETTE, 8, interlaced);
             palette.paletteSize = 200;
             QTest::addRow("palette 8%s", laced) << pngWritten(palette);
             palette.paletteAlphas = 5;
@@ -484,22 +484,22 @@ private slots:
         }
         // Small interlaced pictures leave passes without pixels.
         for (const QSize side : {QSize(1, 1), QSize(3, 1), QSize(1, 9), QSize(5, 2), QSize(8, 8)}) {
-            PngSpec small = spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, true);
+            PngLayout small = layoutOf(PNG_COLOR_TYPE_GRAY_ALPHA, 8, true);
             small.w = side.width();
             small.h = side.height();
             QTest::addRow("interlaced %d x %d", side.width(), side.height()) << pngWritten(small);
         }
         // A stream flushed after each row is far larger than its rows, yet a real file.
-        PngSpec flushed = spec(PNG_COLOR_TYPE_GRAY, 8, false);
+        PngLayout flushed = layoutOf(PNG_COLOR_TYPE_GRAY, 8, false);
         flushed.w = 1;
         flushed.h = 4000;
         flushed.flushEachRow = true;
         QTest::newRow("tall grey flushed after each row") << pngWritten(flushed);
-        PngSpec facts = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        PngLayout facts = layoutOf(PNG_COLOR_TYPE_RGB, 8, false);
         facts.texts = {{"Title", "A title"}, {"Comment", "Deflated words, and more words"}, {"Author", "Someone"}};
         facts.dotsPerMeter = 11811;
         QTest::newRow("texts and resolution") << pngWritten(facts);
-        PngSpec gamma = spec(PNG_COLOR_TYPE_RGB, 8, false);
+        PngLayout gamma = layoutOf(PNG_COLOR_TYPE_RGB, 8, false);
         gamma.gamma = 1 / 1.8;
         QTest::newRow("gamma") << pngWritten(gamma);
         gamma.srgb = true;
@@ -611,9 +611,9 @@ private slots:
     void cancelledDecodeSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("png") << pngWritten(PngSpec());
+        QTest::newRow("png") << pngWritten(PngLayout());
         QTest::newRow("interlaced png") << pngWritten([] {
-            PngSpec s;
+            PngLayout s;
             s.interlaced = true;
             return s;
         }());
@@ -1062,7 +1062,7 @@ private slots:
         QTest::newRow("svg holding a whole png") << svgHolding(encodeWithQt(gradient(40, 30), "PNG"), "image/png")
                                                 << false;
         QTest::newRow("svg holding a whole interlaced png") << svgHolding(pngWritten([] {
-            PngSpec s;
+            PngLayout s;
             s.interlaced = true;
             s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
             return s;

@@ -21,7 +21,7 @@ inline quint32 chunkCrc(const QByteArray& chunk)
 }
 
 // What a PNG written with libpng holds: its header, a pattern of samples, and the chunks asked.
-struct PngSpec {
+struct PngLayout {
     int w = 16, h = 12, colourType = PNG_COLOR_TYPE_RGB, depth = 8;
     bool interlaced = false;
     int paletteSize = 0;      // palette entries, a ramp
@@ -42,7 +42,7 @@ inline void pngToBytes(png_structp png, png_bytep data, size_t length)
 
 inline void pngFlushed(png_structp) {}
 
-inline QByteArray pngWritten(const PngSpec& spec)
+inline QByteArray pngWritten(const PngLayout& layout)
 {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -52,63 +52,63 @@ inline QByteArray pngWritten(const PngSpec& spec)
         return QByteArray();
     }
     png_set_write_fn(png, &out, pngToBytes, pngFlushed);
-    png_set_IHDR(png, info, png_uint_32(spec.w), png_uint_32(spec.h), spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(layout.w), png_uint_32(layout.h), layout.depth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(size_t(qMax(1, spec.paletteSize)));
-    for (int i = 0; i < spec.paletteSize; ++i)
+    std::vector<png_color> palette(size_t(qMax(1, layout.paletteSize)));
+    for (int i = 0; i < layout.paletteSize; ++i)
         palette[size_t(i)] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)};
-    if (spec.paletteSize > 0)
-        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
-    std::vector<png_byte> alphas(size_t(qMax(1, spec.paletteAlphas)));
-    for (int i = 0; i < spec.paletteAlphas; ++i)
+    if (layout.paletteSize > 0)
+        png_set_PLTE(png, info, palette.data(), layout.paletteSize);
+    std::vector<png_byte> alphas(size_t(qMax(1, layout.paletteAlphas)));
+    for (int i = 0; i < layout.paletteAlphas; ++i)
         alphas[size_t(i)] = png_byte(i * 61);
     png_color_16 key = {};
     key.gray = 1;
     key.red = 3;
     key.green = 5;
     key.blue = 7;
-    if (spec.paletteAlphas > 0)
-        png_set_tRNS(png, info, alphas.data(), spec.paletteAlphas, nullptr);
-    else if (spec.transparentKey)
+    if (layout.paletteAlphas > 0)
+        png_set_tRNS(png, info, alphas.data(), layout.paletteAlphas, nullptr);
+    else if (layout.transparentKey)
         png_set_tRNS(png, info, nullptr, 0, &key);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
-    if (spec.srgb)
+    if (layout.gamma > 0)
+        png_set_gAMA(png, info, layout.gamma);
+    if (layout.srgb)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (!spec.profile.isEmpty())
+    if (!layout.profile.isEmpty())
         png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE,
-                     reinterpret_cast<png_const_bytep>(spec.profile.constData()), png_uint_32(spec.profile.size()));
-    std::vector<png_text> texts(size_t(qMax(1, int(spec.texts.size()))));
-    for (int i = 0; i < spec.texts.size(); ++i) {
+                     reinterpret_cast<png_const_bytep>(layout.profile.constData()), png_uint_32(layout.profile.size()));
+    std::vector<png_text> texts(size_t(qMax(1, int(layout.texts.size()))));
+    for (int i = 0; i < layout.texts.size(); ++i) {
         png_text& t = texts[size_t(i)];
         t = png_text();
         t.compression = i % 2 ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE;
-        t.key = const_cast<char*>(spec.texts[i].first.constData());
-        t.text = const_cast<char*>(spec.texts[i].second.constData());
-        t.text_length = size_t(spec.texts[i].second.size());
+        t.key = const_cast<char*>(layout.texts[i].first.constData());
+        t.text = const_cast<char*>(layout.texts[i].second.constData());
+        t.text_length = size_t(layout.texts[i].second.size());
     }
-    if (!spec.texts.isEmpty())
-        png_set_text(png, info, texts.data(), int(spec.texts.size()));
-    if (spec.dotsPerMeter > 0)
-        png_set_pHYs(png, info, png_uint_32(spec.dotsPerMeter), png_uint_32(spec.dotsPerMeter), PNG_RESOLUTION_METER);
+    if (!layout.texts.isEmpty())
+        png_set_text(png, info, texts.data(), int(layout.texts.size()));
+    if (layout.dotsPerMeter > 0)
+        png_set_pHYs(png, info, png_uint_32(layout.dotsPerMeter), png_uint_32(layout.dotsPerMeter), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    if (spec.flushEachRow)
+    if (layout.flushEachRow)
         png_set_flush(png, 1);
-    const int channels = spec.colourType == PNG_COLOR_TYPE_RGB ? 3 : spec.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-        : spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
-    const size_t rowBytes = (size_t(spec.w) * size_t(channels) * size_t(spec.depth) + 7) / 8;
+    const int channels = layout.colourType == PNG_COLOR_TYPE_RGB ? 3 : layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+        : layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(layout.w) * size_t(channels) * size_t(layout.depth) + 7) / 8;
     std::vector<png_byte> row(rowBytes);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = layout.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < spec.h; ++y) {
+        for (int y = 0; y < layout.h; ++y) {
             quint32 noise = quint32(y * 7919 + 17);
             for (size_t i = 0; i < rowBytes; ++i) {
                 noise = noise * 1664525u + 1013904223u;
                 row[i] = png_byte(noise >> 24);
                 // Palette indices stay within the palette.
-                if (spec.colourType == PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
-                    row[i] = png_byte(row[i] % spec.paletteSize);
+                if (layout.colourType == PNG_COLOR_TYPE_PALETTE && layout.depth == 8)
+                    row[i] = png_byte(row[i] % layout.paletteSize);
             }
             png_write_row(png, row.data());
         }
@@ -130,7 +130,7 @@ inline QByteArray withoutEnd(const QByteArray& png)
 inline QByteArray pngInflatingPastItsRows(int mebibytes, int side = 64, bool deflatedRows = false)
 {
     QByteArray png = pngWritten([side] {
-        PngSpec s;
+        PngLayout s;
         s.w = s.h = side;
         s.colourType = PNG_COLOR_TYPE_GRAY;
         return s;

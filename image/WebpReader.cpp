@@ -20,12 +20,12 @@ namespace IMG {
 
 namespace {
 
-// The coded data goes to the decoder in pieces of this size; the request's cancel is looked at
+// The coded data goes to the decoder in slices of this size; the request's cancel is looked at
 // between them. Both codings spend a bounded work on each pixel of their frame, whatever the
 // data says, so the frame's area (within the decode limit, its data held by the data bound) is
-// the ceiling of a decode's work; a piece of a flat lossless frame may code a few megapixels, a
+// the ceiling of a decode's work; a slice of a flat lossless frame may code a few megapixels, a
 // few milliseconds.
-constexpr size_t PieceBytes = 64 * 1024;
+constexpr size_t SliceBytes = 64 * 1024;
 
 struct DemuxFree {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
@@ -65,12 +65,12 @@ bool decodeFrame(const uint8_t* bytes, size_t size, const QSize& frameSize, QIma
     if (!decoder)
         return fail(info, "image/decodefailed");
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    for (size_t at = 0; at < size && status == VP8_STATUS_SUSPENDED; at += PieceBytes) {
+    for (size_t at = 0; at < size && status == VP8_STATUS_SUSPENDED; at += SliceBytes) {
         if (DecodeControl::cancelled()) {
             DecodeControl::stop("image/cancelled");
             return fail(info, "image/cancelled");
         }
-        status = WebPIAppend(decoder.get(), bytes + at, qMin(PieceBytes, size - at));
+        status = WebPIAppend(decoder.get(), bytes + at, qMin(SliceBytes, size - at));
     }
     // A frame cut short (all its bytes given and the decoder still waiting) is no picture, as it
     // is none for Qt's plug-in.

@@ -22,7 +22,7 @@ bool isWebpData(const QByteArray& head);
 // picture, or an animation's first frame on its canvas, as Qt's plug-in gives them (RGB32, or
 // ARGB32 when the file has alpha or is animated; the canvas transparent where the first frame
 // does not reach). The canvas must lie within the decode limit and each frame's coded chunks
-// must fill it (pixelDataFits). The coded data is fed to the decoder in pieces; between them the
+// must fill it (pixelDataFits). The coded data is fed to the decoder in slices; between them the
 // request's cancel (DecodeControl) stops the read. A still picture wanted in box (or within
 // maxPixels when box is empty; 0: no limit) comes out of libwebp's own scaling. False, with
 // errorKey set and picture null, when refused or undecodable.

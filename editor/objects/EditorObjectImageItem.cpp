@@ -141,9 +141,9 @@ EditorObjectImageItem::ReadDrawing readDrawing(QByteArray svg, const QByteArray&
 }
 
 // The shape drawing at path with its outline, as setShapeFile reads it, on a pool thread.
-EditorObjectImageItem::ReadShape readShape(const QString& path, const std::shared_ptr<std::atomic<bool>>& cancel)
+EditorObjectImageItem::ReadShape readShape(const QString& path, const std::atomic<bool>* cancel)
 {
-    IMG::DecodeControl::Scope scope(cancel.get());
+    IMG::DecodeControl::Scope scope(cancel);
     EditorObjectImageItem::ReadShape read{path, std::make_shared<QSvgRenderer>(), {}, {}};
     const QByteArray bytes = SvgShape::readBoundedFile(path);
     SvgGuard::load(*read.renderer,
@@ -173,11 +173,7 @@ EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
     m_vector = new EditorObjectImageVector(this);
 }
 
-EditorObjectImageItem::~EditorObjectImageItem()
-{
-    if (m_shapeCancel)
-        m_shapeCancel->store(true);
-}
+EditorObjectImageItem::~EditorObjectImageItem() = default;
 
 EditorObjectFilterEngine* EditorObjectImageItem::filterEngine() const
 {
@@ -472,27 +468,15 @@ void EditorObjectImageItem::readShapeLater(const QString& path)
     m_stencilRenderer = std::make_shared<QSvgRenderer>();
     m_shapeViewBox = QSizeF(-1, -1);
     m_shapeOutline = QPainterPath();
-    m_shapeCancel = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> cancel = m_shapeCancel;
-    m_shapeWatcher = new QFutureWatcher<ReadShape>(this);
-    connect(m_shapeWatcher, &QFutureWatcherBase::finished, this, &EditorObjectImageItem::takeShape);
-    // The task holds its own copies only: an object gone meanwhile loses nothing.
-    m_shapeWatcher->setFuture(QtConcurrent::run([path, cancel] { return readShape(path, cancel); }));
+    m_shapeTask.start(this, [path](const std::atomic<bool>* cancel) { return readShape(path, cancel); },
+                      [this](const ReadShape& read) { takeShape(read); });
     markDirty(OutlinePathsA);
     markStencilDirty();
     noteReading();
 }
 
-void EditorObjectImageItem::takeShape()
+void EditorObjectImageItem::takeShape(const ReadShape& read)
 {
-    QFutureWatcher<ReadShape>* watcher = m_shapeWatcher;
-    if (!watcher)
-        return;
-    const ReadShape read = watcher->future().resultCount() > 0 ? watcher->result() : ReadShape();
-    watcher->disconnect(this);
-    watcher->deleteLater();
-    m_shapeWatcher = nullptr;
-    m_shapeCancel.reset();
     if (read.renderer && read.file == m_shapeFile) {
         read.renderer->moveToThread(thread());
         m_stencilRenderer = read.renderer;
@@ -508,13 +492,9 @@ void EditorObjectImageItem::takeShape()
 
 void EditorObjectImageItem::stopShape()
 {
-    if (!m_shapeWatcher)
+    if (!m_shapeTask.running())
         return;
-    m_shapeCancel->store(true);
-    m_shapeCancel.reset();
-    m_shapeWatcher->disconnect(this);
-    m_shapeWatcher->deleteLater();
-    m_shapeWatcher = nullptr;
+    m_shapeTask.stop();
     noteReading();
 }
 
@@ -529,7 +509,7 @@ void EditorObjectImageItem::noteReading()
 
 bool EditorObjectImageItem::isReading() const
 {
-    return m_readWatcher != nullptr || m_shapeWatcher != nullptr;
+    return m_readWatcher != nullptr || m_shapeTask.running();
 }
 
 void EditorObjectImageItem::waitUntilRendered()
@@ -538,10 +518,7 @@ void EditorObjectImageItem::waitUntilRendered()
         m_readWatcher->waitForFinished();
         takeRead();
     }
-    if (m_shapeWatcher) {
-        m_shapeWatcher->waitForFinished();
-        takeShape();
-    }
+    m_shapeTask.finish();
 }
 
 QImage EditorObjectImageItem::sourceImage() const
@@ -1191,7 +1168,7 @@ EditorObjectImageItem* EditorObjectImageItem::clone() const
     // The copy takes the converted metafile and the drawing already read along instead of reading
     // them again (a drawing's pictures decode slowly); one still being read it waits for too.
     copy->m_preparedEmf = m_preparedEmf;
-    if (!m_shapeWatcher) {
+    if (!m_shapeTask.running()) {
         // The shape already read is drawn by the copy too; one still being read it reads itself.
         copy->m_shapeFile = m_shapeFile;
         copy->m_stencilRenderer = m_stencilRenderer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/shell/PoolTask.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectImageVector.h"
 
@@ -198,7 +199,7 @@ private:
     void takeRead();
     void stopReading();
     void readShapeLater(const QString& path);
-    void takeShape();
+    void takeShape(const ReadShape& read);
     void stopShape();
     void noteReading();
     QTransform rectMirror(const QRectF& rect) const;
@@ -261,8 +262,7 @@ private:
     QImage m_vectorRaster;
     // Shared with the copies made of this object until one reads another shape.
     std::shared_ptr<QSvgRenderer> m_stencilRenderer;
-    QFutureWatcher<ReadShape>* m_shapeWatcher = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_shapeCancel;
+    PoolTask<ReadShape> m_shapeTask;
     bool m_readingShown = false;
     EditorObjectImageVector* m_vector = nullptr;
     mutable EditorObjectFilterEngine* m_filterEngine = nullptr;

@@ -96,13 +96,7 @@ EditorImageItem::EditorImageItem(QGraphicsItem* parent)
     connect(m_shadowGenerator, &DropShadowGenerator::generated, this, &EditorImageItem::onShadowGenerated);
 }
 
-EditorImageItem::~EditorImageItem()
-{
-    if (m_frameCancel)
-        m_frameCancel->store(true);
-    if (m_shapeCancel)
-        m_shapeCancel->store(true);
-}
+EditorImageItem::~EditorImageItem() = default;
 
 // ---- pixel values and geometry ----
 
@@ -509,7 +503,7 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     if (QThread::currentThread() == thread()) {
         item->m_shapeRenderer = m_shapeRenderer;
         // A drawing still being read here is not the copy's: it reads its own when asked.
-        item->m_loadedShapeFile = m_shapeWatcher ? QString() : m_loadedShapeFile;
+        item->m_loadedShapeFile = m_shapeTask.running() ? QString() : m_loadedShapeFile;
     } else {
         item->loadShapeRenderer();
     }
@@ -766,8 +760,6 @@ bool EditorImageItem::readsBackgroundLater() const
 
 void EditorImageItem::startFrameRead(const QImage& picture)
 {
-    m_frameCancel = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> cancel = m_frameCancel;
     const QString file = m_frameFile;
     const QRectF rect = m_imageRect;
     // A background drawing shown already stays; another one is read with the picture.
@@ -776,11 +768,8 @@ void EditorImageItem::startFrameRead(const QImage& picture)
         ownRenderer(m_frameBackgroundRenderer).load(QByteArray());
         m_loadedBackgroundFile.clear();
     }
-    m_frameWatcher = new QFutureWatcher<DrawnFrame>(this);
-    connect(m_frameWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeFrame);
-    // The task holds its own copies only: an item gone meanwhile loses nothing.
-    m_frameWatcher->setFuture(QtConcurrent::run([file, rect, picture, background, cancel] {
-        IMG::DecodeControl::Scope scope(cancel.get());
+    m_frameTask.start(this, [file, rect, picture, background](const std::atomic<bool>* cancel) {
+        IMG::DecodeControl::Scope scope(cancel);
         DrawnFrame drawn{file, rect, picture, background, nullptr};
         if (drawn.image.isNull())
             drawn.image = EditorFrameEngine::instance()->generate(file, rect, true, nullptr);
@@ -791,7 +780,7 @@ void EditorImageItem::startFrameRead(const QImage& picture)
             drawn.background->moveToThread(nullptr);
         }
         return drawn;
-    }));
+    }, [this](const DrawnFrame& drawn) { takeFrame(drawn); });
     emit frameDrawingChanged(true);
 }
 
@@ -862,16 +851,8 @@ void EditorImageItem::updateFrame()
     loadFrameBackground();
 }
 
-void EditorImageItem::takeFrame()
+void EditorImageItem::takeFrame(const DrawnFrame& drawn)
 {
-    QFutureWatcher<DrawnFrame>* watcher = m_frameWatcher;
-    if (!watcher)
-        return;
-    const DrawnFrame drawn = watcher->future().resultCount() > 0 ? watcher->result() : DrawnFrame();
-    watcher->disconnect(this);
-    watcher->deleteLater();
-    m_frameWatcher = nullptr;
-    m_frameCancel.reset();
     if (m_mode == ModeFrame && drawn.file == m_frameFile && drawn.rect == m_imageRect) {
         m_frameImage = drawn.image;
         if (drawn.background && drawn.backgroundFile == m_frameBackgroundFile) {
@@ -887,22 +868,15 @@ void EditorImageItem::takeFrame()
 
 void EditorImageItem::stopFrame()
 {
-    if (!m_frameWatcher)
+    if (!m_frameTask.running())
         return;
-    m_frameCancel->store(true);
-    m_frameCancel.reset();
-    m_frameWatcher->disconnect(this);
-    m_frameWatcher->deleteLater();
-    m_frameWatcher = nullptr;
+    m_frameTask.stop();
     emit frameDrawingChanged(false);
 }
 
 void EditorImageItem::finishFrame()
 {
-    if (!m_frameWatcher)
-        return;
-    m_frameWatcher->waitForFinished();
-    takeFrame();
+    m_frameTask.finish();
 }
 
 QSvgRenderer& EditorImageItem::ownRenderer(std::shared_ptr<QSvgRenderer>& renderer)
@@ -938,33 +912,20 @@ void EditorImageItem::loadShapeRenderer()
     stopShape();
     ownRenderer(m_shapeRenderer).load(QByteArray());
     m_loadedShapeFile = m_shapeFile;
-    m_shapeCancel = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> cancel = m_shapeCancel;
     const QString file = m_shapeFile;
-    m_shapeWatcher = new QFutureWatcher<ReadShape>(this);
-    connect(m_shapeWatcher, &QFutureWatcherBase::finished, this, &EditorImageItem::takeShape);
-    // The task holds its own copies only: an item gone meanwhile loses nothing.
-    m_shapeWatcher->setFuture(QtConcurrent::run([file, cancel] {
-        IMG::DecodeControl::Scope scope(cancel.get());
+    m_shapeTask.start(this, [file](const std::atomic<bool>* cancel) {
+        IMG::DecodeControl::Scope scope(cancel);
         ReadShape read{file, std::make_shared<QSvgRenderer>()};
         SvgGuard::loadFile(*read.renderer, file);
         // Read here, drawn on the item's thread: it belongs to none until taken.
         read.renderer->moveToThread(nullptr);
         return read;
-    }));
+    }, [this](const ReadShape& read) { takeShape(read); });
     emit shapeReadingChanged(true);
 }
 
-void EditorImageItem::takeShape()
+void EditorImageItem::takeShape(const ReadShape& read)
 {
-    QFutureWatcher<ReadShape>* watcher = m_shapeWatcher;
-    if (!watcher)
-        return;
-    const ReadShape read = watcher->future().resultCount() > 0 ? watcher->result() : ReadShape();
-    watcher->disconnect(this);
-    watcher->deleteLater();
-    m_shapeWatcher = nullptr;
-    m_shapeCancel.reset();
     if (read.renderer && read.file == m_loadedShapeFile) {
         read.renderer->moveToThread(thread());
         m_shapeRenderer = read.renderer;
@@ -976,23 +937,16 @@ void EditorImageItem::takeShape()
 
 void EditorImageItem::stopShape()
 {
-    if (!m_shapeWatcher)
+    if (!m_shapeTask.running())
         return;
-    m_shapeCancel->store(true);
-    m_shapeCancel.reset();
-    m_shapeWatcher->disconnect(this);
-    m_shapeWatcher->deleteLater();
-    m_shapeWatcher = nullptr;
+    m_shapeTask.stop();
     m_loadedShapeFile.clear();
     emit shapeReadingChanged(false);
 }
 
 void EditorImageItem::finishShape()
 {
-    if (!m_shapeWatcher)
-        return;
-    m_shapeWatcher->waitForFinished();
-    takeShape();
+    m_shapeTask.finish();
 }
 
 // ---- overlay ----

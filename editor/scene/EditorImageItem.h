@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/shell/PoolTask.h"
 #include "common/pickers/CoBrush.h"
 #include "common/graphics/GraphicsObject.h"
 #include "common/graphics/ScaledImageCache.h"
@@ -114,8 +115,8 @@ public:
     // pool thread (the items a user works on): the frame is laid out at once and its picture
     // follows, the shape follows its drawing; elsewhere they are read in line.
     void setFrameOnWorker(bool onWorker) { m_frameOnWorker = onWorker; }
-    bool isFrameDrawing() const { return m_frameWatcher != nullptr; }
-    bool isShapeReading() const { return m_shapeWatcher != nullptr; }
+    bool isFrameDrawing() const { return m_frameTask.running(); }
+    bool isShapeReading() const { return m_shapeTask.running(); }
     // The frame picture still being drawn is waited for and taken: a rendering needs it.
     void finishFrame();
     QRectF frameRect() const { return m_frameRect; }
@@ -191,7 +192,7 @@ private:
     // Draws the frame picture (or takes picture, drawn already) and reads a background drawing not
     // shown yet, on a pool thread.
     void startFrameRead(const QImage& picture);
-    void takeFrame();
+    void takeFrame(const DrawnFrame& drawn);
     void stopFrame();
     void loadFrameBackground();
     struct ReadShape {
@@ -199,7 +200,7 @@ private:
         std::shared_ptr<QSvgRenderer> renderer;
     };
     void loadShapeRenderer();
-    void takeShape();
+    void takeShape(const ReadShape& read);
     void stopShape();
     void finishShape();
 
@@ -243,8 +244,7 @@ private:
     std::shared_ptr<QSvgRenderer> m_shapeRenderer;
     // The shape file m_shapeRenderer holds, or is being read into, on a pool thread.
     QString m_loadedShapeFile;
-    QFutureWatcher<ReadShape>* m_shapeWatcher = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_shapeCancel;
+    PoolTask<ReadShape> m_shapeTask;
     QString m_frameFile;
     QString m_selectedFrameFile;
     QImage m_frameImage;
@@ -258,9 +258,8 @@ private:
     // The background file m_frameBackgroundRenderer holds.
     QString m_loadedBackgroundFile;
     bool m_frameOnWorker = false;
-    QFutureWatcher<DrawnFrame>* m_frameWatcher = nullptr;
-    // Set once the picture being drawn is no longer wanted: its decoder stops where it polls.
-    std::shared_ptr<std::atomic<bool>> m_frameCancel;
+    // Stopped once the picture being drawn is no longer wanted: its decoder stops where it polls.
+    PoolTask<DrawnFrame> m_frameTask;
     QImage m_photo;
     ScaledImageCache m_cache;
     QRectF m_shadowRect;

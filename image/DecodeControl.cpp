@@ -6,6 +6,7 @@ namespace {
 
 thread_local const std::atomic<bool>* t_cancel = nullptr;
 thread_local const char* t_stopReason = nullptr;
+thread_local DecodeControl::Figures t_figures;
 
 } // namespace
 
@@ -13,6 +14,7 @@ DecodeControl::Scope::Scope(const std::atomic<bool>* cancel) : m_previous(t_canc
 {
     t_cancel = cancel;
     t_stopReason = nullptr;
+    t_figures = Figures();
 }
 
 DecodeControl::Scope::~Scope()
@@ -39,6 +41,24 @@ const char* DecodeControl::stopReason()
 void DecodeControl::clearStop()
 {
     t_stopReason = nullptr;
+    t_figures = Figures();
+}
+
+void DecodeControl::noteData(quint64 held, quint64 least)
+{
+    t_figures.dataBytes = held;
+    t_figures.leastBytes = least;
+}
+
+void DecodeControl::noteWork(quint64 work, quint64 photoWork)
+{
+    t_figures.work = work;
+    t_figures.photoWork = photoWork;
+}
+
+DecodeControl::Figures DecodeControl::figures()
+{
+    return t_figures;
 }
 
 } // namespace IMG

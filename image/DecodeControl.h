@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <atomic>
 
 namespace IMG {
@@ -31,7 +33,21 @@ public:
     static void stop(const char* key);
     // The reason given since the last clear, or nullptr.
     static const char* stopReason();
+    // Clears the stop reason and the figures.
     static void clearStop();
+
+    // What a refusal on this thread measured, for the words that tell a user why: the coded
+    // bytes the file holds for its picture against the least its stated size needs, and the
+    // work its decode asks against a real photo's (RealPhotoJpegWork). Zero where not measured.
+    struct Figures {
+        quint64 dataBytes = 0;
+        quint64 leastBytes = 0;
+        quint64 work = 0;
+        quint64 photoWork = 0;
+    };
+    static void noteData(quint64 held, quint64 least);
+    static void noteWork(quint64 work, quint64 photoWork);
+    static Figures figures();
 };
 
 } // namespace IMG

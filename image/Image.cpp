@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QLocale>
+#include <QStringList>
 
 #include <atomic>
 #include <climits>
@@ -38,6 +40,22 @@ bool isProjectPath(const QString& path)
 QString text(const char* key)
 {
     return QCoreApplication::translate("IMG::Image", key);
+}
+
+// A format's name as users know it; empty for none.
+QString formatName(const QString& format)
+{
+    if (format.isEmpty())
+        return QString();
+    if (format.endsWith(QLatin1String("heif")) || format.endsWith(QLatin1String("heic")))
+        return QStringLiteral("HEIF");
+    if (format == QLatin1String("jpg") || format == QLatin1String("jpeg"))
+        return QStringLiteral("JPEG");
+    if (format == QLatin1String("tif") || format == QLatin1String("tiff"))
+        return QStringLiteral("TIFF");
+    if (format == QLatin1String("svgz"))
+        return QStringLiteral("SVG");
+    return format.section(QLatin1Char('.'), -1).toUpper();
 }
 
 // Why a decode gave no picture: the reason its decoder stopped with, else the fallback.
@@ -95,6 +113,7 @@ void Image::clear()
     m_duration = 0;
     m_status = LoadNone;
     m_errorText.clear();
+    m_dataBytes = m_leastBytes = m_work = m_photoWork = 0;
     m_upright = false;
 }
 
@@ -102,8 +121,43 @@ void Image::fail(const QString& why)
 {
     m_image = QImage();
     m_status = LoadFailed;
-    if (m_errorText.isEmpty())
+    if (m_errorText.isEmpty()) {
         m_errorText = why;
+        const DecodeControl::Figures figures = DecodeControl::figures();
+        m_dataBytes = figures.dataBytes;
+        m_leastBytes = figures.leastBytes;
+        m_work = figures.work;
+        m_photoWork = figures.photoWork;
+    }
+}
+
+QString Image::refusalText() const
+{
+    if (m_status != LoadFailed || m_errorText.isEmpty() || m_errorText == text("image/cancelled"))
+        return m_errorText;
+    QStringList parts{m_errorText};
+    // A sentence whose words are not loaded (no place for its figures) is left out.
+    const auto add = [&parts](const char* key, const QStringList& figures) {
+        QString sentence = text(key);
+        if (!sentence.contains(QLatin1String("%1")))
+            return;
+        for (const QString& figure : figures)
+            sentence = sentence.arg(figure);
+        parts << sentence;
+    };
+    const QString kind = formatName(format);
+    if (!kind.isEmpty() && m_fullSize.width() > 0 && m_fullSize.height() > 0)
+        add("image/statedsize", {kind, QString::number(m_fullSize.width()), QString::number(m_fullSize.height())});
+    const QLocale locale;
+    if (m_leastBytes > m_dataBytes)
+        add("image/datafigures", {locale.formattedDataSize(qint64(m_dataBytes), 1, QLocale::DataSizeSIFormat),
+                                  locale.formattedDataSize(qint64(m_leastBytes), 1, QLocale::DataSizeSIFormat)});
+    if (m_photoWork > 0 && m_work > m_photoWork) {
+        // A walk past its ceiling stops counting: the figure is a least.
+        const double times = std::floor(double(m_work) / double(m_photoWork) * 10.0) / 10.0;
+        add("image/workfigures", {locale.toString(times, 'f', times < 10 ? 1 : 0)});
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 void Image::setFromImage(const QImage& picture, const QSize& fullSize)

@@ -73,6 +73,10 @@ public:
     // Load outcome and, when it was not good, why.
     LoadStatus loadStatus() const { return m_status; }
     QString errorText() const { return m_errorText; }
+    // The reason with what a user needs to judge it: for a refused picture, its format and the
+    // size its file states, and what the refusal measured (its data against the least that
+    // size needs, its work against a real photo's). The reason alone for anything else.
+    QString refusalText() const;
 
     QString path;
     QString format;
@@ -94,6 +98,11 @@ private:
     qint64 m_duration = 0;
     LoadStatus m_status = LoadNone;
     QString m_errorText;
+    // What the refusal measured (DecodeControl's figures when the load failed).
+    quint64 m_dataBytes = 0;
+    quint64 m_leastBytes = 0;
+    quint64 m_work = 0;
+    quint64 m_photoWork = 0;
     bool m_upright = false; // the decoder has turned the picture upright itself
 };
 

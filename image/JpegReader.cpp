@@ -266,8 +266,10 @@ void progressMonitor(j_common_ptr common)
         p->row = cinfo->input_iMCU_row;
     }
     p->rowWork = rowWork;
-    if (p->work > MaxDecoderWork)
+    if (p->work > MaxDecoderWork) {
+        DecodeControl::noteWork(p->work, RealPhotoJpegWork);
         stopDecode(cinfo, "image/toocostly");
+    }
 }
 
 // The part of a read that libjpeg may leave by longjmp: nothing here owns C++ resources.
@@ -317,6 +319,9 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
             }
         }
         const char* refusal = jpegRefusal(device);
+        // A refusal tells the size the file states, for the words that say why.
+        if (refusal && fullSize && stated.isValid())
+            *fullSize = stated;
         if (refusal && std::strcmp(refusal, "image/decodefailed") != 0)
             stopDecode(cinfo, refusal);
         if (!stated.isValid() || refusal)

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/PngChunks.h"
 
@@ -473,8 +474,10 @@ bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
             ++pos; // the LZW code size
             quint64 data = 0;
             const bool whole = skipSubBlocks(pos, &data);
-            if (data < leastGifFrameBytes(fw * fh))
+            if (data < leastGifFrameBytes(fw * fh)) {
+                DecodeControl::noteData(data, leastGifFrameBytes(fw * fh));
                 return false;
+            }
             covered += areaOnCanvas(x, y, fw, fh, screenW, screenH);
             if (!whole)
                 break;
@@ -530,8 +533,11 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
             return;
         const quint64 area = quint64(f.size.width()) * quint64(f.size.height());
         const quint64 stored = f.lossless ? area * 4 : area * 3 / 2 + (f.alpha ? area : 0);
-        if (f.coded < leastWithoutRule(canvasBytes, stored))
+        if (f.coded < leastWithoutRule(canvasBytes, stored)) {
+            if (!short_)
+                DecodeControl::noteData(f.coded, leastWithoutRule(canvasBytes, stored));
             short_ = true;
+        }
         covered += areaOnCanvas(f.x, f.y, quint64(f.size.width()), quint64(f.size.height()), w, h);
     };
     // The chunks from..to, at the top level or inside one animation frame.
@@ -749,13 +755,19 @@ quint64 leastJpegBytes(const JpegLayout& layout)
 // picture fill nothing.
 const char* jpegLayoutRefusal(const JpegLayout& layout)
 {
-    if (layout.pastCeiling)
+    if (layout.pastCeiling) {
+        if (layout.work > RealPhotoJpegWork)
+            DecodeControl::noteWork(layout.work, RealPhotoJpegWork);
         return "image/toocostly";
+    }
     if (!layout.frame || layout.width == 0 || layout.height == 0)
         return "image/decodefailed";
     if (layout.width * layout.height * 4 <= RealPhotoBytes && layout.work <= RealPhotoJpegWork)
         return nullptr;
-    return layout.codedBytes >= leastJpegBytes(layout) ? nullptr : "image/datashort";
+    if (layout.codedBytes >= leastJpegBytes(layout))
+        return nullptr;
+    DecodeControl::noteData(layout.codedBytes, leastJpegBytes(layout));
+    return "image/datashort";
 }
 
 bool jpegHolds(QIODevice* device)
@@ -843,8 +855,10 @@ bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int pag
         return fileSize >= 0;
     // Without strips libtiff reads nothing: the file is the most it could read.
     const quint64 coded = layout.hasStrips ? layout.codedBytes : quint64(qMax<qint64>(0, fileSize));
-    if (coded < leastTiffBytes(layout, w, h))
+    if (coded < leastTiffBytes(layout, w, h)) {
+        DecodeControl::noteData(coded, leastTiffBytes(layout, w, h));
         return false;
+    }
     if ((layout.compression == 6 || layout.compression == 7) && layout.hasStrips)
         return jpegStripsHold(device, layout);
     return true;
@@ -1177,6 +1191,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
         // Deflate codes a 258-byte match in two bits at best.
         const qint64 data = pngImageDataBytes(device);
         const quint64 coded = quint64(data < 0 ? qMax<qint64>(0, fileSize) : data);
+        if (coded < rows / DeflateBestRatio)
+            DecodeControl::noteData(coded, rows / DeflateBestRatio);
         return coded >= rows / DeflateBestRatio
             && (data < 0 || coded <= mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0));
     } else if (format == "svg" || format == "svgz") {
@@ -1186,6 +1202,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     // it stores is not known here) once that passes a real photo's.
     if (least == 0)
         least = leastWithoutRule(w * h * 4, w * h * 4);
+    if (fileSize >= 0 && quint64(fileSize) < least)
+        DecodeControl::noteData(quint64(fileSize), least);
     return fileSize >= 0 && quint64(fileSize) >= least;
 }
 

@@ -553,7 +553,7 @@ void LoupeView::updateInformation()
     const QSize size = image.fullSize().isValid() && !image.fullSize().isEmpty() ? image.fullSize() : image.size();
     IMG::ImageInfo info(path, size, image.dpi(), image.duration(), image.exif());
     if (!data.loading && data.failed)
-        info.setRefusal(image.errorText());
+        info.setRefusal(image.refusalText());
     m_infoView->setImageInfo(info);
     m_bottom->setEnabled(info.exists());
     const int rows = rowCount();

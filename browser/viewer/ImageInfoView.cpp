@@ -209,7 +209,7 @@ void ImageInfoView::explainRefusal(const QString& path)
             IMG::Image image;
             image.load(path, QSize(256, 256), 0);
             if (image.isNull() || image.loadStatus() == IMG::Image::LoadPartial)
-                why = image.errorText();
+                why = image.refusalText();
         }
         if (cancel->load())
             return;

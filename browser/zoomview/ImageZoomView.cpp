@@ -831,7 +831,7 @@ void ImageZoomView::showImage(const QString& path, int direction)
     ImageZoomViewPage* page = m_pages[m_ringIndex];
     page->clear();
     page->setImage(path, data.image.image(), data.loading, data.failed, posterStandsFor(path, data.image));
-    page->failureText = data.failed ? data.image.errorText() : QString();
+    page->failureText = data.failed ? data.image.refusalText() : QString();
     const int effective = (m_current && m_current->path == path) ? 0 : direction;
     startTransition(page, effective);
     if (!data.loading)
@@ -957,7 +957,7 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     if (data.path != page->path)
         return;
     page->setImage(data.path, data.image.image(), false, data.failed, posterStandsFor(data.path, data.image));
-    page->failureText = data.failed ? data.image.errorText() : QString();
+    page->failureText = data.failed ? data.image.refusalText() : QString();
     if (m_incoming) {
         fitPage(m_incoming);
     } else if (m_current) {

@@ -456,6 +456,7 @@ void EditorObjectImagePropFrame::onBitmapLoaded(const QString& path, const IMG::
     for (const std::shared_ptr<WaitingFile>& file : qAsConst(m_waiting)) {
         if (!file->vector && !file->ready && file->path == path) {
             file->picture = image.image();
+            file->refusal = image.isNull() ? image.refusalText() : QString();
             file->ready = true;
             taken = true;
         }
@@ -480,6 +481,8 @@ void EditorObjectImagePropFrame::takeWaitingFiles()
                 place(control, item);
             }
         }
+        if (!item && file->control)
+            emit fileRefused(file->path, file->vector ? file->prepared.error : file->refusal);
         emit convertedFileDone(file->path, item);
     }
 }

@@ -111,6 +111,8 @@ signals:
     // A waiting file came through: its object, already on its layer, or null when the file
     // could not be read or the layer went meanwhile.
     void convertedFileDone(const QString& path, EditorObjectImageItem* item);
+    // A given file gave no object: why, in words (empty when nothing says).
+    void fileRefused(const QString& path, const QString& why);
 
 public slots:
     void updateState();
@@ -148,6 +150,7 @@ private:
         bool ready = false;
         EditorObjectImageVector::Prepared prepared;
         QImage picture;
+        QString refusal;
     };
     // The file's object now, or (queued set) the file waits for its conversion or its turn.
     EditorObjectImageItem* addFile(EditorObjectControlItem* control, const QString& path, bool* queued);

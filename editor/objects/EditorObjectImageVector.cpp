@@ -97,8 +97,15 @@ EditorObjectImageVector::Prepared EditorObjectImageVector::withDrawing(Prepared 
     const QByteArray plain =
         prepared.kind == Metafile ? prepared.svg : withoutExternalImages(inflatedSvg(prepared.svg));
     auto drawing = std::make_shared<QSvgRenderer>();
-    if (plain.isEmpty() || !SvgGuard::load(*drawing, plain))
-        return {};
+    QString error;
+    // A drawing that cannot be made plain says why through the guard's own check.
+    if (plain.isEmpty())
+        error = SvgGuard::refusal(prepared.kind == Metafile ? prepared.svg : inflatedSvg(prepared.svg));
+    if (plain.isEmpty() || !SvgGuard::load(*drawing, plain, &error)) {
+        Prepared refused;
+        refused.error = error;
+        return refused;
+    }
     // Made on a pool thread, drawn on the GUI thread, dropped on either: it belongs to no
     // thread until a vector takes it.
     drawing->moveToThread(nullptr);

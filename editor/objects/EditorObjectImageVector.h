@@ -37,6 +37,8 @@ public:
         // The svg form already checked and read by a renderer that belongs to the GUI thread
         // (withDrawing): showing it reads nothing again. Taken by one vector only.
         std::shared_ptr<QSvgRenderer> drawing;
+        // Why the drawing was refused, in words; empty when it was read or nothing says.
+        QString error;
         bool isValid() const { return kind != None && !svg.isEmpty(); }
     };
 

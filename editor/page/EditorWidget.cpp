@@ -130,7 +130,7 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
     // A refused picture opens nothing and says why, as the viewer does.
     if (image.isNull()) {
         if (!path.isEmpty())
-            showLoadFailure(image.errorText());
+            showLoadFailure(image.refusalText());
         return;
     }
     const QFileInfo info(path);

@@ -568,7 +568,9 @@ private slots:
         QTRY_COMPARE(page.infoView()->nameLabel()->text(), QStringLiteral("stated.bmp"));
         QTRY_VERIFY_WITH_TIMEOUT(page.infoView()->refusalLabel()->isVisible(), 3000);
         QCOMPARE(page.infoView()->refusalLabel()->text(),
-                 QStringLiteral("The file states a picture larger than its data can hold."));
+                 QStringLiteral("The file states a picture larger than its data can hold. It is a BMP file stating "
+                                "12000 x 12000 pixels. Its picture data is 54 bytes; a picture of that size needs at "
+                                "least 432.0 MB."));
     }
 
     void narrowPageHidesFlags()

@@ -1,4 +1,5 @@
 #include "DamagedJpeg.h"
+#include "HostilePictures.h"
 #include "TestSupport.h"
 #include "common/shell/CoLanguage.h"
 #include "browser/zoomview/ImageZoomView.h"
@@ -252,10 +253,16 @@ void TestZoomView::viewSaysWhyAPictureIsRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::newRow("stating more than its data") << TestSupport::topDownBmp(12000, 12000, false)
-                                                << "The file states a picture larger than its data can hold.";
-    QTest::newRow("too large") << TestSupport::topDownBmp(30000, 30000, false) << "The picture is too large to open.";
+                                                
+            << "The file states a picture larger than its data can hold. It is a BMP file stating 12000 x 12000 pixels. Its picture data is 54 bytes; a picture of that size needs at least 432.0 MB.";
+    QTest::newRow("too large") << TestSupport::topDownBmp(30000, 30000, false) 
+            << "The picture is too large to open. It is a BMP file stating 30000 x 30000 pixels.";
     QTest::newRow("not a picture") << QByteArray("plain words, no picture at all")
                                    << "The file is not a picture that can be read.";
+    QTest::newRow("costly to decode")
+        << HostilePictures::manyRefinements(4096, 100)
+        << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating 4096 x "
+           "4096 pixels. Its decoding would take more than 2.0 times the work of the largest photo that opens.";
     const QByteArray good = DamagedJpeg::goodJpeg(320, 240);
     QTest::newRow("cut short") << DamagedJpeg::cut(good, 0.25)
                                << "The picture file is incomplete; part of the picture is missing.";

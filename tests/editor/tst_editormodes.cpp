@@ -4,6 +4,7 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoWaitingWidget.h"
@@ -50,6 +51,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -184,6 +186,8 @@ private slots:
     void editShowsTheSideMenuAfterAnInsertedImage();
     void slowInsertedPictureLeavesTheWindowServing_data();
     void slowInsertedPictureLeavesTheWindowServing();
+    void refusedInsertedFileSaysWhy_data();
+    void refusedInsertedFileSaysWhy();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
@@ -812,6 +816,59 @@ void TestEditorModes::slowInsertedPictureLeavesTheWindowServing()
     QVERIFY(placed);
     QCOMPARE(placed->mode() == EditorObjectImageItem::Vector, drawing);
     QCOMPARE(placed->naturalSize().toSize(), drawing ? QSize(500, 400) : QSize(5000, 4000));
+}
+
+void TestEditorModes::refusedInsertedFileSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("stating more than its data")
+        << "stated.bmp" << TestSupport::topDownBmp(12000, 12000, false)
+        << "The file states a picture larger than its data can hold. It is a BMP file stating 12000 x 12000 pixels.";
+    QByteArray nested = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">";
+    for (int i = 0; i < 2000; ++i)
+        nested += "<g>";
+    QTest::newRow("drawing nesting too deep") << "nested.svg" << nested
+                                              << "The drawing nests its parts too deeply to be read.";
+}
+
+// INSERT, IMAGE and a file the reader refuses: no object, and a box names the file and says why
+// in words, with the figures of the refusal; the page keeps serving while the box shows.
+void TestEditorModes::refusedInsertedFileSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    Page p;
+    QApplication::setActiveWindow(&p.page);
+    QVERIFY(QTest::qWaitForWindowActive(&p.page));
+    QTest::mouseClick(p.objects()->insertButton(), Qt::LeftButton);
+    QTRY_COMPARE(p.top->currentMode(), p.top->mode(1));
+    CoIconButton* image = nullptr;
+    for (CoIconButton* button : p.objects()->expandedButtons())
+        if (button->iconName() == QStringLiteral("object_image"))
+            image = button;
+    QVERIFY(image);
+    TestSupport::answerNextFileDialog(file);
+    QTest::mouseClick(image, Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = p.page.findChild<QMessageBox*>(QStringLiteral("objectFileRefusedBox"))), 10000);
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(box->text().startsWith(QStringLiteral("\"%1\" was not added.\n").arg(name)), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(why), qPrintable(box->text()));
+    QCOMPARE(p.layer()->objectItems(false).size(), 0);
+    QTRY_VERIFY(!p.page.isWaiting());
+    box->close();
 }
 
 void TestEditorModes::brushModeDisabledWithoutImage()

@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -524,6 +526,7 @@ void EditorObjectMode::waitForImageFiles()
         return;
     if (m_hookedImageFrame != images) {
         m_hookedImageFrame = images;
+        connect(images, &EditorObjectImagePropFrame::fileRefused, this, &EditorObjectMode::sayFileRefused);
         connect(images, &EditorObjectImagePropFrame::convertedFileDone, this, [this, images] {
             if (!m_converting || images->isConverting())
                 return;
@@ -542,6 +545,23 @@ void EditorObjectMode::waitForImageFiles()
     // shows: reading a file reports no progress.
     m_converting = true;
     showWaiting(false, 500);
+}
+
+void EditorObjectMode::sayFileRefused(const QString& path, const QString& why)
+{
+    QString text = tr("msg/notadded").arg(QFileInfo(path).fileName());
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    // The box does not wait: the files after this one keep coming in.
+    if (m_refusedBox) {
+        m_refusedBox->setText(m_refusedBox->text() + QStringLiteral("\n\n") + text);
+        return;
+    }
+    m_refusedBox = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this,
+                                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    m_refusedBox->setObjectName(QStringLiteral("objectFileRefusedBox"));
+    m_refusedBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_refusedBox->open();
 }
 
 void EditorObjectMode::addImage(const QImage& image)

@@ -12,6 +12,7 @@ class EditorModeContentFrame;
 class EditorObjectControlItem;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
+class QMessageBox;
 class EditorObjectLayerFrame;
 class EditorObjectPropertyDialog;
 
@@ -79,6 +80,7 @@ private:
     void merge(bool selectedOnly);
     // Shows the busy overlay while the image frame reads files, as the open does.
     void waitForImageFiles();
+    void sayFileRefused(const QString& path, const QString& why);
 
     EditorObjectControlItem* m_layer = nullptr;
     CoIconButton* m_insertButton = nullptr;
@@ -100,4 +102,6 @@ private:
     // The overlay is up for files the image frame reads.
     bool m_converting = false;
     QPointer<EditorObjectImagePropFrame> m_hookedImageFrame;
+    // Says which given files gave no object and why; one box for files refused together.
+    QPointer<QMessageBox> m_refusedBox;
 };

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTimer>
+#include <QTranslator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -958,6 +959,69 @@ private slots:
 
     // A refusal says why, on every road: a header stating more than its data holds, a request
     // cancelled before its decode. Without a translator the text is its key.
+    // For a user, a refusal names the format, the stated size and what it measured: the data
+    // against the least the size needs, the work against a real photo's. Read with the [image]
+    // texts of the English file; the tests around read keys.
+    void refusalNamesItsFigures_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("words");
+        HostilePictures::JpegCoding arithmetic;
+        arithmetic.arithmetic = true;
+        arithmetic.grey = true;
+        QTest::newRow("arithmetic jpeg over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384,
+                                        16384)
+            << "The file states a picture larger than its data can hold. It is a JPEG file stating 16384 x 16384 "
+               "pixels. Its picture data is 148 bytes; a picture of that size needs at least 260.1 kB.";
+        QTest::newRow("png over 9 bytes of data")
+            << pngHeaderOnly(12000, 12000)
+            << "The file states a picture larger than its data can hold. It is a PNG file stating 12000 x 12000 "
+               "pixels. Its picture data is 9 bytes; a picture of that size needs at least 558.2 kB.";
+        QTest::newRow("refinement scans past the work ceiling")
+            << HostilePictures::manyRefinements(4096, 100)
+            << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
+               "4096 x 4096 pixels. Its decoding would take more than 2.0 times the work of the largest photo that "
+               "opens.";
+        QTest::newRow("cancelled: the reason alone")
+            << encode(gradient(40, 30)) << "The picture was not read: its reading was stopped.";
+    }
+    void refusalNamesItsFigures()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, words);
+        // The [image] texts of the English file, for the reader's own context only.
+        struct ImageTexts : QTranslator {
+            QHash<QString, QString> texts;
+            QString translate(const char* context, const char* key, const char*, int) const override
+            {
+                return qstrcmp(context, "IMG::Image") == 0 ? texts.value(QString::fromUtf8(key)) : QString();
+            }
+            bool isEmpty() const override { return false; }
+        } translator;
+        QFile ini(TestSupport::sourceDir() + QStringLiteral("/resources/res/lang/en.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString section;
+        for (const QString& line : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
+            else if (section == QLatin1String("image") && line.contains(QLatin1String(" = ")))
+                translator.texts.insert(QStringLiteral("image/") + line.section(QStringLiteral(" = "), 0, 0),
+                                        line.section(QStringLiteral(" = "), 1));
+        }
+        QVERIFY(translator.texts.contains(QStringLiteral("image/statedsize")));
+        QCoreApplication::installTranslator(&translator);
+        std::atomic<bool> cancel{words.contains(QLatin1String("stopped"))};
+        const IMG::DecodeControl::Scope scope(&cancel);
+        QVERIFY(writeFile(file("figures.img"), data));
+        IMG::Image image;
+        const bool loaded = image.load(file("figures.img"), QSize(), 0);
+        const QString said = image.refusalText();
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(!loaded);
+        QCOMPARE(said, words);
+    }
+
     void refusalSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("data");

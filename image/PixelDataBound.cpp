@@ -1140,18 +1140,31 @@ bool tiffPageFits(QIODevice* device, int page)
 
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size)
 {
+    return !pixelDataRefusal(device, format, size);
+}
+
+const char* pixelDataRefusal(QIODevice* device, const QByteArray& format, const QSize& size)
+{
     if (!device || device->isSequential() || !size.isValid() || size.isEmpty())
-        return true;
+        return nullptr;
     const quint64 w = quint64(size.width()), h = quint64(size.height());
     // Readers move the device as they read the header: the file is looked at from its start.
     const qint64 saved = device->pos();
     if (!device->seek(0))
-        return true;
+        return nullptr;
     const qint64 fileSize = device->size();
     const QByteArray head = device->peek(256);
-    const bool fits = holds(device, format, head, fileSize, w, h);
+    const char* why = nullptr;
+    if (!holds(device, format, head, fileSize, w, h)) {
+        // A PNG whose stream goes on past what its rows can take is not short of data: its
+        // decoder would inflate all of it.
+        const qint64 data = format == "png" && head.size() >= 29 && device->seek(0) ? pngImageDataBytes(device) : -1;
+        why = data >= 0 && quint64(data) > mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0)
+            ? "image/toocostly"
+            : "image/datashort";
+    }
     device->seek(saved);
-    return fits;
+    return why;
 }
 
 namespace {

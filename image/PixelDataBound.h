@@ -27,6 +27,9 @@ namespace IMG {
 // and sequential devices. The file is read from the device's start (readers move it while they
 // read the header); the position is kept.
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
+// Why the data does not fit, or nullptr when it does: "image/datashort", or "image/toocostly" for
+// a PNG whose stream goes on past what its rows can take.
+const char* pixelDataRefusal(QIODevice* device, const QByteArray& format, const QSize& size);
 
 // The canvas a WebP on the device is decoded into, read from its header (an animation's or an
 // extended file's canvas, else its one frame's size); invalid when the header does not tell. Qt's

@@ -250,6 +250,8 @@ const char* HeaderCheck::errorKey() const
         return "image/toolarge";
     case DataShort:
         return "image/datashort";
+    case TooCostly:
+        return "image/toocostly";
     }
     return "image/decodefailed";
 }
@@ -305,8 +307,8 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
         return check;
     }
     // A header stating more than its data can hold is refused before the picture is allocated.
-    if (!pixelDataFits(reader.device(), check.format, check.fullSize)) {
-        check.verdict = HeaderCheck::DataShort;
+    if (const char* why = pixelDataRefusal(reader.device(), check.format, check.fullSize)) {
+        check.verdict = qstrcmp(why, "image/toocostly") == 0 ? HeaderCheck::TooCostly : HeaderCheck::DataShort;
         return check;
     }
     if (vector) {

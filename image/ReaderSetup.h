@@ -44,8 +44,9 @@ bool isDecodedFormat(const QByteArray& format);
 // What one pass over a picture's header says before anything is decoded: whether the reader may
 // decode it, the size its decoder allocates and what the decode will cost.
 struct HeaderCheck {
-    // DataShort: the header states a picture larger than its coded data can hold.
-    enum Verdict { Decodable, NotAPicture, Damaged, TooLarge, DataShort };
+    // DataShort: the header states a picture larger than its coded data can hold; TooCostly: its
+    // coded data is more than the decoder could take without inflating what no row needs.
+    enum Verdict { Decodable, NotAPicture, Damaged, TooLarge, DataShort, TooCostly };
     Verdict verdict = NotAPicture;
     // The reader's format in lower case; empty when nothing reads the file.
     QByteArray format;
@@ -58,7 +59,7 @@ struct HeaderCheck {
     // drawing holds. Known only for a decodable picture.
     quint64 cost = 0;
     // The error text key of a refusal ("image/unknownformat", "image/decodefailed",
-    // "image/toolarge", "image/datashort"); empty for a decodable picture.
+    // "image/toolarge", "image/datashort", "image/toocostly"); empty for a decodable picture.
     const char* errorKey() const;
 };
 

@@ -978,6 +978,11 @@ private slots:
             << pngHeaderOnly(12000, 12000)
             << "The file states a picture larger than its data can hold. It is a PNG file stating 12000 x 12000 "
                "pixels. Its picture data is 9 bytes; a picture of that size needs at least 558.2 kB.";
+        // A stream past what its rows can take is not short of data.
+        QTest::newRow("png inflating to 4 GiB past its rows")
+            << pngInflatingPastItsRows(4096)
+            << "Decoding this picture would take far more work than a photo of its size. It is a PNG file stating 64 x "
+               "64 pixels.";
         QTest::newRow("refinement scans past the work ceiling")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "

@@ -62,7 +62,9 @@ int HeifStream::read(void* data, size_t size, void* self)
     qint64 got = 0;
     const bool refused = s->m_watching.load() && s->refuses(size);
     if (!refused && s->m_file.isOpen()) {
-        if (s->m_file.seek(s->m_position))
+        // Seeking only when libheif moved keeps its many small reads of the boxes in the file's
+        // buffer.
+        if (s->m_file.pos() == s->m_position || s->m_file.seek(s->m_position))
             got = qMax<qint64>(0, s->m_file.read(static_cast<char*>(data), qint64(size)));
         s->m_broken = s->m_broken || got < qint64(size);
     } else if (!refused) {

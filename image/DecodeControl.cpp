@@ -27,6 +27,11 @@ bool DecodeControl::cancelled()
     return t_cancel && t_cancel->load(std::memory_order_relaxed);
 }
 
+const std::atomic<bool>* DecodeControl::cancelFlag()
+{
+    return t_cancel;
+}
+
 void DecodeControl::stop(const char* key)
 {
     if (!t_stopReason)

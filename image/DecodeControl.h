@@ -28,6 +28,9 @@ public:
 
     // Whether the request decoding on this thread has been cancelled.
     static bool cancelled();
+    // The cancel flag installed for this thread, or nullptr: a decoder that works on threads of
+    // its own polls it there while the decode (and so the Scope) lasts.
+    static const std::atomic<bool>* cancelFlag();
     // Records why the decode on this thread stopped: "image/toocostly" for a ceiling of its
     // progress, "image/cancelled" for a cancel. The first reason given is kept.
     static void stop(const char* key);

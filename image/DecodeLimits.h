@@ -72,6 +72,10 @@ constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
 // real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.
 constexpr quint64 MaxHeifTiles = MaxDecodePixels / (512 * 512);
 
+// What a HEIF decode may read past the coded extents its item boxes name, counted as often as
+// they are named: libheif reads a grid's or an overlay's own description again as it decodes.
+constexpr quint64 HeifReadSlack = quint64(1) << 16;
+
 // Encoded bytes larger than this are not searched for metadata.
 constexpr quint64 MaxMetadataBytes = quint64(1) << 29;
 

@@ -93,6 +93,7 @@ QVector<Box> boxes(const QByteArray& bytes, int from, int to)
 struct Items {
     QHash<quint32, QVector<Extent>> extents;
     QHash<quint32, QVector<quint32>> derived; // dimg references
+    QHash<quint32, QVector<quint32>> auxiliary; // auxl references, from the picture to its alpha and depth
     QHash<quint32, QByteArray> types;
     quint64 idatSize = 0;
 };
@@ -134,14 +135,21 @@ void readIref(const QByteArray& b, const Box& box, Items* items)
     head.take(3);
     const int idSize = version == 0 ? 2 : 4;
     for (const Box& ref : boxes(b, head.at(), box.end)) {
-        if (ref.type != "dimg")
+        const bool derived = ref.type == "dimg";
+        if (!derived && ref.type != "auxl")
             continue;
         Fields f(b, ref.body, ref.end);
         const quint32 from = quint32(f.take(idSize));
         const quint64 count = f.take(2);
-        QVector<quint32>& to = items->derived[from];
-        for (quint64 k = 0; k < count && !f.failed(); ++k)
-            to.push_back(quint32(f.take(idSize)));
+        for (quint64 k = 0; k < count && !f.failed(); ++k) {
+            const quint32 to = quint32(f.take(idSize));
+            if (f.failed())
+                break;
+            if (derived)
+                items->derived[from].push_back(to);
+            else
+                items->auxiliary[to].push_back(from);
+        }
     }
 }
 
@@ -189,6 +197,69 @@ void collect(const Items& items, quint32 item, int depth, QSet<quint32>* visited
         return;
     }
     *out += items.extents.value(item);
+}
+
+// The bytes of the union of the extents' ranges: extents that overlap (the same tile named twice,
+// or shifted by a byte) count their bytes once. Only what lies in the file (or its idat)
+// counts; a length of 0 reaches the end.
+quint64 distinctBytes(const QVector<Extent>& extents, const Items& items, quint64 fileSize)
+{
+    QVector<Extent> ranges;
+    for (Extent e : extents) {
+        const quint64 limit = e.method == 1 ? items.idatSize : e.method == 0 ? fileSize : 0;
+        if (e.offset >= limit)
+            continue;
+        const quint64 rest = limit - e.offset;
+        e.length = e.length == 0 ? rest : qMin(e.length, rest);
+        ranges.push_back(e);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
+        return std::tie(a.method, a.offset) < std::tie(b.method, b.offset);
+    });
+    quint64 bytes = 0;
+    int method = -1;
+    quint64 reached = 0;
+    for (const Extent& e : ranges) {
+        if (e.method != method) {
+            method = e.method;
+            reached = 0;
+        }
+        const quint64 end = e.offset + e.length;
+        if (end > reached) {
+            bytes += end - qMax(reached, e.offset);
+            reached = end;
+        }
+    }
+    return bytes;
+}
+
+quint64 addCapped(quint64 a, quint64 b)
+{
+    return a > ~quint64(0) - b ? ~quint64(0) : a + b;
+}
+
+// What a decode of item reads: the distinct bytes of its own extents, and those of each item it
+// derives from or that is its auxiliary picture, as often as it names them (libheif reads a
+// tile again for each place of the grid that names it). known holds the items counted, and
+// those being counted as none, so that a loop of references is walked once.
+quint64 readBytes(const Items& items, quint32 item, int depth, quint64 fileSize, QHash<quint32, quint64>* known)
+{
+    if (depth > 8)
+        return 0;
+    const auto found = known->constFind(item);
+    if (found != known->constEnd())
+        return found.value();
+    known->insert(item, 0);
+    quint64 total = distinctBytes(items.extents.value(item), items, fileSize);
+    const QByteArray type = items.types.value(item);
+    if (type == "grid" || type == "iovl" || type == "iden") {
+        for (quint32 id : items.derived.value(item))
+            total = addCapped(total, readBytes(items, id, depth + 1, fileSize, known));
+    }
+    for (quint32 id : items.auxiliary.value(item))
+        total = addCapped(total, readBytes(items, id, depth + 1, fileSize, known));
+    known->insert(item, total);
+    return total;
 }
 
 } // namespace
@@ -244,34 +315,9 @@ CodedData codedData(QIODevice* device, quint32 item)
     QSet<quint32> visited{item};
     QVector<Extent> extents;
     collect(items, item, 0, &visited, &extents, &result.tiles);
-    // The union of the byte ranges: extents that overlap (the same tile named twice, or shifted
-    // by a byte) count their bytes once. Only what lies in the file (or its idat) counts; a
-    // length of 0 reaches the end.
-    QVector<Extent> ranges;
-    for (Extent e : extents) {
-        const quint64 limit = e.method == 1 ? items.idatSize : e.method == 0 ? quint64(fileSize) : 0;
-        if (e.offset >= limit)
-            continue;
-        const quint64 rest = limit - e.offset;
-        e.length = e.length == 0 ? rest : qMin(e.length, rest);
-        ranges.push_back(e);
-    }
-    std::sort(ranges.begin(), ranges.end(), [](const Extent& a, const Extent& b) {
-        return std::tie(a.method, a.offset) < std::tie(b.method, b.offset);
-    });
-    int method = -1;
-    quint64 reached = 0;
-    for (const Extent& e : ranges) {
-        if (e.method != method) {
-            method = e.method;
-            reached = 0;
-        }
-        const quint64 end = e.offset + e.length;
-        if (end > reached) {
-            result.bytes += end - qMax(reached, e.offset);
-            reached = end;
-        }
-    }
+    result.bytes = distinctBytes(extents, items, quint64(fileSize));
+    QHash<quint32, quint64> known;
+    result.reads = readBytes(items, item, 0, quint64(fileSize), &known);
     result.read = true;
     return result;
 }

@@ -6,6 +6,7 @@
 #include "image/PixelDataBound.h"
 #include "image/TargetSize.h"
 #include "image/heif/HeifCodedData.h"
+#include "image/heif/HeifStream.h"
 #include "common/fs/RegularFile.h"
 
 #include <QBuffer>
@@ -51,17 +52,24 @@ QVector<heif_item_id> topLevelIds(heif_context* context)
 // the RGBA result side by side).
 constexpr quint64 DecodeBytesPerPixel = 13;
 
+// libheif reads through the stream: the boxes now, the coded extents as each decode needs them.
+bool readThrough(ContextSlot& context, const std::shared_ptr<HeifStream>& stream)
+{
+    context.get_deleter().stream = stream;
+    const heif_error error = heif_context_read_from_reader(context.get(), HeifStream::reader(), stream.get(), nullptr);
+    return error.code == heif_error_Ok;
+}
+
 bool readContext(ContextSlot& context, const QString& path)
 {
-    // The library opens the file by name: a FIFO would block it and a device never ends.
-    if (!RegularFile::check(path, qint64(16) << 30))
+    // Opened here, not by the library: a FIFO would block it and a device never ends.
+    const auto stream = std::make_shared<HeifStream>();
+    if (!stream->openFile(path, qint64(16) << 30))
         return false;
     context.get_deleter().sourceBytes = QFileInfo(path).size();
     context.get_deleter().path = path;
     context.get_deleter().bytes.clear();
-    const QByteArray name = path.toUtf8();
-    const heif_error error = heif_context_read_from_file(context.get(), name.constData(), nullptr);
-    return error.code == heif_error_Ok;
+    return readThrough(context, stream);
 }
 
 bool readContext(ContextSlot& context, const QByteArray& bytes)
@@ -71,9 +79,9 @@ bool readContext(ContextSlot& context, const QByteArray& bytes)
     context.get_deleter().sourceBytes = bytes.size();
     context.get_deleter().bytes = bytes;
     context.get_deleter().path.clear();
-    const heif_error error = heif_context_read_from_memory(context.get(), bytes.constData(),
-                                                           size_t(bytes.size()), nullptr);
-    return error.code == heif_error_Ok;
+    const auto stream = std::make_shared<HeifStream>();
+    stream->setBytes(bytes);
+    return readThrough(context, stream);
 }
 
 // Opens the file (a path or the bytes of one) and takes the handle of its first top-level image.
@@ -193,7 +201,6 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
                  static_cast<unsigned long long>(coded.bytes));
         return QImage();
     }
-    // libheif reports no progress of its tiles here: a cancelled request stops before the decode.
     if (IMG::DecodeControl::cancelled()) {
         IMG::DecodeControl::stop("image/cancelled");
         return QImage();
@@ -205,13 +212,27 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
             return QImage();
     }
 
+    // libheif reports no progress of its tiles here, but reads each coded extent only as it
+    // decodes it: the decode is watched there for the cancel and for reads past its extents.
+    const quint64 ceiling = (coded.read ? coded.reads : quint64(source.sourceBytes)) + IMG::HeifReadSlack;
     heif_image* image = nullptr;
-    const heif_error error = heif_decode_image(handle.get(), &image, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGBA, nullptr);
-    handle.reset();
-    if (error.code != heif_error_Ok || !image) {
+    heif_error error;
+    const char* stopped = nullptr;
+    {
+        const HeifStream::Watch watch(source.stream.get(), IMG::DecodeControl::cancelFlag(), ceiling);
+        error = heif_decode_image(handle.get(), &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+        handle.reset();
+        if (source.stream) {
+            stopped = source.stream->stopReason();
+            if (source.stream->broken())
+                error.code = heif_error_Invalid_input;
+        }
+    }
+    if (stopped || error.code != heif_error_Ok || !image) {
         if (image)
             heif_image_release(image);
+        if (stopped)
+            IMG::DecodeControl::stop(stopped);
         return QImage();
     }
 

@@ -14,6 +14,8 @@ struct heif_image_handle;
 // context and leaves nothing behind; only openFile hands a context to its caller.
 namespace HEIF {
 
+class HeifStream;
+
 struct ContextFree {
     void operator()(heif_context* context) const;
     // The file the context read (its path, or its bytes when read from memory): its pictures are
@@ -21,6 +23,8 @@ struct ContextFree {
     qint64 sourceBytes = 0;
     QString path;
     QByteArray bytes;
+    // What the context reads through: its decodes are watched there (freed after the context).
+    std::shared_ptr<HeifStream> stream;
 };
 // One owned libheif context, empty or holding a context that has read a file.
 using ContextSlot = std::unique_ptr<heif_context, ContextFree>;
@@ -41,7 +45,9 @@ bool readMetadataData(const QByteArray& bytes, QByteArray& exif, QByteArray& icc
 // Decodes the handle of item in the file source read; takes ownership of it (null allowed). A
 // handle stating more pixels than its coded extents can hold (the distinct bytes its tiles
 // name), or a grid of more than MaxHeifTiles tiles, is refused before anything is decoded, and
-// so is a decode whose request was cancelled. The result shares libheif's pixel buffer, which is
+// so is a decode whose request was cancelled. One cancelled while it decodes, or that reads
+// more than those extents as often as they are named, stops at its next extent with
+// DecodeControl::stop ("image/cancelled", "image/toocostly"). The result shares libheif's pixel buffer, which is
 // released with the last copy of the image.
 QImage readFile(heif_image_handle* handle, quint32 item, const ContextFree& source);
 

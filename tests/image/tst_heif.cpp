@@ -1,4 +1,5 @@
 #include "image/DecodeBudget.h"
+#include "image/DecodeControl.h"
 #include "image/Exif.h"
 #include "image/ExifPrivate.h"
 #include "image/Image.h"
@@ -16,8 +17,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -97,10 +102,12 @@ QByteArray fullBox(const char* type, int version, int flags, const QByteArray& p
     return box(type, QByteArray(1, char(version)) + QByteArray(2, '\0') + QByteArray(1, char(flags)) + payload);
 }
 
-// A HEIF whose primary item is a grid of columns x columns tiles that all name the one coded
-// tile of source (a single-picture file of the encoder), followed by padding bytes of a free
-// box; empty when source has no single coded picture.
-QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, int padding)
+// A HEIF whose primary item is a grid of columns x columns tiles made of the one coded tile of
+// source (a single-picture file of the encoder), followed by padding bytes of a free box; empty
+// when source has no single coded picture. The tiles all name one item, or with copies each is
+// an item of its own with its own copy of the coded tile, its extent named namings times.
+QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, int padding, bool copies = false,
+                         int namings = 1)
 {
     const int config = source.indexOf("hvcC");
     const int data = source.indexOf("mdat");
@@ -109,38 +116,108 @@ QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, in
     const QByteArray hvcC = source.mid(config - 4, int(qFromBigEndian<quint32>(source.constData() + config - 4)));
     const QByteArray coded = source.mid(data + 4, int(qFromBigEndian<quint32>(source.constData() + data - 4)) - 8);
     const int tiles = columns * columns;
+    const int items = copies ? tiles : 1;
     const quint32 side = quint32(tileSide * columns);
     // Version 0, 32-bit sides.
     const QByteArray descriptor = QByteArray(1, '\0') + QByteArray(1, '\1') + QByteArray(1, char(columns - 1))
         + QByteArray(1, char(columns - 1)) + be32(side) + be32(side);
     QByteArray references;
     for (int k = 0; k < tiles; ++k)
-        references += be16(2);
+        references += be16(quint16(copies ? 2 + k : 2));
     const auto head = [&](quint32 mdatStart) {
         const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + "mif1heic");
         const QByteArray hdlr = fullBox("hdlr", 0, 0, be32(0) + "pict" + QByteArray(13, '\0'));
         const QByteArray pitm = fullBox("pitm", 0, 0, be16(1));
-        const QByteArray iinf = fullBox("iinf", 0, 0,
-                                        be16(2) + fullBox("infe", 2, 0, be16(1) + be16(0) + "grid" + QByteArray(1, '\0'))
-                                            + fullBox("infe", 2, 1, be16(2) + be16(0) + "hvc1" + QByteArray(1, '\0')));
-        const QByteArray iref = fullBox("iref", 0, 0, box("dimg", be16(1) + be16(quint16(tiles)) + references));
         const quint32 gridAt = mdatStart + 8, tileAt = gridAt + quint32(descriptor.size());
+        QByteArray entries = fullBox("infe", 2, 0, be16(1) + be16(0) + "grid" + QByteArray(1, '\0'));
+        QByteArray locations = be16(1) + be16(0) + be16(1) + be32(gridAt) + be32(quint32(descriptor.size()));
+        QByteArray associations = be16(1) + QByteArray(1, '\1') + QByteArray(1, '\3');
+        for (int k = 0; k < items; ++k) {
+            const quint16 id = quint16(2 + k);
+            entries += fullBox("infe", 2, 1, be16(id) + be16(0) + "hvc1" + QByteArray(1, '\0'));
+            locations += be16(id) + be16(0) + be16(quint16(namings));
+            for (int n = 0; n < namings; ++n)
+                locations += be32(tileAt + quint32(k * coded.size())) + be32(quint32(coded.size()));
+            associations += be16(id) + QByteArray(1, '\2') + QByteArray(1, '\x81') + QByteArray(1, '\2');
+        }
+        const QByteArray iinf = fullBox("iinf", 0, 0, be16(quint16(1 + items)) + entries);
+        const QByteArray iref = fullBox("iref", 0, 0, box("dimg", be16(1) + be16(quint16(tiles)) + references));
         const QByteArray iloc = fullBox("iloc", 0, 0,
-                                        QByteArray(1, '\x44') + QByteArray(1, '\0') + be16(2) + be16(1) + be16(0)
-                                            + be16(1) + be32(gridAt) + be32(quint32(descriptor.size())) + be16(2)
-                                            + be16(0) + be16(1) + be32(tileAt) + be32(quint32(coded.size())));
+                                        QByteArray(1, '\x44') + QByteArray(1, '\0') + be16(quint16(1 + items)) + locations);
         const QByteArray ipco = box("ipco", hvcC + fullBox("ispe", 0, 0, be32(quint32(tileSide)) + be32(quint32(tileSide)))
                                                 + fullBox("ispe", 0, 0, be32(side) + be32(side)));
-        const QByteArray ipma = fullBox("ipma", 0, 0,
-                                        be32(2) + be16(1) + QByteArray(1, '\1') + QByteArray(1, '\3') + be16(2)
-                                            + QByteArray(1, '\2') + QByteArray(1, '\x81') + QByteArray(1, '\2'));
+        const QByteArray ipma = fullBox("ipma", 0, 0, be32(quint32(1 + items)) + associations);
         return ftyp + fullBox("meta", 0, 0, hdlr + pitm + iloc + iinf + iref + box("iprp", ipco + ipma));
     };
     const QByteArray start = head(head(0).size());
-    QByteArray file = start + box("mdat", descriptor + coded);
+    QByteArray file = start + box("mdat", descriptor + coded.repeated(items));
     if (padding > 0)
         file += box("free", QByteArray(padding, '\0'));
     return file;
+}
+
+// Noise that codes into a tile of real cost.
+QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            image.setPixel(x, y, qRgb(int(seed >> 24), int(seed >> 16) & 255, (x + y) & 255));
+        }
+    }
+    return image;
+}
+
+struct Decoded {
+    QImage picture;
+    QString reason; // why the decode gave no picture
+    qint64 ms = 0;
+};
+
+// Decodes file by road on a thread of its own, for a request whose cancel is set cancelAfterMs
+// after the thread starts (never when negative).
+Decoded decodeOnWorker(const QString& road, const QString& file, int cancelAfterMs)
+{
+    std::atomic<bool> cancel{false};
+    Decoded out;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] {
+        const IMG::DecodeControl::Scope scope(&cancel);
+        if (road == "image value") {
+            IMG::Image image;
+            image.load(file, QSize(), 0u, 0);
+            out.picture = image.image();
+            out.reason = image.errorText();
+            return;
+        }
+        if (road == "bytes") {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                out.picture = HEIF::readImageData(f.readAll());
+        } else {
+            HEIF::ContextSlot slot;
+            if (HEIF::openFile(slot, file))
+                out.picture = HEIF::readImageAt(slot, 0);
+        }
+        out.reason = QString::fromLatin1(IMG::DecodeControl::stopReason());
+    });
+    if (cancelAfterMs >= 0) {
+        QThread::msleep(ulong(cancelAfterMs));
+        cancel = true;
+    }
+    worker.join();
+    out.ms = clock.elapsed();
+    return out;
+}
+
+void addRoads()
+{
+    QTest::addColumn<QString>("road");
+    for (const char* road : {"image value", "bytes", "frames"})
+        QTest::newRow(road) << QString::fromLatin1(road);
 }
 
 } // namespace
@@ -180,6 +257,27 @@ class TestHeif : public QObject {
         for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
             bytes.replace(ispe + 8, 8, extent);
         return bytes;
+    }
+
+    // A grid of columns x columns noisy tiles of 256 x 256, each its own copy of one coded tile
+    // whose extent is named namings times; empty when it could not be made.
+    QString noisyGrid(const QString& name, int columns, int namings)
+    {
+        const QString file = path(name);
+        if (QFile::exists(file))
+            return file;
+        const QString png = path(QStringLiteral("noise.png"));
+        const QString tile = path(QStringLiteral("noise.heic"));
+        if (!QFile::exists(tile) && (!noise(256).save(png, "png") || !run(m_encoder, {"-q", "50", png, "-o", tile})))
+            return QString();
+        QFile source(tile);
+        if (!source.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray grid = gridOfOneTile(source.readAll(), 256, columns, 0, true, namings);
+        QFile out(file);
+        if (grid.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(grid) != grid.size())
+            return QString();
+        return file;
     }
 
 private slots:
@@ -682,6 +780,43 @@ private slots:
         if (measured)
             QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
                      qPrintable(QString::number(TestSupport::peakMemory() - before)));
+    }
+
+    void cancelStopsGridDecode_data() { addRoads(); }
+
+    // libheif decodes a grid's tiles on threads of its own and tells nothing of their progress:
+    // a request cancelled while they decode stops at the next tile, long before the whole
+    // picture would be done, and gets no picture.
+    void cancelStopsGridDecode()
+    {
+        QFETCH(QString, road);
+        requireEncoder();
+        const QString file = noisyGrid(QStringLiteral("noisy-grid.heic"), 16, 1);
+        QVERIFY(!file.isEmpty());
+        const Decoded whole = decodeOnWorker(road, file, -1);
+        QCOMPARE(whole.picture.size(), QSize(4096, 4096));
+        const Decoded cancelled = decodeOnWorker(road, file, int(whole.ms / 8));
+        QVERIFY(cancelled.picture.isNull());
+        QCOMPARE(cancelled.reason, QString("image/cancelled"));
+        QVERIFY2(cancelled.ms < whole.ms / 2,
+                 qPrintable(QStringLiteral("%1 ms of %2").arg(cancelled.ms).arg(whole.ms)));
+    }
+
+    void readsPastItsExtentsRefused_data() { addRoads(); }
+
+    // Tiles whose locations name their coded bytes eight times over are read, and decoded,
+    // eight times each: past what its item boxes gave the decode to read, it stops as too
+    // costly, whatever the distinct bytes its header count saw.
+    void readsPastItsExtentsRefused()
+    {
+        QFETCH(QString, road);
+        requireEncoder();
+        const QString file = noisyGrid(QStringLiteral("named-over.heic"), 2, 8);
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(HEIF::readImageSize(file), QSize(512, 512));
+        const Decoded decoded = decodeOnWorker(road, file, -1);
+        QVERIFY(decoded.picture.isNull());
+        QCOMPARE(decoded.reason, QString("image/toocostly"));
     }
 
     void unparsableFile()

@@ -213,6 +213,9 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
         format = rawFormat;
         if (picture.isNull()) {
             fail(failure("image/decodefailed"));
+            // A refusal tells the size the file states; the header answers at once.
+            if (DecodeControl::stopReason() && r.rawImageSize)
+                m_fullSize = r.rawImageSize(filePath);
             return false;
         }
         m_image = picture;
@@ -488,6 +491,8 @@ void Image::readHeif(QIODevice* device)
     m_frameCount = 1;
     if (picture.isNull()) {
         fail(failure("image/decodefailed"));
+        if (DecodeControl::stopReason())
+            m_fullSize = HEIF::readImageSizeData(bytes);
         return;
     }
     m_image = picture;

@@ -185,6 +185,7 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     const int statedHeight = heif_image_handle_get_height(handle.get());
     if (IMG::exceedsDecodeLimit(statedWidth, statedHeight)) {
         qWarning("HEIF::readFile() invalid image size: %d x %d", statedWidth, statedHeight);
+        IMG::DecodeControl::stop("image/toolarge");
         return QImage();
     }
     // So is one its coded data cannot fill (libheif allocates a grid's whole picture before its
@@ -193,12 +194,16 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     const CodedData coded = codedDataOf(source, item);
     if (coded.tiles > IMG::MaxHeifTiles) {
         qWarning("HEIF::readFile() a grid of %llu tiles", static_cast<unsigned long long>(coded.tiles));
+        IMG::DecodeControl::stop("image/toocostly");
         return QImage();
     }
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     if (coded.bytes < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits)) {
         qWarning("HEIF::readFile() %d x %d stated in %llu bytes", statedWidth, statedHeight,
                  static_cast<unsigned long long>(coded.bytes));
+        IMG::DecodeControl::noteData(coded.bytes,
+                                     IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits));
+        IMG::DecodeControl::stop("image/datashort");
         return QImage();
     }
     if (IMG::DecodeControl::cancelled()) {
@@ -306,6 +311,15 @@ QSize readImageSize(const QString& path)
         return QSize();
     return QSize(heif_image_handle_get_width(handle.get()),
                  heif_image_handle_get_height(handle.get()));
+}
+
+QSize readImageSizeData(const QByteArray& bytes)
+{
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(bytes, context);
+    if (!handle)
+        return QSize();
+    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
 }
 
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)

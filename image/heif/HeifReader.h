@@ -55,6 +55,7 @@ QImage readImage(const QString& path);
 // The first top-level image of a file held in memory.
 QImage readImageData(const QByteArray& bytes);
 QSize readImageSize(const QString& path);
+QSize readImageSizeData(const QByteArray& bytes);
 // The first embedded thumbnail, or the picture itself when there is none, reduced to at most
 // maxPixels pixels (0: no reduction). The decode is charged to the listing's shared budget.
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize = nullptr);

@@ -741,11 +741,12 @@ private slots:
         QTest::addColumn<int>("tileSide");
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("padding");
+        QTest::addColumn<QString>("reason");
         // 8704 x 8704 from one flat tile, past a real photo; the file padded past what its
         // size once had to hold.
-        QTest::newRow("1024 tiles of 272 x 272, padded") << 272 << 32 << 320 * 1024;
+        QTest::newRow("1024 tiles of 272 x 272, padded") << 272 << 32 << 320 * 1024 << "image/datashort";
         // 4080 x 4080, within a real photo, but 65,025 decoder set-ups.
-        QTest::newRow("65025 tiles of 16 x 16") << 16 << 255 << 0;
+        QTest::newRow("65025 tiles of 16 x 16") << 16 << 255 << 0 << "image/toocostly";
     }
 
     // A grid whose tiles all name one coded tile holds that tile's bytes only: it is refused
@@ -755,6 +756,7 @@ private slots:
         QFETCH(int, tileSide);
         QFETCH(int, columns);
         QFETCH(int, padding);
+        QFETCH(QString, reason);
         requireEncoder();
         const QString png = path(QStringLiteral("tile.png"));
         const QString tile = path(QStringLiteral("tile.heic"));
@@ -777,6 +779,14 @@ private slots:
         IMG::Image image;
         QVERIFY(!image.load(file, QSize(), 0u, 0));
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Refused for what it is, with the size it states, as the file's bytes are too.
+        QCOMPARE(image.errorText(), reason);
+        QCOMPARE(image.fullSize(), QSize(tileSide * columns, tileSide * columns));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) "));
+        IMG::Image fromBytes;
+        QVERIFY(!fromBytes.loadFromData(grid, 0u, 0));
+        QCOMPARE(fromBytes.errorText(), reason);
+        QCOMPARE(fromBytes.fullSize(), QSize(tileSide * columns, tileSide * columns));
         if (measured)
             QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
                      qPrintable(QString::number(TestSupport::peakMemory() - before)));

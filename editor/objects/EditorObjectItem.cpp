@@ -1,6 +1,7 @@
 #include "editor/objects/EditorObjectItem.h"
 
 #include "common/math/Geometry.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/CoGradientData.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace ObjectMapValues;
 
@@ -126,6 +128,16 @@ bool EditorObjectItem::runRenderWait(QEventLoop& loop)
 
 void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
+    std::optional<CoBrushTiles::Wait> wait;
+    if (m_waitsForTiles)
+        wait.emplace(renderWaitMs);
+    CoBrushTiles::Collect pending;
+    drawItem(painter, exposedRect);
+    notePendingTiles(pending.keys());
+}
+
+void EditorObjectItem::drawItem(QPainter* painter, const QRectF& exposedRect)
+{
     const QRectF rect = m_rect.normalized();
     QRectF exposed = exposedRect;
     painter->save();
@@ -154,6 +166,53 @@ void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
     painter->restore();
     paintAfter(painter, rect);
     painter->restore();
+}
+
+void EditorObjectItem::waitUntilRendered()
+{
+    m_waitsForTiles = true;
+    if (!m_pendingTiles.isEmpty() && !CoBrushTiles::instance()->wait(m_pendingTiles, renderWaitMs))
+        qWarning("Object: a fill tile was not read within %d ms; its colour is painted", renderWaitMs);
+}
+
+void EditorObjectItem::noteReading()
+{
+    const bool reading = isReading();
+    if (reading == m_readingShown)
+        return;
+    m_readingShown = reading;
+    emit readingChanged(reading);
+}
+
+void EditorObjectItem::notePendingTiles(const QSet<QString>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    CoBrushTiles* tiles = CoBrushTiles::instance();
+    bool added = false;
+    for (const QString& key : keys) {
+        if (tiles->isPending(key) && !m_pendingTiles.contains(key)) {
+            m_pendingTiles.insert(key);
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+    connect(tiles, &CoBrushTiles::tileReady, this, &EditorObjectItem::onFillTileReady, Qt::UniqueConnection);
+    // Told after the paint: the busy ring is not raised from inside one.
+    QMetaObject::invokeMethod(this, [this] { noteReading(); }, Qt::QueuedConnection);
+}
+
+void EditorObjectItem::onFillTileReady(const QString& key)
+{
+    if (!m_pendingTiles.remove(key))
+        return;
+    if (m_pendingTiles.isEmpty())
+        disconnect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorObjectItem::onFillTileReady);
+    // The effect pictures were made from the colour.
+    markDirty(ShadowImage | LongShadowCaches | InnerGlowImage | InnerShadowImage | EmbossImage);
+    update();
+    noteReading();
 }
 
 void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)

@@ -4,6 +4,7 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/ResourcePicture.h"
 #include "image/DecodeControl.h"
 #include "image/Holder.h"
@@ -1006,6 +1007,20 @@ void EditorImageItem::onShadowGenerated(QImage image)
 // ---- painting ----
 
 void EditorImageItem::draw(QPainter* painter, const QRectF& exposed)
+{
+    CoBrushTiles::Collect pending;
+    drawItem(painter, exposed);
+    if (!pending.keys().isEmpty())
+        connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorImageItem::onFillTileReady,
+                Qt::UniqueConnection);
+}
+
+void EditorImageItem::onFillTileReady()
+{
+    update();
+}
+
+void EditorImageItem::drawItem(QPainter* painter, const QRectF& exposed)
 {
     m_cache.setScale(viewScale());
     if (m_photo.isNull())

@@ -1,5 +1,6 @@
 #include "tools/collage/CollageGraphicsItem.h"
 
+#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
 #include "image/Loader.h"
@@ -76,7 +77,16 @@ QRectF CollageGraphicsItem::boundingRect() const
 
 void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 {
+    CoBrushTiles::Collect pending;
     m_template->paint(painter, m_showEmptyRegions);
+    if (!pending.keys().isEmpty())
+        connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &CollageGraphicsItem::onFillTileReady,
+                Qt::UniqueConnection);
+}
+
+void CollageGraphicsItem::onFillTileReady()
+{
+    update();
 }
 
 void CollageGraphicsItem::setCanvasSize(const QSize& size)

@@ -28,6 +28,9 @@ QHash<QString, std::shared_ptr<CoBrushTiles::Job>>& jobs()
     return all;
 }
 
+// How long a caller on the window's thread that does not repaint waits for a tile.
+constexpr int kUnscopedWaitMs = 30000;
+
 thread_local CoBrushTiles::Collect* t_collect = nullptr;
 thread_local int t_waitMsecs = -1;
 
@@ -104,8 +107,9 @@ QImage CoBrushTiles::request(const QString& key, std::function<QImage()> work)
             QMetaObject::invokeMethod(tiles, [tiles, key] { tiles->finished(key); }, Qt::QueuedConnection);
         });
     }
+    const int waitMs = t_waitMsecs >= 0 ? t_waitMsecs : t_collect ? 0 : kUnscopedWaitMs;
     // A job that ended hands its tile over even when the store dropped it meanwhile.
-    if (t_waitMsecs >= 0 ? waitFor(*j, QDeadlineTimer(t_waitMsecs)) : waitFor(*j, QDeadlineTimer(0))) {
+    if (waitFor(*j, QDeadlineTimer(waitMs))) {
         QMutexLocker locker(&j->mutex);
         return j->image;
     }

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
-// Fill tiles decoded on the pool for paints on the window's thread: a pattern or texture naming
-// a file of the user's may be anything, so the window paints the fill's colour meanwhile and
-// repaints on tileReady. One decode per tile key however many paints ask; the work puts its
-// tile in the fills' shared store, a failed one too (then the colour stays).
+// Fill tiles of a user's file asked for on the window's thread are decoded on the pool: the file
+// may be anything. A paint that repaints on tileReady (one with a Collect open) paints the fill's
+// colour meanwhile; any other asker on that thread waits for the pool (a picture made there
+// once must not keep the colour, and pool work a waiter runs in its own thread lands here too).
+// One decode per tile key however many ask; the work puts its tile in the fills' shared store,
+// a failed one too (then the colour stays).
 class CoBrushTiles : public QObject {
     Q_OBJECT
 public:
@@ -25,9 +27,10 @@ public:
     // line, as the program's own shapes are.
     static bool isOwnFile(const QString& file);
 
-    // Starts the decode of key on the pool unless one is running; the paint collecting on this
-    // thread notes the key. With a Wait open the decode is waited for (at most its limit) and
-    // its tile returned; else a null image.
+    // Starts the decode of key on the pool unless one is running. With a Collect open on this
+    // thread (and no Wait) the key is noted there and a null image returned until the tile is
+    // made; otherwise the decode is waited for, at most the Wait's limit (else 30 s), and its
+    // tile returned.
     QImage request(const QString& key, std::function<QImage()> work);
     bool isPending(const QString& key) const;
     // Blocks until the decodes of keys end or msecs pass; false when some did not end.

@@ -3,7 +3,6 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
-#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/BareLayout.h"
@@ -644,8 +643,6 @@ void CollageWidget::preparePrint(int resolution, const QRect& pageRect)
     }
     m_printImage.fill(Qt::transparent);
     {
-        // The printed page keeps its background: a tile still decoding is waited for.
-        CoBrushTiles::Wait wait(EditorObjectItem::renderWaitLimit());
         QPainter painter(&m_printImage);
         painter.translate(-r.left(), -r.top());
         painter.save();

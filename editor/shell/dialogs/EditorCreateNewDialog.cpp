@@ -2,7 +2,6 @@
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushButton.h"
-#include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
@@ -176,9 +175,6 @@ IMG::Image EditorCreateNewDialog::createImage() const
     image.fill(0);
     CoBrush brush = m_fill->brush();
     {
-        // The new picture keeps its fill: a tile still decoding is waited for, not painted as
-        // its colour.
-        CoBrushTiles::Wait wait(30000);
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setOpacity(brush.opacity() / 255.0);

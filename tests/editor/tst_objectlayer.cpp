@@ -441,17 +441,6 @@ bool shapeCut(EditorObjectImageItem* item)
     return near(drawn.pixel(50, 50), qRgba(255, 0, 0, 255), 8) && qAlpha(drawn.pixel(150, 150)) < 8;
 }
 
-// Counts the paints a widget gets.
-struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // A fill of the user's that is slow to decode: the slow picture as a texture, or a pattern
 // drawing of it at file; green meanwhile. *decodeMs takes how long decoding a copy of it takes.
 CoBrush slowUserFill(const QString& kind, const QString& file, qint64* decodeMs)
@@ -1498,27 +1487,20 @@ private slots:
             f.scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(400, 400, 200, 200));
             return image;
         };
-        PaintCount painted;
-        f.view.viewport()->installEventFilter(&painted);
-        f.view.resize(300, 300);
-        f.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-        f.view.centerOn(500, 500);
         TestSupport::TickGaps gaps;
         gaps.start();
         EditorObjectShapeItem* item = square(500, 500, 200);
         item->setBrush(fill);
+        // Painted from its cached picture until it asks for a repaint.
+        item->setCacheMode(QGraphicsItem::ItemCoordinateCache);
         f.layer->addObject(item);
         // The window's paint shows the fill's colour while its tile decodes, behind the ring.
         QVERIFY(near(shot().pixel(100, 100), qRgba(0, 255, 0, 255), 8));
         QTRY_COMPARE_WITH_TIMEOUT(reading.count(), 1, 3000);
         QCOMPARE(reading.at(0).at(0).toBool(), true);
         QVERIFY(item->isReading());
-        QTRY_VERIFY_WITH_TIMEOUT(painted.paints > 0, 3000);
-        painted.paints = 0;
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 20000);
-        // The object repaints itself and the ring goes down.
-        QTRY_VERIFY_WITH_TIMEOUT(painted.paints > 0, 3000);
+        // The ring goes down and the object repaints itself with the tile.
         QTRY_COMPARE_WITH_TIMEOUT(reading.count(), 2, 3000);
         QCOMPARE(reading.at(1).at(0).toBool(), false);
         QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);

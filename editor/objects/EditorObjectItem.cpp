@@ -11,6 +11,7 @@
 #include "editor/objects/ObjectTables.h"
 
 #include <QEventLoop>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTimer>
@@ -128,12 +129,16 @@ bool EditorObjectItem::runRenderWait(QEventLoop& loop)
 
 void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
+    // Only an item a view shows repaints when a tile arrives; one rendered into a picture waits.
     std::optional<CoBrushTiles::Wait> wait;
+    std::optional<CoBrushTiles::Collect> pending;
     if (m_waitsForTiles)
         wait.emplace(renderWaitMs);
-    CoBrushTiles::Collect pending;
+    else if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     drawItem(painter, exposedRect);
-    notePendingTiles(pending.keys());
+    if (pending)
+        notePendingTiles(pending->keys());
 }
 
 void EditorObjectItem::drawItem(QPainter* painter, const QRectF& exposedRect)

@@ -10,6 +10,7 @@
 #include "image/Holder.h"
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QGraphicsScene>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -1008,9 +1010,13 @@ void EditorImageItem::onShadowGenerated(QImage image)
 
 void EditorImageItem::draw(QPainter* painter, const QRectF& exposed)
 {
-    CoBrushTiles::Collect pending;
+    // Only an item a view shows repaints when a tile arrives; a merge or save renders it into a
+    // picture without one and waits for the tile.
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     drawItem(painter, exposed);
-    if (!pending.keys().isEmpty())
+    if (pending && !pending->keys().isEmpty())
         connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorImageItem::onFillTileReady,
                 Qt::UniqueConnection);
 }

@@ -9,11 +9,13 @@
 #include "tools/collage/CollageTemplateImageFilter.h"
 
 #include <QEventLoop>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -77,9 +79,12 @@ QRectF CollageGraphicsItem::boundingRect() const
 
 void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 {
-    CoBrushTiles::Collect pending;
+    // Only a shown collage repaints when the tile arrives; one rendered into a picture waits.
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     m_template->paint(painter, m_showEmptyRegions);
-    if (!pending.keys().isEmpty())
+    if (pending && !pending->keys().isEmpty())
         connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &CollageGraphicsItem::onFillTileReady,
                 Qt::UniqueConnection);
 }

@@ -6,12 +6,14 @@
 #include "editor/shell/pages/EditorPropertyCrop.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -527,13 +529,15 @@ void EditorCropRubberBand::draw(QPainter* painter, const QRectF&)
     painter->save();
     painter->translate(-(m_imageSize.width() / 2), -(m_imageSize.height() / 2));
     const QRectF photo(0, 0, m_imageSize.width(), m_imageSize.height());
-    CoBrushTiles::Collect pending;
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     if (m_shape == PerspectiveShape)
         drawPerspective(painter);
     else
         drawRectangle(painter, photo);
     painter->restore();
-    if (!pending.keys().isEmpty())
+    if (pending && !pending->keys().isEmpty())
         connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorCropRubberBand::onFillTileReady,
                 Qt::UniqueConnection);
 }

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/Curve.h"
+#include "SlowPictures.h"
 
 namespace {
 
@@ -618,16 +620,22 @@ private slots:
         static int made = 0;
         const QString name = QStringLiteral("fill-%1.%2").arg(++made).arg(type == 1 ? "svg" : "png");
         const QString file = where == "own" ? m_dir.filePath(name) : user.filePath(name);
-        if (where == "broken") {
-            QFile bytes(file);
-            QVERIFY(bytes.open(QIODevice::WriteOnly));
-            bytes.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(4000, 'x'));
-        } else if (type == 1) {
-            QVERIFY(writeSvg(file, "#0000ff"));
-        } else {
-            QVERIFY(writeTexture(file, 1200, QColor(200, 40, 40)));
-        }
-        const QColor tileColour = type == 1 ? QColor(0, 0, 255) : QColor(200, 40, 40);
+        // Slow to decode, so that the tile cannot be there before the first answer; the broken
+        // one is the slow picture cut in half.
+        static const QByteArray png = TestSupport::slowBluePng();
+        QByteArray bytes = png;
+        if (where == "broken")
+            bytes = png.left(png.size() / 2);
+        else if (type == 1)
+            bytes = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
+                    "height='720' viewBox='0 0 720 720'><image width='720' height='720' "
+                    "xlink:href='data:image/png;base64," + png.toBase64() + "'/></svg>";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+        out.close();
+        // The slow picture is blue.
+        const auto blue = [](QRgb p) { return qRed(p) < 8 && qGreen(p) < 8 && qBlue(p) > 247; };
         CoBrush brush;
         brush.setType(type);
         brush.setColor(QColor(0, 255, 0));
@@ -652,7 +660,7 @@ private slots:
         }
         if (!later) {
             QCOMPARE(first.style(), Qt::TexturePattern);
-            QCOMPARE(QColor(first.textureImage().pixel(5, 5)), tileColour);
+            QVERIFY(blue(first.textureImage().pixel(5, 5)));
             QVERIFY(pending.isEmpty());
             return;
         }
@@ -666,9 +674,13 @@ private slots:
             CoBrushTiles::Collect collect;
             QCOMPARE(brush.toQBrush(size).style(), Qt::SolidPattern);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
-        QCOMPARE(ready.at(0).at(0).toString(), *pending.begin());
-        QVERIFY(!CoBrushTiles::instance()->isPending(*pending.begin()));
+        const QString key = *pending.begin();
+        const auto arrivals = [&ready, &key] {
+            return int(std::count_if(ready.begin(), ready.end(),
+                                     [&key](const QList<QVariant>& args) { return args.at(0).toString() == key; }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals(), 1, 10000);
+        QVERIFY(!CoBrushTiles::instance()->isPending(key));
         QVERIFY(brush.isTileReady(size));
         QBrush arrived;
         {
@@ -676,7 +688,7 @@ private slots:
             arrived = brush.toQBrush(size);
         }
         QCoreApplication::processEvents();
-        QCOMPARE(ready.count(), 1);
+        QCOMPARE(arrivals(), 1);
         if (where == "broken") {
             // A failed decode stays the colour and is not tried again.
             QCOMPARE(arrived.style(), Qt::SolidPattern);
@@ -684,7 +696,7 @@ private slots:
             return;
         }
         QCOMPARE(arrived.style(), Qt::TexturePattern);
-        QCOMPARE(QColor(arrived.textureImage().pixel(5, 5)), tileColour);
+        QVERIFY(blue(arrived.textureImage().pixel(5, 5)));
     }
 
     void gradientBrush()

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -88,10 +89,12 @@ bool tileKnown(TileCache& cache, const QString& key)
 
 // A tile of a user's file that is not in the store yet is decoded on the pool when asked for
 // on the window's thread; the program's own files are read in line.
-bool decodesOnPool(TileCache& cache, const QString& key, const QString& file)
+bool decodesOnPool(TileCache& cache, const QString& key, const std::function<QString()>& file)
 {
-    return CoBrushTiles::decodesLater() && !file.isEmpty() && !CoBrushTiles::isOwnFile(file)
-        && !tileKnown(cache, key);
+    if (!CoBrushTiles::decodesLater() || tileKnown(cache, key))
+        return false;
+    const QString path = file();
+    return !path.isEmpty() && !CoBrushTiles::isOwnFile(path);
 }
 
 QString patternKey(const QString& path, const QSize& tileSize)
@@ -288,7 +291,7 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
         if (!patternTile(size, m_patternScale, &tileSize, &reduce))
             return fallbackBrush();
         QImage tile;
-        if (decodesOnPool(patternCache(), patternKey(m_pattern, tileSize), patternFile(m_pattern))) {
+        if (decodesOnPool(patternCache(), patternKey(m_pattern, tileSize), [this] { return patternFile(m_pattern); })) {
             const QString path = m_pattern;
             tile = CoBrushTiles::instance()->request(QLatin1String("pattern|") + patternKey(path, tileSize),
                                                      [path, tileSize] { return patternImage(path, tileSize); });
@@ -314,7 +317,7 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
     case Texture: {
         QImage tile;
         const QString key = textureKey(m_texture, m_textureHue, m_textureSaturation);
-        if (decodesOnPool(textureCache(), key, textureFile(m_texture))) {
+        if (decodesOnPool(textureCache(), key, [this] { return textureFile(m_texture); })) {
             const QString path = m_texture;
             const int hue = m_textureHue, saturation = m_textureSaturation;
             tile = CoBrushTiles::instance()->request(QLatin1String("texture|") + key, [path, hue, saturation] {

@@ -21,11 +21,17 @@ struct CoBrushTiles::Job {
 
 namespace {
 
-QMutex s_jobsMutex;
+// Never destroyed: pool work may still end while the program's statics go.
+QMutex& jobsMutex()
+{
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
+
 QHash<QString, std::shared_ptr<CoBrushTiles::Job>>& jobs()
 {
-    static QHash<QString, std::shared_ptr<CoBrushTiles::Job>> all;
-    return all;
+    static auto* all = new QHash<QString, std::shared_ptr<CoBrushTiles::Job>>;
+    return *all;
 }
 
 // How long a caller on the window's thread that does not repaint waits for a tile.
@@ -86,7 +92,7 @@ QImage CoBrushTiles::request(const QString& key, std::function<QImage()> work)
     std::shared_ptr<Job> j;
     bool start = false;
     {
-        QMutexLocker locker(&s_jobsMutex);
+        QMutexLocker locker(&jobsMutex());
         j = jobs().value(key);
         if (!j) {
             j = std::make_shared<Job>();
@@ -141,7 +147,7 @@ bool CoBrushTiles::wait(const QSet<QString>& keys, int msecs)
 void CoBrushTiles::finished(const QString& key)
 {
     {
-        QMutexLocker locker(&s_jobsMutex);
+        QMutexLocker locker(&jobsMutex());
         jobs().remove(key);
     }
     emit tileReady(key);
@@ -149,7 +155,7 @@ void CoBrushTiles::finished(const QString& key)
 
 std::shared_ptr<CoBrushTiles::Job> CoBrushTiles::job(const QString& key) const
 {
-    QMutexLocker locker(&s_jobsMutex);
+    QMutexLocker locker(&jobsMutex());
     return jobs().value(key);
 }
 

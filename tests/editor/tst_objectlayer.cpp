@@ -1527,7 +1527,8 @@ private slots:
         EditorObjectShapeItem* recorded = square(50, 50, 100);
         recorded->setBrush(slowUserFill(kind, dir.filePath("recorded"), &decodeMs));
         f.layer->addObject(recorded);
-        const QImage state = f.layer->renderObjects(nullptr, f.layer->stateIndex(), canvasItem(200, 100), false, 1, 1, {});
+        const QImage state =
+            f.layer->renderObjects(nullptr, f.layer->stateIndex(), canvasItem(200, 100), false, 1, 1, {});
         QVERIFY(near(state.pixel(50, 50), qRgba(0, 0, 255, 255), 8));
         EditorObjectShapeItem* live = square(150, 50, 100);
         live->setBrush(slowUserFill(kind, dir.filePath("live"), &decodeMs));

@@ -1,6 +1,7 @@
 #include "common/pickers/CoBrush.h"
 
 #include "common/pickers/CoBrushColorMatrix.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/graphics/PictureFile.h"
 #include "common/graphics/SvgGuard.h"
 #include "common/math/Geometry.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -83,6 +85,16 @@ bool tileKnown(TileCache& cache, const QString& key)
         if (entry.first == key)
             return true;
     return false;
+}
+
+// A tile of a user's file that is not in the store yet is decoded on the pool when asked for
+// on the window's thread; the program's own files are read in line.
+bool decodesOnPool(TileCache& cache, const QString& key, const std::function<QString()>& file)
+{
+    if (!CoBrushTiles::decodesLater() || tileKnown(cache, key))
+        return false;
+    const QString path = file();
+    return !path.isEmpty() && !CoBrushTiles::isOwnFile(path);
 }
 
 QString patternKey(const QString& path, const QSize& tileSize)
@@ -278,7 +290,14 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
         double reduce = 1.0;
         if (!patternTile(size, m_patternScale, &tileSize, &reduce))
             return fallbackBrush();
-        const QImage tile = patternImage(m_pattern, tileSize);
+        QImage tile;
+        if (decodesOnPool(patternCache(), patternKey(m_pattern, tileSize), [this] { return patternFile(m_pattern); })) {
+            const QString path = m_pattern;
+            tile = CoBrushTiles::instance()->request(QLatin1String("pattern|") + patternKey(path, tileSize),
+                                                     [path, tileSize] { return patternImage(path, tileSize); });
+        } else {
+            tile = patternImage(m_pattern, tileSize);
+        }
         if (tile.isNull())
             return fallbackBrush();
         QBrush brush(tile);
@@ -296,7 +315,17 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
         return brush;
     }
     case Texture: {
-        const QImage tile = textureImage(m_texture, m_textureHue, m_textureSaturation);
+        QImage tile;
+        const QString key = textureKey(m_texture, m_textureHue, m_textureSaturation);
+        if (decodesOnPool(textureCache(), key, [this] { return textureFile(m_texture); })) {
+            const QString path = m_texture;
+            const int hue = m_textureHue, saturation = m_textureSaturation;
+            tile = CoBrushTiles::instance()->request(QLatin1String("texture|") + key, [path, hue, saturation] {
+                return textureImage(path, hue, saturation);
+            });
+        } else {
+            tile = textureImage(m_texture, m_textureHue, m_textureSaturation);
+        }
         if (tile.isNull())
             return fallbackBrush();
         QBrush brush(tile);

@@ -63,6 +63,8 @@ public:
 
     // The brush for an area of this size, its origin at the area's centre. Textures and gradients
     // use fitSize instead when it is not empty. "-nop." textures reset their scale and offset.
+    // On the window's thread a tile of a user's file not decoded yet comes from the pool
+    // (CoBrushTiles): a paint that repaints on tileReady gets the fill's colour meanwhile.
     QBrush toQBrush(const QSizeF& size, const QSizeF& fitSize = QSizeF());
     // Whether the tile toQBrush(size) paints with is decoded already, so that asking for it
     // costs nothing; true for fills without a tile.

@@ -367,14 +367,12 @@ void EditorObjectControlItem::connectObject(EditorObjectItem* item)
     connect(item, &EditorObjectItem::distortionChanged, this, &EditorObjectControlItem::onDistortionChanged);
     connect(item, &EditorObjectItem::titleTextChanged, this, &EditorObjectControlItem::onTitleTextChanged);
     connect(item, &EditorObjectItem::titleImageChanged, this, &EditorObjectControlItem::onTitleImageChanged);
-    if (auto* image = qobject_cast<EditorObjectImageItem*>(item)) {
-        connect(image, &EditorObjectImageItem::readingChanged, this, &EditorObjectControlItem::onObjectReadingChanged,
-                Qt::UniqueConnection);
-        connect(image, &QObject::destroyed, this, &EditorObjectControlItem::onReadingObjectDestroyed,
-                Qt::UniqueConnection);
-        if (image->isReading())
-            setObjectReading(image, true);
-    }
+    connect(item, &EditorObjectItem::readingChanged, this, &EditorObjectControlItem::onObjectReadingChanged,
+            Qt::UniqueConnection);
+    connect(item, &QObject::destroyed, this, &EditorObjectControlItem::onReadingObjectDestroyed,
+            Qt::UniqueConnection);
+    if (item->isReading())
+        setObjectReading(item, true);
     if (m_view) {
         connect(item, &EditorObjectItem::requestEnterFastMode, m_view, &GraphicsView::enterFastMode);
         connect(item, &EditorObjectItem::requestLeaveFastMode, m_view, &GraphicsView::leaveFastMode);

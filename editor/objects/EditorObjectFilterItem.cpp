@@ -132,6 +132,7 @@ void EditorObjectFilterItem::setRect(const QRectF& rect, Qt::Alignment fixedSide
 
 void EditorObjectFilterItem::waitUntilRendered()
 {
+    EditorObjectItem::waitUntilRendered();
     refresh(true, true);
     QEventLoop loop;
     QPointer<EditorObjectFilterEngine> engine(m_engine);

@@ -498,22 +498,19 @@ void EditorObjectImageItem::stopShape()
     noteReading();
 }
 
-void EditorObjectImageItem::noteReading()
+bool EditorObjectImageItem::isReading() const
 {
-    const bool reading = isReading();
-    if (reading == m_readingShown)
-        return;
-    m_readingShown = reading;
-    emit readingChanged(reading);
+    return readsContent() || EditorObjectItem::isReading();
 }
 
-bool EditorObjectImageItem::isReading() const
+bool EditorObjectImageItem::readsContent() const
 {
     return m_readWatcher != nullptr || m_shapeTask.running();
 }
 
 void EditorObjectImageItem::waitUntilRendered()
 {
+    EditorObjectItem::waitUntilRendered();
     if (m_readWatcher) {
         m_readWatcher->waitForFinished();
         takeRead();
@@ -1196,7 +1193,7 @@ EditorObjectImageItem* EditorObjectImageItem::clone() const
     // The copy shows at once, even while its colour filter is still running.
     copy->m_displayImage = m_displayImage;
     copy->m_scaledCache.clear();
-    if (m_mode == Vector && copy->m_mode == Vector && !copy->isReading()) {
+    if (m_mode == Vector && copy->m_mode == Vector && !copy->readsContent()) {
         copy->m_vectorRaster = m_vectorRaster;
         copy->m_rasterSize = m_rasterSize;
         copy->m_rasterScale = m_rasterScale;

@@ -78,8 +78,8 @@ public:
         QPainterPath outline;
         QSizeF viewBox;
     };
-    // Whether such a drawing or shape is still being read; it is shown once read.
-    bool isReading() const;
+    // Whether such a drawing or shape (or a fill tile) is still being read; it is shown once read.
+    bool isReading() const override;
     // The drawing being read is waited for and shown now: a rendering needs the content.
     void waitUntilRendered() override;
     QImage sourceImage() const;
@@ -163,11 +163,6 @@ public:
 public slots:
     void onImageUpdated(const QImage& image);
 
-signals:
-    // True when a drawing or a shape starts being read on a pool thread, false once all are
-    // shown or dropped.
-    void readingChanged(bool reading);
-
 protected:
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
@@ -201,7 +196,7 @@ private:
     void readShapeLater(const QString& path);
     void takeShape(const ReadShape& read);
     void stopShape();
-    void noteReading();
+    bool readsContent() const;
     QTransform rectMirror(const QRectF& rect) const;
     QPainterPath tracedOutline() const;
     // Style effects drawn from the silhouette, composed onto the fill.
@@ -263,7 +258,6 @@ private:
     // Shared with the copies made of this object until one reads another shape.
     std::shared_ptr<QSvgRenderer> m_stencilRenderer;
     PoolTask<ReadShape> m_shapeTask;
-    bool m_readingShown = false;
     EditorObjectImageVector* m_vector = nullptr;
     mutable EditorObjectFilterEngine* m_filterEngine = nullptr;
 };

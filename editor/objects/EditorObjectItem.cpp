@@ -1,6 +1,7 @@
 #include "editor/objects/EditorObjectItem.h"
 
 #include "common/math/Geometry.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/CoGradientData.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
@@ -10,6 +11,7 @@
 #include "editor/objects/ObjectTables.h"
 
 #include <QEventLoop>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace ObjectMapValues;
 
@@ -126,6 +129,20 @@ bool EditorObjectItem::runRenderWait(QEventLoop& loop)
 
 void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
+    // Only an item a view shows repaints when a tile arrives; one rendered into a picture waits.
+    std::optional<CoBrushTiles::Wait> wait;
+    std::optional<CoBrushTiles::Collect> pending;
+    if (m_waitsForTiles)
+        wait.emplace(renderWaitMs);
+    else if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
+    drawItem(painter, exposedRect);
+    if (pending)
+        notePendingTiles(pending->keys());
+}
+
+void EditorObjectItem::drawItem(QPainter* painter, const QRectF& exposedRect)
+{
     const QRectF rect = m_rect.normalized();
     QRectF exposed = exposedRect;
     painter->save();
@@ -154,6 +171,53 @@ void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
     painter->restore();
     paintAfter(painter, rect);
     painter->restore();
+}
+
+void EditorObjectItem::waitUntilRendered()
+{
+    m_waitsForTiles = true;
+    if (!m_pendingTiles.isEmpty() && !CoBrushTiles::instance()->wait(m_pendingTiles, renderWaitMs))
+        qWarning("Object: a fill tile was not read within %d ms; its colour is painted", renderWaitMs);
+}
+
+void EditorObjectItem::noteReading()
+{
+    const bool reading = isReading();
+    if (reading == m_readingShown)
+        return;
+    m_readingShown = reading;
+    emit readingChanged(reading);
+}
+
+void EditorObjectItem::notePendingTiles(const QSet<QString>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    CoBrushTiles* tiles = CoBrushTiles::instance();
+    bool added = false;
+    for (const QString& key : keys) {
+        if (tiles->isPending(key) && !m_pendingTiles.contains(key)) {
+            m_pendingTiles.insert(key);
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+    connect(tiles, &CoBrushTiles::tileReady, this, &EditorObjectItem::onFillTileReady, Qt::UniqueConnection);
+    // Told after the paint: the busy ring is not raised from inside one.
+    QMetaObject::invokeMethod(this, [this] { noteReading(); }, Qt::QueuedConnection);
+}
+
+void EditorObjectItem::onFillTileReady(const QString& key)
+{
+    if (!m_pendingTiles.remove(key))
+        return;
+    if (m_pendingTiles.isEmpty())
+        disconnect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorObjectItem::onFillTileReady);
+    // The effect pictures were made from the colour.
+    markDirty(ShadowImage | LongShadowCaches | InnerGlowImage | InnerShadowImage | EmbossImage);
+    update();
+    noteReading();
 }
 
 void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 #include <QVariantMap>
 
@@ -83,8 +84,13 @@ public:
     virtual void flip(bool horizontal) { Q_UNUSED(horizontal) }
     virtual void resetFlip() {}
     // Kinds that render asynchronously block here until their picture is ready, at most
-    // renderWaitLimit milliseconds; after that the last rendered picture stands.
-    virtual void waitUntilRendered() {}
+    // renderWaitLimit milliseconds; after that the last rendered picture stands. Called on
+    // copies rendered into pictures: their paints wait for fill tiles too, never showing the
+    // fill's colour in a kept picture.
+    virtual void waitUntilRendered();
+    // While something the item shows is read on the pool (here a fill tile of a user's file);
+    // readingChanged tells when this changes.
+    virtual bool isReading() const { return !m_pendingTiles.isEmpty(); }
     static int renderWaitLimit();
     static void setRenderWaitLimit(int milliseconds);
     virtual QSizeF strokeMargin() const { return QSizeF(0, 0); }
@@ -169,8 +175,12 @@ signals:
     void requestLeaveFastMode();
     void titleTextChanged();
     void titleImageChanged();
+    void readingChanged(bool reading);
 
 protected:
+    // Emits readingChanged when isReading changed since it was last told.
+    void noteReading();
+
     // Runs the loop until it quits or the render wait limit passes; false when the limit passed.
     static bool runRenderWait(QEventLoop& loop);
 
@@ -246,7 +256,12 @@ protected:
     // by the perspective.
     static QPainterPath longShadowFar(const QPainterPath& near, const QPointF& offset, int perspective);
 
+private slots:
+    void onFillTileReady(const QString& key);
+
 private:
+    void drawItem(QPainter* painter, const QRectF& exposedRect);
+    void notePendingTiles(const QSet<QString>& keys);
     void paintOverlay(QPainter* painter, const QRectF& rect);
     QPointF anchoredPosition() const;
 
@@ -262,4 +277,8 @@ private:
     bool m_loading = false;
     EditorObjectDistortion m_distortion;
     EditorObjectOverlaySet m_overlay;
+    // Fill tiles the last paints drew as their colour, until each arrives.
+    QSet<QString> m_pendingTiles;
+    bool m_readingShown = false;
+    bool m_waitsForTiles = false;
 };

@@ -166,6 +166,7 @@ void EditorObjectSmartItem::resetFlip()
 
 void EditorObjectSmartItem::waitUntilRendered()
 {
+    EditorObjectItem::waitUntilRendered();
     requestRender(true);
     QEventLoop loop;
     QPointer<EditorObjectSmartEngine> engine(m_engine);

@@ -4,11 +4,13 @@
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include "common/graphics/SvgGuard.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/ResourcePicture.h"
 #include "image/DecodeControl.h"
 #include "image/Holder.h"
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QGraphicsScene>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -1006,6 +1009,24 @@ void EditorImageItem::onShadowGenerated(QImage image)
 // ---- painting ----
 
 void EditorImageItem::draw(QPainter* painter, const QRectF& exposed)
+{
+    // Only an item a view shows repaints when a tile arrives; a merge or save renders it into a
+    // picture without one and waits for the tile.
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
+    drawItem(painter, exposed);
+    if (pending && !pending->keys().isEmpty())
+        connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorImageItem::onFillTileReady,
+                Qt::UniqueConnection);
+}
+
+void EditorImageItem::onFillTileReady()
+{
+    update();
+}
+
+void EditorImageItem::drawItem(QPainter* painter, const QRectF& exposed)
 {
     m_cache.setScale(viewScale());
     if (m_photo.isNull())

@@ -161,7 +161,12 @@ public slots:
     void onShadowTimeout();
     void onShadowGenerated(QImage image);
 
+private slots:
+    // A fill tile painted as its colour arrived from the pool.
+    void onFillTileReady();
+
 private:
+    void drawItem(QPainter* painter, const QRectF& exposed);
     // The brush setters of the shape and frame modes: a cut-out brush only repaints on a change.
     void setModeBrush(int mode, CoBrush* stored, bool* storedCutout, const CoBrush& brush);
     struct Outline {

@@ -2,16 +2,20 @@
 #include <QtTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "common/graphics/PictureFile.h"
 #include "image/Image.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoBrushColorMatrix.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/Curve.h"
+#include "SlowPictures.h"
 
 namespace {
 
@@ -586,6 +590,113 @@ private slots:
         for (QFuture<void>& future : futures)
             future.waitForFinished();
         QCOMPARE(failures.loadRelaxed(), 0);
+    }
+
+    void userTilesComeFromThePool_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<bool>("later");
+        QTest::newRow("user's texture, window's paint") << 2 << "user" << "paint" << true;
+        QTest::newRow("user's pattern, window's paint") << 1 << "user" << "paint" << true;
+        QTest::newRow("user's broken texture, window's paint") << 2 << "broken" << "paint" << true;
+        QTest::newRow("user's texture, worker") << 2 << "user" << "worker" << false;
+        QTest::newRow("user's pattern, worker") << 1 << "user" << "worker" << false;
+        QTest::newRow("user's texture, window's thread outside a paint") << 2 << "user" << "window" << false;
+        QTest::newRow("own texture, window's paint") << 2 << "own" << "paint" << false;
+        QTest::newRow("own pattern, window's paint") << 1 << "own" << "paint" << false;
+    }
+
+    void userTilesComeFromThePool()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, where);
+        QFETCH(QString, asker);
+        QFETCH(bool, later);
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        // A name of its own per row: tiles are kept by path.
+        static int made = 0;
+        const QString name = QStringLiteral("fill-%1.%2").arg(++made).arg(type == 1 ? "svg" : "png");
+        const QString file = where == "own" ? m_dir.filePath(name) : user.filePath(name);
+        // Slow to decode, so that the tile cannot be there before the first answer; the broken
+        // one is the slow picture cut in half.
+        static const QByteArray png = TestSupport::slowBluePng();
+        QByteArray bytes = png;
+        if (where == "broken")
+            bytes = png.left(png.size() / 2);
+        else if (type == 1)
+            bytes = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
+                    "height='720' viewBox='0 0 720 720'><image width='720' height='720' "
+                    "xlink:href='data:image/png;base64," + png.toBase64() + "'/></svg>";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+        out.close();
+        // The slow picture is blue.
+        const auto blue = [](QRgb p) { return qRed(p) < 8 && qGreen(p) < 8 && qBlue(p) > 247; };
+        CoBrush brush;
+        brush.setType(type);
+        brush.setColor(QColor(0, 255, 0));
+        if (type == 1)
+            brush.setPattern(file);
+        else
+            brush.setTexture(file);
+        const QSizeF size(300, 300);
+        QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
+        QBrush first;
+        QSet<QString> pending;
+        if (asker == "worker") {
+            // A thread of its own: waiting on a pool result may run the work on this thread.
+            std::thread worker([&first, brush, size]() mutable { first = brush.toQBrush(size); });
+            worker.join();
+        } else if (asker == "paint") {
+            CoBrushTiles::Collect collect;
+            first = brush.toQBrush(size);
+            pending = collect.keys();
+        } else {
+            first = brush.toQBrush(size);
+        }
+        if (!later) {
+            QCOMPARE(first.style(), Qt::TexturePattern);
+            QVERIFY(blue(first.textureImage().pixel(5, 5)));
+            QVERIFY(pending.isEmpty());
+            return;
+        }
+        // Meanwhile the fill's colour, the paint knows what it waits for, and asking again
+        // starts no second decode.
+        QCOMPARE(first.style(), Qt::SolidPattern);
+        QCOMPARE(first.color(), QColor(0, 255, 0));
+        QCOMPARE(pending.size(), 1);
+        QVERIFY(CoBrushTiles::instance()->isPending(*pending.begin()));
+        {
+            CoBrushTiles::Collect collect;
+            QCOMPARE(brush.toQBrush(size).style(), Qt::SolidPattern);
+        }
+        const QString key = *pending.begin();
+        const auto arrivals = [&ready, &key] {
+            return int(std::count_if(ready.begin(), ready.end(),
+                                     [&key](const QList<QVariant>& args) { return args.at(0).toString() == key; }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals(), 1, 10000);
+        QVERIFY(!CoBrushTiles::instance()->isPending(key));
+        QVERIFY(brush.isTileReady(size));
+        QBrush arrived;
+        {
+            CoBrushTiles::Collect collect;
+            arrived = brush.toQBrush(size);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(arrivals(), 1);
+        if (where == "broken") {
+            // A failed decode stays the colour and is not tried again.
+            QCOMPARE(arrived.style(), Qt::SolidPattern);
+            QCOMPARE(arrived.color(), QColor(0, 255, 0));
+            return;
+        }
+        QCOMPARE(arrived.style(), Qt::TexturePattern);
+        QVERIFY(blue(arrived.textureImage().pixel(5, 5)));
     }
 
     void gradientBrush()

@@ -5,6 +5,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrush.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/pickers/CoGradientData.h"
 #include "common/shell/Resources.h"
 #include "editor/area/EditorArea.h"
@@ -438,6 +439,37 @@ bool shapeCut(EditorObjectImageItem* item)
     const QImage drawn = renderItem(copy, QRectF(0, 0, 200, 200));
     delete copy;
     return near(drawn.pixel(50, 50), qRgba(255, 0, 0, 255), 8) && qAlpha(drawn.pixel(150, 150)) < 8;
+}
+
+// A fill of the user's that is slow to decode: the slow picture as a texture, or a pattern
+// drawing of it at file; green meanwhile. *decodeMs takes how long decoding a copy of it takes.
+CoBrush slowUserFill(const QString& kind, const QString& file, qint64* decodeMs)
+{
+    const QByteArray bytes = kind == QLatin1String("texture")
+        ? slowPicture()
+        : "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
+          "height='720' viewBox='0 0 720 720'><image width='720' height='720' xlink:href='data:image/png;base64,"
+              + slowPicture().toBase64() + "'/></svg>";
+    const QString copy = file + QStringLiteral(".copy");
+    for (const QString& path : {file, copy}) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return CoBrush();
+    }
+    CoBrush brush(QColor(0, 255, 0), QString(), 255);
+    QElapsedTimer clock;
+    clock.start();
+    if (kind == QLatin1String("texture")) {
+        brush.setType(CoBrush::Texture);
+        brush.setTexture(file);
+        CoBrush::textureImage(copy, 0, 0);
+    } else {
+        brush.setType(CoBrush::Pattern);
+        brush.setPattern(file);
+        CoBrush::patternImage(copy, QSize(1000, 1000));
+    }
+    *decodeMs = clock.elapsed();
+    return brush;
 }
 } // namespace
 
@@ -1428,6 +1460,82 @@ private slots:
             QCOMPARE(reading.count(), 2);
             QCOMPARE(reading.at(1).at(0).toBool(), false);
         }
+    }
+
+    void userFillKeepsTheWindowServing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("texture") << "texture";
+        QTest::newRow("pattern") << "pattern";
+    }
+
+    void userFillKeepsTheWindowServing()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        qint64 decodeMs = 0;
+        const CoBrush fill = slowUserFill(kind, dir.filePath("fill"), &decodeMs);
+        // The fixture is only worth its time where decoding it is slow.
+        QVERIFY2(decodeMs >= 150, qPrintable(QString::number(decodeMs)));
+        Layer f;
+        QSignalSpy reading(f.layer, &EditorObjectControlItem::readingChanged);
+        QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
+        const auto shot = [&f] {
+            QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(0);
+            QPainter painter(&image);
+            f.scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(400, 400, 200, 200));
+            return image;
+        };
+        TestSupport::TickGaps gaps;
+        gaps.start();
+        EditorObjectShapeItem* item = square(500, 500, 200);
+        item->setBrush(fill);
+        // Painted from its cached picture until it asks for a repaint.
+        item->setCacheMode(QGraphicsItem::ItemCoordinateCache);
+        f.layer->addObject(item);
+        // The window's paint shows the fill's colour while its tile decodes, behind the ring.
+        QVERIFY(near(shot().pixel(100, 100), qRgba(0, 255, 0, 255), 8));
+        QTRY_COMPARE_WITH_TIMEOUT(reading.count(), 1, 3000);
+        QCOMPARE(reading.at(0).at(0).toBool(), true);
+        QVERIFY(item->isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 20000);
+        // The ring goes down and the object repaints itself with the tile.
+        QTRY_COMPARE_WITH_TIMEOUT(reading.count(), 2, 3000);
+        QCOMPARE(reading.at(1).at(0).toBool(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
+        const qint64 longest = gaps.stop();
+        QVERIFY2(longest * 2 < decodeMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(decodeMs)));
+        QVERIFY(near(shot().pixel(100, 100), qRgba(0, 0, 255, 255), 8));
+    }
+
+    void renderRightAfterCreationShowsTheUserFill_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("texture") << "texture";
+        QTest::newRow("pattern") << "pattern";
+    }
+
+    void renderRightAfterCreationShowsTheUserFill()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        qint64 decodeMs = 0;
+        Layer f;
+        // A recorded state and the live layer, each rendered before its new object's tile was
+        // ever decoded: the render waits for it, never keeping the colour.
+        EditorObjectShapeItem* recorded = square(50, 50, 100);
+        recorded->setBrush(slowUserFill(kind, dir.filePath("recorded"), &decodeMs));
+        f.layer->addObject(recorded);
+        const QImage state =
+            f.layer->renderObjects(nullptr, f.layer->stateIndex(), canvasItem(200, 100), false, 1, 1, {});
+        QVERIFY(near(state.pixel(50, 50), qRgba(0, 0, 255, 255), 8));
+        EditorObjectShapeItem* live = square(150, 50, 100);
+        live->setBrush(slowUserFill(kind, dir.filePath("live"), &decodeMs));
+        f.layer->addObject(live);
+        const QImage image = f.layer->renderObjects(nullptr, -1, canvasItem(200, 100), false, 1, 1, {});
+        QVERIFY(near(image.pixel(150, 50), qRgba(0, 0, 255, 255), 8));
+        QVERIFY(near(image.pixel(50, 50), qRgba(0, 0, 255, 255), 8));
     }
 
     void playedMacroAddsItsObjects()

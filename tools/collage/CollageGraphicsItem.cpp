@@ -1,5 +1,6 @@
 #include "tools/collage/CollageGraphicsItem.h"
 
+#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
 #include "image/Loader.h"
@@ -8,11 +9,13 @@
 #include "tools/collage/CollageTemplateImageFilter.h"
 
 #include <QEventLoop>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -76,7 +79,19 @@ QRectF CollageGraphicsItem::boundingRect() const
 
 void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 {
+    // Only a shown collage repaints when the tile arrives; one rendered into a picture waits.
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     m_template->paint(painter, m_showEmptyRegions);
+    if (pending && !pending->keys().isEmpty())
+        connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &CollageGraphicsItem::onFillTileReady,
+                Qt::UniqueConnection);
+}
+
+void CollageGraphicsItem::onFillTileReady()
+{
+    update();
 }
 
 void CollageGraphicsItem::setCanvasSize(const QSize& size)

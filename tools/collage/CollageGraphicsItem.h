@@ -107,6 +107,10 @@ public slots:
     void onSwapAnimationFinished();
     void onRotateAnimationFinished();
 
+private slots:
+    // The background's tile, painted as its colour meanwhile, arrived from the pool.
+    void onFillTileReady();
+
 private:
     // A file waiting for its picture: the region it goes to (-1: the first empty one when it
     // arrives) and the call it belongs to.

@@ -1,16 +1,19 @@
 #include "editor/shell/pages/EditorCropRubberBand.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoBrushTiles.h"
 #include "common/shell/CoConfigStore.h"
 #include "editor/shell/pages/EditorPropertyCrop.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -526,11 +529,22 @@ void EditorCropRubberBand::draw(QPainter* painter, const QRectF&)
     painter->save();
     painter->translate(-(m_imageSize.width() / 2), -(m_imageSize.height() / 2));
     const QRectF photo(0, 0, m_imageSize.width(), m_imageSize.height());
+    std::optional<CoBrushTiles::Collect> pending;
+    if (scene() && !scene()->views().isEmpty())
+        pending.emplace();
     if (m_shape == PerspectiveShape)
         drawPerspective(painter);
     else
         drawRectangle(painter, photo);
     painter->restore();
+    if (pending && !pending->keys().isEmpty())
+        connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, &EditorCropRubberBand::onFillTileReady,
+                Qt::UniqueConnection);
+}
+
+void EditorCropRubberBand::onFillTileReady()
+{
+    update();
 }
 
 void EditorCropRubberBand::drawPerspective(QPainter* painter)

@@ -56,6 +56,10 @@ public:
 signals:
     void changed();
 
+private slots:
+    // The background fill's tile, painted as its colour meanwhile, arrived from the pool.
+    void onFillTileReady();
+
 private:
     void loadSettings();
     void saveSettings() const;

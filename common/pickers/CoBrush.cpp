@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -390,10 +391,15 @@ QBrush CoBrush::toQBrush(const QColor& color, const QSizeF& size, const QSizeF& 
     return QBrush(color, Qt::SolidPattern);
 }
 
-void CoBrush::drawPreview(const QSize& size, QImage* preview, QImage* disabled)
+void CoBrush::drawPreview(const QSize& size, QImage* preview, QImage* disabled, bool* tilePending)
 {
+    if (tilePending)
+        *tilePending = false;
     if (!preview && !disabled)
         return;
+    std::optional<CoBrushTiles::Collect> pending;
+    if (tilePending)
+        pending.emplace();
     QImage image;
     if (!size.isEmpty()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -406,6 +412,8 @@ void CoBrush::drawPreview(const QSize& size, QImage* preview, QImage* disabled)
         painter.setOpacity(m_opacity / 255.0);
         painter.fillRect(image.rect(), brush);
     }
+    if (pending)
+        *tilePending = !pending->keys().isEmpty();
     if (preview)
         *preview = image;
     if (disabled) {

@@ -71,7 +71,10 @@ public:
     bool isTileReady(const QSizeF& size) const;
     // The same fill in one colour (gradients keep their opacity ramp).
     QBrush toQBrush(const QColor& color, const QSizeF& size, const QSizeF& fitSize);
-    void drawPreview(const QSize& size, QImage* preview, QImage* disabled);
+    // A picker's picture of the fill. With tilePending given, a user's tile not yet decoded is
+    // painted as the fill's colour while the pool decodes it, and tilePending says so: the
+    // caller draws the preview again on CoBrushTiles::tileReady.
+    void drawPreview(const QSize& size, QImage* preview, QImage* disabled, bool* tilePending = nullptr);
 
     static void setPatternPath(const QString& path);
     static QString patternPath();

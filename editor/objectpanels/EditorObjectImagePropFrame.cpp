@@ -1,5 +1,7 @@
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 
+#include "common/pickers/CoBrushTiles.h"
+
 #include "common/fs/RegularFile.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
@@ -870,8 +872,20 @@ void EditorObjectImagePropFrame::redrawBrushButton(CoIconButton* button, const C
     QImage normal;
     QImage disabled;
     CoBrush copy = brush;
-    copy.drawPreview(size, &normal, &disabled);
+    bool pending = false;
+    copy.drawPreview(size, &normal, &disabled, &pending);
     button->setIconPixmaps(QPixmap::fromImage(normal), QPixmap::fromImage(disabled));
+    // A user's fill tile still decoding: drawn again when it comes.
+    if (pending && !m_tileRedraw) {
+        m_tileRedraw = connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, [this] {
+            disconnect(m_tileRedraw);
+            m_tileRedraw = QMetaObject::Connection();
+            if (EditorObjectImageItem* item = currentImageItem()) {
+                redrawBrushButton(m_fillButton, item->fillBrush());
+                redrawBrushButton(m_backgroundButton, item->backgroundBrush());
+            }
+        });
+    }
 }
 
 void EditorObjectImagePropFrame::onUpdateBackgroundBrushLive(const CoBrush& brush)

@@ -193,6 +193,8 @@ private:
     CoIconButton* m_backgroundButton = nullptr;
     QCheckBox* m_fillBox = nullptr;
     CoIconButton* m_fillButton = nullptr;
+    // Redraws the fill buttons once a user's fill tile they wait for comes.
+    QMetaObject::Connection m_tileRedraw;
     CoSlider* m_angleSlider = nullptr;
     QSpinBox* m_angleBox = nullptr;
     CoSlider* m_opacitySlider = nullptr;

@@ -1,5 +1,7 @@
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 
+#include "common/pickers/CoBrushTiles.h"
+
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/pickers/CoFontButton.h"
@@ -591,8 +593,17 @@ void EditorObjectTextPropFrame::redrawBackgroundButton()
     QImage normal;
     QImage disabled;
     CoBrush brush = item->backgroundBrush();
-    brush.drawPreview(size, &normal, &disabled);
+    bool pending = false;
+    brush.drawPreview(size, &normal, &disabled, &pending);
     m_backgroundButton->setIconPixmaps(QPixmap::fromImage(normal), QPixmap::fromImage(disabled));
+    // A user's fill tile still decoding: drawn again when it comes.
+    if (pending && !m_tileRedraw) {
+        m_tileRedraw = connect(CoBrushTiles::instance(), &CoBrushTiles::tileReady, this, [this] {
+            disconnect(m_tileRedraw);
+            m_tileRedraw = QMetaObject::Connection();
+            redrawBackgroundButton();
+        });
+    }
 }
 
 void EditorObjectTextPropFrame::applyTransparentTextRule()

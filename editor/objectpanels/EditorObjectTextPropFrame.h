@@ -115,6 +115,8 @@ private:
     QList<CoIconButton*> m_alignButtons;
     QButtonGroup* m_alignGroup = nullptr;
     CoBrushButton* m_brushButton = nullptr;
+    // Redraws the background button once a user's fill tile it waits for comes.
+    QMetaObject::Connection m_tileRedraw;
     QCheckBox* m_keepAspectBox = nullptr;
     QCheckBox* m_backgroundBox = nullptr;
     CoIconButton* m_backgroundButton = nullptr;

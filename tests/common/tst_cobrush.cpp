@@ -1,4 +1,5 @@
 #include <QtConcurrent>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <QUrl>
 
@@ -590,6 +591,41 @@ private slots:
         for (QFuture<void>& future : futures)
             future.waitForFinished();
         QCOMPARE(failures.loadRelaxed(), 0);
+    }
+
+    // A picker's preview of a user's fill on the window's thread shows the colour while the tile
+    // decodes on the pool, and says so; drawn again after the tile came, it shows the tile.
+    // Without the flag it waits for the tile, as a picture made to be kept must.
+    void previewOfAUserFillDoesNotWait()
+    {
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        const QString file = user.filePath(QStringLiteral("preview-fill.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(TestSupport::slowBluePng()) > 0);
+        out.close();
+        CoBrush brush;
+        brush.setType(CoBrush::Texture);
+        brush.setColor(QColor(0, 255, 0));
+        brush.setTexture(file);
+        QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
+        const QSize size(40, 40);
+        QImage preview;
+        bool pending = false;
+        QElapsedTimer clock;
+        clock.start();
+        brush.drawPreview(size, &preview, nullptr, &pending);
+        const qint64 answered = clock.elapsed();
+        QVERIFY(pending);
+        QCOMPARE(preview.pixelColor(20, 20), QColor(0, 255, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 10000);
+        // The answer came before the decode, which took the rest of the time.
+        QVERIFY2(answered * 2 < clock.elapsed(), qPrintable(QStringLiteral("%1 of %2 ms").arg(answered).arg(clock.elapsed())));
+        brush.drawPreview(size, &preview, nullptr, &pending);
+        QVERIFY(!pending);
+        const QColor shown = preview.pixelColor(20, 20);
+        QVERIFY2(shown.blue() > 247 && shown.green() < 8, qPrintable(shown.name()));
     }
 
     void userTilesComeFromThePool_data()

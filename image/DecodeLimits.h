@@ -67,6 +67,10 @@ constexpr quint64 RealPhotoJpegWork = [] {
 // hundred arithmetic refinement scans of a 4096 x 4096 picture and a baseline of 65500 x 65500
 // do not.
 constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
+// The JPEG decoder's own count of its work (its progress monitor) stops past this: it counts
+// whole rows of blocks, past the picture's edge too, and an eighth more than the walk's ceiling
+// is room for that.
+constexpr quint64 MaxJpegDecoderWork = MaxJpegWork + MaxJpegWork / 8;
 
 // Tiles a HEIF grid may have: libheif sets up a decoder for each (about 1.5 ms apiece), and a
 // real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.

@@ -557,14 +557,16 @@ JpegWork jpegWork(const QByteArray& bytes)
 
 // ---- WebP --------------------------------------------------------------------------------
 
-bool writeWebp(const QString& path)
+bool writeWebp(const QString& path, bool lossless)
 {
     WebPConfig config;
     WebPPicture picture;
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
         return false;
-    config.quality = 85;
+    config.lossless = lossless ? 1 : 0;
+    config.quality = lossless ? 0 : 85;
     config.method = 0;
+    picture.use_argb = lossless ? 1 : 0;
     picture.width = kSide;
     picture.height = kSide;
     WebPMemoryWriter writer;
@@ -773,8 +775,10 @@ void addCases()
     addJpeg("jpeg_progressive_cmyk", {false, true, false, JCS_CMYK});
     addJpeg("jpeg_arith_progressive_cmyk", {false, true, true, JCS_CMYK});
 
-    addCase("webp_lossy", Kind::Webp, [](const QString& path) { return writeWebp(path); });
+    addCase("webp_lossy", Kind::Webp, [](const QString& path) { return writeWebp(path, false); });
     cases().back().lossy = true;
+    cases().back().expect = [](int y, std::vector<QRgba64>* row) { expectRgb8(g_photo, y, row); };
+    addCase("webp_lossless", Kind::Webp, [](const QString& path) { return writeWebp(path, true); });
     cases().back().expect = [](int y, std::vector<QRgba64>* row) { expectRgb8(g_photo, y, row); };
 }
 

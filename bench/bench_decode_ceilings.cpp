@@ -7,7 +7,9 @@
 //        pngRowByteCeiling, and the image data over mostPngImageDataBytes (the header's check);
 //   TIFF: the bytes libtiff read through the reader's bounded device over tiffPageCeiling;
 //   JPEG: the decoder's own count of its work (jpegBlockWork for each row of blocks of each
-//        scan) over MaxJpegDecoderWork, and over MaxJpegWork (the walk's ceiling).
+//        scan) over MaxJpegDecoderWork, and over MaxJpegWork (the walk's ceiling);
+//   raw: LibRaw's progress steps over RawImage::MaxProgressSteps (a Bayer DNG of the raw test
+//        script's).
 // A picture refused, or one at 90% or more of a ceiling, makes the run fail.
 #include "image/BoundedDevice.h"
 #include "image/DecodeLimits.h"
@@ -15,6 +17,8 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/ReaderSetup.h"
+#include "raw/RawImage.h"
+#include "raw/RawRoutes.h"
 
 #include "BenchSupport.h"
 
@@ -27,6 +31,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QRgba64>
@@ -63,7 +68,7 @@ QImage g_photo;  // RGB888
 QImage g_noise;  // RGB888
 QImage g_bright; // RGB888, noise of bytes 144..255: nine bits each in fixed Huffman codes
 
-enum class Kind { Png, Tiff, Jpeg, Webp };
+enum class Kind { Png, Tiff, Jpeg, Webp, Raw };
 
 // The pixels row y of a case's picture should decode to.
 using ExpectRow = std::function<void(int y, std::vector<QRgba64>* row)>;
@@ -780,6 +785,13 @@ void addCases()
     cases().back().expect = [](int y, std::vector<QRgba64>* row) { expectRgb8(g_photo, y, row); };
     addCase("webp_lossless", Kind::Webp, [](const QString& path) { return writeWebp(path, true); });
     cases().back().expect = [](int y, std::vector<QRgba64>* row) { expectRgb8(g_photo, y, row); };
+
+    addCase("raw_dng_bayer16", Kind::Raw, [](const QString& path) {
+        return QProcess::execute(QStringLiteral("python3"),
+                                 {QStringLiteral(DMX_BENCH_SCRIPTS "/gen_raw_testfiles.py"), path,
+                                  QString::number(kSide), QString::number(kSide)})
+            == 0;
+    });
 }
 
 const char* suffix(Kind k)
@@ -791,6 +803,8 @@ const char* suffix(Kind k)
         return ".tif";
     case Kind::Jpeg:
         return ".jpg";
+    case Kind::Raw:
+        return ".dng";
     default:
         return ".webp";
     }
@@ -991,6 +1005,12 @@ void measure(benchmark::State& state, size_t index)
                     + fraction("work / RealPhotoJpegWork", share(w.work, IMG::RealPhotoJpegWork), false)
                     + " (no ceiling), "
                     + std::to_string(w.scans) + " scans";
+            } else if (c.kind == Kind::Raw) {
+                // The development ran on this thread: its steps are still counted here.
+                const double steps = share(quint64(RawImage::progressSteps()), RawImage::MaxProgressSteps);
+                noteShare(steps);
+                shares = fraction("progress steps / MaxProgressSteps", steps) + " ("
+                    + std::to_string(RawImage::progressSteps()) + " steps)";
             } else {
                 shares = "no counted ceiling (the frame's area within the decode limit)";
             }
@@ -1024,6 +1044,7 @@ int main(int argc, char** argv)
             filter.setPattern(arg.mid(19) == QLatin1String("all") ? QString() : arg.mid(19));
     }
     BenchSupport::start(&argc, argv);
+    RAW::installRoutes();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

@@ -10,7 +10,9 @@
 //        scan) over MaxJpegDecoderWork, and over MaxJpegWork (the walk's ceiling);
 //   raw: LibRaw's progress steps over RawImage::MaxProgressSteps (a Bayer DNG of the raw test
 //        script's).
-// A picture refused, or one at 90% or more of a ceiling, makes the run fail.
+// Each picture is also compared with what was written (every channel of a grid of pixels, or
+// block means for lossy codings). A picture refused, one that differs, or one at 90% or more of a
+// ceiling makes the run fail.
 #include "image/BoundedDevice.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"

@@ -52,21 +52,23 @@ constexpr quint64 jpegBlockWork(int ss, int se, int ah, bool arithmetic, bool pr
     return ah > 0 ? (band + 3) / 4 : 1;
 }
 
-// The work of libjpeg's default progression (jpeg_simple_progression) of a colour picture of
-// RealPhotoPixels in 2 x 2 subsampled YCbCr, arithmetic-coded (the costlier coding): a decode of
-// no more work than this is a real photo's. Y has a block for each 64 pixels, Cb and Cr a
-// quarter of that each; the ten scans are DC first, Y 1-5, Cr and Cb 1-63, Y 6-63, Y 1-63
-// refined, DC refined, then Cr, Cb and Y 1-63 refined. That is 255 steps a Y block.
-constexpr quint64 RealPhotoJpegWork = [] {
-    const quint64 y = RealPhotoPixels / 64, c = y / 4;
-    return (y + 2 * c) + 5 * y + 2 * 63 * c + 58 * y + 63 * y + (y + 2 * c) + 2 * 63 * c + 63 * y;
-}();
-// No JPEG decode is let do more: twice a real photo's work, about 1.2 s of arithmetic decisions
-// here. An arithmetic default progression of 128 MP, a Huffman one (45.5 steps a Y block) at the
-// decode limit and a 2 x 2 subsampled baseline (48) of 700 MP scaled down stay within it; a
-// hundred arithmetic refinement scans of a 4096 x 4096 picture and a baseline of 65500 x 65500
-// do not.
-constexpr quint64 MaxJpegWork = RealPhotoJpegWork * 2;
+// The work of libjpeg's default progression (jpeg_simple_progression) of a picture of
+// RealPhotoPixels in four components at full size (CMYK or YCCK), arithmetic-coded (the costlier
+// coding): the costliest default progression at that size, so a decode of no more work than this
+// is a real photo's. Each component has a block for each 64 pixels and six scans: DC first, 1-5,
+// 6-63, 1-63 refined, DC refined, 1-63 refined. That is 191 steps a block. An RGB picture takes
+// three quarters of it, 4:4:4 YCbCr (its own ten scans) 59%, 2 x 2 subsampled YCbCr a third.
+constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (1 + 5 + 58 + 63 + 1 + 63);
+// No JPEG decode is let do more: a quarter more than a real photo's work, about 2 s of arithmetic
+// decisions here. An arithmetic 2 x 2 subsampled default progression of 128 MP, a Huffman one
+// (45.5 steps a Y block) at the decode limit and a 2 x 2 subsampled baseline (48) of 700 MP scaled
+// down stay within it; a hundred arithmetic refinement scans of a 4096 x 4096 picture and a
+// baseline of 65500 x 65500 do not.
+constexpr quint64 MaxJpegWork = RealPhotoJpegWork + RealPhotoJpegWork / 4;
+// The JPEG decoder's own count of its work (its progress monitor) stops past this: it counts
+// whole rows of blocks, past the picture's edge too, and an eighth more than the walk's ceiling
+// is room for that.
+constexpr quint64 MaxJpegDecoderWork = MaxJpegWork + MaxJpegWork / 8;
 
 // Tiles a HEIF grid may have: libheif sets up a decoder for each (about 1.5 ms apiece), and a
 // real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.

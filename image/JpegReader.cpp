@@ -228,10 +228,6 @@ struct JpegProgress {
     JDIMENSION row;
 };
 
-// The monitor counts whole rows of blocks, past the picture's edge too: an eighth more than the
-// walk's ceiling is room for that, and no real picture the walk lets through comes near it.
-constexpr quint64 MaxDecoderWork = MaxJpegWork + MaxJpegWork / 8;
-
 [[noreturn]] void stopDecode(j_decompress_ptr cinfo, const char* key)
 {
     DecodeControl::stop(key);
@@ -266,7 +262,7 @@ void progressMonitor(j_common_ptr common)
         p->row = cinfo->input_iMCU_row;
     }
     p->rowWork = rowWork;
-    if (p->work > MaxDecoderWork) {
+    if (p->work > MaxJpegDecoderWork) {
         DecodeControl::noteWork(p->work, RealPhotoJpegWork);
         stopDecode(cinfo, "image/toocostly");
     }

@@ -239,10 +239,7 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
     if (!colours.isEmpty())
         read->image.setColorTable(colours);
     read->decodedRows = decodedRowCount(width, height, interlaced);
-    // The rows' data is bounded by the most a stream of them takes, with room for the chunks'
-    // framing; a real file stays far within it.
-    const quint64 most = mostPngImageDataBytes(width, height, depth, colourType, interlaced);
-    read->rowByteCeiling = 2 * most + (quint64(1) << 20);
+    read->rowByteCeiling = pngRowByteCeiling(width, height, depth, colourType, interlaced);
     return true;
 }
 
@@ -301,6 +298,12 @@ bool decode(png_structp png, png_infop info, PngRead* read)
 }
 
 } // namespace
+
+quint64 pngRowByteCeiling(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
+{
+    // The most a stream of the rows takes, with room for the chunks' framing.
+    return 2 * mostPngImageDataBytes(w, h, depth, colourType, interlaced) + (quint64(1) << 20);
+}
 
 QImage readPng(QIODevice* device, const char** why)
 {

@@ -15,4 +15,8 @@ namespace IMG {
 // ("image/toocostly", "image/cancelled"), also given to DecodeControl::stop.
 QImage readPng(QIODevice* device, const char** why = nullptr);
 
+// The bytes readPng lets the rows of a PNG of this header take from the device (chunk framing
+// included) before it stops with "image/toocostly".
+quint64 pngRowByteCeiling(quint64 w, quint64 h, int depth, int colourType, bool interlaced);
+
 } // namespace IMG

@@ -70,7 +70,9 @@ bool decodeFrame(const uint8_t* bytes, size_t size, const QSize& frameSize, QIma
             DecodeControl::stop("image/cancelled");
             return fail(info, "image/cancelled");
         }
-        status = WebPIAppend(decoder.get(), bytes + at, qMin(SliceBytes, size - at));
+        // The data so far, in place: appended slices would be copied into a buffer that grows a
+        // page at a time, each copy the whole buffer again.
+        status = WebPIUpdate(decoder.get(), bytes, at + qMin(SliceBytes, size - at));
     }
     // A frame cut short (all its bytes given and the decoder still waiting) is no picture, as it
     // is none for Qt's plug-in.

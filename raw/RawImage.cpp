@@ -19,9 +19,7 @@ namespace {
 // after unpacking instead.
 void quietDataError(void*, const char*, int) {}
 
-// LibRaw reports a few dozen steps for a whole development (opening, unpacking, each stage of
-// the processing); far more means a file that makes it loop.
-constexpr int kMaxProgressSteps = 4096;
+// Far more steps than a development reports means a file that makes LibRaw loop.
 thread_local int t_progressSteps = 0;
 
 // LibRaw's progress: the request's cancel and the ceiling on its steps stop the decode.
@@ -31,7 +29,7 @@ int watchProgress(void*, enum LibRaw_progress, int, int)
         IMG::DecodeControl::stop("image/cancelled");
         return 1;
     }
-    if (++t_progressSteps > kMaxProgressSteps) {
+    if (++t_progressSteps > RawImage::MaxProgressSteps) {
         IMG::DecodeControl::stop("image/toocostly");
         return 1;
     }
@@ -102,6 +100,11 @@ void RawImage::ProcessorRelease::operator()(LibRaw* p) const
 }
 
 RawImage::RawImage() : m_raw(processorCache().take()) {}
+
+int RawImage::progressSteps()
+{
+    return t_progressSteps;
+}
 
 RawImage::RawImage(const QByteArray& utf8Path) : RawImage()
 {

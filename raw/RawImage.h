@@ -47,6 +47,12 @@ public:
     // The decoder behind it, for development; valid for this object's life.
     LibRaw& processor() { return *m_raw; }
 
+    // LibRaw reports a few dozen progress steps for a whole development (opening, unpacking, each
+    // stage of the processing); past this many the decode stops with "image/toocostly".
+    static constexpr int MaxProgressSteps = 4096;
+    // The steps reported on this thread since its last decodeRawFile.
+    static int progressSteps();
+
 private:
     RawImage();
 

@@ -387,6 +387,32 @@ QByteArray animatedWebp(int w, int h, const QVector<QRgb>& colours)
     return bytes;
 }
 
+// A lossless WebP of the picture, as libwebp's fastest method codes it.
+QByteArray losslessWebp(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
+        return QByteArray();
+    config.lossless = 1;
+    config.method = 0;
+    config.quality = 0;
+    picture.use_argb = 1;
+    picture.width = argb.width();
+    picture.height = argb.height();
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool ok = WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine()))
+        && WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(writer.mem), int(writer.size)) : QByteArray();
+    WebPMemoryWriterClear(&writer);
+    return bytes;
+}
+
 } // namespace
 
 class TestImage : public QObject {
@@ -1340,6 +1366,30 @@ private slots:
         QCOMPARE(image.frameCount(), 3);
         QCOMPARE(image.image().pixel(100, 100), qRgb(250, 250, 250));
         QCOMPARE(qAlpha(image.image().pixel(4000, 4000)), 0);
+    }
+
+    // A noisy photo's lossless WebP of tens of megabytes opens in the time its decode takes.
+    void largeLosslessWebpOpensInTime()
+    {
+        QImage noisy(4096, 4096, QImage::Format_RGB32);
+        quint32 s = 1;
+        for (int y = 0; y < noisy.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(noisy.scanLine(y));
+            for (int x = 0; x < noisy.width(); ++x) {
+                s = s * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (s >> 8);
+            }
+        }
+        const QByteArray data = losslessWebp(noisy);
+        QVERIFY(data.size() > (40 << 20));
+        QVERIFY(writeFile(file("noisy-lossless.webp"), data));
+        QElapsedTimer clock;
+        clock.start();
+        IMG::Image image;
+        QVERIFY2(image.load(file("noisy-lossless.webp"), QSize(), 0), qPrintable(image.errorText()));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(image.image().pixel(4095, 4095), noisy.pixel(4095, 4095));
+        QCOMPARE(image.image().pixel(17, 2000), noisy.pixel(17, 2000));
     }
 
     // A request cancelled before or while its WebP decodes gets no picture, and says why.

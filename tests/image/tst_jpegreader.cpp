@@ -401,12 +401,18 @@ private slots:
         progressive.progressive = true;
         Options optimised;
         optimised.optimised = true;
+        // Four components at full size: the costliest default progression there is.
+        Options cmykArithmetic = arithmeticProgressive;
+        cmykArithmetic.kind = Options::Cmyk;
         QTest::newRow("flat arithmetic") << encode(flat, arithmetic) << light;
         QTest::newRow("flat arithmetic progressive") << encode(flat, arithmeticProgressive) << light;
         QTest::newRow("flat grey arithmetic progressive") << encode(flat, greyArithmetic) << light;
         QTest::newRow("flat baseline") << encode(flat) << light;
         QTest::newRow("flat progressive") << encode(flat, progressive) << light;
         QTest::newRow("flat optimised") << encode(flat, optimised) << light;
+        // Its inks come out as a small picture of them does.
+        const QRgb inks = IMG::loadImageData(encode(solid(8, 8, light), cmykArithmetic)).pixel(4, 4);
+        QTest::newRow("flat CMYK arithmetic progressive") << encode(flat, cmykArithmetic) << inks;
     }
 
     void realPicturesOpen()

@@ -1012,7 +1012,7 @@ private slots:
         QTest::newRow("refinement scans past the work ceiling")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
-               "4096 x 4096 pixels. Its decoding would take more than 2.0 times the work of the largest photo that "
+               "4096 x 4096 pixels. Its decoding would take more than 1.2 times the work of the largest photo that "
                "opens.";
         QTest::newRow("cancelled: the reason alone")
             << encode(gradient(40, 30)) << "The picture was not read: its reading was stopped.";

@@ -146,6 +146,17 @@ struct Page {
         }
         return item;
     }
+    // INSERT pressed: the object mode's bar and its IMAGE button (null when missing).
+    CoIconButton* insertImageButton()
+    {
+        QTest::mouseClick(objects()->insertButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return top->currentMode() == top->mode(1); }))
+            return nullptr;
+        for (CoIconButton* button : objects()->expandedButtons())
+            if (button->iconName() == QStringLiteral("object_image"))
+                return button;
+        return nullptr;
+    }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -711,12 +722,7 @@ void TestEditorModes::editShowsTheSideMenuAfterAnInsertedImage()
     QVERIFY(QTest::qWaitForWindowActive(&p.page));
     EditorSideFrame* side = p.area->sideFrame();
     CoIconButton* edit = p.top->basicMode()->editButton();
-    QTest::mouseClick(p.objects()->insertButton(), Qt::LeftButton);
-    QTRY_COMPARE(p.top->currentMode(), p.top->mode(1));
-    CoIconButton* image = nullptr;
-    for (CoIconButton* button : p.objects()->expandedButtons())
-        if (button->iconName() == QStringLiteral("object_image"))
-            image = button;
+    CoIconButton* image = p.insertImageButton();
     QVERIFY(image);
     TestSupport::answerNextFileDialog(file);
     QTest::mouseClick(image, Qt::LeftButton);
@@ -782,12 +788,7 @@ void TestEditorModes::slowInsertedPictureLeavesTheWindowServing()
     auto p = std::make_unique<Page>();
     QApplication::setActiveWindow(&p->page);
     QVERIFY(QTest::qWaitForWindowActive(&p->page));
-    QTest::mouseClick(p->objects()->insertButton(), Qt::LeftButton);
-    QTRY_COMPARE(p->top->currentMode(), p->top->mode(1));
-    CoIconButton* image = nullptr;
-    for (CoIconButton* button : p->objects()->expandedButtons())
-        if (button->iconName() == QStringLiteral("object_image"))
-            image = button;
+    CoIconButton* image = p->insertImageButton();
     QVERIFY(image);
     int ticks = 0;
     QTimer ticker;
@@ -852,12 +853,7 @@ void TestEditorModes::refusedInsertedFileSaysWhy()
     Page p;
     QApplication::setActiveWindow(&p.page);
     QVERIFY(QTest::qWaitForWindowActive(&p.page));
-    QTest::mouseClick(p.objects()->insertButton(), Qt::LeftButton);
-    QTRY_COMPARE(p.top->currentMode(), p.top->mode(1));
-    CoIconButton* image = nullptr;
-    for (CoIconButton* button : p.objects()->expandedButtons())
-        if (button->iconName() == QStringLiteral("object_image"))
-            image = button;
+    CoIconButton* image = p.insertImageButton();
     QVERIFY(image);
     TestSupport::answerNextFileDialog(file);
     QTest::mouseClick(image, Qt::LeftButton);

@@ -103,6 +103,27 @@ QString patternKey(const QString& path, const QSize& tileSize)
     return QStringLiteral("%1|%2|%3").arg(path).arg(tileSize.width()).arg(tileSize.height());
 }
 
+// While a new size of a user's pattern decodes, a size of it already made stands in, drawn at the
+// new size: a resized object keeps showing its pattern rather than the fill's colour. The scale
+// takes the stand-in to the new tile's size (tiles are made in proportion to their shorter side).
+QImage standInPattern(const QString& path, const QSize& tileSize, double* scale)
+{
+    TileCache& cache = patternCache();
+    QMutexLocker locker(&cache.mutex);
+    const QString prefix = patternKey(path, QSize()).section(QLatin1Char('|'), 0, -3) + QLatin1Char('|');
+    for (const auto& entry : cache.entries) {
+        if (entry.second.isNull() || !entry.first.startsWith(prefix))
+            continue;
+        const QStringList sides = entry.first.mid(prefix.size()).split(QLatin1Char('|'));
+        const int side = sides.size() == 2 ? qMin(sides.at(0).toInt(), sides.at(1).toInt()) : 0;
+        if (side <= 0)
+            continue;
+        *scale = double(qMin(tileSize.width(), tileSize.height())) / side;
+        return entry.second;
+    }
+    return QImage();
+}
+
 QString textureKey(const QString& path, int hue, int saturation)
 {
     return QStringLiteral("%1|%2|%3").arg(path).arg(hue).arg(saturation);
@@ -292,25 +313,29 @@ QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
         if (!patternTile(size, m_patternScale, &tileSize, &reduce))
             return fallbackBrush();
         QImage tile;
+        double standIn = 1.0;
         if (decodesOnPool(patternCache(), patternKey(m_pattern, tileSize), [this] { return patternFile(m_pattern); })) {
             const QString path = m_pattern;
             tile = CoBrushTiles::instance()->request(QLatin1String("pattern|") + patternKey(path, tileSize),
                                                      [path, tileSize] { return patternImage(path, tileSize); });
+            if (tile.isNull())
+                tile = standInPattern(path, tileSize, &standIn);
         } else {
             tile = patternImage(m_pattern, tileSize);
         }
         if (tile.isNull())
             return fallbackBrush();
         QBrush brush(tile);
+        const double tileW = tile.width() * standIn, tileH = tile.height() * standIn;
         int shiftX, shiftY;
         if (reduce == 1.0) {
-            shiftX = m_patternOffset.x() * tile.width() / 100;
-            shiftY = m_patternOffset.y() * tile.height() / 100;
+            shiftX = int(m_patternOffset.x() * tileW / 100);
+            shiftY = int(m_patternOffset.y() * tileH / 100);
         } else {
-            shiftX = int(m_patternOffset.x() * tile.width() / reduce / 100);
-            shiftY = int(m_patternOffset.y() * tile.height() / reduce / 100);
+            shiftX = int(m_patternOffset.x() * tileW / reduce / 100);
+            shiftY = int(m_patternOffset.y() * tileH / reduce / 100);
         }
-        QTransform t = QTransform::fromScale(1.0 / reduce, 1.0 / reduce) * QTransform::fromTranslate(shiftX, shiftY)
+        QTransform t = QTransform::fromScale(standIn / reduce, standIn / reduce) * QTransform::fromTranslate(shiftX, shiftY)
             * QTransform().rotate(m_patternAngle);
         brush.setTransform(t);
         return brush;

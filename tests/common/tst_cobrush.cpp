@@ -1,5 +1,6 @@
 #include <QtConcurrent>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QtTest>
 #include <QUrl>
 
@@ -626,6 +627,49 @@ private slots:
         QVERIFY(!pending);
         const QColor shown = preview.pixelColor(20, 20);
         QVERIFY2(shown.blue() > 247 && shown.green() < 8, qPrintable(shown.name()));
+    }
+
+    // A user's pattern at a new size (an object being resized) is drawn from a size already made
+    // while the new one decodes, not as the fill's colour; the paint still waits for the new one.
+    void resizedUserPatternKeepsItsPattern()
+    {
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        const QString file = user.filePath(QStringLiteral("resized.svg"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
+                  "height='720' viewBox='0 0 720 720'><image width='720' height='720' "
+                  "xlink:href='data:image/png;base64," + TestSupport::slowBluePng().toBase64() + "'/></svg>");
+        out.close();
+        CoBrush brush;
+        brush.setType(CoBrush::Pattern);
+        brush.setColor(QColor(0, 255, 0));
+        brush.setPattern(file);
+        QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
+        {
+            CoBrushTiles::Collect collect;
+            QCOMPARE(brush.toQBrush(QSizeF(300, 300)).style(), Qt::SolidPattern);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
+        const auto paint = [&brush](const QSizeF& size) {
+            QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), brush.toQBrush(size));
+            return image.pixelColor(30, 30);
+        };
+        QSet<QString> pending;
+        QColor meanwhile;
+        {
+            CoBrushTiles::Collect collect;
+            meanwhile = paint(QSizeF(360, 360));
+            pending = collect.keys();
+        }
+        QCOMPARE(pending.size(), 1);
+        QVERIFY2(meanwhile.blue() > 247 && meanwhile.green() < 8, qPrintable(meanwhile.name()));
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 10000);
+        QVERIFY(brush.isTileReady(QSizeF(360, 360)));
     }
 
     void userTilesComeFromThePool_data()

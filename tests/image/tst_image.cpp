@@ -9,6 +9,7 @@
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
 #include "PngFixtures.h"
+#include "PlanarTiff.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
@@ -631,6 +632,52 @@ private slots:
         QVERIFY2(image.load(file("grey-alpha.tif"), QSize(), 0), qPrintable(image.errorText()));
         QCOMPARE(image.size(), QSize(8000, 8000));
         QCOMPARE(qGray(image.image().pixel(7999, 7999)), 200);
+    }
+
+    // 16-bit samples in separate planes come out as written, whatever their coding and layout,
+    // from a file and from its bytes, with the page's resolution.
+    void sixteenBitSeparatePlanesTiff_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("tile");
+        const struct {
+            const char* name;
+            int samples, extra;
+        } kinds[] = {{"rgb", 3, EXTRASAMPLE_UNSPECIFIED},
+                     {"rgba", 4, EXTRASAMPLE_UNASSALPHA},
+                     {"associated rgba", 4, EXTRASAMPLE_ASSOCALPHA},
+                     {"grey and alpha", 2, EXTRASAMPLE_UNASSALPHA}};
+        for (const auto& kind : kinds)
+            for (const int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE})
+                for (const int tile : {0, 16})
+                    QTest::addRow("%s %s %s", kind.name, compression == COMPRESSION_NONE ? "raw" : "deflate",
+                                  tile ? "tiles" : "strips")
+                        << kind.samples << kind.extra << compression << tile;
+    }
+    void sixteenBitSeparatePlanesTiff()
+    {
+        PlanarTiff::Page page;
+        QFETCH(int, samples);
+        QFETCH(int, extra);
+        QFETCH(int, compression);
+        QFETCH(int, tile);
+        page.samples = samples;
+        page.extra = extra;
+        page.compression = compression;
+        page.tile = tile;
+        const QByteArray data = PlanarTiff::write(file("planes.tif"), {page});
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file("planes.tif"), data));
+        IMG::Image fromFile;
+        QVERIFY2(fromFile.load(file("planes.tif"), QSize(), IMG::Image::KeepOrientation), qPrintable(fromFile.errorText()));
+        QCOMPARE(PlanarTiff::mismatch(fromFile.image(), page), QString());
+        QCOMPARE(fromFile.image().dotsPerMeterX(), qRound(300 * 100 / 2.54));
+        QCOMPARE(fromFile.image().dotsPerMeterY(), qRound(150 * 100 / 2.54));
+        IMG::Image fromBytes;
+        QVERIFY2(fromBytes.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(fromBytes.errorText()));
+        QCOMPARE(PlanarTiff::mismatch(fromBytes.image(), page), QString());
     }
 
     // The request's cancel stops the decoder from inside, between its rows or strips, and the

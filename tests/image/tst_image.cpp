@@ -4,6 +4,7 @@
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
+#include "image/ReaderSetup.h"
 #include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
@@ -416,6 +417,28 @@ QByteArray losslessWebp(const QImage& image)
 
 } // namespace
 
+// A buffer that cancels the request once a read reaches the byte at the given offset.
+class CancellingBuffer : public QBuffer {
+public:
+    CancellingBuffer(const QByteArray& data, qint64 at, std::atomic<bool>* cancel) : m_at(at), m_cancel(cancel)
+    {
+        setData(data);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        if (pos() <= m_at && pos() + most > m_at)
+            m_cancel->store(true);
+        return QBuffer::readData(out, most);
+    }
+
+private:
+    qint64 m_at;
+    std::atomic<bool>* m_cancel;
+};
+
 class TestImage : public QObject {
     Q_OBJECT
 private:
@@ -678,6 +701,35 @@ private slots:
         IMG::Image fromBytes;
         QVERIFY2(fromBytes.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(fromBytes.errorText()));
         QCOMPARE(PlanarTiff::mismatch(fromBytes.image(), page), QString());
+    }
+
+    // A cancel that comes while the planes are read stops the read at the next strip: here once
+    // the blue plane's first strip is read.
+    void separatePlanesStopWhenCancelled()
+    {
+        PlanarTiff::Page page;
+        page.samples = 4;
+        page.height = 64;
+        const QByteArray data = PlanarTiff::write(file("cancel.tif"), {page});
+        QVERIFY(writeFile(file("cancel.tif"), data));
+        TIFF* t = TIFFOpen(QFile::encodeName(file("cancel.tif")).constData(), "r");
+        QVERIFY(t);
+        uint64_t* offsets = nullptr;
+        const int blueStrip = 2 * int(TIFFNumberOfStrips(t) / 4);
+        const qint64 blue = TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) && offsets ? qint64(offsets[blueStrip]) : 0;
+        TIFFClose(t);
+        QVERIFY(blue > 0);
+        std::atomic<bool> cancel{false};
+        CancellingBuffer device(data, blue, &cancel);
+        IMG::DecodeControl::Scope scope(&cancel);
+        QImageReader reader(&device, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+        QVERIFY(!cancel);
+        const char* why = nullptr;
+        QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());
+        QCOMPARE(QString(why), QString("image/cancelled"));
     }
 
     // The request's cancel stops the decoder from inside, between its rows or strips, and the

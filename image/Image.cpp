@@ -10,6 +10,7 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/TargetSize.h"
+#include "image/TiffPlanes.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
@@ -470,6 +471,12 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
     if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
         const qint64 start = device->pos();
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
+        // Qt's handler reads 16-bit samples in separate planes as if they were interleaved.
+        if (isTiffSeparatePlanesPage(tiffLayout(device, 0))) {
+            const QImage picture = readTiffSeparatePlanes(&bounded, 0, why);
+            device->seek(start);
+            return picture;
+        }
         QImageReader tiff(&bounded, "tiff");
         const QImage picture = tiff.read();
         if (why)

@@ -6,6 +6,7 @@
 #include "image/DecodeLimits.h"
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
+#include "image/TiffPlanes.h"
 
 #include <QImageReader>
 
@@ -160,6 +161,9 @@ QImage ImageFrameReader::frame(int index, int* delay)
             return QImage();
         if (delay)
             *delay = qMax(0, m_reader->nextImageDelay());
+        // The pages Qt's handler decodes wrongly are read through the same bounded device.
+        if (IMG::isTiffSeparatePlanesPage(IMG::tiffLayout(m_device.get(), index)))
+            return IMG::readTiffSeparatePlanes(m_bounded.get(), index, nullptr);
         return tiffPage();
     default:
         return QImage();

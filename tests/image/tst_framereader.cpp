@@ -7,6 +7,7 @@
 #include "GifFixtures.h"
 #include "JpegFixtures.h"
 #include "HostilePictures.h"
+#include "PlanarTiff.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,6 +84,8 @@ private slots:
     void refusedPicturesHaveNoFrames();
     void damagedTiffPageReadTwice();
     void everyTiffPageIsHeld();
+    void sixteenBitSeparatePlanesPages_data();
+    void sixteenBitSeparatePlanesPages();
     void gifScreenSizes_data();
     void gifScreenSizes();
     void iconEntryPastTheEnd();
@@ -328,6 +331,42 @@ void TestFrameReader::everyTiffPageIsHeld()
                  qPrintable(QString::number(TestSupport::peakMemory() - before)));
     QCOMPARE(reader.frame(0).pixelColor(5, 5), QColor(90, 90, 90));
     QCOMPARE(reader.frame(2).pixelColor(5, 5), QColor(30, 30, 30));
+}
+
+void TestFrameReader::sixteenBitSeparatePlanesPages_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("tile");
+    QTest::newRow("rgb strips") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 0;
+    QTest::newRow("rgb tiles") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 16;
+    QTest::newRow("rgba strips") << 4 << int(EXTRASAMPLE_UNASSALPHA) << 0;
+    QTest::newRow("associated rgba tiles") << 4 << int(EXTRASAMPLE_ASSOCALPHA) << 16;
+    QTest::newRow("grey and alpha strips") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 0;
+}
+
+// A page of 16-bit samples in separate planes comes out as written, first or after another page.
+void TestFrameReader::sixteenBitSeparatePlanesPages()
+{
+    QFETCH(int, samples);
+    QFETCH(int, extra);
+    QFETCH(int, tile);
+    PlanarTiff::Page planes;
+    planes.samples = samples;
+    planes.extra = extra;
+    planes.tile = tile;
+    planes.compression = COMPRESSION_ADOBE_DEFLATE;
+    PlanarTiff::Page contiguous;
+    contiguous.bits = 8;
+    contiguous.planar = PLANARCONFIG_CONTIG;
+    const QString path = m_dir.filePath(QStringLiteral("planes.tif"));
+    QVERIFY(writeFile(path, PlanarTiff::write(path, {planes, contiguous, planes})));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 3);
+    QCOMPARE(PlanarTiff::mismatch(reader.frame(0), planes), QString());
+    QCOMPARE(reader.frame(1).pixelColor(4, 2), QColor(PlanarTiff::sample(4, 2, 0) >> 8, PlanarTiff::sample(4, 2, 1) >> 8,
+                                                      PlanarTiff::sample(4, 2, 2) >> 8));
+    QCOMPARE(PlanarTiff::mismatch(reader.frame(2), planes), QString());
 }
 
 void TestFrameReader::gifScreenSizes_data()

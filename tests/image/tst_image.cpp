@@ -4,11 +4,13 @@
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
+#include "image/ReaderSetup.h"
 #include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
 #include "PngFixtures.h"
+#include "PlanarTiff.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
@@ -415,6 +417,28 @@ QByteArray losslessWebp(const QImage& image)
 
 } // namespace
 
+// A buffer that cancels the request once a read reaches the byte at the given offset.
+class CancellingBuffer : public QBuffer {
+public:
+    CancellingBuffer(const QByteArray& data, qint64 at, std::atomic<bool>* cancel) : m_at(at), m_cancel(cancel)
+    {
+        setData(data);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        if (pos() <= m_at && pos() + most > m_at)
+            m_cancel->store(true);
+        return QBuffer::readData(out, most);
+    }
+
+private:
+    qint64 m_at;
+    std::atomic<bool>* m_cancel;
+};
+
 class TestImage : public QObject {
     Q_OBJECT
 private:
@@ -631,6 +655,81 @@ private slots:
         QVERIFY2(image.load(file("grey-alpha.tif"), QSize(), 0), qPrintable(image.errorText()));
         QCOMPARE(image.size(), QSize(8000, 8000));
         QCOMPARE(qGray(image.image().pixel(7999, 7999)), 200);
+    }
+
+    // 16-bit samples in separate planes come out as written, whatever their coding and layout,
+    // from a file and from its bytes, with the page's resolution.
+    void sixteenBitSeparatePlanesTiff_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("tile");
+        const struct {
+            const char* name;
+            int samples, extra;
+        } kinds[] = {{"rgb", 3, EXTRASAMPLE_UNSPECIFIED},
+                     {"rgba", 4, EXTRASAMPLE_UNASSALPHA},
+                     {"associated rgba", 4, EXTRASAMPLE_ASSOCALPHA},
+                     {"grey and alpha", 2, EXTRASAMPLE_UNASSALPHA}};
+        for (const auto& kind : kinds)
+            for (const int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE})
+                for (const int tile : {0, 16})
+                    QTest::addRow("%s %s %s", kind.name, compression == COMPRESSION_NONE ? "raw" : "deflate",
+                                  tile ? "tiles" : "strips")
+                        << kind.samples << kind.extra << compression << tile;
+    }
+    void sixteenBitSeparatePlanesTiff()
+    {
+        PlanarTiff::Page page;
+        QFETCH(int, samples);
+        QFETCH(int, extra);
+        QFETCH(int, compression);
+        QFETCH(int, tile);
+        page.samples = samples;
+        page.extra = extra;
+        page.compression = compression;
+        page.tile = tile;
+        const QByteArray data = PlanarTiff::write(file("planes.tif"), {page});
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file("planes.tif"), data));
+        IMG::Image fromFile;
+        QVERIFY2(fromFile.load(file("planes.tif"), QSize(), IMG::Image::KeepOrientation), qPrintable(fromFile.errorText()));
+        QCOMPARE(PlanarTiff::mismatch(fromFile.image(), page), QString());
+        QCOMPARE(fromFile.image().dotsPerMeterX(), qRound(300 * 100 / 2.54));
+        QCOMPARE(fromFile.image().dotsPerMeterY(), qRound(150 * 100 / 2.54));
+        IMG::Image fromBytes;
+        QVERIFY2(fromBytes.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(fromBytes.errorText()));
+        QCOMPARE(PlanarTiff::mismatch(fromBytes.image(), page), QString());
+    }
+
+    // A cancel that comes while the planes are read stops the read at the next strip: here once
+    // the blue plane's first strip is read.
+    void separatePlanesStopWhenCancelled()
+    {
+        PlanarTiff::Page page;
+        page.samples = 4;
+        page.height = 64;
+        const QByteArray data = PlanarTiff::write(file("cancel.tif"), {page});
+        QVERIFY(writeFile(file("cancel.tif"), data));
+        TIFF* t = TIFFOpen(QFile::encodeName(file("cancel.tif")).constData(), "r");
+        QVERIFY(t);
+        uint64_t* offsets = nullptr;
+        const int blueStrip = 2 * int(TIFFNumberOfStrips(t) / 4);
+        const qint64 blue = TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) && offsets ? qint64(offsets[blueStrip]) : 0;
+        TIFFClose(t);
+        QVERIFY(blue > 0);
+        std::atomic<bool> cancel{false};
+        CancellingBuffer device(data, blue, &cancel);
+        IMG::DecodeControl::Scope scope(&cancel);
+        QImageReader reader(&device, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+        QVERIFY(!cancel);
+        const char* why = nullptr;
+        QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());
+        QCOMPARE(QString(why), QString("image/cancelled"));
     }
 
     // The request's cancel stops the decoder from inside, between its rows or strips, and the

@@ -594,6 +594,21 @@ private slots:
         QCOMPARE(failures.loadRelaxed(), 0);
     }
 
+    // A green fill of type, pattern or texture, whose tile is the file written with bytes.
+    static bool userFill(int type, const QString& file, const QByteArray& bytes, CoBrush* brush)
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+        brush->setType(type);
+        brush->setColor(QColor(0, 255, 0));
+        if (type == CoBrush::Pattern)
+            brush->setPattern(file);
+        else
+            brush->setTexture(file);
+        return true;
+    }
+
     // A picker's preview of a user's fill on the window's thread shows the colour while the tile
     // decodes on the pool, and says so; drawn again after the tile came, it shows the tile.
     // Without the flag it waits for the tile, as a picture made to be kept must.
@@ -601,15 +616,9 @@ private slots:
     {
         QTemporaryDir user;
         QVERIFY(user.isValid());
-        const QString file = user.filePath(QStringLiteral("preview-fill.png"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QVERIFY(out.write(TestSupport::slowBluePng()) > 0);
-        out.close();
         CoBrush brush;
-        brush.setType(CoBrush::Texture);
-        brush.setColor(QColor(0, 255, 0));
-        brush.setTexture(file);
+        QVERIFY(userFill(CoBrush::Texture, user.filePath(QStringLiteral("preview-fill.png")), TestSupport::slowBluePng(),
+                         &brush));
         QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
         const QSize size(40, 40);
         QImage preview;
@@ -635,17 +644,12 @@ private slots:
     {
         QTemporaryDir user;
         QVERIFY(user.isValid());
-        const QString file = user.filePath(QStringLiteral("resized.svg"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
-                  "height='720' viewBox='0 0 720 720'><image width='720' height='720' "
-                  "xlink:href='data:image/png;base64," + TestSupport::slowBluePng().toBase64() + "'/></svg>");
-        out.close();
         CoBrush brush;
-        brush.setType(CoBrush::Pattern);
-        brush.setColor(QColor(0, 255, 0));
-        brush.setPattern(file);
+        QVERIFY(userFill(CoBrush::Pattern, user.filePath(QStringLiteral("resized.svg")),
+                         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
+                         "height='720' viewBox='0 0 720 720'><image width='720' height='720' "
+                         "xlink:href='data:image/png;base64," + TestSupport::slowBluePng().toBase64() + "'/></svg>",
+                         &brush));
         QSignalSpy ready(CoBrushTiles::instance(), &CoBrushTiles::tileReady);
         {
             CoBrushTiles::Collect collect;

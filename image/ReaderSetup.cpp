@@ -112,7 +112,7 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
 // handler decodes it; it costs what that decode takes at its peak. Qt's PNG handler inflates a
 // raster's stream to its end: one whose data goes on after its rows is refused (found by
 // inflating the rows, which a count of headers alone leaves to the drawing's own check).
-qint64 embeddedRasterBytes(const QByteArray& bytes)
+qint64 embeddedRasterBytes(const QByteArray& bytes, const char** why)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -128,10 +128,21 @@ qint64 embeddedRasterBytes(const QByteArray& bytes)
     if (format.startsWith("svg"))
         return -1;
     const QSize size = readerSize(reader);
-    if (!size.isValid() || exceedsDecodeLimit(size.width(), size.height())
-        || !pixelDataFits(&buffer, format, size)
-        || (format == "png" && !SvgGuard::countingHeadersOnly() && !pngDataEndsWithItsRows(&buffer)))
+    if (!size.isValid())
         return -1;
+    if (exceedsDecodeLimit(size.width(), size.height())) {
+        *why = "image/toolarge";
+        return -1;
+    }
+    if (const char* short_ = pixelDataRefusal(&buffer, format, size)) {
+        *why = short_;
+        return -1;
+    }
+    // Qt's handler would inflate what follows the rows.
+    if (format == "png" && !SvgGuard::countingHeadersOnly() && !pngDataEndsWithItsRows(&buffer)) {
+        *why = "image/toocostly";
+        return -1;
+    }
     return qint64(qMin<quint64>(decodePeakBytes(&buffer, format, size), quint64(LLONG_MAX)));
 }
 
@@ -269,10 +280,13 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     // A drawing is held to the guard of every road that draws one, its rasters to its one total.
     quint64 embedded = 0;
     if (!statedLengthsFit(reader, &embedded)) {
-        const bool tooLarge = check.format == "svg" &&
-                              SvgGuard::deviceRefusal(reader.device()) ==
-                                      QCoreApplication::translate("SvgGuard", "image/toolarge");
-        check.verdict = tooLarge ? HeaderCheck::TooLarge : HeaderCheck::Damaged;
+        // A drawing refused for a picture it holds takes that picture's verdict.
+        const QString why = check.format == "svg" ? SvgGuard::deviceRefusal(reader.device()) : QString();
+        const auto is = [&why](const char* key) { return why == QCoreApplication::translate("SvgGuard", key); };
+        check.verdict = is("image/toolarge")    ? HeaderCheck::TooLarge
+                        : is("image/toocostly") ? HeaderCheck::TooCostly
+                        : is("image/datashort") ? HeaderCheck::DataShort
+                                                : HeaderCheck::Damaged;
         return check;
     }
     // Without its canvas nothing tells what the decoder would allocate.

@@ -111,6 +111,8 @@ struct Count {
     qint64 drawn = 0;
     // The bytes the rasters inside decode to.
     qint64 rasterBytes = 0;
+    // Why the raster check refused a raster (a text key), or nullptr.
+    const char* rasterWhy = nullptr;
 };
 
 Count countDrawn(const QByteArray& xml, int embedding, qint64 budget);
@@ -229,9 +231,10 @@ Count inlinePicture(QStringView href, int embedding, qint64 budget)
     const QByteArray bytes = QByteArray::fromBase64(href.mid(at + 7).toLatin1());
     const QByteArray picture = inflated(bytes);
     if (!picture.contains("<svg")) {
-        const qint64 cost = g_rasterCheck ? g_rasterCheck(bytes) : 0;
+        const char* why = nullptr;
+        const qint64 cost = g_rasterCheck ? g_rasterCheck(bytes, &why) : 0;
         if (cost < 0)
-            return {Fault::Raster, 0};
+            return {Fault::Raster, 0, 0, why};
         return {Fault::None, 0, cost};
     }
     if (embedding >= MaxEmbedding)
@@ -389,6 +392,9 @@ QString refusal(const QByteArray& xml)
         return QCoreApplication::translate("SvgGuard", "image/cannotopen");
     if (count.fault == Fault::TooLarge)
         return QCoreApplication::translate("SvgGuard", "image/toolarge");
+    // A raster refused for what it is says so: the drawing holds it.
+    if (count.fault == Fault::Raster && count.rasterWhy)
+        return QCoreApplication::translate("SvgGuard", count.rasterWhy);
     return count.fault == Fault::None ? QString() : undecodable();
 }
 

@@ -37,9 +37,11 @@ constexpr double MinStatedPixels = 0.5;
 double statedSide(QStringView text);
 
 // The check a raster picture inside a drawing (the bytes of an <image>'s "data:" address) passes
-// before Qt decodes it: the bytes it decodes to, or -1 to refuse it. The picture reader fills it
-// with the bounds of a file of the raster's format; without one, rasters cost nothing.
-using RasterCheck = qint64 (*)(const QByteArray& bytes);
+// before Qt decodes it: the bytes it decodes to, or -1 to refuse it, with why set to the text key
+// of the refusal when it has one ("image/toocostly", "image/datashort", "image/toolarge"; the
+// drawing is refused with that text). The picture reader fills it with the bounds of a file of
+// the raster's format; without one, rasters cost nothing.
+using RasterCheck = qint64 (*)(const QByteArray& bytes, const char** why);
 void setRasterCheck(RasterCheck check);
 
 // Qt's handler decodes every raster of a drawing besides the drawing itself, each where it

@@ -50,7 +50,7 @@ QByteArray useChain(int levels)
 
 // Every raster in these drawings stands for a quarter of the rasters' total, whatever its bytes:
 // the guard sums what the check says, and the picture reader's own check is not linked here.
-qint64 quarterOfTheTotal(const QByteArray&)
+qint64 quarterOfTheTotal(const QByteArray&, const char**)
 {
     return SvgGuard::MaxRasterBytes / 4;
 }

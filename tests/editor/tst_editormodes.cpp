@@ -1,5 +1,6 @@
 // The editor's three modes through the real work area: the top bar's switching, the object
 // mode's tools, merges and dropped files, and the brush mode's entry, history and compare.
+#include "PngFixtures.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -832,6 +833,13 @@ void TestEditorModes::refusedInsertedFileSaysWhy_data()
         nested += "<g>";
     QTest::newRow("drawing nesting too deep") << "nested.svg" << nested
                                               << "The drawing nests its parts too deeply to be read.";
+    // A drawing holding a picture whose stream inflates to 4 GiB past its rows.
+    QTest::newRow("drawing holding a costly picture")
+        << "holding.svg"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" "
+           "height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\"data:image/png;base64,"
+               + PngFixtures::pngInflatingPastItsRows(4096).toBase64() + "\"/></svg>"
+        << "Decoding this picture would take far more work than a photo of its size.";
 }
 
 // INSERT, IMAGE and a file the reader refuses: no object, and a box names the file and says why

@@ -1108,6 +1108,10 @@ private slots:
             << pngInflatingPastItsRows(4096)
             << "Decoding this picture would take far more work than a photo of its size. It is a PNG file stating 64 x "
                "64 pixels.";
+        // A drawing refused for a picture it holds says what is wrong with that picture.
+        QTest::newRow("svg holding the png inflating past its rows")
+            << svgHolding(pngInflatingPastItsRows(4096), "image/png")
+            << "Decoding this picture would take far more work than a photo of its size.";
         QTest::newRow("refinement scans past the work ceiling")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "

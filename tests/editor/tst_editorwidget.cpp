@@ -259,8 +259,9 @@ private slots:
                 << "image/decodefailed";
         QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/svg_shape/svg-four-gifs-of-16383-screens");
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        // Each GIF's frames leave its screen all but empty: a raster the reader refuses itself.
-        QTest::newRow("svg of four GIFs of 16383 x 16383 screens") << kept.readAll() << "image/decodefailed";
+        // Each GIF's frames leave its screen all but empty: a raster the reader refuses itself, and
+        // the drawing says so.
+        QTest::newRow("svg of four GIFs of 16383 x 16383 screens") << kept.readAll() << "image/datashort";
     }
     void refusedPicturesReportAndOpenNothing()
     {

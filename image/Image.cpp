@@ -10,7 +10,7 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/TargetSize.h"
-#include "image/TiffPlanes.h"
+#include "image/TiffMisreadPages.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
@@ -471,9 +471,9 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
     if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
         const qint64 start = device->pos();
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
-        // Qt's handler reads 16-bit samples in separate planes as if they were interleaved.
-        if (isTiffSeparatePlanesPage(tiffLayout(device, 0))) {
-            const QImage picture = readTiffSeparatePlanes(&bounded, 0, why);
+        // Pages Qt's handler decodes wrongly (samples misplaced, alpha left out) are read here.
+        if (isTiffMisreadPage(tiffLayout(device, 0))) {
+            const QImage picture = readTiffMisreadPage(&bounded, 0, why);
             device->seek(start);
             return picture;
         }

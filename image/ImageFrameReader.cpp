@@ -6,7 +6,7 @@
 #include "image/DecodeLimits.h"
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
-#include "image/TiffPlanes.h"
+#include "image/TiffMisreadPages.h"
 
 #include <QImageReader>
 
@@ -162,8 +162,8 @@ QImage ImageFrameReader::frame(int index, int* delay)
         if (delay)
             *delay = qMax(0, m_reader->nextImageDelay());
         // The pages Qt's handler decodes wrongly are read through the same bounded device.
-        if (IMG::isTiffSeparatePlanesPage(IMG::tiffLayout(m_device.get(), index)))
-            return IMG::readTiffSeparatePlanes(m_bounded.get(), index, nullptr);
+        if (IMG::isTiffMisreadPage(IMG::tiffLayout(m_device.get(), index)))
+            return IMG::readTiffMisreadPage(m_bounded.get(), index, nullptr);
         return tiffPage();
     default:
         return QImage();

@@ -84,8 +84,8 @@ private slots:
     void refusedPicturesHaveNoFrames();
     void damagedTiffPageReadTwice();
     void everyTiffPageIsHeld();
-    void sixteenBitSeparatePlanesPages_data();
-    void sixteenBitSeparatePlanesPages();
+    void tiffSamplesAsWrittenPages_data();
+    void tiffSamplesAsWrittenPages();
     void gifScreenSizes_data();
     void gifScreenSizes();
     void iconEntryPastTheEnd();
@@ -333,27 +333,40 @@ void TestFrameReader::everyTiffPageIsHeld()
     QCOMPARE(reader.frame(2).pixelColor(5, 5), QColor(30, 30, 30));
 }
 
-void TestFrameReader::sixteenBitSeparatePlanesPages_data()
+void TestFrameReader::tiffSamplesAsWrittenPages_data()
 {
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("planar");
     QTest::addColumn<int>("tile");
-    QTest::newRow("rgb strips") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 0;
-    QTest::newRow("rgb tiles") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 16;
-    QTest::newRow("rgba strips") << 4 << int(EXTRASAMPLE_UNASSALPHA) << 0;
-    QTest::newRow("associated rgba tiles") << 4 << int(EXTRASAMPLE_ASSOCALPHA) << 16;
-    QTest::newRow("grey and alpha strips") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 0;
+    const int separate = PLANARCONFIG_SEPARATE, contiguous = PLANARCONFIG_CONTIG;
+    QTest::newRow("rgb strips") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 16 << separate << 0;
+    QTest::newRow("rgb tiles") << 3 << int(EXTRASAMPLE_UNSPECIFIED) << 16 << separate << 16;
+    QTest::newRow("rgba strips") << 4 << int(EXTRASAMPLE_UNASSALPHA) << 16 << separate << 0;
+    QTest::newRow("associated rgba tiles") << 4 << int(EXTRASAMPLE_ASSOCALPHA) << 16 << separate << 16;
+    QTest::newRow("grey and alpha strips") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 16 << separate << 0;
+    QTest::newRow("contiguous grey and alpha strips") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 16 << contiguous << 0;
+    QTest::newRow("contiguous grey and alpha tiles") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 16 << contiguous << 16;
+    QTest::newRow("contiguous grey and associated alpha tiles")
+        << 2 << int(EXTRASAMPLE_ASSOCALPHA) << 16 << contiguous << 16;
+    QTest::newRow("8-bit contiguous grey and alpha tiles") << 2 << int(EXTRASAMPLE_UNASSALPHA) << 8 << contiguous << 16;
 }
 
-// A page of 16-bit samples in separate planes comes out as written, first or after another page.
-void TestFrameReader::sixteenBitSeparatePlanesPages()
+// A page of 16-bit samples in separate planes, or of grey and alpha, comes out as written, first
+// or after another page.
+void TestFrameReader::tiffSamplesAsWrittenPages()
 {
     QFETCH(int, samples);
     QFETCH(int, extra);
+    QFETCH(int, bits);
+    QFETCH(int, planar);
     QFETCH(int, tile);
     PlanarTiff::Page planes;
     planes.samples = samples;
     planes.extra = extra;
+    planes.bits = bits;
+    planes.planar = planar;
     planes.tile = tile;
     planes.compression = COMPRESSION_ADOBE_DEFLATE;
     PlanarTiff::Page contiguous;

@@ -657,37 +657,51 @@ private slots:
         QCOMPARE(qGray(image.image().pixel(7999, 7999)), 200);
     }
 
-    // 16-bit samples in separate planes come out as written, whatever their coding and layout,
-    // from a file and from its bytes, with the page's resolution.
-    void sixteenBitSeparatePlanesTiff_data()
+    // 16-bit samples in separate planes, and grey and alpha however stored, come out as written,
+    // alpha kept, whatever their coding and layout, from a file and from its bytes, with the
+    // page's resolution.
+    void tiffSamplesAsWritten_data()
     {
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("extra");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("planar");
         QTest::addColumn<int>("compression");
         QTest::addColumn<int>("tile");
+        const int separate = PLANARCONFIG_SEPARATE, contiguous = PLANARCONFIG_CONTIG;
         const struct {
             const char* name;
-            int samples, extra;
-        } kinds[] = {{"rgb", 3, EXTRASAMPLE_UNSPECIFIED},
-                     {"rgba", 4, EXTRASAMPLE_UNASSALPHA},
-                     {"associated rgba", 4, EXTRASAMPLE_ASSOCALPHA},
-                     {"grey and alpha", 2, EXTRASAMPLE_UNASSALPHA}};
+            int samples, extra, bits, planar;
+        } kinds[] = {{"rgb", 3, EXTRASAMPLE_UNSPECIFIED, 16, separate},
+                     {"rgba", 4, EXTRASAMPLE_UNASSALPHA, 16, separate},
+                     {"associated rgba", 4, EXTRASAMPLE_ASSOCALPHA, 16, separate},
+                     {"grey and alpha", 2, EXTRASAMPLE_UNASSALPHA, 16, separate},
+                     {"contiguous grey and alpha", 2, EXTRASAMPLE_UNASSALPHA, 16, contiguous},
+                     {"contiguous grey and unspecified extra", 2, EXTRASAMPLE_UNSPECIFIED, 16, contiguous},
+                     {"contiguous grey and associated alpha", 2, EXTRASAMPLE_ASSOCALPHA, 16, contiguous},
+                     {"8-bit grey and alpha", 2, EXTRASAMPLE_UNASSALPHA, 8, separate},
+                     {"8-bit contiguous grey and alpha", 2, EXTRASAMPLE_UNASSALPHA, 8, contiguous},
+                     {"8-bit contiguous grey and associated alpha", 2, EXTRASAMPLE_ASSOCALPHA, 8, contiguous}};
         for (const auto& kind : kinds)
             for (const int compression : {COMPRESSION_NONE, COMPRESSION_ADOBE_DEFLATE})
                 for (const int tile : {0, 16})
                     QTest::addRow("%s %s %s", kind.name, compression == COMPRESSION_NONE ? "raw" : "deflate",
                                   tile ? "tiles" : "strips")
-                        << kind.samples << kind.extra << compression << tile;
+                        << kind.samples << kind.extra << kind.bits << kind.planar << compression << tile;
     }
-    void sixteenBitSeparatePlanesTiff()
+    void tiffSamplesAsWritten()
     {
         PlanarTiff::Page page;
         QFETCH(int, samples);
         QFETCH(int, extra);
+        QFETCH(int, bits);
+        QFETCH(int, planar);
         QFETCH(int, compression);
         QFETCH(int, tile);
         page.samples = samples;
         page.extra = extra;
+        page.bits = bits;
+        page.planar = planar;
         page.compression = compression;
         page.tile = tile;
         const QByteArray data = PlanarTiff::write(file("planes.tif"), {page});

@@ -1,6 +1,6 @@
 #pragma once
-// TIFF pages of 16-bit samples stored plane by plane, written with libtiff, each sample a value
-// the tests can tell from its position and channel.
+// TIFF pages of 16-bit samples stored plane by plane, and of grey and alpha in any layout, written
+// with libtiff, each sample a value the tests can tell from its position and channel.
 
 #include <QByteArray>
 #include <QFile>
@@ -112,32 +112,34 @@ inline QByteArray write(const QString& path, const QList<Page>& pages)
     return bytes;
 }
 
-// Where the picture differs from the page as Qt gives the same page with contiguous samples:
-// every 16-bit sample as stored for RGB and RGBA, grey's high byte for grey and alpha (whose
-// alpha Qt leaves out); empty where it does not.
+// Where the picture differs from the page as written, empty where it does not: every sample as
+// stored, 16-bit in RGBX64 or RGBA64 (premultiplied for associated alpha), grey and alpha with
+// the grey in red, green and blue, as RGBA64 for 16 bits and ARGB32 for 8.
 inline QString mismatch(const QImage& picture, const Page& p)
 {
     if (picture.size() != QSize(p.width, p.height))
         return QStringLiteral("size %1 x %2").arg(picture.width()).arg(picture.height());
-    const QImage::Format want = p.samples == 2 ? QImage::Format_RGB32
-        : p.samples == 3                        ? QImage::Format_RGBX64
-        : p.extra == EXTRASAMPLE_ASSOCALPHA     ? QImage::Format_RGBA64_Premultiplied
-                                                : QImage::Format_RGBA64;
+    const bool associated = p.extra == EXTRASAMPLE_ASSOCALPHA;
+    const QImage::Format want = p.samples == 3 ? QImage::Format_RGBX64
+        : p.bits == 8 ? (associated ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32)
+        : associated  ? QImage::Format_RGBA64_Premultiplied
+                      : QImage::Format_RGBA64;
     if (picture.format() != want)
         return QStringLiteral("format %1").arg(int(picture.format()));
+    const bool grey = p.samples == 2;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             const QString at = QStringLiteral("at %1,%2: ").arg(x).arg(y);
-            if (p.samples == 2) {
-                const int v = sample(x, y, 0) >> 8;
-                if (picture.pixel(x, y) != qRgb(v, v, v))
-                    return at + QString::number(picture.pixel(x, y), 16);
+            const quint16 r = sample(x, y, 0), g = sample(x, y, grey ? 0 : 1), b = sample(x, y, grey ? 0 : 2);
+            const quint16 a = grey ? sample(x, y, 1) : p.samples == 4 ? sample(x, y, 3) : quint16(0xffff);
+            if (p.bits == 8) {
+                const QRgb got = reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+                if (got != qRgba(r >> 8, g >> 8, b >> 8, a >> 8))
+                    return at + QString::number(got, 16);
                 continue;
             }
             const QRgba64 got = reinterpret_cast<const QRgba64*>(picture.constScanLine(y))[x];
-            const quint16 alpha = p.samples == 4 ? sample(x, y, 3) : quint16(0xffff);
-            if (got.red() != sample(x, y, 0) || got.green() != sample(x, y, 1) || got.blue() != sample(x, y, 2)
-                || got.alpha() != alpha)
+            if (got.red() != r || got.green() != g || got.blue() != b || got.alpha() != a)
                 return at + QStringLiteral("%1 %2 %3 %4").arg(got.red()).arg(got.green()).arg(got.blue()).arg(got.alpha());
         }
     }

@@ -1,4 +1,4 @@
-#include "image/TiffPlanes.h"
+#include "image/TiffMisreadPages.h"
 
 #include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -84,16 +85,17 @@ void setResolution(TIFF* tif, QImage* picture)
 
 } // namespace
 
-bool isTiffSeparatePlanesPage(const TiffLayout& layout)
+bool isTiffMisreadPage(const TiffLayout& layout)
 {
-    if (!layout.read || layout.planar != PLANARCONFIG_SEPARATE || layout.bits != 16)
+    if (!layout.read)
         return false;
-    if (layout.photometric == PHOTOMETRIC_RGB)
-        return layout.samples == 3 || layout.samples == 4;
-    return layout.photometric == PHOTOMETRIC_MINISBLACK && layout.samples == 2;
+    if (layout.photometric == PHOTOMETRIC_MINISBLACK && layout.samples == 2)
+        return layout.bits == 8 || layout.bits == 16;
+    return layout.photometric == PHOTOMETRIC_RGB && layout.bits == 16 && layout.planar == PLANARCONFIG_SEPARATE
+        && (layout.samples == 3 || layout.samples == 4);
 }
 
-QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
+QImage readTiffMisreadPage(QIODevice* device, int page, const char** why)
 {
     if (why)
         *why = nullptr;
@@ -135,46 +137,65 @@ QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
     layout.planar = planar;
     layout.photometric = photometric;
     // libtiff's reading of the directory must agree with the one that chose this road.
-    if (!isTiffSeparatePlanesPage(layout) || format == SAMPLEFORMAT_IEEEFP || width == 0 || height == 0
+    if (!isTiffMisreadPage(layout) || format == SAMPLEFORMAT_IEEEFP || width == 0 || height == 0
         || exceedsDecodeLimit(qint64(width), qint64(height)))
         return failed();
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
+    const bool wide = bits == 16;
+    const bool separate = planar == PLANARCONFIG_SEPARATE;
     bool associated = false;
-    if (samples == 4) {
+    if (samples != 3) {
         uint16_t count = 0;
         uint16_t* kinds = nullptr;
         associated = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds
             && kinds[0] == EXTRASAMPLE_ASSOCALPHA;
     }
-    const QImage::Format kind = grey ? QImage::Format_RGB32
-        : samples == 3               ? QImage::Format_RGBX64
-        : associated                 ? QImage::Format_RGBA64_Premultiplied
-                                     : QImage::Format_RGBA64;
+    const QImage::Format kind = samples == 3 ? QImage::Format_RGBX64
+        : wide                               ? (associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
+        : associated                         ? QImage::Format_ARGB32_Premultiplied
+                                             : QImage::Format_ARGB32;
     QImage picture(int(width), int(height), kind);
     if (picture.isNull())
         return failed();
     picture.fill(Qt::black);
-    // Qt's handler shows grey and alpha without its alpha: the alpha plane is not read.
-    const int planes = grey ? 1 : samples;
+    const int planes = separate ? samples : 1;
+    // Samples of a pixel in each strip or tile, and their bytes.
+    const int per = separate ? 1 : samples;
+    const int sampleBytes = wide ? 2 : 1;
+    const int pixelBytes = per * sampleBytes;
 
-    // Puts n samples of a plane, from row y and column x on, into the picture.
-    const auto put = [&](int plane, int x, int y, const quint16* from, int n) {
-        if (grey) {
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + x;
-            for (int i = 0; i < n; ++i) {
-                const int v = from[i] >> 8;
-                line[i] = qRgb(v, v, v);
+    // Puts n pixels of a strip's or tile's row, from row y and column x on, into the picture:
+    // each of their samples is channel (plane, or the sample's place in the pixel).
+    const auto put = [&](int plane, int x, int y, const uchar* from, int n) {
+        for (int s = 0; s < per; ++s) {
+            const int channel = separate ? plane : s;
+            const bool alpha = channel == samples - 1 && samples != 3;
+            if (!wide) {
+                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + x;
+                for (int i = 0; i < n; ++i) {
+                    const uint v = from[i * pixelBytes + s];
+                    line[i] = alpha ? (line[i] & 0x00ffffffu) | (v << 24) : (line[i] & 0xff000000u) | (v * 0x010101u);
+                }
+                continue;
             }
-            return;
-        }
-        QRgba64* line = reinterpret_cast<QRgba64*>(picture.scanLine(y)) + x;
-        for (int i = 0; i < n; ++i) {
-            switch (plane) {
-            case 0: line[i].setRed(from[i]); break;
-            case 1: line[i].setGreen(from[i]); break;
-            case 2: line[i].setBlue(from[i]); break;
-            default: line[i].setAlpha(from[i]); break;
+            QRgba64* line = reinterpret_cast<QRgba64*>(picture.scanLine(y)) + x;
+            for (int i = 0; i < n; ++i) {
+                quint16 v;
+                std::memcpy(&v, from + i * pixelBytes + s * 2, 2);
+                if (alpha) {
+                    line[i].setAlpha(v);
+                } else if (grey) {
+                    line[i].setRed(v);
+                    line[i].setGreen(v);
+                    line[i].setBlue(v);
+                } else if (channel == 0) {
+                    line[i].setRed(v);
+                } else if (channel == 1) {
+                    line[i].setGreen(v);
+                } else {
+                    line[i].setBlue(v);
+                }
             }
         }
     };
@@ -185,16 +206,16 @@ QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
         return true;
     };
 
-    std::vector<quint16> buffer;
+    std::vector<uchar> buffer;
     if (TIFFIsTiled(tif.get())) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &th);
         // A tile larger than a real photo is no tile an encoder writes for a picture this size.
-        const quint64 tileBytes = quint64(tw) * th * 2;
+        const quint64 tileBytes = quint64(tw) * th * quint64(pixelBytes);
         if (tw == 0 || th == 0 || tileBytes > RealPhotoBytes || quint64(TIFFTileSize64(tif.get())) != tileBytes)
             return failed();
-        buffer.resize(size_t(tw) * th);
+        buffer.resize(size_t(tileBytes));
         for (int plane = 0; plane < planes; ++plane) {
             for (uint32_t ty = 0; ty < height; ty += th) {
                 for (uint32_t tx = 0; tx < width; tx += tw) {
@@ -205,7 +226,7 @@ QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
                         return failed();
                     const int n = int(qMin(tw, width - tx));
                     for (uint32_t j = 0; j < th && ty + j < height; ++j)
-                        put(plane, int(tx), int(ty + j), buffer.data() + size_t(j) * tw, n);
+                        put(plane, int(tx), int(ty + j), buffer.data() + size_t(j) * tw * size_t(pixelBytes), n);
                 }
             }
         }
@@ -214,9 +235,10 @@ QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, height);
         const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
-        if (quint64(TIFFNumberOfStrips(tif.get())) < quint64(stripsPerPlane) * quint64(samples))
+        if (quint64(TIFFNumberOfStrips(tif.get())) < quint64(stripsPerPlane) * quint64(planes))
             return failed();
-        buffer.resize(size_t(rowsPerStrip) * width);
+        const size_t rowBytes = size_t(width) * size_t(pixelBytes);
+        buffer.resize(size_t(rowsPerStrip) * rowBytes);
         for (int plane = 0; plane < planes; ++plane) {
             for (uint32_t k = 0; k < stripsPerPlane; ++k) {
                 if (stopped())
@@ -224,12 +246,12 @@ QImage readTiffSeparatePlanes(QIODevice* device, int page, const char** why)
                 const uint32_t y = k * rowsPerStrip;
                 const uint32_t rows = qMin(rowsPerStrip, height - y);
                 // A strip shorter than its rows is damage, not the end of the picture.
-                const tmsize_t bytes = tmsize_t(quint64(rows) * width * 2);
+                const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
                 const tstrip_t strip = tstrip_t(quint64(plane) * stripsPerPlane + k);
                 if (TIFFReadEncodedStrip(tif.get(), strip, buffer.data(), bytes) != bytes)
                     return failed();
                 for (uint32_t j = 0; j < rows; ++j)
-                    put(plane, 0, int(y + j), buffer.data() + size_t(j) * width, int(width));
+                    put(plane, 0, int(y + j), buffer.data() + size_t(j) * rowBytes, int(width));
             }
         }
     }

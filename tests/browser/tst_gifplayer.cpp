@@ -28,6 +28,21 @@ qint64 threadCpuMs()
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// A player over the whole of a shown 400 x 300 page, made once the page is shown (so it stays
+// hidden until it plays).
+struct ShownPlayer {
+    QWidget page;
+    GifPlayerWidget* player = nullptr;
+    ShownPlayer()
+    {
+        page.resize(400, 300);
+        page.show();
+        player = new GifPlayerWidget(&page);
+        player->setGeometry(page.rect());
+        player->setViewRect(page.rect());
+    }
+};
+
 } // namespace
 
 class TestGifPlayer : public QObject {
@@ -89,13 +104,9 @@ private slots:
     {
         if (m_gif.isEmpty())
             QSKIP("ffmpeg not usable here");
-        QWidget page;
-        page.resize(400, 300);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        GifPlayerWidget player(&page);
-        player.setGeometry(page.rect());
-        player.setViewRect(page.rect());
+        ShownPlayer screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        GifPlayerWidget& player = *screen.player;
         player.hide();
         QSignalSpy started(&player, &GifPlayerWidget::started);
         QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
@@ -143,13 +154,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.write(kept.readAll()) > 0);
         }
-        QWidget page;
-        page.resize(400, 300);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        GifPlayerWidget player(&page);
-        player.setGeometry(page.rect());
-        player.setViewRect(page.rect());
+        ShownPlayer screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        GifPlayerWidget& player = *screen.player;
         QSignalSpy started(&player, &GifPlayerWidget::started);
         const bool measured = TestSupport::resetPeakMemory();
         const qint64 before = TestSupport::residentMemory();
@@ -203,13 +210,9 @@ private slots:
         const qint64 decodeMs = clock.elapsed();
         QCOMPARE(first.size(), QSize(6144, 6144));
 
-        QWidget page;
-        page.resize(400, 300);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        GifPlayerWidget player(&page);
-        player.setGeometry(page.rect());
-        player.setViewRect(page.rect());
+        ShownPlayer screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        GifPlayerWidget& player = *screen.player;
         int changes = 0;
         qint64 shown = 0;
         QImage firstShown;
@@ -242,7 +245,7 @@ private slots:
         QCOMPARE(player.frameCount(), 0);
 
         // A player closed while a frame decodes takes nothing.
-        auto closing = std::make_unique<GifPlayerWidget>(&page);
+        auto closing = std::make_unique<GifPlayerWidget>(&screen.page);
         closing->startPlay(path, QSize(6144, 6144), QRect(0, 0, 40, 40));
         closing.reset();
         QTest::qWait(20);
@@ -250,13 +253,9 @@ private slots:
 
     void escapeDuringZoomInFinishesItFirst()
     {
-        QWidget page;
-        page.resize(400, 300);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        GifPlayerWidget player(&page);
-        player.setGeometry(page.rect());
-        player.setViewRect(page.rect());
+        ShownPlayer screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        GifPlayerWidget& player = *screen.player;
         QSignalSpy started(&player, &GifPlayerWidget::started);
         QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
         // Not a GIF at all: a white rectangle grows and stays until stopped.
@@ -273,13 +272,9 @@ private slots:
     {
         if (m_gif.isEmpty())
             QSKIP("ffmpeg not usable here");
-        QWidget page;
-        page.resize(400, 300);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        GifPlayerWidget player(&page);
-        player.setGeometry(page.rect());
-        player.setViewRect(page.rect());
+        ShownPlayer screen;
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        GifPlayerWidget& player = *screen.player;
         QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
         player.startPlay(m_gif, QSize(40, 30), QRect(0, 0, 4, 3));
         QTRY_VERIFY_WITH_TIMEOUT(!player.isZooming(), 10000);

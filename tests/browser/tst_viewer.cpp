@@ -8,6 +8,7 @@
 #include "browser/views/ImageTreeView.h"
 
 #include "image/Exif.h"
+#include "RefusedPictures.h"
 #include "TestSupport.h"
 #include "ViewerPageSupport.h"
 #include "CaptionCheck.h"
@@ -556,7 +557,7 @@ private slots:
         QTemporaryDir folder;
         QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
         QVERIFY(stated.open(QIODevice::WriteOnly));
-        stated.write(TestSupport::topDownBmp(12000, 12000, false));
+        stated.write(RefusedPictures::statingMoreThanItsData());
         stated.close();
         ViewerWidget page;
         QVERIFY(showAndLoad(page, folder.path(), QSize(800, 600)));
@@ -568,9 +569,7 @@ private slots:
         QTRY_COMPARE(page.infoView()->nameLabel()->text(), QStringLiteral("stated.bmp"));
         QTRY_VERIFY_WITH_TIMEOUT(page.infoView()->refusalLabel()->isVisible(), 3000);
         QCOMPARE(page.infoView()->refusalLabel()->text(),
-                 QStringLiteral("The file states a picture larger than its data can hold. It is a BMP file stating "
-                                "12000 x 12000 pixels. Its picture data is 54 bytes; a picture of that size needs at "
-                                "least 432.0 MB."));
+                 RefusedPictures::statingMoreThanItsDataWords());
     }
 
     void narrowPageHidesFlags()

@@ -1,5 +1,6 @@
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
+#include "RefusedPictures.h"
 #include "TestSupport.h"
 #include "common/shell/CoLanguage.h"
 #include "browser/zoomview/ImageZoomView.h"
@@ -252,11 +253,7 @@ void TestZoomView::viewSaysWhyAPictureIsRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("stating more than its data") << TestSupport::topDownBmp(12000, 12000, false)
-                                                
-            << "The file states a picture larger than its data can hold. It is a BMP file stating 12000 x 12000 pixels. Its picture data is 54 bytes; a picture of that size needs at least 432.0 MB.";
-    QTest::newRow("too large") << TestSupport::topDownBmp(30000, 30000, false) 
-            << "The picture is too large to open. It is a BMP file stating 30000 x 30000 pixels.";
+    RefusedPictures::addRows();
     QTest::newRow("not a picture") << QByteArray("plain words, no picture at all")
                                    << "The file is not a picture that can be read.";
     QTest::newRow("costly to decode")

@@ -1,5 +1,6 @@
 #include "DamagedJpeg.h"
 #include "HostilePictures.h"
+#include "PngFixtures.h"
 #include "RefusedPictures.h"
 #include "TestSupport.h"
 #include "common/shell/CoLanguage.h"
@@ -254,6 +255,16 @@ void TestZoomView::viewSaysWhyAPictureIsRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     RefusedPictures::addRows();
+    // A stream going on past what its rows can take is too costly, not short of data, and so is
+    // a drawing holding it.
+    const QByteArray pastRows = PngFixtures::pngInflatingPastItsRows(4096);
+    const QString costly = QStringLiteral("Decoding this picture would take far more work than a photo of its size.");
+    QTest::newRow("png inflating to 4 GiB past its rows") << pastRows << costly + " It is a PNG file stating 64 x 64 pixels.";
+    QTest::newRow("svg holding that png")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" "
+           "height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\"data:image/png;base64,"
+               + pastRows.toBase64() + "\"/></svg>"
+        << costly;
     QTest::newRow("not a picture") << QByteArray("plain words, no picture at all")
                                    << "The file is not a picture that can be read.";
     QTest::newRow("costly to decode")

@@ -110,7 +110,7 @@ QImage standInPattern(const QString& path, const QSize& tileSize, double* scale)
 {
     TileCache& cache = patternCache();
     QMutexLocker locker(&cache.mutex);
-    const QString prefix = patternKey(path, QSize()).section(QLatin1Char('|'), 0, -3) + QLatin1Char('|');
+    const QString prefix = path + QLatin1Char('|');
     for (const auto& entry : cache.entries) {
         if (entry.second.isNull() || !entry.first.startsWith(prefix))
             continue;

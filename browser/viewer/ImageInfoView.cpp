@@ -103,6 +103,8 @@ ImageInfoView::ImageInfoView(QWidget* parent) : QFrame(parent)
     m_refusal = plainLabel(second);
     m_refusal->setObjectName(QStringLiteral("refusalLabel"));
     m_refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A reason ends in the figures that explain it: the row grows by lines rather than cut them off.
+    m_refusal->setWordWrap(true);
     m_refusal->hide();
     secondGrid->addWidget(m_refusal, 0, 0, 1, 6);
 

@@ -94,7 +94,7 @@ ActionProperty EditorPropertyHistogramEqualization::buildActionProperty(bool)
                             {{"amount", m_amount->value()},
                              {"radius", m_radius->value()},
                              {"type", uint(m_typeGroup->checkedId())}});
-    property.setText(tr("filter/histogramequalization"));
+    property.setText(tr("filter/hdr"));
     return property;
 }
 

@@ -6,6 +6,25 @@
 #include <random>
 #include <unordered_set>
 
+namespace {
+
+// A mixture starts from k-means centres, which OpenCV draws with the calling thread's own
+// generator; its state moves with every draw on that thread, so a block would cluster by what
+// the thread did before (an earlier run, another band). Every fit starts from one seed, and the
+// thread gets its state back afterwards.
+class FixedClusterSeed {
+public:
+    FixedClusterSeed() : m_saved(cv::theRNG()) { cv::theRNG() = cv::RNG(10); }
+    ~FixedClusterSeed() { cv::theRNG() = m_saved; }
+    FixedClusterSeed(const FixedClusterSeed&) = delete;
+    FixedClusterSeed& operator=(const FixedClusterSeed&) = delete;
+
+private:
+    cv::RNG m_saved;
+};
+
+} // namespace
+
 void shadowGridSize(int width, int height, int stride, int* columns, int* rows)
 {
     const float s = float(stride);
@@ -76,7 +95,10 @@ cv::Mat clusterMeans(const cv::Mat& samples, int channels, int clusters, int max
     model->setClustersNumber(clusters);
     model->setCovarianceMatrixType(cv::ml::EM::COV_MAT_DIAGONAL);
     model->setTermCriteria(cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, maxIterations, epsilon));
-    model->trainEM(samples, cv::noArray(), cv::noArray(), cv::noArray());
+    {
+        const FixedClusterSeed seed;
+        model->trainEM(samples, cv::noArray(), cv::noArray(), cv::noArray());
+    }
     cv::Mat means;
     model->getMeans().reshape(channels).convertTo(means, CV_32F);
     model.release();
@@ -98,7 +120,10 @@ void clusterPatchMeans(cv::Ptr<cv::ml::EM> model, const cv::Mat& patch, const in
         out[1] = in[1];
         out[2] = in[2];
     }
-    model->trainEM(samples.reshape(1), cv::noArray(), cv::noArray(), cv::noArray());
+    {
+        const FixedClusterSeed seed;
+        model->trainEM(samples.reshape(1), cv::noArray(), cv::noArray(), cv::noArray());
+    }
     model->getMeans().reshape(channels).convertTo(means, CV_32F);
     model.release();
 }

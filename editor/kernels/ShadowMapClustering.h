@@ -6,7 +6,8 @@
 // The building blocks of the shadow map of scanned pages: each block's paper colour is the
 // brightest of a few Gaussian-mixture clusters of its sampled colours. Images are three floats
 // per pixel (CV_32FC3); a block whose top-left corner is (x, y), both multiples of the stride,
-// owns map cell (x / stride, y / stride). None of them keeps state.
+// owns map cell (x / stride, y / stride). None of them keeps state; a fit gives the same means
+// for the same samples on any thread, whatever ran there before.
 
 // One cell per block origin 0, stride, 2 * stride, ... below the size.
 void shadowGridSize(int width, int height, int stride, int* columns, int* rows);

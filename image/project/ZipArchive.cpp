@@ -3,8 +3,6 @@
 #include "image/project/ProjectImage.h"
 #include "common/fs/RegularFile.h"
 
-#include <QtDebug>
-
 #include <zip.h>
 
 #include <algorithm>
@@ -56,8 +54,10 @@ zip_t* openZipArchive(const QString& path, int flags, int* error)
     }
     if (!source && (flags & ZIP_CREATE || !(flags & ZIP_RDONLY)))
         source = zip_source_file_create(name.constData(), 0, -1, &zerror);
+    // A file that is no archive, or one still being written, is an ordinary answer of the
+    // listing and the readers: the caller gets the code and says so where it matters, nothing
+    // is printed.
     if (!source) {
-        qDebug() << "can't create source:" << zip_error_strerror(&zerror);
         if (error)
             *error = zip_error_code_zip(&zerror);
         zip_error_fini(&zerror);
@@ -65,9 +65,6 @@ zip_t* openZipArchive(const QString& path, int flags, int* error)
     }
     zip_t* archive = zip_open_from_source(source, flags, &zerror);
     if (!archive) {
-        // A file that is not there is an ordinary answer (the batch page's first start), not a fault.
-        if (zip_error_code_zip(&zerror) != ZIP_ER_NOENT)
-            qDebug() << "can't open zip from source:" << zip_error_strerror(&zerror);
         if (error)
             *error = zip_error_code_zip(&zerror);
         zip_source_free(source);
@@ -150,31 +147,21 @@ bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
     const QByteArray entry = name.toUtf8();
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive, entry.constData(), 0, &st) != 0) {
-        qDebug() << "zip_stat error";
+    if (zip_stat(archive, entry.constData(), 0, &st) != 0)
         return false;
-    }
-    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX)) {
-        qDebug() << "zip_stat no size";
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_INDEX))
         return false;
-    }
     if (st.size > MaxEntrySize)
         return false;
-    if (!(st.valid & ZIP_STAT_COMP_SIZE) || inflatesPastRatio(qint64(st.size), qint64(std::min(st.comp_size, MaxEntrySize)))) {
-        qDebug() << "zip member inflating past its ratio" << name;
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) || inflatesPastRatio(qint64(st.size), qint64(std::min(st.comp_size, MaxEntrySize))))
         return false;
-    }
     QByteArray head;
     if (!readZipHead(archive, qint64(st.index), IMG::EntryHeadBytes, head)
-        || qint64(st.size) > IMG::entryByteBound(head)) {
-        qDebug() << "zip member larger than its kind allows" << name << st.size;
+        || qint64(st.size) > IMG::entryByteBound(head))
         return false;
-    }
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
-    if (!file) {
-        qDebug() << "zip_fopen error";
+    if (!file)
         return false;
-    }
     // Read to the end even when the size is known: only there does libzip check the CRC.
     const bool ok = readZipFileToEnd(archive, file, qint64(st.size), qint64(MaxEntrySize), out);
     zip_fclose(file);

@@ -572,6 +572,57 @@ private slots:
                  RefusedPictures::statingMoreThanItsDataWords());
     }
 
+    // However narrow the window, the reason keeps the figures it ends with on screen: it wraps
+    // into lines that the strip makes room for.
+    void brokenPictureKeepsItsFiguresInTheStrip_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide window") << 1000;
+        QTest::newRow("narrow window") << 640;
+    }
+
+    void brokenPictureKeepsItsFiguresInTheStrip()
+    {
+        QFETCH(int, width);
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        QTemporaryDir folder;
+        QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
+        QVERIFY(stated.open(QIODevice::WriteOnly));
+        stated.write(RefusedPictures::statingMoreThanItsData());
+        stated.close();
+        ViewerWidget page;
+        QVERIFY(showAndLoad(page, folder.path(), QSize(width, 600)));
+        const QModelIndex row = page.fileModel()->index(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(row.data(ImageFileModel::FileItemRole).value<FileItem>().thumbnailFlag, qint64(2),
+                                  10000);
+        page.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QLabel* label = page.infoView()->refusalLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 3000);
+        QCOMPARE(label->text(), RefusedPictures::statingMoreThanItsDataWords());
+        const QFontMetrics metrics = label->fontMetrics();
+        auto needed = [&] {
+            return metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap,
+                                        label->text());
+        };
+        // The text does not fit on one line of this window, so it only shows whole in lines.
+        QVERIFY(metrics.horizontalAdvance(label->text()) > page.width());
+        QTRY_VERIFY2(needed().height() <= label->contentsRect().height(),
+                     qPrintable(QStringLiteral("%1 px of text in %2 px")
+                                        .arg(needed().height())
+                                        .arg(label->contentsRect().height())));
+        QVERIFY(label->wordWrap());
+        QVERIFY(needed().width() <= label->contentsRect().width());
+        const QRect onPage(label->mapTo(&page, QPoint(0, 0)), label->size());
+        QVERIFY2(page.rect().contains(onPage), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(onPage.x())
+                                                                  .arg(onPage.y())
+                                                                  .arg(onPage.width())
+                                                                  .arg(onPage.height())));
+        // The list keeps the rest of the window.
+        QVERIFY(page.infoView()->height() < page.height() / 3);
+    }
+
     void narrowPageHidesFlags()
     {
         ViewerWidget page;

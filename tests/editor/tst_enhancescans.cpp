@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -16,9 +17,9 @@ namespace {
 const QRgb Paper = qRgb(180, 175, 170);
 const QRgb Ink = qRgb(40, 40, 45);
 
-QImage run(FilterEnhanceScansWorker& worker, const QImage& source, const QVariantMap& parameters)
+QImage run(FilterEnhanceScansWorker& worker, const QImage& source, const QVariantMap& parameters, int threads = 2)
 {
-    FilterWorkerController controller(2);
+    FilterWorkerController controller(threads);
     worker.setController(&controller);
     const QImage result = worker.process(source, parameters, 0, 100);
     worker.setController(nullptr);
@@ -63,6 +64,8 @@ private slots:
     void shadowsBrightenTowardsThePaper_data();
     void shadowsBrightenTowardsThePaper();
     void shadowsResultIsOpaqueAndRepeats();
+    void samePictureEveryRun_data();
+    void samePictureEveryRun();
     void pageDefaultsAndVisibility();
     void pageLoadsStoredAction_data();
     void pageLoadsStoredAction();
@@ -267,6 +270,46 @@ void TestEnhanceScans::shadowsResultIsOpaqueAndRepeats()
             QCOMPARE(qAlpha(first.pixel(x, y)), 255);
     FilterEnhanceScansWorker other;
     QCOMPARE(run(other, photo, {{"type", 5}, {"blocksize", 30}}), first);
+}
+
+void TestEnhanceScans::samePictureEveryRun_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("colour document") << QVariantMap{{"type", 0}, {"amount", 50}, {"strength", 70}, {"shadow", 40}};
+    QTest::newRow("black-and-white document") << QVariantMap{{"type", 1}, {"amount", 30}, {"strength", 80}, {"shadow", 60}};
+    QTest::newRow("text") << QVariantMap{{"type", 2}};
+    QTest::newRow("remove shadows") << QVariantMap{{"type", 5}, {"blocksize", 50}};
+    QTest::newRow("remove shadows, preserving colour") << QVariantMap{{"type", 5}, {"blocksize", 20}, {"preserve", true}};
+}
+
+// A step played again, in the same process, by another worker or on another number of threads,
+// gives the very same picture: a stored step replays as it was applied.
+void TestEnhanceScans::samePictureEveryRun()
+{
+    QFETCH(QVariantMap, parameters);
+    // Grainy paper under a soft shadow with lines of ink: blocks whose colours the clustering
+    // has to tell apart.
+    QImage photo(QSize(300, 220), QImage::Format_ARGB32_Premultiplied);
+    quint32 grain = 12345;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const int noise = int(grain >> 27) - 16;
+            const int light = 200 - std::max(0, x - 120) / 3;
+            const bool ink = (y % 23 < 2 && x > 30 && x < 270) || (x % 41 == 0 && y > 20);
+            const int v = ink ? 40 + noise / 2 : std::clamp(light + noise, 0, 255);
+            photo.setPixel(x, y, qRgb(std::clamp(v + 6, 0, 255), v, std::clamp(v - 8, 0, 255)));
+        }
+    FilterEnhanceScansWorker worker;
+    const QImage first = run(worker, photo, parameters, 3);
+    QVERIFY(!first.isNull());
+    worker.resetCache(QVariant());
+    QCOMPARE(run(worker, photo, parameters, 3), first);
+    for (int threads : {1, 2, 5}) {
+        FilterEnhanceScansWorker other;
+        const QImage again = run(other, photo, parameters, threads);
+        QVERIFY2(again == first, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+    }
 }
 
 void TestEnhanceScans::pageDefaultsAndVisibility()

@@ -1,5 +1,7 @@
 #include "PropertyPageSupport.h"
 
+#include "TestSupport.h"
+#include "common/shell/CoLanguage.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyHistogramEqualization.h"
 #include "editor/workers/FilterHistogramEqualizationWorker.h"
@@ -52,7 +54,12 @@ QImage greyPattern(int w, int h)
 class TestHistogramEqualization : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+    }
     void init() { EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080)); }
     void cleanup() { EditorPropertyWidget::setScreenSizeOverride(QSize()); }
 
@@ -283,6 +290,8 @@ void TestHistogramEqualization::pageApplyAndUndo()
     QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
     const ActionProperty recorded = history->actionList(false).at(1);
     QCOMPARE(recorded.name(), QStringLiteral("HistEqualization"));
+    // The entry is named with the page's own text, not after its place in the filter list.
+    QCOMPARE(recorded.text(), QStringLiteral("HDR"));
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(3, 3), expected.pixel(3, 3), 10000);
     QCOMPARE(run(reference, photo, recorded.parameters()), expected);
     history->undo();

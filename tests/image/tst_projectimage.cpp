@@ -82,6 +82,15 @@ QByteArray metaJpeg()
     return jpeg;
 }
 
+// Every message Qt is handed while a reader runs, whatever its level: the default handler
+// prints each of them on stderr.
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
+
 QByteArray rawHeader(quint32 format, qint64 w, qint64 h)
 {
     QByteArray out("DUSKMEADOW-IMAGE");
@@ -321,6 +330,51 @@ private slots:
         const QByteArray before = fileBytes(p);
         QVERIFY(!IMG::writeProjectMetadata(p, metaJpeg()));
         QCOMPARE(fileBytes(p), before);
+    }
+
+    // A project the writer has not finished (its directory is written last) is refused by every
+    // road the listing takes, with nothing printed.
+    void partialProjectIsRefusedQuietly_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("the first member's header") << 30;
+        QTest::newRow("half") << -2;
+        QTest::newRow("all but the directory's end") << -22;
+    }
+
+    void partialProjectIsRefusedQuietly()
+    {
+        QFETCH(int, kept);
+        const QString whole = makeProject("whole.dmxprj", info(), png(solid(30, 20, qRgb(1, 2, 3))));
+        QVERIFY(!whole.isEmpty());
+        const QByteArray bytes = fileBytes(whole);
+        QVERIFY(bytes.size() > 100);
+        const int length = kept == -2 ? bytes.size() / 2 : kept < 0 ? bytes.size() + kept : kept;
+        const QString p = path(QStringLiteral("partial.dmxprj"));
+        {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes.left(length)), qint64(length));
+        }
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        QByteArray meta;
+        const bool image = !IMG::readProjectImage(p, meta).isNull();
+        const bool size = IMG::readProjectSize(p).isValid();
+        QSize full;
+        const bool thumbnail = !IMG::readProjectThumbnail(p, 256, full, meta).isNull();
+        const bool metadata = !IMG::readProjectMetadata(p).isEmpty();
+        IMG::Image picture;
+        const bool loaded = picture.load(p, QSize(256, 256), 0u, 0);
+        qInstallMessageHandler(previous);
+        QVERIFY(!image);
+        QVERIFY(!size);
+        QVERIFY(!thumbnail);
+        QVERIFY(!metadata);
+        QVERIFY(!loaded);
+        QVERIFY(!picture.errorText().isEmpty());
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
     }
 
     void notAContainer()

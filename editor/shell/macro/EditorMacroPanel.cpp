@@ -230,10 +230,13 @@ void EditorMacroPanel::buildSteps()
         step.setProcessingTime(std::max<qint64>(0, entry.value(QStringLiteral("time")).toLongLong()));
         m_steps.append(step);
         const QVariantMap row = catalogue->createStepRow(listLayout, &m_checkBoxes, step.macroId(), i, true);
-        // A step the catalogue has no title for goes by the name its page gave it.
+        // A step the catalogue has no title for goes by its page's title, else by the name its
+        // page stored (a page may store another name than its title).
         if (auto* box = static_cast<QCheckBox*>(row.value(QStringLiteral("checkBox")).value<void*>());
-            box && box->text().isEmpty())
-            box->setText(step.text().isEmpty() ? step.macroId() : step.text());
+            box && box->text().isEmpty()) {
+            const QString page = EditorPropertyFactory::title(step.macroId());
+            box->setText(!page.isEmpty() ? page : step.text().isEmpty() ? step.macroId() : step.text());
+        }
         if (!catalogue->isEditable(step.macroId()))
             continue;
         EditorPropertyWidget* page = EditorPropertyFactory::create(step.macroId(), nullptr, this);

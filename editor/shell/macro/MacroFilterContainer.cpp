@@ -1,4 +1,5 @@
 #include "editor/shell/macro/MacroFilterContainer.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
 
 #include "editor/workers/FilterBlendImageWorker.h"
 #include "editor/artistic/FilterBokehblurWorker.h"
@@ -1376,6 +1377,8 @@ QString MacroFilterContainer::missingItem(const ActionProperty& step) const
 QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why) const
 {
     QString name = title(step.macroId());
+    if (name.isEmpty())
+        name = EditorPropertyFactory::title(step.macroId());
     if (name.isEmpty())
         name = step.text().isEmpty() ? step.macroId() : step.text();
     return refusalText("macro/stepleftout").arg(name, why);

@@ -260,3 +260,12 @@ EditorPropertyWidget* EditorPropertyFactory::create(const QString& action, Edito
     }
     return nullptr;
 }
+
+QString EditorPropertyFactory::title(const QString& action)
+{
+    for (const PageRow& row : Rows) {
+        if (action == QLatin1String(row.action))
+            return row.titleKey ? QCoreApplication::translate("EditorPropertyFactory", row.titleKey) : QString();
+    }
+    return QString();
+}

@@ -13,4 +13,6 @@ public:
     // for a name no page belongs to (names compare exactly). The page's parent is `parent`, or
     // the area when no parent is given.
     static EditorPropertyWidget* create(const QString& action, EditorArea* area, QWidget* parent = nullptr);
+    // The translated title the page of this action is given; empty when there is none.
+    static QString title(const QString& action);
 };

@@ -432,6 +432,12 @@ void EditorObjectPropertyDialog::onCommandButtonClicked()
         m_control->removeItems(selection);
     } else if (button == m_duplicateButton) {
         m_control->duplicateObjects(selection);
+        // The click made this window active and put the keys in its first box; the copy is
+        // selected on the canvas, and that is where the next keys (nudging, deleting) belong.
+        if (m_view) {
+            m_view->activateWindow();
+            m_view->setFocus(Qt::OtherFocusReason);
+        }
     } else if (button == m_forwardButton) {
         m_control->moveSelectionLayer(1);
         updateCommandButtons(selection);

@@ -7,6 +7,8 @@
 #include "browser/tree/DirTreeModel.h"
 #include "browser/tree/DirTreeView.h"
 
+#include "AnswerNextBox.h"
+
 #include "common/graphics/AutoScroller.h"
 
 #include <QAbstractButton>
@@ -517,6 +519,59 @@ private slots:
         QVERIFY(!view->indexAt(below).isValid());
         drop(view->viewport(), &data, below);
         QVERIFY(!view->autoScroller()->isActive());
+    }
+
+    void aFileDroppedOnAFolderGoesThere_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("sourceKept");
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("copy") << "copy" << true << true;
+        QTest::newRow("move") << "move" << false << true;
+        QTest::newRow("cancel") << "cancel" << true << false;
+    }
+
+    // A real drop onto a folder other than the shown one: the answer decides, the folder opens,
+    // and the folder the browser shows is not changed by it.
+    void aFileDroppedOnAFolderGoesThere()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, sourceKept);
+        QFETCH(bool, arrived);
+        const QString base = m_dir.path() + "/dropped-" + answer;
+        const QString there = base + "/there";
+        QVERIFY(QDir().mkpath(base + "/here"));
+        QVERIFY(QDir().mkpath(there + "/inner"));
+        const QString source = m_dir.path() + "/dragged-" + answer + ".jpg";
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DirTreeView panel;
+        panel.restoreState({});
+        panel.resize(300, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/here"), true));
+        DirTreeView_DirView* view = panel.dirView();
+        view->setAnimated(false);
+        const QModelIndex current = view->currentIndex();
+        const QPersistentModelIndex target = current.sibling(current.row() + 1, 0);
+        QCOMPARE(target.data().toString(), QString("there"));
+        QVERIFY(!view->isExpanded(target));
+        const QPoint p(view->viewport()->width() / 2, view->visualRect(target).center().y());
+        QMimeData data;
+        FileMimeData::pathsToMimeData({FS::PathInfo::fromPath(source)}, &data);
+        QSignalSpy chosen(&panel, &DirTreeView::pathChanged);
+        QVERIFY(dragEnter(view->viewport(), &data, p));
+        QVERIFY(dragMove(view->viewport(), &data, p));
+        int answered = 0;
+        answerNextBox(answer, &answered);
+        drop(view->viewport(), &data, p);
+        QCOMPARE(answered, 1);
+        QCOMPARE(QFile::exists(source), sourceKept);
+        QCOMPARE(QFile::exists(there + "/dragged-" + answer + ".jpg"), arrived);
+        QVERIFY(view->isExpanded(target));
+        QCOMPARE(chosen.count(), 0);
     }
 
     void insertionOrder()

@@ -1,3 +1,4 @@
+#include "EditorPageFixture.h"
 #include "TestSupport.h"
 
 #include "browser/explorer/ShowInFinderDialog.h"
@@ -39,6 +40,7 @@
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/project/ProjectReader.h"
 #include "image/Holder.h"
 
@@ -435,6 +437,46 @@ private slots:
             QTest::mouseClick(rig.dialog->duplicateButton(), Qt::LeftButton);
             QCOMPARE(rig.layer->objectItems(false).size(), objects + 1);
         }
+    }
+
+    // The canvas has the keys, the user clicks Duplicate on the floating dialog (the press
+    // activates the dialog's window): the keys go back to the canvas, so an arrow moves the
+    // copy instead of landing in a box of the dialog.
+    void duplicateLeavesTheKeysToTheCanvas()
+    {
+        QImage photo(600, 400, QImage::Format_ARGB32_Premultiplied);
+        photo.fill(QColor(90, 120, 150));
+        EditorPageFixture f(photo);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.area()->topFrame()->setCurrentIndex(1);
+        EditorObjectPropertyDialog* dialog = f.area()->topFrame()->objectMode()->ensurePropertyDialog();
+        QImage picture(80, 60, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(200, 40, 40));
+        EditorObjectItem* source = dialog->addImageObjectFromImage(picture);
+        QVERIFY(source);
+        QTRY_VERIFY(dialog->isVisible() && dialog->imageFrame()->isVisible());
+        EditorObjectControlItem* layer = f.area()->objectItem();
+        QWidget* canvas = layer->view();
+        f.page.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
+        canvas->setFocus();
+        QCOMPARE(QApplication::focusWidget(), canvas);
+
+        dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QTest::mouseClick(dialog->duplicateButton(), Qt::LeftButton);
+        QCOMPARE(layer->objectItems(false).size(), 2);
+        QCOMPARE(layer->selectedItems().size(), 1);
+        EditorObjectItem* copy = layer->selectedItems().first();
+        QVERIFY(copy != source);
+        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
+        QCOMPARE(QApplication::focusWidget(), canvas);
+
+        const QPointF before = copy->pos();
+        const QPointF sourceBefore = source->pos();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY2(copy->pos().x() > before.x(), qPrintable(QString::number(copy->pos().x() - before.x())));
+        QCOMPARE(source->pos(), sourceBefore);
     }
 
     void commandButtonsActOnTheSelection()

@@ -388,6 +388,9 @@ QImage readPng(QIODevice* device, const char** why, const QSize& reduced)
     if (!ok || read.stopped)
         return QImage();
     if (read.scaler) {
+        // The last row is in the picture when libpng stops on what follows it, before it is added.
+        if (read.seenRows > quint64(read.scaler->rowsAdded()))
+            read.scaler->addRow(read.image);
         QImage picture = read.scaler->result();
         copyFacts(read.image, &picture);
         return picture;

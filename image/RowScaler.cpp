@@ -116,12 +116,11 @@ void RowScaler::finishRow()
         const quint64* s = m_sums.data() + size_t(j) * 4;
         if (m_wide) {
             const quint64 a = m_opaque ? 65535 : mean(s[0]);
-            reinterpret_cast<QRgba64*>(line)[j] = QRgba64::fromRgba64(quint16(qMin(mean(s[1]), a)), quint16(qMin(mean(s[2]), a)),
-                                                                      quint16(qMin(mean(s[3]), a)), quint16(a));
+            reinterpret_cast<QRgba64*>(line)[j] =
+                QRgba64::fromRgba64(quint16(mean(s[1])), quint16(mean(s[2])), quint16(mean(s[3])), quint16(a));
         } else {
             const quint64 a = m_opaque ? 255 : mean(s[0]);
-            reinterpret_cast<QRgb*>(line)[j] =
-                qRgba(int(qMin(mean(s[1]), a)), int(qMin(mean(s[2]), a)), int(qMin(mean(s[3]), a)), int(a));
+            reinterpret_cast<QRgb*>(line)[j] = qRgba(int(mean(s[1])), int(mean(s[2])), int(mean(s[3])), int(a));
         }
     }
     m_sums.swap(m_nextSums);

@@ -907,6 +907,23 @@ private slots:
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
 
+    // A picture reduced as its rows come is turned upright afterwards: it is read large enough
+    // to fill the box once turned, not fitted to the box as stored.
+    void reducedPictureFillsTheBoxOnceTurned()
+    {
+        PlanarTiff::Page page;
+        page.width = 400;
+        page.height = 200;
+        page.samples = 2;
+        page.planar = PLANARCONFIG_CONTIG;
+        page.orientation = ORIENTATION_RIGHTTOP;
+        QVERIFY(writeFile(file("turned.tif"), PlanarTiff::write(file("turned-made.tif"), {page})));
+        IMG::Image image;
+        QVERIFY2(image.load(file("turned.tif"), QSize(100, 400), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.fullSize(), QSize(200, 400));
+        QCOMPARE(image.size(), QSize(100, 200));
+    }
+
     void jpegDecodeScaling()
     {
         const QByteArray data = encode(gradient(4000, 3000));

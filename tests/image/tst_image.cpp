@@ -720,9 +720,16 @@ private slots:
     }
 
     // A cancel that comes while the planes are read stops the read at the next strip: here once
-    // the blue plane's first strip is read.
+    // the blue plane's first strip is read, whether the page is read whole or reduced by bands.
+    void separatePlanesStopWhenCancelled_data()
+    {
+        QTest::addColumn<quint64>("maxPixels");
+        QTest::newRow("whole") << quint64(0);
+        QTest::newRow("reduced") << quint64(64);
+    }
     void separatePlanesStopWhenCancelled()
     {
+        QFETCH(quint64, maxPixels);
         PlanarTiff::Page page;
         page.samples = 4;
         page.height = 64;
@@ -740,8 +747,9 @@ private slots:
         IMG::DecodeControl::Scope scope(&cancel);
         QImageReader reader(&device, QByteArray());
         reader.setDecideFormatFromContent(true);
-        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), maxPixels);
         QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+        QCOMPARE(check.decodeSize == check.fullSize, maxPixels == 0);
         QVERIFY(!cancel);
         const char* why = nullptr;
         QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());

@@ -240,7 +240,7 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
     if (exceedsDecodeLimit(qint64(width), qint64(height)))
         return false;
     // Rows reduced as they come need only the row being decoded; Adam7's passes need the picture.
-    const bool reducing = !interlaced && read->reduced.isValid() && read->reduced.width() <= int(width)
+    const bool reducing = !interlaced && !read->reduced.isEmpty() && read->reduced.width() <= int(width)
         && read->reduced.height() <= int(height) && read->reduced != QSize(int(width), int(height));
     read->image = QImage(int(width), reducing ? 1 : int(height), format);
     if (read->image.isNull() || png_get_rowbytes(png, info) > size_t(read->image.bytesPerLine()))

@@ -196,7 +196,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
     // A reduced page is read a band of rows at a time (a row, the rows of a strip of each plane,
     // or a row of tiles) into the band, whose rows go to the scaler.
     std::unique_ptr<RowScaler> scaler;
-    const bool reducing = reduced.isValid() && reduced.width() <= int(width) && reduced.height() <= int(height)
+    const bool reducing = !reduced.isEmpty() && reduced.width() <= int(width) && reduced.height() <= int(height)
         && reduced != QSize(int(width), int(height)) && (!tiled || (th > 0 && th <= height));
     const uint32_t bandRows = !reducing ? height : tiled ? th : separate ? rowsPerStrip : 1;
     QImage picture(int(width), int(bandRows), kind);

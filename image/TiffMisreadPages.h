@@ -22,7 +22,7 @@ bool isTiffMisreadPage(const TiffLayout& layout);
 // "image/decodefailed"). The device's position is kept.
 // When reduced is smaller than the page, the page is read a band of rows at a time (a row, a
 // strip of each plane, a row of tiles) and reduced to that size as the bands come (RowScaler):
-// the picture is then in the format Qt's smooth scaling gives, and the page is never held.
+// only a band and the reduced picture are held, in the format Qt's smooth scaling gives.
 QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const QSize& reduced = QSize());
 
 // Bytes readTiffMisreadPage holds at once reducing a page of this layout to reduced.

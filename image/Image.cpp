@@ -453,8 +453,10 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
         *why = nullptr;
     QIODevice* device = reader.device();
     // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
+    // Both read by their rows reduce as the rows come when a smaller size is asked.
+    const QSize reduced = check.decodeSize != check.fullSize ? check.decodeSize : QSize();
     if (check.format == "png" && device)
-        return readPng(device, why);
+        return readPng(device, why, reduced);
     // WebP has one road, libwebp fed in pieces, scaling as it decodes.
     if (check.format == "webp" && device && !device->isSequential()) {
         const qint64 start = device->pos();
@@ -473,7 +475,7 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
         // Pages Qt's handler decodes wrongly (samples misplaced, alpha left out) are read here.
         if (isTiffMisreadPage(tiffLayout(device, 0))) {
-            const QImage picture = readTiffMisreadPage(&bounded, 0, why);
+            const QImage picture = readTiffMisreadPage(&bounded, 0, why, reduced);
             device->seek(start);
             return picture;
         }

@@ -3,10 +3,12 @@
 #include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/PixelDataBound.h"
+#include "image/RowScaler.h"
 
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <png.h>
@@ -14,6 +16,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 
 namespace IMG {
 
@@ -34,6 +37,9 @@ struct PngRead {
     // Every row is in the picture: whatever libpng asks for after it is the rest of the stream.
     bool allRows = false;
     const char* stopped = nullptr;
+    // The size asked for; when the rows are reduced to it as they come, image holds one row.
+    QSize reduced;
+    std::unique_ptr<RowScaler> scaler;
 };
 
 void readFromDevice(png_structp png, png_bytep data, size_t length)
@@ -233,11 +239,19 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
     png_read_update_info(png, info);
     if (exceedsDecodeLimit(qint64(width), qint64(height)))
         return false;
-    read->image = QImage(int(width), int(height), format);
+    // Rows reduced as they come need only the row being decoded; Adam7's passes need the picture.
+    const bool reducing = !interlaced && !read->reduced.isEmpty() && read->reduced.width() <= int(width)
+        && read->reduced.height() <= int(height) && read->reduced != QSize(int(width), int(height));
+    read->image = QImage(int(width), reducing ? 1 : int(height), format);
     if (read->image.isNull() || png_get_rowbytes(png, info) > size_t(read->image.bytesPerLine()))
         return false;
     if (!colours.isEmpty())
         read->image.setColorTable(colours);
+    if (reducing) {
+        read->scaler = std::make_unique<RowScaler>(QSize(int(width), int(height)), read->reduced, read->image);
+        if (read->scaler->isNull())
+            return false;
+    }
     read->decodedRows = decodedRowCount(width, height, interlaced);
     read->rowByteCeiling = pngRowByteCeiling(width, height, depth, colourType, interlaced);
     return true;
@@ -271,6 +285,31 @@ void setFacts(png_structp png, png_infop info, QImage* image)
         image->setColorSpace(space);
 }
 
+// What Qt's scaling keeps of a picture's facts, onto its reduced picture.
+void copyFacts(const QImage& from, QImage* to)
+{
+    to->setDotsPerMeterX(from.dotsPerMeterX());
+    to->setDotsPerMeterY(from.dotsPerMeterY());
+    to->setOffset(from.offset());
+    const QStringList keys = from.textKeys();
+    for (const QString& key : keys)
+        to->setText(key, from.text(key));
+    to->setColorSpace(from.colorSpace());
+}
+
+// Indices past the palette read as its first colour.
+void clearIndicesPastPalette(QImage* image, int y)
+{
+    if (image->format() != QImage::Format_Indexed8)
+        return;
+    const int colours = image->colorCount();
+    uchar* p = image->scanLine(y);
+    for (int x = 0; x < image->width(); ++x) {
+        if (p[x] >= colours)
+            p[x] = 0;
+    }
+}
+
 // The read itself, with no object of its own that the jump out of libpng would skip.
 bool decode(png_structp png, png_infop info, PngRead* read)
 {
@@ -290,6 +329,15 @@ bool decode(png_structp png, png_infop info, PngRead* read)
     const int passes = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ? PNG_INTERLACE_ADAM7_PASSES : 1;
     const int height = read->image.height();
     read->readingRows = true;
+    if (read->scaler) {
+        const int rows = int(png_get_image_height(png, info));
+        for (int y = 0; y < rows; ++y) {
+            png_read_row(png, read->image.scanLine(0), nullptr);
+            clearIndicesPastPalette(&read->image, 0);
+            read->scaler->addRow(read->image);
+        }
+        return read->allRows;
+    }
     for (int pass = 0; pass < passes && !read->allRows; ++pass) {
         for (int y = 0; y < height; ++y)
             png_read_row(png, read->image.scanLine(y), nullptr);
@@ -305,7 +353,15 @@ quint64 pngRowByteCeiling(quint64 w, quint64 h, int depth, int colourType, bool 
     return 2 * mostPngImageDataBytes(w, h, depth, colourType, interlaced) + (quint64(1) << 20);
 }
 
-QImage readPng(QIODevice* device, const char** why)
+quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced)
+{
+    // libpng's row and the one before it as stored (at most eight bytes a pixel), the row
+    // decoded and the inflate window.
+    const quint64 pixel = depth > 8 ? 8 : 4;
+    return 3 * width * pixel + (quint64(64) << 10) + RowScaler::heldBytes(width, reduced, depth > 8);
+}
+
+QImage readPng(QIODevice* device, const char** why, const QSize& reduced)
 {
     if (why)
         *why = nullptr;
@@ -321,6 +377,7 @@ QImage readPng(QIODevice* device, const char** why)
     }
     PngRead read;
     read.device = device;
+    read.reduced = reduced;
     const bool ok = decode(png, info, &read);
     png_destroy_read_struct(&png, &info, nullptr);
     if (read.stopped) {
@@ -330,17 +387,16 @@ QImage readPng(QIODevice* device, const char** why)
     }
     if (!ok || read.stopped)
         return QImage();
-    // Indices past the palette read as its first colour.
-    if (read.image.format() == QImage::Format_Indexed8) {
-        const int colours = read.image.colorCount();
-        for (int y = 0; y < read.image.height(); ++y) {
-            uchar* p = read.image.scanLine(y);
-            for (int x = 0; x < read.image.width(); ++x) {
-                if (p[x] >= colours)
-                    p[x] = 0;
-            }
-        }
+    if (read.scaler) {
+        // The last row is in the picture when libpng stops on what follows it, before it is added.
+        if (read.seenRows > quint64(read.scaler->rowsAdded()))
+            read.scaler->addRow(read.image);
+        QImage picture = read.scaler->result();
+        copyFacts(read.image, &picture);
+        return picture;
     }
+    for (int y = 0; y < read.image.height(); ++y)
+        clearIndicesPastPalette(&read.image, y);
     return read.image;
 }
 

@@ -13,7 +13,14 @@ namespace IMG {
 // after the last row, so data past it is neither inflated nor waited on. Null when the data is
 // damaged or short; when it stopped on the ceiling or a cancel, why is set to the reason
 // ("image/toocostly", "image/cancelled"), also given to DecodeControl::stop.
-QImage readPng(QIODevice* device, const char** why = nullptr);
+// When reduced is smaller than the picture and its rows are not interlaced, the rows are
+// reduced to that size as they are decoded (RowScaler), so only a row and the reduced picture
+// are held; the picture is then in the format Qt's smooth scaling gives.
+QImage readPng(QIODevice* device, const char** why = nullptr, const QSize& reduced = QSize());
+
+// Bytes readPng holds at once reducing a PNG of this width and depth to reduced by its rows
+// (libpng's rows, the row decoded, RowScaler's sums and the reduced picture).
+quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced);
 
 // The bytes readPng lets the rows of a PNG of this header take from the device (chunk framing
 // included) before it stops with "image/toocostly".

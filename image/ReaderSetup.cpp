@@ -5,7 +5,9 @@
 #include "image/IconDirectory.h"
 #include "image/PixelDataBound.h"
 #include "image/PngChunks.h"
+#include "image/PngReader.h"
 #include "image/TargetSize.h"
+#include "image/TiffMisreadPages.h"
 
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
@@ -106,6 +108,35 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
         return 2 * w * h * pixelBytes + strip;
     }
     return picture;
+}
+
+// Whether the picture's own reader can reduce it as its rows come (readPng for rows that are
+// not interlaced, readTiffMisreadPage), so that a reduced decode never holds the picture.
+bool reducesByRows(QIODevice* device, const QByteArray& format)
+{
+    if (!device || device->isSequential())
+        return false;
+    if (format == "png") {
+        const qint64 saved = device->pos();
+        const QByteArray head = device->seek(0) ? device->peek(29) : QByteArray();
+        device->seek(saved);
+        return head.size() == 29 && head.at(28) == 0;
+    }
+    if (format == "tif" || format == "tiff")
+        return isTiffMisreadPage(tiffLayout(device, 0));
+    return false;
+}
+
+// What such a reduced decode holds at its peak.
+quint64 reducedPeakBytes(QIODevice* device, const QByteArray& format, const QSize& size, const QSize& reduced)
+{
+    if (format == "png") {
+        const qint64 saved = device->pos();
+        const QByteArray head = device->seek(0) ? device->peek(25) : QByteArray();
+        device->seek(saved);
+        return pngReducedReadBytes(quint64(size.width()), head.size() == 25 ? uchar(head.at(24)) : 16, reduced);
+    }
+    return tiffReducedReadBytes(tiffLayout(device, 0), reduced);
 }
 
 // A raster inside a drawing is held to what a file of its format is held to, before Qt's SVG
@@ -304,8 +335,17 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     }
     // libwebp scales as it decodes (decodeChecked), though Qt's handler does not.
     const bool scalesItself = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (scalesItself || check.format == "webp") {
-        const QSize scaled = box.isEmpty() ? fitInPixels(check.fullSize, maxPixels) : fitInBox(check.fullSize, box);
+    // The readers that reduce by rows do so too.
+    const bool byRows = reducesByRows(reader.device(), check.format);
+    if (scalesItself || check.format == "webp" || byRows) {
+        QSize scaled = box.isEmpty() ? fitInPixels(check.fullSize, maxPixels) : fitInBox(check.fullSize, box);
+        // The picture is turned upright after it is read: it is read large enough to fill the
+        // box either way.
+        if (byRows && !box.isEmpty()) {
+            const QSize turned = fitInBox(check.fullSize, box.transposed());
+            if (turned.width() > scaled.width())
+                scaled = turned;
+        }
         if (scaled != check.fullSize) {
             if (scalesItself)
                 reader.setScaledSize(scaled);
@@ -327,6 +367,8 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     }
     if (vector) {
         check.cost = embedded + DecodeBudget::pictureBytes(check.decodeSize);
+    } else if (byRows && check.decodeSize != check.fullSize) {
+        check.cost = reducedPeakBytes(reader.device(), check.format, check.fullSize, check.decodeSize);
     } else {
         check.cost = decodePeakBytes(reader.device(), check.format, check.fullSize);
         if (check.decodeSize != check.fullSize)

@@ -56,7 +56,8 @@ struct HeaderCheck {
     // What is decoded: the full size, or the scaled size set on the reader.
     QSize decodeSize;
     // Bytes the decode allocates at most: the full picture, the scaled copy and the rasters a
-    // drawing holds. Known only for a decodable picture.
+    // drawing holds; for a picture reduced as its rows come, a band of its rows and the scaled
+    // picture. Known only for a decodable picture.
     quint64 cost = 0;
     // The error text key of a refusal ("image/unknownformat", "image/decodefailed",
     // "image/toolarge", "image/datashort", "image/toocostly"); empty for a decodable picture.

@@ -4,6 +4,7 @@
 #include "image/DecodeLimits.h"
 #include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
+#include "image/RowScaler.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -95,7 +96,30 @@ bool isTiffMisreadPage(const TiffLayout& layout)
         && (layout.samples == 3 || layout.samples == 4);
 }
 
-QImage readTiffMisreadPage(QIODevice* device, int page, const char** why)
+quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced)
+{
+    const bool wide = layout.bits > 8;
+    const quint64 w = layout.width, h = layout.height;
+    const quint64 pixel = wide ? 8 : 4;
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE;
+    const quint64 stored = (separate ? 1 : layout.samples) * ((layout.bits + 7) / 8);
+    quint64 band = 0;
+    if (layout.tileWidth > 0 && layout.tileLength > 0) {
+        // The band of a row of tiles, the tile decoded and the tile as stored.
+        const quint64 tw = qMin<quint64>(layout.tileWidth, 1 << 20), th = qMin<quint64>(layout.tileLength, 1 << 20);
+        band = th * w * pixel + 2 * tw * th * stored;
+    } else if (separate) {
+        // The band of a strip of rows, the strip decoded and as stored.
+        const quint64 rows = layout.rowsPerStrip == 0 ? h : qMin(layout.rowsPerStrip, h);
+        band = rows * w * pixel + 2 * rows * w * stored;
+    } else {
+        // A row, and the rows libtiff reads ahead of it as stored.
+        band = w * pixel + 20 * w * stored + 8192;
+    }
+    return band + RowScaler::heldBytes(w, reduced, wide);
+}
+
+QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const QSize& reduced)
 {
     if (why)
         *why = nullptr;
@@ -155,15 +179,37 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why)
         : wide                               ? (associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
         : associated                         ? QImage::Format_ARGB32_Premultiplied
                                              : QImage::Format_ARGB32;
-    QImage picture(int(width), int(height), kind);
-    if (picture.isNull())
-        return failed();
-    picture.fill(Qt::black);
     const int planes = separate ? samples : 1;
     // Samples of a pixel in each strip or tile, and their bytes.
     const int per = separate ? 1 : samples;
     const int sampleBytes = wide ? 2 : 1;
     const int pixelBytes = per * sampleBytes;
+    const bool tiled = TIFFIsTiled(tif.get());
+    uint32_t tw = 0, th = 0, rowsPerStrip = height;
+    if (tiled) {
+        TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &th);
+    } else {
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, height);
+    }
+    // A reduced page is read a band of rows at a time (a row, the rows of a strip of each plane,
+    // or a row of tiles) into the band, whose rows go to the scaler.
+    std::unique_ptr<RowScaler> scaler;
+    const bool reducing = !reduced.isEmpty() && reduced.width() <= int(width) && reduced.height() <= int(height)
+        && reduced != QSize(int(width), int(height)) && (!tiled || (th > 0 && th <= height));
+    const uint32_t bandRows = !reducing ? height : tiled ? th : separate ? rowsPerStrip : 1;
+    QImage picture(int(width), int(bandRows), kind);
+    if (picture.isNull())
+        return failed();
+    picture.fill(Qt::black);
+    if (reducing) {
+        scaler = std::make_unique<RowScaler>(QSize(int(width), int(height)), reduced, picture);
+        if (scaler->isNull())
+            return failed();
+    }
+    // The band's first row in the page.
+    uint32_t bandTop = 0;
 
     // Puts n pixels of a strip's or tile's row, from row y and column x on, into the picture:
     // each of their samples is channel (plane, or the sample's place in the pixel).
@@ -172,14 +218,14 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why)
             const int channel = separate ? plane : s;
             const bool alpha = channel == samples - 1 && samples != 3;
             if (!wide) {
-                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + x;
+                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y - int(bandTop))) + x;
                 for (int i = 0; i < n; ++i) {
                     const uint v = from[i * pixelBytes + s];
                     line[i] = alpha ? (line[i] & 0x00ffffffu) | (v << 24) : (line[i] & 0xff000000u) | (v * 0x010101u);
                 }
                 continue;
             }
-            QRgba64* line = reinterpret_cast<QRgba64*>(picture.scanLine(y)) + x;
+            QRgba64* line = reinterpret_cast<QRgba64*>(picture.scanLine(y - int(bandTop))) + x;
             for (int i = 0; i < n; ++i) {
                 quint16 v;
                 std::memcpy(&v, from + i * pixelBytes + s * 2, 2);
@@ -206,57 +252,106 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why)
         return true;
     };
 
+    // The band's rows, once every plane of them is in.
+    const auto reduceBand = [&](uint32_t rows) {
+        for (uint32_t j = 0; j < rows; ++j)
+            scaler->addRow(picture, int(j));
+    };
+
     std::vector<uchar> buffer;
-    if (TIFFIsTiled(tif.get())) {
-        uint32_t tw = 0, th = 0;
-        TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &th);
+    if (tiled) {
         // A tile larger than a real photo is no tile an encoder writes for a picture this size.
         const quint64 tileBytes = quint64(tw) * th * quint64(pixelBytes);
         if (tw == 0 || th == 0 || tileBytes > RealPhotoBytes || quint64(TIFFTileSize64(tif.get())) != tileBytes)
             return failed();
         buffer.resize(size_t(tileBytes));
-        for (int plane = 0; plane < planes; ++plane) {
+        // The tiles of one plane across the rows from ty.
+        const auto readTiles = [&](int plane, uint32_t ty) {
+            for (uint32_t tx = 0; tx < width; tx += tw) {
+                if (stopped())
+                    return false;
+                const ttile_t tile = TIFFComputeTile(tif.get(), tx, ty, 0, tsample_t(plane));
+                if (TIFFReadEncodedTile(tif.get(), tile, buffer.data(), tmsize_t(tileBytes)) != tmsize_t(tileBytes))
+                    return false;
+                const int n = int(qMin(tw, width - tx));
+                for (uint32_t j = 0; j < th && ty + j < height; ++j)
+                    put(plane, int(tx), int(ty + j), buffer.data() + size_t(j) * tw * size_t(pixelBytes), n);
+            }
+            return true;
+        };
+        if (reducing) {
             for (uint32_t ty = 0; ty < height; ty += th) {
-                for (uint32_t tx = 0; tx < width; tx += tw) {
-                    if (stopped())
+                bandTop = ty;
+                for (int plane = 0; plane < planes; ++plane) {
+                    if (!readTiles(plane, ty))
                         return failed();
-                    const ttile_t tile = TIFFComputeTile(tif.get(), tx, ty, 0, tsample_t(plane));
-                    if (TIFFReadEncodedTile(tif.get(), tile, buffer.data(), tmsize_t(tileBytes)) != tmsize_t(tileBytes))
+                }
+                reduceBand(qMin(th, height - ty));
+            }
+        } else {
+            for (int plane = 0; plane < planes; ++plane) {
+                for (uint32_t ty = 0; ty < height; ty += th) {
+                    if (!readTiles(plane, ty))
                         return failed();
-                    const int n = int(qMin(tw, width - tx));
-                    for (uint32_t j = 0; j < th && ty + j < height; ++j)
-                        put(plane, int(tx), int(ty + j), buffer.data() + size_t(j) * tw * size_t(pixelBytes), n);
                 }
             }
         }
+    } else if (reducing && !separate) {
+        // Row by row: libtiff decodes a strip as its rows are asked for, however many it has.
+        const tmsize_t rowBytes = tmsize_t(quint64(width) * quint64(pixelBytes));
+        if (TIFFScanlineSize64(tif.get()) != uint64_t(rowBytes))
+            return failed();
+        buffer.resize(size_t(rowBytes));
+        for (uint32_t y = 0; y < height; ++y) {
+            if (stopped() || TIFFReadScanline(tif.get(), buffer.data(), y, 0) != 1)
+                return failed();
+            bandTop = y;
+            put(0, 0, int(y), buffer.data(), int(width));
+            reduceBand(1);
+        }
     } else {
-        uint32_t rowsPerStrip = height;
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, height);
         const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
         if (quint64(TIFFNumberOfStrips(tif.get())) < quint64(stripsPerPlane) * quint64(planes))
             return failed();
         const size_t rowBytes = size_t(width) * size_t(pixelBytes);
         buffer.resize(size_t(rowsPerStrip) * rowBytes);
-        for (int plane = 0; plane < planes; ++plane) {
+        // Strip k of one plane.
+        const auto readStrip = [&](int plane, uint32_t k) {
+            if (stopped())
+                return false;
+            const uint32_t y = k * rowsPerStrip;
+            const uint32_t rows = qMin(rowsPerStrip, height - y);
+            // A strip shorter than its rows is damage, not the end of the picture.
+            const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
+            const tstrip_t strip = tstrip_t(quint64(plane) * stripsPerPlane + k);
+            if (TIFFReadEncodedStrip(tif.get(), strip, buffer.data(), bytes) != bytes)
+                return false;
+            for (uint32_t j = 0; j < rows; ++j)
+                put(plane, 0, int(y + j), buffer.data() + size_t(j) * rowBytes, int(width));
+            return true;
+        };
+        if (reducing) {
             for (uint32_t k = 0; k < stripsPerPlane; ++k) {
-                if (stopped())
-                    return failed();
-                const uint32_t y = k * rowsPerStrip;
-                const uint32_t rows = qMin(rowsPerStrip, height - y);
-                // A strip shorter than its rows is damage, not the end of the picture.
-                const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
-                const tstrip_t strip = tstrip_t(quint64(plane) * stripsPerPlane + k);
-                if (TIFFReadEncodedStrip(tif.get(), strip, buffer.data(), bytes) != bytes)
-                    return failed();
-                for (uint32_t j = 0; j < rows; ++j)
-                    put(plane, 0, int(y + j), buffer.data() + size_t(j) * rowBytes, int(width));
+                bandTop = k * rowsPerStrip;
+                for (int plane = 0; plane < planes; ++plane) {
+                    if (!readStrip(plane, k))
+                        return failed();
+                }
+                reduceBand(qMin(rowsPerStrip, height - bandTop));
+            }
+        } else {
+            for (int plane = 0; plane < planes; ++plane) {
+                for (uint32_t k = 0; k < stripsPerPlane; ++k) {
+                    if (!readStrip(plane, k))
+                        return failed();
+                }
             }
         }
     }
     if (stopped())
         return failed();
+    if (scaler)
+        picture = scaler->result();
     setResolution(tif.get(), &picture);
     uint32_t iccLength = 0;
     void* icc = nullptr;

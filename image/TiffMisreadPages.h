@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 class QIODevice;
 
@@ -19,6 +20,12 @@ bool isTiffMisreadPage(const TiffLayout& layout);
 // is read as it is given: a BoundedDevice holds the ceiling and the cancel. Null on any failure,
 // *why set to the reason's text key where it is known ("image/cancelled", "image/toocostly",
 // "image/decodefailed"). The device's position is kept.
-QImage readTiffMisreadPage(QIODevice* device, int page, const char** why);
+// When reduced is smaller than the page, the page is read a band of rows at a time (a row, a
+// strip of each plane, a row of tiles) and reduced to that size as the bands come (RowScaler):
+// only a band and the reduced picture are held, in the format Qt's smooth scaling gives.
+QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const QSize& reduced = QSize());
+
+// Bytes readTiffMisreadPage holds at once reducing a page of this layout to reduced.
+quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced);
 
 } // namespace IMG

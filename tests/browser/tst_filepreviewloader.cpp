@@ -4,6 +4,8 @@
 #include "MetadataFixtures.h"
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
+#include "image/DecodeBudget.h"
+#include "image/TargetSize.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -409,6 +411,120 @@ private slots:
         if (measured)
             QVERIFY2(TestSupport::peakMemory() - before < (qint64(96) << 20),
                      qPrintable(QString::number(TestSupport::peakMemory() - before)));
+    }
+
+    // A PNG whose rows are not interlaced and a TIFF page read through libtiff are reduced to the
+    // list's size as their rows come: the preview holds a row or a strip and the preview, and the
+    // listing's budget is charged that, never the picture (1 GiB for this PNG, 512 MiB for the
+    // TIFF, twice that while Qt scaled it).
+    void rowsReducedAsTheyCome_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("16384 x 16384 rgba png") << "png";
+        QTest::newRow("8000 x 8000 16-bit grey and alpha tiff") << "tiff";
+    }
+    void rowsReducedAsTheyCome()
+    {
+        QFETCH(QString, kind);
+        const bool png = kind == "png";
+        const int side = png ? 16384 : 8000;
+        const QString path = m_dir.filePath(png ? "large.png" : "large.tif");
+        // PNG: red across, green down (steps of 64), alpha falling across, and a little noise in
+        // blue so that its data is a real picture's; TIFF: grey across, alpha falling down.
+        const auto pixel = [](int x, int y) {
+            const bool dot = (x & 63) == 0 && ((quint32(x) * 7u + quint32(y) * 13u) * 2654435761u >> 29 & 1u);
+            return qRgba(x >> 6, y >> 6, 100 + (dot ? 40 : 0), 255 - (x >> 7));
+        };
+        if (png) {
+            QVERIFY(PngFixtures::pngStreamed(path, side, side, PNG_COLOR_TYPE_RGB_ALPHA, [&](int y, png_bytep row) {
+                for (int x = 0; x < side; ++x) {
+                    const QRgb c = pixel(x, y);
+                    row[4 * x] = png_byte(qRed(c));
+                    row[4 * x + 1] = png_byte(qGreen(c));
+                    row[4 * x + 2] = png_byte(qBlue(c));
+                    row[4 * x + 3] = png_byte(qAlpha(c));
+                }
+            }));
+        } else {
+            TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+            QVERIFY(t);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(side));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(2));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+            std::vector<quint16> row(size_t(side) * 2);
+            bool ok = true;
+            for (int y = 0; ok && y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    row[size_t(2 * x)] = quint16(x * 8);
+                    row[size_t(2 * x + 1)] = quint16(65535 - y * 4);
+                }
+                ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) == 1;
+            }
+            TIFFClose(t);
+            QVERIFY(ok);
+        }
+        struct Remove {
+            QString path;
+            ~Remove() { QFile::remove(path); }
+        } remove{path};
+
+        IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
+        budget.resetHighWater();
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        FilePreviewLoader loader(path);
+        const qint64 peak = TestSupport::peakMemory() - before;
+        const quint64 charged = budget.highWater();
+        QCOMPARE(loader.size(), QSize(side, side));
+        const QImage shown = loader.image();
+        const QSize preview = IMG::fitInPixels(QSize(side, side), FilePreviewLoader::defaultMaxPixels());
+        QCOMPARE(shown.size(), preview);
+        QVERIFY2(charged >= IMG::DecodeBudget::pictureBytes(preview) && charged < (quint64(16) << 20),
+                 qPrintable(QString::number(charged)));
+        if (measured)
+            QVERIFY2(peak < (qint64(64) << 20), qPrintable(QString::number(peak)));
+
+        // Each pixel the mean of the area it covers, as Qt's smooth scaling gives it.
+        if (png) {
+            QCOMPARE(shown.format(), QImage::Format_ARGB32_Premultiplied);
+            for (int j = 0; j < preview.height(); j += 37) {
+                for (int i = 0; i < preview.width(); i += 29) {
+                    const int n = side / preview.width();
+                    int sums[4] = {0, 0, 0, 0};
+                    for (int y = j * n; y < (j + 1) * n; ++y) {
+                        for (int x = i * n; x < (i + 1) * n; ++x) {
+                            const QRgb c = qPremultiply(pixel(x, y));
+                            sums[0] += qRed(c), sums[1] += qGreen(c), sums[2] += qBlue(c), sums[3] += qAlpha(c);
+                        }
+                    }
+                    const QRgb got = shown.pixel(i, j);
+                    const int want[4] = {sums[0] / (n * n), sums[1] / (n * n), sums[2] / (n * n), sums[3] / (n * n)};
+                    const int have[4] = {qRed(got), qGreen(got), qBlue(got), qAlpha(got)};
+                    for (int c = 0; c < 4; ++c)
+                        QVERIFY2(qAbs(have[c] - want[c]) <= 1,
+                                 qPrintable(QString("%1,%2 channel %3: %4, not %5").arg(i).arg(j).arg(c).arg(have[c]).arg(want[c])));
+                }
+            }
+        } else {
+            QCOMPARE(shown.format(), QImage::Format_RGBA64_Premultiplied);
+            const double scale = double(side) / preview.width();
+            for (int j = 0; j < preview.height(); j += 23) {
+                for (int i = 0; i < preview.width(); i += 31) {
+                    const double grey = 8 * ((i + 0.5) * scale - 0.5);
+                    const double alpha = 65535 - 4 * ((j + 0.5) * scale - 0.5);
+                    const QRgba64 got = reinterpret_cast<const QRgba64*>(shown.constScanLine(j))[i];
+                    QVERIFY2(qAbs(got.alpha() - alpha) <= 16 && qAbs(got.red() - grey * alpha / 65535) <= 64
+                                 && got.red() == got.green() && got.red() == got.blue(),
+                             qPrintable(QString("%1,%2: %3 %4").arg(i).arg(j).arg(got.red()).arg(got.alpha())));
+                }
+            }
+        }
     }
 
     void damagedJpegHasNoPreview_data()

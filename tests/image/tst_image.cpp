@@ -5,6 +5,7 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/ReaderSetup.h"
+#include "image/TargetSize.h"
 #include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
@@ -35,6 +36,7 @@
 #include <webp/mux.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <chrono>
@@ -718,9 +720,16 @@ private slots:
     }
 
     // A cancel that comes while the planes are read stops the read at the next strip: here once
-    // the blue plane's first strip is read.
+    // the blue plane's first strip is read, whether the page is read whole or reduced by bands.
+    void separatePlanesStopWhenCancelled_data()
+    {
+        QTest::addColumn<quint64>("maxPixels");
+        QTest::newRow("whole") << quint64(0);
+        QTest::newRow("reduced") << quint64(64);
+    }
     void separatePlanesStopWhenCancelled()
     {
+        QFETCH(quint64, maxPixels);
         PlanarTiff::Page page;
         page.samples = 4;
         page.height = 64;
@@ -738,8 +747,9 @@ private slots:
         IMG::DecodeControl::Scope scope(&cancel);
         QImageReader reader(&device, QByteArray());
         reader.setDecideFormatFromContent(true);
-        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), maxPixels);
         QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+        QCOMPARE(check.decodeSize == check.fullSize, maxPixels == 0);
         QVERIFY(!cancel);
         const char* why = nullptr;
         QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());
@@ -803,6 +813,123 @@ private slots:
         QVERIFY(image.loadFromData(data, box, maxPixels, 0));
         QCOMPARE(image.size(), expected);
         QCOMPARE(image.fullSize(), QSize(400, 200));
+    }
+
+    // A reduced PNG (rows not interlaced) or TIFF page read through libtiff is scaled as its rows
+    // come: the result is the one Qt's smooth scaling makes of the whole picture, in its format,
+    // within a level or two, whatever the coding, layout and scale.
+    void rowsReducedAsQtScales_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("maxPixels");
+        const auto png = [](int colourType, int depth, bool interlaced = false) {
+            PngLayout s;
+            s.w = 301;
+            s.h = 203;
+            s.colourType = colourType;
+            s.depth = depth;
+            s.interlaced = interlaced;
+            if (colourType == PNG_COLOR_TYPE_PALETTE) {
+                s.paletteSize = 200;
+                s.paletteAlphas = 5;
+            }
+            return pngWritten(s);
+        };
+        const struct {
+            const char* name;
+            QByteArray data;
+        } pictures[] = {
+            {"png rgb 8", png(PNG_COLOR_TYPE_RGB, 8)},
+            {"png rgba 8", png(PNG_COLOR_TYPE_RGB_ALPHA, 8)},
+            {"png rgb 16", png(PNG_COLOR_TYPE_RGB, 16)},
+            {"png rgba 16", png(PNG_COLOR_TYPE_RGB_ALPHA, 16)},
+            {"png grey 8", png(PNG_COLOR_TYPE_GRAY, 8)},
+            {"png grey 16", png(PNG_COLOR_TYPE_GRAY, 16)},
+            {"png grey 1", png(PNG_COLOR_TYPE_GRAY, 1)},
+            {"png grey alpha 16", png(PNG_COLOR_TYPE_GRAY_ALPHA, 16)},
+            {"png palette with alphas", png(PNG_COLOR_TYPE_PALETTE, 8)},
+            {"png interlaced rgba 8", png(PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
+        };
+        for (const auto& picture : pictures) {
+            QTest::addRow("%s, box", picture.name) << picture.data << QSize(64, 64) << 0u;
+            QTest::addRow("%s, budget", picture.name) << picture.data << QSize() << 7000u;
+        }
+        const struct {
+            const char* name;
+            int samples, extra, bits, planar, tile, rowsPerStrip;
+        } pages[] = {{"tiff rgb 16 planes", 3, EXTRASAMPLE_UNSPECIFIED, 16, PLANARCONFIG_SEPARATE, 0, 7},
+                     {"tiff rgba 16 planes", 4, EXTRASAMPLE_UNASSALPHA, 16, PLANARCONFIG_SEPARATE, 0, 5},
+                     {"tiff associated rgba 16 planes in tiles", 4, EXTRASAMPLE_ASSOCALPHA, 16, PLANARCONFIG_SEPARATE, 32, 0},
+                     {"tiff grey alpha 16 strips", 2, EXTRASAMPLE_UNASSALPHA, 16, PLANARCONFIG_CONTIG, 0, 3},
+                     {"tiff grey alpha 16 one strip", 2, EXTRASAMPLE_UNASSALPHA, 16, PLANARCONFIG_CONTIG, 0, 1000},
+                     {"tiff grey alpha 16 tiles", 2, EXTRASAMPLE_UNASSALPHA, 16, PLANARCONFIG_CONTIG, 16, 0},
+                     {"tiff grey alpha 8 planes", 2, EXTRASAMPLE_UNASSALPHA, 8, PLANARCONFIG_SEPARATE, 0, 4},
+                     {"tiff associated grey alpha 8", 2, EXTRASAMPLE_ASSOCALPHA, 8, PLANARCONFIG_CONTIG, 0, 2}};
+        for (const auto& kind : pages) {
+            PlanarTiff::Page page;
+            page.width = 301;
+            page.height = 203;
+            page.samples = kind.samples;
+            page.extra = kind.extra;
+            page.bits = kind.bits;
+            page.planar = kind.planar;
+            page.tile = kind.tile;
+            page.rowsPerStrip = kind.rowsPerStrip;
+            page.compression = COMPRESSION_ADOBE_DEFLATE;
+            const QByteArray data = PlanarTiff::write(file("reduced.tif"), {page});
+            QTest::addRow("%s, box", kind.name) << data << QSize(64, 64) << 0u;
+            QTest::addRow("%s, budget", kind.name) << data << QSize() << 7000u;
+        }
+    }
+    void rowsReducedAsQtScales()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, box);
+        QFETCH(uint, maxPixels);
+        QVERIFY(!data.isEmpty());
+        IMG::Image whole;
+        QVERIFY2(whole.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(whole.errorText()));
+        const QSize size = box.isValid() ? IMG::fitInBox(whole.size(), box) : IMG::fitInPixels(whole.size(), maxPixels);
+        const QImage expected = whole.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        IMG::Image reduced;
+        QVERIFY2(reduced.loadFromData(data, box, maxPixels, IMG::Image::KeepOrientation), qPrintable(reduced.errorText()));
+        QCOMPARE(reduced.fullSize(), whole.size());
+        const QImage got = reduced.image();
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.format(), expected.format());
+        QCOMPARE(got.dotsPerMeterX(), expected.dotsPerMeterX());
+        QVERIFY(got.colorSpace() == expected.colorSpace());
+        // The stored values compared, premultiplied as both are: a faint pixel's colours are not
+        // magnified.
+        const QImage a = got.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+        const QImage b = expected.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* p = reinterpret_cast<const QRgba64*>(a.constScanLine(y));
+            const auto* q = reinterpret_cast<const QRgba64*>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
+                                  qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
+    // A picture reduced as its rows come is turned upright afterwards: it is read large enough
+    // to fill the box once turned, not fitted to the box as stored.
+    void reducedPictureFillsTheBoxOnceTurned()
+    {
+        PlanarTiff::Page page;
+        page.width = 400;
+        page.height = 200;
+        page.samples = 2;
+        page.planar = PLANARCONFIG_CONTIG;
+        page.orientation = ORIENTATION_RIGHTTOP;
+        QVERIFY(writeFile(file("turned.tif"), PlanarTiff::write(file("turned-made.tif"), {page})));
+        IMG::Image image;
+        QVERIFY2(image.load(file("turned.tif"), QSize(100, 400), 0), qPrintable(image.errorText()));
+        QCOMPARE(image.fullSize(), QSize(200, 400));
+        QCOMPARE(image.size(), QSize(100, 200));
     }
 
     void jpegDecodeScaling()

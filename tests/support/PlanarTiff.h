@@ -27,6 +27,7 @@ struct Page {
     // Tiles of this side instead of strips of rowsPerStrip rows.
     int tile = 0;
     int rowsPerStrip = 3;
+    int orientation = ORIENTATION_TOPLEFT;
 };
 
 // Channel c of pixel (x, y): high and low bytes differ, each channel in its own range, alpha the
@@ -57,7 +58,7 @@ inline bool writePage(TIFF* t, const Page& p)
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(p.planar));
-    TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(p.orientation));
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));

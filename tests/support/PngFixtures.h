@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QFile>
 #include <QList>
 #include <QPair>
 
@@ -178,5 +179,44 @@ inline QByteArray pngInflatingPastItsRows(int mebibytes, int side = 64, bool def
     return out;
 }
 
+inline void pngToFile(png_structp png, png_bytep data, size_t length)
+{
+    auto* file = static_cast<QFile*>(png_get_io_ptr(png));
+    if (file->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "write error");
+}
+
+// A PNG of w x h written to path a row at a time, so that no picture of its size is ever held:
+// row(y, bytes) fills row y as stored (8-bit samples of the colour type). Deflated fast, each row
+// filtered against the one above. False when it could not be written.
+template <typename Row>
+inline bool pngStreamed(const QString& path, int w, int h, int colourType, const Row& row)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+        : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    std::vector<png_byte> bytes(size_t(w) * size_t(channels));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &file, pngToFile, pngFlushed);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        row(y, bytes.data());
+        png_write_row(png, bytes.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file.error() == QFile::NoError;
+}
 
 } // namespace PngFixtures

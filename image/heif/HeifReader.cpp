@@ -197,12 +197,10 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
         IMG::DecodeControl::stop("image/toocostly");
         return QImage();
     }
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
-    if (coded.bytes < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits)) {
+    if (coded.bytes < IMG::leastHeifBytes(coded.tiles)) {
         qWarning("HEIF::readFile() %d x %d stated in %llu bytes", statedWidth, statedHeight,
                  static_cast<unsigned long long>(coded.bytes));
-        IMG::DecodeControl::noteData(coded.bytes,
-                                     IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits));
+        IMG::DecodeControl::noteData(coded.bytes, IMG::leastHeifBytes(coded.tiles));
         IMG::DecodeControl::stop("image/datashort");
         return QImage();
     }
@@ -212,7 +210,10 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     }
     std::optional<IMG::DecodeBudget::Hold> hold;
     if (budget) {
-        hold.emplace(*budget, quint64(statedWidth) * quint64(statedHeight) * DecodeBytesPerPixel);
+        // A picture costing more than the whole budget waits to decode alone, as on the listing's
+        // other roads: the viewer opens it, so the list shows it too.
+        hold.emplace(*budget, quint64(statedWidth) * quint64(statedHeight) * DecodeBytesPerPixel,
+                     IMG::DecodeBudget::Hold::AloneWhenLarger);
         if (!hold->granted())
             return QImage();
     }

@@ -170,6 +170,15 @@ CodedData codedDataOf(const ContextFree& source, quint32 item)
     return buffer.open(QIODevice::ReadOnly) ? codedData(&buffer, item) : CodedData();
 }
 
+// The size the item states, or an invalid one when its spatial extent is not what its stream
+// codes (libheif would state the one and decode the other): every road then refuses it alike.
+QSize statedSize(heif_image_handle* handle, quint32 item, const ContextFree& source)
+{
+    if (codedDataOf(source, item).sizeDisagrees)
+        return QSize();
+    return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+}
+
 // Decodes one handle (see readFile) and reduces it to maxPixels (0: whole), all of it under what
 // it costs from the budget when one is given.
 QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& source, IMG::DecodeBudget* budget,
@@ -195,6 +204,11 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     if (coded.tiles > IMG::MaxHeifTiles) {
         qWarning("HEIF::readFile() a grid of %llu tiles", static_cast<unsigned long long>(coded.tiles));
         IMG::DecodeControl::stop("image/toocostly");
+        return QImage();
+    }
+    if (coded.sizeDisagrees) {
+        qWarning("HEIF::readFile() %d x %d stated over a stream of another size", statedWidth, statedHeight);
+        IMG::DecodeControl::stop("image/damaged");
         return QImage();
     }
     if (coded.bytes < IMG::leastHeifBytes(coded.tiles)) {
@@ -307,20 +321,21 @@ QImage readImageData(const QByteArray& bytes)
 QSize readImageSize(const QString& path)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(path, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QSize();
-    return QSize(heif_image_handle_get_width(handle.get()),
-                 heif_image_handle_get_height(handle.get()));
+    return statedSize(handle.get(), item, context.get_deleter());
 }
 
 QSize readImageSizeData(const QByteArray& bytes)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(bytes, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(bytes, context, &item);
     if (!handle)
         return QSize();
-    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    return statedSize(handle.get(), item, context.get_deleter());
 }
 
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)
@@ -330,10 +345,15 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSiz
     HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QImage();
-    if (fullSize)
-        *fullSize = QSize(heif_image_handle_get_width(handle.get()),
-                          heif_image_handle_get_height(handle.get()));
     const ContextFree& source = context.get_deleter();
+    const QSize stated = statedSize(handle.get(), item, source);
+    if (fullSize)
+        *fullSize = stated;
+    if (!stated.isValid()) {
+        qWarning("HEIF::readFile() a size stated over a stream of another size");
+        IMG::DecodeControl::stop("image/damaged");
+        return QImage();
+    }
     QImage picture;
     heif_item_id thumbId = 0;
     heif_image_handle* thumb = nullptr;

@@ -112,8 +112,10 @@ struct HeaderCheck;
 // Decodes the picture whose header the reader's header pass accepted (checkHeader), from the
 // reader's device at its position: a PNG by its rows (readPng), a WebP through readWebp at the
 // scaled size the check set, a TIFF through a BoundedDevice, any other by the reader itself. Null when the decode failed; why is then set to the reason a
-// decoder stopped for ("image/toocostly", "image/cancelled"), or to nullptr.
-QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why = nullptr);
+// decoder stopped for ("image/toocostly", "image/cancelled"), or to nullptr. With truncated
+// given, a PNG cut inside its rows gives the rows it has and sets it (readPng).
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why = nullptr,
+                     bool* truncated = nullptr);
 
 // Picture files larger than this, and anything not a regular file (a folder, a FIFO, a device),
 // are refused unread by Image::load and imageSize.

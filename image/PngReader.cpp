@@ -33,6 +33,9 @@ struct PngRead {
     bool readingRows = false;
     // Every row is in the picture: whatever libpng asks for after it is the rest of the stream.
     bool allRows = false;
+    // The device ended before libpng had what it asked for.
+    bool truncated = false;
+    bool interlaced = false;
     const char* stopped = nullptr;
 };
 
@@ -51,8 +54,10 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
     }
     while (length > 0) {
         const qint64 n = read->device->read(reinterpret_cast<char*>(data), qint64(length));
-        if (n <= 0)
+        if (n <= 0) {
+            read->truncated = read->device->atEnd();
             png_error(png, "read error");
+        }
         data += n;
         length -= size_t(n);
     }
@@ -238,6 +243,11 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
         return false;
     if (!colours.isEmpty())
         read->image.setColorTable(colours);
+    // The passes of an interlaced picture fill in each row bit by bit: what a cut file never
+    // reaches is left blank, not as the memory was.
+    read->interlaced = interlaced;
+    if (interlaced)
+        read->image.fill(0);
     read->decodedRows = decodedRowCount(width, height, interlaced);
     read->rowByteCeiling = pngRowByteCeiling(width, height, depth, colourType, interlaced);
     return true;
@@ -305,10 +315,12 @@ quint64 pngRowByteCeiling(quint64 w, quint64 h, int depth, int colourType, bool 
     return 2 * mostPngImageDataBytes(w, h, depth, colourType, interlaced) + (quint64(1) << 20);
 }
 
-QImage readPng(QIODevice* device, const char** why)
+QImage readPng(QIODevice* device, const char** why, bool* truncated)
 {
     if (why)
         *why = nullptr;
+    if (truncated)
+        *truncated = false;
     if (!device)
         return QImage();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
@@ -328,8 +340,16 @@ QImage readPng(QIODevice* device, const char** why)
         if (why)
             *why = read.stopped;
     }
-    if (!ok || read.stopped)
+    if (read.stopped)
         return QImage();
+    if (!ok) {
+        // A file that ends inside its rows keeps those it has, for a caller that takes them.
+        if (!truncated || !read.truncated || !read.readingRows || read.seenRows == 0 || read.image.isNull())
+            return QImage();
+        *truncated = true;
+        for (int y = read.interlaced ? read.image.height() : int(read.seenRows); y < read.image.height(); ++y)
+            std::memset(read.image.scanLine(y), 0, size_t(read.image.bytesPerLine()));
+    }
     // Indices past the palette read as its first colour.
     if (read.image.format() == QImage::Format_Indexed8) {
         const int colours = read.image.colorCount();

@@ -10,10 +10,12 @@ namespace IMG {
 // formats per colour type and depth, palette and transparency, resolution, the texts before the
 // image data, the colour space of its profile, sRGB or gamma chunk), row by row: the request's
 // cancel and a ceiling on the bytes the rows take are checked as it goes, and the reading stops
-// after the last row, so data past it is neither inflated nor waited on. Null when the data is
-// damaged or short; when it stopped on the ceiling or a cancel, why is set to the reason
-// ("image/toocostly", "image/cancelled"), also given to DecodeControl::stop.
-QImage readPng(QIODevice* device, const char** why = nullptr);
+// after the last row, so data past it is neither inflated nor waited on: a file whose rows are
+// all there opens whatever follows them. Null when the data is damaged or short; when it stopped
+// on the ceiling or a cancel, why is set to the reason ("image/toocostly", "image/cancelled"),
+// also given to DecodeControl::stop. With truncated given, a file that ends inside its rows gives
+// the rows it has (the rest transparent black) and sets it.
+QImage readPng(QIODevice* device, const char** why = nullptr, bool* truncated = nullptr);
 
 // The bytes readPng lets the rows of a PNG of this header take from the device (chunk framing
 // included) before it stops with "image/toocostly".

@@ -650,6 +650,81 @@ private slots:
         QVERIFY(buffer.pos() < 64 * 1024);
     }
 
+    // A PNG cut after its rows (inside IEND's check value, or its whole last chunk) opens whole,
+    // as Qt's handler opened it; one cut inside its rows shows the rows it has, marked incomplete
+    // as a cut JPEG is, the rest left black (transparent where it has alpha). Through the reader and the viewer's road.
+    void cutPng_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("wholeRows");
+        QTest::newRow("missing its last 3 bytes") << false << 3 << 300;
+        QTest::newRow("missing part of IEND's check value") << false << 2 << 300;
+        QTest::newRow("missing IEND") << false << 12 << 300;
+        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300;
+        QTest::newRow("cut inside its rows") << false << -1 << 90;
+        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0;
+    }
+    void cutPng()
+    {
+        QFETCH(bool, interlaced);
+        QFETCH(int, cut);
+        QFETCH(int, wholeRows);
+        // A photo's noise (its stream as long as its rows), or libpng's interlaced pattern.
+        QImage photo(400, 300, QImage::Format_RGB32);
+        QByteArray whole;
+        if (!interlaced) {
+            quint32 seed = 7;
+            for (int y = 0; y < photo.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    line[x] = 0xff000000u | (seed >> 8);
+                }
+            }
+            whole = encodeWithQt(photo, "PNG");
+        } else {
+            PngFixtures::PngLayout layout;
+            layout.w = 400;
+            layout.h = 300;
+            layout.interlaced = true;
+            whole = PngFixtures::pngWritten(layout);
+            QBuffer back(&whole);
+            QVERIFY(back.open(QIODevice::ReadOnly));
+            photo = IMG::readPng(&back).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!photo.isNull());
+        }
+        QVERIFY(whole.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
+        // Cut inside its rows: at a third of its image data.
+        const QByteArray data = cut > 0 ? whole.left(whole.size() - cut) : whole.left(whole.size() / 3);
+        QBuffer buffer;
+        buffer.setData(data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const char* why = nullptr;
+        bool truncated = false;
+        const QImage read = IMG::readPng(&buffer, &why, &truncated);
+        QVERIFY(!why);
+        QCOMPARE(read.size(), QSize(400, 300));
+        QCOMPARE(truncated, cut < 0);
+        QVERIFY(writeFile(file("cut.png"), data));
+        IMG::Image image(file("cut.png"));
+        QVERIFY2(!image.image().isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(400, 300));
+        QCOMPARE(image.loadStatus(), cut > 0 ? IMG::Image::LoadOk : IMG::Image::LoadPartial);
+        if (cut < 0)
+            QCOMPARE(image.errorText(), QCoreApplication::translate("IMG::Image", "image/truncated"));
+        const QImage shown = image.image().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < wholeRows; ++y)
+            QCOMPARE(shown.pixel(y % 400, y), photo.pixel(y % 400, y));
+        if (cut < 0)
+            QCOMPARE(shown.pixel(399, 299) & 0xffffffu, 0u);
+        // The listing is given no half picture, as for a cut JPEG.
+        if (cut < 0) {
+            buffer.seek(0);
+            QVERIFY(IMG::readPng(&buffer).isNull());
+        }
+    }
+
     // libtiff reads a strip's bytes each time a strip names them: 16384 rows of a grey picture
     // that all name one MiB of LZMA data would be 16 GiB of reading. Its reads stop at a ceiling
     // and the reader says why.

@@ -1219,8 +1219,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "svg" || format == "svgz") {
         return true; // a drawing has no pixel data: its guard bounds it
     }
-    // What has no rule of its own is held to deflate's best ratio over the decoded picture (what
-    // it stores is not known here) once that passes a real photo's.
+    // A format the bound does not know is held to deflate's best ratio over the decoded picture
+    // (what it stores is not known here) once that passes a real photo's.
     if (least == 0)
         least = leastWithoutRule(w * h * 4, w * h * 4);
     if (fileSize >= 0 && quint64(fileSize) < least)

@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!buffer.open(QIODevice::ReadOnly))
         return 0;
     const char* why = nullptr;
-    const QImage picture = IMG::readPng(&buffer, &why);
+    // Cut files give the rows they have: those are read too.
+    bool truncated = false;
+    const QImage picture = IMG::readPng(&buffer, &why, QSize(), &truncated);
     if (picture.isNull())
         return 0;
     // A picture is the size its header states, and one that was stopped is no picture.

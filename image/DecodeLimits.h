@@ -20,8 +20,9 @@ constexpr int MaxJpegScans = 100;
 // list it walks from the start, so its time grows with the square of their count.
 constexpr int MaxJpegSegments = 4096;
 
-// The best ratio of deflate (a 258-byte match in two bits): past the real-photo allowance below,
-// a coding without a least cost of its own must hold at least its stored samples over this.
+// The best ratio of deflate (a 258-byte match in two bits): deflate-coded data must hold at least
+// its stored samples over this, and past the real-photo allowance below so must a coding the
+// bound does not know.
 constexpr quint64 DeflateBestRatio = 1032;
 
 // A decode that costs no more than a real photo of about 64 MP opens whatever its data: its

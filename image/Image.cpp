@@ -436,7 +436,8 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     }
     const char* why = nullptr;
     const bool png = check.format == "png";
-    const QImage picture = decodeChecked(reader, check, &why);
+    bool truncated = false;
+    const QImage picture = decodeChecked(reader, check, &why, &truncated);
     m_sourceType = SourceDecoder;
     m_frameCount = png ? 1 : qMax(1, reader.imageCount());
     if (picture.isNull()) {
@@ -444,19 +445,27 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
     m_image = picture;
-    m_status = LoadOk;
+    // A PNG cut inside its rows shows those it has, incomplete as a cut JPEG is.
+    if (truncated) {
+        m_status = LoadPartial;
+        m_errorText = text("image/truncated");
+    } else {
+        m_status = LoadOk;
+    }
 }
 
-QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why)
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why, bool* truncated)
 {
     if (why)
         *why = nullptr;
+    if (truncated)
+        *truncated = false;
     QIODevice* device = reader.device();
     // Qt's PNG handler inflates a stream to its end after the last row: PNGs are read by rows.
     // Both read by their rows reduce as the rows come when a smaller size is asked.
     const QSize reduced = check.decodeSize != check.fullSize ? check.decodeSize : QSize();
     if (check.format == "png" && device)
-        return readPng(device, why, reduced);
+        return readPng(device, why, reduced, truncated);
     // WebP has one road, libwebp fed in pieces, scaling as it decodes.
     if (check.format == "webp" && device && !device->isSequential()) {
         const qint64 start = device->pos();

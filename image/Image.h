@@ -115,8 +115,10 @@ struct HeaderCheck;
 // PNG whose rows are not interlaced and a TIFF page read through libtiff are reduced to the
 // scaled size as their rows come; the other pictures come at full size. Null when the decode
 // failed; why is then set to the reason a decoder stopped for ("image/toocostly",
-// "image/cancelled"), or to nullptr.
-QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why = nullptr);
+// "image/cancelled"), or to nullptr. With truncated given, a PNG cut inside its rows gives the
+// rows it has and sets it (readPng).
+QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char** why = nullptr,
+                     bool* truncated = nullptr);
 
 // Picture files larger than this, and anything not a regular file (a folder, a FIFO, a device),
 // are refused unread by Image::load and imageSize.

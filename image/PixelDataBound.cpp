@@ -34,13 +34,33 @@ quint64 ceilDiv(quint64 a, quint64 b)
     return (a + b - 1) / b;
 }
 
-// The least coded bytes of a coding without a least cost of its own: a byte for a decode that
-// costs no more than a real photo (a flat one packs into almost nothing in such a coding), past
-// that its samples as the file stores them at deflate's best ratio. Never 0, which the callers
-// take for an unknown least.
+// The least coded bytes of a deflate-coded picture (a PSD's ZIP data, a coding whose decoder is
+// unknown here) that costs more than a real photo: its samples as the file stores them at
+// deflate's best ratio. A byte within a real photo's cost, whatever its data. Never 0, which the
+// callers take for an unknown least.
 quint64 leastWithoutRule(quint64 decodedBytes, quint64 storedBytes)
 {
     return decodedBytes <= RealPhotoBytes ? 1 : qMax<quint64>(1, storedBytes / DeflateBestRatio);
+}
+
+// ZSTD: a block decodes to at most 128 KiB (ZSTD_BLOCKSIZE_MAX), and its cheapest form is an RLE
+// block, a 3-byte header and the byte it repeats. No compressed block is smaller (its header, a
+// literals and a sequences header and a bitstream), so a run costs 4 bytes for every 128 KiB.
+constexpr quint64 ZstdBlockBytes = quint64(128) << 10;
+quint64 leastZstdBytes(quint64 storedBytes)
+{
+    return ceilDiv(storedBytes, ZstdBlockBytes) * 4;
+}
+
+// LZMA: a match covers at most 273 bytes, and the cheapest (a repeat of the last distance at the
+// longest length) takes 14 binary decisions: is-match, is-rep, is-rep0, is-rep0-long, two length
+// choices and 8 bits of the high length tree. An adaptive probability stops 31/2048 short of
+// certain, so a decision costs at least -log2(2017/2048) = 0.0219 bits: 0.307 bits for 273
+// bytes, about 1/7,100 (xz -9e packs 256 MiB of zeros into 39 KB, 1/6,850). Held at 1/7,168.
+constexpr quint64 LzmaBestRatio = 7168;
+quint64 leastLzmaBytes(quint64 storedBytes)
+{
+    return storedBytes / LzmaBestRatio;
 }
 
 // Rows of an uncompressed BMP (each padded to four bytes; the last row's padding may be
@@ -507,10 +527,10 @@ QSize webpFrameSize(const QByteArray& fourcc, const QByteArray& data)
 }
 
 // Whether the frames of a WebP cover the canvas the decoder allocates (an animation is decoded
-// into its VP8X canvas, whatever the size of its frames) and each frame's coded chunks (ALPH,
-// VP8, VP8L: the bytes the decoder reads, not metadata or unknown chunks) hold the least their
-// coding spends on the samples it stores. Neither coding has a least cost a pixel of its own (a
-// lossless frame may code its whole area in a few bytes, a lossy one skip every macroblock).
+// into its VP8X canvas, whatever the size of its frames). Neither coding has a least cost a pixel
+// (a lossless frame of single-symbol codes spends no bit on a pixel: libwebp codes a flat 16383 x
+// 16383 in 38 bytes; a lossy one skips every macroblock's coefficients), so a frame's coded data
+// is held to nothing: its cost is held by the decode limit and libwebp's own checks.
 bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
 {
     if (!device->seek(0))
@@ -519,25 +539,15 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WEBP")
         return false;
     const qint64 end = qMin<qint64>(fileSize, 8 + qint64(le32(riff, 4)));
-    const quint64 canvasBytes = w * h * 4;
     quint64 covered = 0;
-    bool short_ = false;
-    // One frame: its coded bytes and the samples its bitstream stores.
+    // One frame: where it lies and the size its bitstream states.
     struct Frame {
-        quint64 coded = 0, x = 0, y = 0;
+        quint64 x = 0, y = 0;
         QSize size;
-        bool lossless = false, alpha = false;
     };
     const auto finish = [&](const Frame& f) {
         if (!f.size.isValid())
             return;
-        const quint64 area = quint64(f.size.width()) * quint64(f.size.height());
-        const quint64 stored = f.lossless ? area * 4 : area * 3 / 2 + (f.alpha ? area : 0);
-        if (f.coded < leastWithoutRule(canvasBytes, stored)) {
-            if (!short_)
-                DecodeControl::noteData(f.coded, leastWithoutRule(canvasBytes, stored));
-            short_ = true;
-        }
         covered += areaOnCanvas(f.x, f.y, quint64(f.size.width()), quint64(f.size.height()), w, h);
     };
     // The chunks from..to, at the top level or inside one animation frame.
@@ -550,7 +560,6 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
             const QByteArray fourcc = header.left(4);
             const qint64 length = qint64(le32(header, 4));
             const qint64 body = pos + 8;
-            const quint64 present = quint64(qMax<qint64>(0, qMin(to, body + length) - body));
             if (fourcc == "ANMF" && !inAnimation) {
                 const QByteArray head = device->read(16);
                 if (head.size() < 16)
@@ -565,12 +574,7 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
                 finish(inner);
                 if (covered > before)
                     covered = before + qMin(covered - before, areaOnCanvas(inner.x, inner.y, fw, fh, w, h));
-            } else if (fourcc == "ALPH") {
-                frame.coded += present;
-                frame.alpha = true;
             } else if (fourcc == "VP8 " || fourcc == "VP8L") {
-                frame.coded += present;
-                frame.lossless = fourcc == "VP8L";
                 frame.size = webpFrameSize(fourcc, device->read(10));
             }
             pos = body + length + (length & 1);
@@ -579,7 +583,7 @@ bool webpHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h)
     Frame still;
     walk(12, end, still, false, walk);
     finish(still);
-    return !short_ && framesFillCanvas(covered, w, h);
+    return framesFillCanvas(covered, w, h);
 }
 
 // What a JPEG's segments say, read by their lengths: the frame header and, when walked to the
@@ -739,12 +743,12 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
 
 // The least entropy-coded bytes a JPEG (or a JPEG-coded strip or tile) of this layout holds once
 // its decode costs more than a real photo: Huffman coding spends a bit a stored block at least
-// (its DC code); arithmetic coding has no least of its own and is held to deflate's best ratio
-// over the stored samples.
+// (its DC code). Arithmetic coding has no least: its adaptive decisions grow so likely on a flat
+// picture that a block costs a tiny fraction of a bit (cjpeg codes a flat 16384 x 16384 in 206
+// bytes), so its cost is held by its work and the decode limit alone.
 quint64 leastJpegBytes(const JpegLayout& layout)
 {
-    return layout.huffman() ? layout.storedBlocks() / 8
-                            : layout.storedBlocks() * 64 * (layout.precision > 8 ? 2 : 1) / DeflateBestRatio;
+    return layout.huffman() ? layout.storedBlocks() / 8 : 0;
 }
 
 // Why a JPEG would not be decoded, or nullptr: "image/toocostly" past the ceilings of its
@@ -798,7 +802,11 @@ quint64 leastTiffBytes(const TiffLayout& layout, quint64 w, quint64 h)
     case 3:
     case 4: // CCITT: a bit a row at best
         return h / 8;
-    default: // LZMA, ZSTD and every other: no least of their own
+    case 34925: // LZMA
+        return leastLzmaBytes(raw);
+    case 50000: // ZSTD
+        return leastZstdBytes(raw);
+    default: // a compression libtiff is not known to decode here
         return leastWithoutRule(w * h * 4, raw);
     }
 }
@@ -1045,11 +1053,11 @@ QSize statedSize(QIODevice* device, const QByteArray& format)
     return size;
 }
 
-quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample)
+quint64 leastHeifBytes(quint64 tiles)
 {
-    // Its smallest sampling: 4:2:0, a luma sample and half a chroma pair a pixel.
-    const quint64 stored = w * h * 3 / 2 * (bitsPerSample > 8 ? 2 : 1);
-    return leastWithoutRule(w * h * 4, stored);
+    // A coded picture is at least a NAL unit: its 4-byte length, its 2-byte header and a byte of
+    // slice.
+    return qMax<quint64>(1, tiles) * 7;
 }
 
 quint64 mostPngImageDataBytes(quint64 w, quint64 h, int depth, int colourType, bool interlaced)
@@ -1211,8 +1219,8 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "svg" || format == "svgz") {
         return true; // a drawing has no pixel data: its guard bounds it
     }
-    // What has no rule of its own is held to deflate's best ratio over the decoded picture (what
-    // it stores is not known here) once that passes a real photo's.
+    // A format the bound does not know is held to deflate's best ratio over the decoded picture
+    // (what it stores is not known here) once that passes a real photo's.
     if (least == 0)
         least = leastWithoutRule(w * h * 4, w * h * 4);
     if (fileSize >= 0 && quint64(fileSize) < least)

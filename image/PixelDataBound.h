@@ -14,18 +14,19 @@ namespace IMG {
 // size needs in its format: the rows themselves for uncompressed BMP, PNM, TGA, XPM, XBM, WBMP,
 // TIFF and PSD files, and for compressed ones the least their coding can spend (a PNG's deflated
 // rows at deflate's best ratio in the image data it reads, no more than a stream of its rows
-// takes; a TIFF's first page by its compression in the bytes its strips or tiles take, JPEG-coded
-// ones walked as JPEGs; PackBits' runs of 128, an RLE TGA's
-// longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels a code, a
-// Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its frames'
-// areas cover (frames of no area hold nothing). A coding without a least cost of its own
-// (arithmetic JPEG, LZMA or ZSTD TIFF, WebP, any other) opens whatever its data while its decode
-// costs no more than a real photo (RealPhotoBytes); past that its coded data (a WebP's frame
-// chunks, not the whole file) must hold its stored samples at deflate's best ratio. A JPEG is held
-// as jpegRefusal says. The decoders allocate the whole picture from the header before they find the
-// data short, so a header of a few bytes could take a gigabyte. True for drawings, unknown sizes
-// and sequential devices. The file is read from the device's start (readers move it while they
-// read the header); the position is kept.
+// takes; a TIFF's first page by its compression in the bytes its strips or tiles take, deflate,
+// LZMA and ZSTD each at its own best ratio, JPEG-coded ones walked as JPEGs; PackBits' runs of
+// 128, an RLE TGA's longest runs, an RLE BMP's row skips, a GIF frame's LZW codes at 4,096 pixels
+// a code, a Huffman-coded JPEG's bit a block) and for a GIF or a WebP a screen or canvas that its
+// frames' areas cover (frames of no area hold nothing). Codings without a least cost a pixel
+// (arithmetic JPEG, WebP's lossless and lossy frames) open whatever their data, their cost held by
+// the decode limit, the JPEG work ceilings and the decoders' own checks. A coding unknown here
+// opens whatever its data while its decode costs no more than a real photo (RealPhotoBytes); past
+// that it must hold its samples at deflate's best ratio. A JPEG is held as jpegRefusal says. The
+// decoders allocate the whole picture from the header before they find the data short, so a
+// header of a few bytes could take a gigabyte. True for drawings, unknown sizes and sequential
+// devices. The file is read from the device's start (readers move it while they read the header);
+// the position is kept.
 bool pixelDataFits(QIODevice* device, const QByteArray& format, const QSize& size);
 // Why the data does not fit, or nullptr when it does: "image/datashort", or "image/toocostly" for
 // a PNG whose stream goes on past what its rows can take.
@@ -81,12 +82,12 @@ QSize statedSize(QIODevice* device, const QByteArray& format);
 // Whether statedSize reads the format's header (the others are asked of their Qt handler).
 bool readsStatedSize(const QByteArray& format);
 
-// The least coded bytes (the distinct extents its tiles name) of a HEIF or AVIF picture of w x h
-// whose samples have bitsPerSample bits. Its intra coding has no least size of its own
-// (arithmetic coding spends a fraction of a bit on a flat block), so it is held as every coding
-// without a rule is: past a real photo's decode, deflate's best ratio over its samples as stored
-// (4:2:0 at the least).
-quint64 leastHeifBytes(quint64 w, quint64 h, int bitsPerSample);
+// The least coded bytes (the distinct extents its tiles name) of a HEIF or AVIF picture of this
+// many tiles (1 for a picture of one coded item). Its intra coding has no least a pixel (its
+// arithmetic coding spends a small fraction of a bit on a flat block), but each tile is a coded
+// picture of its own, of at least a few bytes: a grid naming one coded tile over and over holds
+// one.
+quint64 leastHeifBytes(quint64 tiles);
 
 // The most image data a PNG of this header holds as an encoder writes it: its rows (each row of
 // each pass with its filter byte) in a zlib stream of stored blocks, with a margin of an eighth

@@ -19,10 +19,11 @@ bool chunksFit(qint64 size, bool allowCutImageData, const std::function<bool(qin
     uchar h[8];
     while (pos + 8 <= size && header(pos, h)) {
         const quint64 length = qFromBigEndian<quint32>(h);
-        if (length + 12 > quint64(size - pos))
-            return allowCutImageData && std::memcmp(h + 4, "IDAT", 4) == 0;
+        // The end chunk holds nothing to allocate: cut inside its check value, it still fits.
         if (std::memcmp(h + 4, "IEND", 4) == 0)
             return true;
+        if (length + 12 > quint64(size - pos))
+            return allowCutImageData && std::memcmp(h + 4, "IDAT", 4) == 0;
         pos += 12 + qint64(length);
     }
     return true;

@@ -36,6 +36,9 @@ struct PngRead {
     bool readingRows = false;
     // Every row is in the picture: whatever libpng asks for after it is the rest of the stream.
     bool allRows = false;
+    // The device ended before libpng had what it asked for.
+    bool truncated = false;
+    bool interlaced = false;
     const char* stopped = nullptr;
     // The size asked for; when the rows are reduced to it as they come, image holds one row.
     QSize reduced;
@@ -57,8 +60,10 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
     }
     while (length > 0) {
         const qint64 n = read->device->read(reinterpret_cast<char*>(data), qint64(length));
-        if (n <= 0)
+        if (n <= 0) {
+            read->truncated = read->device->atEnd();
             png_error(png, "read error");
+        }
         data += n;
         length -= size_t(n);
     }
@@ -252,6 +257,11 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
         if (read->scaler->isNull())
             return false;
     }
+    // The passes of an interlaced picture fill in each row bit by bit: what a cut file never
+    // reaches is left blank, not as the memory was.
+    read->interlaced = interlaced;
+    if (interlaced)
+        read->image.fill(0);
     read->decodedRows = decodedRowCount(width, height, interlaced);
     read->rowByteCeiling = pngRowByteCeiling(width, height, depth, colourType, interlaced);
     return true;
@@ -361,10 +371,12 @@ quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced)
     return 3 * width * pixel + (quint64(64) << 10) + RowScaler::heldBytes(width, reduced, depth > 8);
 }
 
-QImage readPng(QIODevice* device, const char** why, const QSize& reduced)
+QImage readPng(QIODevice* device, const char** why, const QSize& reduced, bool* truncated)
 {
     if (why)
         *why = nullptr;
+    if (truncated)
+        *truncated = false;
     if (!device)
         return QImage();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
@@ -385,11 +397,22 @@ QImage readPng(QIODevice* device, const char** why, const QSize& reduced)
         if (why)
             *why = read.stopped;
     }
-    if (!ok || read.stopped)
+    if (read.stopped)
         return QImage();
+    if (!ok) {
+        // A file that ends inside its rows keeps those it has, for a caller that takes them.
+        if (!truncated || !read.truncated || !read.readingRows || read.seenRows == 0 || read.image.isNull())
+            return QImage();
+        *truncated = true;
+        if (!read.scaler) {
+            for (int y = read.interlaced ? read.image.height() : int(read.seenRows); y < read.image.height(); ++y)
+                std::memset(read.image.scanLine(y), 0, size_t(read.image.bytesPerLine()));
+        }
+    }
     if (read.scaler) {
-        // The last row is in the picture when libpng stops on what follows it, before it is added.
-        if (read.seenRows > quint64(read.scaler->rowsAdded()))
+        // The last row is in the picture when libpng stops on what follows it, before it is added;
+        // rows a cut file never reached stay transparent black.
+        if (ok && read.seenRows > quint64(read.scaler->rowsAdded()))
             read.scaler->addRow(read.image);
         QImage picture = read.scaler->result();
         copyFacts(read.image, &picture);

@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QIODevice>
 #include <QSet>
+#include <QSize>
 #include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <tuple>
 
 namespace HEIF {
@@ -41,6 +43,15 @@ public:
             value = value << 8 | uchar(m_bytes[m_at + k]);
         m_at += size;
         return value;
+    }
+    void skip(int size)
+    {
+        if (size < 0 || m_at + size > m_end) {
+            m_failed = true;
+            m_at = m_end;
+            return;
+        }
+        m_at += size;
     }
     QByteArray fourcc()
     {
@@ -91,6 +102,8 @@ QVector<Box> boxes(const QByteArray& bytes, int from, int to)
 }
 
 struct Items {
+    QHash<quint32, QSize> extentsStated; // ispe of each item
+    QHash<quint32, QVector<QSize>> codedSizes; // the sizes its hvcC's stream codes, whole and cropped
     QHash<quint32, QVector<Extent>> extents;
     QHash<quint32, QVector<quint32>> derived; // dimg references
     QHash<quint32, QVector<quint32>> auxiliary; // auxl references, from the picture to its alpha and depth
@@ -175,9 +188,172 @@ void readIinf(const QByteArray& b, const Box& box, Items* items)
     }
 }
 
+// Reads an HEVC parameter set's bits, its emulation prevention bytes taken out.
+class NalBits {
+public:
+    explicit NalBits(const QByteArray& nal)
+    {
+        int zeros = 0;
+        for (const char c : nal) {
+            if (zeros >= 2 && uchar(c) == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = c == 0 ? zeros + 1 : 0;
+            m_bytes.append(c);
+        }
+    }
+    quint32 bits(int n)
+    {
+        quint32 value = 0;
+        for (int k = 0; k < n; ++k) {
+            if (m_at >= qint64(m_bytes.size()) * 8) {
+                m_failed = true;
+                return 0;
+            }
+            value = value << 1 | ((uchar(m_bytes[int(m_at >> 3)]) >> (7 - (m_at & 7))) & 1);
+            ++m_at;
+        }
+        return value;
+    }
+    void skip(int n)
+    {
+        m_at += n;
+        if (m_at > qint64(m_bytes.size()) * 8)
+            m_failed = true;
+    }
+    // An unsigned exponential Golomb code.
+    quint32 ue()
+    {
+        int zeros = 0;
+        while (!m_failed && bits(1) == 0) {
+            if (++zeros > 31) {
+                m_failed = true;
+                return 0;
+            }
+        }
+        return zeros == 0 ? 0 : (quint32(1) << zeros) - 1 + bits(zeros);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+    bool m_failed = false;
+};
+
+// The picture sizes an HEVC sequence parameter set codes: its luma samples, and those within its
+// conformance window. Empty when it cannot be read.
+QVector<QSize> spsSizes(const QByteArray& nal)
+{
+    NalBits b(nal);
+    b.skip(16); // the NAL unit header
+    b.skip(4);  // sps_video_parameter_set_id
+    const int subLayers = int(b.bits(3));
+    b.skip(1);
+    b.skip(96); // the general profile, tier and level
+    bool profile[8] = {}, level[8] = {};
+    for (int i = 0; i < subLayers; ++i) {
+        profile[i] = b.bits(1);
+        level[i] = b.bits(1);
+    }
+    if (subLayers > 0)
+        b.skip(2 * (8 - subLayers));
+    for (int i = 0; i < subLayers; ++i)
+        b.skip((profile[i] ? 88 : 0) + (level[i] ? 8 : 0));
+    b.ue(); // sps_seq_parameter_set_id
+    const quint32 chroma = b.ue();
+    const bool separate = chroma == 3 && b.bits(1);
+    const quint64 w = b.ue(), h = b.ue();
+    quint64 left = 0, right = 0, top = 0, bottom = 0;
+    if (b.bits(1)) {
+        left = b.ue();
+        right = b.ue();
+        top = b.ue();
+        bottom = b.ue();
+    }
+    if (b.failed() || chroma > 3 || w == 0 || h == 0 || w > INT_MAX || h > INT_MAX)
+        return {};
+    const quint64 subW = !separate && (chroma == 1 || chroma == 2) ? 2 : 1, subH = !separate && chroma == 1 ? 2 : 1;
+    QVector<QSize> sizes{QSize(int(w), int(h))};
+    const quint64 cutW = subW * (left + right), cutH = subH * (top + bottom);
+    if (cutW < w && cutH < h)
+        sizes.push_back(QSize(int(w - cutW), int(h - cutH)));
+    return sizes;
+}
+
+// The sizes the first sequence parameter set of an hvcC box codes.
+QVector<QSize> hvccSizes(const QByteArray& b, const Box& box)
+{
+    Fields f(b, box.body, box.end);
+    f.take(22);
+    const quint64 arrays = f.take(1);
+    for (quint64 a = 0; a < arrays && !f.failed(); ++a) {
+        const int type = int(f.take(1) & 0x3F);
+        const quint64 count = f.take(2);
+        for (quint64 n = 0; n < count && !f.failed(); ++n) {
+            const int length = int(f.take(2));
+            if (f.failed() || f.at() + length > f.end())
+                return {};
+            if (type == 33)
+                return spsSizes(b.mid(f.at(), length));
+            f.skip(length);
+        }
+    }
+    return {};
+}
+
+// The item properties: each item's ispe and the sizes its hvcC codes.
+void readIprp(const QByteArray& b, const Box& box, Items* items)
+{
+    QVector<Box> properties;
+    for (const Box& inner : boxes(b, box.body, box.end)) {
+        if (inner.type == "ipco")
+            properties = boxes(b, inner.body, inner.end);
+    }
+    for (const Box& inner : boxes(b, box.body, box.end)) {
+        if (inner.type != "ipma")
+            continue;
+        Fields f(b, inner.body, inner.end);
+        const int version = int(f.take(1));
+        const int flags = int(f.take(3));
+        const quint64 count = f.take(4);
+        for (quint64 i = 0; i < count && !f.failed(); ++i) {
+            const quint32 id = quint32(f.take(version < 1 ? 2 : 4));
+            const int associations = int(f.take(1));
+            for (int k = 0; k < associations && !f.failed(); ++k) {
+                const int index = int((flags & 1) ? f.take(2) & 0x7FFF : f.take(1) & 0x7F);
+                if (index < 1 || index > properties.size())
+                    continue;
+                const Box& property = properties[index - 1];
+                if (property.type == "ispe") {
+                    Fields e(b, property.body, property.end);
+                    e.take(4);
+                    const quint64 w = e.take(4), h = e.take(4);
+                    if (!e.failed() && w <= INT_MAX && h <= INT_MAX)
+                        items->extentsStated.insert(id, QSize(int(w), int(h)));
+                } else if (property.type == "hvcC") {
+                    items->codedSizes.insert(id, hvccSizes(b, property));
+                }
+            }
+        }
+    }
+}
+
+// Whether the coded item states in its ispe a size its stream does not code. An item without
+// either (another coding, a stream that cannot be read) is taken at its word.
+bool disagrees(const Items& items, quint32 item)
+{
+    const auto stated = items.extentsStated.constFind(item);
+    const auto coded = items.codedSizes.constFind(item);
+    if (stated == items.extentsStated.constEnd() || coded == items.codedSizes.constEnd() || coded->isEmpty())
+        return false;
+    return !coded->contains(*stated);
+}
+
 // Adds the extents of item and of what it derives from to out; tiles counts grid references.
 void collect(const Items& items, quint32 item, int depth, QSet<quint32>* visited, QVector<Extent>* out,
-             quint64* tiles)
+             quint64* tiles, bool* sizeDisagrees)
 {
     if (depth > 8)
         return;
@@ -191,12 +367,14 @@ void collect(const Items& items, quint32 item, int depth, QSet<quint32>* visited
         for (quint32 id : from) {
             if (!visited->contains(id)) {
                 visited->insert(id);
-                collect(items, id, depth + 1, visited, out, tiles);
+                collect(items, id, depth + 1, visited, out, tiles, sizeDisagrees);
             }
         }
         return;
     }
     *out += items.extents.value(item);
+    if (disagrees(items, item))
+        *sizeDisagrees = true;
 }
 
 // The bytes of the union of the extents' ranges: extents that overlap (the same tile named twice,
@@ -309,12 +487,14 @@ CodedData codedData(QIODevice* device, quint32 item)
             readIinf(meta, box, &items);
         else if (box.type == "idat")
             items.idatSize = quint64(box.end - box.body);
+        else if (box.type == "iprp")
+            readIprp(meta, box, &items);
     }
     if (!located)
         return result;
     QSet<quint32> visited{item};
     QVector<Extent> extents;
-    collect(items, item, 0, &visited, &extents, &result.tiles);
+    collect(items, item, 0, &visited, &extents, &result.tiles, &result.sizeDisagrees);
     result.bytes = distinctBytes(extents, items, quint64(fileSize));
     QHash<quint32, quint64> known;
     result.reads = readBytes(items, item, 0, quint64(fileSize), &known);

@@ -13,6 +13,11 @@ struct CodedData {
     quint64 tiles = 0;  // tiles of its grids (each reference counted, repeated ones too)
     quint64 reads = 0;  // bytes its decode reads: each item's distinct bytes each time it is named,
                         // its alpha's and other auxiliary pictures' included
+    // Whether an HEVC-coded item it decodes from (itself, or a tile) states in its spatial extent
+    // (ispe) another size than its own coded stream's (the sequence parameter set in its hvcC,
+    // before or after the stream's conformance window): libheif answers the stated size but
+    // decodes the stream's.
+    bool sizeDisagrees = false;
 };
 
 // Reads the item locations (iloc), references (iref) and types (iinf) of the file on the

@@ -170,6 +170,15 @@ CodedData codedDataOf(const ContextFree& source, quint32 item)
     return buffer.open(QIODevice::ReadOnly) ? codedData(&buffer, item) : CodedData();
 }
 
+// The size the item states, or an invalid one when its spatial extent is not what its stream
+// codes (libheif would state the one and decode the other): every road then refuses it alike.
+QSize statedSize(heif_image_handle* handle, quint32 item, const ContextFree& source)
+{
+    if (codedDataOf(source, item).sizeDisagrees)
+        return QSize();
+    return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+}
+
 // Decodes one handle (see readFile) and reduces it to maxPixels (0: whole), all of it under what
 // it costs from the budget when one is given.
 QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& source, IMG::DecodeBudget* budget,
@@ -197,12 +206,15 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
         IMG::DecodeControl::stop("image/toocostly");
         return QImage();
     }
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
-    if (coded.bytes < IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits)) {
+    if (coded.sizeDisagrees) {
+        qWarning("HEIF::readFile() %d x %d stated over a stream of another size", statedWidth, statedHeight);
+        IMG::DecodeControl::stop("image/damaged");
+        return QImage();
+    }
+    if (coded.bytes < IMG::leastHeifBytes(coded.tiles)) {
         qWarning("HEIF::readFile() %d x %d stated in %llu bytes", statedWidth, statedHeight,
                  static_cast<unsigned long long>(coded.bytes));
-        IMG::DecodeControl::noteData(coded.bytes,
-                                     IMG::leastHeifBytes(quint64(statedWidth), quint64(statedHeight), bits));
+        IMG::DecodeControl::noteData(coded.bytes, IMG::leastHeifBytes(coded.tiles));
         IMG::DecodeControl::stop("image/datashort");
         return QImage();
     }
@@ -212,7 +224,10 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     }
     std::optional<IMG::DecodeBudget::Hold> hold;
     if (budget) {
-        hold.emplace(*budget, quint64(statedWidth) * quint64(statedHeight) * DecodeBytesPerPixel);
+        // A picture costing more than the whole budget waits to decode alone, as on the listing's
+        // other roads: the viewer opens it, so the list shows it too.
+        hold.emplace(*budget, quint64(statedWidth) * quint64(statedHeight) * DecodeBytesPerPixel,
+                     IMG::DecodeBudget::Hold::AloneWhenLarger);
         if (!hold->granted())
             return QImage();
     }
@@ -306,20 +321,21 @@ QImage readImageData(const QByteArray& bytes)
 QSize readImageSize(const QString& path)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(path, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QSize();
-    return QSize(heif_image_handle_get_width(handle.get()),
-                 heif_image_handle_get_height(handle.get()));
+    return statedSize(handle.get(), item, context.get_deleter());
 }
 
 QSize readImageSizeData(const QByteArray& bytes)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(bytes, context);
+    heif_item_id item = 0;
+    HandleOwner handle = openFirstImage(bytes, context, &item);
     if (!handle)
         return QSize();
-    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    return statedSize(handle.get(), item, context.get_deleter());
 }
 
 QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)
@@ -329,10 +345,15 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSiz
     HandleOwner handle = openFirstImage(path, context, &item);
     if (!handle)
         return QImage();
-    if (fullSize)
-        *fullSize = QSize(heif_image_handle_get_width(handle.get()),
-                          heif_image_handle_get_height(handle.get()));
     const ContextFree& source = context.get_deleter();
+    const QSize stated = statedSize(handle.get(), item, source);
+    if (fullSize)
+        *fullSize = stated;
+    if (!stated.isValid()) {
+        qWarning("HEIF::readFile() a size stated over a stream of another size");
+        IMG::DecodeControl::stop("image/damaged");
+        return QImage();
+    }
     QImage picture;
     heif_item_id thumbId = 0;
     heif_image_handle* thumb = nullptr;

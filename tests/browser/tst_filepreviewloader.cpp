@@ -342,13 +342,12 @@ private slots:
         QFile chain(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_file/svg-use-chain-40-levels");
         QTest::newRow("svg use chain of 40 levels") << (chain.open(QIODevice::ReadOnly) ? chain.readAll() : QByteArray());
         // Headers asking more time or memory than their data is worth.
-        HostilePictures::JpegCoding arithmetic;
-        arithmetic.arithmetic = true;
-        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan")
-            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384);
-        arithmetic.progressive = true;
-        QTest::newRow("progressive arithmetic jpeg 11000 x 11000 over a 16 x 16 scan")
-            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 11000, 11000);
+        QTest::newRow("jpeg 16384 x 16384 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16)), 16384, 16384);
+        HostilePictures::JpegCoding progressive;
+        progressive.progressive = true;
+        QTest::newRow("progressive jpeg 11000 x 11000 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), progressive), 11000, 11000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << HostilePictures::manyScans(2048, 20000);
         QTest::newRow("jpeg 8 x 8 after 70000 comments") << HostilePictures::afterSegments(70000, 0xFE);
         // Refinement decisions cost no data; a picture scaled down for the list still reads

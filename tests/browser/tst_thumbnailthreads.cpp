@@ -242,14 +242,12 @@ private slots:
             QVERIFY(source.open(QIODevice::ReadOnly));
             QVERIFY(writeCopies(folder, name + "-%1." + suffix, source.readAll(), 16));
         }
-        // JPEGs of an arithmetic coding stating a canvas over nothing, of thousands of scans and of
+        // JPEGs of a Huffman coding stating a canvas over nothing, of thousands of scans and of
         // tens of thousands of segments; and a flat LZMA TIFF packed past deflate's ratio, a real
         // picture that gets its thumbnail.
-        HostilePictures::JpegCoding arithmetic;
-        arithmetic.arithmetic = true;
-        QVERIFY(writeCopies(folder, "arithmetic-%1.jpg",
-                            HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic),
-                                                     11000, 11000),
+        QVERIFY(writeCopies(folder, "stating-%1.jpg",
+                            HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16)), 11000,
+                                                     11000),
                             4));
         QVERIFY(writeCopies(folder, "scans-%1.jpg", HostilePictures::manyScans(2048, 20000), 4));
         QVERIFY(writeCopies(folder, "comments-%1.jpg", HostilePictures::afterSegments(70000, 0xFE), 4));

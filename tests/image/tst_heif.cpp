@@ -21,6 +21,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <libheif/heif.h>
+
 #include <atomic>
 #include <thread>
 
@@ -38,6 +40,22 @@ bool run(const QString& program, const QStringList& args)
     if (!p.waitForFinished(60000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The size libheif itself answers for the file's primary picture (its spatial extent box),
+// invalid when it cannot read the file.
+QSize libheifSize(const QString& path)
+{
+    heif_context* context = heif_context_alloc();
+    QSize size;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        heif_image_handle_release(handle);
+    }
+    heif_context_free(context);
+    return size;
 }
 
 QImage pattern(int w, int h, QColor a, QColor b)
@@ -386,7 +404,9 @@ private slots:
     }
 
     // The thumbnail road draws what the decode takes from the budget the listing's other
-    // decoders share, and decodes nothing when that cannot be granted.
+    // decoders share. A picture costing more than the whole budget waits until nothing else is
+    // held and decodes alone, as on the listing's other roads (the viewer opens it, so the list
+    // shows it too); a request cancelled while it waits gets nothing.
     void thumbnailChargedToTheBudget()
     {
         requireEncoder();
@@ -397,10 +417,28 @@ private slots:
         // At least the RGBA picture and the planes it is converted from.
         QVERIFY2(budget.highWater() >= quint64(64 * 48 * 4) * 2, qPrintable(QString::number(budget.highWater())));
         QCOMPARE(budget.inUse(), quint64(0));
+        // Past the budget, through the listing's road: the whole budget is held while it decodes.
         budget.setCapacity(64 * 48 * 4);
-        const QImage refused = HEIF::readThumbnail(m_plain, 0);
+        QSize full;
+        QString format;
+        const QImage alone = IMG::routes().rawThumbnail(m_plain, 300, &format, &full, nullptr, nullptr);
+        const quint64 highWater = budget.highWater();
+        const quint64 inUse = budget.inUse();
+        // Something else holds part of the budget: a cancelled request waits no longer.
+        std::atomic<bool> cancel{true};
+        QImage cancelled;
+        {
+            const IMG::DecodeBudget::Hold other(budget, 64);
+            const IMG::DecodeControl::Scope scope(&cancel);
+            cancelled = HEIF::readThumbnail(m_plain, 0);
+        }
         budget.setCapacity(capacity);
-        QVERIFY(refused.isNull());
+        QVERIFY(!alone.isNull());
+        QCOMPARE(full, QSize(64, 48));
+        QVERIFY(qint64(alone.width()) * alone.height() <= 300);
+        QCOMPARE(highWater, quint64(64 * 48 * 4));
+        QCOMPARE(inUse, quint64(0));
+        QVERIFY(cancelled.isNull());
     }
 
     void thumbnailRoadScalesDown()
@@ -649,8 +687,7 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         const QString file = path("oversized.heic");
         writeBytes(file, bytes);
-        if (HEIF::readImageSize(file) != QSize(20000, 20000))
-            QSKIP("libheif refused the forged header itself");
+        QCOMPARE(libheifSize(file), QSize(20000, 20000));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
         QVERIFY(HEIF::readImage(file).isNull());
         IMG::Image image;
@@ -659,53 +696,80 @@ private slots:
         QVERIFY(!image.errorText().isEmpty());
     }
 
-    void sizeBeyondItsBytesRefused_data()
+    void sizeOtherThanItsStreamRefused_data()
     {
         QTest::addColumn<QString>("road");
-        for (const char* road : {"path", "bytes", "thumbnail", "frames", "image value", "image value of bytes"})
+        for (const char* road : {"size", "size of bytes", "path", "bytes", "thumbnail", "frames", "image value",
+                                 "image value of bytes"})
             QTest::newRow(road) << QString::fromLatin1(road);
     }
 
-    // A file of a few hundred bytes stating 16000 x 16000, past a real photo (its stream codes
-    // 64 x 64): libheif decodes whatever the stream holds, so the bound on the stated size is
-    // the reader's.
-    void sizeBeyondItsBytesRefused()
+    // A 64 x 64 picture whose spatial extent boxes state 8000 x 8000: libheif answers the stated
+    // size and decodes the stream's. The size a reader states is the size it gives, so such a
+    // file is refused as damaged on every road, the size query and the listing's too.
+    void sizeOtherThanItsStreamRefused()
     {
         QFETCH(QString, road);
         requireEncoder();
         const QString file = path("overstated.heic");
         if (!QFile::exists(file)) {
-            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(16000, 16000));
+            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(8000, 8000));
             QVERIFY(!bytes.isEmpty());
-            QVERIFY(bytes.size() < 16000 * 16000 * 3 / 2 / 1032);
             writeBytes(file, bytes);
         }
-        if (HEIF::readImageSize(file) != QSize(16000, 16000))
-            QSKIP("libheif refused the forged header itself");
+        QCOMPARE(libheifSize(file), QSize(8000, 8000));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) 16000 x 16000 stated in"));
-        if (road == "path") {
+        const QRegularExpression warning("HEIF::readFile\\(\\) .*stated over a stream of another size");
+        if (road == "size") {
+            QVERIFY(!HEIF::readImageSize(file).isValid());
+            QVERIFY(!IMG::imageSize(file).isValid());
+        } else if (road == "size of bytes") {
+            QVERIFY(!HEIF::readImageSizeData(bytes).isValid());
+        } else if (road == "path") {
+            QTest::ignoreMessage(QtWarningMsg, warning);
             QVERIFY(HEIF::readImage(file).isNull());
         } else if (road == "bytes") {
+            QTest::ignoreMessage(QtWarningMsg, warning);
             QVERIFY(HEIF::readImageData(bytes).isNull());
         } else if (road == "thumbnail") {
-            QSize full;
-            QVERIFY(HEIF::readThumbnail(file, 300, &full).isNull());
-            QCOMPARE(full, QSize(16000, 16000));
+            QSize full(1, 1);
+            QString format;
+            QTest::ignoreMessage(QtWarningMsg, warning);
+            QVERIFY(IMG::routes().rawThumbnail(file, 300, &format, &full, nullptr, nullptr).isNull());
+            QVERIFY(!full.isValid());
         } else if (road == "frames") {
             HEIF::ContextSlot slot;
             QVERIFY(HEIF::openFile(slot, file));
+            QTest::ignoreMessage(QtWarningMsg, warning);
             QVERIFY(HEIF::readImageAt(slot, 0).isNull());
         } else if (road == "image value") {
             IMG::Image image;
+            QTest::ignoreMessage(QtWarningMsg, warning);
             QVERIFY(!image.load(file, QSize(), 0u, 0));
-            QVERIFY(!image.errorText().isEmpty());
+            QCOMPARE(image.errorText(), QString("image/damaged"));
         } else {
+            QTest::ignoreMessage(QtWarningMsg, warning);
             const IMG::Image image(bytes);
             QVERIFY(image.isNull());
         }
+    }
+
+    // The same file stating its own size opens on every road, at that size.
+    void sizeOfItsStreamOpens()
+    {
+        requireEncoder();
+        const QByteArray bytes = squareStating(QStringLiteral("own"), QSize(64, 64));
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path("own.heic");
+        writeBytes(file, bytes);
+        QCOMPARE(HEIF::readImageSize(file), QSize(64, 64));
+        QCOMPARE(HEIF::readImageSizeData(bytes), QSize(64, 64));
+        QCOMPARE(HEIF::readImage(file).size(), QSize(64, 64));
+        QSize full;
+        QVERIFY(!HEIF::readThumbnail(file, 300, &full).isNull());
+        QCOMPARE(full, QSize(64, 64));
     }
 
     void flatPictureOpens_data()
@@ -745,8 +809,9 @@ private slots:
         // 8704 x 8704 from one flat tile, past a real photo; the file padded past what its
         // size once had to hold.
         QTest::newRow("1024 tiles of 272 x 272, padded") << 272 << 32 << 320 * 1024 << "image/datashort";
-        // 4080 x 4080, within a real photo, but 65,025 decoder set-ups.
-        QTest::newRow("65025 tiles of 16 x 16") << 16 << 255 << 0 << "image/toocostly";
+        // 65,025 decoder set-ups. (The encoder codes a picture of 64 x 64 at the least, so a tile
+        // of 64 x 64 is one whose spatial extent states what its stream codes.)
+        QTest::newRow("65025 tiles of 64 x 64") << 64 << 255 << 0 << "image/toocostly";
     }
 
     // A grid whose tiles all name one coded tile holds that tile's bytes only: it is refused

@@ -227,8 +227,8 @@ QByteArray tiffOfArithmeticScanStrips(int scans)
 }
 
 // A 16384 x 16384 RGBA TIFF whose 1024 strips of 16 rows are each the strip libtiff codes for a
-// flat one, with tail bytes after them that code nothing.
-QByteArray tiffOfFlatStrips(const QString& scratch, int compression, int tail)
+// flat one (or, shared, all name one copy of it), with tail bytes after them that code nothing.
+QByteArray tiffOfFlatStrips(const QString& scratch, int compression, int tail, bool shared = false)
 {
     const QByteArray strip = HostilePictures::codedStrip(scratch, 16384, 16, 4, compression);
     if (strip.isEmpty())
@@ -239,9 +239,41 @@ QByteArray tiffOfFlatStrips(const QString& scratch, int compression, int tail)
     page.samples = 4;
     page.photometric = 2;
     page.compression = quint16(compression);
+    page.shared = shared;
     for (int k = 0; k < 1024; ++k)
         page.strips << strip;
     return HostilePictures::tiffOfPages({page}, QByteArray(tail, '\0'));
+}
+
+// A flat TIFF written by libtiff, its codec at its best (ZSTD at level 22, LZMA at preset 9,
+// deflate at level 9), in strips of the given rows; empty when libtiff cannot write it.
+QByteArray flatTiffAtBest(const QString& path, int w, int h, int samples, int compression, int rowsPerStrip)
+{
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t)
+        return QByteArray();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+    bool ok = TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression)) == 1;
+    if (compression == COMPRESSION_ZSTD)
+        ok = ok && TIFFSetField(t, TIFFTAG_ZSTD_LEVEL, 22) == 1;
+    else if (compression == COMPRESSION_LZMA)
+        ok = ok && TIFFSetField(t, TIFFTAG_LZMAPRESET, 9) == 1;
+    else if (compression == COMPRESSION_ADOBE_DEFLATE)
+        ok = ok && TIFFSetField(t, TIFFTAG_ZIPQUALITY, 9) == 1;
+    const std::vector<unsigned char> row(size_t(w) * size_t(samples), 200);
+    for (int y = 0; ok && y < h; ++y)
+        ok = TIFFWriteScanline(t, const_cast<unsigned char*>(row.data()), uint32_t(y), 0) == 1;
+    TIFFClose(t);
+    QFile f(path);
+    const QByteArray bytes = ok && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.remove();
+    return bytes;
 }
 
 // A JPEG whose frame header states w x h over the scan of a 16 x 16 picture.
@@ -618,6 +650,81 @@ private slots:
         QCOMPARE(picture.pixel(63, 63), qRgb(0, 0, 0));
         QVERIFY(!why);
         QVERIFY(buffer.pos() < 64 * 1024);
+    }
+
+    // A PNG cut after its rows (inside IEND's check value, or its whole last chunk) opens whole,
+    // as Qt's handler opened it; one cut inside its rows shows the rows it has, marked incomplete
+    // as a cut JPEG is, the rest left black (transparent where it has alpha). Through the reader and the viewer's road.
+    void cutPng_data()
+    {
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("wholeRows");
+        QTest::newRow("missing its last 3 bytes") << false << 3 << 300;
+        QTest::newRow("missing part of IEND's check value") << false << 2 << 300;
+        QTest::newRow("missing IEND") << false << 12 << 300;
+        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300;
+        QTest::newRow("cut inside its rows") << false << -1 << 90;
+        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0;
+    }
+    void cutPng()
+    {
+        QFETCH(bool, interlaced);
+        QFETCH(int, cut);
+        QFETCH(int, wholeRows);
+        // A photo's noise (its stream as long as its rows), or libpng's interlaced pattern.
+        QImage photo(400, 300, QImage::Format_RGB32);
+        QByteArray whole;
+        if (!interlaced) {
+            quint32 seed = 7;
+            for (int y = 0; y < photo.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    line[x] = 0xff000000u | (seed >> 8);
+                }
+            }
+            whole = encodeWithQt(photo, "PNG");
+        } else {
+            PngFixtures::PngLayout layout;
+            layout.w = 400;
+            layout.h = 300;
+            layout.interlaced = true;
+            whole = PngFixtures::pngWritten(layout);
+            QBuffer back(&whole);
+            QVERIFY(back.open(QIODevice::ReadOnly));
+            photo = IMG::readPng(&back).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY(!photo.isNull());
+        }
+        QVERIFY(whole.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
+        // Cut inside its rows: at a third of its image data.
+        const QByteArray data = cut > 0 ? whole.left(whole.size() - cut) : whole.left(whole.size() / 3);
+        QBuffer buffer;
+        buffer.setData(data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const char* why = nullptr;
+        bool truncated = false;
+        const QImage read = IMG::readPng(&buffer, &why, QSize(), &truncated);
+        QVERIFY(!why);
+        QCOMPARE(read.size(), QSize(400, 300));
+        QCOMPARE(truncated, cut < 0);
+        QVERIFY(writeFile(file("cut.png"), data));
+        IMG::Image image(file("cut.png"));
+        QVERIFY2(!image.image().isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.image().size(), QSize(400, 300));
+        QCOMPARE(image.loadStatus(), cut > 0 ? IMG::Image::LoadOk : IMG::Image::LoadPartial);
+        if (cut < 0)
+            QCOMPARE(image.errorText(), QCoreApplication::translate("IMG::Image", "image/truncated"));
+        const QImage shown = image.image().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < wholeRows; ++y)
+            QCOMPARE(shown.pixel(y % 400, y), photo.pixel(y % 400, y));
+        if (cut < 0)
+            QCOMPARE(shown.pixel(399, 299) & 0xffffffu, 0u);
+        // The listing is given no half picture, as for a cut JPEG.
+        if (cut < 0) {
+            buffer.seek(0);
+            QVERIFY(IMG::readPng(&buffer).isNull());
+        }
     }
 
     // libtiff reads a strip's bytes each time a strip names them: 16384 rows of a grey picture
@@ -1232,14 +1339,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("words");
-        HostilePictures::JpegCoding arithmetic;
-        arithmetic.arithmetic = true;
-        arithmetic.grey = true;
-        QTest::newRow("arithmetic jpeg over a 16 x 16 scan")
-            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384,
-                                        16384)
+        QTest::newRow("jpeg over a 16 x 16 scan")
+            << jpegStating(16384, 16384)
             << "The file states a picture larger than its data can hold. It is a JPEG file stating 16384 x 16384 "
-               "pixels. Its picture data is 148 bytes; a picture of that size needs at least 260.1 kB.";
+               "pixels. Its picture data is 54 bytes; a picture of that size needs at least 786.4 kB.";
         QTest::newRow("png over 9 bytes of data")
             << pngHeaderOnly(12000, 12000)
             << "The file states a picture larger than its data can hold. It is a PNG file stating 12000 x 12000 "
@@ -1407,14 +1510,17 @@ private slots:
             return s;
         }()), "image/png") << false;
         QTest::newRow("svg holding a whole jpeg") << svgHolding(jpegStating(16, 16), "image/jpeg") << false;
-        // Arithmetic coding has no least cost a block: it is held to deflate's best ratio.
+        // Arithmetic coding has no least cost a block (its floor rows are in floorOfEachCoding):
+        // a picture within a real photo's work opens whatever its data.
         HostilePictures::JpegCoding arithmetic;
         arithmetic.arithmetic = true;
         HostilePictures::JpegCoding progressiveArithmetic = arithmetic;
         progressiveArithmetic.progressive = true;
-        const QByteArray arithmeticBig = HostilePictures::stating(
-            HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384);
-        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan") << arithmeticBig << true;
+        arithmetic.grey = true;
+        QTest::newRow("arithmetic grey jpeg 9000 x 8000 over a 16 x 16 scan")
+            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 9000, 8000)
+            << false;
+        arithmetic.grey = false;
         QTest::newRow("progressive arithmetic jpeg 16384 x 16384 over a 16 x 16 scan")
             << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), progressiveArithmetic),
                                         16384, 16384)
@@ -1426,8 +1532,8 @@ private slots:
         // A refinement scan costs its decisions, whatever its bytes; comments fill no picture.
         QTest::newRow("arithmetic jpeg 4096 x 4096 of 100 refinement scans") << HostilePictures::manyRefinements(4096, 100)
                                                                            << true;
-        QTest::newRow("arithmetic jpeg 16384 x 16384 over a 16 x 16 scan after 800 KB of comments")
-            << HostilePictures::withComments(arithmeticBig, 800 << 10) << true;
+        QTest::newRow("jpeg 16384 x 16384 over a 16 x 16 scan after 800 KB of comments")
+            << HostilePictures::withComments(jpegStating(16384, 16384), 800 << 10) << true;
         // Each scan costs a pass over its blocks, whatever it codes: real files have a few dozen.
         const QByteArray manyScans = HostilePictures::manyScans(2048, 20000);
         QTest::newRow("progressive jpeg 2048 x 2048 of 20000 scans") << manyScans << true;
@@ -1450,12 +1556,13 @@ private slots:
         // whatever its data: a real LZMA file of one colour.
         QTest::newRow("lzma tiff 4096 x 4096 rgba of one colour")
             << HostilePictures::tiff(file("flat.tif"), 4096, 4096, 4, COMPRESSION_LZMA, false) << false;
-        // Only the strips count, not bytes after them; JPEG-coded strips are walked as JPEGs.
+        // Only the strips count, each extent once, not bytes after them; JPEG-coded strips are
+        // walked as JPEGs.
         QVERIFY(TIFFIsCODECConfigured(COMPRESSION_LZMA) && TIFFIsCODECConfigured(COMPRESSION_ZSTD));
-        QTest::newRow("lzma tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
-            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_LZMA, 1 << 20) << true;
-        QTest::newRow("zstd tiff 16384 x 16384 rgba of flat strips and a 1 MiB tail")
-            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20) << true;
+        QTest::newRow("lzma tiff 16384 x 16384 rgba of one flat strip named 1024 times and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_LZMA, 1 << 20, true) << true;
+        QTest::newRow("zstd tiff 16384 x 16384 rgba of one flat strip named 1024 times and a 1 MiB tail")
+            << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20, true) << true;
         QTest::newRow("tiff 16384 x 16384 of arithmetic jpeg strips of 40 scans") << tiffOfArithmeticScanStrips(40)
                                                                                   << true;
         QTest::newRow("jpeg tiff 256 x 256 of shared tables whole")
@@ -1467,7 +1574,6 @@ private slots:
                                                         << false;
         QTest::newRow("webp 4096 x 4096 of one colour") << encodeWithQt(solid(4096, 4096, qRgb(250, 250, 250)), "WEBP")
                                                         << false;
-        QTest::newRow("svg holding the arithmetic jpeg") << svgHolding(arithmeticBig, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg of 20000 scans") << svgHolding(manyScans, "image/jpeg") << true;
         QTest::newRow("svg holding the jpeg after 70000 comments") << svgHolding(comments, "image/jpeg") << true;
         // The guard of every reader of drawings decides, the shape reader's as this one's.
@@ -1559,41 +1665,28 @@ private slots:
         QCOMPARE(image.fullSize(), expected.size());
     }
 
-    // Only a frame's coded chunks hold its pixels: a flat lossless WebP past a real photo's
-    // decode is refused, padded with junk or not, and a flat one within it opens.
-    void webpHeldByItsFrameChunks_data()
+    // A lossless frame of single-symbol codes spends no bit on a pixel: a flat lossless WebP
+    // opens whatever its size and its data, padded with junk or not, past a real photo's decode
+    // too.
+    void flatLosslessWebpOpens_data()
     {
         QTest::addColumn<int>("side");
         QTest::addColumn<int>("junk");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("8200 x 8200") << 8200 << 0 << true;
-        QTest::newRow("8200 x 8200 padded with 300 KB of junk") << 8200 << 300 * 1024 << true;
-        QTest::newRow("4096 x 4096") << 4096 << 0 << false;
+        QTest::newRow("8200 x 8200") << 8200 << 0;
+        QTest::newRow("8200 x 8200 padded with 300 KB of junk") << 8200 << 300 * 1024;
+        QTest::newRow("4096 x 4096") << 4096 << 0;
     }
-    void webpHeldByItsFrameChunks()
+    void flatLosslessWebpOpens()
     {
         QFETCH(int, side);
         QFETCH(int, junk);
-        QFETCH(bool, refused);
         const QByteArray data = flatLosslessWebp(side, side, qRgb(20, 140, 220), junk);
+        QVERIFY(data.size() < 100 + junk);
         QVERIFY(writeFile(file("flat.webp"), data));
-        const bool measured = TestSupport::resetPeakMemory();
-        const qint64 before = TestSupport::residentMemory();
-        QElapsedTimer clock;
-        clock.start();
         IMG::Image image;
-        const bool loaded = image.load(file("flat.webp"), QSize(), 0);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(image.load(file("flat.webp"), QSize(), 0), qPrintable(image.errorText()));
         QCOMPARE(image.fullSize(), QSize(side, side));
-        QVERIFY2(loaded == !refused, qPrintable(image.errorText()));
-        if (refused) {
-            if (measured)
-                QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
-                         qPrintable(QString::number(TestSupport::peakMemory() - before)));
-            QCOMPARE(image.errorText(), QString("image/datashort"));
-        } else {
-            QCOMPARE(image.image().pixel(side - 1, side / 2), qRgb(20, 140, 220));
-        }
+        QCOMPARE(image.image().pixel(side - 1, side / 2), qRgb(20, 140, 220));
     }
 
     // A real encoder's flat animation on a canvas within a real photo opens whatever its data:
@@ -1712,6 +1805,93 @@ private slots:
         QVERIFY(fromFile.format.isEmpty());
         QVERIFY(fromData.isNull());
         QVERIFY(!size.isValid());
+    }
+
+    // Each coding is held to the least its own encoder spends on a flat picture at its best, and
+    // a coding without such a least (lossless WebP, arithmetic JPEG) to nothing: the flattest
+    // files of real encoders past a real photo are stated and accepted as they are, and data
+    // short of a coding's least is still refused. The bound and the size are asked directly
+    // (decoding the largest would take gigabytes); a moderate one is decoded scaled down.
+    void floorOfEachCoding_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<bool>("decode");
+        const QByteArray webp12000 = keptInput("image_file", "webp-lossless-flat-12000");
+        QCOMPARE(webp12000.size(), 38);
+        QTest::newRow("lossless webp 12000 x 12000 by cwebp")
+            << QByteArray("webp") << webp12000 << QSize(12000, 12000) << true << true;
+        QTest::newRow("lossless webp 16383 x 16383 by cwebp")
+            << QByteArray("webp") << keptInput("image_file", "webp-lossless-flat-16383") << QSize(16383, 16383) << true
+            << false;
+        QTest::newRow("arithmetic jpeg 30000 x 6000 by cjpeg")
+            << QByteArray("jpeg") << keptInput("image_file", "jpeg-arithmetic-flat-30000x6000") << QSize(30000, 6000)
+            << true << true;
+        QTest::newRow("arithmetic progressive jpeg 16384 x 16384 by cjpeg")
+            << QByteArray("jpeg") << keptInput("image_file", "jpeg-arithmetic-progressive-flat-16384")
+            << QSize(16384, 16384) << true << false;
+        QVERIFY(TIFFIsCODECConfigured(COMPRESSION_LZMA) && TIFFIsCODECConfigured(COMPRESSION_ZSTD));
+        // ZSTD spends 4 bytes on 128 KiB of one byte; libtiff at level 22 packs 540 MB into about 17 KB.
+        QTest::newRow("zstd tiff 30000 x 6000 rgb by libtiff at level 22")
+            << QByteArray("tiff") << flatTiffAtBest(file("zstd.tif"), 30000, 6000, 3, COMPRESSION_ZSTD, 6000)
+            << QSize(30000, 6000) << true << false;
+        QTest::newRow("zstd tiff 30000 x 6000 rgb by libtiff in strips of 64 rows")
+            << QByteArray("tiff") << flatTiffAtBest(file("zstd.tif"), 30000, 6000, 3, COMPRESSION_ZSTD, 64)
+            << QSize(30000, 6000) << true << false;
+        QTest::newRow("zstd tiff 16384 x 16384 rgba of one flat strip named 1024 times")
+            << QByteArray("tiff") << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 0, true)
+            << QSize(16384, 16384) << false << false;
+        QTest::newRow("zstd tiff 12000 x 12000 over 16 bytes")
+            << QByteArray("tiff") << tiffStrip(12000, 12000, 50000, QByteArray(16, '\x28')) << QSize(12000, 12000)
+            << false << false;
+        // LZMA spends at least 0.3 bits on a match of 273 bytes.
+        QTest::newRow("lzma tiff 9000 x 8000 grey by libtiff at preset 9")
+            << QByteArray("tiff") << flatTiffAtBest(file("lzma.tif"), 9000, 8000, 1, COMPRESSION_LZMA, 8000)
+            << QSize(9000, 8000) << true << true;
+        QTest::newRow("lzma tiff 16384 x 16384 rgba of one flat strip named 1024 times")
+            << QByteArray("tiff") << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_LZMA, 0, true)
+            << QSize(16384, 16384) << false << false;
+        // Deflate spends 2 bits on a match of 258 bytes.
+        QTest::newRow("deflated tiff 9000 x 8000 grey by libtiff at level 9")
+            << QByteArray("tiff") << flatTiffAtBest(file("zip.tif"), 9000, 8000, 1, COMPRESSION_ADOBE_DEFLATE, 8000)
+            << QSize(9000, 8000) << true << false;
+        QTest::newRow("deflated tiff 9000 x 8000 over 8 bytes")
+            << QByteArray("tiff") << tiffStrip(9000, 8000, 8, QByteArray::fromHex("789c030000000001"))
+            << QSize(9000, 8000) << false << false;
+    }
+    void floorOfEachCoding()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, size);
+        QFETCH(bool, fits);
+        QFETCH(bool, decode);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file("flat.img"), data));
+        QCOMPARE(IMG::imageSize(file("flat.img")), size);
+        QFile f(file("flat.img"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::statedSize(&f, format), size);
+        const char* why = IMG::pixelDataRefusal(&f, format, size);
+        QCOMPARE(why == nullptr, fits);
+        if (!fits) {
+            QCOMPARE(QByteArray(why), QByteArray("image/datashort"));
+            IMG::Image image;
+            QVERIFY(!image.load(file("flat.img"), QSize(256, 256), 0));
+            QCOMPARE(image.errorText(), QString("image/datashort"));
+        }
+        if (decode) {
+            IMG::Image image;
+            QVERIFY2(image.load(file("flat.img"), QSize(256, 256), 0), qPrintable(image.errorText()));
+            QCOMPARE(image.fullSize(), size);
+            const QColor centre = image.image().pixelColor(image.image().width() / 2, image.image().height() / 2);
+            const QColor expected = format == "tiff" ? QColor(200, 200, 200) : QColor(20, 140, 220);
+            QVERIFY2(qAbs(centre.red() - expected.red()) < 4 && qAbs(centre.green() - expected.green()) < 4
+                         && qAbs(centre.blue() - expected.blue()) < 4,
+                     qPrintable(centre.name()));
+        }
     }
 
     // The bound asked directly: a TGA is read by its name only (by content its header passes for

@@ -259,12 +259,11 @@ void TestImageTransform::hostileJpegIsNotTurned_data()
     QTest::newRow("16 x 16 stating 16384 x 16384")
         << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16)), 16384, 16384);
     // Comments fill no picture: only the scans' coded bytes count.
-    HostilePictures::JpegCoding arithmetic;
-    arithmetic.arithmetic = true;
-    arithmetic.grey = true;
-    QTest::newRow("arithmetic 16 x 16 stating 16384 x 16384 after 262 KB of comments")
+    HostilePictures::JpegCoding grey;
+    grey.grey = true;
+    QTest::newRow("grey 16 x 16 stating 16384 x 16384 after 262 KB of comments")
         << HostilePictures::withComments(
-               HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 16384, 16384),
+               HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), grey), 16384, 16384),
                262144);
 }
 

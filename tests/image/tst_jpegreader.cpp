@@ -439,13 +439,13 @@ private slots:
         QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans") << refinements << 0u << "image/toocostly";
         QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans at the listing's scale")
             << refinements << 256u * 256u << "image/toocostly";
-        // Only the scans' coded bytes fill a picture, not comments.
-        HostilePictures::JpegCoding arithmetic;
-        arithmetic.arithmetic = true;
-        arithmetic.grey = true;
-        const QByteArray stated = HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic),
+        // Only the scans' coded bytes fill a picture, not comments. (Huffman coding spends a bit
+        // a block; arithmetic coding has no least, and its stated pictures cost their work.)
+        HostilePictures::JpegCoding grey;
+        grey.grey = true;
+        const QByteArray stated = HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), grey),
                                                            16384, 16384);
-        QTest::newRow("grey arithmetic 16384 x 16384 over a 16 x 16 scan") << stated << 0u << "image/datashort";
+        QTest::newRow("grey 16384 x 16384 over a 16 x 16 scan") << stated << 0u << "image/datashort";
         QTest::newRow("the same after 262 KB of comments") << HostilePictures::withComments(stated, 262144) << 0u
                                                            << "image/datashort";
         // A picture the decoder could scale down for the listing still reads every block.

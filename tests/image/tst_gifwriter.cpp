@@ -1,5 +1,8 @@
 #include "image/gif/CQuantizer.h"
 #include "image/gif/GifWriter.h"
+#include "image/DecodeLimits.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -275,6 +278,50 @@ private slots:
         open.open(QIODevice::WriteOnly);
         QVERIFY(!IMG::writeGif(QImage(), false, &open));
         QVERIFY(!IMG::writeGif(colours(3), false, nullptr));
+    }
+
+    // What the editor's save writes as a GIF opens again up to the decode limit: a screen of
+    // exactly its pixels too (Qt's own GIF handler stops a row short of it).
+    void savedGifReopensAtTheDecodeLimit()
+    {
+        const QSize size(16384, 16384);
+        QCOMPARE(quint64(size.width()) * quint64(size.height()), IMG::MaxDecodePixels);
+        const QString path = m_dir.filePath(QStringLiteral("limit.gif"));
+        {
+            QImage picture(size, QImage::Format_RGB32);
+            QVERIFY(!picture.isNull());
+            picture.fill(qRgb(40, 90, 200));
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, size.height() - 1, qRgb(250, 10, 10));
+            QVERIFY(IMG::writeImageFile(IMG::Image(picture), path, QStringLiteral("gif"), -1));
+        }
+        const IMG::Image reopened(path);
+        QVERIFY2(!reopened.isNull(), qPrintable(reopened.errorText()));
+        QCOMPARE(reopened.image().size(), size);
+        QCOMPARE(QColor(reopened.image().pixel(10, size.height() - 1)), QColor(250, 10, 10));
+        QCOMPARE(QColor(reopened.image().pixel(size.width() - 1, 0)), QColor(40, 90, 200));
+        QFile::remove(path);
+    }
+
+    // A GIF whose screen states a pixel row past the decode limit is still refused, unread.
+    void gifPastTheDecodeLimitRefused_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("16384 x 16385") << QSize(16384, 16385);
+        QTest::newRow("32768 x 8193") << QSize(32768, 8193);
+    }
+    void gifPastTheDecodeLimitRefused()
+    {
+        QFETCH(QSize, screen);
+        QByteArray bytes = gifBytes(colours(3), false);
+        QVERIFY(bytes.startsWith("GIF89a"));
+        bytes[6] = char(screen.width() & 0xff);
+        bytes[7] = char(screen.width() >> 8);
+        bytes[8] = char(screen.height() & 0xff);
+        bytes[9] = char(screen.height() >> 8);
+        const IMG::Image opened(bytes);
+        QVERIFY(opened.isNull());
+        QCOMPARE(opened.errorText(), QCoreApplication::translate("", "image/toolarge"));
     }
 
     void identifyReadsWrittenFile()

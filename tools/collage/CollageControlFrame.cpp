@@ -255,10 +255,16 @@ void CollageControlFrame::addClipboardObjects()
     if (!m_objectLayer)
         return;
     int failed = 0;
+    QString refusal;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    const QList<EditorObjectItem*> created = m_objectLayer->pasteObjects(mime, false, &failed);
+    const QList<EditorObjectItem*> created = m_objectLayer->pasteObjects(mime, false, &failed, &refusal);
     if (!created.isEmpty())
         return;
+    if (!refusal.isEmpty()) {
+        if (m_page)
+            m_page->showToast(refusal);
+        return;
+    }
     if (failed == 0) {
         objectDialog()->addClipboardObject();
         return;

@@ -90,10 +90,12 @@ bool EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items)
 {
     if (items.isEmpty())
         return false;
+    QVariantList list;
+    for (EditorObjectItem* item : items)
+        list.append(objectToVariant(item));
     // What the paste's reader would refuse is not written: the clipboard keeps what it held.
     PasteCost cost;
-    for (EditorObjectItem* item : items)
-        addCost(objectToVariant(item), cost);
+    addCost(list, cost);
     if (cost.pixels > ProjectLimits::MaxProjectPixels || cost.bytes > ProjectLimits::MaxProjectMemory) {
         const QString why = QCoreApplication::translate("EditorObjectControlItem", "clipboard/objectstoolarge")
                                 .arg(millionPixels(cost.pixels), bytesText(cost.bytes))
@@ -105,9 +107,6 @@ bool EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items)
     QImage image;
     if (items.size() == 1 && items.first()->type() == EditorObjectImageItem::Type)
         image = static_cast<EditorObjectImageItem*>(items.first())->sourceImage();
-    QVariantList list;
-    for (EditorObjectItem* item : items)
-        list.append(objectToVariant(item));
     QByteArray bytes;
     {
         // A fresh writer each copy, so the embedded entries count from 0.

@@ -13,6 +13,7 @@
 #include "image/TiffMisreadPages.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
+#include "image/gif/GifReader.h"
 #include "common/fs/RegularFile.h"
 #include "common/graphics/PictureFile.h"
 
@@ -492,6 +493,16 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
         const QImage picture = tiff.read();
         if (why)
             *why = bounded.refusal();
+        device->seek(start);
+        return picture;
+    }
+    // Qt's handler refuses a GIF screen at the decode limit that the GIF writer makes.
+    if (check.format == "gif" && device && !device->isSequential()
+        && quint64(check.fullSize.width()) * quint64(check.fullSize.height()) >= QtGifScreenCeiling) {
+        const qint64 start = device->pos();
+        const QImage picture = readGifFirstFrame(device);
+        if (why && picture.isNull())
+            *why = DecodeControl::stopReason();
         device->seek(start);
         return picture;
     }

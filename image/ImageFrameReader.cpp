@@ -7,6 +7,7 @@
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
 #include "image/TiffMisreadPages.h"
+#include "image/gif/GifReader.h"
 
 #include <QImageReader>
 
@@ -123,7 +124,17 @@ QImage ImageFrameReader::gifFrame(int index, int* delay)
         }
         ++m_nextGifFrame;
     }
-    const QImage image = m_reader->read();
+    QImage image = m_reader->read();
+    if (image.isNull() && index == 0) {
+        // A screen Qt's handler refuses though the decode limit allows it.
+        const QSize screen = IMG::reportedSize(*m_reader);
+        if (quint64(qMax(0, screen.width())) * quint64(qMax(0, screen.height())) >= IMG::QtGifScreenCeiling
+            && m_device->seek(0)) {
+            image = IMG::readGifFirstFrame(m_device.get());
+            openReader();
+            return image;
+        }
+    }
     m_nextGifFrame = image.isNull() ? std::numeric_limits<int>::max() : m_nextGifFrame + 1;
     if (delay && !image.isNull())
         *delay = qMax(0, m_reader->nextImageDelay());

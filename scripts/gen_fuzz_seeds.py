@@ -666,6 +666,14 @@ def main():
     for name, data in pictures.items():
         for pad in range(4 if name.startswith("jpeg") else 2):
             put("image_bytes", "%s-%d" % (name, pad), data + b"\0" * pad)
+    # gif_reader: the GIFs among them, and an interlaced frame off the screen's edge.
+    for name, data in pictures.items():
+        if data.startswith(b"GIF8"):
+            put("gif_reader", name, data)
+    interlaced = bytearray(pictures["gif"])
+    at = interlaced.index(b",")
+    interlaced[at + 1:at + 10] = struct.pack("<HHHHB", 2, 1, W, H, 0x40)
+    put("gif_reader", "gif-interlaced-off-edge", bytes(interlaced))
     # png_reader: the PNGs among them.
     for name, data in pictures.items():
         if data.startswith(b"\x89PNG"):

@@ -4,6 +4,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/ResourcePicture.h"
 #include "common/shell/Resources.h"
+#include "common/widgets/CoToastHolder.h"
 #include "editor/mask/EditorGradientRubberBand.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/mask/EditorMaskContext.h"
@@ -350,8 +351,12 @@ void EditorMaskItem::pasteMask()
     if (!mime)
         return;
     QVariantMap mask;
-    if (!readMaskClipboardData(mime->data(QString::fromLatin1(MimeMask)), &mask))
+    QString why;
+    if (!readMaskClipboardData(mime->data(QString::fromLatin1(MimeMask)), &mask, &why)) {
+        // The mask stays as it was, and the user is told why nothing came.
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), why, true, 0);
         return;
+    }
     loadMaskMap(mask);
 }
 

@@ -5,7 +5,10 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
+#include "image/DecodeLimits.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QMimeData>
 
 const char* const MimeMask = "application/x-duskmeadow-mask";
@@ -14,11 +17,20 @@ namespace {
 
 const QString kEntry = QStringLiteral("dmxmask.json");
 constexpr int kVersion = 421;
-// Clipboard data comes from other programs: a mask container is never larger than this, so a
-// stream declaring more is refused before anything is decoded.
-constexpr qsizetype kMaxDataBytes = qsizetype(256) * 1024 * 1024;
-// A mask bitmap larger than this is no photo's mask; a small entry must not decode into one.
-constexpr qint64 kMaxMaskPixels = qint64(150) * 1000 * 1000;
+// A mask is an 8-bit bitmap of its picture's size, and the editor opens pictures up to the
+// decode limit: the mask of the largest of them pastes. Clipboard data comes from other programs
+// too, so a stream declaring more than such a mask's raw stream, with room for its JSON, is
+// refused before anything is decoded, and a small entry cannot decode into a larger bitmap.
+constexpr qint64 kMaxMaskPixels = qint64(IMG::MaxDecodePixels);
+constexpr qint64 kMaxDataBytes = kMaxMaskPixels + (qint64(1) << 20);
+// What the reader counts for such data: the entries it holds and each picture at 32 bits a pixel.
+constexpr qint64 kMaxReadBytes = kMaxDataBytes + kMaxMaskPixels * 4;
+
+QString tooLargeText()
+{
+    return QCoreApplication::translate("MaskClipboard", "mask/pastetoolarge")
+        .arg(QLocale().toString(double(kMaxMaskPixels) / 1e6, 'f', 0));
+}
 
 void putOnClipboard(QWidget* window, const QVariantMap& mask)
 {
@@ -35,25 +47,39 @@ QByteArray maskClipboardData(const QVariantMap& mask)
     return writer.toData();
 }
 
-bool readMaskClipboardData(const QByteArray& data, QVariantMap* mask)
+bool readMaskClipboardData(const QByteArray& data, QVariantMap* mask, QString* why)
 {
-    if (!mask || data.isEmpty() || data.size() > kMaxDataBytes)
+    if (why)
+        why->clear();
+    const auto refuse = [why](const QString& text) {
+        if (why)
+            *why = text;
         return false;
+    };
+    const QString unreadable = QCoreApplication::translate("MaskClipboard", "mask/pasteunreadable");
+    if (!mask || data.isEmpty())
+        return refuse(unreadable);
+    if (qint64(data.size()) > kMaxDataBytes)
+        return refuse(tooLargeText());
     ProjectReader reader;
     // The cap holds for every picture: checked on the stated size before decoding; a picture
     // that states none is refused undecoded.
     reader.setPixelCap(kMaxMaskPixels);
+    reader.setMemoryCap(kMaxReadBytes);
     reader.readFromData(data);
     QVariantMap json;
-    if (!reader.readJson(kEntry, json) || reader.pastPixelCap())
-        return false;
+    const bool read = reader.readJson(kEntry, json);
+    if (reader.pastPixelCap())
+        return refuse(tooLargeText());
+    if (!read)
+        return refuse(unreadable);
     bool ok = false;
     const QVariant version = json.value(QStringLiteral("version"));
     if (version.toInt(&ok) != kVersion || !ok)
-        return false;
+        return refuse(unreadable);
     const QVariant value = json.value(QStringLiteral("mask"));
     if (value.userType() != QMetaType::QVariantMap)
-        return false;
+        return refuse(unreadable);
     *mask = value.toMap();
     return true;
 }

@@ -86,13 +86,16 @@ public:
     void loadObjectList(const QVariant& list, qreal sx, qreal sy);
     // The objects as an "application/x-duskmeadow-object-list" payload on the clipboard (and a lone
     // image object's picture beside it), with the copy toast over the view; nothing for none.
-    void copyObjects(const QList<EditorObjectItem*>& items) const;
+    // Objects whose pictures a paste could not take (the project reader's caps) are not copied:
+    // the clipboard keeps what it held and the toast says why. False when nothing was copied.
+    bool copyObjects(const QList<EditorObjectItem*>& items) const;
     // The objects' coverage of the photo as a mask for the mask tools; nothing for none.
     void copyObjectsAsMask(const QList<EditorObjectItem*>& items) const;
     // Objects of an "application/x-duskmeadow-object-list" payload, attached and selected; failedCount
     // counts the known kinds this layer cannot make or that load with nothing to show. Empty for any
-    // other payload.
-    QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount);
+    // other payload. refusal gets the words for a payload refused for the reader's caps.
+    QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount,
+                                          QString* refusal = nullptr);
     QVariant saveObjectList() const;
     static QVariant objectToVariant(EditorObjectItem* item);
     static QString objectTypeName(int itemType);

@@ -10,8 +10,13 @@
 #include "editor/objects/band/EditorObjectRubberBand.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
+#include "common/widgets/CoToastHolder.h"
+#include "editor/project/ProjectLimits.h"
+#include "image/project/ProjectImage.h"
 
+#include <QCoreApplication>
 #include <QGraphicsItemGroup>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 
@@ -32,19 +37,76 @@ qreal inwardShift(qreal first, qreal last, qreal low, qreal high)
     return 0;
 }
 
+// What copied objects cost a paste, as the project reader counts a payload: the pictures'
+// pixels, and the bytes of the stored entries with each picture decoded.
+struct PasteCost {
+    qint64 pixels = 0;
+    qint64 bytes = 0;
+};
+
+// A picture of the payload as the writer stores it raw (its header and 8 or 32 bits a pixel) and
+// as the reader counts it decoded (32 bits a pixel), with the bytes of embedded data.
+void addCost(const QVariant& value, PasteCost& cost)
+{
+    const int type = value.userType();
+    if (type == QMetaType::QImage) {
+        const QImage image = value.value<QImage>();
+        const qint64 pixels = qint64(image.width()) * image.height();
+        const int stored = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+        cost.pixels += pixels;
+        cost.bytes += IMG::EntryHeadBytes + pixels * stored + pixels * 4;
+    } else if (type == QMetaType::QByteArray) {
+        cost.bytes += value.toByteArray().size();
+    } else if (type == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            addCost(it.value(), cost);
+    } else if (type == QMetaType::QVariantList) {
+        for (const QVariant& v : value.toList())
+            addCost(v, cost);
+    }
+}
+
+QString millionPixels(qint64 pixels)
+{
+    return QLocale().toString(double(pixels) / 1e6, 'f', 0);
+}
+
+QString bytesText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// The reader's caps on a payload, in the words that end each refusal.
+QString pasteCapsText()
+{
+    return QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastecaps")
+        .arg(millionPixels(ProjectLimits::MaxProjectPixels), bytesText(ProjectLimits::MaxProjectMemory));
+}
+
 } // namespace
 
-void EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items) const
+bool EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items) const
 {
     if (items.isEmpty())
-        return;
+        return false;
+    QVariantList list;
+    for (EditorObjectItem* item : items)
+        list.append(objectToVariant(item));
+    // What the paste's reader would refuse is not written: the clipboard keeps what it held.
+    PasteCost cost;
+    addCost(list, cost);
+    if (cost.pixels > ProjectLimits::MaxProjectPixels || cost.bytes > ProjectLimits::MaxProjectMemory) {
+        const QString why = QCoreApplication::translate("EditorObjectControlItem", "clipboard/objectstoolarge")
+                                .arg(millionPixels(cost.pixels), bytesText(cost.bytes))
+            + QLatin1Char(' ') + pasteCapsText();
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), why, true, 0);
+        return false;
+    }
     // Other programs take a lone image object as a picture.
     QImage image;
     if (items.size() == 1 && items.first()->type() == EditorObjectImageItem::Type)
         image = static_cast<EditorObjectImageItem*>(items.first())->sourceImage();
-    QVariantList list;
-    for (EditorObjectItem* item : items)
-        list.append(objectToVariant(item));
     QByteArray bytes;
     {
         // A fresh writer each copy, so the embedded entries count from 0.
@@ -54,7 +116,7 @@ void EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items)
                        {{QStringLiteral("version"), ObjectListVersion}, {QStringLiteral("objectList"), list}});
         bytes = writer.toData();
     }
-    copyMimeToClipboard(m_view, QLatin1String(ObjectListMime), bytes, QString(), image);
+    return copyMimeToClipboard(m_view, QLatin1String(ObjectListMime), bytes, QString(), image);
 }
 
 void EditorObjectControlItem::copyObjectsAsMask(const QList<EditorObjectItem*>& items) const
@@ -94,11 +156,13 @@ void EditorObjectControlItem::copyObjectsAsMask(const QList<EditorObjectItem*>& 
 }
 
 QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* mime, bool topmostOnly,
-                                                               int* failedCount)
+                                                               int* failedCount, QString* refusal)
 {
     QList<EditorObjectItem*> result;
     if (failedCount)
         *failedCount = 0;
+    if (refusal)
+        refusal->clear();
     if (!mime)
         return result;
     const QByteArray bytes = mime->data(QLatin1String(ObjectListMime));
@@ -108,7 +172,15 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
     {
         ProjectReader reader;
         reader.readFromData(bytes);
-        if (!reader.readJson(QStringLiteral("dmxobject.json"), document))
+        const bool read = reader.readJson(QStringLiteral("dmxobject.json"), document);
+        // Refused whole, or a picture left out, for the reader's caps: nothing is pasted.
+        if (reader.pastPixelCap()) {
+            if (refusal)
+                *refusal = QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastetoolarge")
+                    + QLatin1Char(' ') + pasteCapsText();
+            return result;
+        }
+        if (!read)
             return result;
     }
     if (document.value(QStringLiteral("version")).toInt() != ObjectListVersion)

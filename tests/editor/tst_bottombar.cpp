@@ -32,6 +32,8 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/pagebase/EditorPanel.h"
 #include "editor/project/ProjectWriter.h"
+#include "editor/project/ProjectLimits.h"
+#include "common/shell/CoLanguage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,6 +135,9 @@ private slots:
     void compareTakesThePressUnderItsTip();
     void backgroundButtonPatternsTheCanvas_data();
     void backgroundButtonPatternsTheCanvas();
+    // Last: they load the English texts, to read the words said.
+    void copyPastThePasteCapsSaysWhy();
+    void pastePastTheReaderCapsSaysWhy();
 };
 
 
@@ -698,6 +703,109 @@ void TestBottomBar::compareTakesThePressUnderItsTip()
     QTest::mouseRelease(compare, Qt::LeftButton, Qt::NoModifier, QPoint(compare->width() / 2, 3));
     QCOMPARE(p.pixel(), 0xff804020u);
     QToolTip::hideText();
+}
+
+namespace {
+
+void loadEnglish()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+}
+
+QString millions(qint64 pixels)
+{
+    return QLocale().toString(double(pixels) / 1e6, 'f', 0);
+}
+
+QString memoryCapText()
+{
+    return QLocale().formattedDataSize(ProjectLimits::MaxProjectMemory, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+// Nine image objects of 24 MP: more than a paste can take. The copy writes nothing and says why
+// in words that name the paste's caps; the clipboard keeps what it held, so a paste brings that.
+void TestBottomBar::copyPastThePasteCapsSaysWhy()
+{
+    loadEnglish();
+    Page p;
+    EditorObjectControlItem* layer = p.area->objectItem();
+    QVERIFY(layer);
+    QImage photo(6000, 4000, QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!photo.isNull());
+    photo.fill(0xff336699);
+    QList<EditorObjectItem*> items;
+    for (int i = 0; i < 9; ++i) {
+        auto* item = new EditorObjectImageItem;
+        QVERIFY(!item->setImage(photo).isEmpty());
+        layer->addObject(item);
+        items << item;
+    }
+    // Stored raw and decoded, 8 bytes a pixel each: past the paste's memory or pixel cap.
+    const qint64 pixels = qint64(9) * 6000 * 4000;
+    QVERIFY(pixels > ProjectLimits::MaxProjectPixels || pixels * 8 > ProjectLimits::MaxProjectMemory);
+    QApplication::clipboard()->setText(QStringLiteral("held before"));
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    layer->copyObjects(items);
+    QCOMPARE(toasts.count(), 1);
+    const QString said = toasts.first().at(1).toString();
+    QVERIFY2(said != QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete"), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("clipboard/")), qPrintable(said));
+    QVERIFY2(said.contains(millions(pixels)), qPrintable(said));
+    QVERIFY2(said.contains(millions(ProjectLimits::MaxProjectPixels)) && said.contains(memoryCapText()),
+             qPrintable(said));
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("held before"));
+    // A copy within the caps still goes: one of them.
+    layer->copyObjects({items.first()});
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+    QApplication::clipboard()->clear();
+}
+
+// A payload whose picture states more pixels than the reader takes (one copied by a build with
+// other caps): the paste onto the photo brings nothing and says why, naming the caps.
+void TestBottomBar::pastePastTheReaderCapsSaysWhy()
+{
+    loadEnglish();
+    Page p;
+    EditorObjectControlItem* layer = p.area->objectItem();
+    QVERIFY(layer);
+    QByteArray payload;
+    {
+        EditorObjectControlItem source;
+        source.setImageRect(QRectF(0, 0, 300, 200));
+        auto* item = new EditorObjectImageItem;
+        QImage small(8, 8, QImage::Format_ARGB32_Premultiplied);
+        small.fill(0xffff0000);
+        QVERIFY(!item->setImage(small).isEmpty());
+        source.addObject(item);
+        source.copyObjects({item});
+        payload = QApplication::clipboard()->mimeData()->data(QStringLiteral("application/x-duskmeadow-object-list"));
+    }
+    const int at = payload.indexOf("DUSKMEADOW-IMAGE");
+    QVERIFY(at >= 0);
+    const quint32 width = 32768;
+    const quint32 height = quint32(ProjectLimits::MaxProjectPixels / width + 1);
+    qToBigEndian(width, reinterpret_cast<uchar*>(payload.data()) + at + 24);
+    qToBigEndian(height, reinterpret_cast<uchar*>(payload.data()) + at + 32);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), payload);
+    QApplication::clipboard()->setMimeData(mime);
+    const QList<EditorObjectItem*> before = layer->objectItems(false);
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    p.bar->shareHelper()->pasteAction()->trigger();
+    QCOMPARE(layer->objectItems(false), before);
+    QCOMPARE(toasts.count(), 1);
+    const QString said = toasts.first().at(1).toString();
+    QVERIFY2(said.startsWith(QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastetoolarge")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("clipboard/")), qPrintable(said));
+    QVERIFY2(said.contains(millions(ProjectLimits::MaxProjectPixels)) && said.contains(memoryCapText()),
+             qPrintable(said));
 }
 
 QTEST_MAIN(TestBottomBar)

@@ -529,9 +529,9 @@ void TestMaskContext::clipboardRefusesMalformed_data()
         qToBigEndian(quint32(20000), reinterpret_cast<uchar*>(bytes.data()) + at + 32);
         QTest::newRow("bitmap past the pixel cap") << bytes;
     }
-    // A bitmap of no size Qt tells before decoding (an icns around a PNG stating 16000 x 16000)
+    // A bitmap of no size Qt tells before decoding (an icns around a PNG stating 17000 x 17000)
     // is held to the cap from its header, before it is decoded.
-    QTest::newRow("icns bitmap stating past the pixel cap") << withBitmapBytes(good, icnsStating(16000, 16000));
+    QTest::newRow("icns bitmap stating past the pixel cap") << withBitmapBytes(good, icnsStating(17000, 17000));
     {
         // A stream whose header declares a huge entry count and an entry of gigabytes.
         QByteArray bytes = good.left(8);

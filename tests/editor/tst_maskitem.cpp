@@ -6,6 +6,10 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/project/ProjectWriter.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/shell/CoLanguage.h"
+#include "TestSupport.h"
+#include "image/DecodeLimits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -93,6 +97,10 @@ private slots:
     void clipboardCopyAndPaste();
     void pasteIgnoresForeignData_data();
     void pasteIgnoresForeignData();
+    void largestMaskPastes_data();
+    void largestMaskPastes();
+    void refusedPasteSaysWhy_data();
+    void refusedPasteSaysWhy();
 };
 
 void TestMaskItem::clickPaintsOneSoftDab()
@@ -355,6 +363,88 @@ void TestMaskItem::pasteIgnoresForeignData()
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(rig.mask(100, 100), 255);
     QCOMPARE(rig.item->brushMode(), 1);
+}
+
+void TestMaskItem::largestMaskPastes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("160 MP") << QSize(16000, 10000);
+    QTest::newRow("a picture at the decode limit") << QSize(16384, 16384);
+}
+
+// The mask of any picture the editor opens goes through the clipboard: copied from a bitmap of
+// that size, pasted onto a mask item.
+void TestMaskItem::largestMaskPastes()
+{
+    QFETCH(QSize, size);
+    QVERIFY(quint64(size.width()) * quint64(size.height()) <= IMG::MaxDecodePixels);
+    {
+        QImage bitmap(size, QImage::Format_Alpha8);
+        QVERIFY(!bitmap.isNull());
+        bitmap.fill(0);
+        // The left half set: the pasted mask fitted into the item's square shows it.
+        for (int y = 0; y < size.height(); ++y)
+            memset(bitmap.scanLine(y), 255, size_t(size.width() / 2));
+        copyMaskToClipboard(nullptr, bitmap, false);
+    }
+    QVERIFY(canPasteMask());
+    Rig rig;
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    rig.item->pasteMask();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(toasts.count(), 0);
+    QCOMPARE(rig.item->brushMode(), 1);
+    QCOMPARE(rig.mask(40, 100), 255);
+    QCOMPARE(rig.mask(160, 100), 0);
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestMaskItem::refusedPasteSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    QImage small(8, 8, QImage::Format_Alpha8);
+    small.fill(200);
+    const QByteArray good = maskClipboardData(EditorMaskContext::bitmapMaskMap(small.size(), small));
+    {
+        // A bitmap stating a pixel row past the decode limit: refused before it is decoded.
+        QByteArray bytes = good;
+        const int at = bytes.indexOf("DUSKMEADOW-IMAGE");
+        QVERIFY(at >= 0);
+        qToBigEndian(quint32(16384), reinterpret_cast<uchar*>(bytes.data()) + at + 24);
+        qToBigEndian(quint32(16385), reinterpret_cast<uchar*>(bytes.data()) + at + 32);
+        QTest::newRow("a bitmap past the largest picture") << bytes << "mask/pastetoolarge";
+    }
+    QTest::newRow("data that is no mask") << QByteArray("mask") << "mask/pasteunreadable";
+    QTest::newRow("cut short") << good.left(good.size() / 2) << "mask/pasteunreadable";
+}
+
+void TestMaskItem::refusedPasteSaysWhy()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(MimeMask), data);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    Rig rig;
+    rig.item->fill();
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    rig.item->pasteMask();
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(rig.mask(100, 100), 255);
+    QCOMPARE(toasts.count(), 1);
+    QString expected = QCoreApplication::translate("MaskClipboard", message.toLatin1().constData());
+    if (message == QLatin1String("mask/pastetoolarge"))
+        expected = expected.arg(QLocale().toString(double(IMG::MaxDecodePixels) / 1e6, 'f', 0));
+    // Words, not the key: the English texts are loaded.
+    QVERIFY2(!expected.startsWith(QLatin1String("mask/")), qPrintable(expected));
+    QCOMPARE(toasts.first().at(1).toString(), expected);
 }
 
 QTEST_MAIN(TestMaskItem)

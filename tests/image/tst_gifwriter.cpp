@@ -1,5 +1,9 @@
 #include "image/gif/CQuantizer.h"
 #include "image/gif/GifWriter.h"
+#include "image/gif/GifReader.h"
+#include "image/DecodeLimits.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -98,6 +102,42 @@ QImage colours(int n, int transparentPixels = 0)
     for (int i = 0; i < transparentPixels; ++i)
         image.setPixel(n + i, 0, qRgba(0, 0, 0, 0));
     return image;
+}
+
+int writeMemory(GifFileType* gif, const GifByteType* data, int length)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+// A 7 x 9 screen with one interlaced 4 x 6 frame at (2, 1), its own four-colour map, index 3
+// transparent; index (x + 2y) % 4 at each of its pixels.
+QByteArray interlacedOffsetGif()
+{
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeMemory, &error);
+    if (!gif)
+        return QByteArray();
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = GifMakeMapObject(4, nullptr);
+    const GifColorType colours[4] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {9, 9, 9}};
+    for (int i = 0; i < 4; ++i)
+        map->Colors[i] = colours[i];
+    bool ok = EGifPutScreenDesc(gif, 7, 9, 8, 0, nullptr) != GIF_ERROR;
+    const GifByteType control[4] = {0x01, 0, 0, 3};
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_ERROR;
+    ok = ok && EGifPutImageDesc(gif, 2, 1, 4, 6, true, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    // Rows in the order the four passes store them: 0, 4 | 2 | 1, 3, 5.
+    for (int y : {0, 4, 2, 1, 3, 5}) {
+        GifPixelType row[4];
+        for (int x = 0; x < 4; ++x)
+            row[x] = GifPixelType((x + 2 * y) % 4);
+        ok = ok && EGifPutLine(gif, row, 4) != GIF_ERROR;
+    }
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    return ok ? out : QByteArray();
 }
 
 QString tool(const char* name)
@@ -275,6 +315,88 @@ private slots:
         open.open(QIODevice::WriteOnly);
         QVERIFY(!IMG::writeGif(QImage(), false, &open));
         QVERIFY(!IMG::writeGif(colours(3), false, nullptr));
+    }
+
+    // The road for screens Qt's handler refuses draws a frame where its descriptor puts it, its
+    // interlaced rows in place, its transparent index and the screen it leaves uncovered clear.
+    void firstFrameReaderPlacesTheFrame()
+    {
+        const QByteArray bytes = interlacedOffsetGif();
+        QVERIFY(!bytes.isEmpty());
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QImage picture = IMG::readGifFirstFrame(&buffer);
+        QCOMPARE(picture.size(), QSize(7, 9));
+        QCOMPARE(picture.format(), QImage::Format_ARGB32);
+        const QRgb colours[4] = {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), 0};
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                const bool inside = x >= 2 && x < 6 && y >= 1 && y < 7;
+                const QRgb expected = inside ? colours[((x - 2) + 2 * (y - 1)) % 4] : 0;
+                QVERIFY2(picture.pixel(x, y) == expected, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        // The writer's own opaque GIF: every pixel as written.
+        QImage image(5, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                image.setPixel(x, y, qRgb(x * 50, y * 100, 30));
+        QBuffer written;
+        written.setData(gifBytes(image, false));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QImage back = IMG::readGifFirstFrame(&written);
+        QCOMPARE(back.format(), QImage::Format_RGB32);
+        QCOMPARE(back, image);
+        // Cut short: no picture.
+        QBuffer cut;
+        cut.setData(bytes.left(bytes.size() - 8));
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QVERIFY(IMG::readGifFirstFrame(&cut).isNull());
+    }
+
+    // What the editor's save writes as a GIF opens again up to the decode limit: a screen of
+    // exactly its pixels too (Qt's own GIF handler stops a row short of it).
+    void savedGifReopensAtTheDecodeLimit()
+    {
+        const QSize size(16384, 16384);
+        QCOMPARE(quint64(size.width()) * quint64(size.height()), IMG::MaxDecodePixels);
+        const QString path = m_dir.filePath(QStringLiteral("limit.gif"));
+        {
+            QImage picture(size, QImage::Format_RGB32);
+            QVERIFY(!picture.isNull());
+            picture.fill(qRgb(40, 90, 200));
+            for (int x = 0; x < 64; ++x)
+                picture.setPixel(x, size.height() - 1, qRgb(250, 10, 10));
+            QVERIFY(IMG::writeImageFile(IMG::Image(picture), path, QStringLiteral("gif"), -1));
+        }
+        const IMG::Image reopened(path);
+        QVERIFY2(!reopened.isNull(), qPrintable(reopened.errorText()));
+        QCOMPARE(reopened.image().size(), size);
+        QCOMPARE(QColor(reopened.image().pixel(10, size.height() - 1)), QColor(250, 10, 10));
+        QCOMPARE(QColor(reopened.image().pixel(size.width() - 1, 0)), QColor(40, 90, 200));
+        QFile::remove(path);
+    }
+
+    // A GIF whose screen states a pixel row past the decode limit is still refused, unread.
+    void gifPastTheDecodeLimitRefused_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("16384 x 16385") << QSize(16384, 16385);
+        QTest::newRow("32768 x 8193") << QSize(32768, 8193);
+    }
+    void gifPastTheDecodeLimitRefused()
+    {
+        QFETCH(QSize, screen);
+        QByteArray bytes = gifBytes(colours(3), false);
+        QVERIFY(bytes.startsWith("GIF89a"));
+        bytes[6] = char(screen.width() & 0xff);
+        bytes[7] = char(screen.width() >> 8);
+        bytes[8] = char(screen.height() & 0xff);
+        bytes[9] = char(screen.height() >> 8);
+        const IMG::Image opened(bytes);
+        QVERIFY(opened.isNull());
+        QCOMPARE(opened.errorText(), QCoreApplication::translate("", "image/toolarge"));
     }
 
     void identifyReadsWrittenFile()

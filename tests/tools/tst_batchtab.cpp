@@ -17,6 +17,7 @@
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoToastHolder.h"
 #include "editor/project/ProjectWriter.h"
+#include "editor/project/ProjectLimits.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "tools/batch/BatchBottomFrame.h"
@@ -34,6 +35,8 @@
 #include <QButtonGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
+#include <QDir>
 #include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +88,18 @@ int runChild(const QString& output, const QString& folder)
         return 1;
     note.write(QStringLiteral("%1 %2 %3 %4").arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height()).toLatin1());
     return TestSupport::writeCellNote(output, photo, QColor(220, 30, 30)) ? 0 : 1;
+}
+
+// The first bytes of the project writer's raw picture stream, stating a size and holding no
+// pixels.
+QByteArray rawPictureStating(int width, int height)
+{
+    QByteArray bytes("DUSKMEADOW-IMAGE");
+    QDataStream stream(&bytes, QIODevice::Append);
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream << quint32(QImage::Format_ARGB32_Premultiplied) << quint64(width) << quint64(height);
+    bytes.append(12, '\0');
+    return bytes;
 }
 
 } // namespace
@@ -717,6 +732,7 @@ private slots:
         QTest::newRow("no dmxbat.json") << 1;
         QTest::newRow("entry of the wrong type") << 2;
         QTest::newRow("group of the wrong type") << 3;
+        QTest::newRow("a picture past the reader's caps") << 4;
     }
 
     void unreadableChosenFilesChangeNothing()
@@ -733,8 +749,13 @@ private slots:
                 writer.addJson(QStringLiteral("other.json"), {{"version", 2}});
             else if (kind == 2)
                 writer.addData(QStringLiteral("dmxbat.json"), QByteArray("[1, 2, 3]"));
-            else
+            else if (kind == 3)
                 writer.addJson(QStringLiteral("dmxbat.json"), {{"version", 2}, {"crop", QStringLiteral("wide")}});
+            else {
+                writer.addJson(QStringLiteral("dmxbat.json"), {{"version", 2}});
+                writer.addData(QStringLiteral("embed0.bin"),
+                               rawPictureStating(32768, int(ProjectLimits::MaxProjectPixels / 32768 + 1)));
+            }
             QString error;
             QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
         }
@@ -753,13 +774,20 @@ private slots:
         QVERIFY2(texts.first().startsWith(QStringLiteral("msg/failedtoload")), qPrintable(texts.first()));
         QCOMPARE(page.controlFrame()->marginBox(0)->value(), 3);
 
-        // The same file as the automatic one is silent.
+        // The same file as the automatic one, read as the page starts, is said too: where it is
+        // and why it could not be read.
         QFile::remove(page.settingsFilePath());
         QVERIFY(QFile::copy(path, page.settingsFilePath()));
         page.created();
-        QTRY_VERIFY(!page.isWaiting());
-        QTest::qWait(200);
-        QCOMPARE(texts.size(), 1);
+        QTRY_COMPARE(texts.size(), 2);
+        const QString automatic = QCoreApplication::translate("BatchWidget", "batch/autosettingsunreadable")
+                                      .arg(QDir::toNativeSeparators(page.settingsFilePath()));
+        QVERIFY2(texts.at(1).startsWith(automatic + QLatin1Char(' ')), qPrintable(texts.at(1)));
+        // The reason the chosen file's message gave, or that it holds no settings.
+        QCOMPARE(texts.at(1).mid(automatic.size()), texts.at(0).mid(QCoreApplication::translate("BatchWidget", "msg/failedtoload").size()));
+        if (kind == 1 || kind == 2 || kind == 3)
+            QVERIFY2(texts.at(1).endsWith(QCoreApplication::translate("BatchWidget", "batch/nosettings")),
+                     qPrintable(texts.at(1)));
         QCOMPARE(page.controlFrame()->marginBox(0)->value(), 3);
         QVERIFY(!page.controlFrame()->isModified());
         QFile::remove(page.settingsFilePath());

@@ -11,6 +11,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/ImageSizeWidget.h"
+#include "image/DecodeLimits.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "tools/collage/CollageGraphicsItem.h"
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QtTest>
 
 using namespace CollageTest;
@@ -105,6 +107,8 @@ private slots:
     void propFrameDefaults();
     void swapButtonFollowsShape();
     void sizePopupAppliesAndRemembers();
+    void sizePopupOffersOnlyWhatExportWrites_data();
+    void sizePopupOffersOnlyWhatExportWrites();
     void unitSwitchKeepsVisibleSpacing();
     void objectsFollowTheCanvasDiagonal_data();
     void objectsFollowTheCanvasDiagonal();
@@ -551,6 +555,59 @@ void TestCollageControls::loadProjectWithoutTemplateChangesNothing()
     QVERIFY(!frame.loadProject(QVariantMap{{"size", QSize(999, 999)}}, objects));
     QCOMPARE(canvas.item->canvasSize(), QSize(400, 320));
     QCOMPARE(objects.toInt(), 42);
+}
+
+void TestCollageControls::sizePopupOffersOnlyWhatExportWrites_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("20000 x 20000, the sides' limit") << QSize(20000, 20000) << false;
+    QTest::newRow("20000 x 13422, a row past the decode limit") << QSize(20000, 13422) << false;
+    QTest::newRow("20000 x 13421, within it") << QSize(20000, 13421) << true;
+    QTest::newRow("16384 x 16384, at it") << QSize(16384, 16384) << true;
+}
+
+// The size box offers no canvas larger than a picture the program opens: past it OK is off, a
+// note says why, and the canvas stays.
+void TestCollageControls::sizePopupOffersOnlyWhatExportWrites()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, offered);
+    QCOMPARE(!IMG::exceedsDecodeLimit(size.width(), size.height()), offered);
+    Canvas canvas(m_two, QSize(800, 800));
+    QWidget window;
+    auto* frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
+    window.resize(400, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    frame->sizeButton()->click();
+    CoPopup* popup = nullptr;
+    QTRY_VERIFY((popup = window.findChild<CoPopup*>()) && popup->isVisible());
+    auto* sizeWidget = popup->findChild<ImageSizeWidget*>();
+    QVERIFY(sizeWidget);
+    CoIconButton* ok = nullptr;
+    for (CoIconButton* b : popup->findChildren<CoIconButton*>())
+        if (b->property("_imageSizeWidget").isValid())
+            ok = b;
+    QVERIFY(ok);
+    auto* note = popup->findChild<QLabel*>(QStringLiteral("canvasLimitNote"));
+    QVERIFY(note);
+    QVERIFY(ok->isEnabled());
+    QVERIFY(note->isHidden());
+    // Typed as the user types them, into the pixel boxes.
+    sizeWidget->widthBox()->setEditText(QString::number(size.width()));
+    sizeWidget->heightBox()->setEditText(QString::number(size.height()));
+    QCOMPARE(sizeWidget->pixelSize(), size);
+    QCOMPARE(ok->isEnabled(), offered);
+    QCOMPARE(note->isVisible(), !offered);
+    if (!offered)
+        QCOMPARE(note->text(), CollagePropFrame::canvasLimitText(size));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(canvas.item->canvasSize(), offered ? size : QSize(800, 800));
+    if (!offered) {
+        QVERIFY(popup->isVisible());
+        popup->close();
+    }
 }
 
 QTEST_MAIN(TestCollageControls)

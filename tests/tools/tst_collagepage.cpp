@@ -30,6 +30,8 @@
 #include "tools/collage/CollageBottomFrame.h"
 #include "tools/collage/CollageControlFrame.h"
 #include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollagePropFrame.h"
+#include "tools/batch/ToolTabPage.h"
 #include "tools/collage/CollageRegionControlFrame.h"
 #include "tools/collage/CollageRubberBand.h"
 #include "tools/collage/CollageTemplate.h"
@@ -244,6 +246,7 @@ private slots:
     void proposedNameFollowsTheFormat();
     void saveRoundTrip();
     void failedSaveKeepsTheOlderFileAndTheSettings();
+    void exportOfACanvasPastTheDecodeLimitSaysWhy();
     void projectRoundTrip_data();
     void projectRoundTrip();
     void projectOfLargePhotosSavesOffTheGuiThreadWithProgress();
@@ -1081,13 +1084,49 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
     });
     p.page.controlFrame()->saveCollage();
     answer.reset();
-    QCOMPARE(later, QStringList{QCoreApplication::translate("CollageControlFrame", "msg/failedtosave")});
+    // The reason follows the words: the write, not the picture, failed.
+    QCOMPARE(later, QStringList{ToolTabPage::failureText(
+                        QCoreApplication::translate("CollageControlFrame", "msg/failedtosave"),
+                        QCoreApplication::translate("CollageControlFrame", "collage/writefailed")
+                            .arg(QDir::toNativeSeparators(target)))});
     QFile older(target);
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), QByteArray("older"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("collage.png")});
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
+}
+
+// A canvas larger than a picture the program opens (a project from before the size box was
+// bounded) is not exported: the page says why before asking for a file, and writes nothing.
+void TestCollagePage::exportOfACanvasPastTheDecodeLimitSaysWhy()
+{
+    Page p(m_dir.path(), 1);
+    const QSize canvas(20000, 20000);
+    p.page.item()->setCanvasSize(canvas);
+    QCOMPARE(p.page.item()->canvasSize(), canvas);
+    const QString folder = m_dir.filePath("limit");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath("collage.png");
+    bool askedForFile = false;
+    QStringList said;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            askedForFile = true;
+            QTimer::singleShot(0, dialog, [dialog, target] { TestSupport::acceptFileDialog(dialog, target); });
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            said.append(box->text());
+        w->close();
+        return false;
+    });
+    p.page.controlFrame()->saveCollage();
+    answer.reset();
+    QVERIFY(!askedForFile);
+    QCOMPARE(said, QStringList{ToolTabPage::failureText(QCoreApplication::translate("CollageControlFrame", "msg/failedtosave"),
+                                                        CollagePropFrame::canvasLimitText(canvas))});
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // ---- template list ----

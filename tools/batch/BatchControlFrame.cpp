@@ -1214,13 +1214,15 @@ void BatchControlFrame::onObjectAddButtonClicked()
     } else if (command == QLatin1String("clipboard")) {
         // A slot holds one object: the topmost one of copied objects that can be made here.
         int failed = 0;
+        QString refusal;
         const QList<EditorObjectItem*> pasted =
-            objectController()->pasteObjects(clipboardMimeData(), true, &failed);
+            objectController()->pasteObjects(clipboardMimeData(), true, &failed, &refusal);
         if (pasted.size() == 1) {
             object = pasted.first();
-        } else if (failed > 0) {
+        } else if (failed > 0 || !refusal.isEmpty()) {
             QWidget* over = m_page ? static_cast<QWidget*>(m_page->view()) : window();
-            CoToastHolder::postMessage(CoToastHolder::anchorPoint(over), tr("error/unsupportedformat"), true, 0);
+            CoToastHolder::postMessage(CoToastHolder::anchorPoint(over),
+                                       refusal.isEmpty() ? tr("error/unsupportedformat") : refusal, true, 0);
             return;
         } else {
             object = dialog->addClipboardObject();

@@ -22,8 +22,10 @@
 #include "tools/batch/BatchWidgetPrivate.h"
 #include "tools/batch/ToolTabPage.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -489,11 +491,18 @@ void BatchWidget::onProjectReaderFinished(bool success, QString error)
             emit m_panel->geometryChanged();
         return;
     }
+    // A file that opened but holds no batch settings has no error of the reader's.
+    const QString why = error.isEmpty() ? tr("batch/nosettings") : error;
     if (automatic) {
         m_panel->clearModified();
+        // The first start finds no file, which is no fault; a file that is there and cannot be
+        // read is said, with where it is, so the settings do not vanish without a word.
+        if (QFileInfo::exists(reader->filePath()))
+            showMessage(ToolTabPage::failureText(
+                tr("batch/autosettingsunreadable").arg(QDir::toNativeSeparators(reader->filePath())), why));
         return;
     }
-    showMessage(ToolTabPage::failureText(tr("msg/failedtoload"), error));
+    showMessage(ToolTabPage::failureText(tr("msg/failedtoload"), why));
 }
 
 void BatchWidget::saveSettings(const QString& path)

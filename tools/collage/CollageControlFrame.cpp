@@ -4,6 +4,7 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "common/dialogs/ImageQualityDialog.h"
 #include "common/dialogs/SaveImageFileDialog.h"
+#include "common/fs/AtomicWrite.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/BareLayout.h"
@@ -17,7 +18,9 @@
 #include "image/Exif.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
+#include "image/DecodeLimits.h"
 #include "image/encode/ImageEncoder.h"
+#include "tools/batch/ToolTabPage.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollagePropFrame.h"
 #include "tools/collage/CollageTemplate.h"
@@ -26,6 +29,7 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDir>
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -255,10 +259,16 @@ void CollageControlFrame::addClipboardObjects()
     if (!m_objectLayer)
         return;
     int failed = 0;
+    QString refusal;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    const QList<EditorObjectItem*> created = m_objectLayer->pasteObjects(mime, false, &failed);
+    const QList<EditorObjectItem*> created = m_objectLayer->pasteObjects(mime, false, &failed, &refusal);
     if (!created.isEmpty())
         return;
+    if (!refusal.isEmpty()) {
+        if (m_page)
+            m_page->showToast(refusal);
+        return;
+    }
     if (failed == 0) {
         objectDialog()->addClipboardObject();
         return;
@@ -363,6 +373,13 @@ QString CollageControlFrame::proposedFileName(const QString& format)
 
 void CollageControlFrame::saveCollage()
 {
+    // A canvas larger than a picture the program opens (one of a project saved before the size
+    // box was bounded) is not written: the user is told before choosing a file.
+    const QSize canvas = m_page && m_page->item() ? m_page->item()->canvasSize() : QSize();
+    if (!canvas.isEmpty() && IMG::exceedsDecodeLimit(canvas.width(), canvas.height())) {
+        showSaveFailure(CollagePropFrame::canvasLimitText(canvas));
+        return;
+    }
     const QString folder = CoConfigStore::value(QStringLiteral("Collage/SavePath"), picturesPath()).toString();
     const QString format = savedFormat();
     QString path;
@@ -374,6 +391,10 @@ void CollageControlFrame::saveCollage()
     CoConfigStore::setValue(QStringLiteral("Collage/SaveFormat"), chosenFormat);
 
     const QImage picture = renderCollage();
+    if (picture.isNull()) {
+        showSaveFailure(tr("collage/rendermemory").arg(canvas.width()).arg(canvas.height()));
+        return;
+    }
     const int quality = showImageQualityOptionDialog(picture, chosenFormat, QStringLiteral("Collage"), this);
     if (quality < 0)
         return;
@@ -381,15 +402,29 @@ void CollageControlFrame::saveCollage()
     image.setExif(IMG::Exif(picture.width(), picture.height()));
     const QSize dpi = m_propFrame->lastUsedDpi();
     image.setDpi(dpi.width(), dpi.height());
-    // writeImageFile goes through a temporary file and a rename: a failed save leaves an older
-    // file whole.
-    if (!picture.isNull() && IMG::writeImageFile(image, path, chosenFormat, quality)) {
-        auto* notice = new ShowInFinderDialog(path, m_page ? m_page->window() : window());
-        notice->exec();
-        notice->deleteLater();
+    // Encoded first, so a format that cannot hold the picture is told apart from a failed write.
+    const QString lower = chosenFormat.toLower();
+    const bool lossy = lower == QLatin1String("jpeg") || lower == QLatin1String("webp");
+    QByteArray bytes;
+    if (!IMG::encodeImage(image, bytes, chosenFormat, lossy ? quality : -1)) {
+        showSaveFailure(tr("collage/encodefailed").arg(chosenFormat.toUpper()).arg(picture.width()).arg(picture.height()));
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
+    // The write goes through a temporary file and a rename: a failed save leaves an older file
+    // whole.
+    if (!FS::writeFileAtomically(path, bytes)) {
+        showSaveFailure(tr("collage/writefailed").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    auto* notice = new ShowInFinderDialog(path, m_page ? m_page->window() : window());
+    notice->exec();
+    notice->deleteLater();
+}
+
+void CollageControlFrame::showSaveFailure(const QString& why)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtosave"), why),
+                    QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -69,6 +69,8 @@ public slots:
     void onScrollChanged(int value);
 
 private:
+    // "The file could not be saved." with the reason, in a message box over the page.
+    void showSaveFailure(const QString& why);
     void scrollTo(int value);
     void addClipboardObjects();
 

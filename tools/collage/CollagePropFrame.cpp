@@ -14,12 +14,14 @@
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateFile.h"
+#include "image/DecodeLimits.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -42,6 +44,16 @@ double diagonal(const QSize& s)
 }
 
 } // namespace
+
+QString CollagePropFrame::canvasLimitText(const QSize& size)
+{
+    const QLocale locale;
+    return QCoreApplication::translate("CollagePropFrame", "collage/canvaslimit")
+        .arg(locale.toString(double(IMG::MaxDecodePixels) / 1e6, 'f', 0))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(locale.toString(double(qint64(size.width()) * size.height()) / 1e6, 'f', 0));
+}
 
 CollagePropFrame::CollagePropFrame(CollageWidget* page, GraphicsView* view, CollageGraphicsItem* item, QWidget* parent)
     : QFrame(parent)
@@ -186,6 +198,12 @@ void CollagePropFrame::showSizePopup()
     sizeWidget->setPixelSize(m_item->canvasSize().width(), m_item->canvasSize().height());
     sizeWidget->setUnit(m_lastUsedType);
     groupLayout->addWidget(sizeWidget);
+    // Said while the size is more than a saved collage can hold.
+    auto* limitNote = new QLabel(group);
+    limitNote->setObjectName(QStringLiteral("canvasLimitNote"));
+    limitNote->setWordWrap(true);
+    limitNote->hide();
+    groupLayout->addWidget(limitNote);
     inner->addWidget(group);
     column->addLayout(inner);
 
@@ -197,6 +215,16 @@ void CollagePropFrame::showSizePopup()
     ok->useApplyColorSet();
     ok->setText(text("ok"));
     ok->setProperty("_imageSizeWidget", QVariant::fromValue(static_cast<QObject*>(sizeWidget)));
+    // The box offers no canvas the export could not write as a picture the program opens again.
+    const auto checkLimit = [ok, limitNote](int width, int height) {
+        const bool fits = !IMG::exceedsDecodeLimit(width, height);
+        ok->setEnabled(fits);
+        limitNote->setVisible(!fits);
+        if (!fits)
+            limitNote->setText(canvasLimitText(QSize(width, height)));
+    };
+    connect(sizeWidget, &ImageSizeWidget::sizeChanged, ok, checkLimit);
+    checkLimit(sizeWidget->pixelSize().width(), sizeWidget->pixelSize().height());
     auto* cancel = new CoIconButton(QStringLiteral("common_cancel"), bottom);
     cancel->useBoxColorSet();
     cancel->setText(text("cancel"));
@@ -222,6 +250,11 @@ void CollagePropFrame::showSizePopup()
 
 void CollagePropFrame::onSizeAccepted()
 {
+    auto* sizeWidget = sender() ? qobject_cast<ImageSizeWidget*>(sender()->property("_imageSizeWidget").value<QObject*>())
+                                : nullptr;
+    // A size past what a saved collage holds leaves the popup open with its note.
+    if (sizeWidget && IMG::exceedsDecodeLimit(sizeWidget->pixelSize().width(), sizeWidget->pixelSize().height()))
+        return;
     // The popup the sender sits in (a popup may be a child of the page's window).
     for (auto* widget = qobject_cast<QWidget*>(sender()); widget; widget = widget->parentWidget()) {
         if (auto* popup = qobject_cast<CoPopup*>(widget)) {
@@ -229,8 +262,6 @@ void CollagePropFrame::onSizeAccepted()
             break;
         }
     }
-    auto* sizeWidget = sender() ? qobject_cast<ImageSizeWidget*>(sender()->property("_imageSizeWidget").value<QObject*>())
-                                : nullptr;
     if (!sizeWidget)
         return;
     m_lastUsedDpi = sizeWidget->dpi();

@@ -37,6 +37,9 @@ public:
     int lastUsedType() const { return m_lastUsedType; }
 
     CoIconButton* sizeButton() const { return m_sizeButton; }
+    // Why a canvas of this size cannot be saved: a saved collage is a picture the program opens
+    // again, so it holds at most the decode limit's pixels.
+    static QString canvasLimitText(const QSize& size);
     CoIconButton* swapButton() const { return m_swapButton; }
     CoSliderBox* roundSlider() const { return m_roundSlider; }
     CoIconButton* unitSwitch() const { return m_unitSwitch; }

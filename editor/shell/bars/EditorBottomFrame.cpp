@@ -99,8 +99,13 @@ public:
         if (open && objects) {
             top->setCurrentIndex(1);
             if (EditorObjectControlItem* layer = m_area->objectItem()) {
-                if (!layer->pasteObjects(mimeData, false, &failed).isEmpty())
+                QString refusal;
+                if (!layer->pasteObjects(mimeData, false, &failed, &refusal).isEmpty())
                     return;
+                if (!refusal.isEmpty()) {
+                    m_area->showToast(refusal);
+                    return;
+                }
             }
         }
         if (!mimeHasImage(mimeData, false)) {

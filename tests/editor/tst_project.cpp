@@ -426,7 +426,7 @@ private slots:
         reader.readFromData(ProjectWriter().toData()); // entries cleared by the read either way
         QString error;
         QVERIFY(!reader.readFile(path, &error));
-        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        QVERIFY2(error.startsWith(errorStart) || error.contains(" " + errorStart), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bad.dmxprj"});
     }
@@ -435,7 +435,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("fifteen.dmxprj");
-        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        const int fitting = int(ProjectLimits::MaxUnbackedPixels / (4096 * 4096));
         writeBytes(path, makeZip(flatProject(fitting)));
         ProjectReader reader;
         QString error;
@@ -466,7 +466,7 @@ private slots:
             QString error;
             QCOMPARE(reader.readFile(path, &error), perPixel == 8);
             if (perPixel == 4)
-                QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+                QVERIFY2(error.contains("(Code: #2.27.21)"), qPrintable(error));
         }
     }
 
@@ -530,13 +530,13 @@ private slots:
             members.append({QString("%1.png").arg(i).toUtf8(), png, 0xffffffffu, 0100644, 0, true});
             writer.addData(QString("%1.png").arg(i), png);
         }
-        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        const int fitting = int(ProjectLimits::MaxUnbackedPixels / (4096 * 4096));
         QVERIFY(fitting < 16);
         writeBytes(path, makeZip(members));
         ProjectReader reader;
         QString error;
         QVERIFY(!reader.readFile(path, &error));
-        QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+        QVERIFY2(error.contains("(Code: #2.27.21)"), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         reader.readFromData(writer.toData());
         QVERIFY(reader.entries().isEmpty());

@@ -269,6 +269,7 @@ void CollageWidget::saveProject()
 ProjectWriter* CollageWidget::writeProject(const QString& path)
 {
     auto* writer = new ProjectWriter(this);
+    writer->setVerifyReopens(true);
     connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
     connect(writer, &ProjectWriter::progressChanged, this, &CollageWidget::setWaitingProgress);
     // The photos of the map become the writer's picture entries, encoded on its thread.

@@ -25,8 +25,8 @@ constexpr int ProjectDeflateLevel = 1;
 // floor, is a bomb and is refused before it is inflated. The writer's members inflate at most
 // about 188 times at ProjectDeflateLevel: its PNGs are stored blocks in IDAT chunks of 8 KiB
 // whose headers and CRCs deflate cannot match away (a blank 5000 x 5000 canvas 178.5, a clear
-// 30000 x 800 one 187.8, every size measured 155 to 188); a third more is the margin.
-constexpr qint64 MaxInflationRatio = 250;
+// 30000 x 800 one 188.1, every size measured 155 to 188); a third more, rounded up, is the margin.
+constexpr qint64 MaxInflationRatio = 256;
 constexpr qint64 InflationFloorBytes = qint64(4) << 20;
 inline bool inflatesPastRatio(qint64 size, qint64 stored)
 {

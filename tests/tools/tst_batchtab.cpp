@@ -710,6 +710,44 @@ private slots:
         QFile::remove(path);
     }
 
+    // The settings the page saves as it closes keep their image objects at their loaded sizes
+    // and are read again at the next start: here a 144 MP object, whose 576 MB picture member
+    // is past the 512 MiB the reader once took of a member.
+    void autoSavedSettingsWithALargeImageObjectReopen()
+    {
+        const QString path = appDataPath() + QStringLiteral("/batch.dmxbat");
+        QFile::remove(path);
+        const QSize size(12000, 12000);
+        {
+            BatchWidget page;
+            page.created();
+            QTRY_VERIFY(!page.isWaiting());
+            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(qRgba(0, 0, 0, 0));
+            picture.setPixel(size.width() - 1, 0, qRgba(0, 0, 120, 255));
+            auto* object = new EditorObjectImageItem;
+            QCOMPARE(object->setImage(picture), size);
+            picture = QImage();
+            page.objectController()->addObject(object);
+            page.controlFrame()->objectList()->addItem(0, object);
+            page.controlFrame()->marginBox(3)->setValue(9);
+            QTRY_VERIFY(page.controlFrame()->isModified());
+            page.aboutToClose();
+            QVERIFY(QFile::exists(path));
+        }
+        BatchWidget restored;
+        restored.created();
+        QTRY_VERIFY_WITH_TIMEOUT(restored.controlFrame()->objectList()->item(0), 120000);
+        QCOMPARE(restored.controlFrame()->marginBox(3)->value(), 9);
+        const QList<EditorObjectItem*> items = restored.objectController()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->type(), int(EditorObjectImageItem::Type));
+        const QImage image = static_cast<EditorObjectImageItem*>(items.first())->image();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.pixel(size.width() - 1, 0), qRgba(0, 0, 120, 255));
+        QFile::remove(path);
+    }
+
     void unreadableChosenFilesChangeNothing_data()
     {
         QTest::addColumn<int>("kind");

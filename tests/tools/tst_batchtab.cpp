@@ -16,6 +16,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoToastHolder.h"
+#include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/scene/EditorImageItem.h"
@@ -737,7 +738,11 @@ private slots:
         }
         BatchWidget restored;
         restored.created();
-        QTRY_VERIFY_WITH_TIMEOUT(restored.controlFrame()->objectList()->item(0), 120000);
+        const QList<ProjectReader*> readers = restored.findChildren<ProjectReader*>();
+        QVERIFY(!readers.isEmpty());
+        QSignalSpy read(readers.last(), &ProjectReader::finished);
+        QVERIFY(read.wait(120000));
+        QTRY_VERIFY(restored.controlFrame()->objectList()->item(0));
         QCOMPARE(restored.controlFrame()->marginBox(3)->value(), 9);
         const QList<EditorObjectItem*> items = restored.objectController()->objectItems(false);
         QCOMPARE(items.size(), 1);

@@ -113,7 +113,8 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
     qint64 pixels = 0;
     qint64 unbacked = 0;
     qint64 decoded = 0;
-    qint64 plain = 0;
+    qint64 plain = 0; // held whole: the members that are no picture, and kept pictures' bytes
+    qint64 documents = 0; // the members that are no picture
     qint64 largestPicture = 0;
     auto refuse = [&](const QString& text) {
         if (reason)
@@ -146,7 +147,12 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
         if (statedSizes)
             statedSizes->insert(name, picture);
         if (!picture.isValid()) {
+            documents += size;
+            if (documents > ProjectLimits::MaxPlainBytes)
+                return refuse(tr("project/documentstoolarge").arg(megabytes(documents), megabytes(ProjectLimits::MaxPlainBytes)));
             plain += size;
+            if (decoded + plain + largestPicture > memoryCap)
+                return refuse(tr("project/memory").arg(megabytes(decoded + plain + largestPicture), megabytes(memoryCap)));
             continue;
         }
         const qint64 area = qint64(picture.width()) * picture.height();
@@ -176,12 +182,6 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
         tally[1] = decoded + plain + largestPicture;
     }
     return true;
-}
-
-QString ProjectReader::refusalError(const QString& reason, int step)
-{
-    const QString code = projectErrorText(step, EFBIG, ZIP_ER_INCONS);
-    return reason.isEmpty() ? code : reason + QLatin1Char(' ') + code;
 }
 
 bool ProjectReader::checkFile(const QString& path, QString* reason)

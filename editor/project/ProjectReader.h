@@ -51,8 +51,6 @@ public:
     // Whether the zip container at path is within every limit the reader checks before it
     // inflates a member, as the program's open reads it; the reason in words when not.
     static bool checkFile(const QString& path, QString* reason);
-    // A refusal's text for a user: the reason and the container's code.
-    static QString refusalError(const QString& reason, int step);
     // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
     // unless a reader of smaller containers sets a lower one.
     void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }

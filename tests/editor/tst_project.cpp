@@ -519,6 +519,14 @@ private slots:
         QTest::newRow("member inflating past the writer's deflate")
             << makeZip({statingMember("notes.bin", notes, ratioSize, stored)})
             << makeZip({statingMember("notes.bin", notes, ratioSize + 1, stored)}) << "project/memberratio";
+        QList<Member> documents;
+        for (int i = 0; i < 4; ++i)
+            documents.append(statingMember(QByteArray::number(i) + ".bin", notes, IMG::MaxPlainEntryBytes, 1 << 18));
+        QCOMPARE(4 * IMG::MaxPlainEntryBytes, ProjectLimits::MaxPlainBytes);
+        QList<Member> moreDocuments = documents;
+        moreDocuments.append(Member{"4.bin", "x"});
+        QTest::newRow("members that are no picture past what a project holds of them")
+            << makeZip(documents) << makeZip(moreDocuments) << "project/documentstoolarge";
         // Seven 16-bit pictures (decoded at 64 bits a pixel) and a row that fills what is left.
         const qint64 wide = 11585;
         QList<Member> heavy;

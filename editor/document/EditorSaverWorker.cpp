@@ -21,6 +21,7 @@ void EditorSaverWorker::saveProject(EditorSaveContent content, QList<QImage> ima
         complete = complete && !image.isNull();
     if (complete) {
         auto* writer = new ProjectWriter;
+        writer->setVerifyReopens(true);
         ProjectEntries::writeProject(writer, content.content(), imageList);
         ok = writer->writeFile(filePath, &error);
         delete writer;
@@ -35,6 +36,7 @@ void EditorSaverWorker::saveMacro(EditorSaveContent content, QString filePath, Q
 {
     QString error;
     auto* writer = new ProjectWriter;
+    writer->setVerifyReopens(true);
     ProjectEntries::writeMacro(writer, content.content(), macroList, params);
     const bool ok = writer->writeFile(filePath, &error);
     delete writer;

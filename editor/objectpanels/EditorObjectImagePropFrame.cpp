@@ -25,6 +25,7 @@
 #include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
+#include "editor/project/ProjectLimits.h"
 #include "editor/scene/EditorImageItem.h"
 #include "image/ImageFormat.h"
 #include "image/Loader.h"
@@ -467,6 +468,25 @@ void EditorObjectImagePropFrame::onBitmapLoaded(const QString& path, const IMG::
         takeWaitingFiles();
 }
 
+QString EditorObjectImagePropFrame::objectPixelsRefusal(const EditorObjectControlItem* control, const QSize& size)
+{
+    // The pictures of a photo's image objects are saved at their loaded sizes: past what a
+    // project holds of them, the photo's project would not open again.
+    qint64 held = 0;
+    for (EditorObjectItem* object : control->objectItems(false)) {
+        if (object->type() == int(EditorObjectImageItem::Type)) {
+            const QImage picture = static_cast<EditorObjectImageItem*>(object)->image();
+            held += qint64(picture.width()) * picture.height();
+        }
+    }
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (held + pixels <= ProjectLimits::MaxObjectPixels)
+        return QString();
+    return tr("object/pixelsfull")
+        .arg(QString::number(double(pixels) / 1e6, 'f', 1), QString::number(double(held) / 1e6, 'f', 1),
+             QString::number(ProjectLimits::MaxObjectPixels / 1000000));
+}
+
 void EditorObjectImagePropFrame::takeWaitingFiles()
 {
     const QPointer<EditorObjectImagePropFrame> self(this);
@@ -474,6 +494,12 @@ void EditorObjectImagePropFrame::takeWaitingFiles()
         const std::shared_ptr<WaitingFile> file = m_waiting.takeFirst();
         EditorObjectImageItem* item = nullptr;
         if (EditorObjectControlItem* control = file->control.data()) {
+            const QString full = file->vector ? QString() : objectPixelsRefusal(control, file->picture.size());
+            if (!full.isEmpty()) {
+                emit fileRefused(file->path, full);
+                emit convertedFileDone(file->path, nullptr);
+                continue;
+            }
             item = newImageItem(control);
             const QSize size = file->vector ? item->setPreparedVector(file->prepared) : item->setImage(file->picture);
             if (size.isEmpty()) {
@@ -494,6 +520,11 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromImage(Edito
 {
     if (!control || image.isNull())
         return nullptr;
+    const QString full = objectPixelsRefusal(control, image.size());
+    if (!full.isEmpty()) {
+        emit fileRefused(QString(), full);
+        return nullptr;
+    }
     auto* item = newImageItem(control);
     if (item->setImage(image).isEmpty()) {
         delete item;

@@ -107,6 +107,10 @@ public:
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
+    // Why a picture of size is not taken as an image object: the photo's image objects would
+    // hold more than a project holds of them (ProjectLimits::MaxObjectPixels); empty when it fits.
+    static QString objectPixelsRefusal(const EditorObjectControlItem* control, const QSize& size);
+
 signals:
     // A waiting file came through: its object, already on its layer, or null when the file
     // could not be read or the layer went meanwhile.

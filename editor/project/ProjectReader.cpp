@@ -74,6 +74,7 @@ bool isDrawing(const QByteArray& bytes)
 
 ProjectReader::ProjectReader(QObject* parent)
     : QObject(parent)
+    , m_memoryCap(qMin<qint64>(ProjectLimits::MaxProjectMemory, qint64(IMG::DecodeBudget::physicalMemory())))
 {
     qRegisterMetaType<ProjectReader*>("ProjectReader*");
 }
@@ -83,6 +84,119 @@ ProjectReader::~ProjectReader()
     if (m_thread) {
         stopThread(m_thread, m_worker);
     }
+}
+
+namespace {
+
+// Megabytes and millions of pixels, as the refusals state them.
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e6, 'f', bytes < 10000000 ? 1 : 0);
+}
+
+QString millions(qint64 pixels)
+{
+    return QString::number(double(pixels) / 1e6, 'f', pixels < 10000000 ? 1 : 0);
+}
+
+} // namespace
+
+bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPictureBytes, qint64 pixelCap,
+                                 qint64 memoryCap, QHash<QString, QSize>* statedSizes, qint64* tally,
+                                 QString* reason)
+{
+    // Declared sizes are checked for every member, against the limits and against what its
+    // first bytes allow, before any member is read whole: a forged archive costs no memory.
+    // Every member, listed or not, costs its inflated size (a picture's only while it decodes,
+    // unless the reader keeps the stored bytes), and a picture its decoded size.
+    qint64 total = 0;
+    qint64 pixels = 0;
+    qint64 unbacked = 0;
+    qint64 decoded = 0;
+    qint64 plain = 0; // held whole: the members that are no picture, and kept pictures' bytes
+    qint64 documents = 0; // the members that are no picture
+    qint64 largestPicture = 0;
+    auto refuse = [&](const QString& text) {
+        if (reason)
+            *reason = text;
+        qDebug() << "project refused:" << text;
+        return false;
+    };
+    for (zip_int64_t i = 0; i < count; ++i) {
+        QString name;
+        qint64 size = 0;
+        qint64 stored = 0;
+        QByteArray head;
+        if (!ZipEntry::statEntry(archive, i, name, size, &stored) || !ZipEntry::isAcceptable(archive, i, name))
+            return refuse(tr("project/badmember"));
+        if (size > ZipEntry::MaxEntrySize)
+            return refuse(tr("project/membertoolarge").arg(name, megabytes(size), megabytes(ZipEntry::MaxEntrySize)));
+        if (size > ZipEntry::MaxTotalSize - total)
+            return refuse(tr("project/totaltoolarge").arg(megabytes(total + size), megabytes(ZipEntry::MaxTotalSize)));
+        if (!readZipHead(archive, i, IMG::EntryHeadBytes, head))
+            return refuse(tr("project/badmember"));
+        if (size > IMG::entryByteBound(head))
+            return refuse(tr("project/memberpastkind").arg(name, megabytes(size), megabytes(IMG::entryByteBound(head))));
+        if (inflatesPastRatio(size, stored)) {
+            zip_error_set(zip_get_error(archive), ZIP_ER_COMPRESSED_DATA, 0);
+            return refuse(tr("project/memberratio")
+                              .arg(name, QString::number(stored > 0 ? size / stored : size), QString::number(MaxInflationRatio)));
+        }
+        total += size;
+        const QSize picture = IMG::statedPictureSize(head);
+        if (statedSizes)
+            statedSizes->insert(name, picture);
+        if (!picture.isValid()) {
+            documents += size;
+            if (documents > ProjectLimits::MaxPlainBytes)
+                return refuse(tr("project/documentstoolarge").arg(megabytes(documents), megabytes(ProjectLimits::MaxPlainBytes)));
+            plain += size;
+            if (decoded + plain + largestPicture > memoryCap)
+                return refuse(tr("project/memory").arg(megabytes(decoded + plain + largestPicture), megabytes(memoryCap)));
+            continue;
+        }
+        const qint64 area = qint64(picture.width()) * picture.height();
+        if (IMG::exceedsDecodeLimit(picture.width(), picture.height()))
+            return refuse(tr("project/picturetoolarge")
+                              .arg(name, QString::number(picture.width()), QString::number(picture.height()),
+                                   millions(ProjectLimits::MaxPicturePixels)));
+        pixels += area;
+        if (pixels > pixelCap)
+            return refuse(tr("project/pixelstoomany").arg(millions(pixels), millions(pixelCap)));
+        if (size < IMG::statedRowBytes(head)) {
+            unbacked += area;
+            if (unbacked > ProjectLimits::MaxUnbackedPixels)
+                return refuse(tr("project/unbacked").arg(millions(unbacked), millions(ProjectLimits::MaxUnbackedPixels)));
+        }
+        decoded += IMG::statedDecodedBytes(head);
+        if (keepsPictureBytes)
+            plain += size;
+        else
+            largestPicture = qMax(largestPicture, size);
+        const qint64 memory = decoded + plain + largestPicture;
+        if (memory > memoryCap)
+            return refuse(tr("project/memory").arg(megabytes(memory), megabytes(memoryCap)));
+    }
+    if (tally) {
+        tally[0] = pixels;
+        tally[1] = decoded + plain + largestPicture;
+    }
+    return true;
+}
+
+bool ProjectReader::checkFile(const QString& path, QString* reason)
+{
+    if (reason)
+        reason->clear();
+    int openError = 0;
+    zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
+    if (!archive)
+        return false;
+    ProjectReader reader;
+    const bool ok = checkMembers(archive, zip_get_num_entries(archive, 0), false, reader.m_pixelCap,
+                                 ProjectLimits::MaxProjectMemory, nullptr, nullptr, reason);
+    zip_discard(archive);
+    return ok;
 }
 
 bool ProjectReader::readFile(const QString& path, QString* error)
@@ -103,55 +217,42 @@ bool ProjectReader::readFile(const QString& path, QString* error)
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    // Declared sizes are checked for every member, against the caps and against what its first
-    // bytes allow, before any member is read whole: a forged archive costs no memory. Every
-    // member, listed or not, costs its inflated size, and a picture its decoded size, all taken
-    // from one budget; a container over it is refused whole, not opened without pictures.
-    bool refused = false;
-    qint64 total = 0;
-    IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
-    qint64 pixels = 0;
     QHash<QString, QSize> stated; // of the member each name reads from: the last
-    for (zip_int64_t i = 0; i < count && !refused; ++i) {
-        QString name;
-        qint64 size = 0;
-        qint64 stored = 0;
-        QByteArray head;
-        if (!ZipEntry::statEntry(archive, i, name, size, &stored) || !ZipEntry::isAcceptable(archive, i, name)
-            || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total
-            || !readZipHead(archive, i, IMG::EntryHeadBytes, head) || size > IMG::entryByteBound(head)) {
-            refused = true;
-        } else if (inflatesPastRatio(size, stored)) {
-            qDebug() << "project member inflating past its ratio at" << name;
-            zip_error_set(zip_get_error(archive), ZIP_ER_COMPRESSED_DATA, 0);
-            refused = true;
-        } else {
-            total += size;
-            const QSize picture = IMG::statedPictureSize(head);
-            stated.insert(name, picture);
-            pixels += picture.isValid() ? qint64(picture.width()) * picture.height() : 0;
-            refused = pixels > m_pixelCap || !budget.tryTake(quint64(size))
-                || !budget.tryTake(quint64(IMG::statedDecodedBytes(head)));
-            if (refused)
-                qDebug() << "project members past the memory or pixel cap at" << name;
-        }
-    }
+    QString reason;
+    qint64 tally[2] = {0, 0}; // pixels stated, memory counted
+    bool refused = !checkMembers(archive, count, m_keepPictureBytes, m_pixelCap, m_memoryCap, &stated, tally, &reason);
     bool ok = !refused;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         QString name;
         QByteArray bytes;
-        if (readZipEntry(archive, i, name, bytes))
-            m_entries.insert(name, bytes);
-        else
+        if (!readZipEntry(archive, i, name, bytes)) {
             ok = false;
+            break;
+        }
+        m_ahead.remove(name);
+        // Read to open: a picture is decoded as it arrives and its stored bytes let go, so the
+        // open holds the pictures and one member's bytes, not every member's beside them.
+        if (!m_keepPictureBytes && stated.value(name).isValid()) {
+            const QImage image = IMG::imageFromBytes(bytes);
+            if (!image.isNull()) {
+                m_ahead.insert(name, image);
+                bytes = QByteArray();
+            }
+        }
+        m_entries.insert(name, bytes);
     }
     // Pictures whose first bytes tell no size (another format) are counted from their headers
     // now, still before any is decoded.
     if (ok) {
+        IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
+        budget.tryTake(quint64(tally[1]));
+        qint64 pixels = tally[0];
         for (auto it = m_entries.constBegin(); it != m_entries.constEnd() && !refused; ++it) {
             if (stated.value(it.key()).isValid())
                 continue;
             refused = !otherPicturesFit(it.value(), budget, pixels);
+            if (refused)
+                reason = tr("project/otherpictures").arg(it.key());
         }
         ok = !refused;
     }
@@ -164,9 +265,11 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             code = ZIP_ER_INCONS;
         }
         if (error)
-            *error = projectErrorText(2, system, code);
+            *error = reason.isEmpty() ? projectErrorText(2, system, code)
+                                      : reason + QLatin1Char(' ') + projectErrorText(2, system, code);
         zip_discard(archive);
         m_entries.clear();
+        m_ahead.clear();
         return false;
     }
     zip_discard(archive);
@@ -218,8 +321,16 @@ void ProjectReader::readFromData(const QByteArray& bytes)
     IMG::DecodeBudget budget(quint64(qMax<qint64>(0, m_memoryCap)));
     qint64 pixels = 0;
     bool fits = true;
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd() && fits; ++it)
+    qint64 unbacked = 0;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd() && fits; ++it) {
         fits = budget.tryTake(quint64(it.value().size())) && otherPicturesFit(it.value(), budget, pixels);
+        // The writer's pictures hold their rows, as in a container.
+        const QByteArray head = it.value().left(IMG::EntryHeadBytes);
+        const QSize stated = IMG::statedPictureSize(head);
+        if (stated.isValid() && it.value().size() < IMG::statedRowBytes(head))
+            unbacked += qint64(stated.width()) * stated.height();
+        fits = fits && unbacked <= ProjectLimits::MaxUnbackedPixels;
+    }
     if (!fits) {
         qDebug() << "project stream past the memory or pixel cap";
         m_entries.clear();
@@ -280,15 +391,15 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
     auto fits = [this](const QSize& size) {
         return qint64(size.width()) * size.height() <= m_pixelCap - m_decodedPixels;
     };
+    const auto ahead = m_ahead.constFind(name);
     // A size that cannot be told before decoding cannot be held to the cap.
-    const QSize stated = IMG::imageSizeFromBytes(it.value());
+    const QSize stated = ahead != m_ahead.constEnd() ? ahead.value().size() : IMG::imageSizeFromBytes(it.value());
     if (!stated.isValid() || !fits(stated)) {
         qDebug() << "project picture of no stated size or past the pixel cap at" << name;
         image = QImage();
         m_pastCap = true;
         return false;
     }
-    const auto ahead = m_ahead.constFind(name);
     image = ahead != m_ahead.constEnd() ? ahead.value() : IMG::imageFromBytes(it.value());
     // A picture that does not decode is not read, whatever its header said.
     if (image.isNull())
@@ -306,7 +417,7 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
 void ProjectReader::decodePictures()
 {
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        if (!mayBePicture(it.value()) || isDrawing(it.value()))
+        if (m_ahead.contains(it.key()) || !mayBePicture(it.value()) || isDrawing(it.value()))
             continue;
         // What readImage would refuse before decoding is not decoded here either.
         const QSize stated = IMG::imageSizeFromBytes(it.value());

@@ -7,10 +7,13 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
 class QThread;
+struct zip;
+typedef struct zip zip_t;
 namespace IMG {
 class DecodeBudget;
 }
@@ -41,11 +44,19 @@ public:
     // GUI thread only takes the picture; its caps are applied there as before.
     void decodePictures();
     bool decodedAhead(const QString& name) const { return m_ahead.contains(name); }
+    // Whether the stored bytes of the pictures that state their size are kept beside their
+    // decoded pictures (so that entries() holds them); the program's open lets them go, reading
+    // each picture as it is inflated (readData then gives empty bytes for them).
+    void setKeepPictureBytes(bool keep) { m_keepPictureBytes = keep; }
+    // Whether the zip container at path is within every limit the reader checks before it
+    // inflates a member, as the program's open reads it; the reason in words when not.
+    static bool checkFile(const QString& path, QString* reason);
     // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
     // unless a reader of smaller containers sets a lower one.
     void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }
     // The cap on what the whole container may cost (inflated members and decoded pictures);
-    // ProjectLimits::MaxProjectMemory unless a reader sets a lower one.
+    // ProjectLimits::MaxProjectMemory (or the machine's memory when less) unless a reader sets
+    // a lower one.
     void setMemoryCap(qint64 bytes) { m_memoryCap = bytes; }
     // A picture was refused for the cap since the container was read (the JSON reader then
     // leaves its value empty), or the stream form was refused whole for its cost.
@@ -60,6 +71,10 @@ signals:
     void finished(bool success, QString error);
 
 private:
+    // The checks of every member's directory entry and first bytes against the limits; the
+    // reason in words when one fails.
+    static bool checkMembers(zip_t* archive, qint64 count, bool keepsPictureBytes, qint64 pixelCap, qint64 memoryCap,
+                             QHash<QString, QSize>* statedSizes, qint64* tally, QString* reason);
     // Counts a picture of another format than the first bytes tell (its size read from its
     // header) against the budget and the pixel count; false when it takes either past its cap.
     bool otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget& budget, qint64& pixels) const;
@@ -70,7 +85,8 @@ private:
     QHash<QString, QImage> m_ahead;
     mutable qint64 m_decodedPixels = 0;
     qint64 m_pixelCap = ProjectLimits::MaxProjectPixels;
-    qint64 m_memoryCap = ProjectLimits::MaxProjectMemory;
+    qint64 m_memoryCap;
+    bool m_keepPictureBytes = true;
     mutable bool m_pastCap = false;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;

@@ -2,6 +2,7 @@
 
 #include "editor/project/ProjectError.h"
 #include "common/fs/WriterTemporaries.h"
+#include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectReaderWriter_Worker.h"
 #include "image/project/ProjectImage.h"
 #include "image/project/ZipArchive.h"
@@ -236,13 +237,22 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
         }
         // Deflate still, at its fastest level: the library's default level is the slowest and
         // spends many seconds on the uncompressed PNG of one camera photo for a fifth less size.
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, ProjectDeflateLevel) != 0)
             return fail(13);
     }
     ZipProgress progress{encoded, [this](int percent) { reportProgress(percent); }};
     zip_register_progress_callback_with_state(archive, 0.01, onZipProgress, nullptr, &progress);
     if (zip_close(archive) != 0)
         return fail(14);
+    // A save checks the written part as the open will, before it replaces anything: what the
+    // open would refuse is not written over the old file.
+    QString reason;
+    if (m_verifyReopens && !ProjectReader::checkFile(part.path(), &reason)) {
+        if (error)
+            *error = ProjectReader::tr("project/wouldnotreopen").arg(reason) + QLatin1Char(' ')
+                     + projectErrorText(16, EFBIG, ZIP_ER_INCONS);
+        return false;
+    }
     if (::rename(QFile::encodeName(part.path()).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
             *error = projectErrorText(15, errno, ZIP_ER_RENAME);

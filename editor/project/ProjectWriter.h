@@ -29,6 +29,9 @@ public:
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
     const QHash<QString, QByteArray>& entries() const;
+    // The program's saves: the written archive is checked as the open reads it before it
+    // replaces the target, and refused with the reason when the open would refuse it.
+    void setVerifyReopens(bool on) { m_verifyReopens = on; }
 
     void addJson(const QString& name, const QVariantMap& map);
     void addData(const QString& name, const QByteArray& bytes);
@@ -63,6 +66,7 @@ private:
     void reportProgress(int percent) const;
 
     qint64 m_options = 4;
+    bool m_verifyReopens = false;
     QString m_filePath;
     mutable QHash<QString, QByteArray> m_entries;
     mutable QList<PendingImage> m_pending;

@@ -260,6 +260,21 @@ qint64 statedDecodedBytes(const QByteArray& head)
                                                                           : qint64(pixels * perPixel);
 }
 
+qint64 statedRowBytes(const QByteArray& head)
+{
+    const QSize size = statedPictureSize(head);
+    if (!size.isValid())
+        return 0;
+    const double width = size.width();
+    const double height = size.height();
+    const uchar* p = reinterpret_cast<const uchar*>(head.constData());
+    if (isRawHead(head)) {
+        const int bytesPerPixel = qFromBigEndian<quint32>(p + 16) == quint32(FormatAlpha8) ? 1 : 4;
+        return saturated(width * height * bytesPerPixel);
+    }
+    return saturated(height * (std::ceil(width * pngBitsPerPixel(p[24], p[25]) / 8) + 1));
+}
+
 qint64 entryByteBound(const QByteArray& head)
 {
     const QSize size = statedPictureSize(head);

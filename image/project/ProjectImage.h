@@ -29,6 +29,10 @@ qint64 entryByteBound(const QByteArray& head);
 // The pixel size a raw image stream or a PNG states in its first EntryHeadBytes bytes; invalid
 // for anything else.
 QSize statedPictureSize(const QByteArray& head);
+// The bytes of the rows a raw image stream or a PNG of those first bytes holds uncompressed (a
+// PNG's with a filter byte a row): the least the project writer stores of it; 0 for anything
+// else.
+qint64 statedRowBytes(const QByteArray& head);
 // The bytes the picture those first bytes state decodes to: 64 bits a pixel for a 16-bit PNG,
 // 32 for the others; 0 when they state none.
 qint64 statedDecodedBytes(const QByteArray& head);

@@ -17,9 +17,9 @@
 
 namespace {
 
-// No entry larger than this is read into memory; it is well above any picture the decoders
-// accept and keeps a forged size field from asking for gigabytes.
-constexpr zip_uint64_t MaxEntrySize = zip_uint64_t(1) << 30;
+// No entry larger than the largest picture member the writer makes is read into memory: a
+// forged size field cannot ask for more.
+constexpr zip_uint64_t MaxEntrySize = zip_uint64_t(MaxPictureMemberBytes);
 constexpr int ChunkSize = 64 * 1024;
 
 } // namespace

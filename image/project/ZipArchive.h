@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/DecodeLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,15 +17,28 @@ typedef struct zip_file zip_file_t;
 constexpr qint64 MaxArchiveBytes = qint64(16) << 30;
 zip_t* openZipArchive(const QString& path, int flags, int* error = nullptr);
 
+// The deflate level the project writer stores its members at: the fastest, as the
+// uncompressed PNG of a camera photo takes many seconds at the default level for a fifth less.
+constexpr int ProjectDeflateLevel = 1;
+
 // A member that inflates to more than MaxInflationRatio times its stored bytes, beyond the
-// floor, is a bomb and is refused before it is inflated, as zip readers refuse them: pictures
-// are stored as PNG (no smaller deflated), and text shrinks a few times, never a thousand-fold.
-constexpr qint64 MaxInflationRatio = 200;
+// floor, is a bomb and is refused before it is inflated. The writer's members inflate at most
+// about 188 times at ProjectDeflateLevel: its PNGs are stored blocks in IDAT chunks of 8 KiB
+// whose headers and CRCs deflate cannot match away (a blank 5000 x 5000 canvas 178.5, a clear
+// 30000 x 800 one 188.1, every size measured 155 to 188); a third more, rounded up, is the margin.
+constexpr qint64 MaxInflationRatio = 256;
 constexpr qint64 InflationFloorBytes = qint64(4) << 20;
 inline bool inflatesPastRatio(qint64 size, qint64 stored)
 {
     return size > InflationFloorBytes + MaxInflationRatio * (stored < size ? stored : size);
 }
+
+// The inflated bytes of the largest picture member the writer makes: the PNG of a picture at the
+// decode limit at 32 bits a pixel, its rows stored with a filter byte each (at most a million
+// rows: libpng writes no taller picture), stored-block and chunk headers adding a few bytes in a
+// thousand (1/256 here), and room for its other chunks.
+constexpr qint64 MaxPictureMemberBytes =
+    (qint64(IMG::MaxDecodePixels) * 4 + 1000000) * 257 / 256 + (qint64(16) << 20);
 
 // Reads one entry by its UTF-8 name into out (cleared first). An entry of size 0 counts as
 // read, with empty bytes. An entry stating more bytes than its first bytes allow

@@ -2,6 +2,12 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
+#include "editor/document/EditorSaverWorker.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+#include "editor/project/ProjectLimits.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "common/graphics/GraphicsView.h"
@@ -90,6 +96,35 @@ struct Fixture {
     Fixture() { action.document = document; }
 };
 
+// A photo of w x h whose rows and columns differ, filled fast (a few dozen megapixels here).
+QImage largePhoto(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255, 255);
+    }
+    return image;
+}
+
+// Reads path as the editor's open does: on the reader's thread, each picture decoded there.
+bool readAsOpened(ProjectReader& reader, const QString& path, QString* error)
+{
+    QSignalSpy done(&reader, &ProjectReader::finished);
+    reader.readAsync(path);
+    if (!done.wait(300000))
+        return false;
+    *error = done.at(0).at(1).toString();
+    return done.at(0).at(0).toBool();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QStringList zipNames(const QString& path)
 {
     QProcess unzip;
@@ -159,6 +194,121 @@ private slots:
         QCOMPARE(premul(g.document->document().image()), premul(current));
         g.document->revert();
         QCOMPARE(premul(g.document->document().image()), pattern(40, 30));
+    }
+
+    // What the editor's project save writes opens again whole through the editor's open: the
+    // photo with its history and objects of each kind. The 50 MP photo's five pictures (three
+    // edits, the original, the composed one) take the project past the 250 M pixels the reader
+    // once took.
+    void savedProjectsReopenWhole_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<QSize>("imageObject");
+        QTest::addColumn<bool>("shape");
+        QTest::newRow("50 MP photo, three edits, text object") << QSize(8688, 5792) << 3 << QSize() << false;
+        QTest::newRow("12 MP photo, one edit, text, shape and a 24 MP image object with transparency")
+            << QSize(4000, 3000) << 1 << QSize(6000, 4000) << true;
+    }
+    void savedProjectsReopenWhole()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(int, edits);
+        QFETCH(QSize, imageObject);
+        QFETCH(bool, shape);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.dmxprj");
+        QImage current;
+        {
+            Fixture f;
+            f.document->openImage(dir.path(), "photo.png", IMG::Image(largePhoto(photo.width(), photo.height())));
+            for (int i = 0; i < edits; ++i)
+                f.action.apply();
+            current = f.document->document().image();
+            EditorObjectControlItem* layer = f.area.objectItem();
+            auto* text = new EditorObjectTextItem;
+            text->setRefSize(QSizeF(photo));
+            text->setText(QStringLiteral("Hello"));
+            layer->addObject(text);
+            if (shape) {
+                auto* square = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+                square->setRefSize(QSizeF(photo));
+                square->setRect(QRectF(-50, -50, 100, 100));
+                square->setBrush(CoBrush(QColor(0, 0, 255), QString(), 255));
+                layer->addObject(square);
+            }
+            if (imageObject.isValid()) {
+                QImage clear(imageObject, QImage::Format_ARGB32_Premultiplied);
+                clear.fill(qRgba(0, 0, 0, 0));
+                clear.setPixel(1, 1, qRgba(200, 0, 0, 255));
+                auto* image = new EditorObjectImageItem;
+                image->setRefSize(QSizeF(photo));
+                QCOMPARE(image->setImage(clear), imageObject);
+                image->setRect(QRectF(-100, -100, 200, 200));
+                layer->addObject(image);
+            }
+            EditorSaver saver;
+            QSignalSpy finished(&saver, &EditorSaver::finished);
+            saver.saveProject(f.document, path);
+            QVERIFY(finished.wait(300000));
+            QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+        }
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(readAsOpened(reader, path, &error), qPrintable(error));
+        Fixture g;
+        QVERIFY(g.document->loadProject(&reader));
+        QCOMPARE(premul(g.document->document().image()), premul(current));
+        QCOMPARE(g.area.historyManager()->count(), 1 + edits);
+        const QList<EditorObjectItem*> items = g.area.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 1 + (shape ? 1 : 0) + (imageObject.isValid() ? 1 : 0));
+        QCOMPARE(items.at(0)->type(), int(EditorObjectTextItem::Type));
+        QCOMPARE(static_cast<EditorObjectTextItem*>(items.at(0))->text(), QStringLiteral("Hello"));
+        if (imageObject.isValid()) {
+            const auto* image = static_cast<EditorObjectImageItem*>(items.last());
+            QCOMPARE(image->type(), int(EditorObjectImageItem::Type));
+            QCOMPARE(image->image().size(), imageObject);
+            QCOMPARE(image->image().pixel(1, 1), qRgba(200, 0, 0, 255));
+            QCOMPARE(qAlpha(image->image().pixel(2, 2)), 0);
+        }
+        g.document->undo();
+        QCOMPARE(premul(g.document->document().image()), inverted(current));
+        g.document->revert();
+        QCOMPARE(premul(g.document->document().image()), largePhoto(photo.width(), photo.height()));
+    }
+
+    // A project the open would refuse (here an object's embedded data past what a member of
+    // its kind holds) is not written: the save says why and the file that was there is kept.
+    void saveThatWouldNotReopenKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.dmxprj");
+        Fixture f;
+        f.document->openImage(dir.path(), "photo.png", IMG::Image(pattern(40, 30)));
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(f.document, path);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.at(0).at(1).toBool());
+        const QByteArray before = fileBytes(path);
+
+        QByteArray data(int(IMG::MaxPlainEntryBytes) + 1, '\0');
+        quint32 seed = 1;
+        for (char& c : data)
+            c = char((seed = seed * 1103515245u + 12345u) >> 24);
+        EditorSaveContent content = f.document->saveContent();
+        content.objects.append(QVariantMap{{"type", "image"}, {"emfData", data}});
+        EditorSaverWorker worker;
+        QSignalSpy done(&worker, &EditorSaverWorker::finished);
+        worker.saveProject(content, f.document->recentImages(), path);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(1).toBool(), false);
+        const QString error = done.at(0).at(2).toString();
+        QVERIFY2(error.contains(QCoreApplication::translate("ProjectReader", "project/wouldnotreopen"))
+                     && error.contains("(Code: #16."),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.dmxprj"});
     }
 
     void repeatedNamesGiveOneEntry()

@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -225,6 +226,30 @@ private slots:
         QTest::addColumn<QString>("errorPart");
         QTest::newRow("not a zip") << QByteArray("plain text, no archive") << "(Code: #1.0.";
         QTest::newRow("version 2") << QByteArray() << "";
+        // Sixteen flat 4096 x 4096 pictures of a few KB each: no writer of the program stores a
+        // picture in fewer bytes than its rows, and the box says what the file states.
+        QImage flat(4096, 4096, QImage::Format_Indexed8);
+        flat.setColor(0, qRgb(9, 9, 9));
+        flat.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        flat.save(&buffer, "png");
+        ProjectWriter writer;
+        QStringList names;
+        for (int i = 0; i < 16; ++i) {
+            names << QString("%1.png").arg(i);
+            writer.addData(names.last(), png);
+        }
+        writer.addJson("dmxproject.json", {{"version", 1}, {"imageList", names}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("flat.dmxprj");
+        QString error;
+        writer.writeFile(path, &error);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QTest::newRow("pictures stating more than their bytes hold")
+            << f.readAll() << QCoreApplication::translate("ProjectReader", "project/unbacked") + " (Code: #2.27.21)";
     }
     void badProjectsReportAndOpenNothing()
     {

@@ -5,6 +5,7 @@
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/project/ZipEntry.h"
+#include "image/project/ZipArchive.h"
 #include "common/shell/WritableLocations.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 #include <zlib.h>
 #include <sys/resource.h>
 
@@ -187,6 +189,52 @@ QList<Member> flatProject(int count)
     members.prepend({"dmxproject.json", QJsonDocument(JsonConverter::toJsonObject(project, nullptr)).toJson(),
                      0xffffffffu, 0100644, 0, true});
     return members;
+}
+
+// The signature and header chunk of a PNG of w x h RGBA pixels of depth bits a sample, followed
+// by zeros to the bytes the reader judges a member by.
+QByteArray pictureHead(quint32 w, quint32 h, int depth)
+{
+    QByteArray png = pngHead(w, h);
+    png[24] = char(depth);
+    return png + QByteArray(IMG::EntryHeadBytes - png.size(), '\0');
+}
+
+// A deflated member whose first bytes inflate to head, stating declared bytes inflated in
+// stored bytes: the rest of its data is never reached by a reader that refuses it, or by the
+// checks that come before a member is inflated.
+Member statingMember(const QByteArray& name, const QByteArray& head, qint64 declared, qint64 stored)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(1024, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(head.constData()));
+    stream.avail_in = uInt(head.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_SYNC_FLUSH);
+    out.resize(out.size() - int(stream.avail_out));
+    deflateEnd(&stream);
+    Member member{name, QByteArray(), quint32(declared)};
+    // Empty stored blocks, valid deflate that inflates to nothing, fill the stored bytes.
+    const QByteArray empty("\x00\x00\x00\xff\xff", 5);
+    const qint64 fill = std::max<qint64>(0, stored - out.size());
+    member.preDeflated = out + empty.repeated(int(fill / 5)) + QByteArray(int(fill % 5), '\0');
+    return member;
+}
+
+// The rows of a PNG of w x h RGBA pixels of depth bits a sample, as the writer stores them.
+qint64 pngRows(qint64 w, qint64 h, int depth)
+{
+    return h * (w * 4 * depth / 8 + 1);
+}
+
+// A member stating a picture stored as the writer stores it: its rows, deflated no further than
+// the writer's deflate does.
+Member writtenPicture(const QByteArray& name, qint64 w, qint64 h, int depth = 8, qint64 declared = -1)
+{
+    const qint64 size = declared < 0 ? pngRows(w, h, depth) : declared;
+    return statingMember(name, pictureHead(quint32(w), quint32(h), depth), size, size / 200 + 1);
 }
 
 QImage pattern(int w, int h)
@@ -426,16 +474,135 @@ private slots:
         reader.readFromData(ProjectWriter().toData()); // entries cleared by the read either way
         QString error;
         QVERIFY(!reader.readFile(path, &error));
-        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        QVERIFY2(error.startsWith(errorStart) || error.contains(" " + errorStart), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bad.dmxprj"});
+    }
+
+    // Each limit the reader derives from the program's writers, at its value and one step
+    // past: the first is within every check made before a member is inflated, the second is
+    // refused by the open with its reason in words.
+    void derivedLimitsRefuseOneStepPast_data()
+    {
+        QTest::addColumn<QByteArray>("at");
+        QTest::addColumn<QByteArray>("past");
+        QTest::addColumn<QString>("reason");
+        const qint64 side = 16384; // a picture at the decode limit
+        QTest::newRow("member past the largest picture member the writer makes")
+            << makeZip({writtenPicture("0.png", side, side)})
+            << makeZip({writtenPicture("0.png", side, side, 8, ProjectLimits::MaxEntryBytes + 1)})
+            << "project/membertoolarge";
+        QTest::newRow("picture past the decode limit")
+            << makeZip({writtenPicture("0.png", side, side)}) << makeZip({writtenPicture("0.png", side + 1, side)})
+            << "project/picturetoolarge";
+        // Four history pictures, the composed one, two objects' worth and the thumbnail.
+        QList<Member> full;
+        for (int i = 0; i < 7; ++i)
+            full.append(writtenPicture(QByteArray::number(i) + ".png", side, side));
+        QList<Member> over = full;
+        full.append(writtenPicture("thumbnail.png", 512, 512));
+        over.append(writtenPicture("thumbnail.png", 513, 512));
+        QCOMPARE(7 * side * side + 512 * 512, ProjectLimits::MaxProjectPixels);
+        QTest::newRow("pictures past a project's pixels") << makeZip(full) << makeZip(over) << "project/pixelstoomany";
+        QList<Member> unbacked;
+        const QByteArray small = pictureHead(5000, 5000, 8) + QByteArray(1000 - IMG::EntryHeadBytes, '\0');
+        for (int i = 0; i < 10; ++i)
+            unbacked.append({QByteArray::number(i) + ".png", small});
+        QCOMPARE(10 * 5000 * 5000, ProjectLimits::MaxUnbackedPixels);
+        QList<Member> moreUnbacked = unbacked;
+        moreUnbacked.append({"10.png", pictureHead(1000, 1, 8) + QByteArray(100 - IMG::EntryHeadBytes, '\0')});
+        QTest::newRow("pictures in fewer bytes than their rows past what opens of them")
+            << makeZip(unbacked) << makeZip(moreUnbacked) << "project/unbacked";
+        const qint64 stored = 200000;
+        const QByteArray notes = QByteArray("notes").leftJustified(IMG::EntryHeadBytes, ' ');
+        const qint64 ratioSize = InflationFloorBytes + MaxInflationRatio * stored;
+        QTest::newRow("member inflating past the writer's deflate")
+            << makeZip({statingMember("notes.bin", notes, ratioSize, stored)})
+            << makeZip({statingMember("notes.bin", notes, ratioSize + 1, stored)}) << "project/memberratio";
+        QList<Member> documents;
+        for (int i = 0; i < 4; ++i)
+            documents.append(statingMember(QByteArray::number(i) + ".bin", notes, IMG::MaxPlainEntryBytes, 1 << 18));
+        QCOMPARE(4 * IMG::MaxPlainEntryBytes, ProjectLimits::MaxPlainBytes);
+        QList<Member> moreDocuments = documents;
+        moreDocuments.append(Member{"4.bin", "x"});
+        QTest::newRow("members that are no picture past what a project holds of them")
+            << makeZip(documents) << makeZip(moreDocuments) << "project/documentstoolarge";
+        // Seven 16-bit pictures (decoded at 64 bits a pixel) and a row that fills what is left.
+        const qint64 wide = 11585;
+        QList<Member> heavy;
+        for (int i = 0; i < 7; ++i)
+            heavy.append(writtenPicture(QByteArray::number(i) + ".png", wide, wide, 16));
+        const qint64 left = ProjectLimits::MaxProjectMemory - 7 * wide * wide * 8 - pngRows(wide, wide, 16);
+        QList<Member> heavier = heavy;
+        heavy.append(writtenPicture("row.png", left / 4, 1));
+        heavier.append(writtenPicture("row.png", left / 4 + 1, 1));
+        QTest::newRow("pictures past a project's memory") << makeZip(heavy) << makeZip(heavier) << "project/memory";
+    }
+    void derivedLimitsRefuseOneStepPast()
+    {
+        QFETCH(QByteArray, at);
+        QFETCH(QByteArray, past);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString atPath = dir.filePath("at.dmxprj");
+        const QString pastPath = dir.filePath("past.dmxprj");
+        writeBytes(atPath, at);
+        writeBytes(pastPath, past);
+        QString why = "stale";
+        QVERIFY2(ProjectReader::checkFile(atPath, &why), qPrintable(why));
+        QVERIFY(why.isEmpty());
+        QVERIFY(!ProjectReader::checkFile(pastPath, &why));
+        QCOMPARE(why, QCoreApplication::translate("ProjectReader", qPrintable(reason)));
+        // Read as the program's open reads it, each picture decoded as it is inflated.
+        ProjectReader reader;
+        reader.setKeepPictureBytes(false);
+        QString error;
+        QVERIFY(!reader.readFile(pastPath, &error));
+        QVERIFY2(error.startsWith(why + " (Code: #2."), qPrintable(error));
+        QVERIFY(reader.entries().isEmpty());
+    }
+
+    // The writer's members stay within the ratio guard with its margin: a blank canvas, whose
+    // stored PNG deflates the most, at the writer's own deflate level.
+    void blankCanvasesStayWithinTheRatio_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("white 5000 x 5000") << QSize(5000, 5000) << false;
+        QTest::newRow("clear 30000 x 800") << QSize(30000, 800) << true;
+        QTest::newRow("white 64 x 300000") << QSize(64, 300000) << false;
+    }
+    void blankCanvasesStayWithinTheRatio()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, clear);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(clear ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255));
+        ProjectWriter writer;
+        writer.addImage("0.png", canvas);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("blank.dmxprj");
+        QString error;
+        QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+        zip_t* archive = openZipArchive(path, ZIP_RDONLY);
+        QVERIFY(archive);
+        QString name;
+        qint64 inflated = 0, stored = 0;
+        const bool stated = ZipEntry::statEntry(archive, 0, name, inflated, &stored);
+        zip_discard(archive);
+        QVERIFY(stated);
+        // A third more is still within the guard: the margin the guard states.
+        QVERIFY2(inflated * 4 <= stored * 3 * MaxInflationRatio,
+                 qPrintable(QString("%1 : 1").arg(double(inflated) / stored, 0, 'f', 1)));
+        ProjectReader reader;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
     }
 
     void listedPicturesWithinTheCapAreRead()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("fifteen.dmxprj");
-        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        const int fitting = int(ProjectLimits::MaxUnbackedPixels / (4096 * 4096));
         writeBytes(path, makeZip(flatProject(fitting)));
         ProjectReader reader;
         QString error;
@@ -466,7 +633,7 @@ private slots:
             QString error;
             QCOMPARE(reader.readFile(path, &error), perPixel == 8);
             if (perPixel == 4)
-                QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+                QVERIFY2(error.contains("(Code: #2.27.21)"), qPrintable(error));
         }
     }
 
@@ -530,13 +697,13 @@ private slots:
             members.append({QString("%1.png").arg(i).toUtf8(), png, 0xffffffffu, 0100644, 0, true});
             writer.addData(QString("%1.png").arg(i), png);
         }
-        const int fitting = int(ProjectLimits::MaxProjectPixels / (4096 * 4096));
+        const int fitting = int(ProjectLimits::MaxUnbackedPixels / (4096 * 4096));
         QVERIFY(fitting < 16);
         writeBytes(path, makeZip(members));
         ProjectReader reader;
         QString error;
         QVERIFY(!reader.readFile(path, &error));
-        QVERIFY2(error.startsWith("(Code: #2.27.21)"), qPrintable(error));
+        QVERIFY2(error.contains("(Code: #2.27.21)"), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         reader.readFromData(writer.toData());
         QVERIFY(reader.entries().isEmpty());

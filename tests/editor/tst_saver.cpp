@@ -3,6 +3,8 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
 #include "editor/macro/MacroFile.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/project/ProjectEntries.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
@@ -167,6 +169,46 @@ private slots:
         QCOMPARE(first.value("macroId"), QVariant("Blur-macro"));
         QCOMPARE(first.value("time"), QVariant(qlonglong(120)));
         QCOMPARE(first.value("parameters").toMap().value("where"), QVariant(QPointF(1.5, 2)));
+    }
+
+    // A macro keeps its image objects at their loaded sizes and opens again through the
+    // macro open's road: here a 144 MP object, whose 576 MB picture member is past the 512 MiB
+    // the reader once took of a member.
+    void macroWithALargeImageObjectReopens()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.dmxmcr");
+        const QSize size(12000, 12000);
+        {
+            EditorArea area(nullptr);
+            auto* document = new EditorDocument(&area);
+            document->openImage(QString(), QString(), IMG::Image(noise(30, 20)));
+            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(qRgba(0, 0, 0, 0));
+            picture.setPixel(size.width() - 1, size.height() - 1, qRgba(0, 90, 0, 255));
+            auto* object = new EditorObjectImageItem;
+            object->setRefSize(QSizeF(30, 20));
+            QCOMPARE(object->setImage(picture), size);
+            object->setRect(QRectF(-5, -5, 10, 10));
+            area.objectItem()->addObject(object);
+            picture = QImage();
+            EditorSaver saver;
+            QSignalSpy finished(&saver, &EditorSaver::finished);
+            saver.saveMacro(document, path, {action("blur", "Blur", 120)}, {{"decoration", false}, {"object", true}});
+            QVERIFY(finished.wait(300000));
+            QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+        }
+        ProjectReader reader;
+        QSignalSpy done(&reader, &ProjectReader::finished);
+        reader.readAsync(path);
+        QVERIFY(done.wait(300000));
+        QVERIFY2(done.at(0).at(0).toBool(), qPrintable(done.at(0).at(1).toString()));
+        const QVariantMap macro = readMacroMap(&reader);
+        const QVariantList objects = macro.value("object").toList();
+        QCOMPARE(objects.size(), 1);
+        const QImage image = objects.first().toMap().value("image").value<QImage>();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.pixel(size.width() - 1, size.height() - 1), qRgba(0, 90, 0, 255));
     }
 
     void macroVersionChecked()

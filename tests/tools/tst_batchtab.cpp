@@ -16,6 +16,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoToastHolder.h"
+#include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/project/ProjectLimits.h"
 #include "editor/film/EditorFilmPanel.h"
@@ -722,6 +723,48 @@ private slots:
         restored.created();
         QTRY_COMPARE(restored.controlFrame()->marginBox(3)->value(), 9);
         QVERIFY(!restored.controlFrame()->isModified());
+        QFile::remove(path);
+    }
+
+    // The settings the page saves as it closes keep their image objects at their loaded sizes
+    // and are read again at the next start: here a 144 MP object, whose 576 MB picture member
+    // is past the 512 MiB the reader once took of a member.
+    void autoSavedSettingsWithALargeImageObjectReopen()
+    {
+        const QString path = appDataPath() + QStringLiteral("/batch.dmxbat");
+        QFile::remove(path);
+        const QSize size(12000, 12000);
+        {
+            BatchWidget page;
+            page.created();
+            QTRY_VERIFY(!page.isWaiting());
+            QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(qRgba(0, 0, 0, 0));
+            picture.setPixel(size.width() - 1, 0, qRgba(0, 0, 120, 255));
+            auto* object = new EditorObjectImageItem;
+            QCOMPARE(object->setImage(picture), size);
+            picture = QImage();
+            page.objectController()->addObject(object);
+            page.controlFrame()->objectList()->addItem(0, object);
+            page.controlFrame()->marginBox(3)->setValue(9);
+            QTRY_VERIFY(page.controlFrame()->isModified());
+            page.aboutToClose();
+            QVERIFY(QFile::exists(path));
+        }
+        BatchWidget restored;
+        restored.created();
+        const QList<ProjectReader*> readers = restored.findChildren<ProjectReader*>();
+        QVERIFY(!readers.isEmpty());
+        QSignalSpy read(readers.last(), &ProjectReader::finished);
+        QVERIFY(read.wait(120000));
+        QTRY_VERIFY(restored.controlFrame()->objectList()->item(0));
+        QCOMPARE(restored.controlFrame()->marginBox(3)->value(), 9);
+        const QList<EditorObjectItem*> items = restored.objectController()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->type(), int(EditorObjectImageItem::Type));
+        const QImage image = static_cast<EditorObjectImageItem*>(items.first())->image();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.pixel(size.width() - 1, 0), qRgba(0, 0, 120, 255));
         QFile::remove(path);
     }
 

@@ -251,6 +251,7 @@ private slots:
     void projectRoundTrip();
     void projectOfLargePhotosSavesOffTheGuiThreadWithProgress();
     void projectOverTheMemoryBudgetIsRefused();
+    void projectOfLargePhotosReopensWhole();
     void projectValuesAreHeldToTheControls_data();
     void projectValuesAreHeldToTheControls();
     void projectWithoutUsableSizeKeepsTheCanvas_data();
@@ -1480,6 +1481,46 @@ void TestCollagePage::projectOfLargePhotosSavesOffTheGuiThreadWithProgress()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(b[i]->holder.image().convertToFormat(QImage::Format_RGB32),
                  a[i]->holder.image().convertToFormat(QImage::Format_RGB32));
+}
+
+// What the collage page's save writes opens again whole: three flat 85 MP photos, 256 M pixels
+// together, past what the reader once took of a project.
+void TestCollagePage::projectOfLargePhotosReopensWhole()
+{
+    const QSize size(9800, 8700);
+    const QColor colours[] = {Red, Blue, QColor(0, 160, 0)};
+    const QString path = m_dir.filePath(QStringLiteral("large.dmxcol"));
+    {
+        CollageWidget saved;
+        QVERIFY2(layThreeRegionTemplate(saved) >= 0, "no three-region template in the resource bundle");
+        QStringList files;
+        for (int i = 0; i < 3; ++i)
+            files << writePhoto(m_dir.path(), QStringLiteral("large%1.png").arg(i), colours[i], size);
+        saved.loadFiles(files);
+        QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 60000));
+        saved.item()->finishAnimations();
+        for (const QString& file : qAsConst(files))
+            QFile::remove(file);
+        QStringList boxes;
+        QVERIFY(saveProjectThroughTheMenu(saved, path, &boxes));
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
+    }
+    CollageWidget opened;
+    opened.resize(1000, 700);
+    opened.show();
+    opened.created();
+    QString box;
+    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY2(box.isEmpty(), qPrintable(box));
+    const QList<CollageTemplateRegion*>& regions = opened.item()->collageTemplate()->regions();
+    QCOMPARE(regions.size(), 3);
+    QSet<QRgb> seen;
+    for (int i = 0; i < 3; ++i) {
+        const QImage photo = regions[i]->holder.image();
+        QCOMPARE(photo.size(), size);
+        seen.insert(photo.pixel(size.width() - 1, size.height() - 1) | 0xff000000u);
+    }
+    QCOMPARE(seen, (QSet<QRgb>{Red.rgb(), Blue.rgb(), QColor(0, 160, 0).rgb()}));
 }
 
 // Hand-made values go through the controls' ranges.

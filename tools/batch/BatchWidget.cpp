@@ -510,6 +510,7 @@ void BatchWidget::saveSettings(const QString& path)
     m_objects->clearSelection();
     showWaiting(false, 500);
     auto* writer = new ProjectWriter(this);
+    writer->setVerifyReopens(true);
     connect(writer, &ProjectWriter::finished, this, &BatchWidget::onProjectWriterFinished);
     writer->addJson(kSettingsEntry, m_panel->writeBatchSettings());
     writer->writeAsync(path);
@@ -545,6 +546,8 @@ void BatchWidget::aboutToClose()
     showWaiting(false, 500);
     ProjectWriter writer;
     writer.setOption(4, false);
+    // Settings the next start could not read are not written over the ones it can.
+    writer.setVerifyReopens(true);
     QEventLoop loop;
     connect(&writer, &ProjectWriter::finished, &loop, &QEventLoop::quit);
     writer.addJson(kSettingsEntry, m_panel->writeBatchSettings());

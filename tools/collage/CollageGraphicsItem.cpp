@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoBrushTiles.h"
 #include "common/shell/CoConfigStore.h"
+#include "editor/project/ProjectLimits.h"
 #include "image/Image.h"
 #include "image/Loader.h"
 #include "tools/collage/CollageTemplate.h"
@@ -349,6 +350,21 @@ void CollageGraphicsItem::onPhotoLoaded(const QString& path, const IMG::Image& i
             for (int i = 0; i < regions.size() && p.region == -1; ++i)
                 if (!regions[i]->holder.hasPhoto())
                     p.region = i;
+        }
+        // The photos are saved at their loaded sizes: past what a collage project holds of them
+        // together, the collage's project would not open again.
+        qint64 held = 0;
+        const QList<CollageTemplateRegion*>& regions = m_template->regions();
+        for (int i = 0; i < regions.size(); ++i) {
+            if (i != p.region && regions[i]->holder.hasPhoto())
+                held += qint64(regions[i]->holder.image().width()) * regions[i]->holder.image().height();
+        }
+        const qint64 pixels = qint64(image.image().width()) * image.image().height();
+        if (p.region != -1 && held + pixels > ProjectLimits::MaxCollagePhotoPixels) {
+            emit photoRefused(path, tr("collage/pixelsfull")
+                                        .arg(QString::number(double(held) / 1e6, 'f', 1),
+                                             QString::number(ProjectLimits::MaxCollagePhotoPixels / 1000000)));
+            continue;
         }
         p.placed = p.region != -1 && m_template->setRegionImage(p.region, image.image());
     }

@@ -100,6 +100,9 @@ signals:
     void imageChanged();
     void templateChanged();
     void busyChanged(bool busy);
+    // A photo that decoded was left out: the collage's photos would hold more than a collage
+    // project holds of them.
+    void photoRefused(const QString& path, const QString& why);
     void requestEnterFastMode();
     void requestLeaveFastMode();
 

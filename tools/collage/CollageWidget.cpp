@@ -107,6 +107,18 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
     connect(m_item, &CollageGraphicsItem::imageChanged, this, &CollageWidget::onItemImageChanged);
     connect(m_item, &CollageGraphicsItem::templateChanged, this, &CollageWidget::onItemTemplateChanged);
     // Photos are decoded off the GUI thread: the page's busy overlay shows while they come.
+    // Told once the loader's round is over, without waiting: the photos after it keep coming in.
+    connect(
+        m_item, &CollageGraphicsItem::photoRefused, this,
+        [this](const QString& path, const QString& why) {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, QString(),
+                                        tr("msg/notadded").arg(QFileInfo(path).fileName()) + QLatin1Char('\n') + why,
+                                        QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("collagePhotoRefusedBox"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        },
+        Qt::QueuedConnection);
     connect(m_item, &CollageGraphicsItem::busyChanged, this, [this](bool busy) {
         if (busy)
             showWaiting(false, 500);
@@ -269,6 +281,7 @@ void CollageWidget::saveProject()
 ProjectWriter* CollageWidget::writeProject(const QString& path)
 {
     auto* writer = new ProjectWriter(this);
+    writer->setVerifyReopens(true);
     connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
     connect(writer, &ProjectWriter::progressChanged, this, &CollageWidget::setWaitingProgress);
     // The photos of the map become the writer's picture entries, encoded on its thread.

@@ -549,8 +549,9 @@ void EditorObjectMode::waitForImageFiles()
 
 void EditorObjectMode::sayFileRefused(const QString& path, const QString& why)
 {
-    QString text = tr("msg/notadded").arg(QFileInfo(path).fileName());
-    if (!why.isEmpty())
+    // A picture given without a file (a drop or a paste of pixels) is told of by the reason alone.
+    QString text = path.isEmpty() && !why.isEmpty() ? why : tr("msg/notadded").arg(QFileInfo(path).fileName());
+    if (!why.isEmpty() && !path.isEmpty())
         text += QLatin1Char('\n') + why;
     // The box does not wait: the files after this one keep coming in.
     if (m_refusedBox) {

@@ -136,7 +136,7 @@ private slots:
     void backgroundButtonPatternsTheCanvas_data();
     void backgroundButtonPatternsTheCanvas();
     // Last: they load the English texts, to read the words said.
-    void copyPastThePasteCapsSaysWhy();
+    void nineLargeObjectsPasteWhole();
     void pastePastTheReaderCapsSaysWhy();
 };
 
@@ -725,9 +725,9 @@ QString memoryCapText()
 
 } // namespace
 
-// Nine image objects of 24 MP: more than a paste can take. The copy writes nothing and says why
-// in words that name the paste's caps; the clipboard keeps what it held, so a paste brings that.
-void TestBottomBar::copyPastThePasteCapsSaysWhy()
+// Nine image objects of 24 MP: their payload is past what a paste took before (1.5 GiB counted
+// raw and decoded). The copy writes it, and a paste through the bar brings all nine back whole.
+void TestBottomBar::nineLargeObjectsPasteWhole()
 {
     loadEnglish();
     Page p;
@@ -736,6 +736,7 @@ void TestBottomBar::copyPastThePasteCapsSaysWhy()
     QImage photo(6000, 4000, QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!photo.isNull());
     photo.fill(0xff336699);
+    photo.setPixel(5999, 3999, 0xffff0000);
     QList<EditorObjectItem*> items;
     for (int i = 0; i < 9; ++i) {
         auto* item = new EditorObjectImageItem;
@@ -743,25 +744,23 @@ void TestBottomBar::copyPastThePasteCapsSaysWhy()
         layer->addObject(item);
         items << item;
     }
-    // Stored raw and decoded, 8 bytes a pixel each: past the paste's memory or pixel cap.
-    const qint64 pixels = qint64(9) * 6000 * 4000;
-    QVERIFY(pixels > ProjectLimits::MaxProjectPixels || pixels * 8 > ProjectLimits::MaxProjectMemory);
-    QApplication::clipboard()->setText(QStringLiteral("held before"));
-    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
-    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
-    layer->copyObjects(items);
-    QCOMPARE(toasts.count(), 1);
-    const QString said = toasts.first().at(1).toString();
-    QVERIFY2(said != QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete"), qPrintable(said));
-    QVERIFY2(!said.contains(QLatin1String("clipboard/")), qPrintable(said));
-    QVERIFY2(said.contains(millions(pixels)), qPrintable(said));
-    QVERIFY2(said.contains(millions(ProjectLimits::MaxProjectPixels)) && said.contains(memoryCapText()),
-             qPrintable(said));
-    QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("held before"));
-    // A copy within the caps still goes: one of them.
-    layer->copyObjects({items.first()});
+    QVERIFY(qint64(9) * 6000 * 4000 * 8 > qint64(3) << 29);
+    QVERIFY(layer->copyObjects(items));
     QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+    const QList<EditorObjectItem*> before = layer->objectItems(false);
+    p.bar->shareHelper()->pasteAction()->trigger();
+    QList<EditorObjectImageItem*> pasted;
+    for (EditorObjectItem* item : layer->objectItems(false)) {
+        if (!before.contains(item) && item->type() == EditorObjectImageItem::Type)
+            pasted << static_cast<EditorObjectImageItem*>(item);
+    }
+    QCOMPARE(pasted.size(), 9);
+    for (EditorObjectImageItem* item : pasted) {
+        const QImage image = item->sourceImage();
+        QCOMPARE(image.size(), photo.size());
+        QCOMPARE(image.pixel(0, 0), photo.pixel(0, 0));
+        QCOMPARE(image.pixel(5999, 3999), photo.pixel(5999, 3999));
+    }
     QApplication::clipboard()->clear();
 }
 

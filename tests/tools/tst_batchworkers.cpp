@@ -734,6 +734,25 @@ private slots:
                                                                                           {"alpha", 100},
                                                                                           {"blend", "Normal"}}}}}}}
             << true << QColor() << QStringLiteral("macro/nofile");
+        // A file that is there but is not of its kind: a picture named as a table, a text as a shape.
+        static QTemporaryDir wrongKinds;
+        const QString pictureAsTable = writeImage(wrongKinds.path() + "/picture.cube", 8, 8, "PNG");
+        const QString textAsShape = wrongKinds.path() + "/words.svg";
+        {
+            QFile text(textAsShape);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("These are words, not a drawing.\n");
+        }
+        QTest::newRow("a LUT file that is a picture is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "3Dlut"}, {"action", "3D LUT"},
+                                                               {"parameters", QVariantMap{{"lutpath", pictureAsTable}}}}}}}
+            << true << QColor() << QStringLiteral("macro/notalut");
+        QTest::newRow("a cut shape file that is a text is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "BASIC_Cut"}, {"action", "Cut"},
+                                                               {"parameters", QVariantMap{{"path", textAsShape}}}}}}}
+            << true << QColor() << QStringLiteral("macro/notashape");
         QTest::newRow("a macro file of another version only resizes")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}

@@ -1004,6 +1004,28 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
         }
     }
 
+    // A macro's decoration: its shape and frame files and its fills, read as the steps' are.
+    for (const auto& file : {std::make_pair(QStringLiteral("an empty"), files + "empty.svg"),
+                             std::make_pair(QStringLiteral("a text"), files + "text.svg"),
+                             std::make_pair(QStringLiteral("another kind's"), files + "picture.svg")}) {
+        QTest::newRow(qPrintable(file.first + QStringLiteral(" file as the decoration's shape")))
+            << "EXTRA_Decoration" << QVariantMap{{"mode", "shape"}, {"shape", QVariantMap{{"file", file.second}}}}
+            << notOfKind("shape/file", "a shape");
+        QTest::newRow(qPrintable(file.first + QStringLiteral(" file as the decoration's frame")))
+            << "EXTRA_Decoration" << QVariantMap{{"mode", "frame"}, {"frame", QVariantMap{{"file", file.second}}}}
+            << notOfKind("frame/file", "a frame");
+    }
+    QTest::newRow("a text file as the decoration border's texture")
+        << "EXTRA_Decoration"
+        << QVariantMap{{"mode", "border"},
+                       {"border", QVariantMap{{"margins", "6,6,6,6"}, {"marginsUnit", "px"},
+                                              {"backgroundBrush", fillText(CoBrush::Texture, files + "text.jpg")}}}}
+        << notOfKind("border/backgroundBrush", "a texture");
+    QTest::newRow("a border decoration plays")
+        << "EXTRA_Decoration"
+        << QVariantMap{{"mode", "border"}, {"border", QVariantMap{{"margins", "6,6,6,6"}, {"marginsUnit", "px"}}}}
+        << QString();
+
     // What plays: a family not installed draws with the page's stand-in, as on the page.
     QTest::newRow("Type Mask's own default step plays") << "TypeMask" << QVariantMap() << QString();
     QTest::newRow("a font family not here plays with its stand-in")
@@ -1038,16 +1060,25 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
     }
     const int before = f.history()->count();
     QTemporaryDir folder;
-    EditorMacroPanel* panel = f.play(macroFile(folder.path(), {step("Lost", parameters, macroId), flip()}));
+    // A decoration goes with the flip; a step is played before it.
+    const bool decoration = macroId == QLatin1String("EXTRA_Decoration");
+    QVariantMap macro = macroFile(folder.path(), decoration ? QList<ActionProperty>{flip()}
+                                                            : QList<ActionProperty>{step("Lost", parameters, macroId), flip()});
+    if (decoration)
+        macro.insert(QStringLiteral("decoration"), parameters);
+    EditorMacroPanel* panel = f.play(macro);
     QVERIFY(panel);
     panel->applyButton()->click();
     if (why.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 2, 20000);
+        QCOMPARE(f.area()->imageItem()->decorationMode() != 0, decoration);
         QTRY_VERIFY(!f.area()->isWaiting());
         QMessageBox* box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"));
         QVERIFY2(!box || !box->isVisible(), qPrintable(box ? box->text() : QString()));
-        QVERIFY(f.photo().convertToFormat(QImage::Format_ARGB32)
-                != source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
+        // A played step changes the photo; a decoration is drawn around it.
+        QVERIFY(decoration
+                || f.photo().convertToFormat(QImage::Format_ARGB32)
+                       != source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
         return;
     }
     QMessageBox* box = nullptr;
@@ -1059,6 +1090,7 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
     QTRY_VERIFY(!f.area()->isWaiting());
     // Only the flip is played and recorded.
     QCOMPARE(f.history()->count(), before + 1);
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 0);
     QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32),
              source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
     box->button(QMessageBox::Ok)->click();

@@ -98,6 +98,7 @@
 #include "editor/filter/Lut3D.h"
 #include "editor/render/LayerPicture.h"
 #include "editor/render/MaskImage.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/Curve.h"
 
@@ -980,7 +981,8 @@ bool isFileHere(const QString& path)
 
 // Whether a file reads as the kind, through the reader its filter uses: "lut" the table
 // reader, "curve" and "look" the curve reader, "shape" the cut's drawing, "pattern" and
-// "texture" the fill's tiles, "picture" the layer pictures' reader, "mask" the mask builder.
+// "texture" the fill's tiles, "picture" the layer pictures' reader, "mask" the mask builder,
+// "frame" the decoration's frame templates.
 bool readsAs(const QString& path, const QString& kind)
 {
     if (kind == QLatin1String("lut"))
@@ -999,6 +1001,8 @@ bool readsAs(const QString& path, const QString& kind)
         return !readBoundedPicture(path).isNull();
     if (kind == QLatin1String("mask"))
         return !buildMaskImage(path).isNull();
+    if (kind == QLatin1String("frame"))
+        return EditorFrameEngine::instance()->frameTemplate(path).valid;
     return true;
 }
 
@@ -1409,6 +1413,35 @@ QString MacroFilterContainer::missingItem(const ActionProperty& step) const
         } else {
             why = unreadFile(text, key, kind);
         }
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+QString MacroFilterContainer::missingInDecoration(const QVariant& decoration) const
+{
+    const QVariantMap map = decoration.toMap();
+    const QString mode = map.value(QStringLiteral("mode")).toString();
+    const QVariantMap part = map.value(mode).toMap();
+    // The files and fills of each mode, named by their path in the decoration.
+    struct Named {
+        const char* mode;
+        const char* key;
+        const char* kind;
+    };
+    static const Named named[] = {{"border", "backgroundBrush", "fill"}, {"shape", "file", "shape"},
+                                  {"shape", "brush", "fill"},            {"frame", "file", "frame"},
+                                  {"frame", "backgroundBrush", "fill"}};
+    for (const Named& n : named) {
+        if (mode != QLatin1String(n.mode))
+            continue;
+        const QVariant value = part.value(QLatin1String(n.key));
+        if (value.type() != QVariant::String || value.toString().isEmpty())
+            continue;
+        const QString path = mode + QLatin1Char('/') + QLatin1String(n.key);
+        const QString why = qstrcmp(n.kind, "fill") == 0 ? missingInFill(value.toString(), path)
+                                                          : unreadFile(value.toString(), path, QLatin1String(n.kind));
         if (!why.isEmpty())
             return why;
     }

@@ -49,6 +49,9 @@ public:
     // a LUT"; empty when all it names is here and reads. Both players leave such a step out
     // rather than play its page's default.
     QString missingItem(const ActionProperty& step) const;
+    // The same for a macro's decoration: its shape, frame and fills, by their path in it
+    // ("shape/file"); both players then leave the decoration out and name it.
+    QString missingInDecoration(const QVariant& decoration) const;
     // How both players name a step they leave out: "Left out: title (why)".
     QString leftOutText(const ActionProperty& step, const QString& why) const;
 

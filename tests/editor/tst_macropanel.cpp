@@ -868,13 +868,13 @@ const QString& filesOfTheWrongKind()
         const QList<std::pair<QString, QByteArray>> files{
                 {"real.cube", SwappingCube}, {"table.png", SwappingCube}, {"table.jpg", SwappingCube},
                 {"picture.cube", pngBytes()}, {"picture.crv", pngBytes()}, {"picture.svg", pngBytes()},
-                {"picture.acv", pngBytes()}};
+                {"picture.acv", pngBytes()}, {"picture.len", pngBytes()}};
         for (const auto& file : files) {
             QFile out(folder.path() + QLatin1Char('/') + file.first);
             if (out.open(QIODevice::WriteOnly))
                 out.write(file.second);
         }
-        for (const char* extension : {"cube", "crv", "svg", "png", "jpg", "acv"}) {
+        for (const char* extension : {"cube", "crv", "svg", "png", "jpg", "acv", "len"}) {
             QFile empty(folder.path() + QStringLiteral("/empty.") + QLatin1String(extension));
             if (empty.open(QIODevice::WriteOnly))
                 empty.close();
@@ -988,6 +988,11 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
             {"light leak", "png", "table.png", "a picture",
              [](const QString& f) {
                  return std::make_pair(QStringLiteral("Light"), QVariantMap{{"mode", "LightLeak"}, {"opacity", 100}, {"path", f}});
+             },
+             "path"},
+            {"lens flare", "len", "picture.len", "a light preset",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Light"), QVariantMap{{"mode", "Lensflare"}, {"seed", 1}, {"path", f}});
              },
              "path"},
     };

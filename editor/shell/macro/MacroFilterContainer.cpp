@@ -97,6 +97,7 @@
 #include "editor/core/ActionProperty.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/render/LayerPicture.h"
+#include "editor/render/LightPreset.h"
 #include "editor/render/MaskImage.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"
 #include "common/pickers/CoBrush.h"
@@ -947,7 +948,7 @@ QString refusalText(const char* key, const QString& argument = QString())
 struct NamedValue {
     const char* id;
     const char* key;
-    const char* kind; // "lut", "curve", "shape", "fill", "film" (a look, a table, a picture or a mask, by the mode)
+    const char* kind; // "lut", "curve", "shape", "fill", "film" (a look, a table, a picture, a mask or a light, by the mode)
 };
 
 const NamedValue NamedValues[] = {
@@ -982,7 +983,7 @@ bool isFileHere(const QString& path)
 // Whether a file reads as the kind, through the reader its filter uses: "lut" the table
 // reader, "curve" and "look" the curve reader, "shape" the cut's drawing, "pattern" and
 // "texture" the fill's tiles, "picture" the layer pictures' reader, "mask" the mask builder,
-// "frame" the decoration's frame templates.
+// "frame" the decoration's frame templates, "light" the light presets' reader.
 bool readsAs(const QString& path, const QString& kind)
 {
     if (kind == QLatin1String("lut"))
@@ -1003,6 +1004,8 @@ bool readsAs(const QString& path, const QString& kind)
         return !buildMaskImage(path).isNull();
     if (kind == QLatin1String("frame"))
         return EditorFrameEngine::instance()->frameTemplate(path).valid;
+    if (kind == QLatin1String("light"))
+        return !readLightPreset(path).isEmpty();
     return true;
 }
 
@@ -1042,7 +1045,7 @@ QString missingInFill(const QString& text, const QString& key)
 }
 
 // The kind of file a film or light step's path names, by its mode; empty for a look the
-// program draws itself ("@..."), a light preset, or a mode that reads no file.
+// program draws itself ("@...") or a mode that reads no file.
 QString filmFileKind(const QString& mode, const QString& path)
 {
     if (mode == QLatin1String("Film") || mode == QLatin1String("Duotone"))
@@ -1054,6 +1057,9 @@ QString filmFileKind(const QString& mode, const QString& path)
         return QStringLiteral("picture");
     if (mode == QLatin1String("Mask"))
         return QStringLiteral("mask");
+    if (mode == QLatin1String("Lensflare") || mode == QLatin1String("Lights") || mode == QLatin1String("Bokeh")
+        || mode == QLatin1String("LightsEtc"))
+        return QStringLiteral("light");
     return QString();
 }
 

@@ -39,6 +39,16 @@ bool FilterCutWorker::isStretchedShape(const QString& filePath)
     return filePath.contains(QLatin1String("-s"));
 }
 
+bool FilterCutWorker::loadShape(QSvgRenderer& renderer, const QString& filePath)
+{
+    // A stored path may name a device or a folder: only plain files are read.
+    if (!SvgGuard::loadFile(renderer, filePath))
+        return false;
+    const QRectF viewBox = renderer.viewBoxF();
+    return viewBox.width() > 0 && viewBox.height() > 0 && std::isfinite(viewBox.width())
+           && std::isfinite(viewBox.height());
+}
+
 QPair<double, double> FilterCutWorker::bandRange(const QImage& image, const QVariantMap& parameters)
 {
     const double W = image.width();
@@ -83,13 +93,11 @@ QImage FilterCutWorker::process(const QImage& image, const QVariantMap& paramete
     double d = distance;
     if (!path.isEmpty()) {
         const double m = std::min(W, H) / 720.0;
-        // A stored path may name a device or a folder: only plain files are read.
         QSvgRenderer renderer;
-        SvgGuard::loadFile(renderer, path);
-        const QRectF viewBox = renderer.viewBoxF();
-        const double vw = viewBox.width();
-        const double vh = viewBox.height();
-        if (vw > 0 && vh > 0 && std::isfinite(vw) && std::isfinite(vh)) {
+        if (loadShape(renderer, path)) {
+            const QRectF viewBox = renderer.viewBoxF();
+            const double vw = viewBox.width();
+            const double vh = viewBox.height();
             double s = m * scale / 100.0;
             if (isStretchedShape(path))
                 s = (horizontal ? W : H) / vw;

@@ -45,6 +45,7 @@
 #include "EditorPageFixture.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <functional>
 #include <QComboBox>
@@ -843,11 +844,67 @@ void TestMacroPanel::stepsWithoutAPlayerAreNamed()
                                                     .arg(QStringLiteral("Chroma Key"), CoLanguage::lookup("macro/noworker"))});
 }
 
+namespace {
+
+// A 2-point table that swaps red and blue.
+const QByteArray SwappingCube = "LUT_3D_SIZE 2\n"
+                                "0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
+
+QByteArray pngBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    gradient(8, 8).save(&buffer, "PNG");
+    return bytes;
+}
+
+// Files that are there but not of the kind a step's key names: each kind's reader gets an empty
+// file, a text file with the kind's extension, and a file of another kind under that extension.
+const QString& filesOfTheWrongKind()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QList<std::pair<QString, QByteArray>> files{
+                {"real.cube", SwappingCube}, {"table.png", SwappingCube}, {"table.jpg", SwappingCube},
+                {"picture.cube", pngBytes()}, {"picture.crv", pngBytes()}, {"picture.svg", pngBytes()},
+                {"picture.acv", pngBytes()}, {"picture.len", pngBytes()}};
+        for (const auto& file : files) {
+            QFile out(folder.path() + QLatin1Char('/') + file.first);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(file.second);
+        }
+        for (const char* extension : {"cube", "crv", "svg", "png", "jpg", "acv", "len"}) {
+            QFile empty(folder.path() + QStringLiteral("/empty.") + QLatin1String(extension));
+            if (empty.open(QIODevice::WriteOnly))
+                empty.close();
+            QFile text(folder.path() + QStringLiteral("/text.") + QLatin1String(extension));
+            if (text.open(QIODevice::WriteOnly))
+                text.write("These are words, not the file its name promises.\n");
+        }
+        return folder.path();
+    }();
+    return path;
+}
+
+QString fillText(CoBrush::Type type, const QString& path)
+{
+    CoBrush fill;
+    fill.setType(type);
+    if (type == CoBrush::Pattern)
+        fill.setPattern(path);
+    else
+        fill.setTexture(path);
+    return fill.toString();
+}
+
+} // namespace
+
 void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
 {
     QTest::addColumn<QString>("macroId");
-    QTest::addColumn<QVariantMap>("parameters");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QVariantMap>("parameters"); // none: the step the page records at its defaults
+    QTest::addColumn<QString>("why");             // none: the step plays
     CoBrush lostPattern;
     lostPattern.setType(CoBrush::Pattern);
     lostPattern.setPattern(QStringLiteral("/nowhere/lost-pattern.svg"));
@@ -863,13 +920,131 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
     QTest::newRow("a curve file that is not here")
         << "DirectionBlur" << QVariantMap{{"curve", "/nowhere/lost-curve.crv"}, {"radius", 10}, {"angle", 0}}
         << "its \"curve\" names no file here";
-    QTest::newRow("a font this machine lacks")
-        << "TypeMask" << QVariantMap{{"fontname", "No Such Family 4711"}, {"text", "A"}}
-        << "its \"fontname\" names nothing known here";
+
+    // Each kind of file a step names, read by its own reader before the step plays.
+    const QString files = filesOfTheWrongKind() + QLatin1Char('/');
+    const auto notOfKind = [](const char* key, const char* kind) {
+        return QStringLiteral("its \"%1\" names a file that is not %2").arg(QLatin1String(key), QLatin1String(kind));
+    };
+    struct Kind {
+        const char* name;
+        const char* extension;
+        const char* otherKind; // a file of another kind under the extension
+        const char* words;
+        std::function<std::pair<QString, QVariantMap>(const QString&)> step;
+        const char* key;
+    };
+    const QList<Kind> kinds{
+            {"LUT", "cube", "picture.cube", "a LUT",
+             [](const QString& f) { return std::make_pair(QStringLiteral("3Dlut"), QVariantMap{{"lutpath", f}}); }, "lutpath"},
+            {"curve", "crv", "picture.crv", "a curve",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("DirectionBlur"), QVariantMap{{"radius", 10}, {"angle", 0}, {"curve", f}});
+             },
+             "curve"},
+            {"pattern", "svg", "picture.svg", "a pattern",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("PatternFill"),
+                                       QVariantMap{{"alpha", 100}, {"blend", "Normal"}, {"pattern", fillText(CoBrush::Pattern, f)}});
+             },
+             "pattern"},
+            {"texture", "jpg", "table.jpg", "a texture",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Margin"),
+                                       QVariantMap{{"margin", 20}, {"backgroundBrush", fillText(CoBrush::Texture, f)}});
+             },
+             "backgroundBrush"},
+            {"cut shape", "svg", "picture.svg", "a shape",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Cut"),
+                                       QVariantMap{{"type", 1}, {"orgRect", QRectF(0, 0, 60, 40)},
+                                                   {"parameters", QVariantMap{{"rect", QRectF(0, 10, 60, 10)}}}, {"path", f}});
+             },
+             "path"},
+            {"film look", "acv", "picture.acv", "a film look",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Film"), QVariantMap{{"mode", "Film"}, {"strength", 1.0}, {"path", f}});
+             },
+             "path"},
+            {"film table", "cube", "picture.cube", "a LUT",
+             [](const QString& f) { return std::make_pair(QStringLiteral("Film"), QVariantMap{{"mode", "3dlut"}, {"path", f}}); },
+             "path"},
+            {"film overlay", "png", "table.png", "a picture",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Film"),
+                                       QVariantMap{{"mode", "Overlay"}, {"blend", "Normal"}, {"opacity", 100}, {"path", f}});
+             },
+             "path"},
+            {"film texture", "png", "table.png", "a picture",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Film"), QVariantMap{{"mode", "Texture"}, {"opacity", 100}, {"path", f}});
+             },
+             "path"},
+            {"film mask", "png", "table.png", "a mask",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Film"), QVariantMap{{"mode", "Mask"}, {"opacity", 100}, {"path", f}});
+             },
+             "path"},
+            {"light leak", "png", "table.png", "a picture",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Light"), QVariantMap{{"mode", "LightLeak"}, {"opacity", 100}, {"path", f}});
+             },
+             "path"},
+            {"lens flare", "len", "picture.len", "a light preset",
+             [](const QString& f) {
+                 return std::make_pair(QStringLiteral("Light"), QVariantMap{{"mode", "Lensflare"}, {"seed", 1}, {"path", f}});
+             },
+             "path"},
+    };
+    for (const Kind& kind : kinds) {
+        const QString extension = QLatin1String(kind.extension);
+        const std::pair<QString, QString> files_[] = {
+                {QStringLiteral("an empty"), files + QStringLiteral("empty.") + extension},
+                {QStringLiteral("a text"), files + QStringLiteral("text.") + extension},
+                {QStringLiteral("another kind's"), files + QLatin1String(kind.otherKind)}};
+        for (const auto& file : files_) {
+            const auto step = kind.step(file.second);
+            QTest::newRow(qPrintable(QStringLiteral("%1 file as the %2").arg(file.first, QLatin1String(kind.name))))
+                << step.first << step.second << notOfKind(kind.key, kind.words);
+        }
+    }
+
+    // A macro's decoration: its shape and frame files and its fills, read as the steps' are.
+    for (const auto& file : {std::make_pair(QStringLiteral("an empty"), files + "empty.svg"),
+                             std::make_pair(QStringLiteral("a text"), files + "text.svg"),
+                             std::make_pair(QStringLiteral("another kind's"), files + "picture.svg")}) {
+        QTest::newRow(qPrintable(file.first + QStringLiteral(" file as the decoration's shape")))
+            << "EXTRA_Decoration" << QVariantMap{{"mode", "shape"}, {"shape", QVariantMap{{"file", file.second}}}}
+            << notOfKind("shape/file", "a shape");
+        QTest::newRow(qPrintable(file.first + QStringLiteral(" file as the decoration's frame")))
+            << "EXTRA_Decoration" << QVariantMap{{"mode", "frame"}, {"frame", QVariantMap{{"file", file.second}}}}
+            << notOfKind("frame/file", "a frame");
+    }
+    QTest::newRow("a text file as the decoration border's texture")
+        << "EXTRA_Decoration"
+        << QVariantMap{{"mode", "border"},
+                       {"border", QVariantMap{{"margins", "6,6,6,6"}, {"marginsUnit", "px"},
+                                              {"backgroundBrush", fillText(CoBrush::Texture, files + "text.jpg")}}}}
+        << notOfKind("border/backgroundBrush", "a texture");
+    QTest::newRow("a border decoration plays")
+        << "EXTRA_Decoration"
+        << QVariantMap{{"mode", "border"}, {"border", QVariantMap{{"margins", "6,6,6,6"}, {"marginsUnit", "px"}}}}
+        << QString();
+
+    // What plays: a family not installed draws with the page's stand-in, as on the page.
+    QTest::newRow("Type Mask's own default step plays") << "TypeMask" << QVariantMap() << QString();
+    QTest::newRow("a font family not here plays with its stand-in")
+        << "TypeMask" << QVariantMap{{"fontname", "No Such Family 4711"}, {"text", "A"}, {"size", 100}} << QString();
+    QTest::newRow("a LUT file that reads plays") << "3Dlut" << QVariantMap{{"lutpath", files + "real.cube"}} << QString();
+    QTest::newRow("a HALD chart plays whatever its path")
+        << "3Dlut" << QVariantMap{{"hald", true}, {"haldsize", 2}, {"lutpath", files + "picture.cube"}} << QString();
+    QTest::newRow("a look the program draws plays")
+        << "Film" << QVariantMap{{"mode", "Film"}, {"strength", 1.0}, {"path", "@Cinema"}} << QString();
 }
 
 // A macro made on another machine: the step is left out and named with its key, the steps after
-// it still play, and the photo never shows the page's default in its place.
+// it still play, and the photo never shows the page's default in its place. A step that can
+// play plays, recorded with the flip after it.
 void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
 {
     QFETCH(QString, macroId);
@@ -877,11 +1052,40 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
     QFETCH(QString, why);
     const QImage source = gradient(60, 40);
     Page f(source);
+    if (parameters.isEmpty()) {
+        // The step as the page records it when nothing on it is changed.
+        f.choose(macroId);
+        EditorPropertyWidget* page = nullptr;
+        QTRY_VERIFY((page = f.area()->propertyBox()->page(macroId)) && page->isVisible());
+        parameters = page->buildActionProperty(false).parameters();
+        parameters.remove(QStringLiteral("mask"));
+        QCOMPARE(parameters.value("fontname").toString(), QStringLiteral("Impact"));
+        page->cancelButton()->click();
+        QTRY_VERIFY(!page->isVisible());
+    }
     const int before = f.history()->count();
     QTemporaryDir folder;
-    EditorMacroPanel* panel = f.play(macroFile(folder.path(), {step("Lost", parameters, macroId), flip()}));
+    // A decoration goes with the flip; a step is played before it.
+    const bool decoration = macroId == QLatin1String("EXTRA_Decoration");
+    QVariantMap macro = macroFile(folder.path(), decoration ? QList<ActionProperty>{flip()}
+                                                            : QList<ActionProperty>{step("Lost", parameters, macroId), flip()});
+    if (decoration)
+        macro.insert(QStringLiteral("decoration"), parameters);
+    EditorMacroPanel* panel = f.play(macro);
     QVERIFY(panel);
     panel->applyButton()->click();
+    if (why.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 2, 20000);
+        QCOMPARE(f.area()->imageItem()->decorationMode() != 0, decoration);
+        QTRY_VERIFY(!f.area()->isWaiting());
+        QMessageBox* box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"));
+        QVERIFY2(!box || !box->isVisible(), qPrintable(box ? box->text() : QString()));
+        // A played step changes the photo; a decoration is drawn around it.
+        QVERIFY(decoration
+                || f.photo().convertToFormat(QImage::Format_ARGB32)
+                       != source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
+        return;
+    }
     QMessageBox* box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")))
                                  && box->isVisible(),
@@ -891,6 +1095,7 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
     QTRY_VERIFY(!f.area()->isWaiting());
     // Only the flip is played and recorded.
     QCOMPARE(f.history()->count(), before + 1);
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 0);
     QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32),
              source.mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
     box->button(QMessageBox::Ok)->click();

@@ -734,6 +734,29 @@ private slots:
                                                                                           {"alpha", 100},
                                                                                           {"blend", "Normal"}}}}}}}
             << true << QColor() << QStringLiteral("macro/nofile");
+        // A file that is there but is not of its kind: a picture named as a table, a text as a shape.
+        static QTemporaryDir wrongKinds;
+        const QString pictureAsTable = writeImage(wrongKinds.path() + "/picture.cube", 8, 8, "PNG");
+        const QString textAsShape = wrongKinds.path() + "/words.svg";
+        {
+            QFile text(textAsShape);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("These are words, not a drawing.\n");
+        }
+        QTest::newRow("a LUT file that is a picture is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "3Dlut"}, {"action", "3D LUT"},
+                                                               {"parameters", QVariantMap{{"lutpath", pictureAsTable}}}}}}}
+            << true << QColor() << QStringLiteral("macro/notalut");
+        QTest::newRow("a cut shape file that is a text is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "BASIC_Cut"}, {"action", "Cut"},
+                                                               {"parameters", QVariantMap{{"path", textAsShape}}}}}}}
+            << true << QColor() << QStringLiteral("macro/notashape");
+        QTest::newRow("a decoration whose shape file is a text is left out and named, the photo written")
+            << QVariantMap{{"version", 1},
+                           {"decoration", QVariantMap{{"mode", "shape"}, {"shape", QVariantMap{{"file", textAsShape}}}}}}
+            << true << QColor() << QStringLiteral("macro/notashape");
         QTest::newRow("a macro file of another version only resizes")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
@@ -808,9 +831,12 @@ private slots:
             const QString passedOver = macro.value("filter").toList().value(0).toMap().value("macroId").toString();
             if (passedOver == QLatin1String("NoSuchFilter"))
                 QVERIFY2(spy.first().at(2).toString().contains(passedOver), qPrintable(spy.first().at(2).toString()));
-            // The step's key is named with the reason (the rows' steps name their file last).
+            // The step's key is named with the reason (the rows' steps name their file last, a
+            // decoration its mode's file).
             if (!reason.isEmpty()) {
-                const QString key = macro.value("filter").toList().value(0).toMap().value("parameters").toMap().lastKey();
+                const QVariantMap named = macro.value("filter").toList().value(0).toMap().value("parameters").toMap();
+                const QString key = named.isEmpty() ? macro.value("decoration").toMap().value("mode").toString() + "/file"
+                                                    : named.lastKey();
                 QVERIFY2(spy.first().at(2).toString().contains(marker + QLatin1Char(' ') + key),
                          qPrintable(spy.first().at(2).toString()));
             }

@@ -48,6 +48,7 @@ void BatchMacroWorker::finish()
     m_loaded = false;
     m_hasDecoration = false;
     m_decorationReady = true;
+    m_decorationsLeftOut.clear();
     BatchWorker::finish();
 }
 
@@ -134,6 +135,16 @@ bool BatchMacroWorker::loadDecoration(const QVariantMap& macro)
     if (!macro.contains(QStringLiteral("decoration")))
         return true;
     const QVariant decoration = macro.value(QStringLiteral("decoration"));
+    // A decoration naming a file that is not here, or not of its kind, is left out and named,
+    // as a step is: drawn, it would be the item's default or nothing.
+    MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
+    const QString missing = catalogue->missingInDecoration(decoration);
+    if (!missing.isEmpty()) {
+        ActionProperty row;
+        row.setMacroId(QStringLiteral("EXTRA_Decoration"));
+        m_decorationsLeftOut.append(catalogue->leftOutText(row, missing));
+        return true;
+    }
     m_imageItem->applyDecoration(decoration, true);
     m_hasDecoration = true;
     // A decoration the item cannot take would leave the pictures bare while the run reports them
@@ -190,6 +201,8 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         setFailureReason(tr("macro/nodecoration"));
         return OperationFailed;
     }
+    for (const QString& leftOut : qAsConst(m_decorationsLeftOut))
+        addLeftOut(leftOut);
     // The catalogue's set of this thread: its workers keep state and run on one thread only.
     FilterWorkerSet* set = catalogueWorkerSet();
     if (!set)

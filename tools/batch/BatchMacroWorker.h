@@ -50,6 +50,9 @@ private:
     // False when a macro's decoration could not be set up: every file then fails.
     bool m_decorationReady = true;
     bool m_hasDecoration = false;
+    // A decoration left out of the run (a file of it not here or not of its kind), named in
+    // every file's log line.
+    QStringList m_decorationsLeftOut;
     // The photo with the macros' decoration and their objects, made on the thread that plays the
     // macros and used only there.
     std::unique_ptr<QGraphicsScene> m_objectScene;

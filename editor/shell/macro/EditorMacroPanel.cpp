@@ -275,6 +275,20 @@ void EditorMacroPanel::buildSteps()
         if (frame && !include.second)
             frame->setEnabled(false);
     }
+    // A decoration naming a file that is not here or not of its kind would draw as the item's
+    // default or not at all: it is left out of every run and named.
+    if (hasDecoration) {
+        ActionProperty row;
+        row.setMacroId(QStringLiteral("EXTRA_Decoration"));
+        const QString missing = catalogue->missingInDecoration(content.value(QStringLiteral("decoration")));
+        if (!missing.isEmpty()) {
+            m_decorationLeftOut = catalogue->leftOutText(row, missing);
+            if (auto* box = static_cast<QCheckBox*>(decorationRow.value(QStringLiteral("checkBox")).value<void*>()))
+                box->setChecked(false);
+            if (auto* frame = static_cast<QFrame*>(decorationRow.value(QStringLiteral("frame")).value<void*>()))
+                frame->setEnabled(false);
+        }
+    }
     if (editorArea() && editorArea()->objectItem())
         m_objectLayer->setTagValues(editorArea()->objectItem()->tagValues());
     updateButtons();
@@ -284,6 +298,8 @@ void EditorMacroPanel::runMacro()
 {
     m_queue.clear();
     m_leftOut.clear();
+    if (!m_decorationLeftOut.isEmpty())
+        m_leftOut.append(m_decorationLeftOut);
     m_plan.clearSteps();
     for (int i = 0; i < m_steps.size(); ++i) {
         if (!isChecked(QString::number(i)))
@@ -301,6 +317,8 @@ void EditorMacroPanel::runMacro()
         return;
     }
     m_done = true;
+    if (!m_leftOut.isEmpty())
+        showLeftOut();
     showObjects(isChecked(QStringLiteral("object")));
     showDecoration(isChecked(QStringLiteral("decoration")));
     updateButtons();

@@ -117,6 +117,9 @@ private:
     QVariant m_baseDecoration;
     QList<StepResult> m_results;
     QStringList m_leftOut;
+    // Why the macro's decoration is left out (a file of it not here or not of its kind); its
+    // row is then unchecked and disabled.
+    QString m_decorationLeftOut;
     HistoryAction* m_currentHandler = nullptr;
     bool m_done = false;
     bool m_previewMode = false;

@@ -96,14 +96,18 @@
 #include "editor/filter/TensorInterpreter.h"
 #include "editor/lines/AlphaMatte.h"
 #include "editor/core/ActionProperty.h"
+#include "editor/filter/Lut3D.h"
+#include "editor/render/LayerPicture.h"
+#include "editor/render/LightPreset.h"
+#include "editor/render/MaskImage.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
 #include "common/pickers/CoBrush.h"
+#include "common/pickers/Curve.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -113,6 +117,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QStackedWidget>
+#include <QSvgRenderer>
 #include <QThread>
 #include <QUrl>
 
@@ -938,18 +943,21 @@ QString refusalText(const char* key, const QString& argument = QString())
 }
 
 // The values that name a file or an item of the machine's own (a table, a pattern, a curve, a
-// fill, a font). A macro made elsewhere can name one that is not here, and its filter would then
-// quietly play its page's default.
+// fill, a shape). A macro made elsewhere can name one that is not here, or a file that is not
+// of its kind, and its filter would then quietly play its page's default. A font family is no
+// such value: the page draws any family, one not installed with its stand-in.
 struct NamedValue {
     const char* id;
     const char* key;
-    const char* kind; // "file", "fill", "font", "film" (a look or a table, by the step's mode)
+    const char* kind; // "lut", "curve", "shape", "fill", "film" (a look, a table, a picture, a mask or a light, by the mode)
 };
 
 const NamedValue NamedValues[] = {
-        {"3Dlut", "lutpath", "file"},
-        {"DirectionBlur", "curve", "file"},
+        {"3Dlut", "lutpath", "lut"},
+        {"DirectionBlur", "curve", "curve"},
+        {"Cut", "path", "shape"},
         {"Film", "path", "film"},
+        {"Light", "path", "film"},
         {"PatternFill", "pattern", "fill"},
         {"BorderLine", "brush", "fill"},
         {"Concentric", "brush", "fill"},
@@ -957,6 +965,7 @@ const NamedValue NamedValues[] = {
         {"RadialSpeedLines", "brush", "fill"},
         {"3DObject", "backgroundBrush", "fill"},
         {"3DPlane", "backgroundBrush", "fill"},
+        {"Cut", "backgroundBrush", "fill"},
         {"LensCorrection", "backgroundBrush", "fill"},
         {"Margin", "backgroundBrush", "fill"},
         {"Matte", "backgroundBrush", "fill"},
@@ -965,12 +974,51 @@ const NamedValue NamedValues[] = {
         {"Transform", "backgroundBrush", "fill"},
         {"Warp", "backgroundBrush", "fill"},
         {"TypeMask", "backgroundBrush", "fill"},
-        {"TypeMask", "fontname", "font"},
 };
 
 bool isFileHere(const QString& path)
 {
     return QFileInfo(path).isFile();
+}
+
+// Whether a file reads as the kind, through the reader its filter uses: "lut" the table
+// reader, "curve" and "look" the curve reader, "shape" the cut's drawing, "pattern" and
+// "texture" the fill's tiles, "picture" the layer pictures' reader, "mask" the mask builder,
+// "frame" the decoration's frame templates, "light" the light presets' reader.
+bool readsAs(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("lut"))
+        return Lut3D().load(path);
+    if (kind == QLatin1String("curve") || kind == QLatin1String("look"))
+        return Curve().loadFile(path);
+    if (kind == QLatin1String("shape")) {
+        QSvgRenderer renderer;
+        return FilterCutWorker::loadShape(renderer, path);
+    }
+    if (kind == QLatin1String("pattern"))
+        return !CoBrush::patternImage(path, QSize(720, 720)).isNull();
+    if (kind == QLatin1String("texture"))
+        return !CoBrush::textureImage(path, 0, 0).isNull();
+    if (kind == QLatin1String("picture"))
+        return !readBoundedPicture(path).isNull();
+    if (kind == QLatin1String("mask"))
+        return !buildMaskImage(path).isNull();
+    if (kind == QLatin1String("frame"))
+        return EditorFrameEngine::instance()->frameTemplate(path).valid;
+    if (kind == QLatin1String("light"))
+        return !readLightPreset(path).isEmpty();
+    return true;
+}
+
+// Why a file a step names does not play: not here, or not of its kind ("its "key" names a
+// file that is not a LUT"); empty when it reads.
+QString unreadFile(const QString& path, const QString& key, const QString& kind)
+{
+    if (!isFileHere(path))
+        return refusalText("macro/nofile", key);
+    if (!readsAs(path, kind))
+        return refusalText((QByteArray("macro/nota") + kind.toLatin1()).constData(), key);
+    return QString();
 }
 
 // A fill's text is its key=value pairs, its kind among them; anything else names no fill. A
@@ -990,22 +1038,30 @@ QString missingInFill(const QString& text, const QString& key)
     if (!typed)
         return refusalText("macro/noitem", key);
     const CoBrush fill(text);
-    const QString file = fill.type() == CoBrush::Pattern   ? fill.pattern()
-                         : fill.type() == CoBrush::Texture ? fill.texture()
-                                                           : QString();
-    if (!file.isEmpty() && !isFileHere(file))
-        return refusalText("macro/nofile", key);
+    if (fill.type() == CoBrush::Pattern && !fill.pattern().isEmpty())
+        return unreadFile(fill.pattern(), key, QStringLiteral("pattern"));
+    if (fill.type() == CoBrush::Texture && !fill.texture().isEmpty())
+        return unreadFile(fill.texture(), key, QStringLiteral("texture"));
     return QString();
 }
 
-bool isFontHere(const QString& family)
+// The kind of file a film or light step's path names, by its mode; empty for a look the
+// program draws itself ("@...") or a mode that reads no file.
+QString filmFileKind(const QString& mode, const QString& path)
 {
-    // Without a GUI application there is no font database to ask; the font is not checked.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return true;
-    if (family == QFont().defaultFamily() || family == QGuiApplication::font().family())
-        return true;
-    return QFontDatabase().hasFamily(family);
+    if (mode == QLatin1String("Film") || mode == QLatin1String("Duotone"))
+        return path.startsWith(QLatin1Char('@')) ? QString() : QStringLiteral("look");
+    if (mode == QLatin1String("3dlut"))
+        return QStringLiteral("lut");
+    if (mode == QLatin1String("LightLeak") || mode == QLatin1String("Overlay") || mode == QLatin1String("Dirt")
+        || mode == QLatin1String("Texture"))
+        return QStringLiteral("picture");
+    if (mode == QLatin1String("Mask"))
+        return QStringLiteral("mask");
+    if (mode == QLatin1String("Lensflare") || mode == QLatin1String("Lights") || mode == QLatin1String("Bokeh")
+        || mode == QLatin1String("LightsEtc"))
+        return QStringLiteral("light");
+    return QString();
 }
 
 QBasicMutex InstanceMutex;
@@ -1347,29 +1403,54 @@ QString MacroFilterContainer::missingItem(const ActionProperty& step) const
             continue;
         const QString text = value.toString();
         const QString kind = QLatin1String(named.kind);
-        if (kind == QLatin1String("file")) {
-            // A LUT chart made on the page, or one in the step itself, needs no file.
-            if (qstrcmp(named.key, "lutpath") == 0
-                && (step.value(QStringLiteral("hald")).toBool() || step.contains(QStringLiteral("lutimage"))))
-                continue;
-            if (!isFileHere(text))
-                return refusalText("macro/nofile", key);
+        QString why;
+        if (kind == QLatin1String("fill")) {
+            why = missingInFill(text, key);
         } else if (kind == QLatin1String("film")) {
-            // A look's file, or a table's; the looks the program draws itself start with "@".
+            // A light leak drawn from a picture the step holds reads no file.
             const QString mode = step.value(QStringLiteral("mode")).toString();
-            const bool look = mode == QLatin1String("Film") || mode == QLatin1String("Duotone");
-            if ((look && !text.startsWith(QLatin1Char('@'))) || mode == QLatin1String("3dlut")) {
-                if (!isFileHere(text))
-                    return refusalText("macro/nofile", key);
-            }
-        } else if (kind == QLatin1String("fill")) {
-            const QString missing = missingInFill(text, key);
-            if (!missing.isEmpty())
-                return missing;
-        } else if (kind == QLatin1String("font")) {
-            if (!isFontHere(text))
-                return refusalText("macro/noitem", key);
+            const QString fileKind = filmFileKind(mode, text);
+            const bool held = mode == QLatin1String("LightLeak") && !step.value(QStringLiteral("image")).value<QImage>().isNull();
+            if (!fileKind.isEmpty() && !held)
+                why = unreadFile(text, key, fileKind);
+        } else if (kind == QLatin1String("lut")) {
+            // A LUT chart made on the page, or one in the step itself, needs no file.
+            if (!step.value(QStringLiteral("hald")).toBool() && !step.contains(QStringLiteral("lutimage")))
+                why = unreadFile(text, key, kind);
+        } else {
+            why = unreadFile(text, key, kind);
         }
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+QString MacroFilterContainer::missingInDecoration(const QVariant& decoration) const
+{
+    const QVariantMap map = decoration.toMap();
+    const QString mode = map.value(QStringLiteral("mode")).toString();
+    const QVariantMap part = map.value(mode).toMap();
+    // The files and fills of each mode, named by their path in the decoration.
+    struct Named {
+        const char* mode;
+        const char* key;
+        const char* kind;
+    };
+    static const Named named[] = {{"border", "backgroundBrush", "fill"}, {"shape", "file", "shape"},
+                                  {"shape", "brush", "fill"},            {"frame", "file", "frame"},
+                                  {"frame", "backgroundBrush", "fill"}};
+    for (const Named& n : named) {
+        if (mode != QLatin1String(n.mode))
+            continue;
+        const QVariant value = part.value(QLatin1String(n.key));
+        if (value.type() != QVariant::String || value.toString().isEmpty())
+            continue;
+        const QString path = mode + QLatin1Char('/') + QLatin1String(n.key);
+        const QString why = qstrcmp(n.kind, "fill") == 0 ? missingInFill(value.toString(), path)
+                                                          : unreadFile(value.toString(), path, QLatin1String(n.kind));
+        if (!why.isEmpty())
+            return why;
     }
     return QString();
 }

@@ -43,11 +43,15 @@ public:
     // (a word for a number, a number for a point, a list for a colour): it is then left out
     // rather than replacing the photo.
     bool prepareStep(ActionProperty* step, QString* error) const;
-    // Why a step is left out that names a file or an item not here (a LUT, pattern, curve or
-    // fill file, a fill's text that is none, a font), as "its "key" names no file here"; empty
-    // when all it names is here. Both players leave such a step out rather than play its
-    // page's default.
+    // Why a step is left out that names a file or an item not here (a LUT, pattern, curve,
+    // shape, film or fill file, a fill's text that is none), as "its "key" names no file
+    // here", or a file that does not read as its kind, as "its "key" names a file that is not
+    // a LUT"; empty when all it names is here and reads. Both players leave such a step out
+    // rather than play its page's default.
     QString missingItem(const ActionProperty& step) const;
+    // The same for a macro's decoration: its shape, frame and fills, by their path in it
+    // ("shape/file"); both players then leave the decoration out and name it.
+    QString missingInDecoration(const QVariant& decoration) const;
     // How both players name a step they leave out: "Left out: title (why)".
     QString leftOutText(const ActionProperty& step, const QString& why) const;
 

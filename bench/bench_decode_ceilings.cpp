@@ -493,9 +493,9 @@ bool writeJpeg(const QString& path, const JpegRecipe& r)
     return std::fclose(f) == 0;
 }
 
-// The work the JPEG decoder's progress monitor counts for the whole file: for each scan, every
-// row of blocks of the picture (its MCU rows, past the edge too) at jpegBlockWork a block and
-// JpegRestartWork for each restart interval of the row.
+// The work the JPEG decoder's progress monitor counts for the whole file: for each scan,
+// JpegScanWork and every row of blocks of the picture (its MCU rows, past the edge too) at
+// jpegBlockWork a block and JpegRestartWork for each restart interval of the row.
 struct JpegWork {
     quint64 work = 0;
     int scans = 0;
@@ -559,7 +559,8 @@ JpegWork jpegWork(const QByteArray& bytes)
                         blocks = (width * hs[c] + 8 * hMax - 1) / (8 * hMax) * quint64(vs[c]);
                 mcus = blocks;
             }
-            w.work += iMcuRows
+            w.work += IMG::JpegScanWork
+                + iMcuRows
                 * (blocks * IMG::jpegBlockWork(ss, se, progressive)
                    + IMG::jpegRestarts(mcus, restartInterval) * IMG::JpegRestartWork);
             ++w.scans;

@@ -52,6 +52,8 @@ constexpr quint64 jpegBlockWork(int ss, int se, bool progressive)
 }
 // Each restart interval a scan holds: its marker read, the decoder's state reset (19 ns measured).
 constexpr quint64 JpegRestartWork = 8;
+// Each scan, whatever it holds: its header read, its tables made ready (350 ns measured).
+constexpr quint64 JpegScanWork = 128;
 // The restart intervals of mcus MCUs at interval MCUs each (0: no restarts).
 constexpr quint64 jpegRestarts(quint64 mcus, unsigned interval)
 {
@@ -63,10 +65,11 @@ constexpr quint64 jpegRestarts(quint64 mcus, unsigned interval)
 // size (CMYK or YCCK), Huffman or arithmetic alike: the costliest default progression at that
 // size, so a decode of no more work than this is a real photo's. Each component has a block for
 // each 64 pixels and six scans: DC first (4 steps), 1-5 (8), 6-63 (61), 1-63 refined (66), DC
-// refined (4), 1-63 refined (66). That is 209 steps a block, about 2.4 s at most here. An RGB
+// refined (4), 1-63 refined (66): 209 steps a block, in 18 scans (the DC ones interleave the
+// components), about 2.4 s at most here. An RGB
 // picture takes three quarters of it, 4:4:4 YCbCr (its own ten scans) 59%, 2 x 2 subsampled
 // YCbCr a third, a sequential one 36%.
-constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (4 + 8 + 61 + 66 + 4 + 66);
+constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (4 + 8 + 61 + 66 + 4 + 66) + 18 * JpegScanWork;
 // No JPEG decode is let do more: an eighth more than a real photo's work, about 2.7 s at most
 // here. A 2 x 2 subsampled default progression of 128 MP and a 2 x 2 subsampled sequential one
 // of 500 MP (scaled down) stay within it; one of 256 MP progressive, a baseline of 700 MP, and

@@ -217,9 +217,9 @@ const SingleColourTransforms& singleColourTransforms()
     return transforms;
 }
 
-// The decoder's own count of its work, kept by its progress monitor: the rows of each scan it has
-// consumed, each at the work of its blocks and its restart intervals, whatever the data held
-// there. A file the walk before the decode could not see (a sequential device) or misjudged
+// The decoder's own count of its work, kept by its progress monitor: each scan it has begun, and
+// the rows of each scan it has consumed, each at the work of its blocks and its restart
+// intervals, whatever the data held there. A file the walk before the decode could not see (a sequential device) or misjudged
 // stops here.
 struct JpegProgress {
     jpeg_progress_mgr pub;
@@ -262,6 +262,7 @@ void progressMonitor(j_common_ptr common)
             p->work += quint64(cinfo->total_iMCU_rows - p->row) * p->rowWork;
         p->scan = cinfo->input_scan_number;
         p->row = 0;
+        p->work += JpegScanWork;
     }
     if (cinfo->input_iMCU_row > p->row) {
         p->work += quint64(cinfo->input_iMCU_row - p->row) * rowWork;

@@ -600,8 +600,8 @@ struct JpegLayout {
     int scans = 0;
     unsigned restartInterval = 0; // MCUs, as the last restart segment before a scan sets it
     quint64 scanBlocks = 0;
-    quint64 work = 0;       // jpegBlockWork over every block and JpegRestartWork over every
-                            // restart interval of every scan walked
+    quint64 work = 0;       // JpegScanWork, jpegBlockWork over every block and JpegRestartWork
+                            // over every restart interval of every scan walked
     quint64 codedBytes = 0; // the scans' entropy-coded data (restart markers included)
 
     bool huffman() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
@@ -646,8 +646,9 @@ void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layo
     layout->frame = true;
 }
 
-// The blocks a scan header's components make the decoder visit; *work is what it does in them
-// and in the scan's restart intervals (an MCU of one block when the scan has one component).
+// The blocks a scan header's components make the decoder visit; *work is what it does for the
+// scan, in those blocks and in the scan's restart intervals (an MCU of one block when the scan
+// has one component).
 quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout, quint64* work)
 {
     *work = 0;
@@ -668,7 +669,7 @@ quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLa
     }
     const qint64 at = body + 1 + 2 * count;
     const int ss = bytes.at(at), se = bytes.at(at + 1);
-    *work = blocks * jpegBlockWork(ss, se, layout.progressive())
+    *work = JpegScanWork + blocks * jpegBlockWork(ss, se, layout.progressive())
         + jpegRestarts(mcus, layout.restartInterval) * JpegRestartWork;
     return blocks;
 }

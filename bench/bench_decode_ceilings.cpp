@@ -493,8 +493,9 @@ bool writeJpeg(const QString& path, const JpegRecipe& r)
     return std::fclose(f) == 0;
 }
 
-// The work the JPEG decoder's progress monitor counts for the whole file: for each scan, every
-// row of blocks of the picture (its MCU rows, past the edge too) at jpegBlockWork a block.
+// The work the JPEG decoder's progress monitor counts for the whole file: for each scan,
+// JpegScanWork and every row of blocks of the picture (its MCU rows, past the edge too) at
+// jpegBlockWork a block and JpegRestartWork for each restart interval of the row.
 struct JpegWork {
     quint64 work = 0;
     int scans = 0;
@@ -507,7 +508,8 @@ JpegWork jpegWork(const QByteArray& bytes)
     const qint64 n = bytes.size();
     quint64 width = 0, height = 0;
     int comps = 0, ids[4] = {}, hs[4] = {}, vs[4] = {}, hMax = 1, vMax = 1;
-    bool progressive = false, arithmetic = false;
+    bool progressive = false;
+    unsigned restartInterval = 0;
     qint64 at = 2;
     while (at + 4 <= n) {
         if (p[at] != 0xFF) {
@@ -525,7 +527,6 @@ JpegWork jpegWork(const QByteArray& bytes)
         const uchar* body = p + at + 4;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-            arithmetic = marker >= 0xC9;
             height = body[1] << 8 | body[2];
             width = body[3] << 8 | body[4];
             comps = qMin<int>(body[5], 4);
@@ -536,25 +537,32 @@ JpegWork jpegWork(const QByteArray& bytes)
                 hMax = qMax(hMax, hs[c]);
                 vMax = qMax(vMax, vs[c]);
             }
+        } else if (marker == 0xDD) {
+            restartInterval = unsigned(body[0] << 8 | body[1]);
         } else if (marker == 0xDA) {
             const int inScan = body[0];
             const uchar* tail = body + 1 + 2 * inScan;
-            const int ss = tail[0], se = tail[1], ah = tail[2] >> 4;
+            const int ss = tail[0], se = tail[1];
             const quint64 iMcuRows = (height + 8 * vMax - 1) / (8 * vMax);
-            quint64 blocks = 0;
+            quint64 blocks = 0, mcus = 0;
             if (inScan > 1) {
                 quint64 mcuBlocks = 0;
                 for (int k = 0; k < inScan; ++k)
                     for (int c = 0; c < comps; ++c)
                         if (ids[c] == body[1 + 2 * k])
                             mcuBlocks += quint64(hs[c] * vs[c]);
-                blocks = (width + 8 * hMax - 1) / (8 * hMax) * mcuBlocks;
+                mcus = (width + 8 * hMax - 1) / (8 * hMax);
+                blocks = mcus * mcuBlocks;
             } else {
                 for (int c = 0; c < comps; ++c)
                     if (ids[c] == body[1])
                         blocks = (width * hs[c] + 8 * hMax - 1) / (8 * hMax) * quint64(vs[c]);
+                mcus = blocks;
             }
-            w.work += iMcuRows * blocks * IMG::jpegBlockWork(ss, se, ah, arithmetic, progressive);
+            w.work += IMG::JpegScanWork
+                + iMcuRows
+                * (blocks * IMG::jpegBlockWork(ss, se, progressive)
+                   + IMG::jpegRestarts(mcus, restartInterval) * IMG::JpegRestartWork);
             ++w.scans;
         }
         at += 2 + length;

@@ -31,45 +31,56 @@ constexpr quint64 DeflateBestRatio = 1032;
 constexpr quint64 RealPhotoPixels = quint64(64) << 20;
 constexpr quint64 RealPhotoBytes = RealPhotoPixels * 4;
 
-// A JPEG's decode work, counted per block per scan by what the entropy decoder does whatever the
-// data, in arithmetic decisions (about 2.2 ns each here). Arithmetic scans decide on every
-// coefficient of their band: a run of likely decisions costs almost no bits, so their data says
-// nothing of their cost. A Huffman refinement scan walks its band in every block, end-of-band
-// runs included, at a quarter of a decision a coefficient (0.36 ns measured). A Huffman first AC
-// scan passes a block of an end-of-band run at one step, its other coefficients paid for by its
-// bits; DC scans cost a step a block. A sequential scan is read to each block's end and each block
-// transformed at once: a full band when arithmetic, half of one when Huffman, whose bits pay for
-// its coefficients (a 64 MP baseline takes 66 ns a block here). Ss, Se and Ah are the scan's band
-// and approximation.
-constexpr quint64 jpegBlockWork(int ss, int se, int ah, bool arithmetic, bool progressive)
+// A JPEG's decode work, counted per block per scan at what libjpeg can spend there whatever the
+// data, in steps of about 2.8 ns here (a Huffman code read from zero bits, the dearest step; an
+// arithmetic decision takes 2.2 ns). Data cannot bound it: a run of likely arithmetic decisions
+// costs almost no bits, and once a restart interval's data ends libjpeg decodes the rest of that
+// block from zero bits, where a Huffman table whose shortest code is a coefficient makes every
+// coefficient of the band a step; one-block intervals holding only their markers (two bytes a
+// block) do that in every block. So every progressive AC scan, first or refinement, Huffman or
+// arithmetic, costs its band in each block it visits, and every block visited costs three steps
+// more; a DC scan costs a step a block besides (11 ns a block measured). A sequential scan is read to
+// each block's end and the block transformed at once: 76 steps (211 ns a block measured from
+// zero bits, where a real 64 MP baseline takes 66 ns). Ss and Se are the scan's band.
+constexpr quint64 JpegBlockVisitWork = 3;
+constexpr quint64 jpegBlockWork(int ss, int se, bool progressive)
 {
     if (!progressive)
-        return arithmetic ? 64 : 32; // whatever band a sequential scan states, it is read whole
+        return 76; // whatever band a sequential scan states, it is read whole
     if (ss == 0)
-        return 1;
-    const quint64 band = se >= ss ? quint64(se - ss + 1) : 1;
-    if (arithmetic)
-        return band;
-    return ah > 0 ? (band + 3) / 4 : 1;
+        return JpegBlockVisitWork + 1;
+    return JpegBlockVisitWork + (se >= ss ? quint64(se - ss + 1) : 1);
+}
+// Each restart interval a scan holds: its marker read, the decoder's state reset (19 ns measured).
+constexpr quint64 JpegRestartWork = 8;
+// Each scan, whatever it holds: its header read, its tables made ready (350 ns measured).
+constexpr quint64 JpegScanWork = 128;
+// The restart intervals of mcus MCUs at interval MCUs each (0: no restarts).
+constexpr quint64 jpegRestarts(quint64 mcus, unsigned interval)
+{
+    return interval == 0 ? 0 : (mcus + interval - 1) / interval;
 }
 
-// The work of libjpeg's default progression (jpeg_simple_progression) of a picture of
-// RealPhotoPixels in four components at full size (CMYK or YCCK), arithmetic-coded (the costlier
-// coding): the costliest default progression at that size, so a decode of no more work than this
-// is a real photo's. Each component has a block for each 64 pixels and six scans: DC first, 1-5,
-// 6-63, 1-63 refined, DC refined, 1-63 refined. That is 191 steps a block. An RGB picture takes
-// three quarters of it, 4:4:4 YCbCr (its own ten scans) 59%, 2 x 2 subsampled YCbCr a third.
-constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (1 + 5 + 58 + 63 + 1 + 63);
-// No JPEG decode is let do more: a quarter more than a real photo's work, about 2 s of arithmetic
-// decisions here. An arithmetic 2 x 2 subsampled default progression of 128 MP, a Huffman one
-// (45.5 steps a Y block) at the decode limit and a 2 x 2 subsampled baseline (48) of 700 MP scaled
-// down stay within it; a hundred arithmetic refinement scans of a 4096 x 4096 picture and a
-// baseline of 65500 x 65500 do not.
-constexpr quint64 MaxJpegWork = RealPhotoJpegWork + RealPhotoJpegWork / 4;
+// The work of libjpeg's default progression (jpeg_simple_progression, which cjpeg -progressive
+// and jpegtran -progressive write) of a picture of RealPhotoPixels in four components at full
+// size (CMYK or YCCK), Huffman or arithmetic alike: the costliest default progression at that
+// size, so a decode of no more work than this is a real photo's. Each component has a block for
+// each 64 pixels and six scans: DC first (4 steps), 1-5 (8), 6-63 (61), 1-63 refined (66), DC
+// refined (4), 1-63 refined (66): 209 steps a block, in 18 scans (the DC ones interleave the
+// components), about 2.4 s at most here. An RGB
+// picture takes three quarters of it, 4:4:4 YCbCr (its own ten scans) 59%, 2 x 2 subsampled
+// YCbCr a third, a sequential one 36%.
+constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (4 + 8 + 61 + 66 + 4 + 66) + 18 * JpegScanWork;
+// No JPEG decode is let do more: an eighth more than a real photo's work, about 2.7 s at most
+// here. A 2 x 2 subsampled default progression of 128 MP and a 2 x 2 subsampled sequential one
+// of 500 MP (scaled down) stay within it; one of 256 MP progressive, a baseline of 700 MP, and
+// a hundred refinement scans of a 4096 x 4096 picture do not.
+constexpr quint64 MaxJpegWork = RealPhotoJpegWork + RealPhotoJpegWork / 8;
 // The JPEG decoder's own count of its work (its progress monitor) stops past this: it counts
-// whole rows of blocks, past the picture's edge too, and an eighth more than the walk's ceiling
-// is room for that.
-constexpr quint64 MaxJpegDecoderWork = MaxJpegWork + MaxJpegWork / 8;
+// whole rows of blocks, past the picture's edge too, and the restart intervals of each row, and
+// a thirty-second more than the walk's ceiling is room for that. At the dearest step it stops
+// within 3 s here.
+constexpr quint64 MaxJpegDecoderWork = MaxJpegWork + MaxJpegWork / 32;
 
 // Tiles a HEIF grid may have: libheif sets up a decoder for each (about 1.5 ms apiece), and a
 // real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.

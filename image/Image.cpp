@@ -304,7 +304,7 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
     return true;
 }
 
-std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* error)
+std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* error, QImage* picture)
 {
     auto file = std::make_unique<EndAwareFile>(QString());
     RegularFile::Refusal why = RegularFile::Refusal::None;
@@ -326,6 +326,8 @@ std::unique_ptr<QIODevice> Image::openAccepted(const QString& path, QString* err
     }
     if (error)
         error->clear();
+    if (picture)
+        picture->swap(first.m_image);
     return file;
 }
 

@@ -66,9 +66,10 @@ public:
 
     // The file at path, opened for a reader of its frames or pages, when this reader takes it:
     // a regular file within MaxPictureFileBytes whose first picture passes every check and
-    // bound of load (read and let go here), the device at its start. Null, with the reason in
-    // error, for any other; a FIFO or a device is never read.
-    static std::unique_ptr<QIODevice> openAccepted(const QString& path, QString* error = nullptr);
+    // bound of load (read here, and handed to first when given, else let go), the device at its
+    // start. Null, with the reason in error, for any other; a FIFO or a device is never read.
+    static std::unique_ptr<QIODevice> openAccepted(const QString& path, QString* error = nullptr,
+                                                   QImage* first = nullptr);
 
     // Load outcome and, when it was not good, why.
     LoadStatus loadStatus() const { return m_status; }

@@ -50,7 +50,7 @@ bool ImageFrameReader::open(const QString& path)
         m_kind = m_formatName == QLatin1String("gif") ? Gif : Tiff;
         // Frames come only from a file the picture reader opened and took: the path check, the
         // stated lengths, the decode limit and the data bound of its first picture.
-        m_device = IMG::Image::openAccepted(path);
+        m_device = IMG::Image::openAccepted(path, nullptr, m_kind == Tiff ? &m_firstPage : nullptr);
         if (!m_device)
             return true;
         openReader();
@@ -79,6 +79,7 @@ void ImageFrameReader::close()
     m_frameCount = 0;
     m_nextGifFrame = 0;
     m_gifTooLarge = false;
+    m_firstPage = QImage();
     m_lengthsFit = true;
 }
 
@@ -172,6 +173,12 @@ QImage ImageFrameReader::frame(int index, int* delay)
             return QImage();
         if (delay)
             *delay = qMax(0, m_reader->nextImageDelay());
+        if (index == 0 && !m_firstPage.isNull()) {
+            QImage page;
+            page.swap(m_firstPage);
+            return page;
+        }
+        m_firstPage = QImage();
         // The pages Qt's handler decodes wrongly are read through the same bounded device.
         if (IMG::isTiffMisreadPage(IMG::tiffLayout(m_device.get(), index)))
             return IMG::readTiffMisreadPage(m_bounded.get(), index, nullptr);

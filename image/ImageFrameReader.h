@@ -55,6 +55,9 @@ private:
     int m_nextGifFrame = 0;
     // A GIF whose screen is past the decode limit gives no frames.
     bool m_gifTooLarge = false;
+    // A TIFF's first page as the picture reader decoded it to accept the file, until it is asked
+    // for: the pages' reader does not decode it twice.
+    QImage m_firstPage;
     // Whether the lengths the file states lie within it, checked from its start when it is
     // opened: a reader that has read on is somewhere inside the file and cannot tell.
     bool m_lengthsFit = true;

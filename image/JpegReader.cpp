@@ -217,9 +217,10 @@ const SingleColourTransforms& singleColourTransforms()
     return transforms;
 }
 
-// The decoder's own count of its work, kept by its progress monitor: the rows of each scan it has
-// consumed, each at the work of its blocks. A file the walk before the decode could not see (a
-// sequential device) or misjudged stops here.
+// The decoder's own count of its work, kept by its progress monitor: each scan it has begun, and
+// the rows of each scan it has consumed, each at the work of its blocks and its restart
+// intervals, whatever the data held there. A file the walk before the decode could not see (a sequential device) or misjudged
+// stops here.
 struct JpegProgress {
     jpeg_progress_mgr pub;
     quint64 work;
@@ -243,19 +244,25 @@ void progressMonitor(j_common_ptr common)
         stopDecode(cinfo, "image/cancelled");
     if (cinfo->input_scan_number < 1 || cinfo->comps_in_scan < 1)
         return;
-    quint64 blocks = 0;
-    if (cinfo->comps_in_scan > 1)
-        blocks = quint64(cinfo->MCUs_per_row) * quint64(cinfo->blocks_in_MCU);
-    else
-        blocks = quint64(cinfo->cur_comp_info[0]->width_in_blocks) * quint64(cinfo->cur_comp_info[0]->v_samp_factor);
-    const quint64 rowWork = blocks * jpegBlockWork(cinfo->Ss, cinfo->Se, cinfo->Ah, cinfo->arith_code != 0,
-                                                   cinfo->progressive_mode != 0);
+    // A row of a scan of one component holds a block an MCU in each of its block rows.
+    quint64 blocks = 0, mcus = 0;
+    if (cinfo->comps_in_scan > 1) {
+        mcus = quint64(cinfo->MCUs_per_row);
+        blocks = mcus * quint64(cinfo->blocks_in_MCU);
+    } else {
+        const quint64 width = cinfo->cur_comp_info[0]->width_in_blocks;
+        blocks = width * quint64(cinfo->cur_comp_info[0]->v_samp_factor);
+        mcus = blocks;
+    }
+    const quint64 rowWork = blocks * jpegBlockWork(cinfo->Ss, cinfo->Se, cinfo->progressive_mode != 0)
+        + jpegRestarts(mcus, cinfo->restart_interval) * JpegRestartWork;
     if (cinfo->input_scan_number != p->scan) {
         // The rows of the scan before that were consumed since the last call.
         if (p->scan > 0 && p->row < cinfo->total_iMCU_rows)
             p->work += quint64(cinfo->total_iMCU_rows - p->row) * p->rowWork;
         p->scan = cinfo->input_scan_number;
         p->row = 0;
+        p->work += JpegScanWork;
     }
     if (cinfo->input_iMCU_row > p->row) {
         p->work += quint64(cinfo->input_iMCU_row - p->row) * rowWork;

@@ -52,10 +52,10 @@ void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destinat
 
 // False on a fatal decoder error; a picture the decoder had already allocated then stays in
 // *picture (rows it never reached are grey). A random-access device is walked first and refused
-// as jpegRefusal says; during the decode a progress monitor counts the work done (as
-// jpegBlockWork does) and stops past the work ceiling or on the request's cancel
-// (DecodeControl). Either refusal records its reason with DecodeControl::stop and sets
-// info->stopped.
+// as jpegRefusal says; during the decode a progress monitor counts the work done (as the walk
+// does: JpegScanWork a scan, jpegBlockWork a block, JpegRestartWork a restart interval, whatever
+// the data) and stops past the work ceiling or on the request's cancel (DecodeControl). Either
+// refusal records its reason with DecodeControl::stop and sets info->stopped.
 bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,
               int options, JpegReadInfo* info = nullptr);
 

@@ -602,8 +602,10 @@ struct JpegLayout {
     quint64 mcuBlocks = 0;      // blocks of an interleaved scan's MCU over all components
     quint64 mcus = 0;
     int scans = 0;
+    unsigned restartInterval = 0; // MCUs, as the last restart segment before a scan sets it
     quint64 scanBlocks = 0;
-    quint64 work = 0;       // jpegBlockWork over every block of every scan walked
+    quint64 work = 0;       // JpegScanWork, jpegBlockWork over every block and JpegRestartWork
+                            // over every restart interval of every scan walked
     quint64 codedBytes = 0; // the scans' entropy-coded data (restart markers included)
 
     bool huffman() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
@@ -648,26 +650,31 @@ void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layo
     layout->frame = true;
 }
 
-// The blocks a scan header's components make the decoder visit; *work is what it does in them.
+// The blocks a scan header's components make the decoder visit; *work is what it does for the
+// scan, in those blocks and in the scan's restart intervals (an MCU of one block when the scan
+// has one component).
 quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout, quint64* work)
 {
     *work = 0;
     const int count = length >= 1 ? bytes.at(body) : -1;
     if (count < 1 || length < 4 + 2 * count)
         return 0;
-    quint64 blocks = 0;
+    quint64 blocks = 0, mcus = 0;
     if (count > 1) {
         blocks = layout.mcus * layout.mcuBlocks;
+        mcus = layout.mcus;
     } else {
         const int id = bytes.at(body + 1);
         for (int c = 0; c < layout.components; ++c) {
             if (layout.ids[c] == id)
                 blocks = layout.blocks[c];
         }
+        mcus = blocks;
     }
     const qint64 at = body + 1 + 2 * count;
-    const int ss = bytes.at(at), se = bytes.at(at + 1), ah = bytes.at(at + 2) >> 4;
-    *work = blocks * jpegBlockWork(ss, se, ah, !layout.huffman(), layout.progressive());
+    const int ss = bytes.at(at), se = bytes.at(at + 1);
+    *work = JpegScanWork + blocks * jpegBlockWork(ss, se, layout.progressive())
+        + jpegRestarts(mcus, layout.restartInterval) * JpegRestartWork;
     return blocks;
 }
 
@@ -710,6 +717,10 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
                 if (!layout.frame || !toEnd)
                     break;
             }
+        } else if (marker == 0xDD) {
+            // The restart interval holds for the scans after it until another sets it.
+            if (length >= 2)
+                layout.restartInterval = unsigned(qMax(0, bytes.at(body)) << 8 | qMax(0, bytes.at(body + 1)));
         } else if (marker == 0xDA) {
             if (!layout.frame)
                 break;
@@ -774,9 +785,11 @@ const char* jpegLayoutRefusal(const JpegLayout& layout)
     return "image/datashort";
 }
 
-bool jpegHolds(QIODevice* device)
+bool jpegHolds(QIODevice* device, bool* costly)
 {
-    return !jpegLayoutRefusal(walkJpeg(device, true));
+    const char* why = jpegLayoutRefusal(walkJpeg(device, true));
+    *costly = why && std::strcmp(why, "image/toocostly") == 0;
+    return !why;
 }
 
 // The least bytes a TIFF page of w x h needs by its compression, counted on its samples as
@@ -812,9 +825,11 @@ quint64 leastTiffBytes(const TiffLayout& layout, quint64 w, quint64 h)
 }
 
 // Whether JPEG-coded strips or tiles stay within the work a JPEG is let take: each is walked as
-// the stream libtiff hands libjpeg (the tables of the page's JPEGTables, then the strip), and
-// their work and their scans' coded bytes count together.
-bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
+// the stream libtiff hands libjpeg (the tables of the page's JPEGTables, then the strip or tile
+// with any tables of its own), and their work and their scans' coded bytes count together. libtiff
+// decodes a strip each time the page names it, so bytes named twice cost twice (walked once).
+// *costly says a refusal is for the work.
+bool jpegStripsHold(QIODevice* device, const TiffLayout& layout, bool* costly)
 {
     QByteArray tables;
     if (layout.jpegTablesLength >= 4 && layout.jpegTablesLength < (quint64(1) << 24)
@@ -828,9 +843,12 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
     }
     std::vector<std::pair<quint64, quint64>> strips = layout.extents;
     std::sort(strips.begin(), strips.end());
-    strips.erase(std::unique(strips.begin(), strips.end()), strips.end());
     quint64 work = 0, coded = 0, least = 0;
-    for (const auto& strip : strips) {
+    for (size_t k = 0; k < strips.size();) {
+        const auto strip = strips[k];
+        quint64 named = 0;
+        for (; k < strips.size() && strips[k] == strip; ++k)
+            ++named;
         if (strip.second > quint64(INT_MAX / 2) || !device->seek(qint64(strip.first)))
             return false;
         QByteArray stream = device->read(qint64(strip.second));
@@ -840,13 +858,19 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
         if (!buffer.open(QIODevice::ReadOnly))
             return false;
         const JpegLayout jpeg = walkJpeg(&buffer, true);
-        if (jpeg.pastCeiling)
+        if (jpeg.pastCeiling || jpeg.work > MaxJpegWork / named) {
+            *costly = true;
+            DecodeControl::noteWork(jpeg.pastCeiling ? jpeg.work : jpeg.work * named, RealPhotoJpegWork);
             return false;
-        work += jpeg.work;
+        }
+        work += jpeg.work * named;
         coded += jpeg.codedBytes;
         least += leastJpegBytes(jpeg);
-        if (work > MaxJpegWork)
+        if (work > MaxJpegWork) {
+            *costly = true;
+            DecodeControl::noteWork(work, RealPhotoJpegWork);
             return false;
+        }
     }
     // As for a JPEG file: a real photo's cost opens whatever its data.
     if (layout.width * layout.height * 4 <= RealPhotoBytes && work <= RealPhotoJpegWork)
@@ -855,9 +879,13 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout)
 }
 
 // Whether a TIFF page's strips or tiles hold at least what its compression needs, counting the
-// bytes they take in the file (not what else the file holds), and JPEG-coded ones their work.
-bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int page)
+// bytes they take in the file (not what else the file holds), and JPEG-coded ones their work;
+// *costly (when given) says a refusal is for the work.
+bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int page, bool* costly = nullptr)
 {
+    bool ignored = false;
+    if (!costly)
+        costly = &ignored;
     const TiffLayout layout = tiffLayout(device, page, true);
     if (!layout.read)
         return fileSize >= 0;
@@ -868,12 +896,13 @@ bool tiffHolds(QIODevice* device, qint64 fileSize, quint64 w, quint64 h, int pag
         return false;
     }
     if ((layout.compression == 6 || layout.compression == 7) && layout.hasStrips)
-        return jpegStripsHold(device, layout);
+        return jpegStripsHold(device, layout, costly);
     return true;
 }
 
+// *costly says a refusal is for the decode's work rather than its data.
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
-           quint64 h);
+           quint64 h, bool* costly);
 
 } // namespace
 
@@ -1163,11 +1192,12 @@ const char* pixelDataRefusal(QIODevice* device, const QByteArray& format, const 
     const qint64 fileSize = device->size();
     const QByteArray head = device->peek(256);
     const char* why = nullptr;
-    if (!holds(device, format, head, fileSize, w, h)) {
+    bool costly = false;
+    if (!holds(device, format, head, fileSize, w, h, &costly)) {
         // A PNG whose stream goes on past what its rows can take is not short of data: its
         // decoder would inflate all of it.
         const qint64 data = format == "png" && head.size() >= 29 && device->seek(0) ? pngImageDataBytes(device) : -1;
-        why = data >= 0 && quint64(data) > mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0)
+        why = costly || (data >= 0 && quint64(data) > mostPngImageDataBytes(w, h, uchar(head[24]), uchar(head[25]), head[28] != 0))
             ? "image/toocostly"
             : "image/datashort";
     }
@@ -1178,7 +1208,7 @@ const char* pixelDataRefusal(QIODevice* device, const QByteArray& format, const 
 namespace {
 
 bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, qint64 fileSize, quint64 w,
-           quint64 h)
+           quint64 h, bool* costly)
 {
     quint64 least = 0;
     if (format == "bmp") {
@@ -1196,7 +1226,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "xbm") {
         least = ceilDiv(w, 8) * h * 3; // "0x" and a digit a byte
     } else if (format == "tif" || format == "tiff") {
-        return tiffHolds(device, fileSize, w, h, 0);
+        return tiffHolds(device, fileSize, w, h, 0, costly);
     } else if (format == "wbmp") {
         least = ceilDiv(w, 8) * h;
     } else if (format == "gif") {
@@ -1204,7 +1234,7 @@ bool holds(QIODevice* device, const QByteArray& format, const QByteArray& head, 
     } else if (format == "webp") {
         return webpHolds(device, fileSize, w, h);
     } else if (format == "jpeg" || format == "jpg") {
-        return jpegHolds(device);
+        return jpegHolds(device, costly);
     } else if (format == "psd" || format == "psb") {
         least = leastPsdBytes(device, head, w, h);
     } else if (format == "png" && head.size() >= 29) {

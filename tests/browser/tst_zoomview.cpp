@@ -270,7 +270,7 @@ void TestZoomView::viewSaysWhyAPictureIsRefused_data()
     QTest::newRow("costly to decode")
         << HostilePictures::manyRefinements(4096, 100)
         << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating 4096 x "
-           "4096 pixels. Its decoding would take more than 1.2 times the work of the largest photo that opens.";
+           "4096 pixels. Its decoding would take more than 1.1 times the work of the largest photo that opens.";
     const QByteArray good = DamagedJpeg::goodJpeg(320, 240);
     QTest::newRow("cut short") << DamagedJpeg::cut(good, 0.25)
                                << "The picture file is incomplete; part of the picture is missing.";

@@ -84,6 +84,7 @@ private slots:
     void refusedPicturesHaveNoFrames();
     void damagedTiffPageReadTwice();
     void everyTiffPageIsHeld();
+    void firstTiffPageIsDecodedOnce();
     void tiffSamplesAsWrittenPages_data();
     void tiffSamplesAsWrittenPages();
     void gifScreenSizes_data();
@@ -331,6 +332,32 @@ void TestFrameReader::everyTiffPageIsHeld()
                  qPrintable(QString::number(TestSupport::peakMemory() - before)));
     QCOMPARE(reader.frame(0).pixelColor(5, 5), QColor(90, 90, 90));
     QCOMPARE(reader.frame(2).pixelColor(5, 5), QColor(30, 30, 30));
+}
+
+// The pages' road costs no more than the picture reader: the first page it hands out is the one
+// decoded to accept the file, not decoded again (bytes changed on disk after the opening do not
+// show), and it is not kept once handed out.
+void TestFrameReader::firstTiffPageIsDecodedOnce()
+{
+    HostilePictures::TiffPage first;
+    first.width = first.height = first.rowsPerStrip = 64;
+    first.strips = {QByteArray(64 * 64, char(90))};
+    HostilePictures::TiffPage second = first;
+    second.strips = {QByteArray(64 * 64, char(30))};
+    const QByteArray data = HostilePictures::tiffOfPages({first, second});
+    const QString path = m_dir.filePath(QStringLiteral("once.tif"));
+    QVERIFY(writeFile(path, data));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 2);
+    const int strip = data.indexOf(first.strips[0]);
+    QVERIFY(strip > 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(strip));
+    QCOMPARE(file.write(QByteArray(64 * 64, char(200))), qint64(64 * 64));
+    QVERIFY(file.flush());
+    QCOMPARE(reader.frame(0).pixelColor(5, 5), QColor(90, 90, 90));
+    QCOMPARE(reader.frame(1).pixelColor(5, 5), QColor(30, 30, 30));
+    QCOMPARE(reader.frame(0).pixelColor(5, 5), QColor(200, 200, 200));
 }
 
 void TestFrameReader::tiffSamplesAsWrittenPages_data()

@@ -40,6 +40,7 @@
 #include <atomic>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -223,6 +224,31 @@ QByteArray tiffOfArithmeticScanStrips(int scans)
     page.compression = 7;
     for (int k = 0; k < 16; ++k)
         page.strips << strip;
+    return HostilePictures::tiffOfPages({page});
+}
+
+// A grey TIFF of JPEG-coded pieces, each this whole JPEG: count tiles of its size over a square
+// page, or (strips) count strips of its size down a page as wide, all naming its one copy when
+// shared.
+QByteArray tiffOfJpegSegments(const QByteArray& jpeg, int count, bool shared)
+{
+    const int sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+    const quint32 h = quint32(uchar(jpeg[sof + 5]) << 8 | uchar(jpeg[sof + 6]));
+    const quint32 w = quint32(uchar(jpeg[sof + 7]) << 8 | uchar(jpeg[sof + 8]));
+    HostilePictures::TiffPage page;
+    page.compression = 7;
+    page.shared = shared;
+    if (w == h && count > 1) {
+        const quint32 across = quint32(std::lround(std::sqrt(double(count))));
+        page.width = page.height = w * across;
+        page.tileWidth = page.tileLength = w;
+    } else {
+        page.width = w;
+        page.height = h * quint32(count);
+        page.rowsPerStrip = h;
+    }
+    for (int k = 0; k < count; ++k)
+        page.strips << jpeg;
     return HostilePictures::tiffOfPages({page});
 }
 
@@ -1359,7 +1385,7 @@ private slots:
         QTest::newRow("refinement scans past the work ceiling")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
-               "4096 x 4096 pixels. Its decoding would take more than 1.2 times the work of the largest photo that "
+               "4096 x 4096 pixels. Its decoding would take more than 1.1 times the work of the largest photo that "
                "opens.";
         QTest::newRow("cancelled: the reason alone")
             << encode(gradient(40, 30)) << "The picture was not read: its reading was stopped.";
@@ -1565,6 +1591,16 @@ private slots:
             << tiffOfFlatStrips(file("strip.tif"), COMPRESSION_ZSTD, 1 << 20, true) << true;
         QTest::newRow("tiff 16384 x 16384 of arithmetic jpeg strips of 40 scans") << tiffOfArithmeticScanStrips(40)
                                                                                   << true;
+        // JPEG-coded tiles are each walked with their own tables, and a strip named again is
+        // decoded again: each JPEG's scans in one-block restart intervals cost their band a block.
+        QTest::newRow("jpeg tiff 4096 x 4096 of 256 tiles, each a costly jpeg with its own tables")
+            << tiffOfJpegSegments(HostilePictures::zeroFilledRestarts(256, 256, 95, false), 256, false) << true;
+        const QByteArray restartStrip = HostilePictures::zeroFilledRestarts(4096, 256, 60, true);
+        QTest::newRow("jpeg tiff 4096 x 4096 of 16 strips naming one costly jpeg")
+            << tiffOfJpegSegments(restartStrip, 16, true) << true;
+        QTest::newRow("jpeg tiff 4096 x 256 of that jpeg once") << tiffOfJpegSegments(restartStrip, 1, false) << false;
+        QTest::newRow("huffman progressive jpeg 8192 x 8192 of 30 first AC scans in one-block restart intervals")
+            << HostilePictures::zeroFilledRestarts(8192, 8192, 30, false) << true;
         QTest::newRow("jpeg tiff 256 x 256 of shared tables whole")
             << HostilePictures::tiff(file("jpeg.tif"), 256, 256, 3, COMPRESSION_JPEG, true, 8, 16) << false;
         QTest::newRow("lzma tiff 256 x 256 rgba whole")

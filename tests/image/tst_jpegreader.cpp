@@ -451,6 +451,13 @@ private slots:
         // A picture the decoder could scale down for the listing still reads every block.
         QTest::newRow("flat baseline 65500 x 65500 at the listing's scale")
             << HostilePictures::flatBaseline(65500) << 256u * 256u << "image/toocostly";
+        // Every block its own restart interval, each read from zero bits at its whole band: the
+        // scans' headers say what they can cost, whatever their data.
+        const QByteArray restarts = HostilePictures::zeroFilledRestarts(8192, 8192, 30, false);
+        QVERIFY(restarts.size() < 4096);
+        QTest::newRow("huffman progressive 8192 x 8192 of 30 first AC scans in one-block restart intervals")
+            << restarts << 0u << "image/toocostly";
+        QTest::newRow("the same at the listing's scale") << restarts << 256u * 256u << "image/toocostly";
     }
 
     void costlyFilesAreRefused()
@@ -474,11 +481,21 @@ private slots:
     }
 
     // What no walk before the decode sees (a device read only forward) is stopped by the
-    // decoder's own count of its work: a hundred arithmetic refinement scans of a 4096 x 4096
-    // picture, each counted at its band in every block.
+    // decoder's own count of its work, each scan counted at its band in every block and at its
+    // restart intervals: a hundred arithmetic refinement scans of a 4096 x 4096 picture; 55
+    // Huffman first AC scans whose one-block restart intervals hold only their markers, each
+    // block read from zero bits.
+    void decoderStopsPastItsWorkCeiling_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans") << HostilePictures::manyScans(4096, 100, true);
+        QTest::newRow("huffman 4096 x 4096 of 55 first AC scans in one-block restart intervals")
+            << HostilePictures::zeroFilledRestarts(4096, 4096, 55, true);
+    }
     void decoderStopsPastItsWorkCeiling()
     {
-        TestSupport::ForwardDevice device(HostilePictures::manyScans(4096, 100, true));
+        QFETCH(QByteArray, data);
+        TestSupport::ForwardDevice device(data);
         QElapsedTimer clock;
         clock.start();
         QImage picture;

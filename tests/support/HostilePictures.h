@@ -71,6 +71,43 @@ inline QByteArray manyScans(int side, int scans, bool arithmetic = false)
     return out + QByteArray("\xFF\xD9", 2);
 }
 
+// A grey Huffman progressive JPEG of w x h written byte by byte: a DC scan, then acScans scans of
+// the band 1-63, every block its own restart interval. Its AC table's one-bit code is a
+// coefficient, so a block libjpeg reads from zero bits (the rest of an interval whose data has
+// ended) costs it every coefficient of the band. With markers each interval holds only its
+// marker, two bytes a block; without them the scans hold nothing.
+inline QByteArray zeroFilledRestarts(int w, int h, int acScans, bool markers)
+{
+    const auto segment = [](int marker, const QByteArray& body) {
+        const int n = body.size() + 2;
+        return QByteArray(1, char(0xFF)) + char(marker) + char(n >> 8) + char(n & 0xFF) + body;
+    };
+    QByteArray out = QByteArray::fromHex("FFD8");
+    out += segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame = QByteArray::fromHex("08");
+    frame += char(h >> 8);
+    frame += char(h & 0xFF);
+    frame += char(w >> 8);
+    frame += char(w & 0xFF);
+    frame += QByteArray::fromHex("01011100");
+    out += segment(0xC2, frame);
+    // DC: one code of one bit, difference 0. AC: "0" codes a coefficient of size 1, "10" the end.
+    out += segment(0xC4, QByteArray::fromHex("00" "01000000000000000000000000000000" "00"));
+    out += segment(0xC4, QByteArray::fromHex("10" "01010000000000000000000000000000" "0100"));
+    out += segment(0xDD, QByteArray::fromHex("0001"));
+    const qint64 blocks = qint64((w + 7) / 8) * ((h + 7) / 8);
+    QByteArray intervals;
+    if (markers) {
+        intervals.reserve(int(2 * blocks));
+        for (qint64 k = 0; k + 1 < blocks; ++k)
+            intervals.append(char(0xFF)).append(char(0xD0 + k % 8));
+    }
+    out += segment(0xDA, QByteArray::fromHex("010100000000")) + intervals;
+    for (int s = 0; s < acScans; ++s)
+        out += segment(0xDA, QByteArray::fromHex("010100013F00")) + intervals;
+    return out + QByteArray::fromHex("FFD9");
+}
+
 // An 8 x 8 JPEG after count empty segments of the marker (0xFE: comments, 0xE1: APP1).
 inline QByteArray afterSegments(int count, int marker)
 {
@@ -196,6 +233,8 @@ inline QByteArray tiff(const QString& path, int w, int h, int samples, int compr
 // A page of a TIFF written by hand: its strips as given (already coded), one sample depth for all.
 struct TiffPage {
     quint32 width = 0, height = 0, rowsPerStrip = 0;
+    // Tiles of this size, the strips their bytes in order, when not 0.
+    quint32 tileWidth = 0, tileLength = 0;
     quint16 samples = 1, bits = 8, compression = 1, photometric = 1;
     QList<QByteArray> strips;
     QByteArray jpegTables;
@@ -243,11 +282,22 @@ inline QByteArray tiffOfPages(const QList<TiffPage>& pages, const QByteArray& ta
             offsets << 0;
             counts << quint32(strip.size());
         }
-        longs(273, offsets);
+        const bool tiled = page.tileWidth > 0;
+        const quint16 offsetsTag = tiled ? 324 : 273;
+        if (!tiled)
+            longs(273, offsets);
         shorts(277, {page.samples});
-        longs(278, {page.rowsPerStrip});
-        longs(279, counts);
+        if (!tiled) {
+            longs(278, {page.rowsPerStrip});
+            longs(279, counts);
+        }
         shorts(284, {1});
+        if (tiled) {
+            longs(322, {page.tileWidth});
+            longs(323, {page.tileLength});
+            longs(324, offsets);
+            longs(325, counts);
+        }
         if (page.samples == 2 || page.samples == 4)
             shorts(338, {2});
         if (!page.jpegTables.isEmpty())
@@ -274,7 +324,7 @@ inline QByteArray tiffOfPages(const QList<TiffPage>& pages, const QByteArray& ta
         }
         // The offsets are known now: write them into their entry's values.
         for (int k = 0; k < entries.size(); ++k) {
-            if (entries[k].tag == 273) {
+            if (entries[k].tag == offsetsTag) {
                 QByteArray d;
                 for (quint32 x : offsets)
                     put32(d, x);

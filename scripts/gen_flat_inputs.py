@@ -4,6 +4,7 @@ real photo, each coded by its own encoder in a coding that spends almost nothing
 (lossless WebP by cwebp, arithmetic JPEG by cjpeg). Each is a few dozen bytes; the reader tests
 check that they open. Needs cwebp (Debian: webp) and cjpeg (libjpeg-turbo-progs).
 Run from anywhere: python3 scripts/gen_flat_inputs.py"""
+import argparse
 import os
 import struct
 import subprocess
@@ -50,6 +51,7 @@ def arithmetic_jpeg(name, width, height, scans=None):
 
 
 def main():
+    argparse.ArgumentParser(description=__doc__.split('\n\n')[0]).parse_args()
     os.makedirs(ROOT, exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
         lossless_webp('webp-lossless-flat-12000', 12000, scratch)

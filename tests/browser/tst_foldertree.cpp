@@ -168,6 +168,16 @@ private:
         QCOMPARE(favoriteNames(panel.favModel()), QStringList({"f1", "f2"}));
     }
 
+    // The folder tree alone, shown with this folder open and current.
+    void folderPanelAt(DirTreeView& panel, const QString& path)
+    {
+        panel.restoreState({});
+        panel.resize(300, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(path), true));
+    }
+
     QStringList childNames(DirTreeModel& model, const QModelIndex& parent)
     {
         QStringList names;
@@ -445,11 +455,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         DirTreeView panel;
-        panel.restoreState({});
-        panel.resize(300, 600);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base), true));
+        folderPanelAt(panel, base);
+        if (QTest::currentTestFailed())
+            return;
         DirTreeView_DirView* view = panel.dirView();
         // Folders open and close at once, without the animation's own view state.
         view->setAnimated(false);
@@ -547,11 +555,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         DirTreeView panel;
-        panel.restoreState({});
-        panel.resize(300, 600);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/here"), true));
+        folderPanelAt(panel, base + "/here");
+        if (QTest::currentTestFailed())
+            return;
         DirTreeView_DirView* view = panel.dirView();
         view->setAnimated(false);
         const QModelIndex current = view->currentIndex();

@@ -175,6 +175,23 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
 
+    // Shows a folder holding one picture the list shows broken, at this size, and selects it.
+    void selectBrokenPicture(ViewerWidget& page, const QTemporaryDir& folder, const QSize& size)
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
+        QVERIFY(stated.open(QIODevice::WriteOnly));
+        stated.write(RefusedPictures::statingMoreThanItsData());
+        stated.close();
+        QVERIFY(showAndLoad(page, folder.path(), size));
+        QCOMPARE(page.fileModel()->rowCount(), 1);
+        const QModelIndex row = page.fileModel()->index(0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(row.data(ImageFileModel::FileItemRole).value<FileItem>().thumbnailFlag, qint64(2),
+                                  10000);
+        page.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -552,20 +569,11 @@ private slots:
     // refused it, in words.
     void brokenPictureSaysWhyInTheStrip()
     {
-        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-        CoLanguage::loadLanguage(QStringLiteral("en"));
         QTemporaryDir folder;
-        QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
-        QVERIFY(stated.open(QIODevice::WriteOnly));
-        stated.write(RefusedPictures::statingMoreThanItsData());
-        stated.close();
         ViewerWidget page;
-        QVERIFY(showAndLoad(page, folder.path(), QSize(800, 600)));
-        QCOMPARE(page.fileModel()->rowCount(), 1);
-        const QModelIndex row = page.fileModel()->index(0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(row.data(ImageFileModel::FileItemRole).value<FileItem>().thumbnailFlag, qint64(2),
-                                  10000);
-        page.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectBrokenPicture(page, folder, QSize(800, 600));
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(page.infoView()->nameLabel()->text(), QStringLiteral("stated.bmp"));
         QTRY_VERIFY_WITH_TIMEOUT(page.infoView()->refusalLabel()->isVisible(), 3000);
         QCOMPARE(page.infoView()->refusalLabel()->text(),
@@ -584,19 +592,11 @@ private slots:
     void brokenPictureKeepsItsFiguresInTheStrip()
     {
         QFETCH(int, width);
-        CoLanguage::setLanguageBase(TestSupport::sourceDir() + QStringLiteral("/resources/res"));
-        CoLanguage::loadLanguage(QStringLiteral("en"));
         QTemporaryDir folder;
-        QFile stated(folder.filePath(QStringLiteral("stated.bmp")));
-        QVERIFY(stated.open(QIODevice::WriteOnly));
-        stated.write(RefusedPictures::statingMoreThanItsData());
-        stated.close();
         ViewerWidget page;
-        QVERIFY(showAndLoad(page, folder.path(), QSize(width, 600)));
-        const QModelIndex row = page.fileModel()->index(0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(row.data(ImageFileModel::FileItemRole).value<FileItem>().thumbnailFlag, qint64(2),
-                                  10000);
-        page.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectBrokenPicture(page, folder, QSize(width, 600));
+        if (QTest::currentTestFailed())
+            return;
         QLabel* label = page.infoView()->refusalLabel();
         QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), 3000);
         QCOMPARE(label->text(), RefusedPictures::statingMoreThanItsDataWords());

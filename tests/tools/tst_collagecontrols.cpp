@@ -78,6 +78,32 @@ struct Canvas {
     CollageRubberBand* band = nullptr;
 };
 
+// The canvas's property frame in a shown window, its size box opened: the box and its OK.
+struct SizePopup {
+    explicit SizePopup(Canvas& canvas)
+    {
+        frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
+        window.resize(400, 400);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return;
+        frame->sizeButton()->click();
+        if (!QTest::qWaitFor([&] { return (popup = window.findChild<CoPopup*>()) && popup->isVisible(); }))
+            return;
+        sizeWidget = popup->findChild<ImageSizeWidget*>();
+        for (CoIconButton* b : popup->findChildren<CoIconButton*>())
+            if (b->property("_imageSizeWidget").isValid())
+                ok = b;
+    }
+    bool isOpen() const { return popup && sizeWidget && ok; }
+
+    QWidget window;
+    CollagePropFrame* frame = nullptr;
+    CoPopup* popup = nullptr;
+    ImageSizeWidget* sizeWidget = nullptr;
+    CoIconButton* ok = nullptr;
+};
+
 } // namespace
 
 class TestCollageControls : public QObject {
@@ -470,25 +496,16 @@ void TestCollageControls::swapButtonFollowsShape()
 void TestCollageControls::sizePopupAppliesAndRemembers()
 {
     Canvas canvas(m_two, QSize(800, 800));
-    QWidget window;
-    auto* frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
-    window.resize(400, 400);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    frame->sizeButton()->click();
-    CoPopup* popup = nullptr;
-    QTRY_VERIFY((popup = window.findChild<CoPopup*>()) && popup->isVisible());
-    auto* sizeWidget = popup->findChild<ImageSizeWidget*>();
-    QVERIFY(sizeWidget);
+    SizePopup box(canvas);
+    QVERIFY(box.isOpen());
+    CollagePropFrame* frame = box.frame;
+    CoPopup* popup = box.popup;
+    ImageSizeWidget* sizeWidget = box.sizeWidget;
+    CoIconButton* ok = box.ok;
     QCOMPARE(sizeWidget->pixelSize(), QSize(800, 800));
     QCOMPARE(sizeWidget->dpi(), 300);
     sizeWidget->setPixelSize(1000, 600);
     sizeWidget->setDpi(150);
-    CoIconButton* ok = nullptr;
-    for (CoIconButton* b : popup->findChildren<CoIconButton*>())
-        if (b->property("_imageSizeWidget").isValid())
-            ok = b;
-    QVERIFY(ok);
     QPointer<CoPopup> guard(popup);
     ok->click();
     QCOMPARE(canvas.item->canvasSize(), QSize(1000, 600));
@@ -575,21 +592,11 @@ void TestCollageControls::sizePopupOffersOnlyWhatExportWrites()
     QFETCH(bool, offered);
     QCOMPARE(!IMG::exceedsDecodeLimit(size.width(), size.height()), offered);
     Canvas canvas(m_two, QSize(800, 800));
-    QWidget window;
-    auto* frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
-    window.resize(400, 400);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    frame->sizeButton()->click();
-    CoPopup* popup = nullptr;
-    QTRY_VERIFY((popup = window.findChild<CoPopup*>()) && popup->isVisible());
-    auto* sizeWidget = popup->findChild<ImageSizeWidget*>();
-    QVERIFY(sizeWidget);
-    CoIconButton* ok = nullptr;
-    for (CoIconButton* b : popup->findChildren<CoIconButton*>())
-        if (b->property("_imageSizeWidget").isValid())
-            ok = b;
-    QVERIFY(ok);
+    SizePopup box(canvas);
+    QVERIFY(box.isOpen());
+    CoPopup* popup = box.popup;
+    ImageSizeWidget* sizeWidget = box.sizeWidget;
+    CoIconButton* ok = box.ok;
     auto* note = popup->findChild<QLabel*>(QStringLiteral("canvasLimitNote"));
     QVERIFY(note);
     QVERIFY(ok->isEnabled());

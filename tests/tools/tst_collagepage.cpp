@@ -1278,6 +1278,15 @@ bool openProjectAndWait(CollageWidget& page, const QString& path, QString* box)
     return done.wait(20000);
 }
 
+// A fresh page, shown as the window shows it, opening the project; false when the open did not end.
+bool showAndOpenProject(CollageWidget& page, const QString& path, QString* box)
+{
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    return openProjectAndWait(page, path, box);
+}
+
 // The largest channel difference between two pictures of one size; changed counts the pixels
 // that differ at all.
 int largestDifference(const QImage& a, const QImage& b, int* changed)
@@ -1359,11 +1368,8 @@ void TestCollagePage::projectRoundTrip()
     QVERIFY(QFileInfo::exists(path));
 
     CollageWidget opened;
-    opened.resize(1000, 700);
-    opened.show();
-    opened.created();
     QString box;
-    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY(showAndOpenProject(opened, path, &box));
     QVERIFY2(box.isEmpty(), qPrintable(box));
     CollageGraphicsItem* back = opened.item();
     QCOMPARE(back->canvasSize(), QSize(1000, 800));
@@ -1469,11 +1475,8 @@ void TestCollagePage::projectOfLargePhotosSavesOffTheGuiThreadWithProgress()
         QVERIFY2(member.startsWith("\x89PNG\r\n\x1a\n"), qPrintable(QString::number(i)));
     }
     CollageWidget opened;
-    opened.resize(1000, 700);
-    opened.show();
-    opened.created();
     QString box;
-    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY(showAndOpenProject(opened, path, &box));
     QVERIFY2(box.isEmpty(), qPrintable(box));
     const QList<CollageTemplateRegion*>& a = saved.item()->collageTemplate()->regions();
     const QList<CollageTemplateRegion*>& b = opened.item()->collageTemplate()->regions();
@@ -1506,11 +1509,8 @@ void TestCollagePage::projectOfLargePhotosReopensWhole()
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('|')));
     }
     CollageWidget opened;
-    opened.resize(1000, 700);
-    opened.show();
-    opened.created();
     QString box;
-    QVERIFY(openProjectAndWait(opened, path, &box));
+    QVERIFY(showAndOpenProject(opened, path, &box));
     QVERIFY2(box.isEmpty(), qPrintable(box));
     const QList<CollageTemplateRegion*>& regions = opened.item()->collageTemplate()->regions();
     QCOMPARE(regions.size(), 3);

@@ -9,6 +9,7 @@
 #include "image/project/ZipArchive.h"
 #include "editor/project/ZipEntry.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QJsonObject>
 #include <QStringList>
@@ -199,6 +200,38 @@ bool ProjectReader::checkFile(const QString& path, QString* reason)
     return ok;
 }
 
+namespace {
+
+// What the container's own failure means to a user, before its code; empty for codes that say
+// nothing a user can act on.
+QString containerReason(int zipError)
+{
+    const char* key = nullptr;
+    switch (zipError) {
+    case ZIP_ER_NOZIP:
+        key = "project/notanarchive";
+        break;
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        key = "project/unreadable";
+        break;
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+    case ZIP_ER_COMPNOTSUPP:
+        key = "project/damaged";
+        break;
+    default:
+        return QString();
+    }
+    return QCoreApplication::translate("ProjectReader", key) + QLatin1Char(' ');
+}
+
+} // namespace
+
 bool ProjectReader::readFile(const QString& path, QString* error)
 {
     if (error)
@@ -213,7 +246,7 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
     if (!archive) {
         if (error)
-            *error = projectErrorText(1, 0, openError);
+            *error = containerReason(openError) + projectErrorText(1, 0, openError);
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -264,6 +297,8 @@ bool ProjectReader::readFile(const QString& path, QString* error)
             system = EFBIG;
             code = ZIP_ER_INCONS;
         }
+        if (reason.isEmpty())
+            reason = containerReason(code).trimmed();
         if (error)
             *error = reason.isEmpty() ? projectErrorText(2, system, code)
                                       : reason + QLatin1Char(' ') + projectErrorText(2, system, code);

@@ -224,7 +224,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("not a zip") << QByteArray("plain text, no archive") << "(Code: #1.0.";
+        QTest::newRow("not a zip") << QByteArray("plain text, no archive")
+                                   << QCoreApplication::translate("ProjectReader", "project/notanarchive") + " (Code: #1.0.19)";
         QTest::newRow("version 2") << QByteArray() << "";
         // Sixteen flat 4096 x 4096 pictures of a few KB each: no writer of the program stores a
         // picture in fewer bytes than its rows, and the box says what the file states.

@@ -1107,7 +1107,9 @@ private slots:
         reader.readAsync(dir.filePath("missing"));
         QVERIFY(rfinished.wait(5000));
         QCOMPARE(rfinished.at(1).at(0).toBool(), false);
-        QVERIFY(rfinished.at(1).at(1).toString().startsWith("(Code: #1.0."));
+        // A file that is not there says so in words, before the container's code.
+        QVERIFY(rfinished.at(1).at(1).toString().startsWith(
+            QCoreApplication::translate("ProjectReader", "project/unreadable") + " (Code: #1.0."));
     }
 };
 

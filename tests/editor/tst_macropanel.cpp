@@ -1313,6 +1313,19 @@ void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
     QVERIFY(box->isVisible());
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(!f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")));
+    // A later run that leaves nothing out takes down the box an earlier run left open.
+    panel = f.play(macroFile(folder.path(), {dehaze, flip()}));
+    QVERIFY(panel);
+    panel->applyButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"))) &&
+                                 box->isVisible(),
+                             20000);
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    panel = f.play(macroFile(folder.path(), {flip()}));
+    QVERIFY(panel);
+    panel->applyButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(EditorPanel::visiblePanel() != panel, 20000);
+    QTRY_VERIFY(!f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")));
 }
 
 void TestMacroPanel::rotateAppliedRecordsRotate()

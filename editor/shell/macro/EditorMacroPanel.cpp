@@ -296,6 +296,12 @@ void EditorMacroPanel::buildSteps()
 
 void EditorMacroPanel::runMacro()
 {
+    // An open box lists an earlier run's left-out steps: this run's list, if any, replaces it.
+    EditorArea* area = editorArea();
+    if (QWidget* owner = area ? area->window() : window()) {
+        if (auto* box = owner->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")))
+            box->close();
+    }
     m_queue.clear();
     m_leftOut.clear();
     if (!m_decorationLeftOut.isEmpty())

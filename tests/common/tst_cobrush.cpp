@@ -705,12 +705,12 @@ private slots:
         const QString name = QStringLiteral("fill-%1.%2").arg(++made).arg(type == 1 ? "svg" : "png");
         const QString file = where == "own" ? m_dir.filePath(name) : user.filePath(name);
         // Slow to decode, so that the tile cannot be there before the first answer; the broken
-        // one is the slow picture damaged from its middle on (a picture cut short shows the rows
-        // it has).
+        // one is the slow picture whose image data stops halfway (a file cut short would show
+        // the rows it has).
         static const QByteArray png = TestSupport::slowBluePng();
         QByteArray bytes = png;
         if (where == "broken")
-            bytes = png.left(png.size() / 2) + QByteArray(png.size() - png.size() / 2, '\xff');
+            bytes = TestSupport::slowBluePngWithHalfItsData();
         else if (type == 1)
             bytes = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='720' "
                     "height='720' viewBox='0 0 720 720'><image width='720' height='720' "

@@ -496,13 +496,12 @@ private slots:
     {
         QFETCH(QByteArray, data);
         TestSupport::ForwardDevice device(data);
-        QElapsedTimer clock;
-        clock.start();
         QImage picture;
         QSize full;
         IMG::JpegReadInfo info;
         QVERIFY(!IMG::readJpeg(&device, QSize(), 0, &full, &picture, 0, &info));
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Only the decoder's count stops it here: nothing walked the data before (how long the
+        // count lets it run is bench_decode_ceilings' to measure).
         QCOMPARE(QString(IMG::DecodeControl::stopReason()), QString("image/toocostly"));
         QVERIFY(picture.isNull());
     }

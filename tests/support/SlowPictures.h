@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QtEndian>
 
 namespace TestSupport {
 
@@ -31,6 +32,35 @@ inline QByteArray slowBluePng()
     buffer.open(QIODevice::WriteOnly);
     slowBluePicture().save(&buffer, "PNG", 50);
     return bytes;
+}
+
+// slowBluePng() whose image data stops halfway, its chunks whole and an end chunk after them:
+// the decode runs through half the rows, then fails (libpng finds too little image data), which
+// no reader takes as a picture cut short.
+inline QByteArray slowBluePngWithHalfItsData()
+{
+    const QByteArray png = slowBluePng();
+    qint64 total = 0;
+    for (int at = 8; at + 12 <= png.size();) {
+        const qint64 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            total += length;
+        at += int(12 + length);
+    }
+    QByteArray out = png.left(8);
+    qint64 kept = 0;
+    for (int at = 8; at + 12 <= png.size();) {
+        const qint64 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IEND" || (type == "IDAT" && kept >= total / 2))
+            break;
+        if (type == "IDAT")
+            kept += length;
+        out += png.mid(at, int(12 + length));
+        at += int(12 + length);
+    }
+    static const char end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', char(0xae), 0x42, 0x60, char(0x82)};
+    return out + QByteArray(end, sizeof end);
 }
 
 } // namespace TestSupport

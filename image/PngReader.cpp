@@ -5,6 +5,7 @@
 #include "image/PixelDataBound.h"
 #include "image/RowScaler.h"
 
+#include <algorithm>
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
@@ -24,8 +25,19 @@ namespace {
 
 // The state the libpng callbacks share with the read; it lives in memory, so what they change
 // survives the jump out of libpng.
+// What one chunk other than the image data may state when the device's size does not bound it:
+// an embedded profile or a text.
+constexpr qint64 PngChunkBytes = qint64(32) << 20;
+
 struct PngRead {
     QIODevice* device = nullptr;
+    // Where the stream is, where the next chunk begins, its header as far as it has come, and
+    // the most any chunk but the image data may state.
+    qint64 at = 0;
+    qint64 nextChunk = 8;
+    int headerBytes = 0;
+    uchar header[8] = {};
+    qint64 chunkLimit = PngChunkBytes;
     QImage image;
     // Rows libpng decodes (each row of each pass that has pixels) and those seen so far.
     quint64 decodedRows = 0;
@@ -44,6 +56,28 @@ struct PngRead {
     QSize reduced;
     std::unique_ptr<RowScaler> scaler;
 };
+
+// Follows the chunks through the bytes handed to libpng: a chunk other than the image data that
+// states more than chunkLimit stops the read before libpng takes its length.
+void checkChunkHeaders(png_structp png, PngRead* read, const png_bytep data, qint64 n)
+{
+    const qint64 end = read->at + n;
+    while (read->nextChunk < end) {
+        const qint64 from = std::max(read->at, read->nextChunk + read->headerBytes);
+        const qint64 upTo = std::min(end, read->nextChunk + 8);
+        for (qint64 i = from; i < upTo; ++i)
+            read->header[read->headerBytes++] = data[i - read->at];
+        if (read->headerBytes < 8)
+            break;
+        const qint64 length = (qint64(read->header[0]) << 24) | (read->header[1] << 16) | (read->header[2] << 8)
+            | read->header[3];
+        if (std::memcmp(read->header + 4, "IDAT", 4) != 0 && length > read->chunkLimit)
+            png_error(png, "a chunk states more than the file holds");
+        read->nextChunk += 12 + length;
+        read->headerBytes = 0;
+    }
+    read->at = end;
+}
 
 void readFromDevice(png_structp png, png_bytep data, size_t length)
 {
@@ -64,6 +98,7 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
             read->truncated = read->device->atEnd();
             png_error(png, "read error");
         }
+        checkChunkHeaders(png, read, data, n);
         data += n;
         length -= size_t(n);
     }
@@ -371,6 +406,7 @@ quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced)
     return 3 * width * pixel + (quint64(64) << 10) + RowScaler::heldBytes(width, reduced, depth > 8);
 }
 
+
 QImage readPng(QIODevice* device, const char** why, const QSize& reduced, bool* truncated)
 {
     if (why)
@@ -389,6 +425,10 @@ QImage readPng(QIODevice* device, const char** why, const QSize& reduced, bool* 
     }
     PngRead read;
     read.device = device;
+    // libpng takes a chunk's stated length before it reads a byte of it (its own limit only
+    // warns): no chunk but the image data may state more than the file still has, or than a
+    // profile or a text takes where a forward-only device does not say.
+    read.chunkLimit = device->isSequential() ? PngChunkBytes : std::max<qint64>(0, device->size() - device->pos());
     read.reduced = reduced;
     const bool ok = decode(png, info, &read);
     png_destroy_read_struct(&png, &info, nullptr);

@@ -4,6 +4,7 @@
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
+#include "ForwardDevice.h"
 #include "image/ReaderSetup.h"
 #include "image/TargetSize.h"
 #include "image/DecodeControl.h"
@@ -676,6 +677,38 @@ private slots:
         QCOMPARE(picture.pixel(63, 63), qRgb(0, 0, 0));
         QVERIFY(!why);
         QVERIFY(buffer.pos() < 64 * 1024);
+    }
+
+    // A chunk before the rows stating nearly 2 GB in a file of a few hundred bytes: libpng takes
+    // a chunk's stated length before it reads it, so the reader holds no chunk past what the file
+    // has (or 32 MiB where a forward-only device does not say).
+    void chunkStatingMoreThanTheFileIsNotHeld_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("file") << false;
+        QTest::newRow("forward-only device") << true;
+    }
+    void chunkStatingMoreThanTheFileIsNotHeld()
+    {
+        QFETCH(bool, forward);
+        const QByteArray png = encodeWithQt(gradient(16, 16), "PNG");
+        QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
+        QByteArray chunk;
+        chunk.append("\x77\x00\x00\x00", 4);
+        chunk.append("tEXt");
+        chunk.append(QByteArray(200, 'x'));
+        QByteArray data = png.left(8 + 25) + chunk + png.mid(8 + 25);
+        const bool measured = TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::residentMemory();
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        TestSupport::ForwardDevice sequential(data);
+        const QImage picture = IMG::readPng(forward ? static_cast<QIODevice*>(&sequential) : &buffer);
+        if (!measured)
+            QSKIP("the peak memory cannot be measured here");
+        QVERIFY2(TestSupport::peakMemory() - before < (qint64(64) << 20),
+                 qPrintable(QString::number(TestSupport::peakMemory() - before)));
+        QVERIFY(picture.isNull());
     }
 
     // A PNG cut after its rows (inside IEND's check value, or its whole last chunk) opens whole,

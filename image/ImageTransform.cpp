@@ -1,4 +1,5 @@
 #include "image/ImageTransform.h"
+#include "image/gif/GifReader.h"
 
 #include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
@@ -65,15 +66,6 @@ struct TjFree {
     }
 };
 using TjHandle = std::unique_ptr<void, TjFree>;
-
-struct GifReaderFree {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        if (gif)
-            DGifCloseFile(gif, &error);
-    }
-};
 
 quint16 get16(const uchar* p, bool little)
 {
@@ -300,7 +292,7 @@ bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* wid
     if (!input.open(QIODevice::ReadOnly))
         return false;
     int error = 0;
-    std::unique_ptr<GifFileType, GifReaderFree> decoder(DGifOpen(&input, gifReadDevice, &error));
+    std::unique_ptr<GifFileType, IMG::GifDecoderClose> decoder(DGifOpen(&input, gifReadDevice, &error));
     if (!decoder)
         return false;
     const int sw = decoder->SWidth;

@@ -13,16 +13,14 @@
 
 namespace IMG {
 
-namespace {
+void GifDecoderClose::operator()(GifFileType* gif) const
+{
+    int error = 0;
+    if (gif)
+        DGifCloseFile(gif, &error);
+}
 
-struct GifReaderClose {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        if (gif)
-            DGifCloseFile(gif, &error);
-    }
-};
+namespace {
 
 // The stored row of an interlaced frame's index-th row read: its four passes start at rows 0, 4,
 // 2 and 1, every 8th, 8th, 4th and 2nd row.
@@ -46,7 +44,7 @@ QImage readGifFirstFrame(QIODevice* device)
     if (!device)
         return QImage();
     int error = 0;
-    std::unique_ptr<GifFileType, GifReaderClose> gif(DGifOpen(device, gifReadDevice, &error));
+    std::unique_ptr<GifFileType, GifDecoderClose> gif(DGifOpen(device, gifReadDevice, &error));
     if (!gif)
         return QImage();
     const int sw = gif->SWidth;

@@ -3,8 +3,14 @@
 #include <QImage>
 
 class QIODevice;
+struct GifFileType;
 
 namespace IMG {
+
+// Closes a giflib decoder held in a unique_ptr.
+struct GifDecoderClose {
+    void operator()(GifFileType* gif) const;
+};
 
 // Qt's GIF handler refuses a logical screen of this many pixels or more, though the decode limit
 // allows them; such GIFs are read by readGifFirstFrame.

@@ -8,6 +8,7 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,107 @@ int interlacedRow(int index, int height)
     }
     return -1;
 }
+
+// What Qt's GIF handler gives an index past the map: white, clear where the frame has a
+// transparent index.
+constexpr QRgb Clear = 0x00ffffffu;
+
+// The LZW decoder of a frame's image data, fed byte by byte, reading codes as Qt's GIF handler
+// does: a minimum code size up to 12 (a table of literals alone), and a full table kept until a
+// clear code.
+class GifLzw {
+public:
+    explicit GifLzw(int minimum)
+        : m_minimum(minimum), m_clear(minimum >= 1 && minimum <= 12 ? 1 << minimum : 0), m_end(m_clear + 1)
+    {
+        reset();
+        for (int i = 0; i < m_clear && i < MaxCodes; ++i) {
+            m_prefix[size_t(i)] = -1;
+            m_suffix[size_t(i)] = i;
+        }
+    }
+    static constexpr int MaxCodes = 4096;
+
+    bool valid() const { return m_minimum >= 1 && m_minimum <= 12; }
+
+    enum Step { Going, Ended, Broken };
+
+    // Takes one byte of image data and hands each index it completes to out: Ended at the end
+    // code, Broken at a code whose string the table cannot make.
+    template <typename Out>
+    Step feed(uchar byte, Out&& out)
+    {
+        m_bits |= quint32(byte) << m_bitCount;
+        m_bitCount += 8;
+        while (m_bitCount >= m_size) {
+            const int code = int(m_bits & ((1u << m_size) - 1));
+            m_bits >>= m_size;
+            m_bitCount -= m_size;
+            if (code == m_clear) {
+                reset();
+                continue;
+            }
+            if (code == m_end)
+                return Ended;
+            if (m_old < 0) {
+                if (code >= m_clear)
+                    return Broken;
+                out(code);
+                m_first = code;
+                m_old = code;
+                continue;
+            }
+            int walk = code;
+            size_t depth = 0;
+            // A code past the table stands for the last string and its own first index, as
+            // Qt's handler reads it (the string just being made, when it is the next code).
+            if (code >= m_next) {
+                m_stack[depth++] = m_first;
+                walk = m_old;
+            }
+            while (walk >= m_clear) {
+                if (walk <= m_end || walk >= m_next || depth >= size_t(MaxCodes))
+                    return Broken;
+                m_stack[depth++] = m_suffix[size_t(walk)];
+                walk = m_prefix[size_t(walk)];
+            }
+            m_first = m_suffix[size_t(walk)];
+            m_stack[depth++] = m_first;
+            while (depth > 0)
+                out(m_stack[--depth]);
+            if (m_next < MaxCodes) {
+                m_prefix[size_t(m_next)] = m_old;
+                m_suffix[size_t(m_next)] = m_first;
+                ++m_next;
+                if (m_next == (1 << m_size) && m_size < 12)
+                    ++m_size;
+            }
+            m_old = code;
+        }
+        return Going;
+    }
+
+private:
+    void reset()
+    {
+        m_size = m_minimum + 1;
+        m_next = m_end + 1;
+        m_old = -1;
+    }
+
+    int m_minimum;
+    int m_clear;
+    int m_end;
+    int m_size = 0;
+    int m_next = 0;
+    int m_old = -1;
+    int m_first = 0;
+    quint32 m_bits = 0;
+    int m_bitCount = 0;
+    std::array<int, MaxCodes> m_prefix{};
+    std::array<int, MaxCodes> m_suffix{};
+    std::array<int, MaxCodes + 1> m_stack{};
+};
 
 } // namespace
 
@@ -71,45 +173,110 @@ QImage readGifFirstFrame(QIODevice* device)
         }
         if (type != IMAGE_DESC_RECORD_TYPE)
             return QImage(); // the trailer before any frame, or damage
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-            return QImage();
         break;
     }
-    const GifImageDesc desc = gif->Image;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || desc.Width < 1 || desc.Height < 1 || desc.Left < 0 || desc.Top < 0)
+    // The frame is read here from its descriptor on: giflib refuses a minimum code size past 8,
+    // which Qt's handler reads, and codes a full table still allows.
+    uchar d[9];
+    if (device->read(reinterpret_cast<char*>(d), 9) != 9)
+        return QImage();
+    const int left = d[0] | d[1] << 8;
+    const int top = d[2] | d[3] << 8;
+    const int width = d[4] | d[5] << 8;
+    const int height = d[6] | d[7] << 8;
+    const bool interlaced = (d[8] & 0x40) != 0;
+    QByteArray localMap;
+    if (d[8] & 0x80) {
+        localMap = device->read(qint64(3) * (2 << (d[8] & 7)));
+        if (localMap.size() != 3 * (2 << (d[8] & 7)))
+            return QImage();
+    }
+    char minimum = 0;
+    if (!device->getChar(&minimum))
+        return QImage();
+    const ColorMapObject* globalMap = gif->SColorMap;
+    if ((localMap.isEmpty() && !globalMap) || width < 1 || height < 1)
         return QImage();
     QImage screen(sw, sh, transparent >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (screen.isNull())
         return QImage();
-    screen.fill(transparent >= 0 ? 0u : 0xff000000u);
-    std::vector<QRgb> palette(256, 0xff000000u);
-    for (int i = 0; i < map->ColorCount && i < 256; ++i) {
-        const GifColorType& c = map->Colors[i];
-        palette[size_t(i)] = qRgb(c.Red, c.Green, c.Blue);
+    // Indices past the frame's map are white, clear with a transparent index; the transparent
+    // index itself is clear.
+    std::vector<QRgb> palette(GifLzw::MaxCodes, transparent >= 0 ? 0u : Clear);
+    if (!localMap.isEmpty()) {
+        for (int i = 0; i < localMap.size() / 3; ++i)
+            palette[size_t(i)] = qRgb(uchar(localMap[3 * i]), uchar(localMap[3 * i + 1]), uchar(localMap[3 * i + 2]));
+    } else {
+        for (int i = 0; i < globalMap->ColorCount && i < 256; ++i) {
+            const GifColorType& c = globalMap->Colors[i];
+            palette[size_t(i)] = qRgb(c.Red, c.Green, c.Blue);
+        }
     }
     if (transparent >= 0)
         palette[size_t(transparent)] = 0;
-    std::vector<GifPixelType> line(size_t(desc.Width));
-    const int left = desc.Left;
-    const int visible = qMax(0, qMin(desc.Width, sw - left));
-    for (int i = 0; i < desc.Height; ++i) {
-        if ((i & 63) == 0 && DecodeControl::cancelled()) {
+    // What the frame leaves uncovered is clear when it has a transparent index, else the screen's
+    // background colour (looked up in the frame's map) when the screen has a map of its own.
+    screen.fill(0u);
+    const bool covers = left == 0 && top == 0 && width >= sw && height >= sh;
+    if (!covers && transparent >= 0)
+        screen.fill(palette[size_t(transparent)]);
+    else if (!covers && globalMap)
+        screen.fill(palette[size_t(gif->SBackGroundColor & 0xff)]);
+
+    GifLzw lzw(static_cast<uchar>(minimum));
+    if (!lzw.valid())
+        return QImage();
+    std::vector<int> line(static_cast<size_t>(width));
+    const int visible = qMax(0, qMin(width, sw - left));
+    int row = 0;
+    size_t filled = 0;
+    const auto takeRowPart = [&](size_t count) {
+        const int y = top + (interlaced ? interlacedRow(row, height) : row);
+        ++row;
+        filled = 0;
+        if (y < 0 || y >= sh || visible <= 0)
+            return;
+        QRgb* out = reinterpret_cast<QRgb*>(screen.scanLine(y)) + left;
+        const int n = qMin(visible, int(count));
+        for (int x = 0; x < n; ++x) {
+            const int index = line[size_t(x)];
+            if (index != transparent)
+                out[x] = palette[size_t(index)];
+        }
+    };
+    bool ended = false;
+    char block[256];
+    while (row < height && !ended) {
+        if (DecodeControl::cancelled()) {
             DecodeControl::stop("image/cancelled");
             return QImage();
         }
-        if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
+        char length = 0;
+        if (!device->getChar(&length))
             return QImage();
-        const int y = desc.Top + (desc.Interlace ? interlacedRow(i, desc.Height) : i);
-        if (y < 0 || y >= sh)
-            continue;
-        QRgb* row = reinterpret_cast<QRgb*>(screen.scanLine(y)) + left;
-        for (int x = 0; x < visible; ++x) {
-            const GifPixelType index = line[size_t(x)];
-            if (int(index) != transparent)
-                row[x] = palette[index];
+        if (uchar(length) == 0)
+            break;
+        const int n = uchar(length);
+        if (device->read(block, n) != n)
+            return QImage();
+        for (int i = 0; i < n && row < height && !ended; ++i) {
+            const GifLzw::Step step = lzw.feed(uchar(block[i]), [&](int index) {
+                if (row >= height)
+                    return;
+                line[filled++] = index;
+                if (filled == line.size())
+                    takeRowPart(filled);
+            });
+            // Qt's handler gives nothing for a frame with a code it cannot read.
+            if (step == GifLzw::Broken)
+                return QImage();
+            ended = step == GifLzw::Ended;
         }
     }
+    // Data ended by its own marks before every pixel came leaves the rest as it was, as Qt's
+    // handler does; a file cut short is damage.
+    if (row < height && filled > 0)
+        takeRowPart(filled);
     return screen;
 }
 

@@ -3,10 +3,15 @@
 #include "image/gif/GifReader.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
+#include "image/ReaderSetup.h"
 #include "image/encode/ImageEncoder.h"
 
+#include "TestSupport.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -138,6 +143,61 @@ QByteArray interlacedOffsetGif()
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     return ok ? out : QByteArray();
+}
+
+// A 6 x 5 screen whose background index is 1, with one opaque 2 x 2 frame at (3, 2) and no
+// graphic control: colour 0 at each of its pixels.
+QByteArray smallFrameGif()
+{
+    QByteArray out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeMemory, &error);
+    if (!gif)
+        return QByteArray();
+    ColorMapObject* map = GifMakeMapObject(2, nullptr);
+    map->Colors[0] = {250, 20, 20};
+    map->Colors[1] = {20, 20, 250};
+    bool ok = EGifPutScreenDesc(gif, 6, 5, 8, 1, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    ok = ok && EGifPutImageDesc(gif, 3, 2, 2, 2, false, nullptr) != GIF_ERROR;
+    GifPixelType row[2] = {0, 0};
+    for (int y = 0; y < 2; ++y)
+        ok = ok && EGifPutLine(gif, row, 2) != GIF_ERROR;
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    return ok ? out : QByteArray();
+}
+
+// Where two pictures differ first, or empty when they are alike (both null counts as alike).
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? QString()
+                                        : QStringLiteral("only the %1 picture is null").arg(a.isNull() ? "first" : "second");
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1 x %2 and %3 x %4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+    // Premultiplied, so a clear pixel is clear whatever colour it keeps.
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            if (x.pixel(col, row) != y.pixel(col, row))
+                return QStringLiteral("at %1,%2: %3 and %4")
+                    .arg(col)
+                    .arg(row)
+                    .arg(x.pixel(col, row), 8, 16, QLatin1Char('0'))
+                    .arg(y.pixel(col, row), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+QImage firstFrameOf(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    return IMG::readGifFirstFrame(&buffer);
 }
 
 QString tool(const char* name)
@@ -353,6 +413,61 @@ private slots:
         cut.setData(bytes.left(bytes.size() - 8));
         QVERIFY(cut.open(QIODevice::ReadOnly));
         QVERIFY(IMG::readGifFirstFrame(&cut).isNull());
+    }
+
+    // A frame that leaves part of its screen uncovered: the first-frame reader gives what the
+    // reader of every other GIF gives there.
+    void firstFrameReaderLeavesTheUncoveredScreenAsTheReaderDoes()
+    {
+        const QByteArray bytes = smallFrameGif();
+        QVERIFY(!bytes.isEmpty());
+        const QImage normal = IMG::loadImageData(bytes);
+        QCOMPARE(normal.size(), QSize(6, 5));
+        const QImage first = firstFrameOf(bytes);
+        QCOMPARE(first.size(), QSize(6, 5));
+        QCOMPARE(first.pixel(3, 2), qRgb(250, 20, 20));
+        QCOMPARE(first.pixel(4, 3), qRgb(250, 20, 20));
+        const QString difference = firstDifference(first, normal);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Every file of the GIF suite: the first-frame reader's picture is the reader's first frame,
+    // pixel for pixel, and it reads what the reader reads.
+    void firstFrameReaderMatchesTheReaderOnTheSuite_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QString dir = TestSupport::testDataFile(QStringLiteral("gif/gif-test-suite"));
+        const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) {
+            QTest::newRow("suite absent") << QString();
+            return;
+        }
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << QDir(dir).filePath(name);
+    }
+    void firstFrameReaderMatchesTheReaderOnTheSuite()
+    {
+        QFETCH(QString, file);
+        if (file.isEmpty())
+            QSKIP("the GIF suite of the conformance files is not present");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        // A file the header pass refuses reaches neither decoder: it is read there and nowhere.
+        QBuffer header;
+        header.setData(bytes);
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        QImageReader reader(&header, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+        const QImage normal = IMG::loadImageData(bytes);
+        if (check.verdict != IMG::HeaderCheck::Decodable) {
+            QVERIFY(normal.isNull());
+            return;
+        }
+        const QImage first = firstFrameOf(bytes);
+        const QString difference = firstDifference(first, normal);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // What the editor's save writes as a GIF opens again up to the decode limit: a screen of

@@ -594,6 +594,13 @@ QSize imageSize(const QString& path)
     EndAwareFile file(path);
     if (why != RegularFile::Refusal::None || !RegularFile::open(file, path, MaxPictureFileBytes))
         return QSize();
+    // HEIF and AVIF by their brands, as the reader tells them: Qt has no handler for them, and
+    // libheif states the size upright.
+    if (HEIF::isHeifData(file.peek(64))) {
+        file.close();
+        const QSize size = HEIF::readImageSize(path);
+        return size.isEmpty() ? QSize() : size;
+    }
     QImageReader reader(&file, QByteArray());
     reader.setDecideFormatFromContent(true);
     if (!isDecodedFormat(readerFormat(reader)))
@@ -635,6 +642,10 @@ QImage loadImageData(const QByteArray& bytes)
 
 QSize imageSizeOfData(const QByteArray& bytes)
 {
+    if (HEIF::isHeifData(bytes.left(64))) {
+        const QSize size = HEIF::readImageSizeData(bytes);
+        return size.isEmpty() ? QSize() : size;
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

@@ -28,6 +28,23 @@ QImage ThumbnailHandler::audioThumbnail(const QString&, qint64*, bool* found)
     return QImage();
 }
 
+namespace {
+
+// The picture in the format asked for, without a second full copy where the two formats' pixels
+// are the same size: the image value lets go of its copy first, so Qt may convert the only one
+// in place.
+void convertInPlace(Image& result, QImage::Format format)
+{
+    QImage picture = result.image();
+    if (picture.format() == format)
+        return;
+    result.setImage(QImage());
+    picture.convertTo(format);
+    result.setImage(picture);
+}
+
+} // namespace
+
 Loader::Loader(QObject* parent) : QThread(parent)
 {
     qRegisterMetaType<IMG::Image>("IMG::Image");
@@ -137,10 +154,13 @@ void Loader::run()
         Request copy;
         const std::atomic<bool>* cancel = nullptr;
         bool haveWork = false;
+        QStringList dropped;
         {
             QMutexLocker lock(&m_mutex);
-            while (!m_queue.isEmpty() && m_queue.first()->cancelled)
+            while (!m_queue.isEmpty() && m_queue.first()->cancelled) {
+                dropped << m_queue.first()->path;
                 delete m_queue.takeFirst();
+            }
             if (!m_queue.isEmpty()) {
                 const Request* head = m_queue.first();
                 copy.path = head->path;
@@ -154,20 +174,23 @@ void Loader::run()
             }
         }
 
+        for (const QString& path : qAsConst(dropped))
+            emit decodeCancelled(path, QStringLiteral("image/cancelled"));
         if (haveWork) {
             if (m_stopping)
                 return;
             Image result;
+            QString reason;
             {
                 const DecodeControl::Scope scope(cancel);
                 result = produce(copy);
+                if (const char* why = DecodeControl::stopReason())
+                    reason = QString::fromLatin1(why);
             }
             if (m_stopping)
                 return;
-            if (copy.format != 0 && !result.isNull()
-                && result.image().format() != QImage::Format(copy.format)) {
-                result.setImage(result.image().convertToFormat(QImage::Format(copy.format)));
-            }
+            if (copy.format != 0 && !result.isNull() && !cancel->load())
+                convertInPlace(result, QImage::Format(copy.format));
             if (m_stopping)
                 return;
             bool cancelled = true;
@@ -179,7 +202,9 @@ void Loader::run()
                     delete head;
                 }
             }
-            if (!cancelled)
+            if (cancelled)
+                emit decodeCancelled(copy.path, reason);
+            else
                 emit loaded(copy.path, result, result.fullSize());
             continue;
         }

@@ -3,6 +3,7 @@
 #include "image/Image.h"
 
 #include <QList>
+#include <QStringList>
 #include <QMutex>
 #include <QSize>
 #include <QString>
@@ -56,6 +57,11 @@ public:
 
 signals:
     void loaded(const QString& filePath, const IMG::Image& image, const QSize& size);
+    // A cancelled request, announced instead of loaded() once the thread lets it go: reason is
+    // "image/cancelled" for one dropped before its decode began or whose decoder the cancel
+    // reached, the reason its decoder stopped for otherwise, empty when its decode ran to its
+    // end regardless. Nothing is announced for the requests left when the loader is destroyed.
+    void decodeCancelled(const QString& filePath, const QString& reason);
 
 protected:
     void run() override;

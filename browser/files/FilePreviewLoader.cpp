@@ -11,6 +11,7 @@
 #include "image/MediaFormat.h"
 #include "image/PixelDataBound.h"
 #include "image/project/ProjectImage.h"
+#include "image/heif/HeifReader.h"
 #include "common/fs/RegularFile.h"
 
 #include <QBuffer>
@@ -282,6 +283,12 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // HEIF and AVIF by their brands, whatever the file is called, as the viewer opens them.
+    if (HEIF::isHeifData(file.peek(64))) {
+        file.close();
+        readHeif(path, maxPixels);
+        return;
+    }
     const QByteArray head = file.read(12);
     enum { None, Jpeg, Png, Tiff, Webp, Psd } type = None;
     if (head.size() >= 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8)
@@ -580,6 +587,31 @@ void FilePreviewLoader::readTiffBytes(const QByteArray& bytes)
     QBuffer buffer(&copy);
     if (buffer.open(QIODevice::ReadOnly))
         readTiff(&buffer, false);
+}
+
+void FilePreviewLoader::readHeif(const QString& path, uint maxPixels)
+{
+    QSize full(0, 0);
+    QImage picture = HEIF::readThumbnail(path, maxPixels, &full);
+    m_size = full.isValid() ? full : QSize(0, 0);
+    if (!picture.isNull() && maxPixels != 0 && qint64(picture.width()) * picture.height() > qint64(maxPixels)) {
+        const QSize t = budgetSize(picture.size(), maxPixels);
+        picture = picture.scaled(qMax(1, t.width()), qMax(1, t.height()), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+    }
+    m_image = picture;
+    m_imageCount = 1;
+    // The Exif block begins with the offset of its TIFF header.
+    QByteArray exif, profile;
+    if (HEIF::readMetadata(path, exif, profile) && exif.size() > 4) {
+        const quint32 offset = u32(exif.constData(), false);
+        if (offset < quint32(exif.size() - 4)) {
+            readTiffBytes(exif.mid(int(4 + offset)));
+            m_hasMetadata = true;
+        }
+    }
+    // libheif has turned the picture upright already.
+    m_orientation = 0;
 }
 
 void FilePreviewLoader::readJpegSegments(QIODevice* device)

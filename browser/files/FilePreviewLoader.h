@@ -55,6 +55,7 @@ private:
     void readWebpChunks(QIODevice* device);
     void readXmp(const QByteArray& bytes);
     void readTiffBytes(const QByteArray& bytes);
+    void readHeif(const QString& path, uint maxPixels);
     quint64 jpegDecodeCost(uint maxPixels) const;
 
     int m_fileType = 0;

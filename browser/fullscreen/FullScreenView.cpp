@@ -941,6 +941,9 @@ void FullScreenView::closeEvent(QCloseEvent* event)
 {
     showCursor(false);
     updateNavigator();
+    // A closed view wants no picture: the decodes of its picture and neighbours stop, whoever
+    // opened it.
+    m_zoomView->setPreloadPaths({});
     emit finished(pathOfRow(m_currentRow), m_flag);
     QWidget::closeEvent(event);
 }

@@ -111,6 +111,9 @@ void ThumbnailView::onImageLoaded(QString path, IMG::Image image, QSize)
 
 void ThumbnailView::clear()
 {
+    // The picture asked for last is not wanted any more: its decode stops.
+    m_requestTimer->stop();
+    m_loader->cancelAll();
     m_previousImage = m_image;
     m_image = IMG::Image();
     startFade();

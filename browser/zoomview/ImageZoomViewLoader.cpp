@@ -18,6 +18,8 @@ ImageZoomViewLoader::ImageZoomViewLoader(QObject* parent)
         connect(loader, &IMG::Loader::loaded, this,
             [this](const QString& path, const IMG::Image& image, const QSize& size) { onImageLoaded(path, image, size); },
             Qt::QueuedConnection);
+        connect(loader, &IMG::Loader::decodeCancelled, this, &ImageZoomViewLoader::decodeCancelled,
+            Qt::QueuedConnection);
         m_loaders.append(loader);
     }
 }

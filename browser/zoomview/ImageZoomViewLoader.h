@@ -47,6 +47,9 @@ public:
 
 signals:
     void loaded(ImageZoomViewImageData imageData);
+    // A picture no longer wanted whose decode had begun, once that decode has ended: reason is
+    // why its decoder stopped ("image/cancelled" when the cancel reached it).
+    void decodeCancelled(QString path, QString reason);
 
 private slots:
     void onImageLoaded(QString path, IMG::Image image, QSize size);

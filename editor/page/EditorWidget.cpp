@@ -111,6 +111,8 @@ void EditorWidget::explorerImageClicked(QString path)
 
 void EditorWidget::loadImage(QString filePath)
 {
+    // The newer open takes the place of one still decoding.
+    cancelOpen();
     showWaiting(false, 500);
     if (filePath.endsWith(ProjectSuffix, Qt::CaseInsensitive)) {
         auto* reader = new ProjectReader;
@@ -118,12 +120,24 @@ void EditorWidget::loadImage(QString filePath)
         reader->readAsync(filePath);
         return;
     }
+    m_opening = true;
     m_loader->load(filePath, QSize(), int(QImage::Format_ARGB32_Premultiplied), m_extensionMode ? 2 : 0);
+}
+
+void EditorWidget::cancelOpen()
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    m_loader->cancelAll();
+    hideWaiting();
+    lockExplorerFloating(false);
 }
 
 void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
 {
     Q_UNUSED(size);
+    m_opening = false;
     hideWaiting();
     setExplorerVisibilityMode(true);
     lockExplorerFloating(false);
@@ -344,6 +358,10 @@ void EditorWidget::waitingVisibilityChanged(bool visible)
 
 void EditorWidget::waitingCancelRequested()
 {
+    if (m_opening) {
+        cancelOpen();
+        return;
+    }
     m_area->processWaitingCancelRequested();
 }
 

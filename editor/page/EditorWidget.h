@@ -68,11 +68,14 @@ private slots:
 
 private:
     void showLoadFailure(const QString& error);
+    // Gives up the picture being opened, if any: its decode stops and nothing opens.
+    void cancelOpen();
     // Hands a dropped curve or lookup-table file to the basic mode as its command.
     void runModeCommand(const QVariantMap& command);
 
     bool m_extensionMode = false;
     IMG::Loader* m_loader = nullptr;
+    bool m_opening = false; // a picture is decoding to be opened
     EditorArea* m_area = nullptr;
     EditorDocument* m_document = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "image/TargetSize.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -324,6 +326,45 @@ private slots:
         QVERIFY(loader.hasMetadata());
         QCOMPARE(loader.size(), QSize(30, 20));
         QVERIFY(!loader.image().isNull());
+    }
+
+    // An AVIF, by whatever name, gets the listing's preview and its size, as the viewer opens it.
+    void avifPreview_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("photo.avif") << "photo.avif";
+        QTest::newRow("photo.jpg") << "photo.jpg";
+    }
+    void avifPreview()
+    {
+        QFETCH(QString, name);
+        const QString encoder = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+        if (encoder.isEmpty()) {
+            if (TestSupport::inCi())
+                QFAIL("heif-enc is not installed (CI needs it: scripts/install-deps)");
+            QSKIP("heif-enc is not installed");
+        }
+        QImage source(64, 48, QImage::Format_RGB32);
+        source.fill(QColor(200, 40, 40));
+        const QString png = m_dir.filePath(QStringLiteral("avif-source.png"));
+        QVERIFY(source.save(png, "png"));
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        QProcess enc;
+        enc.start(encoder, {QStringLiteral("-A"), QStringLiteral("-q"), QStringLiteral("90"), png, QStringLiteral("-o"), path});
+        QVERIFY(enc.waitForFinished(60000));
+        if (enc.exitCode() != 0 || !QFile::exists(path)) {
+            if (TestSupport::inCi())
+                QFAIL("heif-enc wrote no AVIF");
+            QSKIP("heif-enc has no AV1 encoder here");
+        }
+        FilePreviewLoader loader(path);
+        QCOMPARE(loader.size(), QSize(64, 48));
+        QCOMPARE(loader.image().size(), QSize(64, 48));
+        const QColor centre = loader.image().pixelColor(32, 24);
+        QVERIFY2(qAbs(centre.red() - 200) < 24 && qAbs(centre.green() - 40) < 24 && qAbs(centre.blue() - 40) < 24,
+                 qPrintable(centre.name()));
+        QCOMPARE(loader.fileType(), 0);
     }
 
     void badInput_data()

@@ -15,9 +15,11 @@
 
 #include "MapCloser.h"
 
+#include "SlowPictures.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -111,6 +113,8 @@ private slots:
     void deleteWrapsAndCloses();
     void tapRevealsPanels();
     void finishedReportsLastFile();
+    void leavingAPictureStopsItsDecode_data();
+    void leavingAPictureStopsItsDecode();
     void gpsOpensMap_data();
     void gpsOpensMap();
     void gpsWithoutPosition();
@@ -250,6 +254,49 @@ void TestFullScreenView::tapRevealsPanels()
     QVERIFY(!m_view->controlAnimator()->isVisible());
     QVERIFY(m_view->detailAnimator()->isVisible()); // the details stay
     QVERIFY(!m_view->isCursorVisible());
+}
+
+// The picture the view no longer wants stops decoding inside its decoder, whether the view moves
+// on past it or closes.
+void TestFullScreenView::leavingAPictureStopsItsDecode_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("moving on") << false;
+    QTest::newRow("closing") << true;
+}
+
+void TestFullScreenView::leavingAPictureStopsItsDecode()
+{
+    QFETCH(bool, closing);
+    const QString folder = m_dir.filePath(QStringLiteral("slow-%1").arg(m_n++));
+    QStringList files = makePictures(folder, 4);
+    const QString slow = QDir(folder).filePath(QStringLiteral("slow.png"));
+    {
+        QFile f(slow);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(TestSupport::slowBluePng());
+    }
+    files.prepend(slow);
+    m_window = new QWidget;
+    m_window->resize(400, 300);
+    m_view = new FullScreenView(m_window);
+    QSignalSpy cancelled(m_view->zoomView()->loader(), &ImageZoomViewLoader::decodeCancelled);
+    QSignalSpy loaded(m_view->zoomView()->loader(), &ImageZoomViewLoader::loaded);
+    m_view->showFiles(files, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->zoomView()->currentPath(), slow, 10000);
+    if (closing)
+        m_view->close();
+    else
+        m_view->jumpTo(2, false); // neither the picture nor a neighbour of it
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(cancelled.begin(), cancelled.end(),
+                                         [&](const QList<QVariant>& a) { return a.at(0).toString() == slow; }),
+                             30000);
+    for (const QList<QVariant>& a : qAsConst(cancelled)) {
+        if (a.at(0).toString() == slow)
+            QCOMPARE(a.at(1).toString(), QStringLiteral("image/cancelled"));
+    }
+    for (const QList<QVariant>& a : qAsConst(loaded))
+        QVERIFY(a.at(0).value<ImageZoomViewImageData>().path != slow);
 }
 
 void TestFullScreenView::finishedReportsLastFile()

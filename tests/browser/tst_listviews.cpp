@@ -1,7 +1,9 @@
 // The thumbnail grid and the details list over a real folder, the preview pane and the
 // thumbnail handler's video pictures.
 #include "AnswerNextBox.h"
+#include "SlowPictures.h"
 #include "TestSupport.h"
+#include "image/Loader.h"
 #include "browser/copy/FileDragDropHandler.h"
 #include "browser/copy/FileMimeData.h"
 #include "browser/explorer/ImageListItemDelegate.h"
@@ -558,6 +560,32 @@ private slots:
         view.clear();
         QVERIFY(view.image().isNull());
         QCOMPARE(view.path(), folder + "/3.png");
+    }
+
+    // Leaving the folder empties the preview: the picture it was decoding stops inside its
+    // decoder, and nothing arrives for it.
+    void clearedPreviewStopsItsDecode()
+    {
+        const QString slow = m_dir.filePath(QStringLiteral("slow-preview.png"));
+        {
+            QFile f(slow);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TestSupport::slowBluePng());
+        }
+        ThumbnailView view;
+        view.setRequestInterval(0);
+        auto* loader = view.findChild<IMG::Loader*>();
+        QVERIFY(loader);
+        QSignalSpy cancelled(loader, &IMG::Loader::decodeCancelled);
+        QSignalSpy loaded(&view, &ThumbnailView::loaded);
+        view.setPath(slow);
+        view.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty(), 30000);
+        QCOMPARE(cancelled.first().at(0).toString(), slow);
+        QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        QCoreApplication::processEvents();
+        QVERIFY(loaded.isEmpty());
+        QVERIFY(view.image().isNull());
     }
 
     void handlerBudget()

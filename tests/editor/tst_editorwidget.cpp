@@ -22,7 +22,9 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 
+#include "SlowPictures.h"
 #include "TestSupport.h"
+#include "image/Loader.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -205,6 +207,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
         QCOMPARE(page.document()->fileName(), QStringLiteral("p.png"));
         QCOMPARE(page.document()->folder(), dir.path());
+        QVERIFY(!page.isWaiting());
+    }
+
+    // An open given up, by the cancel of the waiting overlay or by opening another picture,
+    // stops its decode inside the decoder and opens nothing.
+    void cancelledOpenStopsItsDecode_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("cancel of the waiting overlay") << false;
+        QTest::newRow("another picture opened") << true;
+    }
+    void cancelledOpenStopsItsDecode()
+    {
+        QFETCH(bool, another);
+        QTemporaryDir dir;
+        const QString slow = writeFile(dir.filePath("slow.png"), TestSupport::slowBluePng());
+        QVERIFY(!slow.isEmpty());
+        const QString small = dir.filePath("small.png");
+        QVERIFY(picture(0xff336699).save(small, "png"));
+        EditorWidget page;
+        auto* loader = page.findChild<IMG::Loader*>();
+        QVERIFY(loader);
+        QSignalSpy cancelled(loader, &IMG::Loader::decodeCancelled);
+        page.loadImage(slow);
+        if (another)
+            page.loadImage(small);
+        else
+            page.waitingCancelRequested();
+        QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty(), 30000);
+        QCOMPARE(cancelled.first().at(0).toString(), slow);
+        QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        if (another) {
+            QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
+            QCOMPARE(page.document()->fileName(), QStringLiteral("small.png"));
+        } else {
+            QVERIFY(page.document()->document().isNull());
+        }
         QVERIFY(!page.isWaiting());
     }
 

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QColorSpace>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -325,6 +326,50 @@ private slots:
         if (run(m_encoder, {"-A", "-q", "80", jpeg, "-o", path("plain.avif")}))
             m_avif = path("plain.avif");
         HEIF::installRoutes();
+    }
+
+    // The size query answers for every picture the reader opens, AVIF too, from a file of any
+    // name or from bytes; the corpus file checks against what the reader decodes.
+    void avifStatesItsSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("avif made by heif-enc") << m_avif << QSize(64, 48);
+        if (!m_avif.isEmpty()) {
+            const QString renamed = path("avif-named.img");
+            QFile::remove(renamed);
+            QVERIFY(QFile::copy(m_avif, renamed));
+            QTest::newRow("avif under another name") << renamed << QSize(64, 48);
+        }
+        QString corpus;
+        const QString data = TestSupport::testDataDir();
+        if (!data.isEmpty()) {
+            QDirIterator it(data, {QStringLiteral("avif.avif")}, QDir::Files, QDirIterator::Subdirectories);
+            if (it.hasNext())
+                corpus = it.next();
+        }
+        QTest::newRow("avif of the conformance files") << corpus << QSize();
+    }
+    void avifStatesItsSize()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, expected);
+        if (file.isEmpty()) {
+            if (QString(QTest::currentDataTag()).contains("conformance"))
+                QSKIP("the conformance files hold no avif.avif here");
+            if (TestSupport::inCi())
+                QFAIL("heif-enc could not write an AVIF (CI installs libheif-examples: scripts/install-deps)");
+            QSKIP("heif-enc is not installed or has no AV1 encoder");
+        }
+        IMG::Image opened;
+        QVERIFY(opened.load(file, QSize(), 0u, 0));
+        if (!expected.isValid())
+            expected = opened.size();
+        QCOMPARE(opened.size(), expected);
+        QCOMPARE(IMG::imageSize(file), expected);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::imageSizeOfData(f.readAll()), expected);
     }
 
     void fileType_data()

@@ -171,6 +171,7 @@ private slots:
         g_cancelSeen = false;
         IMG::Loader loader;
         QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        QSignalSpy cancelled(&loader, &IMG::Loader::decodeCancelled);
         loader.load(path("head.dng"), QSize(), 0, 0);
         QVERIFY(g_started.tryAcquire(1, 5000));
         if (all)
@@ -186,6 +187,10 @@ private slots:
         QVERIFY(g_cancelSeen);
         QVERIFY2(waited < 3000, qPrintable(QString::number(waited)));
         QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
+        // The owner hears that the decode stopped, and why.
+        QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 5000);
+        QCOMPARE(QFileInfo(cancelled.at(0).at(0).toString()).fileName(), QStringLiteral("head.dng"));
+        QCOMPARE(cancelled.at(0).at(1).toString(), QStringLiteral("image/cancelled"));
     }
 
     void cancelAllThenOneLoad()

@@ -44,7 +44,7 @@ QList<ImageFormat> buildTable()
          << rawRow("Sony Raw File", "raw.sony", "arw", "sr2", "srf")
          << rawRow("Sigma Raw File", "raw.sigma", "x3f")
          << rawRow("General Raw File", "raw.general", "")
-         << rawRow("High Efficiency Image File Format", "raw.heif", "heif", "heic");
+         << rawRow("High Efficiency Image File Format", "raw.heif", "heif", "heic", "avif");
 
     auto row = [](const char* description, const char* name, bool writable, const char* e1,
                   const char* e2 = "") {

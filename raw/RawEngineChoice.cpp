@@ -25,7 +25,7 @@ bool systemFirst()
 
 bool isHeif(const QString& path)
 {
-    return formatOfFile(path) == QLatin1String("raw.heif") && HEIF::fileType(path) != 0;
+    return formatOfFile(path) == QLatin1String("raw.heif") && HEIF::isHeifFile(path);
 }
 
 QString builtInName()

@@ -156,6 +156,11 @@ bool isHeifData(const QByteArray& head)
     return false;
 }
 
+bool isHeifFile(const QString& path)
+{
+    return fileType(path) != 0 || isHeifData(RegularFile::read(path, 64, true));
+}
+
 namespace {
 
 // The coded data the item names in the file the context read.

@@ -35,6 +35,8 @@ int fileType(const QString& path);
 // Whether the bytes begin an ISO base media file whose "ftyp" box names a HEIF or AVIF brand,
 // major or compatible: the content test for pictures that arrive without a telling extension.
 bool isHeifData(const QByteArray& head);
+// Whether the file is one: its major brand (fileType) or any brand isHeifData knows, AVIF's too.
+bool isHeifFile(const QString& path);
 
 // The Exif block (with its leading offset field) and the raw ICC profile of the first
 // top-level image. True when the file opened and that image has a handle; the out values are

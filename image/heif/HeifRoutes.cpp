@@ -12,7 +12,7 @@ namespace {
 
 bool isHeif(const QString& path)
 {
-    return IMG::formatOfFile(path) == QLatin1String("raw.heif") && fileType(path) != 0;
+    return IMG::formatOfFile(path) == QLatin1String("raw.heif") && isHeifFile(path);
 }
 
 bool probe(const QString& path)

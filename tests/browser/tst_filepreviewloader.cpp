@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "browser/files/FilePreviewLoader.h"
 #include "image/DecodeBudget.h"
+#include "image/heif/HeifRoutes.h"
 #include "image/TargetSize.h"
 
 #include <QBuffer>
@@ -358,13 +359,14 @@ private slots:
                 QFAIL("heif-enc wrote no AVIF");
             QSKIP("heif-enc has no AV1 encoder here");
         }
+        // The road of HEIF files that the program installs while no raw engine has.
+        HEIF::installRoutes();
         FilePreviewLoader loader(path);
         QCOMPARE(loader.size(), QSize(64, 48));
         QCOMPARE(loader.image().size(), QSize(64, 48));
         const QColor centre = loader.image().pixelColor(32, 24);
         QVERIFY2(qAbs(centre.red() - 200) < 24 && qAbs(centre.green() - 40) < 24 && qAbs(centre.blue() - 40) < 24,
                  qPrintable(centre.name()));
-        QCOMPARE(loader.fileType(), 0);
     }
 
     void badInput_data()

@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("only dot and extension") << ".jpg" << "jpeg";
         QTest::newRow("no extension") << "README" << "";
         QTest::newRow("heic") << "/x/y.HEIC" << "raw.heif";
+        QTest::newRow("avif") << "/x/y.avif" << "raw.heif";
         QTest::newRow("dmxprj") << "a.dmxprj" << "dmxprj";
     }
 
@@ -35,6 +36,7 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::newRow("TIF") << "TIF" << "tiff";
         QTest::newRow("heic") << "heic" << "raw.heif";
+        QTest::newRow("avif") << "AVIF" << "raw.heif";
         QTest::newRow("svgz") << "svgz" << "svg";
         QTest::newRow("raw goes to the first row") << "raw" << "raw.leica";
         QTest::newRow("with the dot") << ".jpg" << "";

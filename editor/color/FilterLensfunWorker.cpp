@@ -31,6 +31,21 @@ bool hasEntries(T* const* list)
     return list && *list;
 }
 
+using CameraList = std::unique_ptr<const lfCamera*[], ListDeleter>;
+using LensList = std::unique_ptr<const lfLens*[], ListDeleter>;
+
+// The cameras and lenses of the names, as the correction searches them: the camera by maker
+// and model, the lens by its model alone. lensfun takes an empty name for any: a name left out
+// finds nothing here rather than the database's first entry. Under the database's lock.
+void findProfiles(const lfDatabase* database, const QVariantMap& info, CameraList* cameras, LensList* lenses)
+{
+    const QByteArray maker = info.value(QStringLiteral("make")).toString().toUtf8();
+    const QByteArray model = info.value(QStringLiteral("model")).toString().toUtf8();
+    const QByteArray lensModel = info.value(QStringLiteral("lensmodel")).toString().toUtf8();
+    cameras->reset(maker.isEmpty() || model.isEmpty() ? nullptr : database->FindCameras(maker.constData(), model.constData()));
+    lenses->reset(lensModel.isEmpty() ? nullptr : database->FindLenses(nullptr, nullptr, lensModel.constData()));
+}
+
 } // namespace
 
 FilterLensfunWorker::FilterLensfunWorker() = default;
@@ -61,9 +76,6 @@ QImage FilterLensfunWorker::correct(const QImage& source, const QVariantMap& par
         return source;
 
     const QVariantMap info = parameters.value(QStringLiteral("lensinfo")).toMap();
-    const QByteArray maker = info.value(QStringLiteral("make")).toString().toUtf8();
-    const QByteArray model = info.value(QStringLiteral("model")).toString().toUtf8();
-    const QByteArray lensModel = info.value(QStringLiteral("lensmodel")).toString().toUtf8();
     const float focal = number(info, "focallength", 1.0e5f);
     const float aperture = number(info, "aperture", 1.0e3f);
     const float distance = number(info, "distance", 1.0e5f);
@@ -73,12 +85,11 @@ QImage FilterLensfunWorker::correct(const QImage& source, const QVariantMap& par
     const bool scale = parameters.value(QStringLiteral("scale")).toBool();
 
     const lfDatabase* database = LensProfiles::lensDatabase();
-    std::unique_ptr<const lfCamera*[], ListDeleter> cameras;
-    std::unique_ptr<const lfLens*[], ListDeleter> lenses;
+    CameraList cameras;
+    LensList lenses;
     {
         QMutexLocker lock(&LensProfiles::lensDatabaseMutex());
-        cameras.reset(database->FindCameras(maker.constData(), model.constData()));
-        lenses.reset(database->FindLenses(nullptr, nullptr, lensModel.constData()));
+        findProfiles(database, info, &cameras, &lenses);
     }
     if (!cameras || !cameras[0] || !lenses || !lenses[0])
         return result;
@@ -124,4 +135,21 @@ QImage FilterLensfunWorker::correct(const QImage& source, const QVariantMap& par
                       int(from), int(to));
     }
     return result;
+}
+
+QString FilterLensfunWorker::unknownName(const QVariantMap& lensinfo)
+{
+    const lfDatabase* database = LensProfiles::lensDatabase();
+    QMutexLocker lock(&LensProfiles::lensDatabaseMutex());
+    CameraList cameras;
+    LensList lenses;
+    findProfiles(database, lensinfo, &cameras, &lenses);
+    if (!cameras || !cameras[0]) {
+        const QByteArray maker = lensinfo.value(QStringLiteral("make")).toString().toUtf8();
+        const CameraList ofMaker(maker.isEmpty() ? nullptr : database->FindCameras(maker.constData(), nullptr));
+        return ofMaker && ofMaker[0] ? QStringLiteral("model") : QStringLiteral("make");
+    }
+    if (!lenses || !lenses[0])
+        return QStringLiteral("lensmodel");
+    return QString();
 }

@@ -14,4 +14,9 @@ public:
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
 
     QImage correct(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
+
+    // Which of "lensinfo"'s names the lens database does not hold: "make" for a maker it has no
+    // camera of, "model" for a camera it lacks, "lensmodel" for a lens; empty when it holds
+    // both the camera and the lens, which the correction then uses.
+    static QString unknownName(const QVariantMap& lensinfo);
 };

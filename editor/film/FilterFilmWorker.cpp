@@ -138,7 +138,7 @@ bool FilterFilmWorker::loadLookLuts(const QVariantMap& parameters, Lut* rgb, Lut
     const QString path = parameters.value(QStringLiteral("path")).toString();
     if (path.isEmpty())
         return false;
-    if (path == QLatin1String("@Cinema")) {
+    if (drawsLook(path)) {
         const int c = std::max(-100, std::min(100, int(30.0f * s)));
         if (c != 0) {
             for (int v = 0; v < 256; ++v) {
@@ -157,6 +157,11 @@ bool FilterFilmWorker::loadLookLuts(const QVariantMap& parameters, Lut* rgb, Lut
     curve.loadFile(path);
     *rgb = curve.toLut(double(s));
     return true;
+}
+
+bool FilterFilmWorker::drawsLook(const QString& path)
+{
+    return path == QLatin1String("@Cinema");
 }
 
 QImage FilterFilmWorker::applyCurveLook(const QImage& image, const QVariantMap& parameters, bool grayscale,

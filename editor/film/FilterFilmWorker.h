@@ -26,6 +26,9 @@ public:
     // The RGB and HSL look tables of a "Film" or "Duotone" map; false (identity tables) when
     // the map names no look.
     static bool loadLookLuts(const QVariantMap& parameters, Lut* rgb, Lut* hsl);
+    // Whether a look's "path" beginning with "@" names a look drawn here ("@Cinema", by its
+    // case); any other such name would fall to a curve file that is not there.
+    static bool drawsLook(const QString& path);
 
 private:
     QImage applyCurveLook(const QImage& image, const QVariantMap& parameters, bool grayscale, int progressFrom,

@@ -280,6 +280,63 @@ QMap<QString, std::pair<double, double>> probedRanges(QWidget* page, const std::
     return ranges;
 }
 
+// The words of a step as "path" -> words, a list on the way standing for each of its entries.
+QMap<QString, QStringList> wordsOf(const QVariantMap& parameters)
+{
+    QMap<QString, QStringList> out;
+    TestSupport::forEachValue(
+        parameters, QString(), [](const QVariant& v) { return v.type() == QVariant::String; },
+        [&out](const QString& at, const QVariant& v) { out[at] << v.toString(); });
+    return out;
+}
+
+// What each choice of a page writes: its combo boxes' entries and its choice buttons (radio
+// buttons, checkable buttons of one exclusive group), each chosen in turn. A word that changes
+// as a choice moves is one that choice writes.
+QMap<QString, QSet<QString>> probedWords(QWidget* page, const std::function<QVariantMap()>& built)
+{
+    QMap<QString, QSet<QString>> words;
+    const auto note = [&words](const QMap<QString, QStringList>& before, const QMap<QString, QStringList>& after) {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) == it.value())
+                continue;
+            // A fill's text is a setting of its own, whatever choice changed it.
+            for (const QString& word : it.value() + before.value(it.key())) {
+                if (!word.contains(QLatin1Char('&')))
+                    words[it.key()].insert(word);
+            }
+        }
+    };
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        // A font or a lens list is a list of names, not of choices.
+        if (box->count() < 2 || box->count() > 64)
+            continue;
+        const int kept = box->currentIndex();
+        const QMap<QString, QStringList> before = wordsOf(built());
+        for (int i = 0; i < box->count(); ++i) {
+            // A separator is no entry a user can choose.
+            if (!(box->model()->flags(box->model()->index(i, box->modelColumn())) & Qt::ItemIsEnabled))
+                continue;
+            box->setCurrentIndex(i);
+            note(before, wordsOf(built()));
+        }
+        box->setCurrentIndex(kept);
+    }
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        const bool choice = qobject_cast<QRadioButton*>(button) ||
+                            (button->isCheckable() && button->group() && button->group()->exclusive());
+        if (!choice || !button->isEnabled())
+            continue;
+        QAbstractButton* kept = button->group() ? button->group()->checkedButton() : nullptr;
+        const QMap<QString, QStringList> before = wordsOf(built());
+        button->click();
+        note(before, wordsOf(built()));
+        if (kept)
+            kept->click();
+    }
+    return words;
+}
+
 } // namespace
 
 class TestMacroCatalogue : public QObject {
@@ -308,6 +365,7 @@ private slots:
     void everyStoredNumberIsHeldToItsControl();
     void stepsAreHeldInListsAndNamedWhenWrong_data();
     void stepsAreHeldInListsAndNamedWhenWrong();
+    void everyWordAChoiceWritesIsInItsRow();
 };
 
 void TestMacroCatalogue::builtOnceFromManyThreads()
@@ -1068,6 +1126,46 @@ void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong()
         value = map.value(parts.at(i));
     }
     QCOMPARE(value, held);
+}
+
+// Every word a page's choices write has its row among the step's choices and is taken there,
+// for every page of the catalogue. With DMX_PRINT_CHOICES set the words the pages write are
+// printed, to write the table from.
+void TestMacroCatalogue::everyWordAChoiceWritesIsInItsRow()
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    PageEditor editor(generatedPicture(96, 72, 5));
+    QStringList wrong, rows;
+    int probed = 0;
+    for (const QString& id : catalogue->titleKeys().keys()) {
+        if (id.startsWith(QLatin1String("BASIC_")))
+            continue;
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
+        if (!page)
+            continue;
+        EditorPropertyWidget* shown = page.get();
+        const QMap<QString, QSet<QString>> words =
+            probedWords(shown, [shown]() { return shown->buildActionProperty(false).parameters(); });
+        ++probed;
+        const QVariantMap table = catalogue->stepChoices(id);
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            QStringList sorted = it.value().values();
+            sorted.sort();
+            rows << QStringLiteral("%1 %2: %3").arg(id, it.key(), sorted.join(QStringLiteral(" | ")));
+            if (!table.contains(it.key())) {
+                wrong << QStringLiteral("%1 %2: no row for its words %3").arg(id, it.key(), sorted.join(QLatin1Char(',')));
+                continue;
+            }
+            for (const QString& word : sorted) {
+                if (!catalogue->takesWord(id, it.key(), word))
+                    wrong << QStringLiteral("%1 %2: \"%3\" not taken").arg(id, it.key(), word);
+            }
+        }
+    }
+    if (qEnvironmentVariableIsSet("DMX_PRINT_CHOICES"))
+        qInfo("%s", qPrintable(rows.join(QLatin1Char('\n'))));
+    QVERIFY(probed > 90);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestMacroCatalogue)

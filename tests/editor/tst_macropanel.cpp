@@ -773,9 +773,10 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
         // A value of each other kind at every place of the step, in its maps and in its lists'
         // entries: a number for a point, a list for a colour, a word for a list or a map...
         // Each such step is left out and named with the value's path (or, when the step as its
-        // page stores it is refused already, with that reason).
+        // page stores it is refused already or names an item not here, with that reason).
         ActionProperty asStored(id, keys);
         asStored.setMacroId(id);
+        const QString storedMissing = catalogue->missingItem(asStored);
         QString storedRefusal;
         const bool storedPlays = catalogue->prepareStep(&asStored, &storedRefusal);
         const QVariantMap kinds = catalogue->stepKinds(id);
@@ -810,7 +811,8 @@ void TestMacroPanel::damagedStepsNeverWipeThePhoto()
             failures << id + QStringLiteral(": %1 of %2 of another kind left out").arg(leftOut.size()).arg(wrongEntries.size());
         for (int i = 0; i < std::min(leftOut.size(), wrongPaths.size()); ++i) {
             const bool named = leftOut.at(i).contains(QStringLiteral("\"%1\"").arg(wrongPaths.at(i))) ||
-                               (!storedPlays && leftOut.at(i).contains(storedRefusal));
+                               (!storedPlays && leftOut.at(i).contains(storedRefusal)) ||
+                               (!storedMissing.isEmpty() && leftOut.at(i).contains(storedMissing));
             if (!leftOut.at(i).contains(catalogue->title(id)) || !named)
                 failures << id + QStringLiteral(": ") + wrongPaths.at(i) + QStringLiteral(" of another kind: ") + leftOut.at(i);
         }
@@ -1040,6 +1042,77 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
         << "3Dlut" << QVariantMap{{"hald", true}, {"haldsize", 2}, {"lutpath", files + "picture.cube"}} << QString();
     QTest::newRow("a look the program draws plays")
         << "Film" << QVariantMap{{"mode", "Film"}, {"strength", 1.0}, {"path", "@Cinema"}} << QString();
+
+    // Items looked up by name: a look drawn here (by its case), a camera and lens of the lens
+    // database (the test's own, built in).
+    const auto noItem = [](const char* key, const char* what) {
+        return CoLanguage::lookup(QByteArray("macro/") + what).arg(QLatin1String(key));
+    };
+    QTest::newRow("a look not drawn here")
+        << "Film" << QVariantMap{{"mode", "Film"}, {"strength", 1.0}, {"path", "@NoSuchLook"}} << noItem("path", "nolook");
+    QTest::newRow("a look drawn here named in another case")
+        << "Film" << QVariantMap{{"mode", "Duotone"}, {"strength", 1.0}, {"path", "@cinema"}} << noItem("path", "nolook");
+    const auto lens = [](const char* make, const char* model, const char* lensModel) {
+        return QVariantMap{{"lensinfo", QVariantMap{{"make", make}, {"model", model}, {"lensmodel", lensModel},
+                                                    {"focallength", 24.0}, {"aperture", 2.8}, {"distance", 10.0}}},
+                           {"vignetting", true}, {"chromatic", true}, {"distortion", true}, {"scale", false}};
+    };
+    const char* heldLens = "Quillfield Zoom 24-70mm f/2.8";
+    QTest::newRow("a lens the database holds corrects")
+        << "Lensfun" << lens("Quillfield", "QF 10", heldLens) << QString();
+    QTest::newRow("a lens the database does not hold")
+        << "Lensfun" << lens("Quillfield", "QF 10", "Quillfield Nowhere 9mm f/1.1") << noItem("lensinfo/lensmodel", "nolens");
+    QTest::newRow("a camera the database does not hold")
+        << "Lensfun" << lens("Quillfield", "QF 99", heldLens) << noItem("lensinfo/model", "nocamera");
+    QTest::newRow("a maker the database has no camera of")
+        << "Lensfun" << lens("Nowhere Optics", "QF 10", heldLens) << noItem("lensinfo/make", "nocamera");
+    QTest::newRow("the page's placeholders, nothing chosen")
+        << "Lensfun" << lens("<Make>", "<Model>", "<Lens>") << noItem("lensinfo/make", "nocamera");
+    // lensfun takes an empty name for any: played, the first camera and lens would correct.
+    QTest::newRow("no names at all") << "Lensfun" << lens("", "", "") << noItem("lensinfo/make", "nocamera");
+    QTest::newRow("no lens named") << "Lensfun" << lens("Quillfield", "QF 10", "") << noItem("lensinfo/lensmodel", "nolens");
+
+    // A word outside a choice, one row per family of workers that would play it as some
+    // default, the photo back or another picture.
+    const auto notAChoice = [](const char* key) { return CoLanguage::lookup("macro/notachoice").arg(QLatin1String(key)); };
+    QTest::newRow("the posterizing blend in another case")
+        << "Posterization" << QVariantMap{{"blend", "Hardmix"}, {"alpha", 100}, {"blur", 0}} << notAChoice("blend");
+    QTest::newRow("the posterizing blend as its page writes it plays")
+        << "Posterization" << QVariantMap{{"blend", "hardmix"}, {"alpha", 100}, {"blur", 0}} << QString();
+    QTest::newRow("an auto colour mode not offered")
+        << "AutoColor" << QVariantMap{{"mode", "abc"}, {"threshold", 50}} << notAChoice("mode");
+    QTest::newRow("a bloom blend not offered")
+        << "Bloom" << QVariantMap{{"blendMode", "abc"}, {"alpha", 80}, {"radius", 20}, {"contrast", 50}} << notAChoice("blendMode");
+    QTest::newRow("a fill blend not offered")
+        << "Fill" << QVariantMap{{"blend", "abc"}, {"alpha", 100}, {"color", 0xff2040c0u}} << notAChoice("blend");
+    QTest::newRow("a tone-mapping operator not offered")
+        << "LocalLaplacian" << QVariantMap{{"type", 1}, {"amount", 50}, {"radius", 100},
+                                           {"tonemap", QVariantMap{{"type", "abc"}, {"amount", 50}}}}
+        << notAChoice("tonemap/type");
+    QTest::newRow("a bokeh shape not offered")
+        << "Bokeh" << QVariantMap{{"bokehtype", "abc"}, {"radius", 10}, {"amount", 10}} << notAChoice("bokehtype");
+    QTest::newRow("a line cap not offered")
+        << "Lines" << QVariantMap{{"type", "grid"}, {"density", 50}, {"thickness", 50}, {"cap", "abc"}} << notAChoice("cap");
+    QTest::newRow("a dash pattern that is none")
+        << "Lines" << QVariantMap{{"type", "grid"}, {"density", 50}, {"thickness", 50}, {"pattern", "abc"}} << notAChoice("pattern");
+    QTest::newRow("a resampling not offered")
+        << "Resize" << QVariantMap{{"size", QSize(30, 20)}, {"interpolation", "abc"}, {"scaleMode", "stretch"}}
+        << notAChoice("interpolation");
+    QTest::newRow("a miniature mode not offered")
+        << "Miniature" << QVariantMap{{"mode", "abc"}, {"amount", 50}} << notAChoice("mode");
+    QTest::newRow("a flip in no direction")
+        << "FlipV" << QVariantMap{{"direction", "z"}} << notAChoice("direction");
+    QTest::newRow("a quick tone's mode of another kind")
+        << "BASIC_Brighten" << QVariantMap{{"mode", 7}, {"blendMode", "screen"}, {"alpha", 50}}
+        << CoLanguage::lookup("macro/wrongkind").arg(QStringLiteral("mode"), CoLanguage::lookup("macro/kindtext"));
+    QTest::newRow("a circular focus given a distance")
+        << "Miniature"
+        << QVariantMap{{"mode", "all"}, {"amount", 50},
+                       {"miniatureParameters",
+                        QVariantMap{{"mode", "shape"},
+                                    {"shapeParameters", QVariantMap{{"mode", 0}, {"innerPoint", QPointF(5, 5)}, {"outerPoint", 20.0}}}}}}
+        << CoLanguage::lookup("macro/wrongkind")
+               .arg(QStringLiteral("miniatureParameters/shapeParameters/outerPoint"), CoLanguage::lookup("macro/kindpoint"));
 }
 
 // A macro made on another machine: the step is left out and named with its key, the steps after

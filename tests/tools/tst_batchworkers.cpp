@@ -757,6 +757,32 @@ private slots:
             << QVariantMap{{"version", 1},
                            {"decoration", QVariantMap{{"mode", "shape"}, {"shape", QVariantMap{{"file", textAsShape}}}}}}
             << true << QColor() << QStringLiteral("macro/notashape");
+        // Items looked up by name: a camera of the lens database (the editor tests' own), a look.
+        const auto lensStep = [](const char* model) {
+            const QVariantMap info{{"make", "Quillfield"}, {"model", model}, {"lensmodel", "Quillfield Zoom 24-70mm f/2.8"},
+                                   {"focallength", 24.0}, {"aperture", 2.8}, {"distance", 10.0}};
+            return QVariantMap{{"version", 1},
+                               {"filter", QVariantList{QVariantMap{{"macroId", "Lensfun"}, {"action", "Lensfun"},
+                                                                   {"parameters", QVariantMap{{"lensinfo", info}}}}}}};
+        };
+        QTest::newRow("a camera the lens database does not hold is passed over and named")
+            << lensStep("QF 99") << true << QColor() << QStringLiteral("macro/nocamera");
+        QTest::newRow("a camera and lens the database holds play") << lensStep("QF 10") << true << QColor() << QString();
+        QTest::newRow("a look not drawn here is passed over and named")
+            << QVariantMap{{"version", 1},
+                           {"filter", QVariantList{QVariantMap{{"macroId", "Film"}, {"action", "Film"},
+                                                               {"parameters", QVariantMap{{"mode", "Film"},
+                                                                                          {"path", "@NoSuchLook"}}}}}}}
+            << true << QColor() << QStringLiteral("macro/nolook");
+        // A word outside a choice is refused as a damaged step is: the file fails, named.
+        const auto posterize = [](const char* blend) {
+            return QVariantMap{{"version", 1},
+                               {"filter", QVariantList{QVariantMap{{"macroId", "Posterization"}, {"action", "Posterization"},
+                                                                   {"parameters", QVariantMap{{"alpha", 100}, {"blend", blend}}}}}}};
+        };
+        QTest::newRow("a blend its page does not write fails the file")
+            << posterize("Hardmix") << false << QColor() << QStringLiteral("macro/notachoice");
+        QTest::newRow("the blend its page writes plays") << posterize("hardmix") << true << QColor() << QString();
         QTest::newRow("a macro file of another version only resizes")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}

@@ -93,6 +93,8 @@
 #include "editor/lines/FilterSunrayWorker.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/workers/TonemapCatalogue.h"
 #include "editor/filter/TensorInterpreter.h"
 #include "editor/lines/AlphaMatte.h"
 #include "editor/core/ActionProperty.h"
@@ -113,6 +115,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPointF>
+#include <QRegularExpression>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -125,6 +128,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <cstddef>
 #include <vector>
 
 namespace MACRO {
@@ -339,7 +343,8 @@ const StepLimits Limits[] = {
           {"lights/shininess", 0, 300}, {"mode", 10, 16}, {"number", 2, 8}, {"offsetX", -100, 100},
           {"offsetY", -100, 100}, {"rotateX", -180, 180}, {"rotateY", -180, 180}, {"rotateZ", -180, 180}},
          {}},
-        {"ArtisticST", {}, {}},
+        // Without a style the transfer gives the photo back.
+        {"ArtisticST", {}, {"style"}},
         {"AutoColor", {{"threshold", 0, 100}}, {}},
         {"AutoContrast", {{"threshold", 0, 0.5}}, {}},
         {"AutoLevel", {{"threshold", 0, 0.5}}, {}},
@@ -403,7 +408,11 @@ const StepLimits Limits[] = {
           {"pointparameters/centerpos", 0, 1, "point"}, {"thickness", 1, 100}},
          {}},
         {"Crayon", {{"amount", 0, 100}}, {}},
-        {"Crop", {}, {}},
+        // The perspective crop's corners are pixels of the picture, which no control bounds.
+        {"Crop",
+         {{"bl", -AnyNumber, AnyNumber, "point"}, {"br", -AnyNumber, AnyNumber, "point"},
+          {"tl", -AnyNumber, AnyNumber, "point"}, {"tr", -AnyNumber, AnyNumber, "point"}},
+         {}},
         {"Crystallize", {{"cellSizeAmount", 0, 100}}, {}},
         {"Curve", {{"amount", 0, 100}}, {}},
         // Without its shape nothing of the photo is kept: the result would be the gap's fill.
@@ -488,7 +497,9 @@ const StepLimits Limits[] = {
           {"size", -AnyNumber, AnyNumber}},
          {}},
         // The apertures offered are those of the lens database's table, f/1.0 to f/90.
-        {"Lensfun", {{"lensinfo/aperture", 1, 90}, {"lensinfo/distance", 0, 1000}, {"lensinfo/focallength", 1, 100}}, {}},
+        // Without its camera and lens the correction gives the photo back.
+        {"Lensfun", {{"lensinfo/aperture", 1, 90}, {"lensinfo/distance", 0, 1000}, {"lensinfo/focallength", 1, 100}},
+         {"lensinfo"}},
         {"Level", {}, {}},
         // The light leaks' opacity; their scale and the lights', flares' and bokeh's.
         {"Light", {{"opacity", 20, 100}, {"scale", 10, 300}}, {}},
@@ -640,11 +651,15 @@ const StepShapes Shapes[] = {
         {"AutoColor", {{"mode", "text"}}},
         {"AutoContrast", {{"mode", "text"}}},
         {"AutoLevel", {{"mode", "text"}}},
+        {"Bandicoot", {{"mode", "text"}}},
+        {"BlackAndWhite", {{"mode", "text"}}},
         {"Bloom", {{"blendMode", "text"}}},
         {"Bokeh", {{"bokehtype", "text"}, {"usescale", "yesno"}, {"viewmask", "yesno"}}},
         {"BorderLine", {{"brush", "text"}, {"cap", "text"}, {"pattern", "text"}}},
+        {"Brighten", {{"blendMode", "text"}, {"mode", "text"}}},
         {"BWAdjust", {{"tint", "yesno"}}},
         {"ChannelMixer", {{"mono", "yesno"}}},
+        {"Clarity", {{"mode", "text"}}},
         {"Color",
          {{"filterList", "list"}, {"filterList/id", "text"}, {"filterList/parameters", "map"},
           {"filterList/parameters/baseImageSize", "size"}, {"filterList/parameters/colorFilter", "text"},
@@ -660,10 +675,14 @@ const StepShapes Shapes[] = {
         {"Curve", {{"curve", "curve"}}},
         {"Cut", {{"orgRect", "rect"}, {"parameters", "map"}, {"parameters/center", "point"}, {"parameters/rect", "rect"},
                  {"path", "text"}}},
+        {"Darken", {{"blendMode", "text"}, {"mode", "text"}}},
+        {"Decolor", {{"mode", "text"}}},
+        {"Deepen", {{"blendMode", "text"}, {"mode", "text"}}},
         {"Despeckle", {{"adaptive", "yesno"}}},
         {"DirectionBlur", {{"curve", "text"}}},
         {"EnhanceScans", {{"preserve", "yesno"}}},
         {"Fill", {{"blend", "text"}}},
+        {"Film", {{"blend", "text"}, {"mode", "text"}, {"path", "text"}}},
         {"Fisheye", {{"pointparameters", "map"}, {"type", "text"}}},
         {"FlipH", {{"direction", "text"}}},
         {"FlipV", {{"direction", "text"}}},
@@ -677,13 +696,15 @@ const StepShapes Shapes[] = {
         {"GradientOpacity",
          {{"gradientColor", "gradient"}, {"gradientOpacity", "gradient"}, {"pointparameters", "map"},
           {"reverse", "yesno"}, {"style", "text"}}},
-        {"Hdr", {{"skintones", "yesno"}}},
+        {"GrayScale", {{"mode", "text"}}},
+        {"Hdr", {{"skintones", "yesno"}, {"tonemap", "map"}, {"tonemap/type", "text"}}},
         {"Kaleidoscope", {{"pointparameters", "map"}}},
         {"LensCorrection", {{"backgroundBrush", "text"}, {"crop", "yesno"}, {"keepOriginalSize", "yesno"}}},
         {"Lensfun",
          {{"chromatic", "yesno"}, {"distortion", "yesno"}, {"lensinfo", "map"}, {"lensinfo/lensmodel", "text"},
           {"lensinfo/make", "text"}, {"lensinfo/model", "text"}, {"scale", "yesno"}, {"vignetting", "yesno"}}},
         {"Level", {{"level", "levels"}}},
+        {"Light", {{"blend", "text"}, {"mode", "text"}, {"path", "text"}}},
         {"Lightbeam", {{"pointparameters", "map"}}},
         {"Lines", {{"brush", "text"}, {"cap", "text"}, {"pattern", "text"}, {"type", "text"}}},
         {"LocalLaplacian",
@@ -698,6 +719,7 @@ const StepShapes Shapes[] = {
          {{"miniatureParameters", "map"}, {"miniatureParameters/inverted", "yesno"}, {"miniatureParameters/mode", "text"},
           {"miniatureParameters/shapeParameters", "map"}, {"miniatureParameters/shapeParameters/inverted", "yesno"},
           {"miniatureParameters/shapeParameters/rect", "rect"}, {"mode", "text"}}},
+        {"Negative", {{"mode", "text"}}},
         {"Noise", {{"mono", "yesno"}}},
         {"Offset", {{"offsetPercent", "yesno"}}},
         {"PatternFill", {{"blend", "text"}, {"pattern", "text"}}},
@@ -709,6 +731,7 @@ const StepShapes Shapes[] = {
         {"ReplaceImage", {{"backgroundImage", "picture"}}},
         {"Resize", {{"interpolation", "text"}, {"scaleMode", "text"}}},
         {"SelectiveColor", {{"relative", "yesno"}}},
+        {"Sepia", {{"mode", "text"}}},
         {"StainedGlass", {{"border", "yesno"}, {"random", "yesno"}}},
         {"Stipple", {{"fixedradius", "yesno"}, {"usecolor", "yesno"}, {"useoverlap", "yesno"}}},
         {"Sunray", {{"pointparameters", "map"}}},
@@ -727,6 +750,90 @@ const StepShapes Shapes[] = {
         {"ZoomBlur", {{"pointparameters", "map"}}},
 };
 
+// A word a page writes for a step from a fixed set: its choice. Each row names the words its
+// page's entries write there (a blend choice: the keys of the blend modes' box). The pages find
+// their entry by the word as it is, case and all, and so do the players.
+struct Choice {
+    const char* key;
+    std::vector<const char*> words;
+};
+
+struct StepChoices {
+    const char* id;
+    std::vector<Choice> choices;
+};
+
+// Stand for the keys of the blend modes' box, the HDR page's tone-mapping operators, and a
+// dash pattern (whole numbers joined by ":", empty for a solid line), whose every form the
+// line workers draw.
+const char* const BlendModes = "\x01blend";
+const char* const ToneMaps = "\x01tonemap";
+const char* const DashPattern = "\x01dash";
+
+const std::vector<Choice> FilmChoices{
+        {"blend", {BlendModes}},
+        {"mode",
+         {"Film", "Duotone", "LightLeak", "Overlay", "Texture", "Dirt", "Mask", "3dlut", "Lensflare", "Lights", "Bokeh",
+          "LightsEtc"}}};
+
+const StepChoices Choices[] = {
+        // The page's methods; the worker's "retinex" has no button.
+        {"AutoColor", {{"mode", {"awb", "gray", "yuv", "qm", "awbxyz", "awbps"}}}},
+        {"AutoContrast", {{"mode", {"AutoContrast"}}}},
+        {"AutoLevel", {{"mode", {"AutoLevel"}}}},
+        {"Bandicoot", {{"mode", {"Bandicoot"}}}},
+        {"BlackAndWhite", {{"mode", {"BlackAndWhite"}}}},
+        {"Bloom", {{"blendMode", {BlendModes}}}},
+        {"Bokeh", {{"bokehtype", {"pentagon", "octagon", "circle", "star", "heart"}}}},
+        {"BorderLine", {{"cap", {"round", "square"}}, {"pattern", {DashPattern}}}},
+        // The quick row's tones: a blend of the photo with itself.
+        {"Brighten", {{"blendMode", {"screen"}}, {"mode", {"Blend"}}}},
+        {"Clarity", {{"mode", {"Clarity"}}}},
+        {"Color",
+         {{"filterList/id", {"Color"}},
+          {"filterList/parameters/colorFilter", {"", "GrayScale", "Sepia", "Bandicoot", "BlackAndWhite"}},
+          {"filterList/parameters/mode", {"Color"}}}},
+        {"Concentric",
+         {{"pattern", {DashPattern}}, {"type", {"circle", "circleRotate", "square", "squareRotate90", "squareRotate180"}}}},
+        {"Crop", {{"mode", {"rectangle", "circular", "perspective"}}}},
+        {"Darken", {{"blendMode", {"multiply"}}, {"mode", {"Blend"}}}},
+        {"Decolor", {{"mode", {"Saturation"}}}},
+        {"Deepen", {{"blendMode", {"overlay"}}, {"mode", {"Blend"}}}},
+        {"Fill", {{"blend", {BlendModes}}}},
+        {"Film", FilmChoices},
+        {"Fisheye", {{"type", {"fisheye"}}}},
+        {"FlipH", {{"direction", {"x"}}}},
+        {"FlipV", {{"direction", {"y"}}}},
+        {"GeometricCollage",
+         {{"type",
+           {"circle", "circle_in_circle", "triangle_in_circle", "triangle_in_triangle_in_circle",
+            "circle_in_triangle_in_circle", "triangle_line", "triangle_in_triangle_line", "aperture", "star_in_circle",
+            "six_circles", "eight_circles", "circles_and_triangles_in_circle", "star_in_star_in_circle",
+            "convex_box_in_box", "concave_box_in_box", "six_direction_triangles", "boxes_in_hexagon", "four_boxes",
+            "triangles_in_hexagon", "full_triangles"}}}},
+        {"GradientFill",
+         {{"blend", {BlendModes}},
+          {"style", {"lineargradient", "radialgradient", "angulargradient", "reflectedgradient"}}}},
+        {"GradientMap", {{"blend", {BlendModes}}}},
+        {"GradientOpacity", {{"style", {"lineargradient", "radialgradient", "angulargradient", "reflectedgradient"}}}},
+        {"GrayScale", {{"mode", {"GrayScale"}}}},
+        {"Hdr", {{"tonemap/type", {ToneMaps}}}},
+        {"Light", FilmChoices},
+        {"Lines",
+         {{"cap", {"round", "square"}},
+          {"pattern", {DashPattern}},
+          {"type", {"horz", "vert", "grid", "backslash", "slash", "gridslash"}}}},
+        {"LocalLaplacian", {{"tonemap/type", {"laplacian"}}}},
+        {"Miniature", {{"miniatureParameters/mode", {"shape"}}, {"mode", {"all", "contrast", "lensblur"}}}},
+        {"Negative", {{"mode", {"Negative"}}}},
+        {"PatternFill", {{"blend", {BlendModes}}}},
+        // Its page blends in the one mode that posterizes.
+        {"Posterization", {{"blend", {"hardmix"}}}},
+        {"RadialSpeedLines", {{"type", {"uniform", "randomLow", "randomHigh", "randomHigh3x", "stars"}}}},
+        {"Resize", {{"interpolation", {"", "sharper", "fast"}}, {"scaleMode", {"stretch"}}}},
+        {"Sepia", {{"mode", {"Sepia"}}}},
+};
+
 // The filter's id of a step, without the prefix of the basic mode's steps.
 QString unprefixed(const QString& macroId)
 {
@@ -743,15 +850,60 @@ const StepLimits* limitsOf(const QString& macroId)
     return nullptr;
 }
 
-const std::vector<Shape>& shapesOf(const QString& macroId)
+// The entries of the id's row in a table of rows by id; none for an id without a row.
+template <typename Row, std::size_t N, typename Entries>
+const Entries& entriesOf(const Row (&rows)[N], Entries Row::*entries, const QString& macroId)
 {
-    static const std::vector<Shape> none;
+    static const Entries none;
     const QString id = unprefixed(macroId);
-    for (const StepShapes& shapes : Shapes) {
-        if (id == QLatin1String(shapes.id))
-            return shapes.shapes;
+    for (const Row& row : rows) {
+        if (id == QLatin1String(row.id))
+            return row.*entries;
     }
     return none;
+}
+
+const std::vector<Shape>& shapesOf(const QString& macroId)
+{
+    return entriesOf(Shapes, &StepShapes::shapes, macroId);
+}
+
+const std::vector<Choice>& choicesOf(const QString& macroId)
+{
+    return entriesOf(Choices, &StepChoices::choices, macroId);
+}
+
+// The words of a row, the blend modes' keys and the operators' types in place of their
+// stand-ins (a dash pattern stands for itself).
+QStringList wordsOf(const Choice& choice)
+{
+    QStringList words;
+    for (const char* word : choice.words) {
+        if (qstrcmp(word, BlendModes) == 0) {
+            for (int row = 0; row < ColorUtil::blendModeRowCount(); ++row) {
+                const ColorUtil::ModeRow mode = ColorUtil::blendModeRow(row);
+                if (mode.key[0] != '\0')
+                    words << QString::fromLatin1(mode.key);
+            }
+        } else if (qstrcmp(word, ToneMaps) == 0) {
+            for (const TonemapOperatorMenuEntry* entry = tonemapOperatorMenu(); entry->key[0] != '\0'; ++entry) {
+                if (entry->type[0] != '\0')
+                    words << QString::fromLatin1(entry->type);
+            }
+        } else {
+            words << QString::fromLatin1(word);
+        }
+    }
+    return words;
+}
+
+bool takes(const Choice& choice, const QString& word)
+{
+    if (choice.words.size() == 1 && qstrcmp(choice.words.front(), DashPattern) == 0) {
+        static const QRegularExpression dashes(QStringLiteral("^(\\d{1,4}(:\\d{1,4})*)?$"));
+        return dashes.match(word).hasMatch();
+    }
+    return wordsOf(choice).contains(word);
 }
 
 // The value limited to [lowest, highest], of the type it came as (an int stays an int while
@@ -943,16 +1095,19 @@ QString refusalText(const char* key, const QString& argument = QString())
 }
 
 // The values that name a file or an item of the machine's own (a table, a pattern, a curve, a
-// fill, a shape). A macro made elsewhere can name one that is not here, or a file that is not
-// of its kind, and its filter would then quietly play its page's default. A font family is no
-// such value: the page draws any family, one not installed with its stand-in.
+// fill, a shape, a look drawn here, a camera and lens of the lens database). A macro made
+// elsewhere can name one that is not here, or a file that is not of its kind, and its filter
+// would then quietly play its page's default or give the photo back. A font family is no such
+// value: the page draws any family, one not installed with its stand-in.
 struct NamedValue {
     const char* id;
     const char* key;
-    const char* kind; // "lut", "curve", "shape", "fill", "film" (a look, a table, a picture, a mask or a light, by the mode)
+    const char* kind; // "lut", "curve", "shape", "fill", "lens", "style" (a style's picture), "film" (a look, a table, a picture, a mask or a light, by the mode)
 };
 
 const NamedValue NamedValues[] = {
+        {"Lensfun", "lensinfo", "lens"},
+        {"ArtisticST", "style", "style"},
         {"3Dlut", "lutpath", "lut"},
         {"DirectionBlur", "curve", "curve"},
         {"Cut", "path", "shape"},
@@ -1045,11 +1200,17 @@ QString missingInFill(const QString& text, const QString& key)
     return QString();
 }
 
+// The modes whose "path" names a look.
+bool isLookMode(const QString& mode)
+{
+    return mode == QLatin1String("Film") || mode == QLatin1String("Duotone");
+}
+
 // The kind of file a film or light step's path names, by its mode; empty for a look the
 // program draws itself ("@...") or a mode that reads no file.
 QString filmFileKind(const QString& mode, const QString& path)
 {
-    if (mode == QLatin1String("Film") || mode == QLatin1String("Duotone"))
+    if (isLookMode(mode))
         return path.startsWith(QLatin1Char('@')) ? QString() : QStringLiteral("look");
     if (mode == QLatin1String("3dlut"))
         return QStringLiteral("lut");
@@ -1296,6 +1457,31 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
         if (!reach(&tree, QString::fromLatin1(shape.key).split(QLatin1Char('/')), 0, lists, true, check, &wrong))
             return wrongKind(wrong, wrong == QLatin1String(shape.key) ? shape.kind : "map");
     }
+    // A word of a fixed set stays one its page writes: another would play as some default or
+    // give the photo back. Its kind was checked above.
+    for (const Choice& choice : choicesOf(step->macroId())) {
+        QVariant tree = parameters;
+        QString wrong;
+        const Visit check = [&choice](QVariant* value) {
+            return value->type() != QVariant::String || takes(choice, value->toString());
+        };
+        if (!reach(&tree, QString::fromLatin1(choice.key).split(QLatin1Char('/')), 0, lists, false, check, &wrong))
+            return wrong == QLatin1String(choice.key) ? refuse(refusalText("macro/notachoice", wrong))
+                                                      : wrongKind(wrong, "map");
+    }
+    // The miniature's focus extents are points for its circular shape and distances for its
+    // bands: of the other kind they draw another focus.
+    if (id == QLatin1String("Miniature")) {
+        const QVariantMap shape = parameters.value(QStringLiteral("miniatureParameters")).toMap()
+                                          .value(QStringLiteral("shapeParameters")).toMap();
+        const bool circular = shape.value(QStringLiteral("mode")).toInt() == 0;
+        for (const char* key : {"innerPoint", "outerPoint"}) {
+            const QVariant extent = shape.value(QLatin1String(key));
+            if (extent.isValid() && kindOf(extent) != QLatin1String(circular ? "point" : "number"))
+                return wrongKind(QStringLiteral("miniatureParameters/shapeParameters/") + QLatin1String(key),
+                                 circular ? "point" : "number");
+        }
+    }
     for (const Range& range : limits->ranges) {
         const QString path = QString::fromLatin1(range.key);
         QVariant tree = parameters;
@@ -1371,6 +1557,23 @@ QVariantMap MacroFilterContainer::stepKinds(const QString& macroId) const
     return kinds;
 }
 
+QVariantMap MacroFilterContainer::stepChoices(const QString& macroId) const
+{
+    QVariantMap choices;
+    for (const Choice& choice : choicesOf(macroId))
+        choices.insert(QString::fromLatin1(choice.key), wordsOf(choice));
+    return choices;
+}
+
+bool MacroFilterContainer::takesWord(const QString& macroId, const QString& path, const QString& word) const
+{
+    for (const Choice& choice : choicesOf(macroId)) {
+        if (path == QLatin1String(choice.key))
+            return takes(choice, word);
+    }
+    return true;
+}
+
 QVariantMap MacroFilterContainer::stepRanges(const QString& macroId) const
 {
     QVariantMap ranges;
@@ -1397,6 +1600,17 @@ QString MacroFilterContainer::missingItem(const ActionProperty& step) const
             continue;
         const QString key = QString::fromLatin1(named.key);
         const QVariant value = step.value(key);
+        // The camera and lens are looked up as the correction looks them up; names of another
+        // kind are the kind check's to name.
+        if (qstrcmp(named.kind, "lens") == 0) {
+            const QVariantMap info = value.toMap();
+            const QString unknown = value.type() == QVariant::Map ? FilterLensfunWorker::unknownName(info) : QString();
+            const QVariant name = info.value(unknown);
+            if (!unknown.isEmpty() && (!name.isValid() || name.type() == QVariant::String))
+                return refusalText(unknown == QLatin1String("lensmodel") ? "macro/nolens" : "macro/nocamera",
+                                   key + QLatin1Char('/') + unknown);
+            continue;
+        }
         // An empty name chooses nothing (no curve, the default fill); a value of another kind
         // is the kind check's to name.
         if (value.type() != QVariant::String || value.toString().isEmpty())
@@ -1413,6 +1627,11 @@ QString MacroFilterContainer::missingItem(const ActionProperty& step) const
             const bool held = mode == QLatin1String("LightLeak") && !step.value(QStringLiteral("image")).value<QImage>().isNull();
             if (!fileKind.isEmpty() && !held)
                 why = unreadFile(text, key, fileKind);
+            // A look named with "@" is drawn here or nowhere.
+            else if (isLookMode(mode) && text.startsWith(QLatin1Char('@')) && !FilterFilmWorker::drawsLook(text))
+                why = refusalText("macro/nolook", key);
+        } else if (kind == QLatin1String("style")) {
+            why = unreadFile(FilterArtisticSTWorker::styleImagePath(text), key, QStringLiteral("picture"));
         } else if (kind == QLatin1String("lut")) {
             // A LUT chart made on the page, or one in the step itself, needs no file.
             if (!step.value(QStringLiteral("hald")).toBool() && !step.contains(QStringLiteral("lutimage")))

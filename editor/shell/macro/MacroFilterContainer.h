@@ -69,6 +69,12 @@ public:
     // "pointornumber"; the kind a stored value is of, named so (its type's name for another).
     QVariantMap stepKinds(const QString& macroId) const;
     static QString kindOf(const QVariant& value);
+    // The words each choice of a step of the id takes, as "path" -> the words its page writes
+    // there; a step holding another word there is refused by that path.
+    QVariantMap stepChoices(const QString& macroId) const;
+    // Whether the word is one the choice at the path takes, case and all (a path no row names
+    // takes any word).
+    bool takesWord(const QString& macroId, const QString& path, const QString& word) const;
 
 private:
     MacroFilterContainer();

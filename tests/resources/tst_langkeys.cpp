@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // tr( "key" | QT_TR_NOOP( "key" | QT_TRANSLATE_NOOP[3]( "ctx", "key" | translate( "ctx", "key"
@@ -85,6 +87,44 @@ class TestLangKeys : public QObject {
 private:
     QString m_source;
 
+    // Calls found(key, its English text or a null string, the file's text, where the key's
+    // literal ends, "file:line") for every key of the form section/name written literally in
+    // the program's sources. False when the table or a file cannot be read.
+    bool walkKeys(const std::function<void(const QString&, const QString&, const QString&, int, const QString&)>& found)
+    {
+        CoLanguage::LangTable english;
+        english.load(m_source + "/resources/res/lang/en.ini", false);
+        english.stripComments();
+        english.applyPlatformVariants();
+        english.resolveReferences();
+        if (english.isEmpty())
+            return false;
+        static const QRegularExpression keyForm("^[A-Za-z0-9_.\\-]+/[A-Za-z0-9_.\\-]+$");
+        const QStringList folders = {"app", "common", "image", "browser", "editor", "tools", "raw"};
+        for (const QString& folder : folders) {
+            QDirIterator it(m_source + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                const QString text = QString::fromUtf8(file.readAll());
+                auto matches = callPattern().globalMatch(text);
+                while (matches.hasNext()) {
+                    const QRegularExpressionMatch m = matches.next();
+                    QString key = m.captured(1).trimmed();
+                    key.remove('&');
+                    if (!keyForm.match(key).hasMatch())
+                        continue;
+                    const int line = text.leftRef(m.capturedStart(1)).count('\n') + 1;
+                    found(key, english.value(key), text, m.capturedEnd(1),
+                          QString("%1:%2").arg(QDir(m_source).relativeFilePath(path)).arg(line));
+                }
+            }
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -94,41 +134,17 @@ private slots:
 
     void everyKeyInEnglish()
     {
-        CoLanguage::LangTable english;
-        english.load(m_source + "/resources/res/lang/en.ini", false);
-        english.stripComments();
-        english.applyPlatformVariants();
-        english.resolveReferences();
-        QVERIFY(!english.isEmpty());
-
-        const QRegularExpression& call = callPattern();
-        static const QRegularExpression keyForm("^[A-Za-z0-9_.\\-]+/[A-Za-z0-9_.\\-]+$");
-
         QStringList missing;
         int seen = 0;
-        const QStringList folders = {"app", "common", "image", "browser", "editor", "tools", "raw"};
-        for (const QString& folder : folders) {
-            QDirIterator it(m_source + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::ReadOnly));
-                const QString text = QString::fromUtf8(file.readAll());
-                auto matches = call.globalMatch(text);
-                while (matches.hasNext()) {
-                    const QRegularExpressionMatch m = matches.next();
-                    QString key = m.captured(1).trimmed();
-                    key.remove('&');
-                    if (!keyForm.match(key).hasMatch())
-                        continue;
-                    ++seen;
-                    if (english.value(key).isNull()) {
-                        const int line = text.leftRef(m.capturedStart(1)).count('\n') + 1;
-                        missing << QString("%1 (%2:%3)").arg(key, QDir(m_source).relativeFilePath(path)).arg(line);
-                    }
-                }
-            }
-        }
+        const bool read = walkKeys([&](const QString& key, const QString& english, const QString& text, int keyEnd,
+                                       const QString& where) {
+            Q_UNUSED(text)
+            Q_UNUSED(keyEnd)
+            ++seen;
+            if (english.isNull())
+                missing << QString("%1 (%2)").arg(key, where);
+        });
+        QVERIFY(read);
         missing.removeDuplicates();
         QVERIFY2(missing.isEmpty(), qPrintable("keys missing from resources/res/lang/en.ini:\n  " + missing.join("\n  ")));
         QVERIFY(seen > 0);
@@ -138,44 +154,19 @@ private slots:
     // without one warns and leaves the argument out.
     void argumentsHavePlaceholders()
     {
-        CoLanguage::LangTable english;
-        english.load(m_source + "/resources/res/lang/en.ini", false);
-        english.stripComments();
-        english.applyPlatformVariants();
-        english.resolveReferences();
-        QVERIFY(!english.isEmpty());
-
-        const QRegularExpression& call = callPattern();
-        static const QRegularExpression keyForm("^[A-Za-z0-9_.\\-]+/[A-Za-z0-9_.\\-]+$");
         QStringList wrong;
         int seen = 0;
-        const QStringList folders = {"app", "common", "image", "browser", "editor", "tools", "raw"};
-        for (const QString& folder : folders) {
-            QDirIterator it(m_source + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::ReadOnly));
-                const QString text = QString::fromUtf8(file.readAll());
-                auto matches = call.globalMatch(text);
-                while (matches.hasNext()) {
-                    const QRegularExpressionMatch m = matches.next();
-                    QString key = m.captured(1).trimmed();
-                    key.remove('&');
-                    const int count = chainedArgs(text, m.capturedEnd(1));
-                    if (count == 0 || !keyForm.match(key).hasMatch() || english.value(key).isNull())
-                        continue;
-                    ++seen;
-                    const QStringList missing = missingPlaceholders(english.value(key), count);
-                    if (!missing.isEmpty()) {
-                        const int line = text.leftRef(m.capturedStart(1)).count('\n') + 1;
-                        wrong << QString("%1 lacks %2 (%3:%4)")
-                                     .arg(key, missing.join(' '), QDir(m_source).relativeFilePath(path))
-                                     .arg(line);
-                    }
-                }
-            }
-        }
+        const bool read = walkKeys([&](const QString& key, const QString& english, const QString& text, int keyEnd,
+                                       const QString& where) {
+            const int count = chainedArgs(text, keyEnd);
+            if (count == 0 || english.isNull())
+                return;
+            ++seen;
+            const QStringList missing = missingPlaceholders(english, count);
+            if (!missing.isEmpty())
+                wrong << QString("%1 lacks %2 (%3)").arg(key, missing.join(' '), where);
+        });
+        QVERIFY(read);
         QVERIFY2(wrong.isEmpty(), qPrintable("texts in resources/res/lang/en.ini given more arguments than "
                                              "placeholders:\n  " + wrong.join("\n  ")));
         QVERIFY(seen > 0);

@@ -3,6 +3,7 @@
 // of our code with a peer: both are warmed up, then run alternately (the order swapping every
 // round) for at least ten rounds; the medians and the median of the per-round ratios are kept,
 // so "ratio <case>: R" (R = peer time / our time) can be printed after the times.
+#include "common/shell/CoLanguage.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -368,6 +369,9 @@ inline void addComparison(const char* benchmarkName, const std::string& name, vo
 inline void start(int* argc, char** argv)
 {
     benchmark::Initialize(argc, argv);
+    // Without the language table a text is its key, and a key given an argument warns.
+    CoLanguage::setLanguageBase(QStringLiteral(DMX_BENCH_RESOURCES));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
     // Work that bands on the image worker pool runs on as many threads as the peer.
     ThreadUtil::setImageWorkerThreadCount(threads());
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

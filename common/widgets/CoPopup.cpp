@@ -140,7 +140,14 @@ void CoPopup::updatePlacement()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    QRect area = screen->availableGeometry();
+    // A popup that is not a window of its own is drawn only inside its parent: it is kept
+    // there, and placed in the parent's coordinates.
+    QWidget* host = isWindow() ? nullptr : parentWidget();
+    if (host) {
+        const QRect inside(host->mapToGlobal(QPoint(0, 0)), host->size());
+        area = area.intersects(inside) ? area & inside : inside;
+    }
     const QSize size = this->size();
     const int w = size.width();
     const int h = size.height();
@@ -160,7 +167,7 @@ void CoPopup::updatePlacement()
                 p = flipped;
         }
     } else {
-        p = pos();
+        p = host ? host->mapToGlobal(pos()) : pos();
     }
 
     if (p.x() + w > area.right())
@@ -171,7 +178,7 @@ void CoPopup::updatePlacement()
         p.setX(area.left());
     if (p.y() < area.top())
         p.setY(area.top());
-    move(p);
+    move(host ? host->mapFromGlobal(p) : p);
 }
 
 void CoPopup::keyPressEvent(QKeyEvent* event)

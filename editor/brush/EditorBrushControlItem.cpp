@@ -19,6 +19,8 @@ namespace {
 
 const QString RadiusKey = QStringLiteral("Editor/BrushRadius");
 const QString HardnessKey = QStringLiteral("Editor/BrushHardness");
+const QString ShapeKey = QStringLiteral("Editor/BrushShape");
+const QString ShapeAngleKey = QStringLiteral("Editor/BrushShapeAngle");
 constexpr int kCloneStampType = 17;
 constexpr int kDefaultRadius = 30;
 constexpr int kDefaultHardness = 0;
@@ -57,6 +59,13 @@ EditorBrushControlItem::EditorBrushControlItem(EditorArea* area, GraphicsView* v
     connect(m_engine, &EditorBrushEngine::maskOnChanged, this, &EditorBrushControlItem::maskOnChanged);
     connect(m_engine, &EditorBrushEngine::brushSizeChanged, this, &EditorBrushControlItem::brushSizeChanged);
     connect(m_engine, &EditorBrushEngine::rectUpdated, this, &EditorBrushControlItem::onRectUpdated);
+    // The tip chosen last time; a stored text that is no shape code draws as the round tip.
+    m_shape = CoConfigStore::stringValue(ShapeKey, m_shape);
+    if (m_shape.isEmpty())
+        m_shape = QStringLiteral("000");
+    m_shapeAngle = qBound(-180, CoConfigStore::intValue(ShapeAngleKey, 0), 180);
+    m_engine->setBrushShape(m_shape);
+    m_engine->setShapeAngle(m_shapeAngle);
     hide();
 }
 
@@ -225,6 +234,7 @@ void EditorBrushControlItem::setShape(const QString& shape)
     m_shape = shape;
     m_engine->setBrushShape(shape);
     updateCursor();
+    CoConfigStore::setValue(ShapeKey, shape);
 }
 
 void EditorBrushControlItem::setShapeAngle(int angle)
@@ -234,6 +244,7 @@ void EditorBrushControlItem::setShapeAngle(int angle)
     m_shapeAngle = angle;
     m_engine->setShapeAngle(angle);
     updateCursor();
+    CoConfigStore::setValue(ShapeAngleKey, angle);
 }
 
 void EditorBrushControlItem::setBrushType(int type)

@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 QString pageText(const char* key)
 {
@@ -338,9 +340,21 @@ void EditorPropertyWidget::fitScrollAreaWidth(bool scrolls)
     // A scroll area's hint does not follow its content's width, and the page box makes the page
     // as wide as its hint: the content's width is the area's least width, with room for the
     // bar when the content scrolls.
-    int width = m_scrollContent->sizeHint().width() + 2 * m_scrollArea->frameWidth();
-    if (scrolls && !CoScrollbarStyleListener::instance()->isOverlayStyle())
-        width += m_scrollArea->verticalScrollBar()->sizeHint().width();
+    const int bar = scrolls && !CoScrollbarStyleListener::instance()->isOverlayStyle()
+                        ? m_scrollArea->verticalScrollBar()->sizeHint().width()
+                        : 0;
+    // The page is at least as wide as the side menu it covers and as its bottom row: the
+    // controls take that width rather than leave it empty at their right.
+    const QMargins page = contentsMargins();
+    const QMargins frame = m_propertyLayout->contentsMargins();
+    const QMargins scroll = m_scrollLayout->contentsMargins();
+    const int pageWidth =
+        std::max(minimumWidth(), m_bottomFrame->isVisibleTo(this) ? m_bottomFrame->sizeHint().width() : 0);
+    const int fill = pageWidth - page.left() - page.right() - frame.left() - frame.right()
+                     - 2 * m_scrollArea->frameWidth() - bar - scroll.left() - scroll.right();
+    if (std::max(0, fill) != m_contentFrame->minimumWidth())
+        m_contentFrame->setMinimumWidth(std::max(0, fill));
+    int width = m_scrollContent->sizeHint().width() + 2 * m_scrollArea->frameWidth() + bar;
     width = qMax(1, width);
     if (width != m_scrollArea->minimumWidth())
         m_scrollArea->setMinimumWidth(width);

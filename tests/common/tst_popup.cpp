@@ -62,6 +62,8 @@ private slots:
     void shiftedLeftAtScreenRight_data();
     void shiftedLeftAtScreenRight();
     void marginGrowsAnchor();
+    void childPopupStaysInItsWindow_data();
+    void childPopupStaysInItsWindow();
     void closing_data();
     void closing();
     void hideWithoutCloseEmitsNoClosed();
@@ -205,6 +207,44 @@ void TestPopup::marginGrowsAnchor()
     popup->setAnchor(host.anchor, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 4);
     popup->show();
     QCOMPARE(popup->y(), area.top() + 300 - 4 - 1 - 10);
+    popup->close();
+}
+
+void TestPopup::childPopupStaysInItsWindow_data()
+{
+    QTest::addColumn<QPoint>("anchorAt");
+    QTest::addColumn<QPoint>("expected"); // the popup's top-left in the window
+    // A 300 x 50 popup centred below a 60 x 30 button, in a 600 x 400 window at (150, 120).
+    QTest::newRow("room on both sides") << QPoint(270, 40) << QPoint(149, 70);
+    QTest::newRow("button at the right edge") << QPoint(530, 40) << QPoint(299, 70);
+    QTest::newRow("button at the left edge") << QPoint(10, 40) << QPoint(0, 70);
+    QTest::newRow("button at the bottom opens above") << QPoint(270, 360) << QPoint(149, 309);
+}
+
+// A popup that is a child of its window, not a window of its own, is placed in the window's
+// coordinates and kept inside it: the window is all of it that is drawn.
+void TestPopup::childPopupStaysInItsWindow()
+{
+    QFETCH(QPoint, anchorAt);
+    QFETCH(QPoint, expected);
+    const QRect area = availableArea();
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(area.left() + 150, area.top() + 120, 600, 400);
+    auto* anchor = new QPushButton(QStringLiteral("anchor"), &window);
+    anchor->setGeometry(QRect(anchorAt, QSize(60, 30)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* popup = new CoPopup(&window);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonVisible(false);
+    popup->setContentWidget(fixedContent(QSize(300, 50)));
+    popup->setAnchor(anchor, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter, 0);
+    popup->show();
+    QVERIFY(!popup->isWindow());
+    QCOMPARE(popup->size(), QSize(300, 50));
+    QCOMPARE(popup->pos(), expected);
+    QVERIFY(window.rect().contains(popup->geometry()));
     popup->close();
 }
 

@@ -42,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QOffscreenSurface>
@@ -159,6 +160,7 @@ private slots:
     void sideMenuButtonOpensColourPages_data();
     void sideMenuButtonOpensColourPages();
     void colorTogglesItsPageBesideTheSideMenu();
+    void colorPageControlsFillThePage();
     void superResolutionSizeLimit_data();
     void superResolutionSizeLimit();
     void threeDActionsOpenTheirPanelsOnTheSharedSurface_data();
@@ -538,6 +540,34 @@ void TestBasicMode::colorTogglesItsPageBesideTheSideMenu()
     QTRY_VERIFY(!f.mode()->isColorPageOpen());
     QVERIFY(f.area()->sideFrame()->isVisible());
     QVERIFY(f.mode()->editButton()->isChecked());
+}
+
+// The colour page stands over the side menu and is as wide as it: its sliders reach the page's
+// right side rather than leave a strip of it empty.
+void TestBasicMode::colorPageControlsFillThePage()
+{
+    Page f;
+    f.mode()->showSideMenu(false);
+    // A side menu wider than the colour controls (as its texts make it in some languages and
+    // fonts), so the page is wider than they are on their own.
+    f.area()->sideFrame()->setMinimumWidth(520);
+    QTest::mouseClick(f.mode()->colorButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.mode()->isColorPageOpen());
+    QVERIFY(f.area()->sideFrame()->isVisible());
+    QTRY_VERIFY(f.area()->sideFrame()->width() >= 520);
+    EditorPropertyWidget* page = f.area()->propertyBox()->currentPage();
+    QVERIFY(page);
+    auto* content = page->findChild<QFrame*>(QStringLiteral("editorPropertyContent"));
+    auto* scroll = page->findChild<QScrollArea*>();
+    QVERIFY(content && scroll);
+    QTRY_COMPARE(content->width(), scroll->viewport()->width());
+    QVERIFY(page->width() >= f.area()->sideFrame()->width());
+    for (CoSliderBox* slider : page->findChildren<CoSliderBox*>()) {
+        if (!slider->isVisible())
+            continue;
+        const int right = slider->mapTo(scroll->viewport(), QPoint(slider->width(), 0)).x();
+        QVERIFY2(right >= scroll->viewport()->width() - 2, qPrintable(QString::number(right)));
+    }
 }
 
 void TestBasicMode::superResolutionSizeLimit_data()

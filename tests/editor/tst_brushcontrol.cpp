@@ -399,27 +399,46 @@ void TestBrushControl::storedValuesAreClamped_data()
 {
     QTest::addColumn<QVariant>("radius");
     QTest::addColumn<QVariant>("hardness");
+    QTest::addColumn<QVariant>("shape");
+    QTest::addColumn<QVariant>("angle");
     QTest::addColumn<int>("expectedRadius");
     QTest::addColumn<int>("expectedHardness");
-    QTest::newRow("nothing stored gives 30 and 0") << QVariant() << QVariant() << 30 << 0;
-    QTest::newRow("values in range are kept") << QVariant(12) << QVariant(75) << 12 << 75;
-    QTest::newRow("too large is the upper end") << QVariant(500) << QVariant(250) << 60 << 100;
-    QTest::newRow("negative is 0") << QVariant(-5) << QVariant(-1) << 0 << 0;
-    QTest::newRow("not numbers are the defaults") << QVariant("wide") << QVariant("soft") << 30 << 0;
+    QTest::addColumn<QString>("expectedShape");
+    QTest::addColumn<int>("expectedAngle");
+    QTest::newRow("nothing stored gives 30, 0 and the round tip")
+        << QVariant() << QVariant() << QVariant() << QVariant() << 30 << 0 << "000" << 0;
+    QTest::newRow("values in range are kept")
+        << QVariant(12) << QVariant(75) << QVariant("004") << QVariant(90) << 12 << 75 << "004" << 90;
+    QTest::newRow("too large is the upper end")
+        << QVariant(500) << QVariant(250) << QVariant("002") << QVariant(500) << 60 << 100 << "002" << 180;
+    QTest::newRow("negative is 0")
+        << QVariant(-5) << QVariant(-1) << QVariant("014") << QVariant(-999) << 0 << 0 << "014" << -180;
+    QTest::newRow("not numbers are the defaults")
+        << QVariant("wide") << QVariant("soft") << QVariant("") << QVariant("tilted") << 30 << 0 << "000" << 0;
 }
 
 void TestBrushControl::storedValuesAreClamped()
 {
     QFETCH(QVariant, radius);
     QFETCH(QVariant, hardness);
+    QFETCH(QVariant, shape);
+    QFETCH(QVariant, angle);
     QFETCH(int, expectedRadius);
     QFETCH(int, expectedHardness);
+    QFETCH(QString, expectedShape);
+    QFETCH(int, expectedAngle);
     CoConfigStore::setValue(QStringLiteral("Editor/BrushRadius"), radius);
     CoConfigStore::setValue(QStringLiteral("Editor/BrushHardness"), hardness);
+    CoConfigStore::setValue(QStringLiteral("Editor/BrushShape"), shape);
+    CoConfigStore::setValue(QStringLiteral("Editor/BrushShapeAngle"), angle);
     GraphicsView view;
     EditorBrushControlItem item(nullptr, &view, nullptr);
     QCOMPARE(item.radius(), expectedRadius);
     QCOMPARE(item.hardness(), expectedHardness);
+    QCOMPARE(item.brushShape(), expectedShape);
+    QCOMPARE(item.shapeAngle(), expectedAngle);
+    QCOMPARE(item.engine()->brushShape(), expectedShape);
+    QCOMPARE(item.engine()->shapeAngle(), expectedAngle);
 }
 
 void TestBrushControl::sizeSurvivesRestart()
@@ -429,6 +448,8 @@ void TestBrushControl::sizeSurvivesRestart()
         EditorBrushControlItem item(nullptr, &view, nullptr);
         item.setRadius(42);
         item.setHardness(70);
+        item.setShape(QStringLiteral("014"));
+        item.setShapeAngle(-45);
     }
     QCOMPARE(CoConfigStore::intValue(QStringLiteral("Editor/BrushRadius")), 42);
     QCOMPARE(CoConfigStore::intValue(QStringLiteral("Editor/BrushHardness")), 70);
@@ -441,7 +462,7 @@ void TestBrushControl::sizeSurvivesRestart()
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), QStringLiteral("42 70"));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), QStringLiteral("42 70 014 -45 014 -45"));
 }
 
 void TestBrushControl::cursorRings_data()
@@ -653,7 +674,9 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         GraphicsView view;
         EditorBrushControlItem item(nullptr, &view, nullptr);
-        printf("%d %d\n", item.radius(), item.hardness());
+        // The tip as the layer and as its engine (which draws the strokes) hold it.
+        printf("%d %d %s %d %s %d\n", item.radius(), item.hardness(), qPrintable(item.brushShape()),
+               item.shapeAngle(), qPrintable(item.engine()->brushShape()), item.engine()->shapeAngle());
         return 0;
     }
     QApplication app(argc, argv);

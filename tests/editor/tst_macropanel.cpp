@@ -51,6 +51,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QShortcut>
@@ -1394,8 +1395,11 @@ void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
                                  box->isVisible(),
                              20000);
     QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    QPointer<QMessageBox> earlier = box;
     panel = f.play(macroFile(folder.path(), {flip()}));
     QVERIFY(panel);
+    // The next player opens without the earlier list drawn over it, before anything is run.
+    QVERIFY(!earlier || !earlier->isVisible());
     panel->applyButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(EditorPanel::visiblePanel() != panel, 20000);
     QTRY_VERIFY(!f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")));

@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QScreen>
 #include <QtTest>
 
 using namespace CollageTest;
@@ -83,7 +84,8 @@ struct SizePopup {
     explicit SizePopup(Canvas& canvas)
     {
         frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
-        window.resize(400, 400);
+        // Away from the screen's corner, so a popup placed in the wrong coordinates shows.
+        window.setGeometry(120, 90, 400, 400);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             return;
@@ -601,14 +603,25 @@ void TestCollageControls::sizePopupOffersOnlyWhatExportWrites()
     QVERIFY(note);
     QVERIFY(ok->isEnabled());
     QVERIFY(note->isHidden());
+    const int widthWithoutNote = popup->width();
+    // Below the size button, as every chooser opens below its button.
+    QCOMPARE(popup->mapToGlobal(QPoint(0, 0)).y(),
+             box.frame->sizeButton()->mapToGlobal(QPoint(0, box.frame->sizeButton()->height())).y());
     // Typed as the user types them, into the pixel boxes.
     sizeWidget->widthBox()->setEditText(QString::number(size.width()));
     sizeWidget->heightBox()->setEditText(QString::number(size.height()));
     QCOMPARE(sizeWidget->pixelSize(), size);
     QCOMPARE(ok->isEnabled(), offered);
     QCOMPARE(note->isVisible(), !offered);
-    if (!offered)
+    if (!offered) {
         QCOMPARE(note->text(), CollagePropFrame::canvasLimitText(size));
+        // The note wraps within the box: it makes the popup no wider, and every line is drawn.
+        QTRY_VERIFY(note->height() >= note->heightForWidth(note->width()));
+        QCOMPARE(popup->width(), widthWithoutNote);
+        QVERIFY(note->width() <= sizeWidget->width());
+        const QRect drawn(note->mapToGlobal(QPoint(0, 0)), note->size());
+        QVERIFY(popup->screen()->availableGeometry().contains(drawn));
+    }
     QTest::keyClick(popup, Qt::Key_Return);
     QCOMPARE(canvas.item->canvasSize(), offered ? size : QSize(800, 800));
     if (!offered) {

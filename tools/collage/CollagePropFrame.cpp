@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 
 QString text(const char* key)
@@ -202,6 +204,13 @@ void CollagePropFrame::showSizePopup()
     auto* limitNote = new QLabel(group);
     limitNote->setObjectName(QStringLiteral("canvasLimitNote"));
     limitNote->setWordWrap(true);
+    // Wrapped within the size boxes' width: a word-wrapped label asks for a line of some eighty
+    // characters, which would widen the popup past the window.
+    const QMargins groupMargins = groupLayout->contentsMargins();
+    limitNote->setMaximumWidth(std::max(sizeWidget->sizeHint().width(),
+                                        content->minimumWidth() - inner->contentsMargins().left()
+                                            - inner->contentsMargins().right() - groupMargins.left()
+                                            - groupMargins.right()));
     limitNote->hide();
     groupLayout->addWidget(limitNote);
     inner->addWidget(group);
@@ -232,7 +241,8 @@ void CollagePropFrame::showSizePopup()
     row->addWidget(cancel);
     column->addWidget(bottom);
 
-    auto* popup = new CoPopup(window());
+    // A popup window: a click outside takes it down, as it does every chooser's.
+    auto* popup = new CoPopup(window(), Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setCloseButtonVisible(false);
     popup->setContentWidget(content);

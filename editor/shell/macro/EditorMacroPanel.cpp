@@ -199,6 +199,9 @@ QVariantMap EditorMacroPanel::safeParameters(const QVariantMap& parameters)
 
 void EditorMacroPanel::preparePanel()
 {
+    // The box of an earlier run's left-out steps is a window of its own: it would stay over
+    // this player, which is about another macro.
+    closeLeftOutBox();
     m_startImage = m_currentImage = currentImage();
     setPreviewImage(m_startImage);
     EditorArea* area = editorArea();
@@ -297,11 +300,7 @@ void EditorMacroPanel::buildSteps()
 void EditorMacroPanel::runMacro()
 {
     // An open box lists an earlier run's left-out steps: this run's list, if any, replaces it.
-    EditorArea* area = editorArea();
-    if (QWidget* owner = area ? area->window() : window()) {
-        if (auto* box = owner->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")))
-            box->close();
-    }
+    closeLeftOutBox();
     m_queue.clear();
     m_leftOut.clear();
     if (!m_decorationLeftOut.isEmpty())
@@ -392,7 +391,7 @@ void EditorMacroPanel::showLeftOut()
 {
     EditorArea* area = editorArea();
     QWidget* owner = area ? area->window() : window();
-    QMessageBox* box = owner ? owner->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")) : nullptr;
+    QMessageBox* box = leftOutBox();
     if (!box) {
         box = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok, owner,
                               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -404,6 +403,23 @@ void EditorMacroPanel::showLeftOut()
     box->setText(m_leftOut.join(QLatin1Char('\n')));
     box->show();
     box->raise();
+}
+
+QMessageBox* EditorMacroPanel::leftOutBox() const
+{
+    EditorArea* area = editorArea();
+    QWidget* owner = area ? area->window() : window();
+    return owner ? owner->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")) : nullptr;
+}
+
+void EditorMacroPanel::closeLeftOutBox()
+{
+    QMessageBox* box = leftOutBox();
+    if (!box)
+        return;
+    // Deleted later: without its name a list shown before then gets a box of its own.
+    box->setObjectName(QString());
+    box->close();
 }
 
 void EditorMacroPanel::process()

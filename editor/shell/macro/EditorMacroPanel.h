@@ -15,6 +15,7 @@ class EditorPropertyWidget;
 class HistoryAction;
 class QCheckBox;
 class QGroupBox;
+class QMessageBox;
 
 // Plays a macro on the photo: a checkable row per step and for the recorded decoration and
 // objects, per-step editing through the step's page, a weighted progress over the run, and a
@@ -81,6 +82,8 @@ private:
     void runMacro();
     bool processNextStep();
     void showLeftOut();
+    QMessageBox* leftOutBox() const;
+    void closeLeftOutBox();
     void leaveOut(const ActionProperty& step, const QString& why);
     void endRun();
     void updateButtons();

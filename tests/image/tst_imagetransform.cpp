@@ -7,6 +7,7 @@
 #include "JpegFixtures.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtPlugin>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 
 Q_IMPORT_PLUGIN(QPsdPlugin)
 
@@ -175,6 +182,8 @@ private slots:
     void otherFormats_data();
     void otherFormats();
     void unwritableTemporaryKeepsFile();
+    void failedTurnSaysWhy_data();
+    void failedTurnSaysWhy();
     void resetOrientationInPlace();
 };
 
@@ -471,6 +480,59 @@ void TestImageTransform::unwritableTemporaryKeepsFile()
     QCOMPARE(IMG::transformImageFile(4, path, m_dir.filePath(QStringLiteral("missing/folder/tmp")), false), 0);
     QCOMPARE(IMG::transformImageFile(4, path, QString(), false), 0);
     QCOMPARE(readAll(path), bytes);
+}
+
+void TestImageTransform::failedTurnSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    // Noise, so no coding writes it in a few kilobytes.
+    QImage noise(400, 300, QImage::Format_RGB32);
+    quint32 seed = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const auto encoded = [&noise](const char* format) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        noise.save(&b, format, 95);
+        return bytes;
+    };
+    const QString full = QCoreApplication::translate("FS", "error/writereason").arg(QString::fromLocal8Bit(strerror(EFBIG)));
+    QTest::newRow("PNG, turned and written again") << "n.png" << encoded("png") << full;
+    QTest::newRow("JPEG, turned without loss") << "n.jpg" << encoded("jpeg") << full;
+    QTest::newRow("TIFF, turned and written again") << "n.tif" << encoded("tiff") << full;
+    QTest::newRow("the temporary cannot be made") << "m.png" << encoded("png")
+                                                  << QCoreApplication::translate("FS", "error/write");
+}
+
+// A turn that cannot be written leaves the file byte for byte and says why.
+void TestImageTransform::failedTurnSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = newFile(name, bytes);
+    const bool noTemporary = name.startsWith(QLatin1Char('m'));
+    rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(bytes.size() / 4);
+    if (!noTemporary)
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    const int result = IMG::transformImageFile(4, path, noTemporary ? QString() : tempFor(path), false, &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(result, 0);
+    QCOMPARE(error, reason);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(strayTemporaries(), 0);
 }
 
 void TestImageTransform::resetOrientationInPlace()

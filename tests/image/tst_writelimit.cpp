@@ -97,9 +97,9 @@ private slots:
         }
         QVERIFY(QFileInfo(path).size() > qint64(Side) * Side * 8);
         // The replaced file keeps its mode.
-        QCOMPARE(QFileInfo(path).permissions() & 0x0fff,
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-                     | QFileDevice::ReadGroup);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0640);
         // The whole picture is in the file, as the program's open reads it.
         QCOMPARE(IMG::WrittenPicture::fileRefusal(path, QStringLiteral("tiff"), QSize(Side, Side)), QString());
         const IMG::Image reopened(path);

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -422,20 +424,17 @@ private slots:
             }
             return true;
         });
-        rlimit before;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (fileLimit > 0) {
-            rlimit limited = before;
-            limited.rlim_cur = rlim_t(fileLimit);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        {
+            std::unique_ptr<TestSupport::FileSizeLimit> full;
+            if (fileLimit > 0) {
+                full.reset(new TestSupport::FileSizeLimit(quint64(fileLimit)));
+                QVERIFY(full->isActive());
+            }
+            QVERIFY(f.dialog->clickSave(true));
+            if (fileLimit > 0)
+                QVERIFY(finished.wait(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
         }
-        QVERIFY(f.dialog->clickSave(true));
-        if (fileLimit > 0)
-            QVERIFY(finished.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
         answering.reset();
         QCOMPARE(messages.value(0), QCoreApplication::translate("EditorSaveDialog", "msg/failedtosave") + QLatin1Char(' ') + reason);
         QCOMPARE(saved.count(), 0);

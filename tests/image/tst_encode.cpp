@@ -5,6 +5,8 @@
 #include "image/encode/FileBackup.h"
 #include "image/encode/ImageEncoder.h"
 #include "image/encode/WrittenPicture.h"
+
+#include "TestSupport.h"
 #include "image/ImageFormat.h"
 #include "image/metafile/MetadataFiles.h"
 
@@ -18,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <cerrno>
 #include <csignal>
@@ -655,18 +659,16 @@ private slots:
         }
         const QImage picture = savedPicture(QStringLiteral("noise"), size, false);
 
-        rlimit before;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (fileLimit > 0) {
-            rlimit limited = before;
-            limited.rlim_cur = rlim_t(fileLimit);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        }
         QString error;
-        const bool written = IMG::writeImageFile(valueOf(picture), path, format, -1, &error);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
+        bool written = false;
+        {
+            std::unique_ptr<TestSupport::FileSizeLimit> full;
+            if (fileLimit > 0) {
+                full.reset(new TestSupport::FileSizeLimit(quint64(fileLimit)));
+                QVERIFY(full->isActive());
+            }
+            written = IMG::writeImageFile(valueOf(picture), path, format, -1, &error);
+        }
 
         QVERIFY(!written);
         QCOMPARE(error, reason);

@@ -5,6 +5,7 @@
 #include "GifFixtures.h"
 #include "HostilePictures.h"
 #include "JpegFixtures.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -518,17 +519,14 @@ void TestImageTransform::failedTurnSaysWhy()
     QFETCH(QString, reason);
     const QString path = newFile(name, bytes);
     const bool noTemporary = name.startsWith(QLatin1Char('m'));
-    rlimit before;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = rlim_t(bytes.size() / 4);
-    if (!noTemporary)
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const int result = IMG::transformImageFile(4, path, noTemporary ? QString() : tempFor(path), false, &error);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = -2;
+    {
+        const QString temporary = noTemporary ? QString() : tempFor(path);
+        TestSupport::FileSizeLimit full(quint64(bytes.size() / 4));
+        QVERIFY(full.isActive());
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+    }
     QCOMPARE(result, 0);
     QCOMPARE(error, reason);
     QCOMPARE(readAll(path), bytes);

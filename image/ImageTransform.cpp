@@ -11,7 +11,6 @@
 #include "image/JpegReader.h"
 #include "image/MediaFormat.h"
 #include "image/PixelDataBound.h"
-#include "image/encode/FormatLimits.h"
 #include "image/encode/ImageEncoder.h"
 #include "image/encode/WrittenPicture.h"
 #include "common/fs/RegularFile.h"
@@ -475,20 +474,18 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
     if (temporaryPath.isEmpty())
         return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/write"));
     QString why;
+    if (!value.isNull()) {
+        // Written again as any save is, straight into its file when no byte array holds it.
+        QFile::remove(temporaryPath);
+        if (!writeImageFile(value, path, format, 100, &why))
+            return fail(0, why);
+        if (haveTimes)
+            FS::setFileTime(path, creation, modification);
+        return 1;
+    }
     if (!output.openMade(temporaryPath, &why))
         return fail(0, why);
-    if (value.isNull()) {
-        output.device()->write(result);
-    } else if (mostEncodedBytes(value.image(), format) <= MaxEncodedBufferBytes) {
-        // In memory, so the metadata goes with it.
-        if (!encodeImage(value, result, format, 100, &why))
-            return fail(0, why);
-        value = Image();
-        output.device()->write(result);
-    } else if (!encodeImageTo(value, output.device(), format, 100, &why)) {
-        return fail(0, why);
-    }
-    value = Image();
+    output.device()->write(result);
     result.clear();
     if (!output.finish(&why))
         return fail(0, why);

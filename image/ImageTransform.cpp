@@ -1,7 +1,7 @@
 #include "image/ImageTransform.h"
 #include "image/gif/GifReader.h"
 
-#include "common/fs/AtomicWrite.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/FileOperations.h"
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
@@ -12,9 +12,11 @@
 #include "image/MediaFormat.h"
 #include "image/PixelDataBound.h"
 #include "image/encode/ImageEncoder.h"
+#include "image/encode/WrittenPicture.h"
 #include "common/fs/RegularFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <climits>
@@ -362,19 +364,33 @@ bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* wid
     return true;
 }
 
-int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes)
+namespace {
+
+QString turnText(const char* key)
+{
+    return QCoreApplication::translate("IMG::ImageTransform", key);
+}
+
+} // namespace
+
+int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes,
+                       QString* error)
 {
     // The caller's temporary file never outlives a call that did not use it.
-    auto fail = [&temporaryPath](int result) {
+    FS::AtomicFile output(path, QStringLiteral("turn"));
+    auto fail = [&](int result, const QString& why) {
+        output.discard();
         if (!temporaryPath.isEmpty())
             QFile::remove(temporaryPath);
+        if (error)
+            *error = why;
         return result;
     };
     if (operation < 1 || operation > 6)
-        return fail(0);
+        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/invalidparameters"));
     const bool raw = routes().probeRaw ? routes().probeRaw(path) : isRawFile(path);
     if (isVideoFile(path) || raw)
-        return fail(-1);
+        return fail(-1, QString());
 
     qint64 creation = 0, modification = 0;
     const bool haveTimes = keepFileTimes && FS::fileTime(path, &creation, &modification);
@@ -382,15 +398,20 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
     // Read whole into memory: only a regular file that a byte array holds.
     QFile file;
     if (!RegularFile::open(file, path, qint64(INT_MAX) - 1))
-        return fail(0);
+        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/read"));
     const qint64 fileSize = file.size();
     const QByteArray bytes = RegularFile::readUpTo(file, fileSize + 1);
     file.close();
     if (bytes.size() < 3 || bytes.size() != fileSize)
-        return fail(0);
+        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/read"));
 
     QByteArray result;
+    QString format;
+    QSize turnedSize;
+    Image value;
     if (bytes.startsWith("\xFF\xD8")) {
+        format = QStringLiteral("jpeg");
+        const QString cannot = turnText("image/turnfailed").arg(QStringLiteral("JPEG"));
         Exif exif;
         exif.load(bytes);
         const QPair<int, int> pair = orientationTransforms(exif.value(22).toInt(), operation);
@@ -400,7 +421,7 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
             QBuffer out(&result);
             if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 || !transformJpeg(pair.first, &in, &out, &width, &height))
-                return fail(0);
+                return fail(0, cannot);
         }
         if (pair.second != 1) {
             QByteArray first = result;
@@ -409,22 +430,31 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
             QBuffer out(&result);
             if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
                 || !transformJpeg(pair.second, &in, &out, &width, &height))
-                return fail(0);
+                return fail(0, cannot);
         }
         // The copied markers still carry the source's orientation: when the metadata write
         // cannot drop it, it is reset in place, else the picture would show turned twice.
         const bool saved = !exif.isEmpty() && exif.saveForImage(result, width, height, false);
         if (!saved && !resetJpegOrientation(result))
-            return fail(0);
+            return fail(0, cannot);
+        turnedSize = QSize(width, height);
     } else if (bytes.startsWith("GIF")) {
-        if (!transformGif(operation, bytes, result, nullptr, nullptr))
-            return fail(0);
+        format = QStringLiteral("gif");
+        int width = 0, height = 0;
+        if (!transformGif(operation, bytes, result, &width, &height))
+            return fail(0, turnText("image/turnfailed").arg(QStringLiteral("GIF")));
+        turnedSize = QSize(width, height);
     } else {
-        Image value(bytes);
+        value = Image(bytes);
         if (value.isNull())
-            return fail(0);
+            return fail(0, value.refusalText());
+        // A damaged picture decodes with filler: turned and written it would replace the part
+        // that is still there.
+        if (value.loadStatus() == Image::LoadPartial)
+            return fail(0, value.errorText());
         if (!canWriteFormat(value.format))
-            return fail(-1);
+            return fail(-1, QString());
+        format = value.format;
         QTransform turn;
         switch (operation) {
         case 2: turn.scale(-1, 1); break;
@@ -435,22 +465,36 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
         default: break;
         }
         value.setImage(value.image().transformed(turn, Qt::FastTransformation));
-        if (!encodeImage(value, result, value.format, 100))
-            return fail(0);
+        turnedSize = value.size();
+        const QString refused = encodingRefusal(value, format);
+        if (!refused.isEmpty())
+            return fail(0, refused);
     }
 
     if (temporaryPath.isEmpty())
-        return 0;
-    QFile temporary(temporaryPath);
-    if (!temporary.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(0);
-    const bool written = temporary.write(result) == result.size() && temporary.flush()
-                         && ::fsync(temporary.handle()) == 0;
-    temporary.close();
+        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/write"));
+    QString why;
+    if (!value.isNull()) {
+        // Written again as any save is, straight into its file when no byte array holds it.
+        QFile::remove(temporaryPath);
+        if (!writeImageFile(value, path, format, 100, &why))
+            return fail(0, why);
+        if (haveTimes)
+            FS::setFileTime(path, creation, modification);
+        return 1;
+    }
+    if (!output.openMade(temporaryPath, &why))
+        return fail(0, why);
+    output.device()->write(result);
+    result.clear();
+    if (!output.finish(&why))
+        return fail(0, why);
+    why = WrittenPicture::fileRefusal(temporaryPath, format, turnedSize);
+    if (!why.isEmpty())
+        return fail(0, why);
     // The new file takes the old one's mode, whatever mode the temporary file was made with.
-    if (!written || !FS::giveTargetMode(temporaryPath, path)
-        || !FS::moveFile(temporaryPath, path))
-        return fail(0);
+    if (!output.commit(&why))
+        return fail(0, why);
     if (haveTimes)
         FS::setFileTime(path, creation, modification);
     return 1;

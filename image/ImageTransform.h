@@ -16,9 +16,12 @@ namespace IMG {
 // stored orientation followed by the operation; a second code of 1 means none.
 QPair<int, int> orientationTransforms(int orientation, int operation);
 
-// Turns the file in place through the temporary file (same folder, made by the caller):
-// 1 done, 0 failed (the file is untouched), -1 the file kind is not supported.
-int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes);
+// Turns the file in place through the temporary file (same folder, made by the caller with
+// FS::tempFileFor, so it has the file's mode), which replaces the file only once it holds the
+// whole turned picture, read back as the program's open reads it (WrittenPicture):
+// 1 done, 0 failed (the file is untouched, the reason in error), -1 the file kind is not supported.
+int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes,
+                       QString* error = nullptr);
 
 // Lossless JPEG transform with edge trimming, every marker copied; false on any libjpeg warning.
 bool transformJpeg(int operation, QIODevice* in, QIODevice* out, int* width, int* height);

@@ -378,6 +378,22 @@ HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixel
     return check;
 }
 
+HeaderCheck checkHeader(QIODevice* device, const QSize& box, quint64 maxPixels)
+{
+    if (!device || device->isSequential())
+        return HeaderCheck();
+    const qint64 saved = device->pos();
+    device->seek(0);
+    HeaderCheck check;
+    {
+        QImageReader reader(device, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        check = checkHeader(reader, box, maxPixels);
+    }
+    device->seek(saved);
+    return check;
+}
+
 bool EndAwareFile::seek(qint64 offset)
 {
     m_atEnd = false;

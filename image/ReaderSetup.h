@@ -70,6 +70,9 @@ struct HeaderCheck {
 // decoded into it, else within maxPixels (0: no limit); a reader that scales itself is set to
 // that size. The device's position is kept.
 HeaderCheck checkHeader(QImageReader& reader, const QSize& box, quint64 maxPixels);
+// checkHeader of a reader over the random-access device at its start, its format told by its
+// content, as Image::load makes it; the device's position is kept.
+HeaderCheck checkHeader(QIODevice* device, const QSize& box, quint64 maxPixels);
 
 // A file that, once a read has met its end, answers further reads with nothing until it is
 // sought again, instead of asking the system each time. Qt's JPEG plugin refills its input

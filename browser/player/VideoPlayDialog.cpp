@@ -1100,8 +1100,10 @@ void VideoPlayDialog::onImageCaptured(QImage image)
     if (outPath.isEmpty() && !getSaveImageFileName(this, tr("save/saveas"), folder, name, QString(), outPath, outFormat))
         return;
     const int quality = outFormat == QLatin1String("jpeg") ? 95 : outFormat == QLatin1String("webp") ? 70 : -1;
-    if (!IMG::writeImageFile(IMG::Image(image), outPath, outFormat, quality)) {
-        QMessageBox box(QMessageBox::NoIcon, QString(), tr("failedtosave"), QMessageBox::Ok, this);
+    QString error;
+    if (!IMG::writeImageFile(IMG::Image(image), outPath, outFormat, quality, &error)) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr("failedtosave") + QLatin1Char(' ') + error,
+                        QMessageBox::Ok, this);
         box.exec();
     }
 }

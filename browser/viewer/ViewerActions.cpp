@@ -19,6 +19,7 @@
 
 #include "image/ImageFormat.h"
 #include "image/MediaFormat.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
 #include "image/Image.h"
@@ -639,12 +640,22 @@ void ViewerActions::rotateFiles(const QList<QString>& files, int code)
     // Rotate right, left, 180°, flip vertically, flip horizontally.
     const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
     emit batchStarted();
+    QStringList failures;
     for (const QString& path : files) {
         const QString temporary = FS::tempFileFor(path, QStringLiteral("turn"));
-        if (!temporary.isEmpty() && IMG::transformImageFile(operation, path, temporary, false) == 1)
+        QString why = temporary.isEmpty() ? FS::AtomicFile::folderRefusal(path) : QString();
+        const int result = temporary.isEmpty() ? 0 : IMG::transformImageFile(operation, path, temporary, false, &why);
+        if (result == 1)
             emit fileChanged(path, path);
+        else
+            failures.append(QFileInfo(path).fileName() + QStringLiteral(": ")
+                            + (why.isEmpty() ? tr("error/unsupportedformat") : why));
     }
     emit batchFinished();
+    // What was left as it was, and why.
+    if (!failures.isEmpty())
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_parent),
+                                   tr("msg/failedtosave") + QLatin1Char('\n') + failures.join(QLatin1Char('\n')), true, 0);
 }
 
 void ViewerActions::setEnabled(int code, bool enabled)

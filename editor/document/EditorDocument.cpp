@@ -468,8 +468,10 @@ bool EditorDocument::saveOnExtensionClose()
     QEventLoop loop;
     bool success = false;
     connect(&saver, &EditorSaver::started, m_area, [this] { m_area->showWaiting(false, 500); });
-    connect(&saver, &EditorSaver::finished, &loop, [&](QString, bool ok, QString) {
+    QString error;
+    connect(&saver, &EditorSaver::finished, &loop, [&](QString, bool ok, QString why) {
         success = ok;
+        error = why;
         loop.quit();
     });
     saver.saveImage(composedDocument(), path, format, quality);
@@ -478,7 +480,8 @@ bool EditorDocument::saveOnExtensionClose()
     // Only a written file counts as saved; a failure keeps the source and the unsaved state.
     if (!success) {
         QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave") + QLatin1Char(' ')
-                            + QDir::toNativeSeparators(path), QMessageBox::Ok, m_area);
+                            + QDir::toNativeSeparators(path) + (error.isEmpty() ? QString() : QLatin1Char(' ') + error),
+                        QMessageBox::Ok, m_area);
         box.exec();
         return false;
     }

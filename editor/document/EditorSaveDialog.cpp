@@ -8,6 +8,7 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
 #include "image/encode/FileBackup.h"
+#include "image/encode/ImageEncoder.h"
 #include "common/platform/FileTimes.h"
 #include "common/shell/CoConfigStore.h"
 #include "image/save/SaveConfig.h"
@@ -292,6 +293,12 @@ void EditorSaveDialog::onButtonClicked()
 void EditorSaveDialog::startImageSave(bool isFileChanged, const QString& path, const QString& format)
 {
     const Options o = options();
+    // What the format cannot hold is said before anything is backed up or written.
+    const QString refused = IMG::encodingRefusal(m_image, format);
+    if (!refused.isEmpty()) {
+        showMessage(tr("msg/failedtosave") + QLatin1Char(' ') + refused);
+        return;
+    }
     if (o.backup && !IMG::backupFile(path)) {
         showMessage(tr("error/backup"));
         return;

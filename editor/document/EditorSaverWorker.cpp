@@ -7,8 +7,9 @@ void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString fo
 {
     const bool keepsQuality = format == QLatin1String("jpeg") || format == QLatin1String("webp");
     // Written through a temporary file renamed over the target: a failed save keeps the old file.
-    const bool written = IMG::writeImageFile(image, filePath, format, keepsQuality ? quality : -1);
-    emit finished(filePath, written, QString());
+    QString error;
+    const bool written = IMG::writeImageFile(image, filePath, format, keepsQuality ? quality : -1, &error);
+    emit finished(filePath, written, written ? QString() : error);
 }
 
 void EditorSaverWorker::saveProject(EditorSaveContent content, QList<QImage> imageList, QString filePath)

@@ -273,18 +273,23 @@ void EditorObjectPropertyDialog::saveObjectImage(const QImage& image)
     if (!getSaveImageFileName(this, QString(), picturesPath(), QStringLiteral("image.png"), QString(), path, format))
         return;
     QWidget* host = m_view ? static_cast<QWidget*>(m_view) : static_cast<QWidget*>(this);
-    const int quality = showImageQualityOptionDialog(image, format, QString(), host);
-    if (quality < 0)
-        return;
     IMG::Image value;
     value.setImage(image);
-    if (IMG::writeImageFile(value, path, format, quality)) {
-        auto* notice = new ShowInFinderDialog(path, host);
-        notice->exec();
-        notice->deleteLater();
-        return;
+    // A picture the format cannot hold is refused before its options are asked.
+    QString error = IMG::encodingRefusal(value, format);
+    if (error.isEmpty()) {
+        const int quality = showImageQualityOptionDialog(image, format, QString(), host);
+        if (quality < 0)
+            return;
+        if (IMG::writeImageFile(value, path, format, quality, &error)) {
+            auto* notice = new ShowInFinderDialog(path, host);
+            notice->exec();
+            notice->deleteLater();
+            return;
+        }
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave") + QLatin1Char(' ') + error,
+                    QMessageBox::Ok, this);
     box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();
 }

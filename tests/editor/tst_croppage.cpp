@@ -32,6 +32,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 
 namespace {
@@ -401,7 +404,12 @@ void TestCropPage::cropSaveWritesAndReports()
         QVERIFY(full.isActive());
         page->processImage(page->sourceImage(), failing);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing() && page->runsInFlight() == 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts), QStringList{cropText("msg/failedtosave")}, 10000);
+        // With its reason.
+        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts),
+                                  QStringList{cropText("msg/failedtosave") + QLatin1Char(' ')
+                                              + QCoreApplication::translate("FS", "error/writereason")
+                                                    .arg(QString::fromLocal8Bit(strerror(EFBIG)))},
+                                  10000);
     }
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1389,7 +1389,9 @@ private slots:
         picture.fill(Qt::red);
         rig.dialog->saveObjectImage(picture);
         timer->stop();
-        QCOMPARE(message, QStringLiteral("The file could not be saved."));
+        // With its reason.
+        QCOMPARE(message, QStringLiteral("The file could not be saved. The folder %1 does not exist.")
+                              .arg(QDir::toNativeSeparators(dir.path() + "/missing/folder")));
         QVERIFY(!QFile::exists(path));
     }
 

@@ -23,12 +23,20 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QAction>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -350,6 +358,91 @@ private slots:
         QCOMPARE(saved.at(0).at(0).toBool(), true);
         QCOMPARE(saved.at(0).at(1).toString(), target);
         QVERIFY(!QImage(target).isNull());
+    }
+
+    // Save As into a format that cannot hold the picture is refused at once, naming the format's
+    // limit; a save whose file cannot be written says why. Either way the file that was there
+    // stays byte for byte and the dialog stays open for another try.
+    void saveAsSaysWhyItFailed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("fileLimit");
+        QTest::addColumn<QString>("reason");
+        const auto side = [](const char* format, int limit, int w, int h) {
+            return QCoreApplication::translate("IMG::FormatLimits", "image/sidelimit")
+                .arg(QLatin1String(format))
+                .arg(limit)
+                .arg(w)
+                .arg(h);
+        };
+        QTest::newRow("WebP 16384 wide") << "wide.webp" << QSize(16384, 4) << 0 << side("WebP", 16383, 16384, 4);
+        QTest::newRow("GIF 65536 high") << "high.gif" << QSize(2, 65536) << 0 << side("GIF", 65535, 2, 65536);
+        QTest::newRow("a disk that takes no more") << "full.png" << QSize(300, 300) << 4096
+                                                   << QCoreApplication::translate("FS", "error/writereason")
+                                                          .arg(QString::fromLocal8Bit(strerror(EFBIG)));
+    }
+
+    void saveAsSaysWhyItFailed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, fileLimit);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(name);
+        const QByteArray older("the file that was there");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(older);
+        }
+        // Noise, so no coding writes it in a few kilobytes.
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        quint32 seed = 5;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, (seed >> 8) | 0xff000000u);
+            }
+        Fixture f;
+        f.open(dir.path(), "c.png", image, true);
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        QSignalSpy finished(f.dialog, &EditorSaveDialog::saveFinished);
+        QStringList messages;
+        auto answering = TestSupport::answerModals([&](QWidget* w) {
+            if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                QTimer::singleShot(0, files, [files, target] { TestSupport::acceptFileDialog(files, target); });
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                // The file dialog's question whether to replace the file is answered yes.
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    QTimer::singleShot(0, yes, &QAbstractButton::click);
+                    return true;
+                }
+                messages << box->text();
+                box->accept();
+            }
+            return true;
+        });
+        {
+            std::unique_ptr<TestSupport::FileSizeLimit> full;
+            if (fileLimit > 0) {
+                full.reset(new TestSupport::FileSizeLimit(quint64(fileLimit)));
+                QVERIFY(full->isActive());
+            }
+            QVERIFY(f.dialog->clickSave(true));
+            if (fileLimit > 0)
+                QVERIFY(finished.wait(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+        }
+        answering.reset();
+        QCOMPARE(messages.value(0), QCoreApplication::translate("EditorSaveDialog", "msg/failedtosave") + QLatin1Char(' ') + reason);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(f.dialog->isEnabled());
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), older);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void saveProjectWithDialog()

@@ -4,6 +4,9 @@
 #include "common/fs/FileOperations.h"
 #include "image/encode/FileBackup.h"
 #include "image/encode/ImageEncoder.h"
+#include "image/encode/WrittenPicture.h"
+
+#include "TestSupport.h"
 #include "image/ImageFormat.h"
 #include "image/metafile/MetadataFiles.h"
 
@@ -18,7 +21,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -601,36 +608,125 @@ private slots:
         QVERIFY(!IMG::writeImageFile(valueOf(onOff()), m_dir.filePath("no/such/folder/a.png"), "png", -1));
     }
 
-    void failedWriteKeepsOriginal()
+    // A write that cannot be made leaves the file that was there byte for byte and no temporary
+    // beside it, and says why in words: a disk that takes no more, a folder that is not there, a
+    // folder in the file's place, a picture past its format's side limit.
+    void failedWriteSaysWhy_data()
     {
-        const QString path = m_dir.filePath(QStringLiteral("keep.png"));
-        QVERIFY(IMG::writeImageFile(valueOf(onOff()), path, QStringLiteral("png"), -1));
-        const QByteArray original = fileBytes(path);
-        QVERIFY(!original.isEmpty());
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("fileLimit");
+        QTest::addColumn<QString>("reason");
+        const auto fs = [](const char* key) { return QCoreApplication::translate("FS", key); };
+        const auto side = [](const char* name, int limit, int w, int h) {
+            return QCoreApplication::translate("IMG::FormatLimits", "image/sidelimit")
+                .arg(QLatin1String(name))
+                .arg(limit)
+                .arg(w)
+                .arg(h);
+        };
+        QTest::newRow("the disk takes no more") << "keep.png" << "png" << QSize(600, 600) << 4096
+                                                << fs("error/writereason").arg(QString::fromLocal8Bit(strerror(EFBIG)));
+        QTest::newRow("the folder is not there")
+            << "no/such/a.png" << "png" << QSize(6, 6) << 0
+            << fs("error/nofolder").arg(QDir::toNativeSeparators(m_dir.filePath("no/such")));
+        QTest::newRow("a folder in the file's place") << "afolder" << "png" << QSize(6, 6) << 0
+                                                      << fs("error/invaliddestinationpath");
+        QTest::newRow("WebP past 16383 a side") << "keep.webp" << "webp" << QSize(16384, 2) << 0
+                                                << side("WebP", 16383, 16384, 2);
+        QTest::newRow("GIF past 65535 a side") << "keep.gif" << "gif" << QSize(3, 65536) << 0
+                                               << side("GIF", 65535, 3, 65536);
+        QTest::newRow("JPEG past 65500 a side") << "keep.jpg" << "jpeg" << QSize(65501, 1) << 0
+                                                << side("JPEG", 65500, 65501, 1);
+    }
 
-        // A big noisy picture whose encoding cannot be written under a small file-size limit.
-        QImage big(600, 600, QImage::Format_RGB32);
-        quint32 seed = 7;
-        for (int y = 0; y < big.height(); ++y)
-            for (int x = 0; x < big.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                big.setPixel(x, y, seed >> 8);
+    void failedWriteSaysWhy()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(int, fileLimit);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath(target);
+        const QByteArray older("the file that was there");
+        if (target == QLatin1String("afolder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!target.contains(QLatin1Char('/'))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(older);
+        }
+        const QImage picture = savedPicture(QStringLiteral("noise"), size, false);
+
+        QString error;
+        bool written = false;
+        {
+            std::unique_ptr<TestSupport::FileSizeLimit> full;
+            if (fileLimit > 0) {
+                full.reset(new TestSupport::FileSizeLimit(quint64(fileLimit)));
+                QVERIFY(full->isActive());
             }
-        rlimit before;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = before;
-        limited.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool written = IMG::writeImageFile(valueOf(big), path, QStringLiteral("png"), -1);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
+            written = IMG::writeImageFile(valueOf(picture), path, format, -1, &error);
+        }
 
         QVERIFY(!written);
-        QCOMPARE(fileBytes(path), original);
+        QCOMPARE(error, reason);
+        if (QFileInfo(path).isFile())
+            QCOMPARE(fileBytes(path), older);
+        else
+            QVERIFY(!QFileInfo(path).exists() || QFileInfo(path).isDir());
         // No temporary file is left beside it.
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.png*")}, QDir::Files | QDir::Hidden),
-                 QStringList({QStringLiteral("keep.png")}));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("Duskmeadow-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // An encoding counts only when it holds the whole picture: cut anywhere, or naming another
+    // size, it is refused with its reason; whole, it passes.
+    void cutEncodingsAreRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("reason");
+        for (const char* format : {"jpeg", "png", "gif", "bmp", "tiff", "webp"}) {
+            QTest::addRow("%s whole", format) << format << "whole" << QString();
+            QTest::addRow("%s cut in half", format) << format << "half" << QString("any");
+            QTest::addRow("%s without its last byte", format) << format << "last" << QString("any");
+            QTest::addRow("%s empty", format)
+                << format << "empty" << QCoreApplication::translate("IMG::WrittenPicture", "image/writtenempty");
+            QTest::addRow("%s of another size", format)
+                << format << "size"
+                << QCoreApplication::translate("IMG::WrittenPicture", "image/writtensize")
+                       .arg(120).arg(80).arg(121).arg(80);
+        }
+    }
+
+    void cutEncodingsAreRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, cut);
+        QFETCH(QString, reason);
+        const QImage picture = savedPicture(QStringLiteral("noise"), QSize(120, 80), false);
+        QByteArray bytes;
+        QString error;
+        QVERIFY2(IMG::encodeImage(valueOf(picture), bytes, format, 90, &error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QSize size = picture.size();
+        if (cut == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("last"))
+            bytes.chop(1);
+        else if (cut == QLatin1String("empty"))
+            bytes.clear();
+        else if (cut == QLatin1String("size"))
+            size.setWidth(size.width() + 1);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QString why = IMG::WrittenPicture::refusal(&buffer, format, size);
+        if (reason == QLatin1String("any"))
+            QVERIFY2(!why.isEmpty(), "a cut encoding passed");
+        else
+            QCOMPARE(why, reason);
     }
 };
 

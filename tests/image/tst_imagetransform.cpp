@@ -5,8 +5,10 @@
 #include "GifFixtures.h"
 #include "HostilePictures.h"
 #include "JpegFixtures.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtPlugin>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 
 Q_IMPORT_PLUGIN(QPsdPlugin)
 
@@ -175,6 +183,8 @@ private slots:
     void otherFormats_data();
     void otherFormats();
     void unwritableTemporaryKeepsFile();
+    void failedTurnSaysWhy_data();
+    void failedTurnSaysWhy();
     void resetOrientationInPlace();
 };
 
@@ -471,6 +481,56 @@ void TestImageTransform::unwritableTemporaryKeepsFile()
     QCOMPARE(IMG::transformImageFile(4, path, m_dir.filePath(QStringLiteral("missing/folder/tmp")), false), 0);
     QCOMPARE(IMG::transformImageFile(4, path, QString(), false), 0);
     QCOMPARE(readAll(path), bytes);
+}
+
+void TestImageTransform::failedTurnSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    // Noise, so no coding writes it in a few kilobytes.
+    QImage noise(400, 300, QImage::Format_RGB32);
+    quint32 seed = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const auto encoded = [&noise](const char* format) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        noise.save(&b, format, 95);
+        return bytes;
+    };
+    const QString full = QCoreApplication::translate("FS", "error/writereason").arg(QString::fromLocal8Bit(strerror(EFBIG)));
+    QTest::newRow("PNG, turned and written again") << "n.png" << encoded("png") << full;
+    QTest::newRow("JPEG, turned without loss") << "n.jpg" << encoded("jpeg") << full;
+    QTest::newRow("TIFF, turned and written again") << "n.tif" << encoded("tiff") << full;
+    QTest::newRow("the temporary cannot be made") << "m.png" << encoded("png")
+                                                  << QCoreApplication::translate("FS", "error/write");
+}
+
+// A turn that cannot be written leaves the file byte for byte and says why.
+void TestImageTransform::failedTurnSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = newFile(name, bytes);
+    const bool noTemporary = name.startsWith(QLatin1Char('m'));
+    QString error;
+    int result = -2;
+    {
+        const QString temporary = noTemporary ? QString() : tempFor(path);
+        TestSupport::FileSizeLimit full(quint64(bytes.size() / 4));
+        QVERIFY(full.isActive());
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(error, reason);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(strayTemporaries(), 0);
 }
 
 void TestImageTransform::resetOrientationInPlace()

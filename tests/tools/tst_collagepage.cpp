@@ -66,6 +66,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace CollageTest;
 
 namespace {
@@ -1088,8 +1091,8 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
     // The reason follows the words: the write, not the picture, failed.
     QCOMPARE(later, QStringList{ToolTabPage::failureText(
                         QCoreApplication::translate("CollageControlFrame", "msg/failedtosave"),
-                        QCoreApplication::translate("CollageControlFrame", "collage/writefailed")
-                            .arg(QDir::toNativeSeparators(target)))});
+                        QCoreApplication::translate("FS", "error/cannotreplace")
+                            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(EPERM))))});
     QFile older(target);
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), QByteArray("older"));

@@ -22,11 +22,14 @@ void BatchRotateWorker::process(QString src, QVariantMap parameters)
     const QString temporary = tempSavePath(src);
     if (temporary.isEmpty())
         return reportInPlace(src, Failed, WriteFailed);
-    const int r = IMG::transformImageFile(transform, src, temporary, true);
+    QString why;
+    const int r = IMG::transformImageFile(transform, src, temporary, true, &why);
     if (r > 0)
         return reportInPlace(src, Done, NoFailure);
-    if (r == 0)
+    if (r == 0) {
+        setFailureReason(why);
         return reportInPlace(src, Failed, OperationFailed);
+    }
     const int dot = src.lastIndexOf(QLatin1Char('.'));
     reportInPlace(src, Failed, UnsupportedFormat, dot < 0 ? QString() : src.mid(dot + 1).toUpper());
 }

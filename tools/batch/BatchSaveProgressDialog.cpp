@@ -133,8 +133,9 @@ void BatchSaveProgressDialog::writePending(const QString& mode)
     // The writer encodes into a temporary file beside the destination and renames it over the
     // path only once every byte is written, new files and replaced ones alike: a failed write
     // never leaves a half file or destroys the old one.
-    if (!IMG::writeImageFile(m_pendingImage, m_pendingPath, m_pendingFormat, m_pendingQuality)) {
-        reportError(6, QVariant());
+    QString why;
+    if (!IMG::writeImageFile(m_pendingImage, m_pendingPath, m_pendingFormat, m_pendingQuality, &why)) {
+        reportError(6, why);
         return;
     }
     if (m_pendingKeepTime)
@@ -156,7 +157,7 @@ void BatchSaveProgressDialog::reportError(int code, const QVariant& argument)
     case 3: text = tr("error/invaliddestinationpath"); break;
     case 4: text = tr("error/mkdir"); break;
     case 5: text = BatchWorker::withReason(tr("error/read"), argument.toString()); break;
-    case 6: text = tr("error/write"); break;
+    case 6: text = BatchWorker::withReason(tr("error/write"), argument.toString()); break;
     case 7: text = tr("error/unsupportedformat") + QStringLiteral(" (") + argument.toString() + QStringLiteral(")"); break;
     default: break;
     }

@@ -120,9 +120,12 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
         else
             outcome = Overwritten;
     }
+    QString why;
     if (outcome != Skipped
-        && !writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification))
+        && !writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification, &why)) {
+        setFailureReason(why);
         return reportProcessed(src, dst, Failed, WriteFailed);
+    }
     name->nextSerial();
     ++m_tileIndex;
     reportProcessed(src, dst, outcome, NoFailure);

@@ -150,15 +150,10 @@ SaveOptionConfig* BatchWorker::optionConfig(const QVariantMap& parameters)
 }
 
 bool BatchWorker::writeResult(const IMG::Image& image, const QString& destination, const QString& format,
-                              int quality, bool keepFileTime, qint64 creation, qint64 modification)
+                              int quality, bool keepFileTime, qint64 creation, qint64 modification, QString* error)
 {
-    const QString temporary = tempSavePath(destination);
-    if (temporary.isEmpty())
+    if (!IMG::writeImageFile(image, destination, format, quality, error))
         return false;
-    if (!IMG::writeImageFile(image, temporary, format, quality) || !FS::moveFile(temporary, destination)) {
-        QFile::remove(temporary);
-        return false;
-    }
     if (keepFileTime)
         FS::setFileTime(destination, creation, modification);
     return true;
@@ -284,8 +279,11 @@ void BatchWorker::process(QString src, QVariantMap parameters)
     if (existed && answer != QLatin1String("overwrite"))
         return reportProcessed(src, dst, Failed, DestinationExists);
     // Both roads go through a temporary file: a failed write never leaves a partial picture.
-    if (!writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification))
+    QString why;
+    if (!writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification, &why)) {
+        setFailureReason(why);
         return reportProcessed(src, dst, Failed, WriteFailed);
+    }
     name->nextSerial();
     reportProcessed(src, dst, existed ? Overwritten : Done, NoFailure);
 }
@@ -339,7 +337,12 @@ void BatchWorker::reportProcessed(const QString& src, const QString& dst, int ou
 void BatchWorker::reportInPlace(const QString& src, int outcome, int kind, const QVariant& detail)
 {
     QString message = QFileInfo(src).fileName().toHtmlEscaped();
-    const QString text = outcomeText(outcome, kind, detail);
+    QString text = outcomeText(outcome, kind, detail);
+    if (outcome == Failed && !m_failureReason.isEmpty()) {
+        const int at = qMax(0, text.size() - int(qstrlen("</font>")));
+        text = withReason(text.left(at), m_failureReason.toHtmlEscaped()) + text.mid(at);
+    }
+    m_failureReason.clear();
     if (!text.isEmpty())
         message += QStringLiteral(" [%1]").arg(text);
     emit processed(src, src, message, code(outcome, outcome == Failed ? kind : 0));

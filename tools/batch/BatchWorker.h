@@ -71,14 +71,15 @@ public:
     static SaveNameConfig* nameConfig(const QVariantMap& parameters);
     static SaveOptionConfig* optionConfig(const QVariantMap& parameters);
 
-    // Writes the picture through a temporary file in the destination's folder and renames it
-    // over the destination; nothing is left behind on failure. The source's file times are
-    // given to the result when the option asks for it.
     // Applies the save settings (metadata kept or dropped, the set density or `dpi`) to a picture
     // about to be written as `format`; returns the quality to write it with (-1: the format's own).
     static int applySaveOptions(IMG::Image& image, const SaveOptionConfig& option, const QString& format, QSize dpi);
+    // Writes the picture through a temporary file in the destination's folder and renames it
+    // over the destination once it reads back whole (IMG::writeImageFile); nothing is left
+    // behind on failure, and error says why. The source's file times are given to the result
+    // when the option asks for it.
     static bool writeResult(const IMG::Image& image, const QString& destination, const QString& format, int quality,
-                            bool keepFileTime, qint64 creation, qint64 modification);
+                            bool keepFileTime, qint64 creation, qint64 modification, QString* error = nullptr);
 
 public slots:
     virtual void start();

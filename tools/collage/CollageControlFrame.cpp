@@ -395,25 +395,25 @@ void CollageControlFrame::saveCollage()
         showSaveFailure(tr("collage/rendermemory").arg(canvas.width()).arg(canvas.height()));
         return;
     }
+    IMG::Image image(picture);
+    // A format that cannot hold the picture is told before its options are asked.
+    QString why = IMG::encodingRefusal(image, chosenFormat);
+    if (!why.isEmpty()) {
+        showSaveFailure(why);
+        return;
+    }
     const int quality = showImageQualityOptionDialog(picture, chosenFormat, QStringLiteral("Collage"), this);
     if (quality < 0)
         return;
-    IMG::Image image(picture);
     image.setExif(IMG::Exif(picture.width(), picture.height()));
     const QSize dpi = m_propFrame->lastUsedDpi();
     image.setDpi(dpi.width(), dpi.height());
-    // Encoded first, so a format that cannot hold the picture is told apart from a failed write.
     const QString lower = chosenFormat.toLower();
     const bool lossy = lower == QLatin1String("jpeg") || lower == QLatin1String("webp");
-    QByteArray bytes;
-    if (!IMG::encodeImage(image, bytes, chosenFormat, lossy ? quality : -1)) {
-        showSaveFailure(tr("collage/encodefailed").arg(chosenFormat.toUpper()).arg(picture.width()).arg(picture.height()));
-        return;
-    }
-    // The write goes through a temporary file and a rename: a failed save leaves an older file
-    // whole.
-    if (!FS::writeFileAtomically(path, bytes)) {
-        showSaveFailure(tr("collage/writefailed").arg(QDir::toNativeSeparators(path)));
+    // Through a temporary file renamed over the target once it reads back whole: a failed save
+    // leaves an older file whole, and says why.
+    if (!IMG::writeImageFile(image, path, chosenFormat, lossy ? quality : -1, &why)) {
+        showSaveFailure(why);
         return;
     }
     auto* notice = new ShowInFinderDialog(path, m_page ? m_page->window() : window());

@@ -239,6 +239,15 @@ void BatchImageStacksProgressDialog::onAccepted()
     CoConfigStore::setValue(QLatin1String(kSaveFormatKey), format);
 
     const QImage picture = resultImage();
+    // A format that cannot hold the picture is told before its options are asked.
+    QString error = IMG::encodingRefusal(IMG::Image(picture), format);
+    if (!error.isEmpty()) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave") + QLatin1Char(' ') + error,
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("saveFailed"));
+        box.exec();
+        return;
+    }
     const int quality = showImageQualityOptionDialog(picture, format, QStringLiteral("ImageStacks"), this);
     if (quality == -1)
         return;
@@ -249,14 +258,15 @@ void BatchImageStacksProgressDialog::onAccepted()
     IMG::Image value(picture);
     if (first.isFile())
         value.setExif(IMG::Exif(first.absoluteFilePath()));
-    if (!picture.isNull() && IMG::writeImageFile(value, path, format, quality)) {
+    if (IMG::writeImageFile(value, path, format, quality, &error)) {
         auto* notice = new ShowInFinderDialog(path, window());
         notice->exec();
         notice->deleteLater();
         accept();
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave") + QLatin1Char(' ') + error,
+                    QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("saveFailed"));
     box.exec();
 }

@@ -330,9 +330,10 @@ void EditorPropertyCrop::processFinished(const QImage& result, const ActionPrope
     const QString name = property.name();
     if (name == QLatin1String("CropSave")) {
         IMG::Image image(result);
+        QString error;
         const bool written = IMG::writeImageFile(image, property.value(QStringLiteral("filePath")).toString(),
-                                                 property.value(QStringLiteral("fileFormat")).toString(), -1);
-        postMessage(written ? tr("msg/saved") : tr("msg/failedtosave"));
+                                                 property.value(QStringLiteral("fileFormat")).toString(), -1, &error);
+        postMessage(written ? tr("msg/saved") : tr("msg/failedtosave") + QLatin1Char(' ') + error);
         return;
     }
     if (name == QLatin1String("CropClipboard")) {

@@ -231,7 +231,8 @@ void CollageWidget::handleMimeData(const QMimeData* mimeData, int regionIndex)
     const QList<QUrl> urls = mimeData->urls();
     if (urls.size() == 1 && urls.first().isLocalFile()
         && QFileInfo(urls.first().toLocalFile()).suffix() == QLatin1String("dmxcol")) {
-        openProject(urls.first().toLocalFile());
+        if (mayReplaceWork(window()))
+            openProject(urls.first().toLocalFile());
         return;
     }
     QStringList files;
@@ -253,7 +254,9 @@ void CollageWidget::chooseProject()
     if (path.isEmpty())
         return;
     CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
-    openProject(path);
+    // The project replaces the photos and objects: unsaved ones pass the closing question first.
+    if (mayReplaceWork(window()))
+        openProject(path);
 }
 
 QString CollageWidget::chooseProjectPath()
@@ -312,6 +315,11 @@ void CollageWidget::markUnsaved()
 }
 
 bool CollageWidget::confirmQuit(QWidget* widget)
+{
+    return mayReplaceWork(widget);
+}
+
+bool CollageWidget::mayReplaceWork(QWidget* widget)
 {
     // Photos given a moment ago are still being decoded: they are the user's work too, and a
     // project saved now would lack them.

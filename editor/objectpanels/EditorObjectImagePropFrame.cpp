@@ -571,6 +571,13 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addStickerObject(EditorObject
         delete item;
         return nullptr;
     }
+    // A bitmap sticker is a picture like any other the project stores.
+    const QString full = control->objectPicturesRefusal(EditorObjectControlItem::objectPictures({item}));
+    if (!full.isEmpty()) {
+        delete item;
+        sayRefused(control, QString(), full);
+        return nullptr;
+    }
     return place(control, item);
 }
 

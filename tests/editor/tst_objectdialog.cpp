@@ -549,6 +549,7 @@ private slots:
         }
         const qint64 held = ProjectLimits::MaxObjectBytes - qint64(16384) * 64 * 4;
         EditorObjectImagePropFrame* frame = rig.dialog->imageFrame();
+        qRegisterMetaType<EditorObjectImageItem*>();
         QSignalSpy refused(frame, &EditorObjectImagePropFrame::fileRefused);
         QSignalSpy done(frame, &EditorObjectImagePropFrame::convertedFileDone);
         rig.dialog->addImageObjectFromFile(path);

@@ -231,8 +231,7 @@ void CollageWidget::handleMimeData(const QMimeData* mimeData, int regionIndex)
     const QList<QUrl> urls = mimeData->urls();
     if (urls.size() == 1 && urls.first().isLocalFile()
         && QFileInfo(urls.first().toLocalFile()).suffix() == QLatin1String("dmxcol")) {
-        if (mayReplaceWork(window()))
-            openProject(urls.first().toLocalFile());
+        openProject(urls.first().toLocalFile());
         return;
     }
     QStringList files;

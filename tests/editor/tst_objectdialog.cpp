@@ -512,7 +512,7 @@ private slots:
         QVERIFY(2 * one <= ProjectLimits::MaxObjectBytes && 3 * one > ProjectLimits::MaxObjectBytes);
         const QString words = toasts.first().at(1).toString();
         QCOMPARE(words, objectLimitWords(one, 2 * one));
-        QVERIFY2(words.contains(QStringLiteral("1,441.8 MB")) && words.contains(QStringLiteral("2,147.5 MB")),
+        QVERIFY2(words.contains(QStringLiteral("take 1,441.8 MB of the 2,147.5 MB")),
                  qPrintable(words));
     }
 
@@ -562,6 +562,25 @@ private slots:
             QCOMPARE(refused.count(), 1);
             QCOMPARE(refused.first().at(1).toString(), objectLimitWords(qint64(1024) * 768 * 8, held));
         }
+    }
+
+    // A 16-bit picture of 139 MP is within the pixels a project holds of image objects, but the
+    // save stores it at eight bytes a pixel, past what one picture of a project may take: it is
+    // refused as it is given, not after a save has encoded it.
+    void sixteenBitPicturePastOnePictureIsRefusedAtInsert()
+    {
+        Rig rig;
+        ZeroPicture wide(16384, 8500, QImage::Format_RGBA64);
+        QVERIFY(!wide.image.isNull());
+        QVERIFY(qint64(16384) * 8500 <= ProjectLimits::MaxObjectPixels);
+        QSignalSpy refused(rig.dialog->imageFrame(), &EditorObjectImagePropFrame::fileRefused);
+        QVERIFY(!rig.dialog->addImageObjectFromImage(wide.image));
+        QVERIFY(rig.layer->objectItems(false).isEmpty());
+        QCOMPARE(refused.count(), 1);
+        const auto mb = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+        QCOMPARE(refused.first().at(1).toString(),
+                 QCoreApplication::translate("EditorObjectControlItem", "object/picturefull")
+                     .arg(mb(qint64(16384) * 8500 * 8), mb(ProjectLimits::MaxPictureBytes)));
     }
 
     // The canvas has the keys, the user clicks Duplicate on the floating dialog (the press

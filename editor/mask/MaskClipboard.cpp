@@ -3,6 +3,8 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskItem.h"
+#include "editor/mask/ProjectClipboard.h"
+#include "common/widgets/CoToastHolder.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "image/DecodeLimits.h"
@@ -32,9 +34,23 @@ QString tooLargeText()
         .arg(QLocale().toString(double(kMaxMaskPixels) / 1e6, 'f', 0));
 }
 
+void fillWriter(ProjectWriter& writer, const QVariantMap& mask)
+{
+    writer.setOption(ProjectWriter::CompactJson | ProjectWriter::RawImages, true);
+    writer.addJson(kEntry, {{QStringLiteral("version"), kVersion}, {QStringLiteral("mask"), mask}});
+}
+
 void putOnClipboard(QWidget* window, const QVariantMap& mask)
 {
-    copyMimeToClipboard(window, QString::fromLatin1(MimeMask), maskClipboardData(mask), QString(), QImage());
+    ProjectWriter writer;
+    fillWriter(writer, mask);
+    // Only the whole of it is a copy: else the clipboard keeps what it held, and the words say why.
+    QString why;
+    const QByteArray bytes = ProjectClipboard::wholeStream(writer, &why);
+    if (bytes.isEmpty())
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(window), why, true, 0);
+    else
+        copyMimeToClipboard(window, QString::fromLatin1(MimeMask), bytes, QString(), QImage());
 }
 
 } // namespace
@@ -42,8 +58,7 @@ void putOnClipboard(QWidget* window, const QVariantMap& mask)
 QByteArray maskClipboardData(const QVariantMap& mask)
 {
     ProjectWriter writer;
-    writer.setOption(ProjectWriter::CompactJson | ProjectWriter::RawImages, true);
-    writer.addJson(kEntry, {{QStringLiteral("version"), kVersion}, {QStringLiteral("mask"), mask}});
+    fillWriter(writer, mask);
     return writer.toData();
 }
 

@@ -9,6 +9,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoTabWidget.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/IconTools.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
@@ -25,7 +26,6 @@
 #include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/pagebase/CompositionModeComboBox.h"
-#include "editor/project/ProjectLimits.h"
 #include "editor/scene/EditorImageItem.h"
 #include "image/ImageFormat.h"
 #include "image/Loader.h"
@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -468,23 +469,15 @@ void EditorObjectImagePropFrame::onBitmapLoaded(const QString& path, const IMG::
         takeWaitingFiles();
 }
 
-QString EditorObjectImagePropFrame::objectPixelsRefusal(const EditorObjectControlItem* control, const QSize& size)
+void EditorObjectImagePropFrame::sayRefused(EditorObjectControlItem* control, const QString& path, const QString& why)
 {
-    // The pictures of a photo's image objects are saved at their loaded sizes: past what a
-    // project holds of them, the photo's project would not open again.
-    qint64 held = 0;
-    for (EditorObjectItem* object : control->objectItems(false)) {
-        if (object->type() == int(EditorObjectImageItem::Type)) {
-            const QImage picture = static_cast<EditorObjectImageItem*>(object)->image();
-            held += qint64(picture.width()) * picture.height();
-        }
+    // The page that listens tells of it its own way; without one (the collage and batch pages)
+    // the words come over the canvas, as a refused duplicate or paste says them.
+    if (isSignalConnected(QMetaMethod::fromSignal(&EditorObjectImagePropFrame::fileRefused))) {
+        emit fileRefused(path, why);
+        return;
     }
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (held + pixels <= ProjectLimits::MaxObjectPixels)
-        return QString();
-    return tr("object/pixelsfull")
-        .arg(QString::number(double(pixels) / 1e6, 'f', 1), QString::number(double(held) / 1e6, 'f', 1),
-             QString::number(ProjectLimits::MaxObjectPixels / 1000000));
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(control->view()), why, true, 0);
 }
 
 void EditorObjectImagePropFrame::takeWaitingFiles()
@@ -494,9 +487,9 @@ void EditorObjectImagePropFrame::takeWaitingFiles()
         const std::shared_ptr<WaitingFile> file = m_waiting.takeFirst();
         EditorObjectImageItem* item = nullptr;
         if (EditorObjectControlItem* control = file->control.data()) {
-            const QString full = file->vector ? QString() : objectPixelsRefusal(control, file->picture.size());
+            const QString full = file->vector ? QString() : control->objectPicturesRefusal({file->picture});
             if (!full.isEmpty()) {
-                emit fileRefused(file->path, full);
+                sayRefused(control, file->path, full);
                 emit convertedFileDone(file->path, nullptr);
                 continue;
             }
@@ -520,9 +513,9 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromImage(Edito
 {
     if (!control || image.isNull())
         return nullptr;
-    const QString full = objectPixelsRefusal(control, image.size());
+    const QString full = control->objectPicturesRefusal({image});
     if (!full.isEmpty()) {
-        emit fileRefused(QString(), full);
+        sayRefused(control, QString(), full);
         return nullptr;
     }
     auto* item = newImageItem(control);
@@ -576,6 +569,13 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addStickerObject(EditorObject
     auto* item = newImageItem(control);
     if (item->setStickerFile(sticker).isEmpty()) {
         delete item;
+        return nullptr;
+    }
+    // A bitmap sticker is a picture like any other the project stores.
+    const QString full = control->objectPicturesRefusal(EditorObjectControlItem::objectPictures({item}));
+    if (!full.isEmpty()) {
+        delete item;
+        sayRefused(control, QString(), full);
         return nullptr;
     }
     return place(control, item);

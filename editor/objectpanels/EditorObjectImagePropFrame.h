@@ -107,10 +107,6 @@ public:
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
-    // Why a picture of size is not taken as an image object: the photo's image objects would
-    // hold more than a project holds of them (ProjectLimits::MaxObjectPixels); empty when it fits.
-    static QString objectPixelsRefusal(const EditorObjectControlItem* control, const QSize& size);
-
 signals:
     // A waiting file came through: its object, already on its layer, or null when the file
     // could not be read or the layer went meanwhile.
@@ -147,6 +143,9 @@ public slots:
     void onPanelFinished(bool accepted);
 
 private:
+    // A picture not taken for what a project holds of image objects, told of through fileRefused
+    // or, when nothing listens, in a toast over the control's view.
+    void sayRefused(EditorObjectControlItem* control, const QString& path, const QString& why);
     struct WaitingFile {
         QString path;
         QPointer<EditorObjectControlItem> control;

@@ -12,10 +12,14 @@
 #include "editor/objects/band/EditorObjectAlignGuideItem.h"
 #include "editor/objects/band/EditorObjectRubberBand.h"
 #include "editor/objects/band/EditorObjectSizeGuideItem.h"
+#include "editor/project/ProjectLimits.h"
+#include "common/widgets/CoToastHolder.h"
 
+#include <QCoreApplication>
 #include <QGraphicsItemGroup>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -490,18 +494,21 @@ EditorObjectItem* EditorObjectControlItem::duplicateObject(EditorObjectItem* ite
     return copy;
 }
 
-void EditorObjectControlItem::duplicateAndSelect(EditorObjectItem* item)
+bool EditorObjectControlItem::duplicateAndSelect(EditorObjectItem* item)
 {
-    if (!item)
-        return;
+    if (!item || !picturesFitOrSay(objectPictures({item})))
+        return false;
     EditorObjectItem* copy = duplicateObject(item);
     m_band->selectItem(copy, true);
     emit stateChanged();
     emitCountAndLayer();
+    return copy != nullptr;
 }
 
-void EditorObjectControlItem::duplicateObjects(const QList<EditorObjectItem*>& items)
+bool EditorObjectControlItem::duplicateObjects(const QList<EditorObjectItem*>& items)
 {
+    if (items.isEmpty() || !picturesFitOrSay(objectPictures(items)))
+        return false;
     QList<EditorObjectItem*> copies;
     for (EditorObjectItem* item : items) {
         if (EditorObjectItem* copy = item ? duplicateObject(item) : nullptr)
@@ -510,6 +517,51 @@ void EditorObjectControlItem::duplicateObjects(const QList<EditorObjectItem*>& i
     m_band->setSelection(copies);
     emit stateChanged();
     emitCountAndLayer();
+    return !copies.isEmpty();
+}
+
+QList<QImage> EditorObjectControlItem::objectPictures(const QList<EditorObjectItem*>& items)
+{
+    QList<QImage> pictures;
+    for (EditorObjectItem* item : items) {
+        if (item && item->type() == int(EditorObjectImageItem::Type)) {
+            const QImage picture = static_cast<EditorObjectImageItem*>(item)->image();
+            if (!picture.isNull())
+                pictures.append(picture);
+        }
+    }
+    return pictures;
+}
+
+QString EditorObjectControlItem::objectPicturesRefusal(const QList<QImage>& added) const
+{
+    // The pictures of image objects are saved at their own sizes and depths: past what a project
+    // holds of them, the project would not open again.
+    const auto megabytes = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+    qint64 adding = 0;
+    for (const QImage& picture : added) {
+        const qint64 bytes = ProjectLimits::storedPictureBytes(picture);
+        if (bytes > ProjectLimits::MaxPictureBytes)
+            return QCoreApplication::translate("EditorObjectControlItem", "object/picturefull")
+                .arg(megabytes(bytes), megabytes(ProjectLimits::MaxPictureBytes));
+        adding += bytes;
+    }
+    qint64 held = 0;
+    for (const QImage& picture : objectPictures(objectItems(false)))
+        held += ProjectLimits::storedPictureBytes(picture);
+    if (held + adding <= ProjectLimits::MaxObjectBytes)
+        return QString();
+    return QCoreApplication::translate("EditorObjectControlItem", "object/pixelsfull")
+        .arg(megabytes(adding), megabytes(held), megabytes(ProjectLimits::MaxObjectBytes));
+}
+
+bool EditorObjectControlItem::picturesFitOrSay(const QList<QImage>& added) const
+{
+    const QString refusal = objectPicturesRefusal(added);
+    if (refusal.isEmpty())
+        return true;
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), refusal, true, 0);
+    return false;
 }
 
 void EditorObjectControlItem::detachObject(EditorObjectItem* item)

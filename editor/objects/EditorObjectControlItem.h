@@ -93,14 +93,24 @@ public:
     void copyObjectsAsMask(const QList<EditorObjectItem*>& items) const;
     // Objects of an "application/x-duskmeadow-object-list" payload, attached and selected; failedCount
     // counts the known kinds this layer cannot make or that load with nothing to show. Empty for any
-    // other payload. refusal gets the words for a payload refused for the reader's caps.
+    // other payload. refusal gets the words for a payload refused for the reader's caps, or for
+    // pictures a project could not hold with the layer's own (objectPicturesRefusal).
     QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount,
                                           QString* refusal = nullptr);
+    // The words refusing pictures about to become image objects here when a project could not
+    // hold them with the image objects the layer has (ProjectLimits, counted at the bytes the save
+    // stores: ProjectLimits::storedPictureBytes); empty when they fit. Every road that adds an
+    // object picture asks this first.
+    QString objectPicturesRefusal(const QList<QImage>& added) const;
+    // The bitmap pictures of the image objects among items (vector drawings hold none).
+    static QList<QImage> objectPictures(const QList<EditorObjectItem*>& items);
     QVariant saveObjectList() const;
     static QVariant objectToVariant(EditorObjectItem* item);
     static QString objectTypeName(int itemType);
-    void duplicateAndSelect(EditorObjectItem* item);
-    void duplicateObjects(const QList<EditorObjectItem*>& items);
+    // Copies ten screen pixels right and down, selected; none when their pictures do not fit
+    // (objectPicturesRefusal), and the toast over the view says why. False when none was made.
+    bool duplicateAndSelect(EditorObjectItem* item);
+    bool duplicateObjects(const QList<EditorObjectItem*>& items);
     void removeObject(EditorObjectItem* item);
     void removeItems(const QList<EditorObjectItem*>& items);
     void removeSelectedObjects(bool notify);
@@ -183,6 +193,8 @@ private:
     int attachedCount() const;
     QRectF viewSceneRect() const;
     void emitCountAndLayer();
+    // objectPicturesRefusal, its words in a toast over the view when not empty; true when they fit.
+    bool picturesFitOrSay(const QList<QImage>& added) const;
 
     GraphicsView* m_view = nullptr;
     QGraphicsItemGroup* m_group = nullptr;

@@ -5,6 +5,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "editor/mask/MaskClipboard.h"
+#include "editor/mask/ProjectClipboard.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/band/EditorObjectRubberBand.h"
@@ -84,6 +85,52 @@ QString pasteCapsText()
         .arg(millionPixels(ProjectLimits::MaxProjectPixels), bytesText(ProjectLimits::MaxProjectMemory));
 }
 
+// Room for the JSON beside the pictures of a payload in one stream form.
+constexpr qint64 StreamRoom = qint64(16) << 20;
+
+// The payload's stream form: a fresh writer each time, so the embedded entries count from 0.
+QByteArray payloadStream(const QVariantList& list, QString* why)
+{
+    ProjectWriter writer;
+    writer.setOption(ProjectWriter::CompactJson | ProjectWriter::RawImages, true);
+    writer.addJson(QStringLiteral("dmxobject.json"),
+                   {{QStringLiteral("version"), ObjectListVersion}, {QStringLiteral("objectList"), list}});
+    return ProjectClipboard::wholeStream(writer, why);
+}
+
+bool putPayload(QWidget* view, const QByteArray& bytes, const QImage& image, QString* why)
+{
+    if (copyMimeToClipboard(view, QLatin1String(ObjectListMime), bytes, QString(), image))
+        return true;
+    *why = QCoreApplication::translate("ClipboardServices", "clipboard/copyfailed");
+    return false;
+}
+
+bool copyAsOneStream(QWidget* view, const QVariantList& list, const QImage& image, QString* why)
+{
+    const QByteArray bytes = payloadStream(list, why);
+    return !bytes.isEmpty() && putPayload(view, bytes, image, why);
+}
+
+// Objects past one buffer: one stream form of each in a clipboard file, the clipboard holding
+// its reference.
+bool copyThroughAFile(QWidget* view, const QVariantList& list, const QImage& image, QString* why)
+{
+    ProjectClipboard::FileWriter file;
+    if (!file.open(why))
+        return false;
+    for (const QVariant& object : list) {
+        const QByteArray bytes = payloadStream({object}, why);
+        if (bytes.isEmpty() || !file.append(bytes, why))
+            return false;
+    }
+    const QByteArray reference = file.finish(why);
+    if (reference.isEmpty() || !putPayload(view, reference, image, why))
+        return false;
+    file.commit();
+    return true;
+}
+
 } // namespace
 
 bool EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items) const
@@ -107,16 +154,13 @@ bool EditorObjectControlItem::copyObjects(const QList<EditorObjectItem*>& items)
     QImage image;
     if (items.size() == 1 && items.first()->type() == EditorObjectImageItem::Type)
         image = static_cast<EditorObjectImageItem*>(items.first())->sourceImage();
-    QByteArray bytes;
-    {
-        // A fresh writer each copy, so the embedded entries count from 0.
-        ProjectWriter writer;
-        writer.setOption(ProjectWriter::CompactJson | ProjectWriter::RawImages, true);
-        writer.addJson(QStringLiteral("dmxobject.json"),
-                       {{QStringLiteral("version"), ObjectListVersion}, {QStringLiteral("objectList"), list}});
-        bytes = writer.toData();
-    }
-    return copyMimeToClipboard(m_view, QLatin1String(ObjectListMime), bytes, QString(), image);
+    QString why;
+    const bool copied = cost.bytes - 4 * cost.pixels + StreamRoom <= ProjectClipboard::MaxStreamBytes
+                            ? copyAsOneStream(m_view, list, image, &why)
+                            : copyThroughAFile(m_view, list, image, &why);
+    if (!copied)
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), why, true, 0);
+    return copied;
 }
 
 void EditorObjectControlItem::copyObjectsAsMask(const QList<EditorObjectItem*>& items) const
@@ -168,24 +212,41 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
     const QByteArray bytes = mime->data(QLatin1String(ObjectListMime));
     if (bytes.isEmpty())
         return result;
-    QVariantMap document;
+    // The objects of each stream form, in order: one for a payload that fits a buffer, one for
+    // each object of a larger one.
+    QVariantList list;
     {
-        ProjectReader reader;
-        reader.readFromData(bytes);
-        const bool read = reader.readJson(QStringLiteral("dmxobject.json"), document);
-        // Refused whole, or a picture left out, for the reader's caps: nothing is pasted.
-        if (reader.pastPixelCap()) {
+        ProjectClipboard::Reader streams;
+        QString gone;
+        if (!streams.open(bytes, &gone)) {
             if (refusal)
-                *refusal = QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastetoolarge")
-                    + QLatin1Char(' ') + pasteCapsText();
+                *refusal = gone;
             return result;
         }
-        if (!read)
+        QByteArray stream;
+        while (streams.next(stream)) {
+            ProjectReader reader;
+            reader.readFromData(stream);
+            stream.clear();
+            QVariantMap document;
+            const bool read = reader.readJson(QStringLiteral("dmxobject.json"), document);
+            // Refused whole, or a picture left out, for the reader's caps: nothing is pasted.
+            if (reader.pastPixelCap()) {
+                if (refusal)
+                    *refusal = QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastetoolarge")
+                        + QLatin1Char(' ') + pasteCapsText();
+                return result;
+            }
+            if (!read || document.value(QStringLiteral("version")).toInt() != ObjectListVersion)
+                return result;
+            list += document.value(QStringLiteral("objectList")).toList();
+        }
+        if (streams.failed()) {
+            if (refusal)
+                *refusal = gone.isEmpty() ? QCoreApplication::translate("ProjectClipboard", "clipboard/copygone") : gone;
             return result;
+        }
     }
-    if (document.value(QStringLiteral("version")).toInt() != ObjectListVersion)
-        return result;
-    const QVariantList list = document.value(QStringLiteral("objectList")).toList();
     const int n = list.size();
     int failures = 0;
     const QRectF canvas = imageRect();
@@ -216,6 +277,14 @@ QList<EditorObjectItem*> EditorObjectControlItem::pasteObjects(const QMimeData* 
     }
     if (failedCount)
         *failedCount = failures;
+    // The pictures come whole or not at all: past what a project holds of them, none is pasted.
+    const QString full = objectPicturesRefusal(objectPictures(result));
+    if (!full.isEmpty()) {
+        qDeleteAll(result);
+        if (refusal)
+            *refusal = full;
+        return {};
+    }
     if (!result.isEmpty()) {
         m_band->commitIfChanged();
         for (EditorObjectItem* item : result)

@@ -4,6 +4,7 @@
 #include "image/project/ProjectImage.h"
 #include "image/project/ZipArchive.h"
 
+#include <QImage>
 #include <QtGlobal>
 
 // What one project, collage, macro or settings file may cost when it is read, taken from what
@@ -21,6 +22,15 @@ constexpr int ComposedPictures = 1;
 // The pictures of the image objects of one photo (and the photos of one collage, and its
 // objects' pictures), each set together: the editor and the collage page take no picture past it.
 constexpr qint64 MaxObjectPixels = 2 * MaxPicturePixels;
+// The same in bytes, as the reader counts a picture decoded and the save stores its rows: four a
+// pixel, and eight for a picture of 16-bit samples, which the save keeps at 16 bits.
+constexpr qint64 MaxPictureBytes = MaxPicturePixels * 4;
+constexpr qint64 MaxObjectBytes = MaxObjectPixels * 4;
+inline qint64 storedPictureBytes(const QImage& image)
+{
+    const bool wide = image.depth() == 64 || image.format() == QImage::Format_Grayscale16;
+    return qint64(image.width()) * image.height() * (wide ? 8 : 4);
+}
 constexpr qint64 MaxCollagePhotoPixels = (SavedHistoryPictures + ComposedPictures) * MaxPicturePixels;
 // The project's thumbnail (ProjectEntries::MaxThumbnailPixels).
 constexpr qint64 ThumbnailPixels = 262144;

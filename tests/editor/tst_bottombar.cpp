@@ -30,6 +30,7 @@
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/pagebase/EditorPanel.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/project/ProjectLimits.h"
@@ -47,6 +48,8 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QtTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -138,6 +141,7 @@ private slots:
     // Last: they load the English texts, to read the words said.
     void nineLargeObjectsPasteWhole();
     void pastePastTheReaderCapsSaysWhy();
+    void objectsAtTheObjectLimitCopyAndPasteWhole();
 };
 
 
@@ -805,6 +809,98 @@ void TestBottomBar::pastePastTheReaderCapsSaysWhy()
     QVERIFY2(!said.contains(QLatin1String("clipboard/")), qPrintable(said));
     QVERIFY2(said.contains(millions(ProjectLimits::MaxProjectPixels)) && said.contains(memoryCapText()),
              qPrintable(said));
+}
+
+namespace {
+
+// The command of the object panel's context menu, as the user picks it.
+void runObjectCommand(EditorObjectPropertyDialog* dialog, const QList<EditorObjectItem*>& items, const char* command)
+{
+    QScopedPointer<QMenu> menu(dialog->buildContextMenu(items, true));
+    QList<QMenu*> menus{menu.data()};
+    while (!menus.isEmpty()) {
+        for (QAction* action : menus.takeFirst()->actions()) {
+            if (action->property("_ctx_cmd").toString() == QLatin1String(command)) {
+                QVERIFY(action->isEnabled());
+                dialog->runContextCommand(action, items);
+                return;
+            }
+            if (action->menu())
+                menus << action->menu();
+        }
+    }
+    QFAIL(command);
+}
+
+} // namespace
+
+// Two image objects of 16384 x 16384, together exactly what a project holds of them: more than
+// any one buffer holds. A copy that cannot be made whole (no room for its file) says so and
+// leaves the clipboard as it was; the copy that can is pasted back through the bar whole.
+// Heavy: about 6 GB at its peak.
+void TestBottomBar::objectsAtTheObjectLimitCopyAndPasteWhole()
+{
+    loadEnglish();
+    Page p;
+    EditorObjectControlItem* layer = p.area->objectItem();
+    QVERIFY(layer);
+    p.area->topFrame()->setCurrentIndex(1);
+    EditorObjectPropertyDialog* dialog = p.area->topFrame()->objectMode()->ensurePropertyDialog();
+    QVERIFY(dialog);
+    QList<QImage> pictures;
+    QList<EditorObjectItem*> items;
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(16384, 16384, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!picture.isNull());
+        picture.fill(i == 0 ? 0xff336699 : 0xff996633);
+        picture.setPixel(0, 0, 0xffff0000);
+        picture.setPixel(16383, 16383, i == 0 ? 0xff00ff00 : 0xff0000ff);
+        picture.setPixel(8191, 12000, 0x80402010);
+        auto* item = new EditorObjectImageItem;
+        QVERIFY(!item->setImage(picture).isEmpty());
+        layer->addObject(item);
+        items << item;
+        pictures << picture;
+    }
+    QCOMPARE(ProjectLimits::storedPictureBytes(pictures[0]) * 2, ProjectLimits::MaxObjectBytes);
+    QVERIFY(layer->objectPicturesRefusal({}).isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("held before"));
+    CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    {
+        // No folder can be made there: the copy has nowhere to go whole.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", "/proc");
+        runObjectCommand(dialog, items, "copytoclipboard");
+        if (tmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+    }
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("held before"));
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+    QCOMPARE(toasts.count(), 1);
+    QVERIFY2(toasts.first().at(1).toString().startsWith(
+                 QCoreApplication::translate("ProjectClipboard", "clipboard/copyincomplete")),
+             qPrintable(toasts.first().at(1).toString()));
+
+    runObjectCommand(dialog, items, "copytoclipboard");
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+    QCOMPARE(toasts.count(), 2);
+    QCOMPARE(toasts.last().at(1).toString(), QCoreApplication::translate("ClipboardServices", "clipboard/copycomplete"));
+    layer->removeItems(items);
+    QVERIFY(layer->objectItems(false).isEmpty());
+    p.bar->shareHelper()->pasteAction()->trigger();
+    const QList<EditorObjectItem*> pasted = layer->objectItems(false);
+    QCOMPARE(pasted.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(pasted[i]->type(), int(EditorObjectImageItem::Type));
+        const QImage back = static_cast<EditorObjectImageItem*>(pasted[i])->image();
+        QCOMPARE(back.size(), pictures[i].size());
+        QVERIFY2(back.convertToFormat(pictures[i].format()) == pictures[i], qPrintable(QString::number(i)));
+    }
+    QCOMPARE(toasts.count(), 2);
+    QApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestBottomBar)

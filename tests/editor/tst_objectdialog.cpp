@@ -41,6 +41,7 @@
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 #include "editor/shell/modes/EditorObjectMode.h"
+#include "editor/project/ProjectLimits.h"
 #include "editor/project/ProjectReader.h"
 #include "image/Holder.h"
 
@@ -71,6 +72,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -258,6 +260,29 @@ signals:
     void chosen(QString value, QVariant options);
 };
 
+// A picture of zeros the size of the object limit's share, on pages the system gives only when
+// written: the limits count it whole while the test holds next to none of it.
+struct ZeroPicture {
+    uchar* data = nullptr;
+    QImage image;
+    ZeroPicture(int width, int height, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+    {
+        const qint64 bytesPerLine = qint64(width) * (QImage::toPixelFormat(format).bitsPerPixel() / 8);
+        data = static_cast<uchar*>(std::calloc(size_t(bytesPerLine * height), 1));
+        if (data)
+            image = QImage(data, width, height, int(bytesPerLine), format);
+    }
+    ~ZeroPicture() { std::free(data); }
+};
+
+// The words of a refusal for the object limit, as the user reads them.
+QString objectLimitWords(qint64 adding, qint64 held)
+{
+    const auto mb = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+    return QCoreApplication::translate("EditorObjectControlItem", "object/pixelsfull")
+        .arg(mb(adding), mb(held), mb(ProjectLimits::MaxObjectBytes));
+}
+
 } // namespace
 
 class TestObjectDialog : public QObject {
@@ -437,6 +462,125 @@ private slots:
             QTest::mouseClick(rig.dialog->duplicateButton(), Qt::LeftButton);
             QCOMPARE(rig.layer->objectItems(false).size(), objects + 1);
         }
+    }
+
+    // Duplicates of a 180 MP image object through the panel's button and its menu: the second
+    // copy would take the pictures past what a project holds of them, so none is made and the
+    // canvas says why, in figures that read true.
+    void duplicatePastTheObjectPicturesLimitIsRefused_data()
+    {
+        QTest::addColumn<bool>("throughMenu");
+        QTest::newRow("the Duplicate button") << false;
+        QTest::newRow("the menu's Duplicate") << true;
+    }
+
+    void duplicatePastTheObjectPicturesLimitIsRefused()
+    {
+        QFETCH(bool, throughMenu);
+        Rig rig;
+        ZeroPicture picture(16384, 11000);
+        QVERIFY(!picture.image.isNull());
+        auto* source = new EditorObjectImageItem;
+        QVERIFY(!source->setImage(picture.image).isEmpty());
+        rig.layer->addObject(source);
+        const auto duplicate = [&] {
+            const QList<EditorObjectItem*> selection = rig.layer->selectedItems();
+            QVERIFY(rig.dialog->refresh());
+            if (throughMenu) {
+                QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu(selection, true));
+                QAction* command = findCommand(menu.data(), "duplicate");
+                QVERIFY(command && command->isEnabled());
+                rig.dialog->runContextCommand(command, selection);
+            } else {
+                QVERIFY(rig.dialog->duplicateButton()->isEnabled());
+                QTest::mouseClick(rig.dialog->duplicateButton(), Qt::LeftButton);
+            }
+        };
+        rig.select({source});
+        CoToastHolder::postMessage(QPoint(), QStringLiteral("warm up"));
+        QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+        duplicate();
+        QCOMPARE(rig.layer->objectItems(false).size(), 2);
+        QCOMPARE(toasts.count(), 0);
+        EditorObjectItem* copy = rig.layer->selectedItems().value(0);
+        QVERIFY(copy && copy != source);
+        duplicate();
+        QCOMPARE(rig.layer->objectItems(false).size(), 2);
+        QCOMPARE(rig.layer->selectedItems(), QList<EditorObjectItem*>{copy});
+        QCOMPARE(toasts.count(), 1);
+        const qint64 one = qint64(16384) * 11000 * 4;
+        QVERIFY(2 * one <= ProjectLimits::MaxObjectBytes && 3 * one > ProjectLimits::MaxObjectBytes);
+        const QString words = toasts.first().at(1).toString();
+        QCOMPARE(words, objectLimitWords(one, 2 * one));
+        QVERIFY2(words.contains(QStringLiteral("take 1,441.8 MB of the 2,147.5 MB")),
+                 qPrintable(words));
+    }
+
+    // Pictures inserted from files beside image objects that leave 4 MiB of what a project holds
+    // of them: a 16-bit picture counts at its own eight bytes a pixel (as the save stores it), so
+    // one that would fit at eight bits is refused as it is added, with the words.
+    void insertedPictureCountsAtItsSavedBytes_data()
+    {
+        QTest::addColumn<bool>("sixteen");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("16-bit: refused") << true << false;
+        QTest::newRow("8-bit of the same size: added") << false << true;
+    }
+
+    void insertedPictureCountsAtItsSavedBytes()
+    {
+        QFETCH(bool, sixteen);
+        QFETCH(bool, added);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QImage picture(1024, 768, sixteen ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+        picture.fill(QColor(200, 40, 40));
+        const QString path = dir.filePath("picture.png");
+        QVERIFY(picture.save(path));
+        QCOMPARE(QImageReader(path).read().depth(), sixteen ? 64 : 32);
+        Rig rig;
+        ZeroPicture first(16384, 16384);
+        ZeroPicture second(16384, 16384 - 64);
+        for (const ZeroPicture* held : {&first, &second}) {
+            QVERIFY(!held->image.isNull());
+            auto* item = new EditorObjectImageItem;
+            QVERIFY(!item->setImage(held->image).isEmpty());
+            rig.layer->addObject(item);
+        }
+        const qint64 held = ProjectLimits::MaxObjectBytes - qint64(16384) * 64 * 4;
+        EditorObjectImagePropFrame* frame = rig.dialog->imageFrame();
+        qRegisterMetaType<EditorObjectImageItem*>();
+        QSignalSpy refused(frame, &EditorObjectImagePropFrame::fileRefused);
+        QSignalSpy done(frame, &EditorObjectImagePropFrame::convertedFileDone);
+        rig.dialog->addImageObjectFromFile(path);
+        QVERIFY(done.count() == 1 || done.wait(20000));
+        QCOMPARE(rig.layer->objectItems(false).size(), added ? 3 : 2);
+        QCOMPARE(done.first().at(1).value<EditorObjectImageItem*>() != nullptr, added);
+        if (added) {
+            QCOMPARE(refused.count(), 0);
+        } else {
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(refused.first().at(1).toString(), objectLimitWords(qint64(1024) * 768 * 8, held));
+        }
+    }
+
+    // A 16-bit picture of 139 MP is within the pixels a project holds of image objects, but the
+    // save stores it at eight bytes a pixel, past what one picture of a project may take: it is
+    // refused as it is given, not after a save has encoded it.
+    void sixteenBitPicturePastOnePictureIsRefusedAtInsert()
+    {
+        Rig rig;
+        ZeroPicture wide(16384, 8500, QImage::Format_RGBA64);
+        QVERIFY(!wide.image.isNull());
+        QVERIFY(qint64(16384) * 8500 <= ProjectLimits::MaxObjectPixels);
+        QSignalSpy refused(rig.dialog->imageFrame(), &EditorObjectImagePropFrame::fileRefused);
+        QVERIFY(!rig.dialog->addImageObjectFromImage(wide.image));
+        QVERIFY(rig.layer->objectItems(false).isEmpty());
+        QCOMPARE(refused.count(), 1);
+        const auto mb = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+        QCOMPARE(refused.first().at(1).toString(),
+                 QCoreApplication::translate("EditorObjectControlItem", "object/picturefull")
+                     .arg(mb(qint64(16384) * 8500 * 8), mb(ProjectLimits::MaxPictureBytes)));
     }
 
     // The canvas has the keys, the user clicks Duplicate on the floating dialog (the press

@@ -263,6 +263,8 @@ private slots:
     void failedProjectSaveKeepsTheOlderProject();
     void quitQuestion_data();
     void quitQuestion();
+    void openProjectAsksAsClosingDoes_data();
+    void openProjectAsksAsClosingDoes();
 
     void indexButtonsFollowTheTemplateGroups();
     void pressOnATemplateCellLaysItKeepingPhotos();
@@ -1750,6 +1752,66 @@ void TestCollagePage::quitQuestion()
         QVERIFY(page.confirmQuit(&page));
         QCOMPARE(boxes.size(), 1);
     }
+}
+
+// Open Project from the more menu over photos not saved asks the closing question first: No
+// lets the project replace them, Cancel keeps them and reads nothing. Over nothing to lose it
+// opens without a question.
+void TestCollagePage::openProjectAsksAsClosingDoes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no unsaved photos: nothing asked") << QString() << true;
+    QTest::newRow("no: the project replaces them") << "no" << true;
+    QTest::newRow("cancel: the photos stay") << "cancel" << false;
+}
+
+void TestCollagePage::openProjectAsksAsClosingDoes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, opens);
+    const QString path = m_dir.filePath("opened.dmxcol");
+    {
+        CollageWidget saved;
+        QVERIFY(layThreeRegionTemplate(saved) >= 0);
+        saved.loadFiles({writePhoto(m_dir.path(), "opened-red.png", Red)});
+        QVERIFY(QTest::qWaitFor([&] { return !saved.item()->isLoadingPhotos(); }, 10000));
+        saved.item()->finishAnimations();
+        QVERIFY(saveProjectThroughTheMenu(saved, path));
+    }
+    CollageWidget page;
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    QVERIFY(layThreeRegionTemplate(page) >= 0);
+    if (!answer.isEmpty()) {
+        page.loadFiles({writePhoto(m_dir.path(), "unsaved-blue.png", Blue)});
+        QVERIFY(QTest::qWaitFor([&] { return !page.item()->isLoadingPhotos(); }, 10000));
+        page.item()->finishAnimations();
+        QVERIFY(page.hasUnsavedWork());
+    }
+    QStringList boxes;
+    auto answering = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            QTimer::singleShot(0, dialog, [dialog, path] { TestSupport::acceptFileDialog(dialog, path); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes << box->text();
+            const auto button = answer == QLatin1String("no") ? QMessageBox::No : QMessageBox::Cancel;
+            QTimer::singleShot(0, box->button(button) ? box->button(button) : box->buttons().value(0),
+                               &QAbstractButton::click);
+        }
+        return true;
+    });
+    page.bottomFrame()->loadProjectAction()->trigger();
+    const QList<ProjectReader*> readers = page.findChildren<ProjectReader*>();
+    QCOMPARE(readers.size(), opens ? 1 : 0);
+    if (opens) {
+        QSignalSpy done(readers.first(), &ProjectReader::finished);
+        QVERIFY(done.count() == 1 || done.wait(20000));
+    }
+    QCOMPARE(boxes, answer.isEmpty() ? QStringList() : QStringList{CollageWidget::tr("save/querycollage")});
+    QVERIFY(near(regionPhoto(page, 0), opens ? Red : Blue));
+    QCOMPARE(page.hasUnsavedWork(), !opens);
 }
 
 // ---- objects ----

@@ -363,7 +363,7 @@ void CollageGraphicsItem::onPhotoLoaded(const QString& path, const IMG::Image& i
         if (p.region != -1 && held + pixels > ProjectLimits::MaxCollagePhotoPixels) {
             emit photoRefused(path, tr("collage/pixelsfull")
                                         .arg(QString::number(double(held) / 1e6, 'f', 1),
-                                             QString::number(ProjectLimits::MaxCollagePhotoPixels / 1000000)));
+                                             QString::number(double(ProjectLimits::MaxCollagePhotoPixels) / 1e6, 'f', 1)));
             continue;
         }
         p.placed = p.region != -1 && m_template->setRegionImage(p.region, image.image());

@@ -253,7 +253,9 @@ void CollageWidget::chooseProject()
     if (path.isEmpty())
         return;
     CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
-    openProject(path);
+    // The project replaces the photos and objects: unsaved ones pass the closing question first.
+    if (mayReplaceWork(window()))
+        openProject(path);
 }
 
 QString CollageWidget::chooseProjectPath()
@@ -312,6 +314,11 @@ void CollageWidget::markUnsaved()
 }
 
 bool CollageWidget::confirmQuit(QWidget* widget)
+{
+    return mayReplaceWork(widget);
+}
+
+bool CollageWidget::mayReplaceWork(QWidget* widget)
 {
     // Photos given a moment ago are still being decoded: they are the user's work too, and a
     // project saved now would lack them.

@@ -62,6 +62,9 @@ public:
     ProjectWriter* writeProject(const QString& path);
     // Photos or objects placed since the collage was last saved or opened as a project.
     bool hasUnsavedWork() const;
+    // The closing question about unsaved work (save as a project, leave it, or keep it): true
+    // when the work may go, having been saved when the user asked for that.
+    bool mayReplaceWork(QWidget* widget);
     void hideRegionControls();
 
     // GraphicsEvent

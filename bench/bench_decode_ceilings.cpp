@@ -94,6 +94,7 @@ struct Case {
     QString path;
     bool written = false;
     bool writtenWhenMeasured = false; // a large picture, written just before its decode
+    double lossyBound = 0;            // the block means' bound where not kLossyBound
 };
 
 std::vector<Case>& cases()
@@ -776,11 +777,18 @@ void addJpeg(const std::string& name, const JpegRecipe& r)
 
 // A real picture of w x h written by the tools' command lines; cmyk ones are not compared (their
 // inks go through the CMYK profile).
+// Their 4:2:0 pictures sample the photo's saturated colours too, whose halved chroma clips: block
+// means there differ by up to about 17 levels.
+constexpr double kSubsampledToolBound = 24;
+
 void addToolJpeg(const std::string& name, int w, int h, std::vector<QStringList> commands, bool cmyk = false)
 {
     addCase(name, Kind::Jpeg, [w, h, commands](const QString& path) { return writeWithTools(path, w, h, commands); });
     cases().back().writtenWhenMeasured = true;
     cases().back().lossy = true;
+    if (name.find("_420_") != std::string::npos || name.find("pil_progressive") != std::string::npos
+        || name.find("jpegtran") != std::string::npos)
+        cases().back().lossyBound = kSubsampledToolBound;
     if (!cmyk)
         cases().back().expect = [w](int y, std::vector<QRgba64>* row) { expectTiled(y, w, row); };
 }
@@ -1023,13 +1031,15 @@ void printPicture(const Case& c, double ms, const QImage& picture, const QString
                   const std::string& shares)
 {
     const bool opened = !picture.isNull();
-    if (!opened)
+    // A picture given with an error is one the decoder did not finish.
+    if (!opened || !error.isEmpty())
         BenchSupport::ledger().failed = true;
     std::printf("ceiling %s: file %.1f MiB, %s, %.0f ms, %s\n", c.name.c_str(), double(fileBytes) / (1 << 20),
-                opened ? QStringLiteral("%1 x %2 decoded, %3 MiB")
+                opened ? QStringLiteral("%1 x %2 decoded%4, %3 MiB")
                              .arg(picture.width())
                              .arg(picture.height())
                              .arg(double(picture.sizeInBytes()) / (1 << 20), 0, 'f', 0)
+                             .arg(error.isEmpty() ? QString() : QStringLiteral(" WITH ERROR ") + error)
                              .toUtf8()
                              .constData()
                        : ("REFUSED " + error.toStdString()).c_str(),
@@ -1193,7 +1203,7 @@ void measure(benchmark::State& state, size_t index)
         state.SetIterationTime(ms / 1000.0);
         if (!picture.isNull() && c.expect) {
             const double worst = worstDifference(c, picture);
-            const double bound = c.lossy ? kLossyBound : 0;
+            const double bound = c.lossy ? (c.lossyBound > 0 ? c.lossyBound : kLossyBound) : 0;
             char line[120];
             std::snprintf(line, sizeof line, ", pixels %s %.2f levels (bound %.0f)%s", c.lossy ? "block means" : "exact",
                           worst, bound, worst > bound ? " DIFFER" : "");

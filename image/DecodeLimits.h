@@ -8,8 +8,8 @@ namespace IMG {
 // larger headers are refused before any pixel memory is taken.
 constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 
-// Working memory the JPEG decoder may take besides the picture (coefficient buffers of
-// progressive files).
+// Working memory the JPEG decoder may take besides the picture and the coefficient buffers of a
+// real picture of its stated size and layout (jpegCoefficientBytes).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
 // Real files have at most a few dozen scans.
@@ -83,6 +83,33 @@ struct JpegFrameShape {
     int h[4] = {}, v[4] = {}; // sampling factors, 1 .. 4
     bool progressive = false;
     bool arithmetic = false;
+
+    constexpr bool valid() const { return components >= 1 && components <= 4 && width > 0 && height > 0; }
+    constexpr quint64 hOf(int c) const { return quint64(h[c] < 1 ? 1 : h[c]); }
+    constexpr quint64 vOf(int c) const { return quint64(v[c] < 1 ? 1 : v[c]); }
+    constexpr quint64 hMax() const
+    {
+        quint64 most = 1;
+        for (int c = 0; c < components; ++c)
+            most = hOf(c) > most ? hOf(c) : most;
+        return most;
+    }
+    constexpr quint64 vMax() const
+    {
+        quint64 most = 1;
+        for (int c = 0; c < components; ++c)
+            most = vOf(c) > most ? vOf(c) : most;
+        return most;
+    }
+    // Rows of MCUs (libjpeg's iMCU rows), and MCUs a row in a scan of several components.
+    constexpr quint64 rows() const { return (height + 8 * vMax() - 1) / (8 * vMax()); }
+    constexpr quint64 mcusPerRow() const { return (width + 8 * hMax() - 1) / (8 * hMax()); }
+    // What a figure for the stated size comes to for one of MaxDecodePixels at the most.
+    constexpr quint64 atDecodeLimit(quint64 figure) const
+    {
+        const quint64 pixels = width * height;
+        return pixels > MaxDecodePixels ? quint64(double(figure) * (double(MaxDecodePixels) / double(pixels))) : figure;
+    }
 };
 
 // The work a real picture of this shape costs, as the decoder counts it (rows of MCUs, past the
@@ -105,19 +132,13 @@ struct JpegFrameShape {
 // (2.6 s), a 4:2:0 one 456/256 (1.3 s).
 constexpr quint64 jpegStatedWork(const JpegFrameShape& s)
 {
-    if (s.components < 1 || s.components > 4 || s.width == 0 || s.height == 0)
+    if (!s.valid())
         return 0;
-    quint64 hMax = 1, vMax = 1;
-    for (int c = 0; c < s.components; ++c) {
-        hMax = s.h[c] > int(hMax) ? quint64(s.h[c]) : hMax;
-        vMax = s.v[c] > int(vMax) ? quint64(s.v[c]) : vMax;
-    }
-    const quint64 rows = (s.height + 8 * vMax - 1) / (8 * vMax);
-    const quint64 mcus = (s.width + 8 * hMax - 1) / (8 * hMax);
+    const quint64 rows = s.rows(), mcus = s.mcusPerRow();
     quint64 work = 0;
     for (int c = 0; c < s.components; ++c) {
-        const quint64 h = quint64(s.h[c] < 1 ? 1 : s.h[c]), v = quint64(s.v[c] < 1 ? 1 : s.v[c]);
-        const quint64 own = (s.width * h + 8 * hMax - 1) / (8 * hMax);
+        const quint64 h = s.hOf(c), v = s.vOf(c);
+        const quint64 own = (s.width * h + 8 * s.hMax() - 1) / (8 * s.hMax());
         if (!s.progressive) {
             work += rows * v * mcus * h * jpegBlockWork(0, 63, false);
             continue;
@@ -127,10 +148,22 @@ constexpr quint64 jpegStatedWork(const JpegFrameShape& s)
         work += rows * v * (mcus * h * dc + own * ac);
     }
     work += (s.progressive ? quint64(2 + 4 * s.components) : 1) * JpegScanWork;
-    const quint64 pixels = s.width * s.height;
-    if (pixels > MaxDecodePixels)
-        work = quint64(double(work) * (double(MaxDecodePixels) / double(pixels)));
-    return work;
+    return s.atDecodeLimit(work);
+}
+
+// The coefficient buffers libjpeg keeps for a picture of this shape coded in several scans: 64
+// coefficients of two bytes for each block of each component, its rows and columns of blocks
+// rounded up to whole MCUs; at most those of a picture of MaxDecodePixels (a larger one is only
+// decoded scaled, but its buffers are whole). A progressive 4:4:4 picture at the decode limit
+// takes 1.6 GB, a CMYK one 2.1 GB.
+constexpr quint64 jpegCoefficientBytes(const JpegFrameShape& s)
+{
+    if (!s.valid())
+        return 0;
+    quint64 blocks = 0;
+    for (int c = 0; c < s.components; ++c)
+        blocks += s.rows() * s.vOf(c) * s.mcusPerRow() * s.hOf(c);
+    return s.atDecodeLimit(blocks) * 64 * 2;
 }
 
 // What a JPEG's decode may count, from its header on (the walk) and while it decodes (the

@@ -323,7 +323,8 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
 {
     jpeg_decompress_struct* cinfo = &st->cinfo;
     // Multi-scan files keep coefficients of the whole picture; a forged header must not make
-    // that take all memory (there is no backing store, so going over is a clean error).
+    // that take more than a real picture of its size would (there is no backing store, so going
+    // over is a clean error). Until the frame is read, the working memory alone.
     cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory);
     // The segments are walked by their lengths before libjpeg reads them: it keeps each saved
     // marker at the end of a list it walks from the start, and a header over (almost) no data
@@ -354,6 +355,9 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     // Step 3-4: header with the APP2 markers that may carry a profile.
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
+    // A real picture of the frame's size and layout keeps its coefficients whole when coded in
+    // several scans; libjpeg takes them as the decode starts.
+    cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory + jpegCoefficientBytes(frameShape(cinfo)));
     jpeg_calc_output_dimensions(cinfo);
     const QSize full(int(cinfo->output_width), int(cinfo->output_height));
     if (fullSize)

@@ -823,6 +823,9 @@ void addToolJpegs()
     addToolJpeg("tool_jpegtran_arith_progressive_20000x12800", 20000, 12800, {baseline, arithmetic});
     addToolJpeg("tool_jpegtran_arith_progressive_60000x4000", 60000, 4000, {baseline, arithmetic});
     addToolJpeg("tool_cjpeg_arith_444_progressive_16384x8192", 16384, 8192, {fullArithmetic});
+    // The costliest layouts at the decode limit: their coefficients take 1.6 and 2.1 GB.
+    addToolJpeg("tool_cjpeg_444_progressive_16384x16384", 16384, 16384, {full});
+    addToolJpeg("tool_pil_cmyk_progressive_16384x16384", 16384, 16384, {pil("cmyk-progressive")}, true);
 }
 
 void addCases()

@@ -6,8 +6,16 @@
 //   PNG: the bytes the rows take from the file (every image-data chunk with its framing) over
 //        pngRowByteCeiling, and the image data over mostPngImageDataBytes (the header's check);
 //   TIFF: the bytes libtiff read through the reader's bounded device over tiffPageCeiling;
-//   JPEG: the decoder's own count of its work (jpegBlockWork for each row of blocks of each
-//        scan) over MaxJpegDecoderWork, and over MaxJpegWork (the walk's ceiling);
+//   JPEG: the decoder's own count of its work (jpegRowWork for each row of MCUs of each scan)
+//        over the file's own allowance (jpegWorkAllowance of its frame, which the walk and the
+//        decoder both hold it to), and over the work of a real picture of its stated size and
+//        layout (jpegStatedWork, no ceiling). Besides the 64 MP pictures libjpeg writes here,
+//        the encoders' own tools write real pictures past a 64 MP photo up to the decode limit:
+//        cjpeg (4:4:4 and 4:2:0 progressive, arithmetic), jpegtran (arithmetic progressive from
+//        a baseline), ImageMagick's plane interlace and PIL (progressive optimised, CMYK
+//        progressive and baseline), one at a time from the photo tiled; and the dearest step is
+//        measured again (a Huffman progressive picture whose every block is read from zero
+//        bits, its decode's time over its count) against JpegStepNanoseconds;
 //   raw: LibRaw's progress steps over RawImage::MaxProgressSteps (a Bayer DNG of the raw test
 //        script's).
 // Each picture is also compared with what was written (every channel of a grid of pixels, or
@@ -23,11 +31,13 @@
 #include "raw/RawRoutes.h"
 
 #include "BenchSupport.h"
+#include "HostilePictures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -83,6 +93,8 @@ struct Case {
     bool lossy = false;
     QString path;
     bool written = false;
+    bool writtenWhenMeasured = false; // a large picture, written just before its decode
+    double lossyBound = 0;            // the block means' bound where not kLossyBound
 };
 
 std::vector<Case>& cases()
@@ -499,6 +511,7 @@ bool writeJpeg(const QString& path, const JpegRecipe& r)
 struct JpegWork {
     quint64 work = 0;
     int scans = 0;
+    IMG::JpegFrameShape shape;
 };
 
 JpegWork jpegWork(const QByteArray& bytes)
@@ -536,7 +549,14 @@ JpegWork jpegWork(const QByteArray& bytes)
                 vs[c] = body[7 + 3 * c] & 15;
                 hMax = qMax(hMax, hs[c]);
                 vMax = qMax(vMax, vs[c]);
+                w.shape.h[c] = hs[c];
+                w.shape.v[c] = vs[c];
             }
+            w.shape.width = width;
+            w.shape.height = height;
+            w.shape.components = comps;
+            w.shape.progressive = progressive;
+            w.shape.arithmetic = marker >= 0xC8;
         } else if (marker == 0xDD) {
             restartInterval = unsigned(body[0] << 8 | body[1]);
         } else if (marker == 0xDA) {
@@ -563,11 +583,107 @@ JpegWork jpegWork(const QByteArray& bytes)
                 + iMcuRows
                 * (blocks * IMG::jpegBlockWork(ss, se, progressive)
                    + IMG::jpegRestarts(mcus, restartInterval) * IMG::JpegRestartWork);
+            // The count stops past the allowance, and so does the walk.
+            if (w.work > IMG::jpegWorkAllowance(w.shape))
+                break;
             ++w.scans;
         }
         at += 2 + length;
     }
     return w;
+}
+
+// ---- JPEGs the encoders' own tools write, past a 64 MP photo ---------------------------
+
+// The photo tiled over w x h as a binary PPM, the picture the command-line encoders read.
+bool writeTiledPpm(const QString& path, int w, int h)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QStringLiteral("P6\n%1 %2\n255\n").arg(w).arg(h).toLatin1());
+    std::vector<uchar> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = g_photo.constScanLine(y % kSide);
+        for (int x = 0; x < w; x += kSide)
+            std::memcpy(row.data() + size_t(x) * 3, src, size_t(qMin(kSide, w - x)) * 3);
+        if (f.write(reinterpret_cast<const char*>(row.data()), qint64(row.size())) != qint64(row.size()))
+            return false;
+    }
+    return f.flush();
+}
+
+void expectTiled(int y, int w, std::vector<QRgba64>* row)
+{
+    const uchar* s = g_photo.constScanLine(y % kSide);
+    row->resize(size_t(w));
+    for (int x = 0; x < w; ++x) {
+        const uchar* p = s + 3 * (x % kSide);
+        (*row)[size_t(x)] = QRgba64::fromRgba(p[0], p[1], p[2], 255);
+    }
+}
+
+bool runTool(const QString& program, const QStringList& args, const QString& magickPolicy)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), magickPolicy);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// PIL's writer: argv is the PPM, the coding (progressive, cmyk-progressive, cmyk-baseline) and
+// the JPEG.
+const char* const kPilScript = R"(import sys
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+im = Image.open(sys.argv[1])
+coding = sys.argv[2]
+if coding.startswith('cmyk'):
+    im = im.convert('CMYK')
+im.save(sys.argv[3], 'JPEG', quality=90, progressive=coding != 'cmyk-baseline', optimize=coding == 'progressive')
+)";
+
+// Writes the tiled photo with a tool's command lines, each a program and its arguments, where
+// %in is the PPM, %mid a JPEG between two steps and %out the file.
+bool writeWithTools(const QString& path, int w, int h, const std::vector<QStringList>& commands)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString ppm = path + QLatin1String(".ppm"), mid = path + QLatin1String(".mid.jpg");
+    // ImageMagick's own policy stops it at 16K pixels a side and 128 MP: a policy of the run's.
+    const QString policy = dir + QLatin1String("/magick");
+    QDir().mkpath(policy);
+    QFile policyFile(policy + QLatin1String("/policy.xml"));
+    if (!policyFile.open(QIODevice::WriteOnly)
+        || policyFile.write("<policymap>\n"
+                            "<policy domain=\"resource\" name=\"width\" value=\"64KP\"/>\n"
+                            "<policy domain=\"resource\" name=\"height\" value=\"64KP\"/>\n"
+                            "<policy domain=\"resource\" name=\"area\" value=\"1GP\"/>\n"
+                            "<policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
+                            "<policy domain=\"resource\" name=\"map\" value=\"4GiB\"/>\n"
+                            "<policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/>\n"
+                            "</policymap>\n")
+            < 0)
+        return false;
+    policyFile.close();
+    bool ok = writeTiledPpm(ppm, w, h);
+    for (const QStringList& command : commands) {
+        if (!ok)
+            break;
+        QStringList args = command.mid(1);
+        for (QString& a : args) {
+            a.replace(QLatin1String("%in"), ppm);
+            a.replace(QLatin1String("%mid"), mid);
+            a.replace(QLatin1String("%out"), path);
+            a.replace(QLatin1String("%pil"), QString::fromLatin1(kPilScript));
+        }
+        ok = runTool(command.first(), args, policy);
+    }
+    QFile::remove(ppm);
+    QFile::remove(mid);
+    return ok;
 }
 
 // ---- WebP --------------------------------------------------------------------------------
@@ -657,6 +773,59 @@ void addJpeg(const std::string& name, const JpegRecipe& r)
     addCase(name, Kind::Jpeg, [r](const QString& path) { return writeJpeg(path, r); });
     cases().back().lossy = true;
     cases().back().expect = [](int y, std::vector<QRgba64>* row) { expectRgb8(g_photo, y, row); };
+}
+
+// A real picture of w x h written by the tools' command lines; cmyk ones are not compared (their
+// inks go through the CMYK profile).
+// Their 4:2:0 pictures sample the photo's saturated colours too, whose halved chroma clips: block
+// means there differ by up to about 17 levels.
+constexpr double kSubsampledToolBound = 24;
+
+void addToolJpeg(const std::string& name, int w, int h, std::vector<QStringList> commands, bool cmyk = false)
+{
+    addCase(name, Kind::Jpeg, [w, h, commands](const QString& path) { return writeWithTools(path, w, h, commands); });
+    cases().back().writtenWhenMeasured = true;
+    cases().back().lossy = true;
+    if (name.find("_420_") != std::string::npos || name.find("pil_progressive") != std::string::npos
+        || name.find("jpegtran") != std::string::npos)
+        cases().back().lossyBound = kSubsampledToolBound;
+    if (!cmyk)
+        cases().back().expect = [w](int y, std::vector<QRgba64>* row) { expectTiled(y, w, row); };
+}
+
+void addToolJpegs()
+{
+    // Debian's python, where python3-pil puts PIL, before any other on the path.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    const QString cjpeg = QStringLiteral("cjpeg"), jpegtran = QStringLiteral("jpegtran"),
+                  convert = QStringLiteral("convert");
+    const QStringList full = {cjpeg, "-quality", "90", "-sample", "1x1", "-progressive", "-outfile", "%out", "%in"};
+    const QStringList subsampled = {cjpeg, "-quality", "90", "-progressive", "-outfile", "%out", "%in"};
+    const QStringList baseline = {cjpeg, "-quality", "90", "-outfile", "%mid", "%in"};
+    const QStringList arithmetic = {jpegtran, "-arithmetic", "-progressive", "-outfile", "%out", "%mid"};
+    const QStringList fullArithmetic = {cjpeg,  "-quality", "90", "-sample", "1x1", "-arithmetic",
+                                        "-progressive", "-outfile", "%out", "%in"};
+    const QStringList magick = {convert, "%in", "-quality", "92", "-interlace", "Plane", "%out"};
+    const auto pil = [&python](const char* coding) { return QStringList{python, "-c", "%pil", "%in", coding, "%out"}; };
+    addToolJpeg("tool_cjpeg_444_progressive_16384x8192", 16384, 8192, {full});
+    addToolJpeg("tool_cjpeg_444_progressive_16000x10000", 16000, 10000, {full});
+    addToolJpeg("tool_cjpeg_444_progressive_30000x6000", 30000, 6000, {full});
+    addToolJpeg("tool_magick_plane_q92_16384x8192", 16384, 8192, {magick});
+    addToolJpeg("tool_cjpeg_420_progressive_20000x12800", 20000, 12800, {subsampled});
+    addToolJpeg("tool_cjpeg_420_progressive_16384x16384", 16384, 16384, {subsampled});
+    addToolJpeg("tool_cjpeg_420_progressive_60000x4000", 60000, 4000, {subsampled});
+    addToolJpeg("tool_pil_progressive_optimize_20000x12800", 20000, 12800, {pil("progressive")});
+    addToolJpeg("tool_pil_progressive_optimize_16384x16384", 16384, 16384, {pil("progressive")});
+    addToolJpeg("tool_pil_progressive_optimize_60000x4000", 60000, 4000, {pil("progressive")});
+    addToolJpeg("tool_pil_cmyk_progressive_12000x8334", 12000, 8334, {pil("cmyk-progressive")}, true);
+    addToolJpeg("tool_pil_cmyk_baseline_20000x12800", 20000, 12800, {pil("cmyk-baseline")}, true);
+    addToolJpeg("tool_jpegtran_arith_progressive_20000x12800", 20000, 12800, {baseline, arithmetic});
+    addToolJpeg("tool_jpegtran_arith_progressive_60000x4000", 60000, 4000, {baseline, arithmetic});
+    addToolJpeg("tool_cjpeg_arith_444_progressive_16384x8192", 16384, 8192, {fullArithmetic});
+    // The costliest layouts at the decode limit: their coefficients take 1.6 and 2.1 GB.
+    addToolJpeg("tool_cjpeg_444_progressive_16384x16384", 16384, 16384, {full});
+    addToolJpeg("tool_pil_cmyk_progressive_16384x16384", 16384, 16384, {pil("cmyk-progressive")}, true);
 }
 
 void addCases()
@@ -789,6 +958,7 @@ void addCases()
     addJpeg("jpeg_arith_progressive_rgb", {false, true, true, JCS_RGB});
     addJpeg("jpeg_progressive_cmyk", {false, true, false, JCS_CMYK});
     addJpeg("jpeg_arith_progressive_cmyk", {false, true, true, JCS_CMYK});
+    addToolJpegs();
 
     addCase("webp_lossy", Kind::Webp, [](const QString& path) { return writeWebp(path, false); });
     cases().back().lossy = true;
@@ -835,7 +1005,8 @@ void writeAll(const QString& dir, const QRegularExpression& filter)
             for (size_t i = next++; i < cases().size(); i = next++) {
                 Case& c = cases()[i];
                 c.path = dir + QLatin1Char('/') + QString::fromStdString(c.name) + QLatin1String(suffix(c.kind));
-                c.written = c.write(c.path);
+                if (!c.writtenWhenMeasured)
+                    c.written = c.write(c.path);
             }
         });
     for (auto& t : pool)
@@ -863,13 +1034,15 @@ void printPicture(const Case& c, double ms, const QImage& picture, const QString
                   const std::string& shares)
 {
     const bool opened = !picture.isNull();
-    if (!opened)
+    // A picture given with an error is one the decoder did not finish.
+    if (!opened || !error.isEmpty())
         BenchSupport::ledger().failed = true;
     std::printf("ceiling %s: file %.1f MiB, %s, %.0f ms, %s\n", c.name.c_str(), double(fileBytes) / (1 << 20),
-                opened ? QStringLiteral("%1 x %2 decoded, %3 MiB")
+                opened ? QStringLiteral("%1 x %2 decoded%4, %3 MiB")
                              .arg(picture.width())
                              .arg(picture.height())
                              .arg(double(picture.sizeInBytes()) / (1 << 20), 0, 'f', 0)
+                             .arg(error.isEmpty() ? QString() : QStringLiteral(" WITH ERROR ") + error)
                              .toUtf8()
                              .constData()
                        : ("REFUSED " + error.toStdString()).c_str(),
@@ -945,8 +1118,12 @@ QImage loadTimed(const QString& path, double* ms, QString* error)
 
 void measure(benchmark::State& state, size_t index)
 {
-    const Case& c = cases()[index];
+    Case& c = cases()[index];
     for (auto _ : state) {
+        if (c.writtenWhenMeasured) {
+            const double written = BenchSupport::milliseconds([&c] { c.written = c.write(c.path); });
+            std::printf("%s written in %.0f ms\n", c.name.c_str(), written);
+        }
         const qint64 fileBytes = QFileInfo(c.path).size();
         double ms = 0;
         QImage picture;
@@ -1007,14 +1184,15 @@ void measure(benchmark::State& state, size_t index)
                     + std::to_string(l.chunks) + " chunks";
             } else if (c.kind == Kind::Jpeg) {
                 const JpegWork w = jpegWork(readAll(c.path));
-                const double decoder = share(w.work, IMG::MaxJpegDecoderWork);
-                noteShare(decoder);
-                noteShare(share(w.work, IMG::MaxJpegWork));
-                shares = fraction("work / MaxJpegDecoderWork", decoder) + ", "
-                    + fraction("work / MaxJpegWork", share(w.work, IMG::MaxJpegWork)) + ", "
-                    + fraction("work / RealPhotoJpegWork", share(w.work, IMG::RealPhotoJpegWork), false)
-                    + " (no ceiling), "
-                    + std::to_string(w.scans) + " scans";
+                const double own = share(w.work, IMG::jpegWorkAllowance(w.shape));
+                noteShare(own);
+                char layout[96];
+                std::snprintf(layout, sizeof layout, "%llu x %llu, %d components%s%s", (unsigned long long)w.shape.width,
+                              (unsigned long long)w.shape.height, w.shape.components,
+                              w.shape.progressive ? ", progressive" : "", w.shape.arithmetic ? ", arithmetic" : "");
+                shares = fraction("work / jpegWorkAllowance", own) + ", "
+                    + fraction("work / jpegStatedWork", share(w.work, IMG::jpegStatedWork(w.shape)), false)
+                    + " (no ceiling), " + std::to_string(w.scans) + " scans, " + layout;
             } else if (c.kind == Kind::Raw) {
                 // The development ran on this thread: its steps are still counted here.
                 const double steps = share(quint64(RawImage::progressSteps()), RawImage::MaxProgressSteps);
@@ -1028,7 +1206,7 @@ void measure(benchmark::State& state, size_t index)
         state.SetIterationTime(ms / 1000.0);
         if (!picture.isNull() && c.expect) {
             const double worst = worstDifference(c, picture);
-            const double bound = c.lossy ? kLossyBound : 0;
+            const double bound = c.lossy ? (c.lossyBound > 0 ? c.lossyBound : kLossyBound) : 0;
             char line[120];
             std::snprintf(line, sizeof line, ", pixels %s %.2f levels (bound %.0f)%s", c.lossy ? "block means" : "exact",
                           worst, bound, worst > bound ? " DIFFER" : "");
@@ -1039,6 +1217,26 @@ void measure(benchmark::State& state, size_t index)
         printPicture(c, ms, picture, error, fileBytes, shares);
         BenchSupport::reference(c.name, ms);
         QFile::remove(c.path);
+    }
+}
+
+// The dearest step again: a grey Huffman progressive 4096 x 4096 picture of 40 first AC scans in
+// one-block restart intervals holding only their markers, so libjpeg reads every block from zero
+// bits at its whole band; its decode's time over its count.
+void measureDearestStep(benchmark::State& state)
+{
+    const QByteArray bytes = HostilePictures::zeroFilledRestarts(4096, 4096, 40, true);
+    const JpegWork w = jpegWork(bytes);
+    for (auto _ : state) {
+        IMG::Image image;
+        const double ms = BenchSupport::milliseconds([&] { image.loadFromData(bytes, 0u, 0); });
+        state.SetIterationTime(ms / 1000.0);
+        if (image.isNull())
+            BenchSupport::ledger().failed = true;
+        std::printf("dearest step: %.2f ns a step over %.0f ms, %llu steps (JpegStepNanoseconds %.1f)%s\n",
+                    ms * 1e6 / double(w.work), ms, (unsigned long long)w.work, IMG::JpegStepNanoseconds,
+                    image.isNull() ? " REFUSED" : "");
+        BenchSupport::reference("jpeg_dearest_step", ms);
     }
 }
 
@@ -1082,6 +1280,10 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg_dearest_step", measureDearestStep)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     BenchSupport::finish();
     benchmark::Shutdown();
     return BenchSupport::exitCode();

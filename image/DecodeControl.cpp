@@ -55,10 +55,10 @@ void DecodeControl::noteData(quint64 held, quint64 least)
     t_figures.leastBytes = least;
 }
 
-void DecodeControl::noteWork(quint64 work, quint64 photoWork)
+void DecodeControl::noteWork(quint64 work, quint64 statedWork)
 {
     t_figures.work = work;
-    t_figures.photoWork = photoWork;
+    t_figures.statedWork = statedWork;
 }
 
 DecodeControl::Figures DecodeControl::figures()

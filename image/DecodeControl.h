@@ -41,15 +41,17 @@ public:
 
     // What a refusal on this thread measured, for the words that tell a user why: the coded
     // bytes the file holds for its picture against the least its stated size needs, and the
-    // work its decode asks against a real photo's (RealPhotoJpegWork). Zero where not measured.
+    // work a JPEG's scans ask (as far as it was counted) against that of a real picture of its
+    // stated size and layout (jpegStatedWork), noted only past its allowance. Zero where not
+    // measured.
     struct Figures {
         quint64 dataBytes = 0;
         quint64 leastBytes = 0;
         quint64 work = 0;
-        quint64 photoWork = 0;
+        quint64 statedWork = 0;
     };
     static void noteData(quint64 held, quint64 least);
-    static void noteWork(quint64 work, quint64 photoWork);
+    static void noteWork(quint64 work, quint64 statedWork);
     static Figures figures();
 };
 

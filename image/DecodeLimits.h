@@ -8,8 +8,8 @@ namespace IMG {
 // larger headers are refused before any pixel memory is taken.
 constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 
-// Working memory the JPEG decoder may take besides the picture (coefficient buffers of
-// progressive files).
+// Working memory the JPEG decoder may take besides the picture and the coefficient buffers of a
+// real picture of its stated size and layout (jpegCoefficientBytes).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
 // Real files have at most a few dozen scans.
@@ -32,7 +32,7 @@ constexpr quint64 RealPhotoPixels = quint64(64) << 20;
 constexpr quint64 RealPhotoBytes = RealPhotoPixels * 4;
 
 // A JPEG's decode work, counted per block per scan at what libjpeg can spend there whatever the
-// data, in steps of about 2.8 ns here (a Huffman code read from zero bits, the dearest step; an
+// data, in steps of JpegStepNanoseconds (a Huffman code read from zero bits, the dearest step; an
 // arithmetic decision takes 2.2 ns). Data cannot bound it: a run of likely arithmetic decisions
 // costs almost no bits, and once a restart interval's data ends libjpeg decodes the rest of that
 // block from zero bits, where a Huffman table whose shortest code is a coefficient makes every
@@ -60,27 +60,126 @@ constexpr quint64 jpegRestarts(quint64 mcus, unsigned interval)
 {
     return interval == 0 ? 0 : (mcus + interval - 1) / interval;
 }
+// The work of one row of MCUs of a scan (libjpeg's iMCU row) as libjpeg goes through it: its
+// blocks at the scan's band and its restart intervals, counted in each row apart (an interval
+// running on past a row's end counts again in the next). The header walk and the decoder's own
+// count both count a scan as its rows, past the picture's edge too, so they agree.
+constexpr quint64 jpegRowWork(quint64 rowBlocks, quint64 rowMcus, int ss, int se, bool progressive, unsigned interval)
+{
+    return rowBlocks * jpegBlockWork(ss, se, progressive) + jpegRestarts(rowMcus, interval) * JpegRestartWork;
+}
 
-// The work of libjpeg's default progression (jpeg_simple_progression, which cjpeg -progressive
-// and jpegtran -progressive write) of a picture of RealPhotoPixels in four components at full
-// size (CMYK or YCCK), Huffman or arithmetic alike: the costliest default progression at that
-// size, so a decode of no more work than this is a real photo's. Each component has a block for
-// each 64 pixels and six scans: DC first (4 steps), 1-5 (8), 6-63 (61), 1-63 refined (66), DC
-// refined (4), 1-63 refined (66): 209 steps a block, in 18 scans (the DC ones interleave the
-// components), about 2.4 s at most here. An RGB
-// picture takes three quarters of it, 4:4:4 YCbCr (its own ten scans) 59%, 2 x 2 subsampled
-// YCbCr a third, a sequential one 36%.
+// The dearest step, measured here (bench_decode_ceilings prints it again: a Huffman progressive
+// picture whose every block is read from zero bits, its time over its count).
+constexpr double JpegStepNanoseconds = 2.8;
+// How far a JPEG's count may pass that of a real picture of its stated size and layout: 3 s of
+// the dearest step, about 1.07e9 steps.
+constexpr quint64 JpegSlackWork = quint64(3e9 / JpegStepNanoseconds);
+
+// A JPEG's frame as its header states it: what its allowance is reckoned from.
+struct JpegFrameShape {
+    quint64 width = 0, height = 0;
+    int components = 0;     // 1 .. 4
+    int h[4] = {}, v[4] = {}; // sampling factors, 1 .. 4
+    bool progressive = false;
+    bool arithmetic = false;
+
+    constexpr bool valid() const { return components >= 1 && components <= 4 && width > 0 && height > 0; }
+    constexpr quint64 hOf(int c) const { return quint64(h[c] < 1 ? 1 : h[c]); }
+    constexpr quint64 vOf(int c) const { return quint64(v[c] < 1 ? 1 : v[c]); }
+    constexpr quint64 hMax() const
+    {
+        quint64 most = 1;
+        for (int c = 0; c < components; ++c)
+            most = hOf(c) > most ? hOf(c) : most;
+        return most;
+    }
+    constexpr quint64 vMax() const
+    {
+        quint64 most = 1;
+        for (int c = 0; c < components; ++c)
+            most = vOf(c) > most ? vOf(c) : most;
+        return most;
+    }
+    // Rows of MCUs (libjpeg's iMCU rows), and MCUs a row in a scan of several components.
+    constexpr quint64 rows() const { return (height + 8 * vMax() - 1) / (8 * vMax()); }
+    constexpr quint64 mcusPerRow() const { return (width + 8 * hMax() - 1) / (8 * hMax()); }
+    // What a figure for the stated size comes to for one of MaxDecodePixels at the most.
+    constexpr quint64 atDecodeLimit(quint64 figure) const
+    {
+        const quint64 pixels = width * height;
+        return pixels > MaxDecodePixels ? quint64(double(figure) * (double(MaxDecodePixels) / double(pixels))) : figure;
+    }
+};
+
+// The work a real picture of this shape costs, as the decoder counts it (rows of MCUs, past the
+// edge too), at most that of one of MaxDecodePixels (only a scaled decode of a larger one runs,
+// and it still reads every block). With R = ceil(height / 8 vmax) rows of MCUs and M =
+// ceil(width / 8 hmax) MCUs a row, each component c has W_c = ceil(width h_c / 8 hmax) blocks a
+// row in scans of itself alone and M h_c in scans of all components, each row over v_c rows of
+// blocks:
+//   sequential (one pass, its blocks at 76):   128 + 76 R M sum(h_c v_c)
+//   progressive (libjpeg's default script):    128 (2 + 4 n) + R sum(v_c (2 x 4 M h_c + 201 W_c))
+// The default script (jpeg_simple_progression, which cjpeg -progressive, jpegtran -progressive,
+// and the encoders built on libjpeg write: PIL's progressive, ImageMagick's plane interlace) codes
+// DC first and DC refined over all components (4 a block each), then for each component AC 1-5
+// (8), 6-63 (61) and 1-63 refined twice (66 each): 201 a block. Three YCbCr components have a
+// script of their own, ten scans costing their chroma 140 a block, not 209; three components may
+// as well be RGB, whose script is the general one, so that is taken. Arithmetic coding is counted
+// alike: the count is in dearest steps, and an arithmetic decision costs less. Over a pixel, and
+// at the decode limit (256 MP) at the dearest step: 4:4:4 progressive 627/64 (7.0 s), CMYK
+// progressive 836/64 (9.4 s), 4:2:0 progressive 1254/256 (3.5 s), a 4:4:4 baseline 228/64
+// (2.6 s), a 4:2:0 one 456/256 (1.3 s).
+constexpr quint64 jpegStatedWork(const JpegFrameShape& s)
+{
+    if (!s.valid())
+        return 0;
+    const quint64 rows = s.rows(), mcus = s.mcusPerRow();
+    quint64 work = 0;
+    for (int c = 0; c < s.components; ++c) {
+        const quint64 h = s.hOf(c), v = s.vOf(c);
+        const quint64 own = (s.width * h + 8 * s.hMax() - 1) / (8 * s.hMax());
+        if (!s.progressive) {
+            work += rows * v * mcus * h * jpegBlockWork(0, 63, false);
+            continue;
+        }
+        const quint64 dc = 2 * jpegBlockWork(0, 0, true);
+        const quint64 ac = jpegBlockWork(1, 5, true) + jpegBlockWork(6, 63, true) + 2 * jpegBlockWork(1, 63, true);
+        work += rows * v * (mcus * h * dc + own * ac);
+    }
+    work += (s.progressive ? quint64(2 + 4 * s.components) : 1) * JpegScanWork;
+    return s.atDecodeLimit(work);
+}
+
+// The coefficient buffers libjpeg keeps for a picture of this shape coded in several scans: 64
+// coefficients of two bytes for each block of each component, its rows and columns of blocks
+// rounded up to whole MCUs; at most those of a picture of MaxDecodePixels (a larger one is only
+// decoded scaled, but its buffers are whole). A progressive 4:4:4 picture at the decode limit
+// takes 1.6 GB, a CMYK one 2.1 GB.
+constexpr quint64 jpegCoefficientBytes(const JpegFrameShape& s)
+{
+    if (!s.valid())
+        return 0;
+    quint64 blocks = 0;
+    for (int c = 0; c < s.components; ++c)
+        blocks += s.rows() * s.vOf(c) * s.mcusPerRow() * s.hOf(c);
+    return s.atDecodeLimit(blocks) * 64 * 2;
+}
+
+// What a JPEG's decode may count, from its header on (the walk) and while it decodes (the
+// decoder's own count): a real picture of its stated size and layout, and JpegSlackWork more.
+// Every real JPEG up to the decode limit opens, whoever wrote it (bench_decode_ceilings keeps
+// cjpeg's, jpegtran's, PIL's and ImageMagick's below 0.9 of theirs), while a forged one stops
+// within about 3 s more than a real one of its size would take.
+constexpr quint64 jpegWorkAllowance(const JpegFrameShape& s)
+{
+    return jpegStatedWork(s) + JpegSlackWork;
+}
+
+// The work of a real photo of about 64 MP in four components at full size (CMYK or YCCK) in the
+// default progression, the costliest layout at that size: a decode of no more work than this
+// (and no more than RealPhotoBytes of picture) opens whatever its data.
 constexpr quint64 RealPhotoJpegWork = 4 * (RealPhotoPixels / 64) * (4 + 8 + 61 + 66 + 4 + 66) + 18 * JpegScanWork;
-// No JPEG decode is let do more: an eighth more than a real photo's work, about 2.7 s at most
-// here. A 2 x 2 subsampled default progression of 128 MP and a 2 x 2 subsampled sequential one
-// of 500 MP (scaled down) stay within it; one of 256 MP progressive, a baseline of 700 MP, and
-// a hundred refinement scans of a 4096 x 4096 picture do not.
-constexpr quint64 MaxJpegWork = RealPhotoJpegWork + RealPhotoJpegWork / 8;
-// The JPEG decoder's own count of its work (its progress monitor) stops past this: it counts
-// whole rows of blocks, past the picture's edge too, and the restart intervals of each row, and
-// a thirty-second more than the walk's ceiling is room for that. At the dearest step it stops
-// within 3 s here.
-constexpr quint64 MaxJpegDecoderWork = MaxJpegWork + MaxJpegWork / 32;
 
 // Tiles a HEIF grid may have: libheif sets up a decoder for each (about 1.5 ms apiece), and a
 // real photo at the decode limit in tiles of 512 x 512 has 1,024 of them.

@@ -115,7 +115,7 @@ void Image::clear()
     m_duration = 0;
     m_status = LoadNone;
     m_errorText.clear();
-    m_dataBytes = m_leastBytes = m_work = m_photoWork = 0;
+    m_dataBytes = m_leastBytes = m_work = m_statedWork = 0;
     m_upright = false;
 }
 
@@ -129,7 +129,7 @@ void Image::fail(const QString& why)
         m_dataBytes = figures.dataBytes;
         m_leastBytes = figures.leastBytes;
         m_work = figures.work;
-        m_photoWork = figures.photoWork;
+        m_statedWork = figures.statedWork;
     }
 }
 
@@ -154,10 +154,13 @@ QString Image::refusalText() const
     if (m_leastBytes > m_dataBytes)
         add("image/datafigures", {locale.formattedDataSize(qint64(m_dataBytes), 1, QLocale::DataSizeSIFormat),
                                   locale.formattedDataSize(qint64(m_leastBytes), 1, QLocale::DataSizeSIFormat)});
-    if (m_photoWork > 0 && m_work > m_photoWork) {
-        // A walk past its ceiling stops counting: the figure is a least.
-        const double times = std::floor(double(m_work) / double(m_photoWork) * 10.0) / 10.0;
-        add("image/workfigures", {locale.toString(times, 'f', times < 10 ? 1 : 0)});
+    if (m_work > m_statedWork) {
+        // A walk past its allowance stops counting: the scans' figure is a least.
+        const auto millions = [&locale](quint64 steps) {
+            const double m = double(steps) / 1e6;
+            return locale.toString(m, 'f', m < 10 ? 1 : 0);
+        };
+        add("image/workfigures", {millions(m_work), millions(m_statedWork), millions(JpegSlackWork)});
     }
     return parts.join(QLatin1Char(' '));
 }

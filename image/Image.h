@@ -103,7 +103,7 @@ private:
     quint64 m_dataBytes = 0;
     quint64 m_leastBytes = 0;
     quint64 m_work = 0;
-    quint64 m_photoWork = 0;
+    quint64 m_statedWork = 0;
     bool m_upright = false; // the decoder has turned the picture upright itself
 };
 

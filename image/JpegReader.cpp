@@ -219,15 +219,32 @@ const SingleColourTransforms& singleColourTransforms()
 
 // The decoder's own count of its work, kept by its progress monitor: each scan it has begun, and
 // the rows of each scan it has consumed, each at the work of its blocks and its restart
-// intervals, whatever the data held there. A file the walk before the decode could not see (a sequential device) or misjudged
-// stops here.
+// intervals, whatever the data held there (jpegRowWork, as the walk before the decode counts it).
+// A file the walk could not see (a sequential device) stops here past the same allowance: a real
+// picture of the frame's size and layout, and JpegSlackWork more.
 struct JpegProgress {
     jpeg_progress_mgr pub;
     quint64 work;
     quint64 rowWork; // of the scan last seen
+    quint64 stated;  // jpegStatedWork of the frame, once a scan has begun
     int scan;
     JDIMENSION row;
 };
+
+JpegFrameShape frameShape(j_decompress_ptr cinfo)
+{
+    JpegFrameShape s;
+    s.width = cinfo->image_width;
+    s.height = cinfo->image_height;
+    s.components = qBound(0, cinfo->num_components, 4);
+    for (int c = 0; c < s.components; ++c) {
+        s.h[c] = cinfo->comp_info[c].h_samp_factor;
+        s.v[c] = cinfo->comp_info[c].v_samp_factor;
+    }
+    s.progressive = cinfo->progressive_mode != 0;
+    s.arithmetic = cinfo->arith_code != 0;
+    return s;
+}
 
 [[noreturn]] void stopDecode(j_decompress_ptr cinfo, const char* key)
 {
@@ -254,8 +271,10 @@ void progressMonitor(j_common_ptr common)
         blocks = width * quint64(cinfo->cur_comp_info[0]->v_samp_factor);
         mcus = blocks;
     }
-    const quint64 rowWork = blocks * jpegBlockWork(cinfo->Ss, cinfo->Se, cinfo->progressive_mode != 0)
-        + jpegRestarts(mcus, cinfo->restart_interval) * JpegRestartWork;
+    const quint64 rowWork = jpegRowWork(blocks, mcus, cinfo->Ss, cinfo->Se, cinfo->progressive_mode != 0,
+                                        cinfo->restart_interval);
+    if (p->scan == 0)
+        p->stated = jpegStatedWork(frameShape(cinfo));
     if (cinfo->input_scan_number != p->scan) {
         // The rows of the scan before that were consumed since the last call.
         if (p->scan > 0 && p->row < cinfo->total_iMCU_rows)
@@ -269,8 +288,8 @@ void progressMonitor(j_common_ptr common)
         p->row = cinfo->input_iMCU_row;
     }
     p->rowWork = rowWork;
-    if (p->work > MaxJpegDecoderWork) {
-        DecodeControl::noteWork(p->work, RealPhotoJpegWork);
+    if (p->work > p->stated + JpegSlackWork) {
+        DecodeControl::noteWork(p->work, p->stated);
         stopDecode(cinfo, "image/toocostly");
     }
 }
@@ -304,7 +323,8 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
 {
     jpeg_decompress_struct* cinfo = &st->cinfo;
     // Multi-scan files keep coefficients of the whole picture; a forged header must not make
-    // that take all memory (there is no backing store, so going over is a clean error).
+    // that take more than a real picture of its size would (there is no backing store, so going
+    // over is a clean error). Until the frame is read, the working memory alone.
     cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory);
     // The segments are walked by their lengths before libjpeg reads them: it keeps each saved
     // marker at the end of a list it walks from the start, and a header over (almost) no data
@@ -335,6 +355,9 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     // Step 3-4: header with the APP2 markers that may carry a profile.
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
+    // A real picture of the frame's size and layout keeps its coefficients whole when coded in
+    // several scans; libjpeg takes them as the decode starts.
+    cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory + jpegCoefficientBytes(frameShape(cinfo)));
     jpeg_calc_output_dimensions(cinfo);
     const QSize full(int(cinfo->output_width), int(cinfo->output_height));
     if (fullSize)

@@ -598,14 +598,15 @@ struct JpegLayout {
     quint64 width = 0, height = 0;
     int components = 0;
     int ids[4] = {};
-    quint64 blocks[4] = {};     // each component's blocks
-    quint64 mcuBlocks = 0;      // blocks of an interleaved scan's MCU over all components
-    quint64 mcus = 0;
+    int h[4] = {}, v[4] = {};       // sampling factors, 1 .. 4
+    quint64 blocks[4] = {};         // each component's blocks
+    quint64 rowBlocks[4] = {};      // each component's blocks in a row of MCUs of its own scans
+    quint64 rows = 0;               // rows of MCUs of the picture (libjpeg's iMCU rows)
+    quint64 mcusPerRow = 0;         // MCUs a row in a scan of several components
     int scans = 0;
     unsigned restartInterval = 0; // MCUs, as the last restart segment before a scan sets it
-    quint64 scanBlocks = 0;
-    quint64 work = 0;       // JpegScanWork, jpegBlockWork over every block and JpegRestartWork
-                            // over every restart interval of every scan walked
+    quint64 allowance = 0;        // jpegWorkAllowance of the frame
+    quint64 work = 0;       // JpegScanWork and jpegRowWork over every row of every scan walked
     quint64 codedBytes = 0; // the scans' entropy-coded data (restart markers included)
 
     bool huffman() const { return marker == 0xC0 || marker == 0xC1 || marker == 0xC2; }
@@ -617,6 +618,20 @@ struct JpegLayout {
         for (int c = 0; c < components; ++c)
             total += blocks[c];
         return total;
+    }
+    JpegFrameShape shape() const
+    {
+        JpegFrameShape s;
+        s.width = width;
+        s.height = height;
+        s.components = components;
+        for (int c = 0; c < components; ++c) {
+            s.h[c] = h[c];
+            s.v[c] = v[c];
+        }
+        s.progressive = progressive();
+        s.arithmetic = !huffman();
+        return s;
     }
 };
 
@@ -634,48 +649,57 @@ void readFrame(MarkerSearch& bytes, qint64 body, qint64 length, JpegLayout* layo
     layout->width = quint64(qMax(0, u16at(body + 3)));
     layout->components = count;
     int hMax = 1, vMax = 1;
-    int hv[4] = {};
     for (int c = 0; c < count; ++c) {
         layout->ids[c] = bytes.at(body + 6 + 3 * c);
-        hv[c] = qMax(0, bytes.at(body + 7 + 3 * c));
-        hMax = qMax(hMax, qBound(1, hv[c] >> 4, 4));
-        vMax = qMax(vMax, qBound(1, hv[c] & 15, 4));
+        const int hv = qMax(0, bytes.at(body + 7 + 3 * c));
+        layout->h[c] = qBound(1, hv >> 4, 4);
+        layout->v[c] = qBound(1, hv & 15, 4);
+        hMax = qMax(hMax, layout->h[c]);
+        vMax = qMax(vMax, layout->v[c]);
     }
     for (int c = 0; c < count; ++c) {
-        const quint64 hi = quint64(qBound(1, hv[c] >> 4, 4)), vi = quint64(qBound(1, hv[c] & 15, 4));
+        const quint64 hi = quint64(layout->h[c]), vi = quint64(layout->v[c]);
         layout->blocks[c] = ceilDiv(layout->width * hi, 8 * quint64(hMax)) * ceilDiv(layout->height * vi, 8 * quint64(vMax));
-        layout->mcuBlocks += hi * vi;
+        layout->rowBlocks[c] = ceilDiv(layout->width * hi, 8 * quint64(hMax)) * vi;
     }
-    layout->mcus = ceilDiv(layout->width, 8 * quint64(hMax)) * ceilDiv(layout->height, 8 * quint64(vMax));
+    layout->rows = ceilDiv(layout->height, 8 * quint64(vMax));
+    layout->mcusPerRow = ceilDiv(layout->width, 8 * quint64(hMax));
     layout->frame = true;
+    layout->allowance = jpegWorkAllowance(layout->shape());
 }
 
-// The blocks a scan header's components make the decoder visit; *work is what it does for the
-// scan, in those blocks and in the scan's restart intervals (an MCU of one block when the scan
-// has one component).
-quint64 scanBlocks(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout, quint64* work)
+// The work the decoder does for a scan, as its own count has it: each row of MCUs at the blocks
+// the scan's components have there and at its restart intervals (an MCU of one block when the
+// scan has one component), past the picture's edge too.
+quint64 scanWork(MarkerSearch& bytes, qint64 body, qint64 length, const JpegLayout& layout)
 {
-    *work = 0;
     const int count = length >= 1 ? bytes.at(body) : -1;
     if (count < 1 || length < 4 + 2 * count)
         return 0;
-    quint64 blocks = 0, mcus = 0;
+    quint64 rowBlocks = 0, rowMcus = 0;
     if (count > 1) {
-        blocks = layout.mcus * layout.mcuBlocks;
-        mcus = layout.mcus;
+        quint64 mcuBlocks = 0;
+        for (int k = 0; k < count; ++k) {
+            const int id = bytes.at(body + 1 + 2 * k);
+            for (int c = 0; c < layout.components; ++c) {
+                if (layout.ids[c] == id)
+                    mcuBlocks += quint64(layout.h[c] * layout.v[c]);
+            }
+        }
+        rowMcus = layout.mcusPerRow;
+        rowBlocks = rowMcus * mcuBlocks;
     } else {
         const int id = bytes.at(body + 1);
         for (int c = 0; c < layout.components; ++c) {
             if (layout.ids[c] == id)
-                blocks = layout.blocks[c];
+                rowBlocks = layout.rowBlocks[c];
         }
-        mcus = blocks;
+        rowMcus = rowBlocks;
     }
     const qint64 at = body + 1 + 2 * count;
     const int ss = bytes.at(at), se = bytes.at(at + 1);
-    *work = JpegScanWork + blocks * jpegBlockWork(ss, se, layout.progressive())
-        + jpegRestarts(mcus, layout.restartInterval) * JpegRestartWork;
-    return blocks;
+    return JpegScanWork
+        + layout.rows * jpegRowWork(rowBlocks, rowMcus, ss, se, layout.progressive(), layout.restartInterval);
 }
 
 // Walks a JPEG's segments from its start: to its frame header, or with toEnd through every scan
@@ -724,10 +748,8 @@ JpegLayout walkJpeg(QIODevice* device, bool toEnd)
         } else if (marker == 0xDA) {
             if (!layout.frame)
                 break;
-            quint64 work = 0;
-            layout.scanBlocks += scanBlocks(bytes, body, length, layout, &work);
-            layout.work += work;
-            if (++layout.scans > MaxJpegScans || layout.work > MaxJpegWork) {
+            layout.work += scanWork(bytes, body, length, layout);
+            if (++layout.scans > MaxJpegScans || layout.work > layout.allowance) {
                 layout.pastCeiling = true;
                 break;
             }
@@ -763,16 +785,17 @@ quint64 leastJpegBytes(const JpegLayout& layout)
 }
 
 // Why a JPEG would not be decoded, or nullptr: "image/toocostly" past the ceilings of its
-// segments, scans or work, "image/datashort" when a picture past a real photo's cost states more
-// than its coded data can fill, "image/decodefailed" without a frame header. A decode costing
-// no more than a real photo (RealPhotoBytes of picture, RealPhotoJpegWork) opens whatever its
-// data. Only the scans' entropy-coded bytes count: comments, metadata and bytes after the
-// picture fill nothing.
+// segments or scans, or past its work allowance (jpegWorkAllowance: a real picture of its stated
+// size and layout, and JpegSlackWork more), "image/datashort" when a picture past a real
+// photo's cost states more than its coded data can fill, "image/decodefailed" without a frame
+// header. A decode costing no more than a real photo (RealPhotoBytes of picture,
+// RealPhotoJpegWork) opens whatever its data. Only the scans' entropy-coded bytes count:
+// comments, metadata and bytes after the picture fill nothing.
 const char* jpegLayoutRefusal(const JpegLayout& layout)
 {
     if (layout.pastCeiling) {
-        if (layout.work > RealPhotoJpegWork)
-            DecodeControl::noteWork(layout.work, RealPhotoJpegWork);
+        if (layout.frame && layout.work > layout.allowance)
+            DecodeControl::noteWork(layout.work, jpegStatedWork(layout.shape()));
         return "image/toocostly";
     }
     if (!layout.frame || layout.width == 0 || layout.height == 0)
@@ -826,9 +849,10 @@ quint64 leastTiffBytes(const TiffLayout& layout, quint64 w, quint64 h)
 
 // Whether JPEG-coded strips or tiles stay within the work a JPEG is let take: each is walked as
 // the stream libtiff hands libjpeg (the tables of the page's JPEGTables, then the strip or tile
-// with any tables of its own), and their work and their scans' coded bytes count together. libtiff
-// decodes a strip each time the page names it, so bytes named twice cost twice (walked once).
-// *costly says a refusal is for the work.
+// with any tables of its own), and their work and their scans' coded bytes count together,
+// within the allowance of one JPEG of the page's size in the strips' layout (the costliest any
+// strip states). libtiff decodes a strip each time the page names it, so bytes named twice cost
+// twice (walked once). *costly says a refusal is for the work.
 bool jpegStripsHold(QIODevice* device, const TiffLayout& layout, bool* costly)
 {
     QByteArray tables;
@@ -843,7 +867,7 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout, bool* costly)
     }
     std::vector<std::pair<quint64, quint64>> strips = layout.extents;
     std::sort(strips.begin(), strips.end());
-    quint64 work = 0, coded = 0, least = 0;
+    quint64 work = 0, coded = 0, least = 0, stated = 0;
     for (size_t k = 0; k < strips.size();) {
         const auto strip = strips[k];
         quint64 named = 0;
@@ -858,17 +882,26 @@ bool jpegStripsHold(QIODevice* device, const TiffLayout& layout, bool* costly)
         if (!buffer.open(QIODevice::ReadOnly))
             return false;
         const JpegLayout jpeg = walkJpeg(&buffer, true);
-        if (jpeg.pastCeiling || jpeg.work > MaxJpegWork / named) {
+        if (jpeg.frame) {
+            JpegFrameShape page = jpeg.shape();
+            page.width = layout.width;
+            page.height = layout.height;
+            stated = qMax(stated, jpegStatedWork(page));
+        }
+        const quint64 allowance = stated + JpegSlackWork;
+        if (jpeg.pastCeiling || jpeg.work > allowance / named) {
             *costly = true;
-            DecodeControl::noteWork(jpeg.pastCeiling ? jpeg.work : jpeg.work * named, RealPhotoJpegWork);
+            const quint64 counted = jpeg.pastCeiling ? jpeg.work : jpeg.work * named;
+            if (counted > allowance)
+                DecodeControl::noteWork(counted, stated);
             return false;
         }
         work += jpeg.work * named;
         coded += jpeg.codedBytes;
         least += leastJpegBytes(jpeg);
-        if (work > MaxJpegWork) {
+        if (work > allowance) {
             *costly = true;
-            DecodeControl::noteWork(work, RealPhotoJpegWork);
+            DecodeControl::noteWork(work, stated);
             return false;
         }
     }

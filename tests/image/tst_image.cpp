@@ -209,12 +209,7 @@ QByteArray tiffOfArithmeticScanStrips(int scans)
     flat.fill(qRgb(120, 120, 120));
     HostilePictures::JpegCoding coding;
     coding.progressive = coding.arithmetic = coding.grey = true;
-    const QByteArray base = HostilePictures::jpeg(flat, coding);
-    const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    QByteArray strip = base.left(base.size() - 2);
-    for (int n = base.count(QByteArray("\xFF\xDA", 2)); n < scans; ++n)
-        strip += base.mid(sos, base.size() - 2 - sos);
-    strip += QByteArray("\xFF\xD9", 2);
+    QByteArray strip = HostilePictures::withLastScanRepeated(HostilePictures::jpeg(flat, coding), scans);
     QByteArray comments;
     for (int left = 34000; left > 0; left -= 17000)
         comments += QByteArray("\xFF\xFE", 2) + char((17002 >> 8) & 0xFF) + char(17002 & 0xFF) + QByteArray(17000, ' ');
@@ -1392,8 +1387,8 @@ private slots:
     // A refusal says why, on every road: a header stating more than its data holds, a request
     // cancelled before its decode. Without a translator the text is its key.
     // For a user, a refusal names the format, the stated size and what it measured: the data
-    // against the least the size needs, the work against a real photo's. Read with the [image]
-    // texts of the English file; the tests around read keys.
+    // against the least the size needs, the work against a real picture of its stated size and
+    // layout. Read with the [image] texts of the English file; the tests around read keys.
     void refusalNamesItsFigures_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -1415,11 +1410,17 @@ private slots:
         QTest::newRow("svg holding the png inflating past its rows")
             << svgHolding(pngInflatingPastItsRows(4096), "image/png")
             << "Decoding this picture would take far more work than a photo of its size.";
-        QTest::newRow("refinement scans past the work ceiling")
+        // The walk stops counting once past the file's allowance: its figure is a least.
+        QTest::newRow("refinement scans past the allowance")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
-               "4096 x 4096 pixels. Its decoding would take more than 1.1 times the work of the largest photo that "
-               "opens.";
+               "4096 x 4096 pixels. Its scans would take at least 1,143 million steps to decode; a picture of "
+               "that size and layout takes 55 million, and at most 1,071 million more are allowed.";
+        QTest::newRow("one refinement scan past the allowance")
+            << HostilePictures::manyRefinements(4096, 67)
+            << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
+               "4096 x 4096 pixels. Its scans would take at least 1,127 million steps to decode; a picture of "
+               "that size and layout takes 55 million, and at most 1,071 million more are allowed.";
         QTest::newRow("cancelled: the reason alone")
             << encode(gradient(40, 30)) << "The picture was not read: its reading was stopped.";
     }
@@ -1580,9 +1581,13 @@ private slots:
             << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), arithmetic), 9000, 8000)
             << false;
         arithmetic.grey = false;
-        QTest::newRow("progressive arithmetic jpeg 16384 x 16384 over a 16 x 16 scan")
-            << HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), progressiveArithmetic),
-                                        16384, 16384)
+        // Its work is held to that of a real picture of its stated size and layout: the default
+        // progression opens, whatever its data (the reader's tests walk it), thirty scans more do not.
+        QTest::newRow("progressive arithmetic jpeg 16384 x 16384 over a 16 x 16 picture of 40 scans")
+            << HostilePictures::withLastScanRepeated(
+                   HostilePictures::stating(HostilePictures::jpeg(HostilePictures::pattern(16, 16), progressiveArithmetic),
+                                            16384, 16384),
+                   40)
             << true;
         QTest::newRow("arithmetic jpeg whole") << HostilePictures::jpeg(HostilePictures::pattern(64, 48), arithmetic)
                                                << false;

@@ -5,6 +5,7 @@
 #include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/JpegReader.h"
+#include "image/PixelDataBound.h"
 #include "ProfileBytes.h"
 #include "DamagedJpeg.h"
 #include "TestSupport.h"
@@ -426,6 +427,71 @@ private slots:
         QVERIFY(channelDistance(image.image().pixel(side / 2, side / 3), colour) <= 2);
     }
 
+    // The header walk holds a JPEG to the work of a real picture of its own stated size and
+    // layout, and 3 s of the dearest step more. Real files past a 64 MP photo up to the decode
+    // limit pass it, whoever wrote them: small pictures as libjpeg writes them (its default
+    // progression is the one cjpeg, jpegtran, PIL and ImageMagick write), their frame header
+    // stating the large size and their last scan padded to the bytes a Huffman file of that size
+    // holds at least. Refinement scans over a 4096 x 4096 grey picture pass up to its allowance
+    // and not one scan further.
+    void walkHoldsAJpegToItsOwnAllowance_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("stated");
+        QTest::addColumn<QString>("refusal");
+        struct Layout {
+            const char* name;
+            Options::Kind kind;
+            bool fullChroma, progressive, arithmetic;
+            int width, height;
+        };
+        const Layout layouts[] = {
+            {"4:4:4 progressive 16384 x 8192", Options::Rgb, true, true, false, 16384, 8192},
+            {"4:4:4 progressive 16000 x 10000", Options::Rgb, true, true, false, 16000, 10000},
+            {"4:4:4 progressive 30000 x 6000", Options::Rgb, true, true, false, 30000, 6000},
+            {"4:4:4 progressive 16384 x 16384 (the decode limit)", Options::Rgb, true, true, false, 16384, 16384},
+            {"4:2:0 progressive 20000 x 12800", Options::Rgb, false, true, false, 20000, 12800},
+            {"4:2:0 progressive 16384 x 16384", Options::Rgb, false, true, false, 16384, 16384},
+            {"4:2:0 progressive 60000 x 4000", Options::Rgb, false, true, false, 60000, 4000},
+            {"CMYK progressive 12000 x 8334", Options::Cmyk, false, true, false, 12000, 8334},
+            {"CMYK progressive 16384 x 16384 (the decode limit)", Options::Cmyk, false, true, false, 16384, 16384},
+            {"CMYK baseline 20000 x 12800", Options::Cmyk, false, false, false, 20000, 12800},
+            {"arithmetic 4:2:0 progressive 20000 x 12800", Options::Rgb, false, true, true, 20000, 12800},
+            {"arithmetic 4:2:0 progressive 60000 x 4000", Options::Rgb, false, true, true, 60000, 4000},
+            {"arithmetic 4:4:4 progressive 16384 x 8192", Options::Rgb, true, true, true, 16384, 8192},
+            {"4:2:0 progressive 8192 x 6144, well within", Options::Rgb, false, true, false, 8192, 6144},
+        };
+        for (const Layout& l : layouts) {
+            Options o;
+            o.kind = l.kind;
+            o.fullChroma = l.fullChroma;
+            o.progressive = l.progressive;
+            o.arithmetic = l.arithmetic;
+            const QByteArray small = encode(gradient(64, 48), o);
+            const int components = l.kind == Options::Cmyk ? 4 : 3;
+            const QByteArray coded(int(qint64(l.width) * l.height / 64 * components / 8 + 1024), '\0');
+            QByteArray stated = HostilePictures::stating(small, l.width, l.height);
+            stated = stated.left(stated.size() - 2) + coded + stated.right(2);
+            QTest::newRow(l.name) << stated << QSize(l.width, l.height) << QString();
+        }
+        QTest::newRow("arithmetic 4096 x 4096 of 66 refinement scans, within")
+            << HostilePictures::manyRefinements(4096, 66) << QSize(4096, 4096) << QString();
+        QTest::newRow("arithmetic 4096 x 4096 of 67 refinement scans, one past")
+            << HostilePictures::manyRefinements(4096, 67) << QSize(4096, 4096) << "image/toocostly";
+    }
+
+    void walkHoldsAJpegToItsOwnAllowance()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, stated);
+        QFETCH(QString, refusal);
+        QVERIFY(!data.isEmpty());
+        QBuffer buffer(&data);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::jpegFrameSize(&buffer), stated);
+        QCOMPARE(QString::fromLatin1(IMG::jpegRefusal(&buffer)), refusal);
+    }
+
     // Files whose decode would cost far more than their data is worth are refused before any
     // picture is allocated, each saying why, on the full road and at the listing's scale.
     void costlyFilesAreRefused_data()
@@ -458,6 +524,9 @@ private slots:
         QTest::newRow("huffman progressive 8192 x 8192 of 30 first AC scans in one-block restart intervals")
             << restarts << 0u << "image/toocostly";
         QTest::newRow("the same at the listing's scale") << restarts << 256u * 256u << "image/toocostly";
+        // One scan past its own allowance.
+        QTest::newRow("arithmetic 4096 x 4096 of 67 refinement scans")
+            << HostilePictures::manyRefinements(4096, 67) << 0u << "image/toocostly";
     }
 
     void costlyFilesAreRefused()
@@ -482,15 +551,15 @@ private slots:
 
     // What no walk before the decode sees (a device read only forward) is stopped by the
     // decoder's own count of its work, each scan counted at its band in every block and at its
-    // restart intervals: a hundred arithmetic refinement scans of a 4096 x 4096 picture; 55
-    // Huffman first AC scans whose one-block restart intervals hold only their markers, each
-    // block read from zero bits.
+    // restart intervals, past the allowance of a real picture of the frame's size and layout: a
+    // hundred arithmetic refinement scans of a 4096 x 4096 picture; 60 Huffman first AC scans
+    // whose one-block restart intervals hold only their markers, each block read from zero bits.
     void decoderStopsPastItsWorkCeiling_data()
     {
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans") << HostilePictures::manyScans(4096, 100, true);
-        QTest::newRow("huffman 4096 x 4096 of 55 first AC scans in one-block restart intervals")
-            << HostilePictures::zeroFilledRestarts(4096, 4096, 55, true);
+        QTest::newRow("huffman 4096 x 4096 of 60 first AC scans in one-block restart intervals")
+            << HostilePictures::zeroFilledRestarts(4096, 4096, 60, true);
     }
     void decoderStopsPastItsWorkCeiling()
     {

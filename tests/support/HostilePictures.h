@@ -52,6 +52,17 @@ inline QByteArray stating(QByteArray jpeg, int w, int h)
     return QByteArray();
 }
 
+// The JPEG with its last scan repeated until it has this many scans.
+inline QByteArray withLastScanRepeated(const QByteArray& base, int scans)
+{
+    const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray last = base.mid(sos, base.size() - 2 - sos);
+    QByteArray out = base.left(base.size() - 2);
+    for (int n = base.count(QByteArray("\xFF\xDA", 2)); n < scans; ++n)
+        out += last;
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
 // A progressive grey JPEG of side x side, one flat grey, whose last scan (an end-of-band run
 // over every block) is repeated until the file has this many scans.
 inline QByteArray manyScans(int side, int scans, bool arithmetic = false)
@@ -62,13 +73,7 @@ inline QByteArray manyScans(int side, int scans, bool arithmetic = false)
     coding.progressive = true;
     coding.grey = true;
     coding.arithmetic = arithmetic;
-    const QByteArray base = jpeg(flat, coding);
-    const int sos = base.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const QByteArray last = base.mid(sos, base.size() - 2 - sos);
-    QByteArray out = base.left(base.size() - 2);
-    for (int n = base.count(QByteArray("\xFF\xDA", 2)); n < scans; ++n)
-        out += last;
-    return out + QByteArray("\xFF\xD9", 2);
+    return withLastScanRepeated(jpeg(flat, coding), scans);
 }
 
 // A grey Huffman progressive JPEG of w x h written byte by byte: a DC scan, then acScans scans of

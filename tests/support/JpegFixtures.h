@@ -26,6 +26,7 @@ struct Options {
     bool progressive = false;
     bool arithmetic = false; // arithmetic rather than Huffman coding
     bool optimised = false;  // Huffman tables made for the picture
+    bool fullChroma = false; // YCbCr 4:4:4 (cjpeg -sample 1x1), else libjpeg's 4:2:0
     QList<QByteArray> app2; // whole APP2 payloads, written in this order
 };
 
@@ -89,6 +90,8 @@ inline QByteArray encode(const QImage& picture, const Options& o = Options())
     cinfo.Y_density = UINT16(o.yDensity);
     cinfo.arith_code = o.arithmetic ? TRUE : FALSE;
     cinfo.optimize_coding = o.optimised ? TRUE : FALSE;
+    if (o.fullChroma)
+        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     if (o.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);

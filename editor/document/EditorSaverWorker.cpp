@@ -22,6 +22,7 @@ void EditorSaverWorker::saveProject(EditorSaveContent content, QList<QImage> ima
     if (complete) {
         auto* writer = new ProjectWriter;
         writer->setVerifyReopens(true);
+        connect(writer, &ProjectWriter::progressChanged, this, &EditorSaverWorker::progressChanged);
         ProjectEntries::writeProject(writer, content.content(), imageList);
         ok = writer->writeFile(filePath, &error);
         delete writer;
@@ -37,6 +38,7 @@ void EditorSaverWorker::saveMacro(EditorSaveContent content, QString filePath, Q
     QString error;
     auto* writer = new ProjectWriter;
     writer->setVerifyReopens(true);
+    connect(writer, &ProjectWriter::progressChanged, this, &EditorSaverWorker::progressChanged);
     ProjectEntries::writeMacro(writer, content.content(), macroList, params);
     const bool ok = writer->writeFile(filePath, &error);
     delete writer;

@@ -113,6 +113,15 @@ QImage premultiplied(const QImage& image)
 }
 
 // True once the page holds count entries and nothing runs.
+// The bottom bar's "Save Project" action of the page; null when it has none.
+QAction* saveProjectAction(EditorWidget& page)
+{
+    for (QAction* action : page.area()->bottomBar()->actions())
+        if (action->property("_cmd").toString() == QLatin1String("saveProject"))
+            return action;
+    return nullptr;
+}
+
 bool settled(EditorWidget& page, int count)
 {
     QElapsedTimer t;
@@ -588,10 +597,7 @@ private slots:
                 QVERIFY(pictures.at(i) != pictures.at(i - 1));
             // The cheap first step kept no snapshot: the save has the blur page run it again.
             QVERIFY(page.area()->historyManager()->snapshot(1).isNull());
-            QAction* save = nullptr;
-            for (QAction* action : page.area()->bottomBar()->actions())
-                if (action->property("_cmd").toString() == QLatin1String("saveProject"))
-                    save = action;
+            QAction* save = saveProjectAction(page);
             QVERIFY(save);
             TestSupport::answerNextFileDialog(path);
             save->trigger();
@@ -645,10 +651,7 @@ private slots:
         QVERIFY(bar);
         QList<int> values;
         connect(bar, &QProgressBar::valueChanged, bar, [&values](int value) { values << value; });
-        QAction* save = nullptr;
-        for (QAction* action : page.area()->bottomBar()->actions())
-            if (action->property("_cmd").toString() == QLatin1String("saveProject"))
-                save = action;
+        QAction* save = saveProjectAction(page);
         QVERIFY(save);
         TestSupport::answerNextFileDialog(path);
         save->trigger();

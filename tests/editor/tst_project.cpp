@@ -302,6 +302,15 @@ QString refusalTail(const char* key, const QString& second)
     return words.mid(words.indexOf("%1") + 2).arg(second);
 }
 
+// A small project at path, written before the save under test; its bytes.
+QByteArray writeOldProject(const QString& path)
+{
+    ProjectWriter old;
+    old.addData("old", "old bytes");
+    QString error;
+    return old.writeFile(path, &error) ? bytesOf(path) : QByteArray();
+}
+
 QStringList g_messages;
 
 void useWords()
@@ -1177,12 +1186,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("small.dmxprj");
         QString error;
-        {
-            ProjectWriter old;
-            old.addData("old", "old bytes");
-            QVERIFY(old.writeFile(path, &error));
-        }
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = writeOldProject(path);
+        QVERIFY(!before.isEmpty());
         auto fill = [pictures](ProjectWriter& writer) {
             for (int i = 0; i < pictures; ++i)
                 writer.addImage(QString("%1.png").arg(i), noisyPicture(1000, 1000, quint32(i + 1)));
@@ -1268,12 +1273,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("deep.dmxprj");
         QString error;
-        {
-            ProjectWriter old;
-            old.addData("old", "old bytes");
-            QVERIFY(old.writeFile(path, &error));
-        }
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = writeOldProject(path);
+        QVERIFY(!before.isEmpty());
         {
             QImage limit(16384, 16384, QImage::Format_RGBA64);
             QVERIFY(!limit.isNull());

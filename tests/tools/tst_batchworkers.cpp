@@ -159,6 +159,23 @@ QList<Reply> playMacros(const QString& folder, const QStringList& macros, const 
     return replies;
 }
 
+// The macro played on a yellow 40 x 30 photo in folder: written at 20 x 15, negated on its left
+// half (where the recorded masks let the steps through), the photo's yellow on its right.
+void leftHalfNegated(const QString& folder, const QString& macro)
+{
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(250, 250, 0));
+    const QString file = folder + "/y.png";
+    QVERIFY(photo.save(file));
+    const QList<Reply> replies = playMacros(folder, {macro}, {file}, {});
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().outcome, 1);
+    const QImage out(replies.first().dst);
+    QCOMPARE(out.size(), QSize(20, 15));
+    QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
+    QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
+}
+
 } // namespace
 
 class TestBatchWorkers : public QObject {
@@ -960,18 +977,8 @@ private slots:
                                                           {"_mask", QVariantMap{{"mode", "brush"}, {"size", QSize(40, 30)},
                                                                                 {"bitmapImage", mask}}}}}};
         const QString macro = writeMacro(dir.path() + "/masked.dmxmcr", {{"version", 1}, {"filter", QVariantList{step}}});
-        QImage photo(40, 30, QImage::Format_RGB32);
-        photo.fill(QColor(250, 250, 0));
-        const QString file = dir.path() + "/y.png";
-        QVERIFY(photo.save(file));
-        const QList<Reply> replies = playMacros(dir.path(), {macro}, {file}, {});
-        QCOMPARE(replies.size(), 1);
-        QCOMPARE(replies.first().outcome, 1);
-        const QImage out(replies.first().dst);
-        QCOMPARE(out.size(), QSize(20, 15));
         // Negated where the mask lets the step through (the left half), the photo elsewhere.
-        QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
-        QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
+        leftHalfNegated(dir.path(), macro);
     }
 
     // Five masked steps the editor opens on this machine (its count holds each picture's stored
@@ -1004,18 +1011,8 @@ private slots:
         QVERIFY2(editor.openFile(macro, &error), qPrintable(error));
         ProjectReader keeping;
         QVERIFY(!keeping.readFile(macro, &error));
-        QImage photo(40, 30, QImage::Format_RGB32);
-        photo.fill(QColor(250, 250, 0));
-        const QString file = dir.path() + "/y.png";
-        QVERIFY(photo.save(file));
-        const QList<Reply> replies = playMacros(dir.path(), {macro}, {file}, {});
-        QCOMPARE(replies.size(), 1);
-        QCOMPARE(replies.first().outcome, 1);
-        const QImage out(replies.first().dst);
-        QCOMPARE(out.size(), QSize(20, 15));
         // Five negations where the masks let the steps through (the left half), none elsewhere.
-        QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
-        QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
+        leftHalfNegated(dir.path(), macro);
     }
 
     void fileListModel()

@@ -25,11 +25,15 @@ struct Case {
     const char* name;
     QSize photo;
     QSize object; // empty: no object
+    // The pictures carry the document's resolution, as a decoded photo's do; otherwise the
+    // document states one the pictures do not (a resolution set in the editor).
+    bool ownResolution;
 };
 
 const Case Cases[] = {
-    {"61 MP photo, three edits", QSize(9600, 6400), QSize()},
-    {"200 MP photo, three edits, 102 MP object", QSize(17320, 11547), QSize(12368, 8246)},
+    {"61 MP photo, three edits", QSize(9600, 6400), QSize(), false},
+    {"200 MP photo, three edits, 102 MP object", QSize(17320, 11547), QSize(12368, 8246), false},
+    {"61 MP photo at its own resolution, three edits", QSize(9600, 6400), QSize(), true},
 };
 
 // A field of /proc/self/status, in MB.
@@ -60,7 +64,11 @@ QImage edited(const QImage& photo, int step)
 int runCase(int index, const QString& folder)
 {
     const Case& c = Cases[index];
-    const QImage photo = BenchSupport::photoPicture(c.photo.width(), c.photo.height(), 11);
+    QImage photo = BenchSupport::photoPicture(c.photo.width(), c.photo.height(), 11);
+    if (c.ownResolution) {
+        photo.setDotsPerMeterX(11811); // 300 dpi
+        photo.setDotsPerMeterY(11811);
+    }
     QList<QImage> history{photo};
     for (int step = 1; step <= 3; ++step)
         history << edited(photo, step);

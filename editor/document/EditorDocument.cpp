@@ -440,7 +440,9 @@ void EditorDocument::saveProject()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setSource(m_folder, m_fileName, m_document, m_area->historyManager()->isSaved());
     connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
-    connect(dialog, &EditorSaveDialog::saveStarted, m_area, [this] { m_area->showWaiting(false, 500); });
+    // A project of camera photos takes many seconds: the bar shows how far the writer is.
+    connect(dialog, &EditorSaveDialog::saveStarted, m_area, [this] { m_area->showWaiting(true, 500); });
+    connect(dialog, &EditorSaveDialog::saveProgress, m_area, [this](int percent) { m_area->setWaitingProgress(percent); });
     connect(dialog, &EditorSaveDialog::saveFinished, dialog, [this, dialog] {
         m_area->hideWaiting();
         dialog->close();

@@ -151,6 +151,10 @@ EditorSaveDialog::EditorSaveDialog(EditorDocument* document)
     m_saver = new EditorSaver(this);
     connect(m_saver, &EditorSaver::started, this, &EditorSaveDialog::onSaveStarted);
     connect(m_saver, &EditorSaver::finished, this, &EditorSaveDialog::onSaveFinished);
+    connect(m_saver, &EditorSaver::progressChanged, this, [this](int percent) {
+        m_waiting->setProgress(percent);
+        emit saveProgress(percent);
+    });
     connect(this, &QDialog::finished, this, &EditorSaveDialog::onFinished);
     for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_saveButton), static_cast<QAbstractButton*>(m_saveToButton),
                                     static_cast<QAbstractButton*>(m_browseButton), static_cast<QAbstractButton*>(m_saveAsButton),
@@ -285,6 +289,7 @@ void EditorSaveDialog::onButtonClicked()
         if (!path.isEmpty()) {
             m_isFileChanged = true;
             m_keepFileTime = false;
+            m_projectSave = true;
             m_saver->saveProject(m_document, path);
         }
     }
@@ -315,6 +320,7 @@ void EditorSaveDialog::startImageSave(bool isFileChanged, const QString& path, c
                                                         : -1;
     m_isFileChanged = isFileChanged;
     m_keepFileTime = o.keepFileTime;
+    m_projectSave = false;
     m_saver->saveImage(value, path, format, quality);
 }
 
@@ -327,7 +333,7 @@ void EditorSaveDialog::showMessage(const QString& text)
 void EditorSaveDialog::onSaveStarted()
 {
     emit saveStarted();
-    m_waiting->showWaiting(false, 500);
+    m_waiting->showWaiting(m_projectSave, 500);
     setEnabled(false);
 }
 

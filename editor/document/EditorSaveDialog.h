@@ -57,6 +57,8 @@ public:
 signals:
     void saveStarted();
     void saveFinished();
+    // Percent of a project save done.
+    void saveProgress(int percent);
     void saved(bool isFileChanged, QString path);
 
 public slots:
@@ -97,5 +99,7 @@ private:
     qint64 m_lastWriteTime = 0;
     EditorSaver* m_saver = nullptr;
     bool m_isFileChanged = false;
+    // The running save is a project's, whose writer tells how far it is.
+    bool m_projectSave = false;
     bool m_keepFileTime = true;
 };

@@ -42,6 +42,7 @@ void EditorSaver::startThread()
     connect(this, &EditorSaver::saveProjectRequested, worker, &EditorSaverWorker::saveProject);
     connect(this, &EditorSaver::saveMacroRequested, worker, &EditorSaverWorker::saveMacro);
     connect(worker, &EditorSaverWorker::finished, this, &EditorSaver::finished);
+    connect(worker, &EditorSaverWorker::progressChanged, this, &EditorSaver::progressChanged);
     m_thread->start(QThread::InheritPriority);
 }
 

@@ -42,6 +42,8 @@ public:
 signals:
     void started();
     void finished(QString filePath, bool success, QString error);
+    // Percent of a project or macro write done, on the caller's thread.
+    void progressChanged(int percent);
     void saveImageRequested(IMG::Image image, QString filePath, QString format, int quality);
     void saveProjectRequested(EditorSaveContent content, QList<QImage> imageList, QString filePath);
     void saveMacroRequested(EditorSaveContent content, QString filePath, QList<ActionProperty> macroList,

@@ -23,6 +23,7 @@ void EditorSaverWorker::saveProject(EditorSaveContent content, QList<QImage> ima
     if (complete) {
         auto* writer = new ProjectWriter;
         writer->setVerifyReopens(true);
+        connect(writer, &ProjectWriter::progressChanged, this, &EditorSaverWorker::progressChanged);
         ProjectEntries::writeProject(writer, content.content(), imageList);
         ok = writer->writeFile(filePath, &error);
         delete writer;
@@ -38,6 +39,7 @@ void EditorSaverWorker::saveMacro(EditorSaveContent content, QString filePath, Q
     QString error;
     auto* writer = new ProjectWriter;
     writer->setVerifyReopens(true);
+    connect(writer, &ProjectWriter::progressChanged, this, &EditorSaverWorker::progressChanged);
     ProjectEntries::writeMacro(writer, content.content(), macroList, params);
     const bool ok = writer->writeFile(filePath, &error);
     delete writer;

@@ -13,4 +13,6 @@ public slots:
 
 signals:
     void finished(QString filePath, bool success, QString error);
+    // Percent of a project or macro write done.
+    void progressChanged(int percent);
 };

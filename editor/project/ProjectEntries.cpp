@@ -28,12 +28,6 @@ QSize thumbnailSize(const QSize& size)
 
 namespace {
 
-void setDpi(QImage& image, const QSize& dpi)
-{
-    image.setDotsPerMeterX(dotsPerMeter(dpi.width()));
-    image.setDotsPerMeterY(dotsPerMeter(dpi.height()));
-}
-
 QByteArray plainJson(const QVariantMap& map)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
@@ -48,12 +42,13 @@ void writeProject(ProjectWriter* writer, const ProjectContent& content, const QL
     QVariantMap project;
     project.insert(QStringLiteral("version"), 1);
 
+    // The resolution is given to each picture as the writer encodes it: set on these shared
+    // pictures here, it would copy every one of them at once.
+    const QSize dpm(dotsPerMeter(dpi.width()), dotsPerMeter(dpi.height()));
     QStringList imageList;
     for (int i = 0; i < historyImages.size(); ++i) {
-        QImage image = historyImages.at(i);
-        setDpi(image, dpi);
         const QString name = QStringLiteral("%1.png").arg(i);
-        writer->addImage(name, image);
+        writer->addImage(name, historyImages.at(i), dpm);
         imageList << name;
     }
     project.insert(QStringLiteral("imageList"), imageList);
@@ -62,8 +57,7 @@ void writeProject(ProjectWriter* writer, const ProjectContent& content, const QL
     QString previewName;
     if (!content.objects.isEmpty() && !content.composed.isNull()) {
         preview = content.composed;
-        setDpi(preview, dpi);
-        writer->addImage(QStringLiteral("image.png"), preview);
+        writer->addImage(QStringLiteral("image.png"), preview, dpm);
         previewName = QStringLiteral("image.png");
     } else if (!historyImages.isEmpty()) {
         preview = historyImages.last();

@@ -65,7 +65,7 @@ constexpr qint64 MaxProjectBytes = MaxProjectPixels * 5 + MaxPlainBytes;
 // held them while editing (64 for a 16-bit PNG), the plain members, and the stored bytes of
 // the one picture being decoded (the program's open decodes each as it is read and keeps no
 // stored bytes beside it; a reader that keeps them counts them all). Never more than the
-// machine has.
+// machine has: ProjectMemory::figure() is the one figure the open and the save's check take.
 constexpr qint64 MaxProjectMemory = MaxProjectPixels * 4 + MaxPlainBytes + MaxEntryBytes;
 
 } // namespace ProjectLimits

@@ -5,6 +5,7 @@
 #include "image/DecodeBudget.h"
 #include "image/project/ProjectImage.h"
 #include "editor/project/ProjectLimits.h"
+#include "editor/project/ProjectMemory.h"
 #include "editor/project/ProjectReaderWriter_Worker.h"
 #include "image/project/ZipArchive.h"
 #include "editor/project/ZipEntry.h"
@@ -18,7 +19,6 @@
 #include "editor/project/WorkerThreadStop.h"
 
 #include <QThread>
-#include <QtDebug>
 
 #include <cerrno>
 #include <zip.h>
@@ -75,7 +75,7 @@ bool isDrawing(const QByteArray& bytes)
 
 ProjectReader::ProjectReader(QObject* parent)
     : QObject(parent)
-    , m_memoryCap(qMin<qint64>(ProjectLimits::MaxProjectMemory, qint64(IMG::DecodeBudget::physicalMemory())))
+    , m_memoryCap(ProjectMemory::figure())
 {
     qRegisterMetaType<ProjectReader*>("ProjectReader*");
 }
@@ -87,24 +87,19 @@ ProjectReader::~ProjectReader()
     }
 }
 
-namespace {
-
-// Megabytes and millions of pixels, as the refusals state them.
-QString megabytes(qint64 bytes)
+QString ProjectReader::megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / 1e6, 'f', bytes < 10000000 ? 1 : 0);
 }
 
-QString millions(qint64 pixels)
+QString ProjectReader::millions(qint64 pixels)
 {
     return QString::number(double(pixels) / 1e6, 'f', pixels < 10000000 ? 1 : 0);
 }
 
-} // namespace
-
 bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPictureBytes, qint64 pixelCap,
-                                 qint64 memoryCap, QHash<QString, QSize>* statedSizes, qint64* tally,
-                                 QString* reason)
+                                 qint64 memoryCap, const QHash<QString, QSize>* expected,
+                                 QHash<QString, QSize>* statedSizes, qint64* tally, QString* reason)
 {
     // Declared sizes are checked for every member, against the limits and against what its
     // first bytes allow, before any member is read whole: a forged archive costs no memory.
@@ -117,10 +112,10 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
     qint64 plain = 0; // held whole: the members that are no picture, and kept pictures' bytes
     qint64 documents = 0; // the members that are no picture
     qint64 largestPicture = 0;
+    int found = 0; // expected pictures met
     auto refuse = [&](const QString& text) {
         if (reason)
             *reason = text;
-        qDebug() << "project refused:" << text;
         return false;
     };
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -145,6 +140,14 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
         }
         total += size;
         const QSize picture = IMG::statedPictureSize(head);
+        // A picture the writer stored counts as written only with its size and all its rows.
+        if (expected && expected->contains(name)) {
+            const QSize want = expected->value(name);
+            if (picture != want || size < IMG::statedRowBytes(head))
+                return refuse(tr("project/memberincomplete")
+                                  .arg(name, QString::number(want.width()), QString::number(want.height())));
+            ++found;
+        }
         if (statedSizes)
             statedSizes->insert(name, picture);
         if (!picture.isValid()) {
@@ -178,26 +181,13 @@ bool ProjectReader::checkMembers(zip_t* archive, qint64 count, bool keepsPicture
         if (memory > memoryCap)
             return refuse(tr("project/memory").arg(megabytes(memory), megabytes(memoryCap)));
     }
+    if (expected && found < expected->size())
+        return refuse(tr("project/membermissing"));
     if (tally) {
         tally[0] = pixels;
         tally[1] = decoded + plain + largestPicture;
     }
     return true;
-}
-
-bool ProjectReader::checkFile(const QString& path, QString* reason)
-{
-    if (reason)
-        reason->clear();
-    int openError = 0;
-    zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
-    if (!archive)
-        return false;
-    ProjectReader reader;
-    const bool ok = checkMembers(archive, zip_get_num_entries(archive, 0), false, reader.m_pixelCap,
-                                 ProjectLimits::MaxProjectMemory, nullptr, nullptr, reason);
-    zip_discard(archive);
-    return ok;
 }
 
 namespace {
@@ -232,6 +222,25 @@ QString containerReason(int zipError)
 
 } // namespace
 
+bool ProjectReader::checkFile(const QString& path, QString* reason, const QHash<QString, QSize>& pictures)
+{
+    if (reason)
+        reason->clear();
+    int openError = 0;
+    zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
+    if (!archive) {
+        if (reason)
+            *reason = containerReason(openError).trimmed();
+        return false;
+    }
+    // The figure the open takes on this machine, not the cap alone.
+    ProjectReader reader;
+    const bool ok = checkMembers(archive, zip_get_num_entries(archive, 0), false, reader.m_pixelCap,
+                                 reader.m_memoryCap, &pictures, nullptr, nullptr, reason);
+    zip_discard(archive);
+    return ok;
+}
+
 bool ProjectReader::readFile(const QString& path, QString* error)
 {
     if (error)
@@ -253,7 +262,8 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     QHash<QString, QSize> stated; // of the member each name reads from: the last
     QString reason;
     qint64 tally[2] = {0, 0}; // pixels stated, memory counted
-    bool refused = !checkMembers(archive, count, m_keepPictureBytes, m_pixelCap, m_memoryCap, &stated, tally, &reason);
+    bool refused =
+        !checkMembers(archive, count, m_keepPictureBytes, m_pixelCap, m_memoryCap, nullptr, &stated, tally, &reason);
     bool ok = !refused;
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         QString name;
@@ -309,6 +319,15 @@ bool ProjectReader::readFile(const QString& path, QString* error)
     }
     zip_discard(archive);
     return true;
+}
+
+bool ProjectReader::openFile(const QString& path, QString* error)
+{
+    setKeepPictureBytes(false);
+    const bool ok = readFile(path, error);
+    if (ok)
+        decodePictures();
+    return ok;
 }
 
 void ProjectReader::readAsync(const QString& path)
@@ -367,7 +386,6 @@ void ProjectReader::readFromData(const QByteArray& bytes)
         fits = fits && unbacked <= ProjectLimits::MaxUnbackedPixels;
     }
     if (!fits) {
-        qDebug() << "project stream past the memory or pixel cap";
         m_entries.clear();
         m_pastCap = true;
     }
@@ -430,7 +448,6 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
     // A size that cannot be told before decoding cannot be held to the cap.
     const QSize stated = ahead != m_ahead.constEnd() ? ahead.value().size() : IMG::imageSizeFromBytes(it.value());
     if (!stated.isValid() || !fits(stated)) {
-        qDebug() << "project picture of no stated size or past the pixel cap at" << name;
         image = QImage();
         m_pastCap = true;
         return false;

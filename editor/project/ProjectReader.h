@@ -27,6 +27,9 @@ public:
     ~ProjectReader() override;
 
     bool readFile(const QString& path, QString* error);
+    // The program's open, the one every page and tool takes: each picture decodes as it is
+    // inflated and its stored bytes let go, the other pictures decoded after.
+    bool openFile(const QString& path, QString* error);
     void readAsync(const QString& path);
     void readFromData(const QByteArray& bytes);
     QString filePath() const { return m_filePath; }
@@ -49,18 +52,23 @@ public:
     // each picture as it is inflated (readData then gives empty bytes for them).
     void setKeepPictureBytes(bool keep) { m_keepPictureBytes = keep; }
     // Whether the zip container at path is within every limit the reader checks before it
-    // inflates a member, as the program's open reads it; the reason in words when not.
-    static bool checkFile(const QString& path, QString* reason);
+    // inflates a member, as the program's open reads it on this machine (ProjectMemory::figure),
+    // and holds each of the given pictures at its size with all its rows; the reason in words
+    // when not.
+    static bool checkFile(const QString& path, QString* reason, const QHash<QString, QSize>& pictures = {});
     // The cap on the decoded pixels of all pictures together; ProjectLimits::MaxProjectPixels
     // unless a reader of smaller containers sets a lower one.
     void setPixelCap(qint64 pixels) { m_pixelCap = pixels; }
     // The cap on what the whole container may cost (inflated members and decoded pictures);
-    // ProjectLimits::MaxProjectMemory (or the machine's memory when less) unless a reader sets
-    // a lower one.
+    // ProjectMemory::figure() unless a reader sets a lower one.
     void setMemoryCap(qint64 bytes) { m_memoryCap = bytes; }
     // A picture was refused for the cap since the container was read (the JSON reader then
     // leaves its value empty), or the stream form was refused whole for its cost.
     bool pastPixelCap() const { return m_pastCap; }
+
+    // Megabytes and millions of pixels, as the refusals state them.
+    static QString megabytes(qint64 bytes);
+    static QString millions(qint64 pixels);
 
     bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
     bool readResource(const QVariant& reference, const QString& tag, QVariant& value) override;
@@ -74,7 +82,8 @@ private:
     // The checks of every member's directory entry and first bytes against the limits; the
     // reason in words when one fails.
     static bool checkMembers(zip_t* archive, qint64 count, bool keepsPictureBytes, qint64 pixelCap, qint64 memoryCap,
-                             QHash<QString, QSize>* statedSizes, qint64* tally, QString* reason);
+                             const QHash<QString, QSize>* expected, QHash<QString, QSize>* statedSizes,
+                             qint64* tally, QString* reason);
     // Counts a picture of another format than the first bytes tell (its size read from its
     // header) against the budget and the pixel count; false when it takes either past its cap.
     bool otherPicturesFit(const QByteArray& bytes, IMG::DecodeBudget& budget, qint64& pixels) const;

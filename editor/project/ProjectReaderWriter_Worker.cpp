@@ -6,12 +6,8 @@
 void ProjectReaderWriter_Worker::processRead(ProjectReader* reader, QString filePath)
 {
     QString error;
-    // The program's open: each picture decodes as it is inflated, and only its picture is kept.
-    reader->setKeepPictureBytes(false);
-    const bool ok = reader->readFile(filePath, &error);
-    // The pictures are decoded here too: the GUI thread that rebuilds the document only takes them.
-    if (ok)
-        reader->decodePictures();
+    // The pictures are decoded here: the GUI thread that rebuilds the document only takes them.
+    const bool ok = reader->openFile(filePath, &error);
     emit finished(ok, error);
 }
 

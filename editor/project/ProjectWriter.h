@@ -14,7 +14,9 @@ class QThread;
 // Collects named entries (JSON documents, images, blobs) and writes them as a zip archive or
 // as the in-memory stream form. Images and byte arrays inside JSON maps become entries of their
 // own ("embedN.png", "embedN.bin"). Pictures are encoded when the entries are written or
-// read, so a write on the worker thread also encodes there.
+// read, so a write on the worker thread also encodes there; the archive encodes each picture
+// into a file of its own while the archive takes it in, one after the other, so a save holds
+// the pictures and one member's buffers, never their encoded bytes.
 class ProjectWriter : public QObject, public JsonConverter::ResourceHandler {
     Q_OBJECT
 public:
@@ -35,7 +37,9 @@ public:
 
     void addJson(const QString& name, const QVariantMap& map);
     void addData(const QString& name, const QByteArray& bytes);
-    void addImage(const QString& name, const QImage& image);
+    // dotsPerMeter, when valid, is given to the picture as it is encoded (setting it on the
+    // picture here would copy it).
+    void addImage(const QString& name, const QImage& image, const QSize& dotsPerMeter = QSize());
 
     bool writeFile(const QString& path, QString* error);
     void writeAsync(const QString& path);
@@ -60,10 +64,16 @@ private:
         QString name;
         QImage image;
         bool raw;
+        QSize dotsPerMeter;
     };
+    struct PictureSource;
     // Encodes the pictures still waiting; their share of the work is reported from 0 to until.
     void encodePending(int until) const;
     void reportProgress(int percent) const;
+    // What the open would refuse of the pictures and entries, told before anything is written;
+    // empty when none.
+    QString refusalBeforeWrite() const;
+    static QImage withDotsPerMeter(const PendingImage& pending);
 
     qint64 m_options = 4;
     bool m_verifyReopens = false;

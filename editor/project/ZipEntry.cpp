@@ -3,7 +3,6 @@
 #include "image/project/ZipArchive.h"
 
 #include <QStringList>
-#include <QtDebug>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -50,19 +49,16 @@ bool statEntry(zip_t* archive, qint64 index, QString& name, qint64& size, qint64
 
 bool isAcceptable(zip_t* archive, qint64 index, const QString& name)
 {
-    if (!isSafeName(name)) {
-        qDebug() << "refused zip member name" << name;
+    // Refusals are answers to the caller, who words them; nothing is printed.
+    if (!isSafeName(name))
         return false;
-    }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &opsys, &attributes) == 0
         && opsys == ZIP_OPSYS_UNIX) {
         const mode_t mode = mode_t(attributes >> 16);
-        if (S_ISLNK(mode) || S_ISDIR(mode)) {
-            qDebug() << "refused zip member that is a link or folder" << name;
+        if (S_ISLNK(mode) || S_ISDIR(mode))
             return false;
-        }
     }
     return true;
 }
@@ -78,15 +74,12 @@ bool readZipEntry(zip_t* archive, qint64 index, QString& name, QByteArray& bytes
     if (!ZipEntry::isAcceptable(archive, index, name))
         return false;
     if (size > ZipEntry::MaxEntrySize) {
-        qDebug() << "zip member too large" << name << size;
         zip_error_set(zip_get_error(archive), ZIP_ER_INCONS, EFBIG);
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) {
-        qDebug() << "zip_fopen_index error";
+    if (!file)
         return false;
-    }
     const bool ok = readZipFileToEnd(archive, file, size, ZipEntry::MaxEntrySize, bytes);
     zip_fclose(file);
     return ok;

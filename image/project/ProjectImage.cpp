@@ -8,6 +8,7 @@
 #include "image/project/ZipArchive.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -137,39 +138,109 @@ QImage decodeRawStream(const QByteArray& bytes)
 
 } // namespace
 
-QByteArray imageToBytes(const QImage& image, bool raw)
+namespace {
+
+bool isWideFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64
+           || format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
+}
+
+QByteArray rawHeader(QImage::Format format, int width, int height)
 {
     QByteArray out;
-    if (!raw) {
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png", 100);
-        return out;
-    }
-    const QImage pixels = image.format() == QImage::Format_Alpha8
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int bpp = pixels.format() == QImage::Format_Alpha8 ? 1 : 4;
-    const qint64 rowBytes = qint64(pixels.width()) * bpp;
-    out.reserve(int(qMin<qint64>(INT_MAX, HeaderSize + rowBytes * pixels.height())));
     out.append(RawMagic, MagicSize);
-    appendBigEndian32(out, quint32(pixels.format()));
-    appendBigEndian64(out, pixels.width());
-    appendBigEndian64(out, pixels.height());
+    appendBigEndian32(out, quint32(format));
+    appendBigEndian64(out, width);
+    appendBigEndian64(out, height);
     out.append(12, '\0');
-    for (int y = 0; y < pixels.height(); ++y) {
-        const uchar* row = pixels.constScanLine(y);
+    return out;
+}
+
+// The raw stream, one row converted and written at a time: a whole converted copy beside the
+// picture would double what the save holds.
+bool writeRawStream(const QImage& image, QIODevice* device)
+{
+    const QImage::Format format =
+        image.format() == QImage::Format_Alpha8 ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied;
+    const int bpp = format == QImage::Format_Alpha8 ? 1 : 4;
+    const int width = image.width();
+    if (device->write(rawHeader(format, width, image.height())) != HeaderSize)
+        return false;
+    QByteArray out(int(qint64(width) * bpp), Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y) {
+        const QImage row = image.copy(0, y, width, 1);
+        const QImage pixels = row.format() == format ? row : row.convertToFormat(format);
+        const uchar* line = pixels.constScanLine(0);
         if (bpp == 1) {
-            out.append(reinterpret_cast<const char*>(row), int(rowBytes));
+            std::memcpy(out.data(), line, size_t(width));
         } else {
-            const quint32* words = reinterpret_cast<const quint32*>(row);
-            for (int x = 0; x < pixels.width(); ++x) {
-                char b[4];
-                qToLittleEndian(words[x], b);
-                out.append(b, 4);
-            }
+            const quint32* words = reinterpret_cast<const quint32*>(line);
+            for (int x = 0; x < width; ++x)
+                qToLittleEndian(words[x], out.data() + 4 * x);
         }
+        if (device->write(out) != out.size())
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+qint64 imageBytesBound(const QImage& image, bool raw)
+{
+    const qint64 width = image.width();
+    const qint64 height = image.height();
+    if (raw)
+        return HeaderSize + width * height * (image.format() == QImage::Format_Alpha8 ? 1 : 4);
+    const qint64 rows = height * (width * (isWideFormat(image.format()) ? 8 : 4) + 1);
+    // Stored deflate blocks and 8 KiB IDAT chunks add a few bytes in a thousand; the other
+    // chunks (header, resolution, text) a few hundred bytes.
+    return rows + rows / 256 + 64 * 1024;
+}
+
+qint64 imageDecodedBytes(const QImage& image, bool raw)
+{
+    const qint64 pixels = qint64(image.width()) * image.height();
+    return pixels * (!raw && isWideFormat(image.format()) ? 8 : 4);
+}
+
+bool writeImageBytes(const QImage& image, bool raw, QIODevice* device, QString* reason)
+{
+    if (reason)
+        reason->clear();
+    if (image.isNull()) {
+        if (reason)
+            *reason = QStringLiteral("no picture");
+        return false;
+    }
+    if (raw) {
+        const bool ok = writeRawStream(image, device);
+        if (!ok && reason)
+            *reason = device->errorString();
+        return ok;
+    }
+    QImageWriter writer(device, "png");
+    // Rows stored as they are: deflate's slowest levels spend many seconds on a photo, and the
+    // archive compresses the member after.
+    writer.setQuality(100);
+    const bool ok = writer.write(image);
+    if (!ok && reason)
+        *reason = writer.errorString();
+    return ok;
+}
+
+QByteArray imageToBytes(const QImage& image, bool raw)
+{
+    if (imageBytesBound(image, raw) > qint64(INT_MAX) - 1024 * 1024)
+        return QByteArray();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (raw)
+        out.reserve(int(imageBytesBound(image, raw)));
+    if (!writeImageBytes(image, raw, &buffer, nullptr))
+        return QByteArray();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,8 +11,18 @@
 // stores pictures: a PNG file or the raw image stream "DUSKMEADOW-IMAGE".
 namespace IMG {
 
-// The raw image stream when raw is set, else a PNG file.
+// The raw image stream when raw is set, else a PNG file; empty when the encoder fails or the
+// bytes would not fit one array.
 QByteArray imageToBytes(const QImage& image, bool raw);
+// The same bytes written straight to device (of any size), the picture converted a row at a
+// time; false with the encoder's reason when it fails.
+bool writeImageBytes(const QImage& image, bool raw, QIODevice* device, QString* reason);
+// The most bytes those forms take for the picture: its rows as the PNG stores them (16-bit
+// formats at 8 bytes a pixel, the others at 4), with the stored-block and chunk headers, or
+// the raw stream.
+qint64 imageBytesBound(const QImage& image, bool raw);
+// The bytes the picture takes once the open decodes those bytes (IMG::statedDecodedBytes).
+qint64 imageDecodedBytes(const QImage& image, bool raw);
 // The picture of a raw image stream or of any file Qt's readers decode; null when neither.
 QImage imageFromBytes(const QByteArray& bytes);
 // The size imageFromBytes would give, read from the header only; invalid when unknown.

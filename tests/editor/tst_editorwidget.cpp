@@ -42,6 +42,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+
 using TestSupport::answerMessageBox;
 
 namespace {
@@ -113,6 +115,15 @@ QImage premultiplied(const QImage& image)
 }
 
 // True once the page holds count entries and nothing runs.
+// The bottom bar's "Save Project" action of the page; null when it has none.
+QAction* saveProjectAction(EditorWidget& page)
+{
+    for (QAction* action : page.area()->bottomBar()->actions())
+        if (action->property("_cmd").toString() == QLatin1String("saveProject"))
+            return action;
+    return nullptr;
+}
+
 bool settled(EditorWidget& page, int count)
 {
     QElapsedTimer t;
@@ -625,10 +636,7 @@ private slots:
                 QVERIFY(pictures.at(i) != pictures.at(i - 1));
             // The cheap first step kept no snapshot: the save has the blur page run it again.
             QVERIFY(page.area()->historyManager()->snapshot(1).isNull());
-            QAction* save = nullptr;
-            for (QAction* action : page.area()->bottomBar()->actions())
-                if (action->property("_cmd").toString() == QLatin1String("saveProject"))
-                    save = action;
+            QAction* save = saveProjectAction(page);
             QVERIFY(save);
             TestSupport::answerNextFileDialog(path);
             save->trigger();
@@ -657,6 +665,41 @@ private slots:
             QCOMPARE(premultiplied(page.area()->imageItem()->image()), pictures.at(step));
         }
         QVERIFY(!undo->isEnabled());
+    }
+
+    // A project save on the page tells how far it is on the page's bar, not with the ring.
+    void projectSaveTellsHowFarItIs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("far.dmxprj");
+        EditorWidget page;
+        auto* waiting = new CoWaitingWidget(&page);
+        page.setWaitingWidget(waiting);
+        page.resize(1100, 800);
+        page.show();
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / photo.width(), y * 255 / photo.height(), (x * y) & 0xff));
+        page.document()->openImage(dir.path(), "photo.png", IMG::Image(photo));
+        // One step: the save writes the photo and the step's picture.
+        const int entries = page.area()->historyManager()->count();
+        emit page.area()->sideFrame()->menuSelected(QStringLiteral("Negative"), QStringLiteral("Negative"));
+        QVERIFY(settled(page, entries + 1));
+        auto* bar = waiting->findChild<QProgressBar*>();
+        QVERIFY(bar);
+        QList<int> values;
+        connect(bar, &QProgressBar::valueChanged, bar, [&values](int value) { values << value; });
+        QAction* save = saveProjectAction(page);
+        QVERIFY(save);
+        TestSupport::answerNextFileDialog(path);
+        save->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path) && !waiting->isWaiting(), 20000);
+        QVERIFY(!waiting->isIndicatorRevealed());
+        // Steps between the start and the end, rising.
+        QVERIFY2(std::any_of(values.begin(), values.end(), [](int v) { return v > 0 && v < 100; }),
+                 qPrintable(QString::number(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
     }
 
     void dropHintNewLink()

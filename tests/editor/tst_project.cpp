@@ -1,12 +1,15 @@
 #include "editor/json/JsonConverter.h"
 #include "HostilePictures.h"
 #include "editor/project/ProjectLimits.h"
+#include "editor/project/ProjectMemory.h"
 #include "common/fs/WriterTemporaries.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/project/ZipEntry.h"
 #include "image/project/ZipArchive.h"
 #include "common/shell/WritableLocations.h"
+#include "common/shell/CoLanguage.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +19,8 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -272,6 +277,51 @@ qint64 endedProcessId()
     const qint64 pid = process.processId();
     process.waitForFinished(30000);
     return process.state() == QProcess::NotRunning ? pid : 0;
+}
+
+// A picture of noise: its PNG holds all its rows whatever the coding.
+QImage noisyPicture(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < h; ++y)
+        random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), w);
+    return image;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a refusal after its first argument, with the later ones given.
+QString refusalTail(const char* key, const QString& second)
+{
+    const QString words = QCoreApplication::translate("ProjectReader", key);
+    return words.mid(words.indexOf("%1") + 2).arg(second);
+}
+
+// A small project at path, written before the save under test; its bytes.
+QByteArray writeOldProject(const QString& path)
+{
+    ProjectWriter old;
+    old.addData("old", "old bytes");
+    QString error;
+    return old.writeFile(path, &error) ? bytesOf(path) : QByteArray();
+}
+
+QStringList g_messages;
+
+void useWords()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+}
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages << message;
 }
 
 } // namespace
@@ -1067,6 +1117,7 @@ private slots:
         QVERIFY2(error.startsWith("(Code: #1"), qPrintable(error));
     }
 
+
     void asyncReadAndWrite()
     {
         QTemporaryDir dir;
@@ -1111,6 +1162,154 @@ private slots:
         QVERIFY(rfinished.at(1).at(1).toString().startsWith(
             QCoreApplication::translate("ProjectReader", "project/unreadable") + " (Code: #1.0."));
     }
+    // The tests from here on read the refusals in the language table's words.
+
+    // The save's check and the open count one figure of this machine's memory: what a checked
+    // save wrote opens here, and what the open would refuse here the save refuses, in the
+    // open's words, keeping the old file.
+    void saveCheckAndOpenAgreeOnASmallMachine_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("three 4 MB pictures on a 24 MB machine") << 3 << true;
+        QTest::newRow("six 4 MB pictures on a 24 MB machine") << 6 << false;
+    }
+
+    void saveCheckAndOpenAgreeOnASmallMachine()
+    {
+        useWords();
+        QFETCH(int, pictures);
+        QFETCH(bool, saved);
+        ProjectMemory::setMachineMemory(24 * 1000 * 1000);
+        const auto restore = qScopeGuard([] { ProjectMemory::setMachineMemory(0); });
+        QCOMPARE(ProjectMemory::figure(), qint64(24 * 1000 * 1000));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("small.dmxprj");
+        QString error;
+        const QByteArray before = writeOldProject(path);
+        QVERIFY(!before.isEmpty());
+        auto fill = [pictures](ProjectWriter& writer) {
+            for (int i = 0; i < pictures; ++i)
+                writer.addImage(QString("%1.png").arg(i), noisyPicture(1000, 1000, quint32(i + 1)));
+        };
+        ProjectWriter checked;
+        checked.setVerifyReopens(true);
+        fill(checked);
+        const bool ok = checked.writeFile(path, &error);
+        QVERIFY2(ok == saved, qPrintable(error));
+        // The same pictures written unchecked, opened as the program opens them here.
+        const QString unchecked = dir.filePath("unchecked.dmxprj");
+        ProjectWriter plain;
+        fill(plain);
+        QString plainError;
+        QVERIFY2(plain.writeFile(unchecked, &plainError), qPrintable(plainError));
+        ProjectReader reader;
+        QString openError;
+        QCOMPARE(reader.openFile(unchecked, &openError), saved);
+        if (saved) {
+            QVERIFY(error.isEmpty());
+            ProjectReader again;
+            QVERIFY2(again.openFile(path, &openError), qPrintable(openError));
+            for (int i = 0; i < pictures; ++i) {
+                QImage image;
+                QVERIFY(again.readImage(QString("%1.png").arg(i), image));
+                QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), noisyPicture(1000, 1000, quint32(i + 1)));
+            }
+            return;
+        }
+        const QString tail = refusalTail("project/memory", "24");
+        QVERIFY2(error.contains(tail), qPrintable(error));
+        QVERIFY2(openError.contains(tail), qPrintable(openError));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"small.dmxprj", "unchecked.dmxprj"}));
+    }
+
+    // A refused open or save is the caller's to word: nothing reaches stderr.
+    void refusalsPrintNothing()
+    {
+        useWords();
+        QTemporaryDir dir;
+        Member bomb{"big.png", "tiny"};
+        bomb.declaredSize = 0xfffffff0u;
+        Member link{"link", "/etc/passwd"};
+        link.unixMode = 0120777;
+        const QList<QByteArray> archives{makeZip({{"a", "ok"}, bomb}), makeZip({{"../evil", "x"}}), makeZip({link})};
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            ProjectMemory::setMachineMemory(0);
+        });
+        int refused = 0;
+        for (int i = 0; i < archives.size(); ++i) {
+            const QString path = dir.filePath(QString("bad%1.zip").arg(i));
+            writeBytes(path, archives.at(i));
+            ProjectReader reader;
+            QString error;
+            QString reason;
+            refused += !reader.readFile(path, &error) + !ProjectReader::checkFile(path, &reason);
+        }
+        // Past the memory figure, on the open and on the save.
+        ProjectMemory::setMachineMemory(4 * 1000 * 1000);
+        ProjectWriter writer;
+        writer.addImage("0.png", noisyPicture(800, 800, 3));
+        QString error;
+        QVERIFY(writer.writeFile(dir.filePath("big.dmxprj"), &error));
+        ProjectReader reader;
+        refused += !reader.openFile(dir.filePath("big.dmxprj"), &error);
+        writer.setVerifyReopens(true);
+        refused += !writer.writeFile(dir.filePath("checked.dmxprj"), &error);
+        QCOMPARE(refused, 2 * archives.size() + 2);
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+    }
+
+    // Members at the 16-bit RGBA decode limit: a project member counts as written only when it
+    // holds the whole picture. The one whose rows would pass what the open reads of a member is
+    // refused before it is encoded, in words, and the old file stays; a 16-bit object picture
+    // the open reads is saved and reopened whole at its depth. Heavy: 2 GB for the picture.
+    void sixteenBitMembersWholeOrRefused()
+    {
+        useWords();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deep.dmxprj");
+        QString error;
+        const QByteArray before = writeOldProject(path);
+        QVERIFY(!before.isEmpty());
+        {
+            QImage limit(16384, 16384, QImage::Format_RGBA64);
+            QVERIFY(!limit.isNull());
+            limit.fill(QColor(20, 200, 90));
+            ProjectWriter writer;
+            writer.setVerifyReopens(true);
+            QSignalSpy progress(&writer, &ProjectWriter::progressChanged);
+            writer.addJson("dmxproject.json", {{"object", QVariantList{QVariantMap{{"image", limit}}}}});
+            QVERIFY(!writer.writeFile(path, &error));
+            const QString words = QCoreApplication::translate("ProjectReader", "project/picturepastmember");
+            QVERIFY2(error.contains(words.left(words.indexOf("%1"))), qPrintable(error));
+            QVERIFY2(error.contains("\"embed0.png\" (16384 x 16384 pixels, 16 bits"), qPrintable(error));
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"deep.dmxprj"});
+        }
+        QImage deep(1500, 1000, QImage::Format_RGBA64);
+        for (int y = 0; y < deep.height(); ++y) {
+            QRgba64* row = reinterpret_cast<QRgba64*>(deep.scanLine(y));
+            for (int x = 0; x < deep.width(); ++x)
+                row[x] = QRgba64::fromRgba64(quint16(x * 43 + 1), quint16(y * 61 + 3), quint16(x * y), 65535);
+        }
+        ProjectWriter writer;
+        writer.setVerifyReopens(true);
+        writer.addJson("dmxproject.json", {{"object", QVariantList{QVariantMap{{"image", deep}}}}});
+        QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+        ProjectReader reader;
+        QVERIFY2(reader.openFile(path, &error), qPrintable(error));
+        QVariantMap map;
+        QVERIFY(reader.readJson("dmxproject.json", map));
+        const QImage back = map.value("object").toList().value(0).toMap().value("image").value<QImage>();
+        QCOMPARE(back.size(), deep.size());
+        QCOMPARE(back.depth(), 64);
+        QCOMPARE(back.convertToFormat(QImage::Format_RGBA64), deep);
+    }
+
 };
 
 namespace {

@@ -17,6 +17,8 @@
 #include "tools/batch/BatchFilenameListModel.h"
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchMacroWorker.h"
+#include "editor/project/ProjectMemory.h"
+#include "editor/project/ProjectReader.h"
 
 #include "MessageRecorder.h"
 #include "editor/render/OpenglSurfaceContainer.h"
@@ -155,6 +157,23 @@ QList<Reply> playMacros(const QString& folder, const QStringList& macros, const 
     thread.quit();
     thread.wait();
     return replies;
+}
+
+// The macro played on a yellow 40 x 30 photo in folder: written at 20 x 15, negated on its left
+// half (where the recorded masks let the steps through), the photo's yellow on its right.
+void leftHalfNegated(const QString& folder, const QString& macro)
+{
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(250, 250, 0));
+    const QString file = folder + "/y.png";
+    QVERIFY(photo.save(file));
+    const QList<Reply> replies = playMacros(folder, {macro}, {file}, {});
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().outcome, 1);
+    const QImage out(replies.first().dst);
+    QCOMPARE(out.size(), QSize(20, 15));
+    QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
+    QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
 }
 
 } // namespace
@@ -697,7 +716,9 @@ private slots:
         QTest::addColumn<QColor>("centre");
         // The language table's key of the reason the file's log line gives, when it fails.
         QTest::addColumn<QString>("reason");
-        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor() << QString();
+        // Played as no steps, it would write every file as if it had run.
+        QTest::newRow("an unreadable macro fails the file with its reason")
+            << QVariantMap() << false << QColor() << QStringLiteral("macro/unreadable");
         QTest::newRow("a step this build does not know is passed over") << QVariantMap{
             {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "NoSuchFilter"}, {"parameters", QVariantMap()}}}}}
                                                                    << true << QColor() << QString();
@@ -783,10 +804,11 @@ private slots:
         QTest::newRow("a blend its page does not write fails the file")
             << posterize("Hardmix") << false << QColor() << QStringLiteral("macro/notachoice");
         QTest::newRow("the blend its page writes plays") << posterize("hardmix") << true << QColor() << QString();
-        QTest::newRow("a macro file of another version only resizes")
+        // The editor refuses it too: played, it would be no steps on files written as done.
+        QTest::newRow("a macro file of another version fails the file with its reason")
             << QVariantMap{{"version", 2}, {"decoration", blueBorder(5)},
                            {"size", QSize(40, 30)}, {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
-            << true << QColor() << QString();
+            << false << QColor() << QStringLiteral("macro/notamacro");
     }
 
     void macroNeedingMissingPartsFailsWithoutWriting()
@@ -831,7 +853,6 @@ private slots:
         SaveNameConfig name;
         SaveOptionConfig option;
         BatchMacroWorker worker;
-        // A macro file that cannot be read contributes nothing: the photo is only resized.
         FilterProcessor processor;
         worker.setFilterProcessor(&processor);
         QVariantMap parameters{{"axis", "longer"}, {"length", 20},
@@ -982,18 +1003,42 @@ private slots:
                                                           {"_mask", QVariantMap{{"mode", "brush"}, {"size", QSize(40, 30)},
                                                                                 {"bitmapImage", mask}}}}}};
         const QString macro = writeMacro(dir.path() + "/masked.dmxmcr", {{"version", 1}, {"filter", QVariantList{step}}});
-        QImage photo(40, 30, QImage::Format_RGB32);
-        photo.fill(QColor(250, 250, 0));
-        const QString file = dir.path() + "/y.png";
-        QVERIFY(photo.save(file));
-        const QList<Reply> replies = playMacros(dir.path(), {macro}, {file}, {});
-        QCOMPARE(replies.size(), 1);
-        QCOMPARE(replies.first().outcome, 1);
-        const QImage out(replies.first().dst);
-        QCOMPARE(out.size(), QSize(20, 15));
         // Negated where the mask lets the step through (the left half), the photo elsewhere.
-        QVERIFY2(near(out.pixelColor(4, 7), QColor(5, 5, 255)), qPrintable(out.pixelColor(4, 7).name()));
-        QVERIFY2(near(out.pixelColor(15, 7), QColor(250, 250, 0)), qPrintable(out.pixelColor(15, 7).name()));
+        leftHalfNegated(dir.path(), macro);
+    }
+
+    // Five masked steps the editor opens on this machine (its count holds each picture's stored
+    // bytes only while it decodes): batch reads the macro as the editor does and plays every step.
+    void macroTheEditorOpensIsPlayed()
+    {
+        ProjectMemory::setMachineMemory(32 * 1000 * 1000);
+        const auto restore = qScopeGuard([] { ProjectMemory::setMachineMemory(0); });
+        QTemporaryDir dir;
+        QVariantList steps;
+        for (int i = 0; i < 5; ++i) {
+            QImage mask(1200, 900, QImage::Format_Alpha8);
+            mask.fill(0);
+            for (int y = 0; y < mask.height(); ++y)
+                memset(mask.scanLine(y), 255, 600);
+            mask.scanLine(899)[1199] = uchar(i); // five pictures, not one listed five times
+            steps << QVariantMap{{"action", "Color"}, {"macroId", "BASIC_Negative"},
+                                 {"parameters", QVariantMap{{"mode", "Negative"},
+                                                            {"_mask", QVariantMap{{"mode", "brush"}, {"size", mask.size()},
+                                                                                  {"bitmapImage", mask}}}}}};
+        }
+        const QString macro = dir.path() + "/five.dmxmcr";
+        ProjectWriter writer;
+        writer.setVerifyReopens(true);
+        writer.addJson("dmxmacro.json", {{"version", 1}, {"filter", steps}});
+        QString error;
+        QVERIFY2(writer.writeFile(macro, &error), qPrintable(error));
+        // The editor's open takes it here; a read keeping every picture's bytes would not.
+        ProjectReader editor;
+        QVERIFY2(editor.openFile(macro, &error), qPrintable(error));
+        ProjectReader keeping;
+        QVERIFY(!keeping.readFile(macro, &error));
+        // Five negations where the masks let the steps through (the left half), none elsewhere.
+        leftHalfNegated(dir.path(), macro);
     }
 
     void fileListModel()

@@ -49,6 +49,7 @@ void BatchMacroWorker::finish()
     m_hasDecoration = false;
     m_decorationReady = true;
     m_decorationsLeftOut.clear();
+    m_macroRefusal.clear();
     BatchWorker::finish();
 }
 
@@ -103,9 +104,18 @@ bool BatchMacroWorker::loadMacros(const QVariantMap& parameters)
         paths = list.value<QList<QString>>();
     bool ok = true;
     for (const QString& path : paths) {
+        // Read as the editor opens it: what the editor plays, batch plays.
         ProjectReader reader;
         QString error;
-        const QVariantMap macro = reader.readFile(path, &error) ? readMacroMap(&reader) : QVariantMap();
+        const QVariantMap macro = reader.openFile(path, &error) ? readMacroMap(&reader) : QVariantMap();
+        // A macro not read would play as no steps while every file is written as if it had run.
+        if (macro.isEmpty() || reader.pastPixelCap()) {
+            if (m_macroRefusal.isEmpty())
+                m_macroRefusal = tr("macro/unreadable").arg(QFileInfo(path).fileName(),
+                                                           error.isEmpty() ? tr("macro/notamacro") : error);
+            m_macros.append(QVariantMap());
+            continue;
+        }
         m_macros.append(macro);
         loadObjects(macro);
         if (!loadDecoration(macro))
@@ -196,6 +206,10 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
     if (!m_loaded) {
         m_referenceSize = current.size().isValid() ? current.size() : QSize(1024, 1024);
         m_decorationReady = loadMacros(parameters);
+    }
+    if (!m_macroRefusal.isEmpty()) {
+        setFailureReason(m_macroRefusal);
+        return OperationFailed;
     }
     if (!m_decorationReady) {
         setFailureReason(tr("macro/nodecoration"));

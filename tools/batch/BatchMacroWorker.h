@@ -50,6 +50,8 @@ private:
     // False when a macro's decoration could not be set up: every file then fails.
     bool m_decorationReady = true;
     bool m_hasDecoration = false;
+    // Why a macro of the run could not be read: every file then fails with it.
+    QString m_macroRefusal;
     // A decoration left out of the run (a file of it not here or not of its kind), named in
     // every file's log line.
     QStringList m_decorationsLeftOut;

@@ -508,10 +508,11 @@ void BatchWidget::onProjectReaderFinished(bool success, QString error)
 void BatchWidget::saveSettings(const QString& path)
 {
     m_objects->clearSelection();
-    showWaiting(false, 500);
+    showWaiting(true, 500);
     auto* writer = new ProjectWriter(this);
     writer->setVerifyReopens(true);
     connect(writer, &ProjectWriter::finished, this, &BatchWidget::onProjectWriterFinished);
+    connect(writer, &ProjectWriter::progressChanged, this, &BatchWidget::setWaitingProgress);
     writer->addJson(kSettingsEntry, m_panel->writeBatchSettings());
     writer->writeAsync(path);
 }
@@ -543,9 +544,10 @@ void BatchWidget::aboutToClose()
     if (!m_panel->isModified())
         return;
     m_objects->clearSelection();
-    showWaiting(false, 500);
+    showWaiting(true, 500);
     ProjectWriter writer;
     writer.setOption(4, false);
+    connect(&writer, &ProjectWriter::progressChanged, this, &BatchWidget::setWaitingProgress);
     // Settings the next start could not read are not written over the ones it can.
     writer.setVerifyReopens(true);
     QEventLoop loop;

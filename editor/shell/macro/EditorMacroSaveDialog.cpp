@@ -72,6 +72,7 @@ EditorMacroSaveDialog::EditorMacroSaveDialog(EditorArea* area, const QString& na
     connect(m_saver, &EditorSaver::started, this, &EditorMacroSaveDialog::onSaveStarted);
     connect(m_saver, &EditorSaver::finished, this, &EditorMacroSaveDialog::onSaveFinished);
     m_waiting = new CoWaitingWidget(this);
+    connect(m_saver, &EditorSaver::progressChanged, m_waiting, &CoWaitingWidget::setProgress);
     m_waiting->hide();
     resize(360, 420);
     updateButtonState();
@@ -197,7 +198,7 @@ bool EditorMacroSaveDialog::confirmReplace(const QString& path)
 
 void EditorMacroSaveDialog::onSaveStarted()
 {
-    m_waiting->showWaiting(false, 500);
+    m_waiting->showWaiting(true, 500);
     setEnabled(false);
 }
 

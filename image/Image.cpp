@@ -10,7 +10,7 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/TargetSize.h"
-#include "image/TiffMisreadPages.h"
+#include "image/TiffReader.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
 #include "image/gif/GifReader.h"
@@ -485,9 +485,10 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
     if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
         const qint64 start = device->pos();
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
-        // Pages Qt's handler decodes wrongly (samples misplaced, alpha left out) are read here.
-        if (isTiffMisreadPage(tiffLayout(device, 0))) {
-            const QImage picture = readTiffMisreadPage(&bounded, 0, why, reduced);
+        // libtiff reads the page by rows, strips or tiles, reducing as they come; the layouts it
+        // is not asked to read are left to Qt's handler.
+        if (tiffReaderTakes(tiffLayout(device, 0))) {
+            const QImage picture = readTiffPage(&bounded, 0, why, reduced);
             device->seek(start);
             return picture;
         }

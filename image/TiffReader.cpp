@@ -598,12 +598,13 @@ quint64 tiffPageReadBytes(const TiffLayout& layout, const QSize& reduced)
     } else {
         working += planes * storedLine;
     }
-    // The codec's own state: an LZMA or ZSTD window, libjpeg's rows.
+    // The codec's own state: an LZMA window, ZSTD's window and the coded data it reads ahead
+    // (about 100 MB measured on a single strip of 16384 x 16384), libjpeg's rows.
     const quint64 decoded = (tiled ? tw * th : strip * w) * 8;
     if (layout.compression == COMPRESSION_LZMA)
         working += qMin<quint64>(quint64(64) << 20, decoded);
     else if (layout.compression == COMPRESSION_ZSTD)
-        working += qMin<quint64>(quint64(32) << 20, decoded);
+        working += qMin<quint64>(quint64(128) << 20, decoded);
     else if (layout.compression == COMPRESSION_JPEG || layout.compression == COMPRESSION_OJPEG)
         working += w * 3 * 32 * 2;
     working += quint64(1) << 16;

@@ -59,6 +59,27 @@ namespace {
 
 using TestSupport::encodeWithQt;
 
+namespace {
+
+// The largest difference of two pictures of one size in 8-bit levels, their stored values
+// compared premultiplied as both are: a faint pixel's colours are not magnified.
+int worstPremultipliedLevel(const QImage& got, const QImage& expected)
+{
+    const QImage a = got.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    const QImage b = expected.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgba64*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgba64*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
+                              qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
+    }
+    return worst;
+}
+
+} // namespace
+
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -1016,16 +1037,7 @@ private slots:
                                               Qt::SmoothTransformation);
         QCOMPARE(thumbnail.image().size(), scaled.size());
         QCOMPARE(thumbnail.image().format(), scaled.format());
-        const QImage c = thumbnail.image().convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        const QImage d = scaled.convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        int worst = 0;
-        for (int y = 0; y < c.height(); ++y) {
-            const auto* p = reinterpret_cast<const QRgba64*>(c.constScanLine(y));
-            const auto* q = reinterpret_cast<const QRgba64*>(d.constScanLine(y));
-            for (int x = 0; x < c.width(); ++x)
-                worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
-                                  qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
-        }
+        const int worst = worstPremultipliedLevel(thumbnail.image(), scaled);
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
 
         // The charge: a band of rows and the thumbnail; pages in one strip hold their coded strip.
@@ -1223,18 +1235,7 @@ private slots:
         QCOMPARE(got.format(), expected.format());
         QCOMPARE(got.dotsPerMeterX(), expected.dotsPerMeterX());
         QVERIFY(got.colorSpace() == expected.colorSpace());
-        // The stored values compared, premultiplied as both are: a faint pixel's colours are not
-        // magnified.
-        const QImage a = got.convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        const QImage b = expected.convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const auto* p = reinterpret_cast<const QRgba64*>(a.constScanLine(y));
-            const auto* q = reinterpret_cast<const QRgba64*>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x)
-                worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
-                                  qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
-        }
+        const int worst = worstPremultipliedLevel(got, expected);
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
 

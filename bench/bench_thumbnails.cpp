@@ -181,18 +181,6 @@ QString smallFolder()
     return folder;
 }
 
-long statusKb(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 struct Store {
     QTemporaryDir dir;
     ThumbnailDatabase db{dir.path()};
@@ -224,8 +212,8 @@ void smallMemory(benchmark::State& state)
     for (auto _ : state) {
         Store store;
         listFolder(store, folder);
-        g_afterSmallKb = statusKb("VmRSS:");
-        g_peakKb = statusKb("VmHWM:");
+        g_afterSmallKb = BenchSupport::statusKb("VmRSS:");
+        g_peakKb = BenchSupport::statusKb("VmHWM:");
     }
     state.counters["peak_MB"] = g_peakKb / 1024.0;
 }

@@ -31,13 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (why || picture.size() != stated)
         abort();
     (void)picture.pixel(picture.width() - 1, picture.height() - 1);
-    // Reduced as its rows come: the size asked, or the whole picture when its rows are interlaced.
+    // Reduced as its rows come: the size asked, or the whole picture when its rows are
+    // interlaced finer than any grid of passes holds.
     const QSize reduced((stated.width() + 2) / 3, (stated.height() + 2) / 3);
     if (!buffer.seek(0))
         return 0;
     const QImage smaller = IMG::readPng(&buffer, &why, reduced);
     const bool interlaced = bytes.at(28) != 0;
-    if (!smaller.isNull() && smaller.size() != (interlaced || reduced == stated ? stated : reduced))
+    const bool whole = reduced == stated || (interlaced && IMG::pngPassGrid(stated, reduced) == 1);
+    if (!smaller.isNull() && smaller.size() != (whole ? stated : reduced))
         abort();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "image/TargetSize.h"
-#include "image/TiffMisreadPages.h"
+#include "image/TiffReader.h"
 #include "image/WebpReader.h"
 #include "image/heif/HeifReader.h"
 #include "image/gif/GifReader.h"
@@ -286,7 +286,12 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
     // Decoding from the mapped file lets libjpeg-turbo take its fast Huffman path throughout
     // (it wants several kilobytes ahead) without copying the file; the device is the fallback.
     const qint64 fileSize = file.size();
-    uchar* mapped = fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
+    // TIFF and PNG are read by their strips and rows through the device: mapped, every page of
+    // the file their reading passed would stay in the process's memory beside the picture.
+    const QByteArray head = file.peek(4);
+    const bool byDevice = head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4)
+        || head == QByteArray("\x89PNG", 4);
+    uchar* mapped = !byDevice && fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
     if (mapped) {
         QBuffer buffer;
         buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(fileSize)));
@@ -488,9 +493,10 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
     if ((check.format == "tiff" || check.format == "tif") && device && !device->isSequential()) {
         const qint64 start = device->pos();
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
-        // Pages Qt's handler decodes wrongly (samples misplaced, alpha left out) are read here.
-        if (isTiffMisreadPage(tiffLayout(device, 0))) {
-            const QImage picture = readTiffMisreadPage(&bounded, 0, why, reduced);
+        // libtiff reads the page by rows, strips or tiles, reducing as they come; the layouts it
+        // is not asked to read are left to Qt's handler.
+        if (tiffReaderTakes(tiffLayout(device, 0))) {
+            const QImage picture = readTiffPage(&bounded, 0, why, reduced);
             device->seek(start);
             return picture;
         }

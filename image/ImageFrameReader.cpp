@@ -6,7 +6,7 @@
 #include "image/DecodeLimits.h"
 #include "image/ImageFormat.h"
 #include "image/ReaderSetup.h"
-#include "image/TiffMisreadPages.h"
+#include "image/TiffReader.h"
 #include "image/gif/GifReader.h"
 
 #include <QImageReader>
@@ -179,9 +179,9 @@ QImage ImageFrameReader::frame(int index, int* delay)
             return page;
         }
         m_firstPage = QImage();
-        // The pages Qt's handler decodes wrongly are read through the same bounded device.
-        if (IMG::isTiffMisreadPage(IMG::tiffLayout(m_device.get(), index)))
-            return IMG::readTiffMisreadPage(m_bounded.get(), index, nullptr);
+        // Pages are read by libtiff through the same bounded device.
+        if (IMG::tiffReaderTakes(IMG::tiffLayout(m_device.get(), index)))
+            return IMG::readTiffPage(m_bounded.get(), index, nullptr);
         return tiffPage();
     default:
         return QImage();

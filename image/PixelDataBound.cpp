@@ -820,7 +820,10 @@ bool jpegHolds(QIODevice* device, bool* costly)
 quint64 leastTiffBytes(const TiffLayout& layout, quint64 w, quint64 h)
 {
     const quint64 bits = layout.bits, samples = layout.samples, compression = layout.compression;
-    const quint64 raw = ceilDiv(w * bits * samples, 8) * h;
+    // YCbCr may be stored subsampled, at most 4 x 4: a block of 16 lumas and two chromas.
+    const bool subsampled = layout.photometric == 6 && samples == 3 && layout.planar != 2;
+    const quint64 raw = subsampled ? ceilDiv(ceilDiv(w, 4) * 18 * bits, 8) * ceilDiv(h, 4)
+                                   : ceilDiv(w * bits * samples, 8) * h;
     switch (compression) {
     case 1: // none
         return raw;

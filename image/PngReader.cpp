@@ -55,7 +55,28 @@ struct PngRead {
     // The size asked for; when the rows are reduced to it as they come, image holds one row.
     QSize reduced;
     std::unique_ptr<RowScaler> scaler;
+    // An interlaced picture reduced from its first passes: every grid-th pixel of every grid-th
+    // row is in image, a pass row at a time through passRow (1: all passes, image the picture).
+    int grid = 1;
+    QImage passRow;
+    // libpng reads the image data this many bytes at a time; near the end of the device a byte
+    // at a time, so a cut file's last bytes still reach the rows.
+    bool byteByByte = false;
 };
+
+constexpr size_t PngDataReadBytes = 8192;
+
+// Once what the device has left is shorter than one of libpng's reads of image data, it is
+// read a byte at a time: libpng drops a read it cannot fill, and with it the rows it holds.
+void readRestBytewise(png_structp png, PngRead* read)
+{
+    if (read->byteByByte || !read->readingRows || read->device->isSequential())
+        return;
+    if (read->device->size() - read->device->pos() < qint64(PngDataReadBytes) + 12) {
+        png_set_compression_buffer_size(png, 1);
+        read->byteByByte = true;
+    }
+}
 
 // Follows the chunks through the bytes handed to libpng: a chunk other than the image data that
 // states more than chunkLimit stops the read before libpng takes its length.
@@ -102,6 +123,7 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
         data += n;
         length -= size_t(n);
     }
+    readRestBytewise(png, read);
 }
 
 // Called for each row libpng decodes, after its transformations and before it is copied into
@@ -274,19 +296,34 @@ bool setUpPicture(png_structp png, png_infop info, PngRead* read)
             png_set_bgr(png);
     }
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    if (interlaced)
+    const bool reduces = !read->reduced.isEmpty() && read->reduced.width() <= int(width)
+        && read->reduced.height() <= int(height) && read->reduced != QSize(int(width), int(height));
+    // Reduced, an interlaced picture needs only the passes whose grid is as fine as the size asked.
+    read->grid = interlaced && reduces ? pngPassGrid(QSize(int(width), int(height)), read->reduced) : 1;
+    if (interlaced && read->grid == 1)
         png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (exceedsDecodeLimit(qint64(width), qint64(height)))
         return false;
-    // Rows reduced as they come need only the row being decoded; Adam7's passes need the picture.
-    const bool reducing = !interlaced && !read->reduced.isEmpty() && read->reduced.width() <= int(width)
-        && read->reduced.height() <= int(height) && read->reduced != QSize(int(width), int(height));
-    read->image = QImage(int(width), reducing ? 1 : int(height), format);
-    if (read->image.isNull() || png_get_rowbytes(png, info) > size_t(read->image.bytesPerLine()))
+    // Rows reduced as they come need only the row being decoded; Adam7's passes need the picture
+    // at the grid of the passes read.
+    const bool reducing = !interlaced && reduces;
+    const int g = read->grid;
+    if (g > 1) {
+        read->passRow = QImage(int(width), 1, format);
+        if (read->passRow.isNull() || png_get_rowbytes(png, info) > size_t(read->passRow.bytesPerLine()))
+            return false;
+        read->image = QImage((int(width) + g - 1) / g, (int(height) + g - 1) / g, format);
+    } else {
+        read->image = QImage(int(width), reducing ? 1 : int(height), format);
+    }
+    if (read->image.isNull() || (g == 1 && png_get_rowbytes(png, info) > size_t(read->image.bytesPerLine())))
         return false;
-    if (!colours.isEmpty())
+    if (!colours.isEmpty()) {
         read->image.setColorTable(colours);
+        if (g > 1)
+            read->passRow.setColorTable(colours);
+    }
     if (reducing) {
         read->scaler = std::make_unique<RowScaler>(QSize(int(width), int(height)), read->reduced, read->image);
         if (read->scaler->isNull())
@@ -374,6 +411,8 @@ bool decode(png_structp png, png_infop info, PngRead* read)
     const int passes = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ? PNG_INTERLACE_ADAM7_PASSES : 1;
     const int height = read->image.height();
     read->readingRows = true;
+    png_set_compression_buffer_size(png, PngDataReadBytes);
+    readRestBytewise(png, read);
     if (read->scaler) {
         const int rows = int(png_get_image_height(png, info));
         for (int y = 0; y < rows; ++y) {
@@ -382,6 +421,36 @@ bool decode(png_structp png, png_infop info, PngRead* read)
             read->scaler->addRow(read->image);
         }
         return read->allRows;
+    }
+    if (read->grid > 1) {
+        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        const int g = read->grid;
+        const int last = g == 8 ? 0 : g == 4 ? 2 : 4;
+        const int bits = read->image.depth();
+        for (int pass = 0; pass <= last; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(w, pass), rows = PNG_PASS_ROWS(h, pass);
+            // libpng skips the passes without pixels.
+            if (columns == 0)
+                continue;
+            for (png_uint_32 j = 0; j < rows; ++j) {
+                png_read_row(png, read->passRow.scanLine(0), nullptr);
+                const uchar* from = read->passRow.constScanLine(0);
+                uchar* to = read->image.scanLine(int((PNG_PASS_START_ROW(pass) + j * PNG_PASS_ROW_OFFSET(pass)) / g));
+                for (png_uint_32 i = 0; i < columns; ++i) {
+                    const png_uint_32 x = (PNG_PASS_START_COL(pass) + i * PNG_PASS_COL_OFFSET(pass)) / png_uint_32(g);
+                    if (bits == 1) {
+                        const int bit = (from[i >> 3] >> (7 - (i & 7))) & 1;
+                        to[x >> 3] = uchar((to[x >> 3] & ~(0x80 >> (x & 7))) | (bit << (7 - (x & 7))));
+                    } else {
+                        std::memcpy(to + size_t(x) * size_t(bits / 8), from + size_t(i) * size_t(bits / 8),
+                                    size_t(bits / 8));
+                    }
+                }
+            }
+        }
+        // The passes asked for are in: the rest of the stream is not read.
+        read->allRows = true;
+        return true;
     }
     for (int pass = 0; pass < passes && !read->allRows; ++pass) {
         for (int y = 0; y < height; ++y)
@@ -398,12 +467,30 @@ quint64 pngRowByteCeiling(quint64 w, quint64 h, int depth, int colourType, bool 
     return 2 * mostPngImageDataBytes(w, h, depth, colourType, interlaced) + (quint64(1) << 20);
 }
 
-quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced)
+int pngPassGrid(const QSize& full, const QSize& reduced)
+{
+    if (reduced.isEmpty() || full.isEmpty())
+        return 1;
+    for (const int g : {8, 4, 2}) {
+        if ((full.width() + g - 1) / g >= reduced.width() && (full.height() + g - 1) / g >= reduced.height())
+            return g;
+    }
+    return 1;
+}
+
+quint64 pngReducedReadBytes(const QSize& full, int depth, bool interlaced, const QSize& reduced)
 {
     // libpng's row and the one before it as stored (at most eight bytes a pixel), the row
     // decoded and the inflate window.
+    const quint64 width = quint64(qMax(0, full.width())), height = quint64(qMax(0, full.height()));
     const quint64 pixel = depth > 8 ? 8 : 4;
-    return 3 * width * pixel + (quint64(64) << 10) + RowScaler::heldBytes(width, reduced, depth > 8);
+    const quint64 rows = 3 * width * pixel + (quint64(64) << 10);
+    if (!interlaced)
+        return rows + RowScaler::heldBytes(width, reduced, depth > 8);
+    // The passes' grid and its reduction, or the whole picture.
+    const quint64 g = quint64(pngPassGrid(full, reduced));
+    const quint64 gw = (width + g - 1) / g, gh = (height + g - 1) / g;
+    return rows + gw * gh * pixel + RowScaler::heldBytes(gw, reduced, depth > 8);
 }
 
 
@@ -460,6 +547,20 @@ QImage readPng(QIODevice* device, const char** why, const QSize& reduced, bool* 
     }
     for (int y = 0; y < read.image.height(); ++y)
         clearIndicesPastPalette(&read.image, y);
+    if (read.grid > 1) {
+        // The passes' grid, reduced the rest of the way as Qt's smooth scaling would.
+        QImage picture;
+        RowScaler scaler(read.image.size(), reduced, read.image);
+        if (scaler.isNull()) {
+            picture = read.image.convertToFormat(RowScaler::reducedFormat(read.image));
+        } else {
+            for (int y = 0; y < read.image.height(); ++y)
+                scaler.addRow(read.image, y);
+            picture = scaler.result();
+        }
+        copyFacts(read.image, &picture);
+        return picture;
+    }
     return read.image;
 }
 

@@ -17,13 +17,23 @@ namespace IMG {
 // the rows it has (the rest transparent black) and sets it.
 // When reduced is smaller than the picture and its rows are not interlaced, the rows are
 // reduced to that size as they are decoded (RowScaler), so only a row and the reduced picture
-// are held; the picture is then in the format Qt's smooth scaling gives.
+// are held; the picture is then in the format Qt's smooth scaling gives. An interlaced one is
+// read only as far as the passes whose grid (pngPassGrid) still holds reduced, and that grid
+// reduced the rest of the way; when no grid does, it comes whole.
+// A file cut short gives every row its bytes hold: the last of the data is fed to libpng a byte
+// at a time.
 QImage readPng(QIODevice* device, const char** why = nullptr, const QSize& reduced = QSize(),
                bool* truncated = nullptr);
 
-// Bytes readPng holds at once reducing a PNG of this width and depth to reduced by its rows
-// (libpng's rows, the row decoded, RowScaler's sums and the reduced picture).
-quint64 pngReducedReadBytes(quint64 width, int depth, const QSize& reduced);
+// Bytes readPng holds at once reducing a PNG of this size and depth to reduced (libpng's rows,
+// the row decoded, the passes' grid of an interlaced one, RowScaler's sums and the reduced
+// picture).
+quint64 pngReducedReadBytes(const QSize& full, int depth, bool interlaced, const QSize& reduced);
+
+// The grid of the Adam7 passes an interlaced PNG of this size is reduced to reduced from: 8
+// (the first pass), 4 (the first three), 2 (the first five), each the coarsest whose every
+// grid-th pixel of every grid-th row still covers reduced; 1 when none does.
+int pngPassGrid(const QSize& full, const QSize& reduced);
 
 // The bytes readPng lets the rows of a PNG of this header take from the device (chunk framing
 // included) before it stops with "image/toocostly".

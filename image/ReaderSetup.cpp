@@ -7,7 +7,7 @@
 #include "image/PngChunks.h"
 #include "image/PngReader.h"
 #include "image/TargetSize.h"
-#include "image/TiffMisreadPages.h"
+#include "image/TiffReader.h"
 
 #include "common/graphics/SvgGuard.h"
 #include "common/shell/AppLog.h"
@@ -96,7 +96,9 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
         return picture + channels * h * ((w * depth + 7) / 8);
     }
     if (format == "tif" || format == "tiff") {
-        const TiffLayout t = tiffLayout(device);
+        const TiffLayout t = tiffLayout(device, 0, true);
+        if (tiffReaderTakes(t))
+            return tiffPageReadBytes(t, QSize());
         if (!t.read)
             return 2 * picture;
         const bool grey = t.samples == 1 && t.photometric <= 1;
@@ -110,20 +112,17 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
     return picture;
 }
 
-// Whether the picture's own reader can reduce it as its rows come (readPng for rows that are
-// not interlaced, readTiffMisreadPage), so that a reduced decode never holds the picture.
+// Whether the picture's own reader can reduce it as its rows come (readPng, by rows or by the
+// first passes of interlaced rows; readTiffPage), so that a reduced decode never holds the
+// picture.
 bool reducesByRows(QIODevice* device, const QByteArray& format)
 {
     if (!device || device->isSequential())
         return false;
-    if (format == "png") {
-        const qint64 saved = device->pos();
-        const QByteArray head = device->seek(0) ? device->peek(29) : QByteArray();
-        device->seek(saved);
-        return head.size() == 29 && head.at(28) == 0;
-    }
+    if (format == "png")
+        return true;
     if (format == "tif" || format == "tiff")
-        return isTiffMisreadPage(tiffLayout(device, 0));
+        return tiffReaderTakes(tiffLayout(device, 0));
     return false;
 }
 
@@ -132,11 +131,16 @@ quint64 reducedPeakBytes(QIODevice* device, const QByteArray& format, const QSiz
 {
     if (format == "png") {
         const qint64 saved = device->pos();
-        const QByteArray head = device->seek(0) ? device->peek(25) : QByteArray();
+        const QByteArray head = device->seek(0) ? device->peek(29) : QByteArray();
         device->seek(saved);
-        return pngReducedReadBytes(quint64(size.width()), head.size() == 25 ? uchar(head.at(24)) : 16, reduced);
+        const int depth = head.size() == 29 ? uchar(head.at(24)) : 16;
+        const bool interlaced = head.size() != 29 || head.at(28) != 0;
+        // Interlaced rows too fine for any grid of passes are read whole and then scaled.
+        if (interlaced && pngPassGrid(size, reduced) == 1)
+            return decodePeakBytes(device, format, size) + DecodeBudget::pictureBytes(reduced);
+        return pngReducedReadBytes(size, depth, interlaced, reduced);
     }
-    return tiffReducedReadBytes(tiffLayout(device, 0), reduced);
+    return tiffPageReadBytes(tiffLayout(device, 0, true), reduced);
 }
 
 // A raster inside a drawing is held to what a file of its format is held to, before Qt's SVG

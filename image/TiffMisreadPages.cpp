@@ -5,8 +5,8 @@
 #include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
 #include "image/RowScaler.h"
+#include "image/TiffReader.h"
 
-#include <QColorSpace>
 #include <QIODevice>
 
 #include <tiffio.h>
@@ -17,74 +17,6 @@
 #include <vector>
 
 namespace IMG {
-
-namespace {
-
-tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size)
-{
-    return static_cast<QIODevice*>(handle)->read(static_cast<char*>(buffer), size);
-}
-
-tsize_t writeProc(thandle_t, tdata_t, tsize_t)
-{
-    return 0;
-}
-
-toff_t seekProc(thandle_t handle, toff_t offset, int whence)
-{
-    auto* device = static_cast<QIODevice*>(handle);
-    qint64 to = qint64(offset);
-    if (whence == SEEK_CUR)
-        to += device->pos();
-    else if (whence == SEEK_END)
-        to += device->size();
-    if (to < 0 || !device->seek(to))
-        return toff_t(-1);
-    return toff_t(to);
-}
-
-int closeProc(thandle_t)
-{
-    return 0;
-}
-
-toff_t sizeProc(thandle_t handle)
-{
-    return toff_t(static_cast<QIODevice*>(handle)->size());
-}
-
-int mapProc(thandle_t, tdata_t*, toff_t*)
-{
-    return 0;
-}
-
-void unmapProc(thandle_t, tdata_t, toff_t)
-{
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-
-// Qt's handler's reading of the page's resolution.
-void setResolution(TIFF* tif, QImage* picture)
-{
-    float x = 0, y = 0;
-    uint16_t unit = RESUNIT_INCH;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)
-        || !std::isfinite(x) || !std::isfinite(y) || x <= 0 || y <= 0 || x > 1e6f || y > 1e6f)
-        return;
-    if (unit == RESUNIT_CENTIMETER) {
-        picture->setDotsPerMeterX(qRound(x * 100));
-        picture->setDotsPerMeterY(qRound(y * 100));
-    } else if (unit == RESUNIT_INCH) {
-        picture->setDotsPerMeterX(qRound(x * (100 / 2.54)));
-        picture->setDotsPerMeterY(qRound(y * (100 / 2.54)));
-    }
-}
-
-} // namespace
 
 bool isTiffMisreadPage(const TiffLayout& layout)
 {
@@ -119,41 +51,23 @@ quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced)
     return band + RowScaler::heldBytes(w, reduced, wide);
 }
 
-QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const QSize& reduced)
+QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
 {
     if (why)
         *why = nullptr;
-    const auto failed = [why]() {
-        if (why) {
-            const char* reason = DecodeControl::stopReason();
-            *why = reason ? reason : "image/decodefailed";
-        }
-        return QImage();
-    };
-    if (!device || device->isSequential() || page < 0)
+    const auto failed = [why]() { return tiffReadFailed(why); };
+    if (!page)
         return failed();
-    // Another reader of the device (Qt's, for the other pages) opens libtiff where it stands.
-    struct Keep {
-        QIODevice* device;
-        qint64 at;
-        ~Keep() { device->seek(at); }
-    } keep{device, device->pos()};
-    if (!device->seek(0))
-        return failed();
-    setUpReaders();
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpen("picture", "rm", device, readProc, writeProc, seekProc,
-                                                         closeProc, sizeProc, mapProc, unmapProc));
-    if (!tif || (page > 0 && !TIFFSetDirectory(tif.get(), tdir_t(page))))
-        return failed();
+    TIFF* const tif = page;
     uint32_t width = 0, height = 0;
     uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = SAMPLEFORMAT_UINT;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TiffLayout layout;
     layout.read = true;
     layout.bits = bits;
@@ -172,7 +86,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
     if (samples != 3) {
         uint16_t count = 0;
         uint16_t* kinds = nullptr;
-        associated = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds
+        associated = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds
             && kinds[0] == EXTRASAMPLE_ASSOCALPHA;
     }
     const QImage::Format kind = samples == 3 ? QImage::Format_RGBX64
@@ -184,13 +98,13 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
     const int per = separate ? 1 : samples;
     const int sampleBytes = wide ? 2 : 1;
     const int pixelBytes = per * sampleBytes;
-    const bool tiled = TIFFIsTiled(tif.get());
+    const bool tiled = TIFFIsTiled(tif);
     uint32_t tw = 0, th = 0, rowsPerStrip = height;
     if (tiled) {
-        TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &th);
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     } else {
-        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, height);
     }
     // A reduced page is read a band of rows at a time (a row, the rows of a strip of each plane,
@@ -262,7 +176,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
     if (tiled) {
         // A tile larger than a real photo is no tile an encoder writes for a picture this size.
         const quint64 tileBytes = quint64(tw) * th * quint64(pixelBytes);
-        if (tw == 0 || th == 0 || tileBytes > RealPhotoBytes || quint64(TIFFTileSize64(tif.get())) != tileBytes)
+        if (tw == 0 || th == 0 || tileBytes > RealPhotoBytes || quint64(TIFFTileSize64(tif)) != tileBytes)
             return failed();
         buffer.resize(size_t(tileBytes));
         // The tiles of one plane across the rows from ty.
@@ -270,8 +184,8 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
             for (uint32_t tx = 0; tx < width; tx += tw) {
                 if (stopped())
                     return false;
-                const ttile_t tile = TIFFComputeTile(tif.get(), tx, ty, 0, tsample_t(plane));
-                if (TIFFReadEncodedTile(tif.get(), tile, buffer.data(), tmsize_t(tileBytes)) != tmsize_t(tileBytes))
+                const ttile_t tile = TIFFComputeTile(tif, tx, ty, 0, tsample_t(plane));
+                if (TIFFReadEncodedTile(tif, tile, buffer.data(), tmsize_t(tileBytes)) != tmsize_t(tileBytes))
                     return false;
                 const int n = int(qMin(tw, width - tx));
                 for (uint32_t j = 0; j < th && ty + j < height; ++j)
@@ -299,11 +213,11 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
     } else if (reducing && !separate) {
         // Row by row: libtiff decodes a strip as its rows are asked for, however many it has.
         const tmsize_t rowBytes = tmsize_t(quint64(width) * quint64(pixelBytes));
-        if (TIFFScanlineSize64(tif.get()) != uint64_t(rowBytes))
+        if (TIFFScanlineSize64(tif) != uint64_t(rowBytes))
             return failed();
         buffer.resize(size_t(rowBytes));
         for (uint32_t y = 0; y < height; ++y) {
-            if (stopped() || TIFFReadScanline(tif.get(), buffer.data(), y, 0) != 1)
+            if (stopped() || TIFFReadScanline(tif, buffer.data(), y, 0) != 1)
                 return failed();
             bandTop = y;
             put(0, 0, int(y), buffer.data(), int(width));
@@ -311,7 +225,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
         }
     } else {
         const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
-        if (quint64(TIFFNumberOfStrips(tif.get())) < quint64(stripsPerPlane) * quint64(planes))
+        if (quint64(TIFFNumberOfStrips(tif)) < quint64(stripsPerPlane) * quint64(planes))
             return failed();
         const size_t rowBytes = size_t(width) * size_t(pixelBytes);
         buffer.resize(size_t(rowsPerStrip) * rowBytes);
@@ -324,7 +238,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
             // A strip shorter than its rows is damage, not the end of the picture.
             const tmsize_t bytes = tmsize_t(quint64(rows) * rowBytes);
             const tstrip_t strip = tstrip_t(quint64(plane) * stripsPerPlane + k);
-            if (TIFFReadEncodedStrip(tif.get(), strip, buffer.data(), bytes) != bytes)
+            if (TIFFReadEncodedStrip(tif, strip, buffer.data(), bytes) != bytes)
                 return false;
             for (uint32_t j = 0; j < rows; ++j)
                 put(plane, 0, int(y + j), buffer.data() + size_t(j) * rowBytes, int(width));
@@ -352,12 +266,7 @@ QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const 
         return failed();
     if (scaler)
         picture = scaler->result();
-    setResolution(tif.get(), &picture);
-    uint32_t iccLength = 0;
-    void* icc = nullptr;
-    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0)
-        picture.setColorSpace(QColorSpace::fromIccProfile(
-            QByteArray(static_cast<const char*>(icc), int(qMin<uint32_t>(iccLength, 1u << 26)))));
+    setTiffPageFacts(tif, &picture);
     return picture;
 }
 

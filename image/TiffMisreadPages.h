@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-class QIODevice;
+struct tiff;
 
 namespace IMG {
 
@@ -14,16 +14,15 @@ struct TiffLayout;
 // of 8 or 16 bits in any layout, whose alpha it leaves out (and whose tiles it misplaces).
 bool isTiffMisreadPage(const TiffLayout& layout);
 
-// The page of such a TIFF read through libtiff, with the page's resolution and colour profile:
-// RGB as RGBX64, RGBA as RGBA64; grey and alpha with the grey in red, green and blue, as RGBA64
-// for 16 bits and ARGB32 for 8; associated alpha in the premultiplied form of each. The device
-// is read as it is given: a BoundedDevice holds the ceiling and the cancel. Null on any failure,
-// *why set to the reason's text key where it is known ("image/cancelled", "image/toocostly",
-// "image/decodefailed"). The device's position is kept.
+// The page of such a TIFF read through libtiff (tif, at its page), with the page's resolution and
+// colour profile: RGB as RGBX64, RGBA as RGBA64; grey and alpha with the grey in red, green and
+// blue, as RGBA64 for 16 bits and ARGB32 for 8; associated alpha in the premultiplied form of
+// each. Null on any failure, *why set to the reason's text key where it is known
+// ("image/cancelled", "image/toocostly", "image/decodefailed"). readTiffPage opens the page.
 // When reduced is smaller than the page, the page is read a band of rows at a time (a row, a
 // strip of each plane, a row of tiles) and reduced to that size as the bands come (RowScaler):
 // only a band and the reduced picture are held, in the format Qt's smooth scaling gives.
-QImage readTiffMisreadPage(QIODevice* device, int page, const char** why, const QSize& reduced = QSize());
+QImage readTiffMisreadPage(tiff* tif, const char** why, const QSize& reduced = QSize());
 
 // Bytes readTiffMisreadPage holds at once reducing a page of this layout to reduced.
 quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced);

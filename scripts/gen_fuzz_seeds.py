@@ -149,15 +149,20 @@ def psd(mode, depth, planes, version=1, packbits=False, mode_data=b"", width=W, 
     return out
 
 
-def tiff(extra_tags=()):
-    """A little-endian RGB TIFF strip with the given extra (tag, type, count, bytes) entries."""
+def tiff_tags():
+    """The entries of the little-endian RGB TIFF strip below."""
     strip = ppm().split(b"255\n", 1)[1]
-    tags = [(256, 3, 1, struct.pack("<H", W)), (257, 3, 1, struct.pack("<H", H)),
+    return [(256, 3, 1, struct.pack("<H", W)), (257, 3, 1, struct.pack("<H", H)),
             (258, 3, 3, struct.pack("<HHH", 8, 8, 8)), (259, 3, 1, struct.pack("<H", 1)),
             (262, 3, 1, struct.pack("<H", 2)), (273, 4, 1, b"STRP"), (277, 3, 1, struct.pack("<H", 3)),
             (278, 3, 1, struct.pack("<H", H)), (279, 4, 1, struct.pack("<I", len(strip))),
             (282, 5, 1, struct.pack("<II", 72, 1)), (283, 5, 1, struct.pack("<II", 72, 1))]
-    tags += list(extra_tags)
+
+
+def tiff(extra_tags=()):
+    """A little-endian RGB TIFF strip with the given extra (tag, type, count, bytes) entries."""
+    strip = ppm().split(b"255\n", 1)[1]
+    tags = tiff_tags() + list(extra_tags)
     return tiff_file(sorted(tags), strip)
 
 
@@ -678,6 +683,20 @@ def main():
     for name, data in pictures.items():
         if data.startswith(b"\x89PNG"):
             put("png_reader", name, data)
+    # tiff_reader: the TIFFs among them, and the RGB strip as grey rows and as a palette.
+    for name, data in pictures.items():
+        if data.startswith(b"II*\0") or data.startswith(b"MM\0*"):
+            put("tiff_reader", name, data)
+    grey = [(262, 3, 1, struct.pack("<H", 1)), (277, 3, 1, struct.pack("<H", 1)), (258, 3, 1, struct.pack("<H", 8))]
+    base = dict((t[0], t) for t in tiff_tags())
+    for kind, extra in (("grey", grey),
+                        ("palette", [(262, 3, 1, struct.pack("<H", 3)), (277, 3, 1, struct.pack("<H", 1)),
+                                     (258, 3, 1, struct.pack("<H", 8)),
+                                     (320, 3, 768, bytes(range(256)) * 6)])):
+        tags = dict(base)
+        for t in extra:
+            tags[t[0]] = t
+        put("tiff_reader", "tiff-" + kind, tiff_file(sorted(tags.values()), ppm().split(b"255\n", 1)[1]))
     # image_file: the content picks the suffix; an odd length asks for a thumbnail box.
     entries = project_entries()
     pictures["project"] = project_zip(entries)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Fixtures;
 
 class TestFilePreviewLoader : public QObject {
@@ -587,6 +589,95 @@ private slots:
         QCOMPARE(loader.previewState(), state);
         QCOMPARE(loader.image().isNull(), state == 2);
         QCOMPARE(loader.size(), QSize(120, 90));
+    }
+
+    // A PNG whose rows are all there is listed whatever is cut after them, the image stream's
+    // check value included, small or large; one cut inside its rows is listed as broken, as a cut
+    // JPEG is.
+    void cutPngPreview_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<qint64>("state");
+        const QSize large(700, 500), small(40, 30);
+        QTest::newRow("whole") << large << 0 << qint64(0);
+        QTest::newRow("cut inside the last image data's check value") << large << 14 << qint64(0);
+        QTest::newRow("cut inside the image stream's check value") << large << 18 << qint64(0);
+        QTest::newRow("small, cut inside the image stream's check value") << small << 18 << qint64(0);
+        QTest::newRow("cut inside its rows") << large << -1 << qint64(2);
+    }
+    void cutPngPreview()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, cut);
+        QFETCH(qint64, state);
+        // A photo's noise: its stream is as long as its rows.
+        QImage photo(size, QImage::Format_RGB32);
+        quint32 seed = 11;
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        const QByteArray whole = TestSupport::encodeWithQt(photo, "PNG");
+        QVERIFY(whole.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
+        const QByteArray data = cut > 0 ? whole.left(whole.size() - cut) : cut < 0 ? whole.left(whole.size() / 3) : whole;
+        FilePreviewLoader loader(write("cut.png", data));
+        QCOMPARE(loader.previewState(), state);
+        QCOMPARE(loader.size(), size);
+        if (state != 0)
+            return;
+        const QImage shown = loader.image();
+        QCOMPARE(shown.size(), IMG::fitInPixels(size, FilePreviewLoader::defaultMaxPixels()));
+        // Every row is there: the preview is the whole file's, pixel for pixel.
+        const FilePreviewLoader complete(write("whole.png", whole));
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), complete.image().convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // An interlaced PNG's preview comes from its first passes, 8 and 16 bits a sample alike: the
+    // listing is charged the passes' grid and the preview, not the picture.
+    void interlacedPngPreview_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("8 bits") << 8;
+        QTest::newRow("16 bits") << 16;
+    }
+    void interlacedPngPreview()
+    {
+        QFETCH(int, depth);
+        const QSize size(1500, 1100);
+        QImage photo(size, QImage::Format_ARGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgba(x * 255 / size.width(), y * 255 / size.height(), 128, 255 - x * 100 / size.width());
+        }
+        const QByteArray data = PngFixtures::pngInterlacedOf(photo, depth);
+        QVERIFY(!data.isEmpty());
+        const QString path = write("interlaced.png", data);
+        IMG::DecodeBudget& budget = IMG::DecodeBudget::shared();
+        budget.resetHighWater();
+        FilePreviewLoader loader(path);
+        const quint64 charged = budget.highWater();
+        QCOMPARE(loader.previewState(), qint64(0));
+        QCOMPARE(loader.size(), size);
+        const QSize preview = IMG::fitInPixels(size, FilePreviewLoader::defaultMaxPixels());
+        const QImage shown = loader.image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), preview);
+        const QImage expected = photo.scaled(preview, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int worst = 0;
+        for (int y = 0; y < preview.height(); ++y) {
+            for (int x = 0; x < preview.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                  qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QVERIFY2(charged > 0 && charged < IMG::DecodeBudget::pictureBytes(size), qPrintable(QString::number(charged)));
     }
 
     void missingFile()

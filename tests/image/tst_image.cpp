@@ -13,6 +13,8 @@
 #include "HostilePictures.h"
 #include "PngFixtures.h"
 #include "PlanarTiff.h"
+#include "TiffLayouts.h"
+#include "image/DecodeBudget.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
@@ -42,6 +44,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -55,6 +58,27 @@ using namespace PngFixtures;
 namespace {
 
 using TestSupport::encodeWithQt;
+
+namespace {
+
+// The largest difference of two pictures of one size in 8-bit levels, their stored values
+// compared premultiplied as both are: a faint pixel's colours are not magnified.
+int worstPremultipliedLevel(const QImage& got, const QImage& expected)
+{
+    const QImage a = got.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    const QImage b = expected.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgba64*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgba64*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
+                              qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
+    }
+    return worst;
+}
+
+} // namespace
 
 bool writeFile(const QString& path, const QByteArray& data)
 {
@@ -714,20 +738,30 @@ private slots:
         QTest::addColumn<bool>("interlaced");
         QTest::addColumn<int>("cut");
         QTest::addColumn<int>("wholeRows");
-        QTest::newRow("missing its last 3 bytes") << false << 3 << 300;
-        QTest::newRow("missing part of IEND's check value") << false << 2 << 300;
-        QTest::newRow("missing IEND") << false << 12 << 300;
-        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300;
-        QTest::newRow("cut inside its rows") << false << -1 << 90;
-        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0;
+        QTest::addColumn<QSize>("size");
+        const QSize large(400, 300), small(40, 30);
+        QTest::newRow("missing its last 3 bytes") << false << 3 << 300 << large;
+        QTest::newRow("missing part of IEND's check value") << false << 2 << 300 << large;
+        QTest::newRow("missing IEND") << false << 12 << 300 << large;
+        // The last image data chunk's own check value, then the stream's (the last four bytes of
+        // its data): every row is there.
+        QTest::newRow("cut inside the last image data's check value") << false << 14 << 300 << large;
+        QTest::newRow("cut inside the image stream's check value") << false << 18 << 300 << large;
+        QTest::newRow("small, cut inside the image stream's check value") << false << 18 << 30 << small;
+        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300 << large;
+        QTest::newRow("interlaced, cut inside the image stream's check value") << true << 18 << 300 << large;
+        QTest::newRow("cut inside its rows") << false << -1 << 90 << large;
+        QTest::newRow("small, cut inside its rows") << false << -1 << 6 << small;
+        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0 << large;
     }
     void cutPng()
     {
         QFETCH(bool, interlaced);
         QFETCH(int, cut);
         QFETCH(int, wholeRows);
+        QFETCH(QSize, size);
         // A photo's noise (its stream as long as its rows), or libpng's interlaced pattern.
-        QImage photo(400, 300, QImage::Format_RGB32);
+        QImage photo(size, QImage::Format_RGB32);
         QByteArray whole;
         if (!interlaced) {
             quint32 seed = 7;
@@ -741,8 +775,8 @@ private slots:
             whole = encodeWithQt(photo, "PNG");
         } else {
             PngFixtures::PngLayout layout;
-            layout.w = 400;
-            layout.h = 300;
+            layout.w = size.width();
+            layout.h = size.height();
             layout.interlaced = true;
             whole = PngFixtures::pngWritten(layout);
             QBuffer back(&whole);
@@ -760,20 +794,35 @@ private slots:
         bool truncated = false;
         const QImage read = IMG::readPng(&buffer, &why, QSize(), &truncated);
         QVERIFY(!why);
-        QCOMPARE(read.size(), QSize(400, 300));
+        QCOMPARE(read.size(), size);
         QCOMPARE(truncated, cut < 0);
         QVERIFY(writeFile(file("cut.png"), data));
         IMG::Image image(file("cut.png"));
         QVERIFY2(!image.image().isNull(), qPrintable(image.errorText()));
-        QCOMPARE(image.image().size(), QSize(400, 300));
+        QCOMPARE(image.image().size(), size);
         QCOMPARE(image.loadStatus(), cut > 0 ? IMG::Image::LoadOk : IMG::Image::LoadPartial);
         if (cut < 0)
             QCOMPARE(image.errorText(), QCoreApplication::translate("IMG::Image", "image/truncated"));
         const QImage shown = image.image().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < wholeRows; ++y)
-            QCOMPARE(shown.pixel(y % 400, y), photo.pixel(y % 400, y));
+        for (int y = 0; y < wholeRows; ++y) {
+            for (int x = 0; x < size.width(); x += 7)
+                QCOMPARE(shown.pixel(x, y), photo.pixel(x, y));
+        }
         if (cut < 0)
-            QCOMPARE(shown.pixel(399, 299) & 0xffffffu, 0u);
+            QCOMPARE(shown.pixel(size.width() - 1, size.height() - 1) & 0xffffffu, 0u);
+        // Asked smaller, the rows it has are reduced too: the first rows as the picture's.
+        IMG::Image smaller;
+        QVERIFY2(smaller.load(file("cut.png"), size / 4, 0), qPrintable(smaller.errorText()));
+        QCOMPARE(smaller.size(), size / 4);
+        // An interlaced one is reduced from its first passes, which are whole here.
+        QCOMPARE(smaller.loadStatus(), cut > 0 || interlaced ? IMG::Image::LoadOk : IMG::Image::LoadPartial);
+        if (wholeRows >= 8 && !interlaced && (size / 4) * 4 == size) {
+            const QImage top = photo.copy(0, 0, size.width(), 4).scaled(size.width() / 4, 1, Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation);
+            const QImage first = smaller.image().convertToFormat(QImage::Format_ARGB32);
+            for (int x = 0; x < top.width(); ++x)
+                QVERIFY(qAbs(qGreen(first.pixel(x, 0)) - qGreen(top.pixel(x, 0))) <= 2);
+        }
         // The listing is given no half picture, as for a cut JPEG.
         if (cut < 0) {
             buffer.seek(0);
@@ -878,6 +927,125 @@ private slots:
         IMG::Image fromBytes;
         QVERIFY2(fromBytes.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(fromBytes.errorText()));
         QCOMPARE(PlanarTiff::mismatch(fromBytes.image(), page), QString());
+    }
+
+    // Every layout Qt's handler reads is read by libtiff's road with the pixels, format and
+    // resolution Qt's handler gives; reduced as its rows come, it is Qt's smooth scaling of
+    // that within two levels, and what the listing is charged for it is a band of rows and the
+    // thumbnail, not the picture.
+    void tiffPageReadAsQtReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("banded");
+        const int rgb = PHOTOMETRIC_RGB, black = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE;
+        const int palette = PHOTOMETRIC_PALETTE, cmyk = PHOTOMETRIC_SEPARATED, ycbcr = PHOTOMETRIC_YCBCR;
+        const int contig = PLANARCONFIG_CONTIG, planes = PLANARCONFIG_SEPARATE;
+        const int unassociated = EXTRASAMPLE_UNASSALPHA, associated = EXTRASAMPLE_ASSOCALPHA;
+        const struct {
+            const char* name;
+            int photometric, bits, samples, planar, extra, h, v;
+            bool jpeg;
+        } kinds[] = {
+            {"bilevel", black, 1, 1, contig, -1, 1, 1, false},
+            {"bilevel white zero", white, 1, 1, contig, -1, 1, 1, false},
+            {"grey 2", black, 2, 1, contig, -1, 1, 1, false},
+            {"grey 4 white zero", white, 4, 1, contig, -1, 1, 1, false},
+            {"grey 8", black, 8, 1, contig, -1, 1, 1, false},
+            {"grey 8 white zero", white, 8, 1, contig, -1, 1, 1, false},
+            {"grey 16", black, 16, 1, contig, -1, 1, 1, false},
+            {"grey 16 white zero", white, 16, 1, contig, -1, 1, 1, false},
+            {"palette 8", palette, 8, 1, contig, -1, 1, 1, false},
+            {"palette 4", palette, 4, 1, contig, -1, 1, 1, false},
+            {"rgb 8", rgb, 8, 3, contig, -1, 1, 1, false},
+            {"rgb 8 planes", rgb, 8, 3, planes, -1, 1, 1, false},
+            {"rgba 8", rgb, 8, 4, contig, unassociated, 1, 1, false},
+            {"associated rgba 8 planes", rgb, 8, 4, planes, associated, 1, 1, false},
+            {"rgb 8 and an unnamed sample", rgb, 8, 4, contig, -1, 1, 1, false},
+            {"rgb 16", rgb, 16, 3, contig, -1, 1, 1, false},
+            {"rgba 16", rgb, 16, 4, contig, unassociated, 1, 1, false},
+            {"associated rgba 16", rgb, 16, 4, contig, associated, 1, 1, false},
+            {"cmyk", cmyk, 8, 4, contig, -1, 1, 1, false},
+            {"cmyk planes", cmyk, 8, 4, planes, -1, 1, 1, false},
+            {"ycbcr 2x2", ycbcr, 8, 3, contig, -1, 2, 2, false},
+            {"ycbcr 2x1", ycbcr, 8, 3, contig, -1, 2, 1, false},
+            {"jpeg ycbcr", ycbcr, 8, 3, contig, -1, 2, 2, true},
+            {"jpeg grey", black, 8, 1, contig, -1, 1, 1, true},
+        };
+        const struct {
+            const char* name;
+            int compression, tile, rowsPerStrip;
+        } storages[] = {{"strips", COMPRESSION_ADOBE_DEFLATE, 0, 8},
+                        {"one strip", COMPRESSION_LZW, 0, 0},
+                        {"raw one strip", COMPRESSION_NONE, 0, 0},
+                        {"tiles", COMPRESSION_ADOBE_DEFLATE, 32, 0}};
+        int n = 0;
+        for (const auto& kind : kinds) {
+            for (const auto& storage : storages) {
+                // libtiff writes JPEG rows in strips of whole blocks.
+                if (kind.jpeg && storage.compression == COMPRESSION_NONE)
+                    continue;
+                TiffLayouts::Layout l;
+                l.width = 640;
+                l.height = 480;
+                l.photometric = kind.photometric;
+                l.bits = kind.bits;
+                l.samples = kind.samples;
+                l.planar = kind.planar;
+                l.extra = kind.extra;
+                l.subsampleH = kind.h;
+                l.subsampleV = kind.v;
+                l.compression = kind.jpeg ? COMPRESSION_JPEG : storage.compression;
+                l.tile = storage.tile;
+                l.rowsPerStrip = kind.jpeg && storage.rowsPerStrip ? 16 : storage.rowsPerStrip;
+                const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);
+                QTest::addRow("%s, %s", kind.name, storage.name) << data << (storage.rowsPerStrip > 0 || storage.tile > 0);
+            }
+        }
+    }
+    void tiffPageReadAsQtReadsIt()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, banded);
+        QVERIFY(!data.isEmpty());
+        QBuffer qtBytes(&data);
+        QVERIFY(qtBytes.open(QIODevice::ReadOnly));
+        QImageReader qt(&qtBytes, "tiff");
+        const QImage expected = qt.read();
+        QVERIFY2(!expected.isNull(), qPrintable(qt.errorString()));
+        IMG::Image whole;
+        QVERIFY2(whole.loadFromData(data, 0u, IMG::Image::KeepOrientation), qPrintable(whole.errorText()));
+        const QImage got = whole.image();
+        QCOMPARE(got.format(), expected.format());
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(got.dotsPerMeterY(), expected.dotsPerMeterY());
+        const QImage a = got.convertToFormat(QImage::Format_RGBA64);
+        const QImage b = expected.convertToFormat(QImage::Format_RGBA64);
+        for (int y = 0; y < a.height(); ++y)
+            QVERIFY2(std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 8) == 0,
+                     qPrintable(QString("row %1").arg(y)));
+
+        const QSize box(64, 64);
+        IMG::Image thumbnail;
+        QVERIFY2(thumbnail.loadFromData(data, box, 0u, IMG::Image::KeepOrientation), qPrintable(thumbnail.errorText()));
+        const QImage scaled = expected.scaled(IMG::fitInBox(expected.size(), box), Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation);
+        QCOMPARE(thumbnail.image().size(), scaled.size());
+        QCOMPARE(thumbnail.image().format(), scaled.format());
+        const int worst = worstPremultipliedLevel(thumbnail.image(), scaled);
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+
+        // The charge: a band of rows and the thumbnail; pages in one strip hold their coded strip.
+        QBuffer listed(&data);
+        QVERIFY(listed.open(QIODevice::ReadOnly));
+        QImageReader reader(&listed, QByteArray());
+        reader.setDecideFormatFromContent(true);
+        const IMG::HeaderCheck check = IMG::checkHeader(reader, box, 0);
+        QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+        QCOMPARE(check.decodeSize, scaled.size());
+        if (banded)
+            QVERIFY2(check.cost < IMG::DecodeBudget::pictureBytes(expected.size()) / 2,
+                     qPrintable(QString::number(check.cost)));
     }
 
     // A cancel that comes while the planes are read stops the read at the next strip: here once
@@ -1010,8 +1178,9 @@ private slots:
             {"png grey 1", png(PNG_COLOR_TYPE_GRAY, 1)},
             {"png grey alpha 16", png(PNG_COLOR_TYPE_GRAY_ALPHA, 16)},
             {"png palette with alphas", png(PNG_COLOR_TYPE_PALETTE, 8)},
-            {"png interlaced rgba 8", png(PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
         };
+        // Interlaced rows are reduced from their first passes, not their every pixel: the
+        // listing's test compares them on a photo's ramps.
         for (const auto& picture : pictures) {
             QTest::addRow("%s, box", picture.name) << picture.data << QSize(64, 64) << 0u;
             QTest::addRow("%s, budget", picture.name) << picture.data << QSize() << 7000u;
@@ -1061,18 +1230,7 @@ private slots:
         QCOMPARE(got.format(), expected.format());
         QCOMPARE(got.dotsPerMeterX(), expected.dotsPerMeterX());
         QVERIFY(got.colorSpace() == expected.colorSpace());
-        // The stored values compared, premultiplied as both are: a faint pixel's colours are not
-        // magnified.
-        const QImage a = got.convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        const QImage b = expected.convertToFormat(QImage::Format_RGBA64_Premultiplied);
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const auto* p = reinterpret_cast<const QRgba64*>(a.constScanLine(y));
-            const auto* q = reinterpret_cast<const QRgba64*>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x)
-                worst = std::max({worst, qAbs(p[x].red8() - q[x].red8()), qAbs(p[x].green8() - q[x].green8()),
-                                  qAbs(p[x].blue8() - q[x].blue8()), qAbs(p[x].alpha8() - q[x].alpha8())});
-        }
+        const int worst = worstPremultipliedLevel(got, expected);
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
 

@@ -3,6 +3,7 @@
 // and chunk the reader takes, and streams that go on past their last row.
 
 #include <QByteArray>
+#include <QImage>
 #include <QDataStream>
 #include <QFile>
 #include <QList>
@@ -42,6 +43,41 @@ inline void pngToBytes(png_structp png, png_bytep data, size_t length)
 }
 
 inline void pngFlushed(png_structp) {}
+
+// The picture as an interlaced RGBA PNG of 8 or 16 bits a sample (16: each 8-bit value doubled
+// into both bytes).
+inline QByteArray pngInterlacedOf(const QImage& picture, int depth)
+{
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(png, &out, pngToBytes, pngFlushed);
+    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), depth, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(size_t(rgba.width()) * 4 * size_t(depth / 8));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < rgba.height(); ++y) {
+            const uchar* from = rgba.constScanLine(y);
+            for (size_t i = 0; i < size_t(rgba.width()) * 4; ++i) {
+                if (depth == 16)
+                    row[2 * i] = row[2 * i + 1] = from[i];
+                else
+                    row[i] = from[i];
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 
 inline QByteArray pngWritten(const PngLayout& layout)
 {

@@ -8,6 +8,7 @@
 #include "browser/viewer/ViewerActions.h"
 #include "browser/viewer/ViewerBatchRoutes.h"
 #include "common/shell/WritableLocations.h"
+#include "editor/project/ProjectWriter.h"
 #include "tools/batch/BatchRouteInstaller.h"
 
 #include "TestSupport.h"
@@ -156,8 +157,11 @@ private slots:
         QVERIFY(QDir().mkpath(macroFolderPath()));
         const QString macro = macroFolderPath() + QStringLiteral("/plain.dmxmcr");
         {
-            QFile f(macro);
-            QVERIFY(f.open(QIODevice::WriteOnly));
+            // A macro of no steps, as the editor saves one: batch plays only what it can read.
+            ProjectWriter writer;
+            writer.addJson(QStringLiteral("dmxmacro.json"), QVariantMap{{QStringLiteral("version"), 1}});
+            QString error;
+            QVERIFY2(writer.writeFile(macro, &error), qPrintable(error));
         }
         const QString folder = newFolder();
         QList<QString> files;

@@ -499,6 +499,31 @@ bool ThumbnailDatabase::insertItemLocked(FileItem& item)
     return true;
 }
 
+bool ThumbnailDatabase::insertItemUnlessStored(FileItem& item)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    // Another listing may have stored the file while this one decoded it (a raw file's
+    // development is slow): its row is taken, since a replacing insert would leave that listing
+    // holding an id whose thumbnail the expunger then removes.
+    {
+        SqlStatements::Run q = statement(QStringLiteral("SELECT A.PATH_ID, B.IMAGE_ID ") + QLatin1String(kJoin));
+        if (!q)
+            return false;
+        q->addBindValue(item.path);
+        q->addBindValue(item.fileName);
+        if (!q->exec())
+            return false;
+        if (q->next()) {
+            item.pathId = q->value(0).toLongLong();
+            item.imageId = q->value(1).toLongLong();
+            return true;
+        }
+    }
+    return insertItemLocked(item);
+}
+
 bool ThumbnailDatabase::updateItem(const FileItem& item)
 {
     QMutexLocker locker(&m_mutex);
@@ -531,7 +556,7 @@ bool ThumbnailDatabase::buildItem(FileItem& item, bool* valid)
     if (IMG::DecodeControl::cancelled())
         return false;
     const QImage preview = loader.image();
-    if (item.imageId < 0 && !insertItem(item))
+    if (item.imageId < 0 && !insertItemUnlessStored(item))
         return false;
     item.fileType = loader.fileType();
     item.width = loader.size().width();

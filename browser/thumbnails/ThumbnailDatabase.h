@@ -81,6 +81,7 @@ private:
     // Finds the row of a file through the folder join; -1 when none, -2 when the statement failed.
     qint64 findImageId(const QString& filePath, qint64* flag = nullptr, int* fileType = nullptr);
     bool insertItemLocked(FileItem& item);
+    bool insertItemUnlessStored(FileItem& item);
     bool storeMediaPicture(const QString& filePath, const QImage& image, int width, int height,
                            qint64 duration, int state, int wantedType);
     void wroteRow();

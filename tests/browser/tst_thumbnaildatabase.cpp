@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -424,6 +425,42 @@ private slots:
         // No file: nothing can be stored, and it says so.
         QVERIFY(!db.setFileFlag(dir.path() + "/missing.jpg", 1, true));
         QCOMPARE(spy.count(), 1);
+    }
+
+    void listingsBuildingOneFileAtOnceShareItsRow()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        // A picture slow enough to decode that two listings both find no row before either stores one.
+        QImage noise(3000, 2000, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < noise.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        const QString path = dir.path() + "/slow.png";
+        QVERIFY(noise.save(path, "PNG", 0));
+        qint64 stored = -1;
+        for (int round = 0; round < 3; ++round) {
+            if (stored >= 0)
+                QVERIFY(db.deleteImage(stored, false));
+            FileItem first(path), second(path);
+            bool firstOk = false, secondOk = false, valid = false;
+            QThread* other = QThread::create([&] { secondOk = db.buildItem(second, &valid); });
+            other->start();
+            firstOk = db.buildItem(first, &valid);
+            other->wait();
+            delete other;
+            QVERIFY(firstOk && secondOk);
+            // Both listings hold the one row that is stored, so neither's thumbnail is expunged.
+            QCOMPARE(first.imageId, second.imageId);
+            QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME = 'slow.png'").toInt(), 1);
+            QVERIFY(QFileInfo::exists(db.thumbnailPath(first.imageId)));
+            stored = first.imageId;
+        }
     }
 
     void touchFoldersKeepsFlaggedRows()

@@ -286,11 +286,12 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
     // Decoding from the mapped file lets libjpeg-turbo take its fast Huffman path throughout
     // (it wants several kilobytes ahead) without copying the file; the device is the fallback.
     const qint64 fileSize = file.size();
-    // TIFF and PNG are read by their strips and rows through the device: mapped, every page of
-    // the file their reading passed would stay in the process's memory beside the picture.
+    // TIFF (BigTIFF too) and PNG are read by their strips and rows through the device: mapped,
+    // every page of the file their reading passed would stay in the process's memory beside
+    // the picture.
     const QByteArray head = file.peek(4);
     const bool byDevice = head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4)
-        || head == QByteArray("\x89PNG", 4);
+        || head == QByteArray("II+\0", 4) || head == QByteArray("MM\0+", 4) || head == QByteArray("\x89PNG", 4);
     uchar* mapped = !byDevice && fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
     if (mapped) {
         QBuffer buffer;

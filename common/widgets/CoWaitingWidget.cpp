@@ -65,6 +65,9 @@ CoWaitingWidget::CoWaitingWidget(QWidget* parent)
 void CoWaitingWidget::setCancelable(bool cancelable)
 {
     m_cancelButton->setVisible(cancelable);
+    // The ring has no bar to sit beside: its frame holds the button alone.
+    if (!m_useProgress && m_indicatorShown && m_count != 0)
+        m_progressFrame->setVisible(cancelable);
 }
 
 void CoWaitingWidget::setBackground(const QBrush& brush)
@@ -75,7 +78,7 @@ void CoWaitingWidget::setBackground(const QBrush& brush)
 
 bool CoWaitingWidget::isProgressRevealed() const
 {
-    return !m_progressFrame->isHidden();
+    return m_useProgress && !m_progressFrame->isHidden();
 }
 
 bool CoWaitingWidget::isCancelButtonVisible() const
@@ -117,6 +120,7 @@ void CoWaitingWidget::startShowing(bool useProgress, int delay)
     }
     m_useProgress = useProgress;
     m_progressFrame->hide();
+    m_progressBar->setVisible(useProgress);
     m_progress = 0;
     m_progressBar->setValue(0);
     m_shownAt = nowMs();
@@ -144,6 +148,9 @@ void CoWaitingWidget::hideWaiting()
     if (m_count != 0)
         return;
     if (!m_useProgress && m_indicatorShown && m_delay > 0 && nowMs() - m_indicatorStartedAt < m_delay) {
+        // The ring lingers, but there is nothing left to cancel.
+        m_cancelButton->hide();
+        m_progressFrame->hide();
         m_delayTimer->start(m_delay);
         return;
     }
@@ -176,6 +183,9 @@ void CoWaitingWidget::onDelayTimerTimeout()
     m_indicatorStartedAt = nowMs();
     m_indicatorStep = 0;
     m_indicatorTimer->start();
+    // A cancelable wait offers its cancel in the middle of the ring.
+    if (!m_cancelButton->isHidden())
+        m_progressFrame->show();
     repaint();
 }
 
@@ -217,6 +227,8 @@ void CoWaitingWidget::onIndicatorTimerTimeout()
 void CoWaitingWidget::onCancelButtonClicked()
 {
     m_cancelButton->hide();
+    if (!m_useProgress)
+        m_progressFrame->hide();
     emit cancelRequested();
 }
 

@@ -11,7 +11,7 @@ class QTimer;
 
 // Busy overlay laid over its parent while long work runs. Once shown it blocks the parent's
 // controls and shows a wait cursor; only after the delay does it draw a veil with a ring of
-// dots or a progress bar (with an optional cancel button). Show and hide requests nest.
+// dots or a progress bar, either with an optional cancel button. Show and hide requests nest.
 class CoWaitingWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int progressThreshold READ progressThreshold WRITE setProgressThreshold)

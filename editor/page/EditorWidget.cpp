@@ -121,6 +121,9 @@ void EditorWidget::loadImage(QString filePath)
         return;
     }
     m_opening = true;
+    m_openingPath = filePath;
+    // A large picture can take long to decode: the user may give it up from the overlay.
+    setWaitingCancelable(true);
     m_loader->load(filePath, QSize(), int(QImage::Format_ARGB32_Premultiplied), m_extensionMode ? 2 : 0);
 }
 
@@ -129,6 +132,7 @@ void EditorWidget::cancelOpen()
     if (!m_opening)
         return;
     m_opening = false;
+    m_openingPath.clear();
     m_loader->cancelAll();
     hideWaiting();
     lockExplorerFloating(false);
@@ -137,7 +141,11 @@ void EditorWidget::cancelOpen()
 void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
 {
     Q_UNUSED(size);
+    // A picture announced just before its open was given up opens nothing.
+    if (!m_opening || path != m_openingPath)
+        return;
     m_opening = false;
+    m_openingPath.clear();
     hideWaiting();
     setExplorerVisibilityMode(true);
     lockExplorerFloating(false);

@@ -76,6 +76,7 @@ private:
     bool m_extensionMode = false;
     IMG::Loader* m_loader = nullptr;
     bool m_opening = false; // a picture is decoding to be opened
+    QString m_openingPath;
     EditorArea* m_area = nullptr;
     EditorDocument* m_document = nullptr;
 };

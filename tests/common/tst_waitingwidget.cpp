@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +40,7 @@ private slots:
     void progressReveal();
     void progressWithoutDelay();
     void cancelButton();
+    void cancelButtonWithTheRing();
     void blocksClicksOnTheParent();
     void focusGrabForgetsDeletedWidget();
     void followsParentSize();
@@ -234,6 +236,46 @@ void TestWaitingWidget::cancelButton()
     m_overlay->showWaiting(true, 0);
     m_overlay->hideWaiting();
     QVERIFY(!m_overlay->isCancelButtonVisible());
+}
+
+// A wait without progress offers its cancel too, once the ring shows, and only while it waits.
+void TestWaitingWidget::cancelButtonWithTheRing()
+{
+    QSignalSpy cancel(m_overlay, &CoWaitingWidget::cancelRequested);
+    CoIconButton* button = m_overlay->findChild<CoIconButton*>(QStringLiteral("close"));
+    auto* bar = m_overlay->findChild<QProgressBar*>();
+    QVERIFY(button && bar);
+    m_overlay->showWaiting(false, 20);
+    m_overlay->setCancelable(true);
+    // Nothing is drawn before the delay, the button neither.
+    QVERIFY(!button->isVisible());
+    QTRY_VERIFY(m_overlay->isIndicatorRevealed());
+    QVERIFY(button->isVisible());
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!m_overlay->isProgressRevealed());
+    QCOMPARE(m_overlay->childAt(m_overlay->rect().center()), static_cast<QWidget*>(button));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(cancel.count(), 1);
+    QVERIFY(!button->isVisible());
+    QVERIFY(m_overlay->isVisible());
+    m_overlay->hideWaiting();
+    QTRY_VERIFY(!m_overlay->isVisible());
+
+    // Set after the ring showed; a hide while the ring lingers takes the button at once.
+    m_overlay->showWaiting(false, 20);
+    QTRY_VERIFY(m_overlay->isIndicatorRevealed());
+    QVERIFY(!button->isVisible());
+    m_overlay->setCancelable(true);
+    QVERIFY(button->isVisible());
+    m_overlay->hideWaiting();
+    QVERIFY(!button->isVisible());
+    QTRY_VERIFY(!m_overlay->isVisible());
+
+    // Progress mode after a ring still shows its bar.
+    m_overlay->showWaiting(true, 0);
+    m_overlay->setProgress(30);
+    QVERIFY(bar->isVisible());
+    m_overlay->hideWaiting();
 }
 
 void TestWaitingWidget::blocksClicksOnTheParent()

@@ -22,6 +22,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 
+#include "HostilePictures.h"
 #include "SlowPictures.h"
 #include "TestSupport.h"
 #include "image/Loader.h"
@@ -256,6 +257,62 @@ private slots:
             QVERIFY(page.document()->document().isNull());
         }
         QVERIFY(!page.isWaiting());
+    }
+
+    // The overlay shown while a picture opens offers its cancel: a click on it stops the
+    // decode, and the editor keeps what it showed before, or stays empty.
+    void overlayCancelGivesUpTheOpen_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("empty editor") << false;
+        QTest::newRow("over an open picture") << true;
+    }
+    void overlayCancelGivesUpTheOpen()
+    {
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        // Every refinement scan decides on each coefficient of each block: seconds of decoding.
+        const QString slow = writeFile(dir.filePath("slow.jpg"), HostilePictures::manyRefinements(4096, 66));
+        QVERIFY(!slow.isEmpty());
+        const QString small = dir.filePath("small.png");
+        QVERIFY(picture(0xff336699).save(small, "png"));
+        EditorWidget page;
+        page.resize(900, 600);
+        auto* overlay = new CoWaitingWidget(&page);
+        page.setWaitingWidget(overlay);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (opened) {
+            page.loadImage(small);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
+            QTRY_VERIFY(!overlay->isVisible());
+        }
+        auto* loader = page.findChild<IMG::Loader*>();
+        QVERIFY(loader);
+        QSignalSpy cancelled(loader, &IMG::Loader::decodeCancelled);
+        QSignalSpy loaded(loader, &IMG::Loader::loaded);
+        page.loadImage(slow);
+        auto* cancel = overlay->findChild<CoIconButton*>(QStringLiteral("close"));
+        QVERIFY(cancel);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isIndicatorRevealed() || !loaded.isEmpty(), 10000);
+        QVERIFY2(loaded.isEmpty(), "the picture opened before the overlay showed");
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty(), 30000);
+        QCOMPARE(cancelled.first().at(0).toString(), slow);
+        QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        QVERIFY(loaded.isEmpty());
+        QVERIFY(!page.isWaiting());
+        QVERIFY(!cancel->isVisible());
+        if (opened) {
+            QCOMPARE(page.document()->fileName(), QStringLiteral("small.png"));
+            QCOMPARE(page.document()->document().image().size(), QSize(12, 8));
+            QCOMPARE(page.document()->document().image().pixel(0, 0), 0xff336699u);
+        } else {
+            QVERIFY(page.document()->document().isNull());
+        }
+        // The overlay goes once its last showing ends.
+        QTRY_VERIFY(!overlay->isVisible());
     }
 
     void projectSuffixIgnoresCase()

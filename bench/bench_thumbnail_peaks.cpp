@@ -108,6 +108,15 @@ bool writeTiff(const Case& c, const QString& path)
     quint32 noise = 1;
     const size_t bytes = size_t(c.bits / 8);
     bool ok = true;
+    // One sample as the page stores it: 16 bits as they are, 8 bits from the top byte.
+    const auto put = [bytes](uchar* at, quint16 v) -> size_t {
+        if (bytes == 2) {
+            std::memcpy(at, &v, 2);
+            return 2;
+        }
+        *at = uchar(v >> 8);
+        return 1;
+    };
     if (c.tile > 0) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(c.tile));
         TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(c.tile));
@@ -117,15 +126,8 @@ bool writeTiff(const Case& c, const QString& path)
                 size_t i = 0;
                 for (int y = ty; y < ty + c.tile; ++y)
                     for (int x = tx; x < tx + c.tile; ++x)
-                        for (int s = 0; s < c.samples; ++s) {
-                            const quint16 v = sample(x, y, s, noise);
-                            if (bytes == 2) {
-                                std::memcpy(&tile[i], &v, 2);
-                                i += 2;
-                            } else {
-                                tile[i++] = uchar(v >> 8);
-                            }
-                        }
+                        for (int s = 0; s < c.samples; ++s)
+                            i += put(&tile[i], sample(x, y, s, noise));
                 ok = TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
             }
     } else {
@@ -134,15 +136,8 @@ bool writeTiff(const Case& c, const QString& path)
         for (int y = 0; y < kSide && ok; ++y) {
             size_t i = 0;
             for (int x = 0; x < kSide; ++x)
-                for (int s = 0; s < c.samples; ++s) {
-                    const quint16 v = sample(x, y, s, noise);
-                    if (bytes == 2) {
-                        std::memcpy(&row[i], &v, 2);
-                        i += 2;
-                    } else {
-                        row[i++] = uchar(v >> 8);
-                    }
-                }
+                for (int s = 0; s < c.samples; ++s)
+                    i += put(&row[i], sample(x, y, s, noise));
             ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
         }
     }

@@ -765,10 +765,11 @@ struct StepChoices {
 
 // Stand for the keys of the blend modes' box, the HDR page's tone-mapping operators, and a
 // dash pattern (whole numbers joined by ":", empty for a solid line), whose every form the
-// line workers draw.
-const char* const BlendModes = "\x01blend";
-const char* const ToneMaps = "\x01tonemap";
-const char* const DashPattern = "\x01dash";
+// line workers draw. The mark is a literal of its own: a hex escape would swallow the word's
+// leading hex letters.
+const char* const BlendModes = "\x01" "blend";
+const char* const ToneMaps = "\x01" "tonemap";
+const char* const DashPattern = "\x01" "dash";
 
 const std::vector<Choice> FilmChoices{
         {"blend", {BlendModes}},
@@ -874,7 +875,7 @@ const std::vector<Choice>& choicesOf(const QString& macroId)
 }
 
 // The words of a row, the blend modes' keys and the operators' types in place of their
-// stand-ins (a dash pattern stands for itself).
+// stand-ins; a dash pattern is a form, not a list of words, and lists none.
 QStringList wordsOf(const Choice& choice)
 {
     QStringList words;
@@ -890,7 +891,7 @@ QStringList wordsOf(const Choice& choice)
                 if (entry->type[0] != '\0')
                     words << QString::fromLatin1(entry->type);
             }
-        } else {
+        } else if (qstrcmp(word, DashPattern) != 0) {
             words << QString::fromLatin1(word);
         }
     }

@@ -260,7 +260,8 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 
 // "gps.jpg" in folder (made when missing): a dark cyan picture of the given size taken at
 // latDeg° latMin' N, lonDeg° lonMin' E. Returns its path.
-inline QString writeGpsJpeg(const QString& folder, QSize size, int latDeg, int latMin, int lonDeg, int lonMin)
+inline QString writeGpsJpeg(const QString& folder, QSize size, quint32 latDeg, quint32 latMin, quint32 lonDeg,
+                            quint32 lonMin)
 {
     QDir().mkpath(folder);
     Tiff t;

@@ -524,8 +524,8 @@ private slots:
         QTest::newRow("no make") << "" << "EOS R" << " / EOS R";
         QTest::newRow("nothing") << "" << "" << "";
         QTest::newRow("tab") << "Leica\tCamera" << "LEICA\tQ2" << "LEICA\tQ2";
-        QTest::newRow("no-break space") << QString::fromUtf8("Leica\xC2\xA0Camera") << "Leica Q2"
-                                        << QString::fromUtf8("Leica\xC2\xA0Camera / Leica Q2");
+        QTest::newRow("no-break space") << QString::fromUtf8("Leica\xC2\xA0" "Camera") << "Leica Q2"
+                                        << QString::fromUtf8("Leica\xC2\xA0" "Camera / Leica Q2");
     }
 
     void cameraName()

@@ -558,7 +558,7 @@ private slots:
         for (int i = 20; i < qMin(600, flipped.size()); i += 5)
             flipped[i] = char(flipped[i] ^ 0x33);
         QTest::newRow("flipped") << flipped;
-        QTest::newRow("app1 only") << (QByteArray("\xff\xd8\xff\xe1\xff\xffExif\0\0II*\0", 16) + QByteArray(50, '\xff'));
+        QTest::newRow("app1 only") << (QByteArray("\xff\xd8\xff\xe1\xff\xff" "Exif\0\0II*\0", 16) + QByteArray(50, '\xff'));
     }
 
     void corruptBlocks()

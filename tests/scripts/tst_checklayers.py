@@ -26,7 +26,8 @@ TABLE = """# Tree
 
 def run(files, readme=TABLE):
     with tempfile.TemporaryDirectory() as root:
-        with open(os.path.join(root, "README.md"), "w") as f:
+        os.makedirs(os.path.join(root, "docs"))
+        with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as f:
             f.write(readme)
         for path, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
@@ -72,7 +73,7 @@ def main():
             failures.append(f"{name}: exit {code}, wanted 1 and '{expected}' in:\n{out}")
     code, out = run(CLEAN, readme="# no table\n")
     if code != 1:
-        failures.append(f"a README without the table: exit {code}")
+        failures.append(f"an architecture page without the table: exit {code}")
     code, out = subprocess.run([sys.executable, CHECK, SOURCE], capture_output=True, text=True).returncode, ""
     if code != 0:
         failures.append("the product tree breaks its own order: run scripts/check-layers")

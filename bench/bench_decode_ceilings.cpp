@@ -9,11 +9,14 @@
 //   JPEG: the decoder's own count of its work (jpegRowWork for each row of MCUs of each scan)
 //        over the file's own allowance (jpegWorkAllowance of its frame, which the walk and the
 //        decoder both hold it to), and over the work of a real picture of its stated size and
-//        layout (jpegStatedWork, no ceiling). Besides the 64 MP pictures libjpeg writes here,
-//        the encoders' own tools write real pictures past a 64 MP photo up to the decode limit:
-//        cjpeg (4:4:4 and 4:2:0 progressive, arithmetic), jpegtran (arithmetic progressive from
-//        a baseline), ImageMagick's plane interlace and PIL (progressive optimised, CMYK
-//        progressive and baseline), one at a time from the photo tiled; and the dearest step is
+//        layout (jpegStatedWork, the dearest scan script real encoders write for it, no
+//        ceiling). Besides the 64 MP pictures libjpeg writes here, the encoders' own tools write
+//        real pictures past a 64 MP photo up to the decode limit: cjpeg (4:4:4 and 4:2:0
+//        progressive, arithmetic), jpegtran (arithmetic progressive from a baseline; scripts of
+//        its -scans refined in three steps and the dearest script, bands split per component,
+//        with -restart 1B, a restart at every MCU), ImageMagick's plane interlace and PIL
+//        (progressive optimised, CMYK progressive and baseline at quality 90 and 95, the CMYK
+//        ones given jpegtran's scripts), one at a time from the photo tiled; and the dearest step is
 //        measured again (a Huffman progressive picture whose every block is read from zero
 //        bits, its decode's time over its count) against JpegStepNanoseconds;
 //   raw: LibRaw's progress steps over RawImage::MaxProgressSteps (a Bayer DNG of the raw test
@@ -634,24 +637,73 @@ bool runTool(const QString& program, const QStringList& args, const QString& mag
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// PIL's writer: argv is the PPM, the coding (progressive, cmyk-progressive, cmyk-baseline) and
-// the JPEG.
+// PIL's writer: argv is the PPM, the coding (progressive, cmyk-progressive, cmyk-baseline), the
+// JPEG and the quality (90 when not given).
 const char* const kPilScript = R"(import sys
 from PIL import Image
 Image.MAX_IMAGE_PIXELS = None
 im = Image.open(sys.argv[1])
 coding = sys.argv[2]
+quality = int(sys.argv[4]) if len(sys.argv) > 4 else 90
 if coding.startswith('cmyk'):
     im = im.convert('CMYK')
-im.save(sys.argv[3], 'JPEG', quality=90, progressive=coding != 'cmyk-baseline', optimize=coding == 'progressive')
+im.save(sys.argv[3], 'JPEG', quality=quality, progressive=coding != 'cmyk-baseline', optimize=coding == 'progressive')
 )";
 
+// A jpegtran -scans script of components: refined in three steps (DC of all components at Al 2,
+// refined twice; each component's AC 1-63 at Al 3, refined three times: 19 scans for CMYK), or
+// the dearest script of DecodeLimits.h (each component in scans of its own, its DC and its AC
+// in the bands 1-5 and 6-63 in a first pass at Al 3 and three refinements).
+std::string scanScript(int components, bool dearest)
+{
+    std::string all;
+    for (int c = 0; c < components; ++c)
+        all += (c ? "," : "") + std::to_string(c);
+    std::string s;
+    const auto line = [&s](const std::string& comps, const char* band, int ah, int al) {
+        s += comps + ": " + band + ", " + std::to_string(ah) + ", " + std::to_string(al) + ";\n";
+    };
+    if (!dearest) {
+        line(all, "0-0", 0, 2);
+        for (int c = 0; c < components; ++c)
+            line(std::to_string(c), "1-63", 0, 3);
+        for (int al = 2; al >= 0; --al)
+            for (int c = 0; c < components; ++c)
+                line(std::to_string(c), "1-63", al + 1, al);
+        for (int al = 1; al >= 0; --al)
+            line(all, "0-0", al + 1, al);
+        return s;
+    }
+    for (int c = 0; c < components; ++c)
+        line(std::to_string(c), "0-0", 0, 3);
+    for (int c = 0; c < components; ++c) {
+        line(std::to_string(c), "1-5", 0, 3);
+        line(std::to_string(c), "6-63", 0, 3);
+    }
+    for (int al = 2; al >= 0; --al) {
+        for (int c = 0; c < components; ++c) {
+            line(std::to_string(c), "0-0", al + 1, al);
+            line(std::to_string(c), "1-5", al + 1, al);
+            line(std::to_string(c), "6-63", al + 1, al);
+        }
+    }
+    return s;
+}
+
 // Writes the tiled photo with a tool's command lines, each a program and its arguments, where
-// %in is the PPM, %mid a JPEG between two steps and %out the file.
-bool writeWithTools(const QString& path, int w, int h, const std::vector<QStringList>& commands)
+// %in is the PPM, %mid a JPEG between two steps, %out the file and %scans a file of the scan
+// script given.
+bool writeWithTools(const QString& path, int w, int h, const std::vector<QStringList>& commands,
+                    const std::string& scans = std::string())
 {
     const QString dir = QFileInfo(path).absolutePath();
     const QString ppm = path + QLatin1String(".ppm"), mid = path + QLatin1String(".mid.jpg");
+    const QString script = path + QLatin1String(".scans");
+    if (!scans.empty()) {
+        QFile scriptFile(script);
+        if (!scriptFile.open(QIODevice::WriteOnly) || scriptFile.write(scans.c_str()) != qint64(scans.size()))
+            return false;
+    }
     // ImageMagick's own policy stops it at 16K pixels a side and 128 MP: a policy of the run's.
     const QString policy = dir + QLatin1String("/magick");
     QDir().mkpath(policy);
@@ -677,12 +729,14 @@ bool writeWithTools(const QString& path, int w, int h, const std::vector<QString
             a.replace(QLatin1String("%in"), ppm);
             a.replace(QLatin1String("%mid"), mid);
             a.replace(QLatin1String("%out"), path);
+            a.replace(QLatin1String("%scans"), script);
             a.replace(QLatin1String("%pil"), QString::fromLatin1(kPilScript));
         }
         ok = runTool(command.first(), args, policy);
     }
     QFile::remove(ppm);
     QFile::remove(mid);
+    QFile::remove(script);
     return ok;
 }
 
@@ -781,9 +835,11 @@ void addJpeg(const std::string& name, const JpegRecipe& r)
 // means there differ by up to about 17 levels.
 constexpr double kSubsampledToolBound = 24;
 
-void addToolJpeg(const std::string& name, int w, int h, std::vector<QStringList> commands, bool cmyk = false)
+void addToolJpeg(const std::string& name, int w, int h, std::vector<QStringList> commands, bool cmyk = false,
+                 const std::string& scans = std::string())
 {
-    addCase(name, Kind::Jpeg, [w, h, commands](const QString& path) { return writeWithTools(path, w, h, commands); });
+    addCase(name, Kind::Jpeg,
+            [w, h, commands, scans](const QString& path) { return writeWithTools(path, w, h, commands, scans); });
     cases().back().writtenWhenMeasured = true;
     cases().back().lossy = true;
     if (name.find("_420_") != std::string::npos || name.find("pil_progressive") != std::string::npos
@@ -807,7 +863,17 @@ void addToolJpegs()
     const QStringList fullArithmetic = {cjpeg,  "-quality", "90", "-sample", "1x1", "-arithmetic",
                                         "-progressive", "-outfile", "%out", "%in"};
     const QStringList magick = {convert, "%in", "-quality", "92", "-interlace", "Plane", "%out"};
-    const auto pil = [&python](const char* coding) { return QStringList{python, "-c", "%pil", "%in", coding, "%out"}; };
+    const auto pil = [&python](const char* coding, const char* out = "%out", const char* quality = "90") {
+        return QStringList{python, "-c", "%pil", "%in", coding, out, quality};
+    };
+    // jpegtran -scans from a baseline, with a restart at every MCU or none.
+    const auto scripted = [&jpegtran](bool restarts) {
+        QStringList args{jpegtran, "-scans", "%scans"};
+        if (restarts)
+            args << "-restart" << "1B";
+        return args << "-outfile" << "%out" << "%mid";
+    };
+    const QStringList fullBaseline = {cjpeg, "-quality", "90", "-sample", "1x1", "-outfile", "%mid", "%in"};
     addToolJpeg("tool_cjpeg_444_progressive_16384x8192", 16384, 8192, {full});
     addToolJpeg("tool_cjpeg_444_progressive_16000x10000", 16000, 10000, {full});
     addToolJpeg("tool_cjpeg_444_progressive_30000x6000", 30000, 6000, {full});
@@ -826,6 +892,21 @@ void addToolJpegs()
     // The costliest layouts at the decode limit: their coefficients take 1.6 and 2.1 GB.
     addToolJpeg("tool_cjpeg_444_progressive_16384x16384", 16384, 16384, {full});
     addToolJpeg("tool_pil_cmyk_progressive_16384x16384", 16384, 16384, {pil("cmyk-progressive")}, true);
+    // Scripts of jpegtran -scans past libjpeg's default: AC refined in three steps (19 scans for
+    // CMYK), with a restart at every MCU (-restart 1B), and the dearest script a real encoder
+    // writes (bands split per component, four passes of every coefficient).
+    addToolJpeg("tool_pil_cmyk_q90_jpegtran_refined3_16384x16384", 16384, 16384,
+                {pil("cmyk-baseline", "%mid", "90"), scripted(false)}, true, scanScript(4, false));
+    addToolJpeg("tool_pil_cmyk_q95_jpegtran_refined3_16384x16384", 16384, 16384,
+                {pil("cmyk-baseline", "%mid", "95"), scripted(false)}, true, scanScript(4, false));
+    addToolJpeg("tool_cjpeg_444_jpegtran_refined3_restart1_16384x16384", 16384, 16384,
+                {fullBaseline, scripted(true)}, false, scanScript(3, false));
+    addToolJpeg("tool_pil_cmyk_q95_jpegtran_refined3_restart1_18000x11111", 18000, 11111,
+                {pil("cmyk-baseline", "%mid", "95"), scripted(true)}, true, scanScript(4, false));
+    addToolJpeg("tool_pil_cmyk_q95_jpegtran_dearest_restart1_16384x16384", 16384, 16384,
+                {pil("cmyk-baseline", "%mid", "95"), scripted(true)}, true, scanScript(4, true));
+    addToolJpeg("tool_cjpeg_444_jpegtran_dearest_restart1_16384x16384", 16384, 16384,
+                {fullBaseline, scripted(true)}, false, scanScript(3, true));
 }
 
 void addCases()

@@ -41,9 +41,9 @@ public:
 
     // What a refusal on this thread measured, for the words that tell a user why: the coded
     // bytes the file holds for its picture against the least its stated size needs, and the
-    // work a JPEG's scans ask (as far as it was counted) against that of a real picture of its
-    // stated size and layout (jpegStatedWork), noted only past its allowance. Zero where not
-    // measured.
+    // work a JPEG's scans ask (as far as it was counted) against that of the dearest scan script
+    // real encoders write for its stated size and layout (jpegStatedWork), noted only past its
+    // allowance. Zero where not measured.
     struct Figures {
         quint64 dataBytes = 0;
         quint64 leastBytes = 0;

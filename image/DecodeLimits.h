@@ -72,8 +72,8 @@ constexpr quint64 jpegRowWork(quint64 rowBlocks, quint64 rowMcus, int ss, int se
 // The dearest step, measured here (bench_decode_ceilings prints it again: a Huffman progressive
 // picture whose every block is read from zero bits, its time over its count).
 constexpr double JpegStepNanoseconds = 2.8;
-// How far a JPEG's count may pass that of a real picture of its stated size and layout: 3 s of
-// the dearest step, about 1.07e9 steps.
+// How far a JPEG's count may pass that of the dearest real script of its stated size and layout
+// (jpegStatedWork): 3 s of the dearest step, about 1.07e9 steps.
 constexpr quint64 JpegSlackWork = quint64(3e9 / JpegStepNanoseconds);
 
 // A JPEG's frame as its header states it: what its allowance is reckoned from.
@@ -112,42 +112,59 @@ struct JpegFrameShape {
     }
 };
 
-// The work a real picture of this shape costs, as the decoder counts it (rows of MCUs, past the
-// edge too), at most that of one of MaxDecodePixels (only a scaled decode of a larger one runs,
-// and it still reads every block). With R = ceil(height / 8 vmax) rows of MCUs and M =
-// ceil(width / 8 hmax) MCUs a row, each component c has W_c = ceil(width h_c / 8 hmax) blocks a
-// row in scans of itself alone and M h_c in scans of all components, each row over v_c rows of
-// blocks:
-//   sequential (one pass, its blocks at 76):   128 + 76 R M sum(h_c v_c)
-//   progressive (libjpeg's default script):    128 (2 + 4 n) + R sum(v_c (2 x 4 M h_c + 201 W_c))
-// The default script (jpeg_simple_progression, which cjpeg -progressive, jpegtran -progressive,
-// and the encoders built on libjpeg write: PIL's progressive, ImageMagick's plane interlace) codes
-// DC first and DC refined over all components (4 a block each), then for each component AC 1-5
-// (8), 6-63 (61) and 1-63 refined twice (66 each): 201 a block. Three YCbCr components have a
-// script of their own, ten scans costing their chroma 140 a block, not 209; three components may
-// as well be RGB, whose script is the general one, so that is taken. Arithmetic coding is counted
-// alike: the count is in dearest steps, and an arithmetic decision costs less. Over a pixel, and
-// at the decode limit (256 MP) at the dearest step: 4:4:4 progressive 627/64 (7.0 s), CMYK
-// progressive 836/64 (9.4 s), 4:2:0 progressive 1254/256 (3.5 s), a 4:4:4 baseline 228/64
-// (2.6 s), a 4:2:0 one 456/256 (1.3 s).
+// The scan scripts real encoders and jpegtran write code each coefficient in a few passes: libjpeg's
+// default progression (jpeg_simple_progression, which cjpeg -progressive, jpegtran -progressive,
+// PIL's progressive and ImageMagick's plane interlace write) in two or three (DC first and
+// refined once, AC first at Al 2 in the bands 1-5 and 6-63, refined twice over 1-63), mozjpeg's
+// search and the scripts given to jpegtran -scans in up to four (a first pass at Al 3 and three
+// refinement steps); each band of a pass may be split again, in scans of one component each, and
+// a restart may come at any interval, down to every MCU, each restart costing its marker. The
+// dearest of those a picture of a shape can have, as the decoder counts it:
+constexpr int JpegRealPasses = 4;         // each coefficient's first pass and three refinements
+constexpr unsigned JpegRealInterval = 1;  // a restart at every MCU
+// One pass over every component of the band ss..se (DC: 0..0; AC bands are split in two, 1-5 and
+// 6-63, as libjpeg's default splits its first pass): the dearer of a scan of each component apart
+// (each of its blocks an MCU, so a restart a block) and, for DC and sequential passes, one scan of
+// all components (a restart an MCU, the MCUs' blocks past the edge too).
+constexpr quint64 jpegRealPassWork(const JpegFrameShape& s, int ss, int se)
+{
+    const quint64 rows = s.rows(), mcus = s.mcusPerRow();
+    quint64 apart = 0, mcuBlocks = 0;
+    for (int c = 0; c < s.components; ++c) {
+        const quint64 h = s.hOf(c), v = s.vOf(c);
+        const quint64 own = (s.width * h + 8 * s.hMax() - 1) / (8 * s.hMax());
+        apart += JpegScanWork + rows * jpegRowWork(own * v, own * v, ss, se, s.progressive, JpegRealInterval);
+        mcuBlocks += h * v;
+    }
+    if ((s.progressive && ss != 0) || s.components == 1)
+        return apart;
+    const quint64 together
+        = JpegScanWork + rows * jpegRowWork(mcus * mcuBlocks, mcus, ss, se, s.progressive, JpegRealInterval);
+    return apart > together ? apart : together;
+}
+
+// The work of the dearest real script of this shape, as the decoder counts it (rows of MCUs, past
+// the edge too), at most that of one of MaxDecodePixels (only a scaled decode of a larger one
+// runs, and it still reads every block). A sequential picture is one pass at 76 a block; a
+// progressive one JpegRealPasses passes of DC and of AC in two bands. A component's block costs in
+// its scans of itself alone, with a restart in each: a sequential pass 84, a progressive pass 12
+// for DC and 85 for AC (63 and two visits of 3 and 8), 388 over four passes, where libjpeg's
+// default script costs 209 without restarts. Arithmetic coding is counted alike: the count is in
+// dearest steps, and an arithmetic decision costs less. Over a pixel, and at the decode limit
+// (256 MP) at the dearest step: 4:4:4 progressive 1164/64 (13.7 s), CMYK progressive 1552/64
+// (18.2 s), 4:2:0 progressive 2328/256 (6.8 s), a 4:4:4 baseline 252/64 (3.0 s), a 4:2:0 one
+// 504/256 (1.5 s).
 constexpr quint64 jpegStatedWork(const JpegFrameShape& s)
 {
     if (!s.valid())
         return 0;
-    const quint64 rows = s.rows(), mcus = s.mcusPerRow();
     quint64 work = 0;
-    for (int c = 0; c < s.components; ++c) {
-        const quint64 h = s.hOf(c), v = s.vOf(c);
-        const quint64 own = (s.width * h + 8 * s.hMax() - 1) / (8 * s.hMax());
-        if (!s.progressive) {
-            work += rows * v * mcus * h * jpegBlockWork(0, 63, false);
-            continue;
-        }
-        const quint64 dc = 2 * jpegBlockWork(0, 0, true);
-        const quint64 ac = jpegBlockWork(1, 5, true) + jpegBlockWork(6, 63, true) + 2 * jpegBlockWork(1, 63, true);
-        work += rows * v * (mcus * h * dc + own * ac);
+    if (!s.progressive) {
+        work = jpegRealPassWork(s, 0, 63);
+    } else {
+        const quint64 pass = jpegRealPassWork(s, 0, 0) + jpegRealPassWork(s, 1, 5) + jpegRealPassWork(s, 6, 63);
+        work = quint64(JpegRealPasses) * pass;
     }
-    work += (s.progressive ? quint64(2 + 4 * s.components) : 1) * JpegScanWork;
     return s.atDecodeLimit(work);
 }
 
@@ -167,10 +184,11 @@ constexpr quint64 jpegCoefficientBytes(const JpegFrameShape& s)
 }
 
 // What a JPEG's decode may count, from its header on (the walk) and while it decodes (the
-// decoder's own count): a real picture of its stated size and layout, and JpegSlackWork more.
-// Every real JPEG up to the decode limit opens, whoever wrote it (bench_decode_ceilings keeps
-// cjpeg's, jpegtran's, PIL's and ImageMagick's below 0.9 of theirs), while a forged one stops
-// within about 3 s more than a real one of its size would take.
+// decoder's own count): the dearest real script of its stated size and layout, and JpegSlackWork
+// more. Every real JPEG up to the decode limit opens, whoever wrote it and in whatever script
+// (bench_decode_ceilings keeps cjpeg's, jpegtran's, PIL's and ImageMagick's below 0.9 of theirs,
+// refinement scripts and restarts at every MCU too), while a forged one stops within about 3 s
+// more than the dearest real one of its size would take.
 constexpr quint64 jpegWorkAllowance(const JpegFrameShape& s)
 {
     return jpegStatedWork(s) + JpegSlackWork;

@@ -117,6 +117,7 @@ void Image::clear()
     m_errorText.clear();
     m_dataBytes = m_leastBytes = m_work = m_statedWork = 0;
     m_upright = false;
+    m_formatName.clear();
 }
 
 void Image::fail(const QString& why)
@@ -147,9 +148,13 @@ QString Image::refusalText() const
             sentence = sentence.arg(figure);
         parts << sentence;
     };
-    const QString kind = formatName(format);
-    if (!kind.isEmpty() && m_fullSize.width() > 0 && m_fullSize.height() > 0)
-        add("image/statedsize", {kind, QString::number(m_fullSize.width()), QString::number(m_fullSize.height())});
+    const QString kind = m_formatName.isEmpty() ? formatName(format) : m_formatName;
+    if (!kind.isEmpty() && m_fullSize.width() > 0 && m_fullSize.height() > 0) {
+        // "an AVIF file", "an SVG file", "a JPEG file".
+        const bool an = QStringLiteral("AEIOU").contains(kind.at(0)) || kind == QLatin1String("SVG");
+        add(an ? "image/statedsizean" : "image/statedsize",
+            {kind, QString::number(m_fullSize.width()), QString::number(m_fullSize.height())});
+    }
     const QLocale locale;
     if (m_leastBytes > m_dataBytes)
         add("image/datafigures", {locale.formattedDataSize(qint64(m_dataBytes), 1, QLocale::DataSizeSIFormat),
@@ -216,6 +221,9 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
         QString rawFormat;
         const QImage picture = r.decodeRaw(filePath, &rawFormat, &builtIn);
         format = rawFormat;
+        // An AVIF file goes by the HEIF reader's name, but users know it as AVIF.
+        if (format == QLatin1String("raw.heif"))
+            m_formatName = HEIF::formatName(RegularFile::read(filePath, 64, true));
         if (picture.isNull()) {
             fail(failure("image/decodefailed"));
             // A refusal tells the size the file states; the header answers at once.
@@ -526,6 +534,7 @@ void Image::readHeif(QIODevice* device)
     format = QStringLiteral("raw.heif");
     auto* buffer = qobject_cast<QBuffer*>(device);
     const QByteArray bytes = buffer ? buffer->data() : device->readAll();
+    m_formatName = HEIF::formatName(bytes.left(64));
     const QImage picture = HEIF::readImageData(bytes);
     // The same picture as the HEIF reader gives on the raw route of a ".heic" path.
     m_sourceType = SourceSystemRaw;

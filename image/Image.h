@@ -105,6 +105,8 @@ private:
     quint64 m_work = 0;
     quint64 m_statedWork = 0;
     bool m_upright = false; // the decoder has turned the picture upright itself
+    // The format as users know it where format does not tell it (an AVIF file is "raw.heif").
+    QString m_formatName;
 };
 
 QSize imageSize(const QString& path);

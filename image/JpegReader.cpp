@@ -220,8 +220,8 @@ const SingleColourTransforms& singleColourTransforms()
 // The decoder's own count of its work, kept by its progress monitor: each scan it has begun, and
 // the rows of each scan it has consumed, each at the work of its blocks and its restart
 // intervals, whatever the data held there (jpegRowWork, as the walk before the decode counts it).
-// A file the walk could not see (a sequential device) stops here past the same allowance: a real
-// picture of the frame's size and layout, and JpegSlackWork more.
+// A file the walk could not see (a sequential device) stops here past the same allowance: the
+// dearest scan script real encoders write for the frame's size and layout, and JpegSlackWork more.
 struct JpegProgress {
     jpeg_progress_mgr pub;
     quint64 work;

@@ -785,8 +785,8 @@ quint64 leastJpegBytes(const JpegLayout& layout)
 }
 
 // Why a JPEG would not be decoded, or nullptr: "image/toocostly" past the ceilings of its
-// segments or scans, or past its work allowance (jpegWorkAllowance: a real picture of its stated
-// size and layout, and JpegSlackWork more), "image/datashort" when a picture past a real
+// segments or scans, or past its work allowance (jpegWorkAllowance: the dearest scan script real
+// encoders write for its stated size and layout, and JpegSlackWork more), "image/datashort" when a picture past a real
 // photo's cost states more than its coded data can fill, "image/decodefailed" without a frame
 // header. A decode costing no more than a real photo (RealPhotoBytes of picture,
 // RealPhotoJpegWork) opens whatever its data. Only the scans' entropy-coded bytes count:

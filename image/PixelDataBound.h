@@ -67,8 +67,8 @@ QSize jpegFrameSize(QIODevice* device, bool* progressive = nullptr);
 
 // Why the JPEG on the random-access device would not be decoded, or nullptr when it would: a
 // text key, "image/toocostly" when its segments or scans pass the ceilings of DecodeLimits.h or
-// its decode work (jpegRowWork over every scan) its allowance (jpegWorkAllowance: a real picture
-// of its stated size and layout, and JpegSlackWork more), "image/datashort" when a picture
+// its decode work (jpegRowWork over every scan) its allowance (jpegWorkAllowance: the dearest
+// scan script real encoders write for its stated size and layout, and JpegSlackWork more), "image/datashort" when a picture
 // costing more than a real photo
 // (RealPhotoBytes, RealPhotoJpegWork) states more than its scans' entropy-coded bytes can fill,
 // "image/decodefailed" without a frame header. The position is kept.

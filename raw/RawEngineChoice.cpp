@@ -1,6 +1,7 @@
 #include "raw/RawEngineChoice.h"
 
 #include "common/shell/CoConfigStore.h"
+#include "image/DecodeControl.h"
 #include "image/Exif.h"
 #include "image/ImageFormat.h"
 #include "image/heif/HeifReader.h"
@@ -31,6 +32,14 @@ bool isHeif(const QString& path)
 QString builtInName()
 {
     return QStringLiteral("raw.general");
+}
+
+// Whether the HEIF reader refused the file (it gave its reason): no other reader is asked then,
+// and the file keeps the HEIF reader's name, so its refusal names it as users know it ("an AVIF
+// file", "a HEIF file"), not as the raw engine's.
+bool heifRefused(const QString& path)
+{
+    return isHeif(path) && DecodeControl::stopReason() != nullptr;
 }
 
 } // namespace
@@ -82,10 +91,10 @@ QImage decodeRaw(const QString& path, QString* format, bool* builtInEngine)
         picture = SYS::readImage(path, &name);
         if (picture.isNull() && isHeif(path)) {
             picture = HEIF::readImage(path);
-            if (!picture.isNull())
+            if (!picture.isNull() || heifRefused(path))
                 name = QStringLiteral("raw.heif");
         }
-        if (picture.isNull()) {
+        if (picture.isNull() && !heifRefused(path)) {
             builtIn = true;
             name = builtInName();
             picture = developRawImage(path, QSize());
@@ -93,17 +102,17 @@ QImage decodeRaw(const QString& path, QString* format, bool* builtInEngine)
     } else {
         if (isHeif(path)) {
             picture = HEIF::readImage(path);
-            if (!picture.isNull())
+            if (!picture.isNull() || heifRefused(path))
                 name = QStringLiteral("raw.heif");
         }
-        if (picture.isNull()) {
+        if (picture.isNull() && !heifRefused(path)) {
             picture = developRawImage(path, QSize());
             if (!picture.isNull()) {
                 builtIn = true;
                 name = builtInName();
             }
         }
-        if (picture.isNull())
+        if (picture.isNull() && !heifRefused(path))
             picture = SYS::readImage(path, &name);
     }
     if (format)
@@ -165,18 +174,22 @@ QImage rawThumbnail(const QString& path, int maxPixels, QString* format, QSize* 
         picture = SYS::readThumbnail(path, budget, &name, &full, &taken, &gps);
         if (picture.isNull())
             picture = heifThumbnail();
-        if (picture.isNull()) {
+        if (picture.isNull() && heifRefused(path)) {
+            name = QStringLiteral("raw.heif");
+        } else if (picture.isNull()) {
             name = builtInName();
             picture = developRawImageAtSize(path, maxPixels, &gps, &full);
         }
     } else {
         picture = heifThumbnail();
-        if (picture.isNull()) {
+        if (picture.isNull() && heifRefused(path))
+            name = QStringLiteral("raw.heif");
+        if (picture.isNull() && !heifRefused(path)) {
             picture = developRawImageAtSize(path, maxPixels, &gps, &full);
             if (!picture.isNull())
                 name = builtInName();
         }
-        if (picture.isNull())
+        if (picture.isNull() && !heifRefused(path))
             picture = SYS::readThumbnail(path, budget, &name, &full, &taken, &gps);
     }
     if (format)

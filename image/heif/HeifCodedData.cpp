@@ -103,12 +103,16 @@ QVector<Box> boxes(const QByteArray& bytes, int from, int to)
 
 struct Items {
     QHash<quint32, QSize> extentsStated; // ispe of each item
-    QHash<quint32, QVector<QSize>> codedSizes; // the sizes its hvcC's stream codes, whole and cropped
+    // The sizes its coded stream codes: its hvcC's, whole and cropped; an AV1 item's, from the
+    // sequence header and first frame header of its av1C or of its data.
+    QHash<quint32, QVector<QSize>> codedSizes;
+    QHash<quint32, QByteArray> av1Configs; // the configuration OBUs of an item's av1C
     QHash<quint32, QVector<Extent>> extents;
     QHash<quint32, QVector<quint32>> derived; // dimg references
     QHash<quint32, QVector<quint32>> auxiliary; // auxl references, from the picture to its alpha and depth
     QHash<quint32, QByteArray> types;
     quint64 idatSize = 0;
+    int idatBody = 0; // where the idat box's payload begins in the meta box
 };
 
 bool readIloc(const QByteArray& b, const Box& box, Items* items)
@@ -303,6 +307,235 @@ QVector<QSize> hvccSizes(const QByteArray& b, const Box& box)
     return {};
 }
 
+// Reads an AV1 bit stream's fields, most significant bit first.
+class Av1Bits {
+public:
+    Av1Bits(const QByteArray& bytes, int from, int to) : m_bytes(bytes), m_at(qint64(from) * 8), m_end(qint64(to) * 8) {}
+    quint32 f(int n)
+    {
+        quint32 value = 0;
+        for (int k = 0; k < n; ++k) {
+            if (m_at >= m_end) {
+                m_failed = true;
+                return 0;
+            }
+            value = value << 1 | ((uchar(m_bytes[int(m_at >> 3)]) >> (7 - (m_at & 7))) & 1);
+            ++m_at;
+        }
+        return value;
+    }
+    // A variable length code of the timing info.
+    void uvlc()
+    {
+        int zeros = 0;
+        while (!m_failed && f(1) == 0) {
+            if (++zeros >= 32) {
+                m_failed = true;
+                return;
+            }
+        }
+        f(zeros);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    const QByteArray& m_bytes;
+    qint64 m_at, m_end;
+    bool m_failed = false;
+};
+
+// What an AV1 sequence header says that the size of a frame depends on.
+struct Av1Sequence {
+    bool read = false;
+    bool reduced = false; // reduced_still_picture_header
+    int widthBits = 0, heightBits = 0;
+    quint32 maxWidth = 0, maxHeight = 0;
+    bool frameIds = false;
+    int idBits = 0;
+    bool decoderModel = false, equalInterval = false;
+    int presentationBits = 0, removalBits = 0;
+    int points = 0;
+    quint32 pointIdc[32] = {};
+    bool pointModel[32] = {};
+    int screenTools = 0, integerMv = 0; // 2: chosen in each frame
+    int orderHintBits = 0;
+    bool superres = false;
+};
+
+Av1Sequence av1Sequence(const QByteArray& b, int from, int to)
+{
+    Av1Sequence s;
+    Av1Bits r(b, from, to);
+    r.f(3); // seq_profile
+    r.f(1); // still_picture
+    s.reduced = r.f(1);
+    int delayBits = 0;
+    if (s.reduced) {
+        r.f(5); // seq_level_idx
+        s.points = 1;
+    } else {
+        if (r.f(1)) { // timing_info_present_flag
+            r.f(32);
+            r.f(32);
+            s.equalInterval = r.f(1);
+            if (s.equalInterval)
+                r.uvlc();
+            s.decoderModel = r.f(1);
+            if (s.decoderModel) {
+                delayBits = int(r.f(5)) + 1;
+                r.f(32);
+                s.removalBits = int(r.f(5)) + 1;
+                s.presentationBits = int(r.f(5)) + 1;
+            }
+        }
+        const bool displayDelay = r.f(1);
+        s.points = int(r.f(5)) + 1;
+        for (int i = 0; i < s.points && !r.failed(); ++i) {
+            s.pointIdc[i] = r.f(12);
+            if (r.f(5) > 7) // seq_level_idx, then seq_tier
+                r.f(1);
+            if (s.decoderModel) {
+                s.pointModel[i] = r.f(1);
+                if (s.pointModel[i]) {
+                    r.f(delayBits);
+                    r.f(delayBits);
+                    r.f(1);
+                }
+            }
+            if (displayDelay && r.f(1))
+                r.f(4);
+        }
+    }
+    s.widthBits = int(r.f(4)) + 1;
+    s.heightBits = int(r.f(4)) + 1;
+    s.maxWidth = r.f(s.widthBits) + 1;
+    s.maxHeight = r.f(s.heightBits) + 1;
+    s.frameIds = !s.reduced && r.f(1);
+    if (s.frameIds) {
+        const int delta = int(r.f(4)) + 2;
+        s.idBits = delta + int(r.f(3)) + 1;
+    }
+    r.f(3); // 128 x 128 superblocks, filter intra, intra edge filter
+    if (s.reduced) {
+        s.screenTools = 2;
+        s.integerMv = 2;
+    } else {
+        r.f(4); // interintra, masked compound, warped motion, dual filter
+        const bool orderHint = r.f(1);
+        if (orderHint)
+            r.f(2);
+        s.screenTools = r.f(1) ? 2 : int(r.f(1));
+        s.integerMv = s.screenTools > 0 ? (r.f(1) ? 2 : int(r.f(1))) : 2;
+        if (orderHint)
+            s.orderHintBits = int(r.f(3)) + 1;
+    }
+    s.superres = r.f(1);
+    s.read = !r.failed() && s.maxWidth <= INT_MAX && s.maxHeight <= INT_MAX;
+    return s;
+}
+
+// The size of the frame a frame header codes (its upscaled width, as the decoders give it), or
+// an invalid one where it cannot be told (a frame shown from before, an inter frame, a header
+// cut short).
+QSize av1FrameSize(const QByteArray& b, int from, int to, const Av1Sequence& s, int temporalId, int spatialId)
+{
+    Av1Bits r(b, from, to);
+    int type = 0; // KEY_FRAME
+    bool shown = true, resilient = true;
+    if (!s.reduced) {
+        if (r.f(1)) // show_existing_frame
+            return QSize();
+        type = int(r.f(2));
+        shown = r.f(1);
+        if (shown && s.decoderModel && !s.equalInterval)
+            r.f(s.presentationBits);
+        if (!shown)
+            r.f(1); // showable_frame
+        resilient = type == 3 || (type == 0 && shown) ? true : bool(r.f(1));
+    }
+    const bool intra = type == 0 || type == 2;
+    if (!intra)
+        return QSize();
+    r.f(1); // disable_cdf_update
+    const int screenTools = s.screenTools == 2 ? int(r.f(1)) : s.screenTools;
+    if (screenTools && s.integerMv == 2)
+        r.f(1); // force_integer_mv
+    if (s.frameIds)
+        r.f(s.idBits);
+    const bool overridden = !s.reduced && r.f(1);
+    r.f(s.orderHintBits);
+    if (s.decoderModel && r.f(1)) { // buffer_removal_time_present_flag
+        for (int op = 0; op < s.points; ++op) {
+            if (!s.pointModel[op])
+                continue;
+            const quint32 idc = s.pointIdc[op];
+            if (idc == 0 || (((idc >> temporalId) & 1) && ((idc >> (spatialId + 8)) & 1)))
+                r.f(s.removalBits);
+        }
+    }
+    const quint32 refresh = type == 0 && shown ? 0xFF : r.f(8);
+    if (refresh != 0xFF && resilient && s.orderHintBits > 0) {
+        for (int i = 0; i < 8; ++i)
+            r.f(s.orderHintBits);
+    }
+    const quint32 w = overridden ? r.f(s.widthBits) + 1 : s.maxWidth;
+    const quint32 h = overridden ? r.f(s.heightBits) + 1 : s.maxHeight;
+    if (r.failed() || w > INT_MAX || h > INT_MAX)
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
+// The size the AV1 OBUs code: their sequence header's largest frame, or the first frame's own
+// size where its header follows. Empty when there is no sequence header.
+QVector<QSize> av1Sizes(const QByteArray& b)
+{
+    Av1Sequence sequence;
+    int at = 0;
+    while (at < b.size()) {
+        const int header = uchar(b[at]);
+        const int type = (header >> 3) & 15;
+        const bool extension = header & 4, sized = header & 2;
+        int temporalId = 0, spatialId = 0;
+        int body = at + 1;
+        if (extension) {
+            if (body >= b.size())
+                break;
+            temporalId = uchar(b[body]) >> 5;
+            spatialId = (uchar(b[body]) >> 3) & 3;
+            ++body;
+        }
+        quint64 size = quint64(b.size() - body);
+        if (sized) {
+            size = 0;
+            for (int k = 0; k < 8; ++k) {
+                if (body >= b.size())
+                    return sequence.read ? QVector<QSize>{QSize(int(sequence.maxWidth), int(sequence.maxHeight))} : QVector<QSize>();
+                const int byte = uchar(b[body++]);
+                size |= quint64(byte & 0x7F) << (7 * k);
+                if (!(byte & 0x80))
+                    break;
+            }
+        }
+        const int end = int(qMin<quint64>(size, quint64(b.size() - body))) + body;
+        if (type == 1) {
+            sequence = av1Sequence(b, body, end);
+            if (!sequence.read)
+                return {};
+        } else if ((type == 3 || type == 6) && sequence.read) {
+            const QSize frame = av1FrameSize(b, body, end, sequence, temporalId, spatialId);
+            if (frame.isValid())
+                return {frame};
+            break;
+        }
+        if (size > quint64(b.size() - body))
+            break;
+        at = end;
+    }
+    if (!sequence.read)
+        return {};
+    return {QSize(int(sequence.maxWidth), int(sequence.maxHeight))};
+}
+
 // The item properties: each item's ispe and the sizes its hvcC codes.
 void readIprp(const QByteArray& b, const Box& box, Items* items)
 {
@@ -334,6 +567,8 @@ void readIprp(const QByteArray& b, const Box& box, Items* items)
                         items->extentsStated.insert(id, QSize(int(w), int(h)));
                 } else if (property.type == "hvcC") {
                     items->codedSizes.insert(id, hvccSizes(b, property));
+                } else if (property.type == "av1C" && property.end - property.body > 4) {
+                    items->av1Configs.insert(id, b.mid(property.body + 4, property.end - property.body - 4));
                 }
             }
         }
@@ -440,6 +675,51 @@ quint64 readBytes(const Items& items, quint32 item, int depth, quint64 fileSize,
     return total;
 }
 
+// The first bytes of an item's data (at most limit), read from its extents in order.
+QByteArray itemHead(QIODevice* device, const QByteArray& meta, qint64 fileSize, const Items& items, quint32 item,
+                    int limit)
+{
+    QByteArray head;
+    for (const Extent& e : items.extents.value(item)) {
+        if (head.size() >= limit)
+            break;
+        const quint64 wanted = quint64(limit - head.size());
+        const quint64 length = e.length == 0 ? wanted : qMin(e.length, wanted);
+        const int before = head.size();
+        if (e.method == 1) {
+            if (e.offset >= items.idatSize)
+                break;
+            head += meta.mid(items.idatBody + int(e.offset), int(qMin<quint64>(length, items.idatSize - e.offset)));
+        } else if (e.method == 0 && e.offset < quint64(fileSize) && device->seek(qint64(e.offset))) {
+            head += device->read(qint64(qMin<quint64>(length, quint64(fileSize) - e.offset)));
+        } else {
+            break;
+        }
+        if (e.length == 0 || quint64(head.size() - before) < length)
+            break;
+    }
+    return head;
+}
+
+// The sizes each AV1 item's stream codes: from the configuration OBUs of its av1C, or from the
+// OBUs its data begins with (the sequence header, then the first frame's header: a few dozen
+// bytes, as libavif and libheif write them). The device's position is the caller's to keep.
+void av1CodedSizes(QIODevice* device, const QByteArray& meta, qint64 fileSize, Items* items)
+{
+    for (auto it = items->types.constBegin(); it != items->types.constEnd(); ++it) {
+        if (it.value() != "av01" || !items->extentsStated.contains(it.key()))
+            continue;
+        // The frame header is in the data only: the data first, the configuration's sequence
+        // header before it where the data has none of its own.
+        const QByteArray head = itemHead(device, meta, fileSize, *items, it.key(), 4096);
+        QVector<QSize> sizes = av1Sizes(head);
+        if (sizes.isEmpty())
+            sizes = av1Sizes(items->av1Configs.value(it.key()) + head);
+        if (!sizes.isEmpty())
+            items->codedSizes.insert(it.key(), sizes);
+    }
+}
+
 } // namespace
 
 CodedData codedData(QIODevice* device, quint32 item)
@@ -485,13 +765,17 @@ CodedData codedData(QIODevice* device, quint32 item)
             readIref(meta, box, &items);
         else if (box.type == "iinf")
             readIinf(meta, box, &items);
-        else if (box.type == "idat")
+        else if (box.type == "idat") {
             items.idatSize = quint64(box.end - box.body);
+            items.idatBody = box.body;
+        }
         else if (box.type == "iprp")
             readIprp(meta, box, &items);
     }
     if (!located)
         return result;
+    av1CodedSizes(device, meta, fileSize, &items);
+    device->seek(saved);
     QSet<quint32> visited{item};
     QVector<Extent> extents;
     collect(items, item, 0, &visited, &extents, &result.tiles, &result.sizeDisagrees);

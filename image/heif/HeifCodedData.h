@@ -13,10 +13,11 @@ struct CodedData {
     quint64 tiles = 0;  // tiles of its grids (each reference counted, repeated ones too)
     quint64 reads = 0;  // bytes its decode reads: each item's distinct bytes each time it is named,
                         // its alpha's and other auxiliary pictures' included
-    // Whether an HEVC-coded item it decodes from (itself, or a tile) states in its spatial extent
-    // (ispe) another size than its own coded stream's (the sequence parameter set in its hvcC,
-    // before or after the stream's conformance window): libheif answers the stated size but
-    // decodes the stream's.
+    // Whether an HEVC- or AV1-coded item it decodes from (itself, or a tile) states in its
+    // spatial extent (ispe) another size than its own coded stream's (HEVC: the sequence
+    // parameter set in its hvcC, before or after the stream's conformance window; AV1: its first
+    // frame's size, or its sequence header's largest frame, from the OBUs its data begins with
+    // or its av1C's): libheif answers the stated size but decodes the stream's.
     bool sizeDisagrees = false;
 };
 

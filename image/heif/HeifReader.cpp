@@ -161,6 +161,33 @@ bool isHeifFile(const QString& path)
     return fileType(path) != 0 || isHeifData(RegularFile::read(path, 64, true));
 }
 
+QString formatName(const QByteArray& head)
+{
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+        return QStringLiteral("HEIF");
+    const uchar* p = reinterpret_cast<const uchar*>(head.constData());
+    const qint64 boxSize = qint64(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
+    const qint64 end = qMin<qint64>(boxSize, head.size());
+    const auto av1 = [](const QByteArray& brand) { return brand == "avif" || brand == "avis"; };
+    const auto hevc = [](const QByteArray& brand) {
+        return brand == "heic" || brand == "heix" || brand == "hevc" || brand == "hevx" || brand == "heim"
+            || brand == "heis";
+    };
+    const QByteArray major = head.mid(8, 4);
+    if (av1(major))
+        return QStringLiteral("AVIF");
+    if (hevc(major))
+        return QStringLiteral("HEIF");
+    bool avif = false;
+    for (qint64 at = 16; at + 4 <= end; at += 4) {
+        const QByteArray brand = head.mid(int(at), 4);
+        if (hevc(brand))
+            return QStringLiteral("HEIF");
+        avif = avif || av1(brand);
+    }
+    return avif ? QStringLiteral("AVIF") : QStringLiteral("HEIF");
+}
+
 namespace {
 
 // The coded data the item names in the file the context read.
@@ -266,6 +293,15 @@ QImage decode(heif_image_handle* rawHandle, quint32 item, const ContextFree& sou
     if (width < 0 || height < 0) {
         qWarning("HEIF::readFile() invalid image size: %d x %d", width, height);
         heif_image_release(image);
+        return QImage();
+    }
+    // What the header check could not tell (a coding it does not read): the size a reader states
+    // is the size it gives, so a picture of another size than its handle's is damaged.
+    if (width != statedWidth || height != statedHeight) {
+        qWarning("HEIF::readFile() %d x %d stated over a stream of another size (%d x %d)", statedWidth, statedHeight,
+                 width, height);
+        heif_image_release(image);
+        IMG::DecodeControl::stop("image/damaged");
         return QImage();
     }
     int stride = 0;

@@ -37,6 +37,9 @@ int fileType(const QString& path);
 bool isHeifData(const QByteArray& head);
 // Whether the file is one: its major brand (fileType) or any brand isHeifData knows, AVIF's too.
 bool isHeifFile(const QString& path);
+// The format as users know a file of these first bytes: "AVIF" when its major brand is AVIF's,
+// or when it names AVIF's brands and none of HEVC's; "HEIF" else.
+QString formatName(const QByteArray& head);
 
 // The Exif block (with its leading offset field) and the raw ICC profile of the first
 // top-level image. True when the file opened and that image has a handle; the out values are

@@ -270,8 +270,9 @@ void TestZoomView::viewSaysWhyAPictureIsRefused_data()
     QTest::newRow("costly to decode")
         << HostilePictures::manyRefinements(4096, 100)
         << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating 4096 x "
-           "4096 pixels. Its scans would take at least 1,143 million steps to decode; a picture of that size and "
-           "layout takes 55 million, and at most 1,071 million more are allowed.";
+           "4096 pixels. Its scans would take at least 1,178 million steps to decode; the costliest scan script real "
+           "encoders write for a picture of that size and layout takes 102 million, and at most 1,071 million more "
+           "are allowed.";
     const QByteArray good = DamagedJpeg::goodJpeg(320, 240);
     QTest::newRow("cut short") << DamagedJpeg::cut(good, 0.25)
                                << "The picture file is incomplete; part of the picture is missing.";

@@ -121,14 +121,16 @@ QByteArray fullBox(const char* type, int version, int flags, const QByteArray& p
     return box(type, QByteArray(1, char(version)) + QByteArray(2, '\0') + QByteArray(1, char(flags)) + payload);
 }
 
-// A HEIF whose primary item is a grid of columns x columns tiles made of the one coded tile of
-// source (a single-picture file of the encoder), followed by padding bytes of a free box; empty
-// when source has no single coded picture. The tiles all name one item, or with copies each is
-// an item of its own with its own copy of the coded tile, its extent named namings times.
+// A HEIF (an AVIF where source is one) whose primary item is a grid of columns x columns tiles
+// made of the one coded tile of source (a single-picture file of the encoder), followed by
+// padding bytes of a free box; empty when source has no single coded picture. The tiles all name
+// one item, or with copies each is an item of its own with its own copy of the coded tile, its
+// extent named namings times. The grid states its tiles' size, or stated a side when given.
 QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, int padding, bool copies = false,
-                         int namings = 1)
+                         int namings = 1, int stated = 0)
 {
-    const int config = source.indexOf("hvcC");
+    const bool av1 = source.indexOf("av1C") >= 4;
+    const int config = source.indexOf(av1 ? "av1C" : "hvcC");
     const int data = source.indexOf("mdat");
     if (config < 4 || data < 4)
         return QByteArray();
@@ -136,7 +138,7 @@ QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, in
     const QByteArray coded = source.mid(data + 4, int(qFromBigEndian<quint32>(source.constData() + data - 4)) - 8);
     const int tiles = columns * columns;
     const int items = copies ? tiles : 1;
-    const quint32 side = quint32(tileSide * columns);
+    const quint32 side = stated > 0 ? quint32(stated) : quint32(tileSide * columns);
     // Version 0, 32-bit sides.
     const QByteArray descriptor = QByteArray(1, '\0') + QByteArray(1, '\1') + QByteArray(1, char(columns - 1))
         + QByteArray(1, char(columns - 1)) + be32(side) + be32(side);
@@ -144,7 +146,8 @@ QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, in
     for (int k = 0; k < tiles; ++k)
         references += be16(quint16(copies ? 2 + k : 2));
     const auto head = [&](quint32 mdatStart) {
-        const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + "mif1heic");
+        const QByteArray ftyp = box("ftyp", av1 ? QByteArray("avif") + be32(0) + "mif1avif"
+                                                : QByteArray("heic") + be32(0) + "mif1heic");
         const QByteArray hdlr = fullBox("hdlr", 0, 0, be32(0) + "pict" + QByteArray(13, '\0'));
         const QByteArray pitm = fullBox("pitm", 0, 0, be16(1));
         const quint32 gridAt = mdatStart + 8, tileAt = gridAt + quint32(descriptor.size());
@@ -153,7 +156,7 @@ QByteArray gridOfOneTile(const QByteArray& source, int tileSide, int columns, in
         QByteArray associations = be16(1) + QByteArray(1, '\1') + QByteArray(1, '\3');
         for (int k = 0; k < items; ++k) {
             const quint16 id = quint16(2 + k);
-            entries += fullBox("infe", 2, 1, be16(id) + be16(0) + "hvc1" + QByteArray(1, '\0'));
+            entries += fullBox("infe", 2, 1, be16(id) + be16(0) + (av1 ? "av01" : "hvc1") + QByteArray(1, '\0'));
             locations += be16(id) + be16(0) + be16(quint16(namings));
             for (int n = 0; n < namings; ++n)
                 locations += be32(tileAt + quint32(k * coded.size())) + be32(quint32(coded.size()));
@@ -258,13 +261,16 @@ class TestHeif : public QObject {
         if (m_encoder.isEmpty())
             QSKIP("heif-enc is not installed");
     }
-    // A 64 x 64 HEIF (whole coding blocks, so no clean-aperture crop) whose spatial extent boxes
-    // alone state the size; empty when it could not be made.
-    QByteArray squareStating(const QString& stem, const QSize& stated)
+    // A 64 x 64 HEIF, or AVIF, (whole coding blocks, so no clean-aperture crop) whose spatial
+    // extent boxes alone state the size; empty when it could not be made.
+    QByteArray squareStating(const QString& stem, const QSize& stated, bool avif = false)
     {
         const QString png = path(stem + QStringLiteral(".png"));
-        const QString square = path(stem + QStringLiteral("-source.heic"));
-        if (!pattern(64, 64, Qt::red, Qt::blue).save(png, "png") || !run(m_encoder, {"-q", "50", png, "-o", square}))
+        const QString square = path(stem + (avif ? QStringLiteral("-source.avif") : QStringLiteral("-source.heic")));
+        QStringList args{"-q", "50", png, "-o", square};
+        if (avif)
+            args.prepend(QStringLiteral("-A"));
+        if (!pattern(64, 64, Qt::red, Qt::blue).save(png, "png") || !run(m_encoder, args))
             return QByteArray();
         QFile f(square);
         if (!f.open(QIODevice::ReadOnly))
@@ -340,6 +346,16 @@ private slots:
             QFile::remove(renamed);
             QVERIFY(QFile::copy(m_avif, renamed));
             QTest::newRow("avif under another name") << renamed << QSize(64, 48);
+        }
+        // Full sequence headers (not the reduced one of a still picture heif-enc writes), their
+        // first frame's header read for its size: ffmpeg's AV1 encoders, where it has them.
+        const QString ffmpeg = tool("ffmpeg");
+        for (const char* encoder : {"libaom-av1", "librav1e", "libsvtav1"}) {
+            const QString file = path(QStringLiteral("ffmpeg-%1.avif").arg(QLatin1String(encoder)));
+            if (!ffmpeg.isEmpty()
+                && run(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=96x64:rate=1", "-frames:v",
+                                "1", "-c:v", encoder, "-pix_fmt", "yuv420p", file}))
+                QTest::addRow("avif made by ffmpeg's %s", encoder) << file << QSize(96, 64);
         }
         QString corpus;
         const QString data = TestSupport::testDataDir();
@@ -744,25 +760,35 @@ private slots:
     void sizeOtherThanItsStreamRefused_data()
     {
         QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("avif");
+        QTest::addColumn<QSize>("stated");
         for (const char* road : {"size", "size of bytes", "path", "bytes", "thumbnail", "frames", "image value",
-                                 "image value of bytes"})
-            QTest::newRow(road) << QString::fromLatin1(road);
+                                 "image value of bytes"}) {
+            QTest::addRow("hevc 8000 x 8000: %s", road) << QString::fromLatin1(road) << false << QSize(8000, 8000);
+            QTest::addRow("av1 16384 x 16384: %s", road) << QString::fromLatin1(road) << true << QSize(16384, 16384);
+        }
     }
 
-    // A 64 x 64 picture whose spatial extent boxes state 8000 x 8000: libheif answers the stated
-    // size and decodes the stream's. The size a reader states is the size it gives, so such a
-    // file is refused as damaged on every road, the size query and the listing's too.
+    // A 64 x 64 picture whose spatial extent boxes state 8000 x 8000 (HEVC) or 16384 x 16384
+    // (AV1): libheif answers the stated size and decodes the stream's. The size a reader states
+    // is the size it gives, so such a file is refused as damaged on every road, the size query
+    // and the listing's too: an HEVC stream's size is its sequence parameter set's, an AV1
+    // stream's its first frame's (its sequence header and frame header).
     void sizeOtherThanItsStreamRefused()
     {
         QFETCH(QString, road);
+        QFETCH(bool, avif);
+        QFETCH(QSize, stated);
         requireEncoder();
-        const QString file = path("overstated.heic");
+        if (avif && m_avif.isEmpty())
+            QSKIP("heif-enc has no AV1 encoder here");
+        const QString file = path(avif ? "overstated.avif" : "overstated.heic");
         if (!QFile::exists(file)) {
-            const QByteArray bytes = squareStating(QStringLiteral("overstated"), QSize(8000, 8000));
+            const QByteArray bytes = squareStating(QStringLiteral("overstated"), stated, avif);
             QVERIFY(!bytes.isEmpty());
             writeBytes(file, bytes);
         }
-        QCOMPARE(libheifSize(file), QSize(8000, 8000));
+        QCOMPARE(libheifSize(file), stated);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -802,12 +828,21 @@ private slots:
     }
 
     // The same file stating its own size opens on every road, at that size.
+    void sizeOfItsStreamOpens_data()
+    {
+        QTest::addColumn<bool>("avif");
+        QTest::newRow("hevc") << false;
+        QTest::newRow("av1") << true;
+    }
     void sizeOfItsStreamOpens()
     {
+        QFETCH(bool, avif);
         requireEncoder();
-        const QByteArray bytes = squareStating(QStringLiteral("own"), QSize(64, 64));
+        if (avif && m_avif.isEmpty())
+            QSKIP("heif-enc has no AV1 encoder here");
+        const QByteArray bytes = squareStating(QStringLiteral("own"), QSize(64, 64), avif);
         QVERIFY(!bytes.isEmpty());
-        const QString file = path("own.heic");
+        const QString file = path(avif ? "own.avif" : "own.heic");
         writeBytes(file, bytes);
         QCOMPARE(HEIF::readImageSize(file), QSize(64, 64));
         QCOMPARE(HEIF::readImageSizeData(bytes), QSize(64, 64));
@@ -815,6 +850,68 @@ private slots:
         QSize full;
         QVERIFY(!HEIF::readThumbnail(file, 300, &full).isNull());
         QCOMPARE(full, QSize(64, 64));
+    }
+
+    // A refusal names the format as users know the file: "an AVIF file", "a HEIF file" (the HEIF
+    // reader names both "raw.heif"), on the road of its name and on that of its bytes. A grid of
+    // one tile stating 20000 x 20000, past the decode limit.
+    void refusalNamesTheFormat_data()
+    {
+        QTest::addColumn<bool>("avif");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("words");
+        const QString avif = "The picture is too large to open. It is an AVIF file stating 20000 x 20000 pixels.";
+        const QString heif = "The picture is too large to open. It is a HEIF file stating 20000 x 20000 pixels.";
+        QTest::newRow("avif by its name") << true << "large.avif" << avif;
+        QTest::newRow("avif by its bytes") << true << "large-avif.img" << avif;
+        QTest::newRow("heic by its name") << false << "large.heic" << heif;
+        QTest::newRow("heic by its bytes") << false << "large-heic.img" << heif;
+    }
+    void refusalNamesTheFormat()
+    {
+        QFETCH(bool, avif);
+        QFETCH(QString, name);
+        QFETCH(QString, words);
+        requireEncoder();
+        if (avif && m_avif.isEmpty())
+            QSKIP("heif-enc has no AV1 encoder here");
+        // A 64 x 64 picture as one tile of a grid stating 20000 x 20000.
+        const QByteArray square = squareStating(QStringLiteral("named"), QSize(64, 64), avif);
+        QVERIFY(!square.isEmpty());
+        const QByteArray grid = gridOfOneTile(square, 64, 1, 0, false, 1, 20000);
+        QVERIFY(!grid.isEmpty());
+        const QString file = path(name);
+        writeBytes(file, grid);
+        QCOMPARE(libheifSize(file), QSize(20000, 20000));
+        QCOMPARE(HEIF::formatName(grid.left(64)), avif ? QString("AVIF") : QString("HEIF"));
+        // The [image] texts of the English file, for the reader's own context only.
+        struct ImageTexts : QTranslator {
+            QHash<QString, QString> texts;
+            QString translate(const char* context, const char* key, const char*, int) const override
+            {
+                return qstrcmp(context, "IMG::Image") == 0 ? texts.value(QString::fromUtf8(key)) : QString();
+            }
+            bool isEmpty() const override { return false; }
+        } translator;
+        QFile ini(TestSupport::sourceDir() + QStringLiteral("/resources/res/lang/en.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString section;
+        for (const QString& line : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
+            else if (section == QLatin1String("image") && line.contains(QLatin1String(" = ")))
+                translator.texts.insert(QStringLiteral("image/") + line.section(QStringLiteral(" = "), 0, 0),
+                                        line.section(QStringLiteral(" = "), 1));
+        }
+        QCoreApplication::installTranslator(&translator);
+        IMG::Image image;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
+        const bool loaded = image.load(file, QSize(), 0u, 0);
+        const QString said = image.refusalText();
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(!loaded);
+        QCOMPARE(image.format, QString("raw.heif"));
+        QCOMPARE(said, words);
     }
 
     void flatPictureOpens_data()

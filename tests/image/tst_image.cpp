@@ -1568,17 +1568,36 @@ private slots:
         QTest::newRow("svg holding the png inflating past its rows")
             << svgHolding(pngInflatingPastItsRows(4096), "image/png")
             << "Decoding this picture would take far more work than a photo of its size.";
-        // The walk stops counting once past the file's allowance: its figure is a least.
+        // The walk stops counting once past the file's allowance: its figure is a least. What it
+        // is measured against is the dearest scan script real encoders write for that picture.
         QTest::newRow("refinement scans past the allowance")
             << HostilePictures::manyRefinements(4096, 100)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
-               "4096 x 4096 pixels. Its scans would take at least 1,143 million steps to decode; a picture of "
-               "that size and layout takes 55 million, and at most 1,071 million more are allowed.";
+               "4096 x 4096 pixels. Its scans would take at least 1,178 million steps to decode; the costliest scan "
+               "script real encoders write for a picture of that size and layout takes 102 million, and at most "
+               "1,071 million more are allowed.";
         QTest::newRow("one refinement scan past the allowance")
-            << HostilePictures::manyRefinements(4096, 67)
+            << HostilePictures::manyRefinements(4096, 70)
             << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file stating "
-               "4096 x 4096 pixels. Its scans would take at least 1,127 million steps to decode; a picture of "
-               "that size and layout takes 55 million, and at most 1,071 million more are allowed.";
+               "4096 x 4096 pixels. Its scans would take at least 1,178 million steps to decode; the costliest scan "
+               "script real encoders write for a picture of that size and layout takes 102 million, and at most "
+               "1,071 million more are allowed.";
+        {
+            // The dearest real script (each coefficient in four passes, bands split per component,
+            // a restart at every MCU) and four scans more of 290 million steps each.
+            Options o;
+            o.fullChroma = true;
+            o.script = dearestRealScript(3);
+            o.restartInterval = 1;
+            const QByteArray small = HostilePictures::withLastScanRepeated(encode(gradient(64, 48), o),
+                                                                           int(o.script.size()) + 4);
+            QTest::newRow("the dearest real script and four scans more")
+                << HostilePictures::statingPadded(small, 16384, 16384, 3)
+                << "Decoding this picture would take far more work than a photo of its size. It is a JPEG file "
+                   "stating 16384 x 16384 pixels. Its scans would take at least 6,040 million steps to decode; the "
+                   "costliest scan script real encoders write for a picture of that size and layout takes 4,882 "
+                   "million, and at most 1,071 million more are allowed.";
+        }
         QTest::newRow("cancelled: the reason alone")
             << encode(gradient(40, 30)) << "The picture was not read: its reading was stopped.";
     }
@@ -1791,7 +1810,7 @@ private slots:
         // decoded again: each JPEG's scans in one-block restart intervals cost their band a block.
         QTest::newRow("jpeg tiff 4096 x 4096 of 256 tiles, each a costly jpeg with its own tables")
             << tiffOfJpegSegments(HostilePictures::zeroFilledRestarts(256, 256, 95, false), 256, false) << true;
-        const QByteArray restartStrip = HostilePictures::zeroFilledRestarts(4096, 256, 60, true);
+        const QByteArray restartStrip = HostilePictures::zeroFilledRestarts(4096, 256, 70, true);
         QTest::newRow("jpeg tiff 4096 x 4096 of 16 strips naming one costly jpeg")
             << tiffOfJpegSegments(restartStrip, 16, true) << true;
         QTest::newRow("jpeg tiff 4096 x 256 of that jpeg once") << tiffOfJpegSegments(restartStrip, 1, false) << false;

@@ -427,13 +427,14 @@ private slots:
         QVERIFY(channelDistance(image.image().pixel(side / 2, side / 3), colour) <= 2);
     }
 
-    // The header walk holds a JPEG to the work of a real picture of its own stated size and
-    // layout, and 3 s of the dearest step more. Real files past a 64 MP photo up to the decode
-    // limit pass it, whoever wrote them: small pictures as libjpeg writes them (its default
-    // progression is the one cjpeg, jpegtran, PIL and ImageMagick write), their frame header
+    // The header walk holds a JPEG to the work of the dearest scan script real encoders write
+    // for its own stated size and layout, and 3 s of the dearest step more. Real files past a
+    // 64 MP photo up to the decode limit pass it, whoever wrote them and in whatever script: small
+    // pictures as libjpeg writes them (its default progression is the one cjpeg, jpegtran, PIL
+    // and ImageMagick write; the refinement scripts are jpegtran -scans'), their frame header
     // stating the large size and their last scan padded to the bytes a Huffman file of that size
-    // holds at least. Refinement scans over a 4096 x 4096 grey picture pass up to its allowance
-    // and not one scan further.
+    // holds at least. Scans past the dearest script pass up to its allowance and not one scan
+    // further.
     void walkHoldsAJpegToItsOwnAllowance_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -469,15 +470,58 @@ private slots:
             o.arithmetic = l.arithmetic;
             const QByteArray small = encode(gradient(64, 48), o);
             const int components = l.kind == Options::Cmyk ? 4 : 3;
-            const QByteArray coded(int(qint64(l.width) * l.height / 64 * components / 8 + 1024), '\0');
-            QByteArray stated = HostilePictures::stating(small, l.width, l.height);
-            stated = stated.left(stated.size() - 2) + coded + stated.right(2);
-            QTest::newRow(l.name) << stated << QSize(l.width, l.height) << QString();
+            QTest::newRow(l.name) << HostilePictures::statingPadded(small, l.width, l.height, components)
+                                  << QSize(l.width, l.height) << QString();
         }
-        QTest::newRow("arithmetic 4096 x 4096 of 66 refinement scans, within")
-            << HostilePictures::manyRefinements(4096, 66) << QSize(4096, 4096) << QString();
-        QTest::newRow("arithmetic 4096 x 4096 of 67 refinement scans, one past")
-            << HostilePictures::manyRefinements(4096, 67) << QSize(4096, 4096) << "image/toocostly";
+        // The scripts real encoders and jpegtran -scans write past libjpeg's default: successive
+        // approximation refined in three steps, bands split per component, a restart at every MCU
+        // (jpegtran -restart 1B), each restart counted; up to the dearest of them (JpegFixtures'
+        // dearestRealScript, jpegStatedWork's count) and JpegSlackWork more.
+        struct Script {
+            const char* name;
+            Options::Kind kind;
+            bool fullChroma;
+            bool dearest; // dearestRealScript, else refinedInThreeSteps
+            unsigned restartInterval;
+            int extraScans; // the last scan repeated
+            int width, height;
+            bool refused;
+        };
+        const Script scripts[] = {
+            {"CMYK 16384 x 16384 refined in three steps (19 scans)", Options::Cmyk, false, false, 0, 0, 16384, 16384, false},
+            {"4:4:4 16384 x 16384 refined in three steps, a restart at every MCU", Options::Rgb, true, false, 1, 0, 16384,
+             16384, false},
+            {"CMYK 18000 x 11111 refined in three steps, a restart at every MCU", Options::Cmyk, false, false, 1, 0, 18000,
+             11111, false},
+            {"4:2:0 20000 x 12800 refined in three steps, a restart every 4 MCUs", Options::Rgb, false, false, 4, 0, 20000,
+             12800, false},
+            {"CMYK 16384 x 16384 of the dearest real script: bands split per component, a restart at every MCU",
+             Options::Cmyk, false, true, 1, 0, 16384, 16384, false},
+            {"4:4:4 16384 x 16384 of the dearest real script", Options::Rgb, true, true, 1, 0, 16384, 16384, false},
+            {"4:2:0 60000 x 4000 of the dearest real script", Options::Rgb, false, true, 1, 0, 60000, 4000, false},
+            // Each scan more costs its band and a restart a block: 290 million steps at 4:4:4.
+            {"4:4:4 16384 x 16384 of the dearest real script and three scans more, within its slack", Options::Rgb, true,
+             true, 1, 3, 16384, 16384, false},
+            {"4:4:4 16384 x 16384 of the dearest real script and four scans more, past its slack", Options::Rgb, true,
+             true, 1, 4, 16384, 16384, true},
+        };
+        for (const Script& s : scripts) {
+            Options o;
+            o.kind = s.kind;
+            o.fullChroma = s.fullChroma;
+            const int components = s.kind == Options::Cmyk ? 4 : 3;
+            o.script = s.dearest ? dearestRealScript(components) : refinedInThreeSteps(components);
+            o.restartInterval = s.restartInterval;
+            QByteArray small = encode(gradient(64, 48), o);
+            if (s.extraScans > 0)
+                small = HostilePictures::withLastScanRepeated(small, int(o.script.size()) + s.extraScans);
+            QTest::newRow(s.name) << HostilePictures::statingPadded(small, s.width, s.height, components)
+                                  << QSize(s.width, s.height) << (s.refused ? "image/toocostly" : "");
+        }
+        QTest::newRow("arithmetic 4096 x 4096 of 69 refinement scans, within")
+            << HostilePictures::manyRefinements(4096, 69) << QSize(4096, 4096) << QString();
+        QTest::newRow("arithmetic 4096 x 4096 of 70 refinement scans, one past")
+            << HostilePictures::manyRefinements(4096, 70) << QSize(4096, 4096) << "image/toocostly";
     }
 
     void walkHoldsAJpegToItsOwnAllowance()
@@ -525,8 +569,8 @@ private slots:
             << restarts << 0u << "image/toocostly";
         QTest::newRow("the same at the listing's scale") << restarts << 256u * 256u << "image/toocostly";
         // One scan past its own allowance.
-        QTest::newRow("arithmetic 4096 x 4096 of 67 refinement scans")
-            << HostilePictures::manyRefinements(4096, 67) << 0u << "image/toocostly";
+        QTest::newRow("arithmetic 4096 x 4096 of 70 refinement scans")
+            << HostilePictures::manyRefinements(4096, 70) << 0u << "image/toocostly";
     }
 
     void costlyFilesAreRefused()
@@ -558,8 +602,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("arithmetic 4096 x 4096 of 100 refinement scans") << HostilePictures::manyScans(4096, 100, true);
-        QTest::newRow("huffman 4096 x 4096 of 60 first AC scans in one-block restart intervals")
-            << HostilePictures::zeroFilledRestarts(4096, 4096, 60, true);
+        QTest::newRow("huffman 4096 x 4096 of 70 first AC scans in one-block restart intervals")
+            << HostilePictures::zeroFilledRestarts(4096, 4096, 70, true);
     }
     void decoderStopsPastItsWorkCeiling()
     {

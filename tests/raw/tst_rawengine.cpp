@@ -3,6 +3,7 @@
 
 #include "browser/files/ImageFileModel.h"
 #include "common/shell/CoConfigStore.h"
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
 #include "image/Image.h"
@@ -331,6 +332,62 @@ private slots:
         QVERIFY(qint64(thumb.width()) * thumb.height() <= 300);
         QCOMPARE(format, QStringLiteral("raw.heif"));
         QCOMPARE(full, QSize(64, 48));
+    }
+
+    // An AVIF the HEIF reader refuses (its spatial extent states 20000 x 20000, past the decode
+    // limit) is no raw engine's: it keeps the HEIF reader's name, so its refusal names it as an
+    // AVIF file, not as the raw engine's "GENERAL" one, on the full road and the listing's.
+    void refusedAvifKeepsTheHeifReadersName_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::newRow("system first") << true;
+        QTest::newRow("built-in first") << false;
+    }
+    void refusedAvifKeepsTheHeifReadersName()
+    {
+        QFETCH(bool, systemFirst);
+        const QString encoder = QStandardPaths::findExecutable("heif-enc");
+        if (encoder.isEmpty())
+            QSKIP("heif-enc is not installed");
+        const QString png = m_dir.filePath("avif-source.png");
+        QImage source(64, 64, QImage::Format_RGB32);
+        source.fill(QColor(0, 0, 255));
+        QVERIFY(source.save(png, "png"));
+        const QString small = m_dir.filePath("small.avif");
+        QProcess process;
+        process.start(encoder, {"-A", "-q", "50", png, "-o", small});
+        QVERIFY(process.waitForFinished(60000));
+        if (process.exitCode() != 0)
+            QSKIP("heif-enc has no AV1 encoder here");
+        QFile in(small);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const QByteArray extent = QByteArray::fromHex("00004e2000004e20"); // 20000 x 20000
+        for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
+            bytes.replace(ispe + 8, 8, extent);
+        const QString avif = m_dir.filePath("large.avif");
+        QFile out(avif);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        setSystemFirst(systemFirst);
+        const IMG::DecodeControl::Scope scope(nullptr);
+        QString format;
+        bool builtIn = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
+        QVERIFY(IMG::decodeRaw(avif, &format, &builtIn).isNull());
+        QCOMPARE(format, QStringLiteral("raw.heif"));
+        QVERIFY(!builtIn);
+        IMG::DecodeControl::clearStop();
+        QSize full;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) .*stated over a stream of another size"));
+        QVERIFY(IMG::rawThumbnail(avif, 300, &format, &full).isNull());
+        QCOMPARE(format, QStringLiteral("raw.heif"));
+        IMG::DecodeControl::clearStop();
+        IMG::Image image;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
+        QVERIFY(!image.load(avif, QSize(), 0u, 0));
+        QCOMPARE(image.format, QStringLiteral("raw.heif"));
+        QCOMPARE(image.errorText(), QStringLiteral("image/toolarge"));
     }
 
     // The browser's grid lists the DNG with its size and shows its thumbnail.

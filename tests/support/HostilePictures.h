@@ -52,6 +52,16 @@ inline QByteArray stating(QByteArray jpeg, int w, int h)
     return QByteArray();
 }
 
+// The small JPEG with its frame header stating w x h in components and its last scan padded to
+// the bytes a Huffman file of that size holds at least (a bit a block, and a kilobyte more): a
+// file whose walk alone is tested.
+inline QByteArray statingPadded(const QByteArray& small, int w, int h, int components)
+{
+    const QByteArray coded(int(qint64(w) * h / 64 * components / 8 + 1024), '\0');
+    const QByteArray stated = stating(small, w, h);
+    return stated.isEmpty() ? stated : stated.left(stated.size() - 2) + coded + stated.right(2);
+}
+
 // The JPEG with its last scan repeated until it has this many scans.
 inline QByteArray withLastScanRepeated(const QByteArray& base, int scans)
 {

@@ -28,7 +28,69 @@ struct Options {
     bool optimised = false;  // Huffman tables made for the picture
     bool fullChroma = false; // YCbCr 4:4:4 (cjpeg -sample 1x1), else libjpeg's 4:2:0
     QList<QByteArray> app2; // whole APP2 payloads, written in this order
+    std::vector<jpeg_scan_info> script; // a scan script of its own (jpegtran -scans), else libjpeg's
+    unsigned restartInterval = 0;       // MCUs (jpegtran -restart NB), 0: none
 };
+
+// Scan scripts real encoders and jpegtran -scans write, in successive approximation of several
+// refinement steps. Refined in three steps: DC of all components together at Al 2 and refined
+// twice, then each component's AC 1-63 at Al 3 and refined three times (19 scans for CMYK).
+inline std::vector<jpeg_scan_info> refinedInThreeSteps(int components)
+{
+    std::vector<jpeg_scan_info> script;
+    const auto scan = [&script](int count, int first, int ss, int se, int ah, int al) {
+        jpeg_scan_info s = {};
+        s.comps_in_scan = count;
+        for (int k = 0; k < count; ++k)
+            s.component_index[k] = first + k;
+        s.Ss = ss;
+        s.Se = se;
+        s.Ah = ah;
+        s.Al = al;
+        script.push_back(s);
+    };
+    scan(components, 0, 0, 0, 0, 2);
+    for (int c = 0; c < components; ++c)
+        scan(1, c, 1, 63, 0, 3);
+    for (int al = 2; al >= 0; --al)
+        for (int c = 0; c < components; ++c)
+            scan(1, c, 1, 63, al + 1, al);
+    for (int al = 1; al >= 0; --al)
+        scan(components, 0, 0, 0, al + 1, al);
+    return script;
+}
+
+// The dearest script of DecodeLimits.h (jpegStatedWork): every coefficient in a first pass at
+// Al 3 and three refinements, each component in scans of its own, its DC apart and its AC in
+// the bands 1-5 and 6-63 in every pass (12 scans a component).
+inline std::vector<jpeg_scan_info> dearestRealScript(int components)
+{
+    std::vector<jpeg_scan_info> script;
+    const auto scan = [&script](int c, int ss, int se, int ah, int al) {
+        jpeg_scan_info s = {};
+        s.comps_in_scan = 1;
+        s.component_index[0] = c;
+        s.Ss = ss;
+        s.Se = se;
+        s.Ah = ah;
+        s.Al = al;
+        script.push_back(s);
+    };
+    for (int c = 0; c < components; ++c)
+        scan(c, 0, 0, 0, 3);
+    for (int c = 0; c < components; ++c) {
+        scan(c, 1, 5, 0, 3);
+        scan(c, 6, 63, 0, 3);
+    }
+    for (int al = 2; al >= 0; --al) {
+        for (int c = 0; c < components; ++c) {
+            scan(c, 0, 0, al + 1, al);
+            scan(c, 1, 5, al + 1, al);
+            scan(c, 6, 63, al + 1, al);
+        }
+    }
+    return script;
+}
 
 inline QByteArray iccMarker(int sequence, int count, const QByteArray& chunk)
 {
@@ -94,6 +156,11 @@ inline QByteArray encode(const QImage& picture, const Options& o = Options())
         cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     if (o.progressive)
         jpeg_simple_progression(&cinfo);
+    if (!o.script.empty()) {
+        cinfo.scan_info = o.script.data();
+        cinfo.num_scans = int(o.script.size());
+    }
+    cinfo.restart_interval = o.restartInterval;
     jpeg_start_compress(&cinfo, TRUE);
     for (const QByteArray& m : o.app2)
         jpeg_write_marker(&cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(m.constData()),

@@ -261,12 +261,15 @@ private:
         return done ? viewer : nullptr;
     }
 
-    // The picture's row of the viewer, alone selected, as a click on it selects it.
-    static void selectInViewer(ViewerWidget& viewer, const QString& path)
+    // The picture's row of the viewer, alone selected, as a click on it selects it; false when
+    // the viewer does not list it.
+    static bool selectInViewer(ViewerWidget& viewer, const QString& path)
     {
         const QModelIndex row = viewer.fileModel()->indexOfFile(path);
-        QVERIFY2(row.isValid(), qPrintable(path));
+        if (!row.isValid())
+            return false;
         viewer.selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
     }
 
     // The editor of the window at its first size with a photo opened in it; null when the photo
@@ -1252,7 +1255,6 @@ void TestMainWindow::realFilterPagesShareOneWidthAndKeepTheMaskInside()
     QCOMPARE(window->width(), 1280);
 }
 
-#include "tst_mainwindow.moc"
 
 void TestMainWindow::realPreviewGivesWayToTheEditor_data()
 {
@@ -1287,7 +1289,7 @@ void TestMainWindow::realPreviewGivesWayToTheEditor()
     QVERIFY(previewLoader);
     QSignalSpy previewCancelled(previewLoader, &IMG::Loader::decodeCancelled);
     QSignalSpy previewDecoded(previewLoader, &IMG::Loader::loaded);
-    selectInViewer(*viewer, slow);
+    QVERIFY(selectInViewer(*viewer, slow));
     QTRY_COMPARE(preview->path(), slow);
     CoIconButton* edit = viewer->button(QStringLiteral("common_edit"));
     QVERIFY(edit && edit->isEnabled());
@@ -1363,9 +1365,9 @@ void TestMainWindow::realPreviewFollowsTheSelectionAtOnce()
     QSignalSpy cancelled(previewLoader, &IMG::Loader::decodeCancelled);
     QSignalSpy decoded(previewLoader, &IMG::Loader::loaded);
     // The preview is told of each step at once, and settles quick steps itself.
-    selectInViewer(*viewer, slow);
+    QVERIFY(selectInViewer(*viewer, slow));
     QCOMPARE(preview->path(), slow);
-    selectInViewer(*viewer, next);
+    QVERIFY(selectInViewer(*viewer, next));
     QCOMPARE(preview->path(), next);
     QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !decoded.isEmpty(), 60000);
     QVERIFY2(!cancelled.isEmpty(), "the picture left was decoded to its end");
@@ -1376,3 +1378,5 @@ void TestMainWindow::realPreviewFollowsTheSelectionAtOnce()
     QCOMPARE(decoded.first().at(0).toString(), next);
     QTRY_COMPARE(viewer->infoView()->nameLabel()->text(), QStringLiteral("photo.jpg"));
 }
+
+#include "tst_mainwindow.moc"

@@ -62,13 +62,35 @@ void ThumbnailView::startLoad()
 {
     m_loader->cancelAll();
     m_loader->load(m_path, m_requestSize, 0, kHandlerOptions);
+    m_pendingPath = m_path;
     m_waitingWidget->showWaitingIfInvisible(false, 500);
+}
+
+void ThumbnailView::dropPendingLoad()
+{
+    m_requestTimer->stop();
+    if (!m_pendingPath.isEmpty()) {
+        m_loader->cancelAll();
+        m_pendingPath.clear();
+    }
 }
 
 void ThumbnailView::setPath(const QString& path)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     m_path = path;
+    m_wanted = true;
+    // The picture decoding is not wanted any more: it stops now, not once the next one starts.
+    if (!m_pendingPath.isEmpty() && m_pendingPath != path) {
+        m_loader->cancelAll();
+        m_pendingPath.clear();
+    }
+    // Asked while hidden, the picture loads (again) once the pane shows.
+    if (m_hidden) {
+        m_requestTimer->stop();
+        m_shownPath.clear();
+        return;
+    }
     if (m_requestInterval > 0 && now - m_lastRequestTime < m_requestInterval) {
         m_requestTimer->start();
         m_waitingWidget->hideWaitingIfVisible();
@@ -82,6 +104,27 @@ void ThumbnailView::setPath(const QString& path)
 void ThumbnailView::onTimeout()
 {
     startLoad();
+}
+
+void ThumbnailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_hidden = false;
+    // What was asked while the pane was hidden, or given up when it hid, loads now.
+    if (m_wanted && !m_path.isEmpty() && m_path != m_shownPath && m_pendingPath != m_path
+        && !m_requestTimer->isActive()) {
+        startLoad();
+        m_lastRequestTime = QDateTime::currentMSecsSinceEpoch();
+    }
+}
+
+void ThumbnailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nobody sees the pane (the browser was left for another page): its decode stops.
+    m_hidden = true;
+    dropPendingLoad();
+    m_waitingWidget->hideWaitingIfVisible();
 }
 
 void ThumbnailView::startFade()
@@ -99,8 +142,11 @@ void ThumbnailView::startFade()
 
 void ThumbnailView::onImageLoaded(QString path, IMG::Image image, QSize)
 {
-    if (path != m_path)
+    if (path != m_path || !m_wanted)
         return;
+    if (path == m_pendingPath)
+        m_pendingPath.clear();
+    m_shownPath = path;
     m_previousImage = m_image;
     m_image = image;
     m_imageSize = image.image().size();
@@ -114,6 +160,9 @@ void ThumbnailView::clear()
     // The picture asked for last is not wanted any more: its decode stops.
     m_requestTimer->stop();
     m_loader->cancelAll();
+    m_pendingPath.clear();
+    m_shownPath.clear();
+    m_wanted = false;
     m_previousImage = m_image;
     m_image = IMG::Image();
     startFade();

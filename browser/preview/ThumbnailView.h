@@ -14,7 +14,8 @@ class Loader;
 }
 
 // The preview pane: one picture scaled down to fit, cross-fading from the previous one; quick
-// successive requests settle before anything loads.
+// successive requests settle before anything loads. A picture no longer asked for stops decoding
+// at once, and none decodes while the pane is hidden: it loads when the pane shows again.
 class ThumbnailView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(float opacity READ opacity WRITE setOpacity)
@@ -41,6 +42,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void onTimeout();
@@ -50,8 +53,17 @@ private slots:
 private:
     void startLoad();
     void startFade();
+    void dropPendingLoad();
 
     QString m_path;
+    // The picture asked of the loader and not yet answered; empty when none is.
+    QString m_pendingPath;
+    // The picture m_image answers (empty when the pane was emptied or nothing came yet).
+    QString m_shownPath;
+    // Whether m_path is wanted: clear() keeps the path but empties the pane.
+    bool m_wanted = false;
+    // Hidden after being shown: requests wait for the pane to show again.
+    bool m_hidden = false;
     IMG::Image m_image;
     IMG::Image m_previousImage;
     QSize m_imageSize;

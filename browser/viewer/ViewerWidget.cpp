@@ -1113,6 +1113,8 @@ void ViewerWidget::onSelectionChanged()
         onDelayedSelectionChanged();
     } else {
         m_selectionTimer->start();
+        // The preview settles quick steps itself; the picture the selection left stops decoding now.
+        setPreview(previewPathOf(selectedRows()), false);
     }
     m_lastSelectionTime = now;
     updateFlagButtons();
@@ -1155,11 +1157,31 @@ void ViewerWidget::updateCommandButtons()
 
 void ViewerWidget::onDelayedSelectionChanged()
 {
+    showSelectionDetails(false);
+}
+
+QString ViewerWidget::previewPathOf(const QModelIndexList& rows) const
+{
+    if (rows.size() != 1)
+        return QString();
+    return rows.first().data(ImageFileModel::FileItemRole).value<FileItem>().filePath;
+}
+
+void ViewerWidget::setPreview(const QString& path, bool reload)
+{
+    if (path == m_previewPath && !reload)
+        return;
+    m_previewPath = path;
+    setExplorerPreview(path);
+}
+
+void ViewerWidget::showSelectionDetails(bool reload)
+{
     const QModelIndexList rows = selectedRows();
     if (rows.isEmpty()) {
         m_infoView->reset();
         m_infoView->setFiles(0, 0);
-        setExplorerPreview(QString());
+        setPreview(QString(), false);
         return;
     }
     if (rows.size() == 1) {
@@ -1170,7 +1192,7 @@ void ViewerWidget::onDelayedSelectionChanged()
         // A picture the list shows broken: the panel says why.
         if (item.fileType == 0 && item.thumbnailFlag == 2)
             m_infoView->explainRefusal(item.filePath);
-        setExplorerPreview(item.filePath);
+        setPreview(item.filePath, reload);
         return;
     }
     quint64 bytes = 0;
@@ -1178,14 +1200,14 @@ void ViewerWidget::onDelayedSelectionChanged()
         bytes += quint64(qMax<qint64>(0, index.data(ImageFileModel::FileItemRole).value<FileItem>().size));
     m_infoView->reset();
     m_infoView->setFiles(rows.size(), bytes);
-    setExplorerPreview(QString());
+    setPreview(QString(), false);
 }
 
 void ViewerWidget::onFileModelFileChanged(QModelIndex index)
 {
     m_handoff->updateVideoNavigation();
     if (m_selection->isRowSelected(index.row(), QModelIndex())) {
-        onDelayedSelectionChanged();
+        showSelectionDetails(true);
         updateFlagButtons();
     }
 }

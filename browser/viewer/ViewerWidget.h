@@ -187,6 +187,13 @@ private:
     void updateFlagButtons();
     void updateCommandButtons();
     void runSelectionWork();
+    // The selection's details for the info panel and the browser's preview; a changed file is
+    // previewed again (reload) even when its path is the one shown.
+    void showSelectionDetails(bool reload);
+    // Hands the browser's preview the picture path, unless it has it already (reload aside).
+    void setPreview(const QString& path, bool reload);
+    // The path the browser's preview shows for the selection: that of its one row, or empty.
+    QString previewPathOf(const QModelIndexList& rows) const;
     QModelIndexList selectedRows() const;
     int filterIndexOfCode(int code) const;
     int listedCount() const;
@@ -232,6 +239,8 @@ private:
     QItemSelectionModel* m_spareSelection = nullptr;
     QTimer* m_selectionTimer = nullptr;
     qint64 m_lastSelectionTime = 0;
+    // The path last handed to the browser's preview.
+    QString m_previewPath;
     QList<PositionEntry> m_positions;
     bool m_scrollWhenShown = false;
     ViewerActions* m_actions = nullptr;

@@ -21,16 +21,24 @@
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoElidedLabel.h"
 #include "common/widgets/CoStackedWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/IconTools.h"
+#include "browser/files/ImageFileModel.h"
+#include "browser/preview/ThumbnailView.h"
 #include "browser/strip/HIconListView.h"
+#include "browser/viewer/ImageInfoView.h"
+#include "browser/viewer/ViewerWidget.h"
+#include "HostilePictures.h"
+#include "image/Loader.h"
 #include "browser/strip/TnListModel.h"
 #include "common/graphics/DropHintLabel.h"
 #include "common/graphics/GraphicsView.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/area/EditorArea.h"
 #include "editor/page/EditorWidget.h"
+#include "editor/document/EditorDocument.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/pagebase/EditorPropertyBox.h"
@@ -185,6 +193,9 @@ private slots:
     void realEditorSideMenuShowsWholeCaptions_data();
     void realEditorSideMenuShowsWholeCaptions();
     void realFilterPagesShareOneWidthAndKeepTheMaskInside();
+    void realPreviewGivesWayToTheEditor_data();
+    void realPreviewGivesWayToTheEditor();
+    void realPreviewFollowsTheSelectionAtOnce();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -233,6 +244,32 @@ private:
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         window.processTabRequest(tab, data, mode);
+    }
+
+    // The viewer of the window at its first size with the folder chosen in the browser and listed;
+    // null when it was not listed in time.
+    static ViewerWidget* listInViewer(MainWindow& window, const QString& folder)
+    {
+        showAtFirstSize(window, QStringLiteral("viewer"), true);
+        auto* viewer = qobject_cast<ViewerWidget*>(window.page(QStringLiteral("viewer")));
+        auto* explorer = window.findChild<ExplorerWidget*>();
+        if (!viewer || !explorer || !QTest::qWaitFor([explorer] { return explorer->isRestored(); }, 10000))
+            return nullptr;
+        QSignalSpy listed(viewer->fileModel(), &ImageFileModel::finished);
+        explorer->setPath(FS::PathInfo::fromPath(folder), 0);
+        const bool done = QTest::qWaitFor([&] { return !listed.isEmpty() && viewer->fileModel()->rowCount() > 0; }, 20000);
+        return done ? viewer : nullptr;
+    }
+
+    // The picture's row of the viewer, alone selected, as a click on it selects it; false when
+    // the viewer does not list it.
+    static bool selectInViewer(ViewerWidget& viewer, const QString& path)
+    {
+        const QModelIndex row = viewer.fileModel()->indexOfFile(path);
+        if (!row.isValid())
+            return false;
+        viewer.selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
     }
 
     // The editor of the window at its first size with a photo opened in it; null when the photo
@@ -1216,6 +1253,130 @@ void TestMainWindow::realFilterPagesShareOneWidthAndKeepTheMaskInside()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n')) + QLatin1Char('\n') + sizes.join(QLatin1Char('\n'))));
     QVERIFY2(widths.size() == 1, qPrintable(sizes.join(QLatin1Char('\n'))));
     QCOMPARE(window->width(), 1280);
+}
+
+
+void TestMainWindow::realPreviewGivesWayToTheEditor_data()
+{
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("opened") << false;
+    QTest::newRow("open given up from the ring") << true;
+}
+
+// A slow picture selected in the viewer, whose preview in the browser's side panel starts to decode
+// it, then opened in the editor: the browser is left and the preview's decode stops, so the
+// editor's is the picture's one decode. Given up from the ring, the editor's stops too; back in the
+// viewer, the preview shows the picture.
+void TestMainWindow::realPreviewGivesWayToTheEditor()
+{
+    QFETCH(bool, givenUp);
+    const RealPagesInEnglish real;
+    QTemporaryDir dir;
+    // Every refinement scan decides on each coefficient of each block: seconds of decoding, at
+    // the preview's size as at the editor's.
+    const QString slow = dir.filePath(QStringLiteral("slow.jpg"));
+    {
+        QFile file(slow);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
+    }
+    auto window = makeWindow();
+    ViewerWidget* viewer = listInViewer(*window, dir.path());
+    QVERIFY2(viewer, "the folder was not listed in the viewer");
+    auto* preview = window->findChild<ThumbnailView*>();
+    QVERIFY(preview && preview->isVisible());
+    auto* previewLoader = preview->findChild<IMG::Loader*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(previewLoader);
+    QSignalSpy previewCancelled(previewLoader, &IMG::Loader::decodeCancelled);
+    QSignalSpy previewDecoded(previewLoader, &IMG::Loader::loaded);
+    QVERIFY(selectInViewer(*viewer, slow));
+    QTRY_COMPARE(preview->path(), slow);
+    CoIconButton* edit = viewer->button(QStringLiteral("common_edit"));
+    QVERIFY(edit && edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCOMPARE(window->currentTab(), QStringLiteral("editor"));
+    QVERIFY(!preview->isVisible());
+    auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+    QVERIFY(editor);
+    auto* editorLoader = editor->findChild<IMG::Loader*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(editorLoader);
+    QSignalSpy editorCancelled(editorLoader, &IMG::Loader::decodeCancelled);
+    QSignalSpy editorDecoded(editorLoader, &IMG::Loader::loaded);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!previewCancelled.isEmpty() || !previewDecoded.isEmpty(), 60000);
+    QVERIFY2(previewDecoded.isEmpty(), "the hidden preview decoded the picture beside the editor");
+    QCOMPARE(previewCancelled.first().at(0).toString(), slow);
+    QCOMPARE(previewCancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+
+    if (givenUp) {
+        CoWaitingWidget* overlay = window->waitingWidget();
+        auto* cancel = overlay->findChild<CoIconButton*>(QStringLiteral("close"));
+        QVERIFY(cancel);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isIndicatorRevealed() || !editorDecoded.isEmpty(), 10000);
+        QVERIFY2(editorDecoded.isEmpty(), "the picture opened before the ring showed");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editorCancelled.isEmpty() || !editorDecoded.isEmpty(), 60000);
+        QVERIFY2(editorDecoded.isEmpty(), "the editor's open went on after it was given up");
+        QCOMPARE(editorCancelled.first().at(0).toString(), slow);
+        QCOMPARE(editorCancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        QVERIFY(editor->document()->document().isNull());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!editorDecoded.isEmpty() || !editorCancelled.isEmpty(), 60000);
+        QVERIFY(editorCancelled.isEmpty());
+        QCOMPARE(editorDecoded.size(), 1);
+        QCOMPARE(editorDecoded.first().at(0).toString(), slow);
+        QTRY_COMPARE(editor->document()->fileName(), QStringLiteral("slow.jpg"));
+        QCOMPARE(editor->document()->document().image().size(), QSize(4096, 4096));
+    }
+    QCOMPARE(previewCancelled.size(), 1);
+    QVERIFY(previewDecoded.isEmpty());
+
+    // Back in the browser, the preview decodes the picture it was asked for.
+    QSignalSpy shown(preview, &ThumbnailView::loaded);
+    window->showTab(QStringLiteral("viewer"));
+    QTRY_VERIFY(preview->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 60000);
+    QCOMPARE(shown.first().at(0).toString(), slow);
+    QVERIFY(!preview->image().isNull());
+}
+
+// Another picture selected in the viewer while the preview decodes the first: that decode stops at
+// once, while the viewer still settles the step before it updates its details.
+void TestMainWindow::realPreviewFollowsTheSelectionAtOnce()
+{
+    const RealPagesInEnglish real;
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(QStringLiteral("a slow.jpg"));
+    {
+        QFile file(slow);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
+    }
+    const QString next = writePhoto(dir, QSize(64, 48), QColor(30, 160, 90));
+    QVERIFY(!next.isEmpty());
+    auto window = makeWindow();
+    ViewerWidget* viewer = listInViewer(*window, dir.path());
+    QVERIFY2(viewer, "the folder was not listed in the viewer");
+    QTRY_COMPARE(viewer->fileModel()->rowCount(), 2);
+    auto* preview = window->findChild<ThumbnailView*>();
+    QVERIFY(preview && preview->isVisible());
+    auto* previewLoader = preview->findChild<IMG::Loader*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(previewLoader);
+    QSignalSpy cancelled(previewLoader, &IMG::Loader::decodeCancelled);
+    QSignalSpy decoded(previewLoader, &IMG::Loader::loaded);
+    // The preview is told of each step at once, and settles quick steps itself.
+    QVERIFY(selectInViewer(*viewer, slow));
+    QCOMPARE(preview->path(), slow);
+    QVERIFY(selectInViewer(*viewer, next));
+    QCOMPARE(preview->path(), next);
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !decoded.isEmpty(), 60000);
+    QVERIFY2(!cancelled.isEmpty(), "the picture left was decoded to its end");
+    QCOMPARE(cancelled.first().at(0).toString(), slow);
+    QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+    QTRY_VERIFY_WITH_TIMEOUT(!decoded.isEmpty(), 30000);
+    QCOMPARE(decoded.size(), 1);
+    QCOMPARE(decoded.first().at(0).toString(), next);
+    QTRY_COMPARE(viewer->infoView()->nameLabel()->text(), QStringLiteral("photo.jpg"));
 }
 
 #include "tst_mainwindow.moc"

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDrag>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QApplication>
 #include <QMessageBox>
@@ -131,6 +132,18 @@ class TestListViews : public QObject {
 
 private:
     QTemporaryDir m_dir;
+
+    // A picture whose preview takes a while to decode; its path, empty when not written.
+    QString writeSlowPreview()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("slow-preview.png"));
+        if (QFileInfo::exists(path))
+            return path;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(TestSupport::slowBluePng()) <= 0)
+            return QString();
+        return path;
+    }
 
 private slots:
     void initTestCase()
@@ -586,6 +599,75 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(loaded.isEmpty());
         QVERIFY(view.image().isNull());
+    }
+
+    void hiddenPreviewStopsItsDecode_data()
+    {
+        QTest::addColumn<bool>("askedWhileHidden");
+        QTest::newRow("hidden while decoding") << false;
+        QTest::newRow("asked while hidden") << true;
+    }
+
+    // The pane hidden, as the browser is when another page is opened: the picture it was decoding
+    // stops inside its decoder, none starts while nobody sees the pane, and the one asked for
+    // loads once the pane shows again.
+    void hiddenPreviewStopsItsDecode()
+    {
+        QFETCH(bool, askedWhileHidden);
+        const QString slow = writeSlowPreview();
+        QVERIFY(!slow.isEmpty());
+        ThumbnailView view;
+        view.setRequestInterval(0);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* loader = view.findChild<IMG::Loader*>();
+        QVERIFY(loader);
+        QSignalSpy cancelled(loader, &IMG::Loader::decodeCancelled);
+        QSignalSpy decoded(loader, &IMG::Loader::loaded);
+        if (askedWhileHidden) {
+            view.hide();
+            view.setPath(slow);
+            QVERIFY2(!loader->isRunning(), "the hidden pane started a decode");
+        } else {
+            view.setPath(slow);
+            view.hide();
+            QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !decoded.isEmpty(), 30000);
+            QVERIFY2(decoded.isEmpty(), "the hidden pane's picture was decoded to its end");
+            QCOMPARE(cancelled.first().at(0).toString(), slow);
+            QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        }
+        QVERIFY(view.image().isNull());
+        QSignalSpy loaded(&view, &ThumbnailView::loaded);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QCOMPARE(loaded.first().at(0).toString(), slow);
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!view.image().isNull());
+    }
+
+    // Another picture asked for while the pane settles quick steps: the one decoding stops at
+    // once, not when the next starts to load.
+    void previewLetsGoOfThePictureLeft()
+    {
+        const QString slow = writeSlowPreview();
+        QVERIFY(!slow.isEmpty());
+        const QString folder = m_dir.path() + "/left";
+        writePictures(folder, {"next.png"});
+        ThumbnailView view;
+        // The next request waits far longer than any decode here.
+        view.setRequestInterval(600000);
+        auto* loader = view.findChild<IMG::Loader*>();
+        QVERIFY(loader);
+        QSignalSpy cancelled(loader, &IMG::Loader::decodeCancelled);
+        QSignalSpy decoded(loader, &IMG::Loader::loaded);
+        view.setPath(slow); // the first of a run loads at once
+        view.setPath(folder + "/next.png");
+        QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !decoded.isEmpty(), 30000);
+        QVERIFY2(decoded.isEmpty(), "the picture left was decoded to its end");
+        QCOMPARE(cancelled.first().at(0).toString(), slow);
+        QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+        QCOMPARE(view.path(), folder + "/next.png");
     }
 
     void handlerBudget()

@@ -155,7 +155,7 @@ void LangDialog::onExportButtonClicked()
     CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
                                written ? tr("done")
                                        : why.isEmpty() ? tr("language/export_failed")
-                                                       : tr("language/export_failed") + QLatin1Char('\n') + why);
+                                                       : tr("language/export_failed") + QLatin1Char(' ') + why);
 }
 
 void LangDialog::onLocaleButtonClicked()

@@ -396,7 +396,7 @@ bool EditorCurveFrame::saveCurveFile(const QString& path)
     const bool ok = m_curve.saveFile(path, &why);
     CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
                                ok ? tr("msg/saved")
-                                  : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char('\n') + why,
+                                  : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char(' ') + why,
                                true, 0);
     return ok;
 }

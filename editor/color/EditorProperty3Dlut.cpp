@@ -213,7 +213,7 @@ void EditorProperty3Dlut::onSave3dlut()
     }
     CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
                                saved ? tr("msg/saved")
-                                     : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char('\n') + why);
+                                     : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char(' ') + why);
 }
 
 void EditorProperty3Dlut::acceptDrag(QDropEvent* event)

@@ -444,6 +444,10 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
         zip_error_t* e = zip_get_error(archive);
         if (error) {
             *error = projectErrorText(step, zip_error_code_system(e), zip_error_code_zip(e));
+            // The archive's own write failed (a full disk, an I/O error): said in the words of
+            // every other save.
+            if (step == 14 && failure.isEmpty() && zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e))
+                *error = FS::AtomicFile::writeFailure(zip_error_code_system(e)) + QLatin1Char(' ') + *error;
             if (!failure.isEmpty())
                 *error = ProjectReader::tr("project/notsaved").arg(failure) + QLatin1Char(' ') + *error;
         }

@@ -143,10 +143,13 @@ void CoResourcePathDialog::copyResourceTree(const QString& source, const QString
         } else {
             QDir().mkpath(target);
             // Through the one road that replaces files: an old copy stays whole until the new one
-            // is on the disk, and a new one takes the umask's mode, not the bundle's read-only one.
+            // is on the disk. The exported tree is meant to be edited, by the group too.
             QFile resource(entry.filePath());
-            if (resource.open(QIODevice::ReadOnly))
-                FS::AtomicFile::writeWhole(to, resource.readAll(), QStringLiteral("export"), nullptr);
+            if (resource.open(QIODevice::ReadOnly)
+                && FS::AtomicFile::writeWhole(to, resource.readAll(), QStringLiteral("export"), nullptr))
+                QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                                              QFileDevice::WriteGroup | QFileDevice::ReadOther);
         }
     }
 }

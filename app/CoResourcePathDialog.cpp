@@ -1,5 +1,6 @@
 #include "app/CoResourcePathDialog.h"
 
+#include "common/fs/AtomicFile.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoToastHolder.h"
 
@@ -141,11 +142,14 @@ void CoResourcePathDialog::copyResourceTree(const QString& source, const QString
             copyResourceTree(entry.filePath(), to);
         } else {
             QDir().mkpath(target);
-            QFile::remove(to);
-            QFile::copy(entry.filePath(), to);
-            QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                          QFileDevice::ReadOther);
+            // Through the one road that replaces files: an old copy stays whole until the new one
+            // is on the disk. The exported tree is meant to be edited, by the group too.
+            QFile resource(entry.filePath());
+            if (resource.open(QIODevice::ReadOnly)
+                && FS::AtomicFile::writeWhole(to, resource.readAll(), QStringLiteral("export"), nullptr))
+                QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                                              QFileDevice::WriteGroup | QFileDevice::ReadOther);
         }
     }
 }

@@ -95,13 +95,14 @@ public:
     // Files and buffers.
     void load(const QString& path);
     void load(const QByteArray& bytes);
-    bool save(const QString& path);
+    // Writes the metadata into the file; error, when given, says why a write failed.
+    bool save(const QString& path, QString* error = nullptr);
     bool save(QByteArray& bytes);
     bool saveForImage(QByteArray& bytes, int width, int height, bool removeColorTags);
     void prepareForImage(int width, int height, bool removeColorTags);
     QByteArray toJpegData() const;
-    static bool removeMetadata(const QString& path, bool keepFileTime);
-    static bool removeGps(const QString& path, bool keepFileTime);
+    static bool removeMetadata(const QString& path, bool keepFileTime, QString* error = nullptr);
+    static bool removeGps(const QString& path, bool keepFileTime, QString* error = nullptr);
 
     // Entry building.
     void rebuildEntries();

@@ -238,9 +238,9 @@ bool Exif::writeTo(void* opened)
     return true;
 }
 
-bool Exif::save(const QString& path)
+bool Exif::save(const QString& path, QString* error)
 {
-    return MetadataFiles::save(*this, path);
+    return MetadataFiles::save(*this, path, error);
 }
 
 bool Exif::saveForImage(QByteArray& bytes, int width, int height, bool removeColorTags)
@@ -258,14 +258,14 @@ QByteArray Exif::toJpegData() const
     return MetadataFiles::toJpegData(*this);
 }
 
-bool Exif::removeMetadata(const QString& path, bool keepFileTime)
+bool Exif::removeMetadata(const QString& path, bool keepFileTime, QString* error)
 {
-    return MetadataFiles::removeMetadata(path, keepFileTime);
+    return MetadataFiles::removeMetadata(path, keepFileTime, error);
 }
 
-bool Exif::removeGps(const QString& path, bool keepFileTime)
+bool Exif::removeGps(const QString& path, bool keepFileTime, QString* error)
 {
-    return MetadataFiles::removeGps(path, keepFileTime);
+    return MetadataFiles::removeGps(path, keepFileTime, error);
 }
 
 bool Exif::save(QByteArray& bytes)

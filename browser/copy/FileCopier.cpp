@@ -1,10 +1,9 @@
 #include "browser/copy/FileCopier.h"
 
 #include "browser/viewer/ViewerBatchRoutes.h"
-#include "common/platform/FileRename.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/FileOperations.h"
 #include "common/shell/AppLog.h"
-#include "common/fs/RegularFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,58 +19,12 @@
 #include <QWidget>
 
 #include <cerrno>
-#include <limits>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 QString tr(const char* key)
 {
     return QCoreApplication::translate("FileCopier", key);
-}
-
-bool renameReplacing(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// Copies the bytes into a new temporary file in the destination folder, keeping the
-// modification time and permissions; returns its path, empty on failure.
-QString copyToTemporary(const QString& src, const QString& dstFolder)
-{
-    const QString temp = FS::tempFileName(dstFolder, QStringLiteral(".dmxcopy-"));
-    if (temp.isEmpty())
-        return QString();
-    // Only a regular file is copied: a FIFO would block the copy for good, a device never ends.
-    QFile in;
-    QFile out(temp);
-    bool ok = RegularFile::open(in, src, std::numeric_limits<qint64>::max())
-              && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    while (ok) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            ok = false;
-    }
-    if (ok)
-        ok = out.flush();
-    out.close();
-    if (!ok) {
-        QFile::remove(temp);
-        return QString();
-    }
-    out.setPermissions(in.permissions());
-    qint64 creation = 0, modification = 0;
-    if (FS::fileTime(src, &creation, &modification))
-        FS::setFileTime(temp, 0, modification);
-    return temp;
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -301,27 +254,25 @@ void FileCopier::run(const QStringList& srcFilePaths, const QString& dstFolder, 
         if (dst.isEmpty())
             continue;
 
+        // The one road that replaces files: a copy reaches the disk beside the file (the one a
+        // link names) before it is renamed into place, and a move across file systems removes
+        // the source only once its copy and the folder are synced.
+        const FS::AtomicFile::Placement placement = replace ? FS::AtomicFile::Replace : FS::AtomicFile::NoReplace;
         bool ok = false;
         int moveError = 0;
+        QString why;
         if (isMove) {
-            ok = replace ? renameReplacing(src, dst) : FS::Platform::renameNoReplace(src, dst);
-            moveError = ok ? 0 : errno;
+            ok = FS::AtomicFile::moveFile(src, dst, placement, &why, &moveError);
             if (!ok && moveError != EXDEV)
-                appendLog(QStringLiteral("FileCopier"), QStringLiteral("move failed: %1 -> %2").arg(src, dst));
+                appendLog(QStringLiteral("FileCopier"), QStringLiteral("move failed: %1 -> %2: %3").arg(src, dst, why));
         }
         if (!ok && (!isMove || moveError == EXDEV)) {
-            const QString temp = copyToTemporary(src, dstFolder);
-            if (!temp.isEmpty()) {
-                ok = replace ? renameReplacing(temp, dst) : FS::Platform::renameNoReplace(temp, dst);
-                if (!ok)
-                    QFile::remove(temp);
-            }
-            // Across file systems the source goes only once its copy is in place.
+            ok = FS::AtomicFile::copyFile(src, dst, placement, &why);
             if (ok && isMove && !QFile::remove(src)) {
                 appendLog(QStringLiteral("FileCopier"), QStringLiteral("move: source kept after copying: %1").arg(src));
             }
             if (!ok)
-                appendLog(QStringLiteral("FileCopier"), QStringLiteral("copy failed: %1 -> %2").arg(src, dst));
+                appendLog(QStringLiteral("FileCopier"), QStringLiteral("copy failed: %1 -> %2: %3").arg(src, dst, why));
         }
         if (ok)
             done.insert(src, dst);

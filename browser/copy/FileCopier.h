@@ -8,9 +8,10 @@
 
 class QWidget;
 
-// Copies or moves a batch of files into one folder with the program's own copier: plain copies
-// through a temporary file that is renamed into place, rename(2) for moves on one file system
-// (copy and delete across file systems). A file of the same name in the destination is never
+// Copies or moves a batch of files into one folder with the program's own copier, on the one
+// road that replaces files (FS::AtomicFile): copies through a synced temporary file renamed into
+// place, rename(2) for moves on one file system (a synced copy, then the source removed, across
+// file systems). A file of the same name in the destination is never
 // replaced without the user's answer. When the batch runner is installed and no conflict handler
 // is set, a job runs on the runner (its progress window, stop and overwrite questions); otherwise
 // it runs here. Either way copy and move return only after finished(): started(), then one

@@ -139,9 +139,9 @@ QString LangDialog::proposedExportPath()
     return folder + QStringLiteral("/lang_") + version + QStringLiteral(".txt");
 }
 
-bool LangDialog::exportTo(const QString& path)
+bool LangDialog::exportTo(const QString& path, QString* error)
 {
-    return FS::writeFileAtomically(path, QByteArray("\xEF\xBB\xBF") + CoLanguage::exportLanguageText().toUtf8());
+    return FS::writeFileAtomically(path, QByteArray("\xEF\xBB\xBF") + CoLanguage::exportLanguageText().toUtf8(), error);
 }
 
 void LangDialog::onExportButtonClicked()
@@ -150,9 +150,12 @@ void LangDialog::onExportButtonClicked()
     if (path.isEmpty())
         return;
     CoConfigStore::setValue(kExportPathKey, QFileInfo(path).absolutePath());
-    const bool written = exportTo(path);
+    QString why;
+    const bool written = exportTo(path, &why);
     CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
-                               written ? tr("done") : tr("language/export_failed"));
+                               written ? tr("done")
+                                       : why.isEmpty() ? tr("language/export_failed")
+                                                       : tr("language/export_failed") + QLatin1Char(' ') + why);
 }
 
 void LangDialog::onLocaleButtonClicked()

@@ -27,7 +27,7 @@ public:
     // The path the export offers first: the stored export folder and "lang_<version>.txt".
     static QString proposedExportPath();
     // Writes the active language table as UTF-8 with a byte order mark; false when it failed.
-    static bool exportTo(const QString& path);
+    static bool exportTo(const QString& path, QString* error = nullptr);
     // Whether a file looks like a language file: a small text file with the language file mark
     // and at least one key.
     static bool isLanguageFile(const QString& path);

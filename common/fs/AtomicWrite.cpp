@@ -1,5 +1,7 @@
 #include "common/fs/AtomicWrite.h"
 
+#include "common/fs/AtomicFile.h"
+
 #include "common/fs/WriterTemporaries.h"
 #include "common/platform/TempFiles.h"
 
@@ -7,24 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
+
+#include <cerrno>
 
 namespace FS {
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    // QSaveFile makes a new file's temporary with 0666 under the umask and gives a replaced
-    // file's mode to its temporary before the rename.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A write kept in the buffer fails only when flushed, and commit renames even then.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::writeWhole(path, bytes, QStringLiteral("file"), error);
 }
 
 namespace {
@@ -72,14 +65,20 @@ int removeStaleTempFiles(const QString& folder, const QString& kind, const QDate
 
 QString tempFileFor(const QString& target, const QString& kind, bool listed)
 {
-    const QString folder = QFileInfo(target).absolutePath();
+    // Beside the file a link names, which the rename then replaces; nothing for a broken link.
+    const QString written = AtomicFile::writtenFileOf(target, nullptr);
+    if (written.isEmpty()) {
+        errno = ENOENT;
+        return QString();
+    }
+    const QString folder = QFileInfo(written).absolutePath();
     // Names of earlier builds carry no writer: they go once a day old.
     if (firstUseOf(folder, kind))
         removeStaleTempFiles(folder, kind, QDateTime::currentDateTime().addDays(-1));
     const QString temporary = WriterTemporaries::create(folder, QLatin1String(TempMarker) + kind + QLatin1Char('-'), listed);
     if (temporary.isEmpty())
         return QString();
-    if (!Platform::giveTargetMode(temporary, target)) {
+    if (!Platform::giveTargetMode(temporary, written)) {
         QFile::remove(temporary);
         return QString();
     }

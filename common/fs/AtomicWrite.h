@@ -8,13 +8,14 @@
 // user's umask; a file it replaces keeps its own mode.
 namespace FS {
 
-// Writes the bytes to a temporary file beside the target and renames it over the target
-// only when every byte is on disk, so a failed write leaves the old file whole.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Writes the bytes whole through the one road that replaces files (FS::AtomicFile): a failed
+// write or sync leaves the old file whole, and error says why.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Creates a new empty file beside target, "Duskmeadow-<kind>-<pid>-" and eight unique characters,
-// to be written in full and renamed over target; it already has the mode target keeps or gets,
-// which the rename keeps. Empty on failure. Each call first removes the temporaries that ended
+// Creates a new empty file beside target (beside the file at the end of its links; none for a
+// link to nothing), "Duskmeadow-<kind>-<pid>-" and eight unique characters, to be written in
+// full and renamed over target; it already has the mode target keeps or gets, which the rename
+// keeps. Empty on failure. Each call first removes the temporaries that ended
 // writers left in the folder (WriterTemporaries); listed ones are also removed at the next start.
 // Files of earlier builds, whose names carry no writer, go once a day old.
 QString tempFileFor(const QString& target, const QString& kind, bool listed = true);

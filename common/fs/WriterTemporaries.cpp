@@ -1,7 +1,7 @@
 #include "common/fs/WriterTemporaries.h"
 
 #include "common/shell/WritableLocations.h"
-#include "common/fs/AtomicWrite.h"
+#include "common/fs/AtomicFile.h"
 #include "common/platform/TempFiles.h"
 #include "common/fs/RegularFile.h"
 
@@ -12,7 +12,6 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -59,7 +58,27 @@ bool writeList(const QString& path, const QStringList& paths)
     QByteArray bytes;
     for (const QString& p : paths)
         bytes += QFile::encodeName(p).toPercentEncoding("/") + '\n';
-    return FS::writeFileAtomically(path, bytes);
+    // Its copy is "<list>.XXXXXX" (leftCopies), made here: a temporary of the road would be
+    // listed, under the lock this writer holds.
+    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += qMax<ssize_t>(0, n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    FS::AtomicFile list(path, QStringLiteral("list"));
+    if (!list.adopt(QFile::decodeName(name), false, nullptr))
+        return false;
+    if (!ok)
+        return false; // the adopted copy goes with it
+    return list.commit(nullptr);
 }
 
 // Holds the user's lock on the list: an flock on "temporaries.lock" beside it, which the

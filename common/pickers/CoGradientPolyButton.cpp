@@ -175,11 +175,13 @@ void CoGradientPolyButton::onSaveGradient(const QVariantMap& m)
     if (!file.isEmpty()) {
         m_saveFolder = QFileInfo(file).absolutePath();
         CoGradientPolyEngine::GrdWriter writer(file, nullptr);
-        if (!writer.save(m)) {
-            // A failed write must not pass for a saved file.
+        QString why;
+        if (!writer.save(m, &why)) {
+            // A failed write must not pass for a saved file; its reason is given.
             QMessageBox box(QMessageBox::NoIcon, QString(),
-                            tr("msg/failedtosave") + QLatin1Char(' ') + QDir::toNativeSeparators(file), QMessageBox::Ok,
-                            this);
+                            tr("msg/failedtosave") + QLatin1Char(' ') + QDir::toNativeSeparators(file)
+                                + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+                            QMessageBox::Ok, this);
             box.exec();
         }
     }

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtEndian>
 
@@ -243,10 +242,10 @@ QByteArray Curve::toAcv() const
     return bytes;
 }
 
-bool Curve::saveFile(const QString& path) const
+bool Curve::saveFile(const QString& path, QString* error) const
 {
-    // Written aside and renamed over, so a failed save leaves the old preset whole.
-    return FS::writeFileAtomically(path, toAcv());
+    // Written aside, synced and renamed over, so a failed save leaves the old preset whole.
+    return FS::writeFileAtomically(path, toAcv(), error);
 }
 
 QVariant Curve::toVariant() const

@@ -57,7 +57,7 @@ public:
     // Reads a regular file of at most maxFileSize bytes; anything else resets the channels.
     bool loadFile(const QString& path);
     QByteArray toAcv() const;
-    bool saveFile(const QString& path) const;
+    bool saveFile(const QString& path, QString* error = nullptr) const;
 
     QVariant toVariant() const;
     void fromVariant(const QVariant& value);

@@ -2,8 +2,10 @@
 
 #include "common/pickers/CoGradientPolyEngine.h"
 
+#include "common/fs/AtomicFile.h"
+
+#include <QBuffer>
 #include <QDataStream>
-#include <QSaveFile>
 
 namespace CoGradientPolyEngine {
 
@@ -124,10 +126,12 @@ GrdWriter::GrdWriter(const QString& path, QObject* parent) : QObject(parent), m_
 
 GrdWriter::~GrdWriter() = default;
 
-bool GrdWriter::save(const QVariantMap& params)
+bool GrdWriter::save(const QVariantMap& params, QString* error)
 {
     const QList<GradientItem> items = params.value(QStringLiteral("save")).value<QList<GradientItem>>();
-    QSaveFile file(m_path);
+    // Made whole in memory, then written through the one road that replaces files.
+    QByteArray bytes;
+    QBuffer file(&bytes);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     Out out(&file);
@@ -146,11 +150,10 @@ bool GrdWriter::save(const QVariantMap& params)
     out.int32(items.size());
     for (const GradientItem& item : items)
         writeGradient(out, item);
-    if (!out.ok()) {
-        file.cancelWriting();
+    if (!out.ok())
         return false;
-    }
-    return file.commit();
+    file.close();
+    return FS::AtomicFile::writeWhole(m_path, bytes, QStringLiteral("export"), error);
 }
 
 } // namespace CoGradientPolyEngine

@@ -14,8 +14,9 @@ public:
     ~GrdWriter() override;
 
     // params["save"]: a QList<GradientItem>; each item's name, colour and opacity stops are
-    // written. The file is replaced atomically: false leaves any old file as it was.
-    bool save(const QVariantMap& params);
+    // written. The file is replaced through FS::AtomicFile: false leaves any old file as it
+    // was, and error says why a write or sync failed.
+    bool save(const QVariantMap& params, QString* error = nullptr);
 
 private:
     QString m_path;

@@ -392,8 +392,11 @@ bool EditorCurveFrame::loadCurveFile(const QString& path)
 
 bool EditorCurveFrame::saveCurveFile(const QString& path)
 {
-    const bool ok = m_curve.saveFile(path);
-    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this), ok ? tr("msg/saved") : tr("msg/failedtosave"),
+    QString why;
+    const bool ok = m_curve.saveFile(path, &why);
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
+                               ok ? tr("msg/saved")
+                                  : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char(' ') + why,
                                true, 0);
     return ok;
 }

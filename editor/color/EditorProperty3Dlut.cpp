@@ -203,14 +203,17 @@ void EditorProperty3Dlut::onSave3dlut()
         return;
     m_saveFolder = QFileInfo(path).absolutePath();
     bool saved;
+    QString why;
     if (selected.startsWith(QLatin1String("3dl"))) {
         path = withExtension(path, QStringLiteral(".3dl"));
-        saved = lut.save3dl(path, 17);
+        saved = lut.save3dl(path, 17, &why);
     } else {
         path = withExtension(path, QStringLiteral(".cube"));
-        saved = lut.saveCube(path, 32);
+        saved = lut.saveCube(path, 32, &why);
     }
-    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this), saved ? tr("msg/saved") : tr("msg/failedtosave"));
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
+                               saved ? tr("msg/saved")
+                                     : why.isEmpty() ? tr("msg/failedtosave") : tr("msg/failedtosave") + QLatin1Char(' ') + why);
 }
 
 void EditorProperty3Dlut::acceptDrag(QDropEvent* event)

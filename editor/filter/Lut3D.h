@@ -70,9 +70,9 @@ public:
     bool load(const QString& path);
     bool load(QIODevice* device, const QString& extension);
     // Writes the table (through its shaper) resampled to size points per axis, size limited to
-    // 2..MaxSize; false when the file cannot be written or the table is empty.
-    bool saveCube(const QString& path, int size) const;
-    bool save3dl(const QString& path, int size) const;
+    // 2..MaxSize; false when the file cannot be written (error says why) or the table is empty.
+    bool saveCube(const QString& path, int size, QString* error = nullptr) const;
+    bool save3dl(const QString& path, int size, QString* error = nullptr) const;
 
     // A per-channel input curve before the table: (input, grid coordinate in 0..1) points with
     // inputs in increasing order, linear between them and level beyond them.

@@ -1,5 +1,6 @@
 // The table file readers and writers of Lut3D.
 #include "editor/filter/Lut3D.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/RegularFile.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -656,11 +656,12 @@ int roundedLevel(double v)
 
 // Writes header and then line(i, j, k) for every entry of a size^3 table, i outermost,
 // atomically and one slice of i at a time.
+// Through the one road that replaces files: a failed write or sync leaves the old file whole.
 template <class Line>
-bool writeTableText(const QString& path, int size, QByteArray header, const Line& line)
+bool writeTableText(const QString& path, int size, QByteArray header, const Line& line, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    FS::AtomicFile file(path, QStringLiteral("export"));
+    if (!file.open(error))
         return false;
     QByteArray text = std::move(header);
     for (int i = 0; i < size; ++i) {
@@ -668,10 +669,12 @@ bool writeTableText(const QString& path, int size, QByteArray header, const Line
             for (int k = 0; k < size; ++k)
                 text += line(i, j, k);
         }
-        file.write(text);
+        // A failed write is remembered and named by finish.
+        if (file.device()->write(text) != text.size())
+            break;
         text.clear();
     }
-    return file.commit();
+    return file.finish(error) && file.commit(error);
 }
 
 } // namespace
@@ -684,7 +687,7 @@ float Lut3D::writtenCoordinate(int channel, int index, int size) const
     return gridCoordinate(channel, float(index) / float(size - 1));
 }
 
-bool Lut3D::saveCube(const QString& path, int size) const
+bool Lut3D::saveCube(const QString& path, int size, QString* error) const
 {
     if (m_size < 2)
         return false;
@@ -697,10 +700,10 @@ bool Lut3D::saveCube(const QString& path, int size) const
         lookupTrilinear(writtenCoordinate(0, k, size), writtenCoordinate(1, j, size), writtenCoordinate(2, i, size), rgb);
         return QByteArray::number(double(rgb[0]), 'g', 6) + ' ' + QByteArray::number(double(rgb[1]), 'g', 6) + ' ' +
                QByteArray::number(double(rgb[2]), 'g', 6) + '\n';
-    });
+    }, error);
 }
 
-bool Lut3D::save3dl(const QString& path, int size) const
+bool Lut3D::save3dl(const QString& path, int size, QString* error) const
 {
     if (m_size < 2)
         return false;
@@ -717,5 +720,5 @@ bool Lut3D::save3dl(const QString& path, int size) const
         lookupTrilinear(writtenCoordinate(0, i, size), writtenCoordinate(1, j, size), writtenCoordinate(2, k, size), rgb);
         return QByteArray::number(roundedLevel(rgb[0] * 4095.0)) + ' ' + QByteArray::number(roundedLevel(rgb[1] * 4095.0)) +
                ' ' + QByteArray::number(roundedLevel(rgb[2] * 4095.0)) + '\n';
-    });
+    }, error);
 }

@@ -8,6 +8,7 @@
 #include "editor/project/ZipEntry.h"
 #include "image/project/ProjectImage.h"
 #include "image/project/ZipArchive.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/AtomicWrite.h"
 
 #include <QDataStream>
@@ -411,7 +412,16 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
                      + projectErrorText(16, EFBIG, ZIP_ER_INCONS);
         return false;
     }
-    const QFileInfo target(path);
+    // A link stays a link: the archive replaces the file it names, and a link to nothing is
+    // refused with nothing made.
+    QString why;
+    const QString written = FS::AtomicFile::writtenFileOf(path, &why);
+    if (written.isEmpty()) {
+        if (error)
+            *error = why + QLatin1Char(' ') + projectErrorText(11, ENOENT, ZIP_ER_OPEN);
+        return false;
+    }
+    const QFileInfo target(written);
     // The archive is made under a name of its own beside the target and renamed over it once
     // whole: a writer killed on the way leaves the old file as it was and a part that the next
     // write in the folder, or the next start of the program, removes.
@@ -421,7 +431,7 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
             *error = projectErrorText(11, 0, ZIP_ER_OPEN);
         return false;
     }
-    FS::giveTargetMode(part.path(), path);
+    FS::giveTargetMode(part.path(), written);
     int openError = 0;
     zip_t* archive = openZipArchive(part.path(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
     if (!archive) {
@@ -434,6 +444,10 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
         zip_error_t* e = zip_get_error(archive);
         if (error) {
             *error = projectErrorText(step, zip_error_code_system(e), zip_error_code_zip(e));
+            // The archive's own write failed (a full disk, an I/O error): said in the words of
+            // every other save.
+            if (step == 14 && failure.isEmpty() && zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e))
+                *error = FS::AtomicFile::writeFailure(zip_error_code_system(e)) + QLatin1Char(' ') + *error;
             if (!failure.isEmpty())
                 *error = ProjectReader::tr("project/notsaved").arg(failure) + QLatin1Char(' ') + *error;
         }
@@ -501,9 +515,17 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error)
                      + projectErrorText(16, EFBIG, ZIP_ER_INCONS);
         return false;
     }
-    if (::rename(QFile::encodeName(part.path()).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The one road that replaces files: the finished part reaches the disk (libzip's own file
+    // renamed over it is the part now), is renamed over the old file, and the folder is synced.
+    FS::AtomicFile replaced(path, QStringLiteral("project"));
+    if (!replaced.adopt(part.path(), false, &why) || !replaced.commit(&why)) {
+        const FS::AtomicFile::Step step = replaced.failedStep();
+        if (step == FS::AtomicFile::FolderSyncStep)
+            part.renamed();
         if (error)
-            *error = projectErrorText(15, errno, ZIP_ER_RENAME);
+            *error = why + QLatin1Char(' ')
+                     + projectErrorText(step == FS::AtomicFile::SyncStep ? 17 : step == FS::AtomicFile::FolderSyncStep ? 18 : 15,
+                                        replaced.failedError(), step == FS::AtomicFile::RenameStep ? ZIP_ER_RENAME : ZIP_ER_WRITE);
         return false;
     }
     part.renamed();

@@ -9,6 +9,7 @@
 #include "common/fs/FileOperations.h"
 #include "image/heif/HeifReader.h"
 #include "image/project/ProjectImage.h"
+#include "common/fs/AtomicFile.h"
 #include "common/fs/AtomicWrite.h"
 #include "common/fs/RegularFile.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -322,7 +322,7 @@ enum class HeadSave { Saved, Failed, WholeFile };
 
 // Rewrites only the metadata segments of a JPEG file and streams its scan data from the old
 // file into the temporary file that replaces it.
-HeadSave saveJpegHead(Exif& exif, const QString& path)
+HeadSave saveJpegHead(Exif& exif, const QString& path, QString* error)
 {
     QFile source;
     if (!RegularFile::open(source, path, std::numeric_limits<qint64>::max()))
@@ -337,11 +337,14 @@ HeadSave saveJpegHead(Exif& exif, const QString& path)
         return HeadSave::WholeFile;
     bytes.chop(scanStandIn().size());
 
-    QSaveFile target(path);
-    // Bytes still buffered would fail only inside commit, which renames regardless: every
-    // write is flushed and checked before it.
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
-        target.cancelWriting();
+    // The one road that replaces files: written beside the file (the one a link names), synced,
+    // renamed over it; a failed write or sync leaves it as it was, with the reason.
+    FS::AtomicFile target(path, QStringLiteral("metadata"));
+    if (!target.open(error))
+        return HeadSave::Failed;
+    // Each write is unbuffered: a failed one is remembered and named by finish.
+    if (target.device()->write(bytes) != bytes.size()) {
+        target.finish(error);
         return HeadSave::Failed;
     }
     // The scan data is copied by the kernel where it can; what it leaves goes through memory.
@@ -357,23 +360,21 @@ HeadSave saveJpegHead(Exif& exif, const QString& path)
             copied += n;
         }
     }
-    if (!source.seek(head.scanStart + copied)) {
-        target.cancelWriting();
+    if (!source.seek(head.scanStart + copied))
         return HeadSave::Failed;
-    }
     QByteArray chunk;
     while (!source.atEnd()) {
         chunk = source.read(qint64(4) << 20);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
+        if (chunk.isEmpty())
+            return HeadSave::Failed;
+        if (target.device()->write(chunk) != chunk.size()) {
+            target.finish(error);
             return HeadSave::Failed;
         }
     }
-    if (source.error() != QFile::NoError || !target.flush() || target.error() != QFileDevice::NoError) {
-        target.cancelWriting();
+    if (source.error() != QFile::NoError)
         return HeadSave::Failed;
-    }
-    return target.commit() ? HeadSave::Saved : HeadSave::Failed;
+    return target.finish(error) && target.commit(error) ? HeadSave::Saved : HeadSave::Failed;
 }
 
 void removeGpsFromImage(Exiv2::Image& image)
@@ -438,8 +439,10 @@ bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
     }
 }
 
-bool stripFile(const QString& path, bool keepFileTime, Strip what)
+bool stripFile(const QString& path, bool keepFileTime, Strip what, QString* error)
 {
+    if (FS::AtomicFile::writtenFileOf(path, error).isEmpty())
+        return false;
     qint64 creation = 0, modification = 0;
     const bool haveTimes = keepFileTime && FS::fileTime(path, &creation, &modification);
 
@@ -449,16 +452,16 @@ bool stripFile(const QString& path, bool keepFileTime, Strip what)
         if (meta.isEmpty()) {
             result = true;
         } else if (what == Strip::All) {
-            result = writeProjectMetadata(path, tinyJpeg(0xFF000000u));
+            result = writeProjectMetadata(path, tinyJpeg(0xFF000000u), error);
         } else {
             bool changed = false;
-            result = stripBytes(meta, what, &changed) && writeProjectMetadata(path, meta);
+            result = stripBytes(meta, what, &changed) && writeProjectMetadata(path, meta, error);
         }
     } else {
         QByteArray bytes;
         bool changed = false;
         const bool ok = readWholeFile(path, bytes) && stripBytes(bytes, what, &changed);
-        result = ok && (!changed || FS::writeFileAtomically(path, bytes));
+        result = ok && (!changed || FS::writeFileAtomically(path, bytes, error));
     }
 
     if (result && haveTimes)
@@ -618,18 +621,21 @@ bool MetadataFiles::loadHeifBlocks(Exif& exif, const QByteArray& block, const QB
     return true;
 }
 
-bool MetadataFiles::save(Exif& exif, const QString& path)
+bool MetadataFiles::save(Exif& exif, const QString& path, QString* error)
 {
+    // A link to nothing is refused in words, with nothing made where it points.
+    if (FS::AtomicFile::writtenFileOf(path, error).isEmpty())
+        return false;
     if (isProjectPath(path)) {
         QByteArray meta = readProjectMetadata(path);
         if (meta.isEmpty())
             meta = tinyJpeg(0xFF000000u);
         if (!save(exif, meta))
             return false;
-        return writeProjectMetadata(path, meta);
+        return writeProjectMetadata(path, meta, error);
     }
     // JPEG files keep their scan data as it is; only the segments before it are rewritten.
-    const HeadSave head = saveJpegHead(exif, path);
+    const HeadSave head = saveJpegHead(exif, path, error);
     if (head != HeadSave::WholeFile)
         return head == HeadSave::Saved;
     QByteArray bytes;
@@ -637,7 +643,7 @@ bool MetadataFiles::save(Exif& exif, const QString& path)
         return false;
     if (!save(exif, bytes))
         return false;
-    return FS::writeFileAtomically(path, bytes);
+    return FS::writeFileAtomically(path, bytes, error);
 }
 
 bool MetadataFiles::save(Exif& exif, QByteArray& bytes)
@@ -713,14 +719,14 @@ QByteArray MetadataFiles::toJpegData(const Exif& exif)
     }
 }
 
-bool MetadataFiles::removeMetadata(const QString& path, bool keepFileTime)
+bool MetadataFiles::removeMetadata(const QString& path, bool keepFileTime, QString* error)
 {
-    return stripFile(path, keepFileTime, Strip::All);
+    return stripFile(path, keepFileTime, Strip::All, error);
 }
 
-bool MetadataFiles::removeGps(const QString& path, bool keepFileTime)
+bool MetadataFiles::removeGps(const QString& path, bool keepFileTime, QString* error)
 {
-    return stripFile(path, keepFileTime, Strip::Gps);
+    return stripFile(path, keepFileTime, Strip::Gps, error);
 }
 
 } // namespace IMG

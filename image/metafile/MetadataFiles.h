@@ -9,13 +9,15 @@ class Exif;
 
 // Metadata read from picture files and encoded bytes and written back into them, prepared
 // for new encodings, carried on the clipboard as a tiny JPEG, and stripped from files.
-// File writes go through memory and a temporary file beside the target that is renamed over
-// it, so a failed write leaves the file as it was.
+// File writes go through the one road that replaces files (FS::AtomicFile): a temporary beside
+// the file (the one a link names), synced and renamed over it, so a failed write or sync leaves
+// the file as it was; error, when given, then says why in words (empty when the metadata
+// itself could not be read or written).
 class MetadataFiles {
 public:
     static void load(Exif& exif, const QString& path);
     static void load(Exif& exif, const QByteArray& bytes);
-    static bool save(Exif& exif, const QString& path);
+    static bool save(Exif& exif, const QString& path, QString* error = nullptr);
     static bool save(Exif& exif, QByteArray& bytes);
 
     // Re-targets the metadata to a new encoding of the picture and writes it into the bytes.
@@ -26,8 +28,8 @@ public:
     // A 1 x 1 JPEG that carries the metadata ("application/x-duskmeadow-exif").
     static QByteArray toJpegData(const Exif& exif);
 
-    static bool removeMetadata(const QString& path, bool keepFileTime);
-    static bool removeGps(const QString& path, bool keepFileTime);
+    static bool removeMetadata(const QString& path, bool keepFileTime, QString* error = nullptr);
+    static bool removeGps(const QString& path, bool keepFileTime, QString* error = nullptr);
 
     // The HEIF branch of loading, used when the metadata library cannot read HEIF itself:
     // true when the HEIF reader answered and the value was filled from it.

@@ -6,6 +6,7 @@
 #include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
 #include "image/project/ZipArchive.h"
+#include "common/fs/AtomicFile.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -15,6 +16,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -422,21 +424,25 @@ QImage readProjectThumbnail(const QString& path, int maxPixels, QSize& fullSize,
     return image;
 }
 
-bool writeProjectMetadata(const QString& path, const QByteArray& bytes)
+bool writeProjectMetadata(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A copy of the project beside it takes the new entry and replaces it once synced.
+    FS::AtomicFile file(path, QStringLiteral("metadata"));
+    if (!file.open(error) || !file.fillFrom(path, error) || !file.finish(error))
+        return false;
     ProjectInfo info;
-    if (!readInfo(path, 0, info))
+    if (!readInfo(file.temporaryPath(), 0, info))
         return false;
     const QByteArray metaName = info.text("meta").toUtf8();
     const zip_int64_t index = metaName.isEmpty() ? -1 : zip_name_locate(info.archive, metaName.constData(), 0);
     if (index < 0) {
-        info.close();
+        info.discard();
         return false;
     }
     // The bytes outlive the archive: the source does not free them.
     zip_source_t* source = zip_source_buffer(info.archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
     if (!source) {
-        info.close();
+        info.discard();
         return false;
     }
     if (zip_file_replace(info.archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) != 0) {
@@ -447,10 +453,15 @@ bool writeProjectMetadata(const QString& path, const QByteArray& bytes)
     zip_t* archive = info.archive;
     info.archive = nullptr;
     if (zip_close(archive) != 0) {
+        const int cause = zip_error_code_system(zip_get_error(archive));
         zip_discard(archive);
+        if (error)
+            *error = FS::AtomicFile::writeFailure(cause ? cause : EIO);
         return false;
     }
-    return true;
+    // libzip renamed its own file over the copy: that one is synced before it replaces the project.
+    file.rewritten();
+    return file.commit(error);
 }
 
 namespace {

@@ -52,9 +52,11 @@ QImage readProjectImage(const QString& path, QByteArray& meta);
 QByteArray readProjectMetadata(const QString& path);
 QSize readProjectSize(const QString& path);
 QImage readProjectThumbnail(const QString& path, int maxPixels, QSize& fullSize, QByteArray& meta);
-// Replaces the metadata entry; libzip writes the container to a temporary file beside it and
-// renames it over the original, so a failed write leaves the original as it was.
-bool writeProjectMetadata(const QString& path, const QByteArray& bytes);
+// Replaces the metadata entry through the one road that replaces files (FS::AtomicFile): the
+// project is copied into a temporary beside it (beside the file a link names), the entry is
+// replaced there, and the synced temporary is renamed over the project; a failed write or sync
+// leaves the original as it was, with the reason in error.
+bool writeProjectMetadata(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Lets the image value's project route reach these readers. Call at start-up.
 void installProjectRoutes();

@@ -436,10 +436,12 @@ private slots:
         QCOMPARE(small.size(), 17);
         QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts), QStringList{"msg/saved"}, 5000);
 
-        // A file that cannot be created gives the failure.
+        // A file that cannot be created gives the failure and why.
         toasts.clear();
         saveThroughDialog(page.get(), "/proc/look.cube", "Cube (*.cube)", nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts), QStringList{"msg/failedtosave"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts).size(), 1, 5000);
+        QVERIFY2(toastTexts(toasts).first().startsWith("msg/failedtosave error/cannotcreate"),
+                 qPrintable(toastTexts(toasts).first()));
     }
 
     void workerKeepsStoredScalesInRange_data()

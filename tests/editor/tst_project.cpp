@@ -1,3 +1,4 @@
+#include "common/fs/AtomicFile.h"
 #include "editor/json/JsonConverter.h"
 #include "HostilePictures.h"
 #include "editor/project/ProjectLimits.h"
@@ -1107,7 +1108,8 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         sigaction(SIGXFSZ, &previous, nullptr);
         QVERIFY(!ok);
-        QVERIFY2(error.startsWith("(Code: #14."), qPrintable(error));
+        // The disk's reason in words, then the container's code.
+        QVERIFY2(error.startsWith(FS::AtomicFile::writeFailure(EFBIG) + " (Code: #14."), qPrintable(error));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);

@@ -2,10 +2,12 @@
 
 #include "tools/batch/BatchWorker.h"
 
-// Copies or moves each file into one folder ("folder", "move"): copies through a temporary file
-// renamed into place, moves by rename(2) on one file system (copy and delete across). A file of
-// the same name is replaced only when the run's answer says so; "keepboth" puts it under the first
-// free name "name (2).ext", "name (3).ext", ... beside it.
+// Copies or moves each file into one folder ("folder", "move") on the one road that replaces
+// files (FS::AtomicFile): copies through a synced temporary file renamed into place, with the
+// source's mode and time; moves by rename(2) on one file system (a synced copy, then the source
+// removed, across). A failure names its reason. A file of the same name is replaced only when
+// the run's answer says so; "keepboth" puts it under the first free name "name (2).ext",
+// "name (3).ext", ... beside it.
 class BatchCopyWorker : public BatchWorker {
     Q_OBJECT
 public:
@@ -15,10 +17,6 @@ public:
     // itself (a store commit per file would also force the copied bytes out to disk).
     bool refreshesThumbnail() const override { return false; }
     bool canKeepBoth() const override { return true; }
-
-    // The bytes of src into a new temporary file in the folder, with src's modification time
-    // and permissions; its path, or empty on failure (nothing left behind).
-    static QString copyToTemporary(const QString& src, const QString& folder);
 
 public slots:
     void process(QString srcFilePath, QVariantMap parameters) override;

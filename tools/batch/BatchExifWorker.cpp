@@ -38,15 +38,21 @@ int BatchExifWorker::run(int operation, const QString& src, const QVariantMap& p
 {
     qint64 creation = 0, modification = 0;
     const bool haveTimes = FS::fileTime(src, &creation, &modification);
+    // Why a write into the file failed (a full disk, a failed sync), for its log line.
+    QString why;
+    auto failed = [&] {
+        setFailureReason(why);
+        return int(OperationFailed);
+    };
     auto saved = [&](bool ok) {
         if (!ok)
-            return int(OperationFailed);
+            return failed();
         if (haveTimes)
             FS::setFileTime(src, creation, modification);
         return 0;
     };
     if (operation == 1)
-        return IMG::Exif::removeMetadata(src, true) ? 0 : int(OperationFailed);
+        return IMG::Exif::removeMetadata(src, true, &why) ? 0 : failed();
     IMG::Exif exif(src);
     switch (operation) {
     case 2: {
@@ -55,7 +61,7 @@ int BatchExifWorker::run(int operation, const QString& src, const QVariantMap& p
             any = any || exif.hasEntry(IMG::Exif::tagId(QLatin1String(name)));
         if (!any)
             return -1;
-        return IMG::Exif::removeGps(src, true) ? 0 : int(OperationFailed);
+        return IMG::Exif::removeGps(src, true, &why) ? 0 : failed();
     }
     case 3: {
         const QVariantMap data = parameters.value(QStringLiteral("data")).toMap();
@@ -66,7 +72,7 @@ int BatchExifWorker::run(int operation, const QString& src, const QVariantMap& p
             if (id >= 0)
                 exif.setValue(id, it.value());
         }
-        return saved(exif.save(src));
+        return saved(exif.save(src, &why));
     }
     case 4: {
         const QDateTime when = parameters.value(QStringLiteral("_data")).toDateTime();
@@ -77,14 +83,14 @@ int BatchExifWorker::run(int operation, const QString& src, const QVariantMap& p
         exif.setValue(IMG::Exif::tagId(QStringLiteral("datetimedigitized")), text);
         if (parameters.value(QStringLiteral("includeDateTime")).toBool())
             exif.setValue(IMG::Exif::tagId(QStringLiteral("datetimemodified")), text);
-        return saved(exif.save(src));
+        return saved(exif.save(src, &why));
     }
     case 5: {
         const int rating = parameters.value(QStringLiteral("data")).toInt();
         if (exif.rating() == rating)
             return -1;
         exif.setRating(rating);
-        return saved(exif.save(src));
+        return saved(exif.save(src, &why));
     }
     default:
         return InvalidParameters;

@@ -110,7 +110,8 @@ void EditorFilmWidget::finishTask()
 
 void EditorFilmWidget::emitPreviewImage(const QImage& image, const QString& filterName)
 {
-    emit previewImage(image, filterName);
+    // The none entry, titled so on every page, names no look: the preview is the photo as it is.
+    emit previewImage(image, filterName == tr("none") ? QString() : filterName);
 }
 
 void EditorFilmWidget::onProgressChanged(int progress)

@@ -185,7 +185,8 @@ void EditorFilmPanel::onPreviewImage(QImage image, QString filterName)
 {
     m_resultPreview = image;
     setMaskBitmap(image);
-    m_filterName = filterName;
+    // The pages title their none entry so; it names no look: the preview is the photo as it is.
+    m_filterName = filterName == tr("none") ? QString() : filterName;
     if (!isComparing()) {
         m_imageItem->setImage(m_resultPreview);
         showFilterLabel();

@@ -110,8 +110,7 @@ void EditorFilmWidget::finishTask()
 
 void EditorFilmWidget::emitPreviewImage(const QImage& image, const QString& filterName)
 {
-    // The none entry, titled so on every page, names no look: the preview is the photo as it is.
-    emit previewImage(image, filterName == tr("none") ? QString() : filterName);
+    emit previewImage(image, filterName);
 }
 
 void EditorFilmWidget::onProgressChanged(int progress)

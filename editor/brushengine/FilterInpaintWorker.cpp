@@ -149,10 +149,10 @@ QImage FilterInpaintWorker::inpaintPatch(const QImage& source, const QVariantMap
     if (crop.format() != QImage::Format_ARGB32_Premultiplied)
         crop = crop.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage output = crop.copy();
-    // The hole reaches past the brushed area by the soft edge's width and a pixel: the fill and
-    // its full coverage take in the stroke's whole mask, round ends and soft rim included, so no
-    // pixel of what was brushed is left, and the soft edge falls outside it.
-    const int rim = antialiasRadius(std::min(work.width(), work.height())) + 1;
+    // With a soft edge the hole reaches past the brushed area by the edge's width and a pixel:
+    // the fill at full coverage takes in the stroke's whole mask, round ends and soft rim
+    // included, so nothing of what was brushed shows through, and the soft edge falls outside.
+    const int rim = antialias ? antialiasRadius(std::min(work.width(), work.height())) + 1 : 0;
     const QImage maskCrop = grownMask(mask.copy(work), rim);
     if (crop.isNull() || output.isNull() || maskCrop.isNull())
         return result;

@@ -1,5 +1,9 @@
 #include "browser/strip/TnListItemDelegate.h"
 
+#include "browser/strip/TnListModel.h"
+#include "common/shell/ResourcePicture.h"
+#include "common/shell/Themes.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -8,6 +12,7 @@
 TnListItemDelegate::TnListItemDelegate(QObject* parent, int options)
     : HIconListItemDelegate(parent)
     , m_options(options)
+    , m_brokenMark(ResourcePicture::image(themeImagePath(QStringLiteral("viewer_file_img_broken.png"))))
 {
 }
 
@@ -18,7 +23,7 @@ void TnListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, !isScrolling());
 
-    const QImage image = index.data(isScrolling() ? Qt::UserRole + 5 : Qt::UserRole + 4).value<QImage>();
+    QImage image = index.data(isScrolling() ? Qt::UserRole + 5 : Qt::UserRole + 4).value<QImage>();
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = (option.state & QStyle::State_Enabled)
         ? ((option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive)
@@ -30,6 +35,12 @@ void TnListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawRect(QRectF(R).adjusted(-0.5, -0.5, 0.5, 0.5));
 
     const QRect I = R.adjusted(1, 1, -1, -1);
+    if (index.data(TnListModel::BrokenRole).toBool() && !m_brokenMark.isNull()) {
+        m_markCache.setScale(std::min(I.width(), I.height()) / 512.0);
+        image = m_markCache.image(QStringLiteral("imageBroken"), m_brokenMark, !isScrolling());
+        if (image.isNull())
+            image = m_brokenMark;
+    }
     if (!image.isNull()) {
         const double s = std::min({double(I.width()) / image.width(), double(I.height()) / image.height(), 1.0});
         const int tw = int(image.width() * s), th = int(image.height() * s);

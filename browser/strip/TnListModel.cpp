@@ -89,6 +89,8 @@ QVariant TnListModel::data(const QModelIndex& index, int role) const
         return m_cache->image(r->item.imageId, r->item.filePath, cellSize(), cellFill(), false);
     case Qt::UserRole + 7:
         return r->userData;
+    case BrokenRole:
+        return (r->item.fileType == 0 || r->item.fileType == 1) && r->item.thumbnailFlag == 2;
     default:
         return QVariant();
     }

@@ -20,6 +20,9 @@ public:
         QVariant userData;
     };
 
+    // True for a picture whose preview could not be made, which the browser marks as broken.
+    static constexpr int BrokenRole = Qt::UserRole + 8;
+
     explicit TnListModel(QObject* parent = nullptr);
     ~TnListModel() override;
 

@@ -149,7 +149,11 @@ QImage FilterInpaintWorker::inpaintPatch(const QImage& source, const QVariantMap
     if (crop.format() != QImage::Format_ARGB32_Premultiplied)
         crop = crop.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage output = crop.copy();
-    const QImage maskCrop = mask.copy(work);
+    // With a soft edge the hole reaches past the brushed area by the edge's width and a pixel:
+    // the fill at full coverage takes in the stroke's whole mask, round ends and soft rim
+    // included, so nothing of what was brushed shows through, and the soft edge falls outside.
+    const int rim = antialias ? antialiasRadius(std::min(work.width(), work.height())) + 1 : 0;
+    const QImage maskCrop = grownMask(mask.copy(work), rim);
     if (crop.isNull() || output.isNull() || maskCrop.isNull())
         return result;
     engine->inpaint(crop, output, maskCrop, work, iteration);
@@ -165,6 +169,45 @@ QImage FilterInpaintWorker::inpaintPatch(const QImage& source, const QVariantMap
         painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(work.topLeft(), output);
     return result;
+}
+
+QImage FilterInpaintWorker::grownMask(const QImage& maskIn, int radius)
+{
+    const QImage mask = maskIn.format() == QImage::Format_Alpha8 ? maskIn
+                                                                 : maskIn.convertToFormat(QImage::Format_Alpha8);
+    if (mask.isNull() || radius <= 0)
+        return mask;
+    const int w = mask.width(), h = mask.height();
+    // Any coverage marks the pixel whole; a square of the radius around it joins the hole.
+    QImage rows(mask.size(), QImage::Format_Alpha8);
+    QImage out(mask.size(), QImage::Format_Alpha8);
+    if (rows.isNull() || out.isNull())
+        return QImage();
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = mask.constScanLine(y);
+        uchar* line = rows.scanLine(y);
+        int last = -radius - 1;
+        for (int x = 0; x < w; ++x)
+            line[x] = 0;
+        for (int x = 0; x < w; ++x) {
+            if (in[x] == 0)
+                continue;
+            for (int k = std::max({0, x - radius, last + radius + 1}); k <= std::min(w - 1, x + radius); ++k)
+                line[k] = 255;
+            last = x;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* line = out.scanLine(y);
+        const int top = std::max(0, y - radius), bottom = std::min(h - 1, y + radius);
+        for (int x = 0; x < w; ++x) {
+            uchar v = 0;
+            for (int k = top; k <= bottom && !v; ++k)
+                v = rows.constScanLine(k)[x];
+            line[x] = v;
+        }
+    }
+    return out;
 }
 
 QImage FilterInpaintWorker::antialiasMask(const QImage& maskIn)

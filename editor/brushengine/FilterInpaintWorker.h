@@ -14,6 +14,8 @@ public:
     QImage inpaintExemplar(const QImage& source, const QVariantMap& parameters);
     QImage inpaintPatch(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
     QImage antialiasMask(const QImage& mask);
+    // The mask with every pixel it covers at all grown to a square of the radius, whole.
+    static QImage grownMask(const QImage& mask, int radius);
 
     // The soft edge's blur radius for a mask crop whose smaller side is n pixels.
     static int antialiasRadius(int n);

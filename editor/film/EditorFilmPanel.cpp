@@ -185,15 +185,24 @@ void EditorFilmPanel::onPreviewImage(QImage image, QString filterName)
 {
     m_resultPreview = image;
     setMaskBitmap(image);
-    m_filterName = filterName;
+    // The pages title their none entry so; it names no look: the preview is the photo as it is.
+    m_filterName = filterName == tr("none") ? QString() : filterName;
     if (!isComparing()) {
         m_imageItem->setImage(m_resultPreview);
-        m_filterLabel->setText(filterName);
-        m_filterLabel->adjustSize();
-        m_filterLabel->show();
-        placeFilterLabel();
+        showFilterLabel();
     }
     updateMaskRect();
+}
+
+void EditorFilmPanel::showFilterLabel()
+{
+    // Only a chosen look is named over the preview; without one the label stays off.
+    m_filterLabel->setText(m_filterName);
+    m_filterLabel->setVisible(!m_filterName.isEmpty());
+    if (m_filterName.isEmpty())
+        return;
+    m_filterLabel->adjustSize();
+    placeFilterLabel();
 }
 
 void EditorFilmPanel::placeFilterLabel()
@@ -217,12 +226,8 @@ void EditorFilmPanel::onCompareButtonReleased()
         page->compareImage(false);
     showCompared(false, m_view, m_imageItem, m_sourcePreview,
                  m_resultPreview.isNull() ? m_sourcePreview : m_resultPreview);
-    if (!m_filterName.isEmpty() || !m_resultPreview.isNull()) {
-        m_filterLabel->setText(m_filterName);
-        m_filterLabel->adjustSize();
-        m_filterLabel->show();
-        placeFilterLabel();
-    }
+    if (!m_filterName.isEmpty() || !m_resultPreview.isNull())
+        showFilterLabel();
 }
 
 void EditorFilmPanel::onViewMouseEvent(QMouseEvent* event, bool panning)

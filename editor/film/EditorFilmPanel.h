@@ -68,6 +68,7 @@ private:
     void continuePreprocessing(const QImage& image);
     void fitView();
     void placeFilterLabel();
+    void showFilterLabel();
     void updateMaskRect();
     bool isComparing() const;
 

@@ -432,12 +432,8 @@ void EditorObjectPropertyDialog::onCommandButtonClicked()
         m_control->removeItems(selection);
     } else if (button == m_duplicateButton) {
         m_control->duplicateObjects(selection);
-        // The click made this window active and put the keys in its first box; the copy is
-        // selected on the canvas, and that is where the next keys (nudging, deleting) belong.
-        if (m_view) {
-            m_view->activateWindow();
-            m_view->setFocus(Qt::OtherFocusReason);
-        }
+        // The copy is selected on the canvas, where the next keys (nudging, deleting) belong.
+        returnKeysToCanvas();
     } else if (button == m_forwardButton) {
         m_control->moveSelectionLayer(1);
         updateCommandButtons(selection);
@@ -451,6 +447,17 @@ void EditorObjectPropertyDialog::onCommandButtonClicked()
     } else if (button == m_moreButton) {
         clearHoverState(button);
         showContextMenuForSelection(button->mapToGlobal(button->rect().bottomLeft()));
+        // Closed with or without an entry, the menu leaves the selection on the canvas.
+        returnKeysToCanvas();
+    }
+}
+
+void EditorObjectPropertyDialog::returnKeysToCanvas()
+{
+    // The click made this window active and put the keys in its first box.
+    if (m_view) {
+        m_view->activateWindow();
+        m_view->setFocus(Qt::OtherFocusReason);
     }
 }
 

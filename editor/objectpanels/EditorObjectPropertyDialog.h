@@ -126,6 +126,8 @@ private:
     template <typename F>
     void forSingleFrames(F f);
     bool duplicateFits(int count) const;
+    // Activates the canvas's window and gives the canvas the keys.
+    void returnKeysToCanvas();
     void keepPanelWidth();
     EditorObjectItem* itemFromVariant(const QVariant& value) const;
 

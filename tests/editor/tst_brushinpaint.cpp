@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +83,8 @@ private slots:
     void dragOverABlobRemovesIt();
     void overlappingStrokesRemoveADisc_data();
     void overlappingStrokesRemoveADisc();
+    void strokeAlongALineLeavesNoneOfIt_data();
+    void strokeAlongALineLeavesNoneOfIt();
 };
 
 void TestBrushInpaint::initTestCase()
@@ -395,6 +398,71 @@ void TestBrushInpaint::overlappingStrokesRemoveADisc()
     QCOMPARE(applied.last().at(1).toMap().value("brushStrokeList").toList().size(), 1);
     const QImage last = area->currentImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(last.copy(100, 50, 100, 100), after.copy(100, 50, 100, 100));
+}
+
+void TestBrushInpaint::strokeAlongALineLeavesNoneOfIt_data()
+{
+    QTest::addColumn<bool>("testing");
+    QTest::addColumn<int>("type");
+    QTest::newRow("as shipped") << false << 2;
+    QTest::newRow("patch match") << true << 1;
+    QTest::newRow("patch match single") << true << 3;
+}
+
+// One stroke along part of a dark line: the line runs on past both round ends of the stroke,
+// yet inside the brushed area nothing of it is left, up to those ends.
+void TestBrushInpaint::strokeAlongALineLeavesNoneOfIt()
+{
+    QFETCH(bool, testing);
+    QFETCH(int, type);
+    setTestingMode(testing);
+    const int lineY = 100;
+    const QImage picture = [&] {
+        QImage image(300, 200, QImage::Format_ARGB32);
+        image.fill(qRgb(128, 128, 128));
+        QPainter painter(&image);
+        painter.fillRect(QRect(10, lineY - 2, 280, 4), Qt::black);
+        return image;
+    }();
+    BrushPageFixture brushes(picture);
+    EditorArea* area = brushes.area;
+    EditorBrushPropertyDialog* dialog = brushes.dialog;
+    QVERIFY(brushes.choose<EditorBrushInpaint>(15));
+    if (testing) {
+        QComboBox* types = dialog->controlFrame()->page(15)->findChildren<QComboBox*>().value(0);
+        QVERIFY(types);
+        types->setCurrentIndex(types->findData(type));
+    }
+    const int radius = 20;
+    dialog->sizeSlider()->setValue(qRound(radius * area->view()->zoom()));
+    const int x0 = 100, x1 = 200;
+    brushes.dragRow(lineY, x0, x1, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(brushes.image() != picture, 60000);
+
+    const QImage after = brushes.image();
+    // Every pixel the brush covered, a pixel short of its edge, which the brush draws soft.
+    int darkest = 255;
+    QPoint darkestAt;
+    for (int y = lineY - radius; y <= lineY + radius; ++y) {
+        for (int x = x0 - radius; x <= x1 + radius; ++x) {
+            const int along = std::clamp(x, x0, x1);
+            if (std::hypot(x - along, y - lineY) > radius - 1)
+                continue;
+            const int grey = qGray(after.pixel(x, y));
+            if (grey < darkest) {
+                darkest = grey;
+                darkestAt = QPoint(x, y);
+            }
+        }
+    }
+    // The banded method's patch search still carries the line some twenty pixels on into the
+    // hole from where it enters; the others fill the hole from the flat grey around it.
+    if (type == 2)
+        QEXPECT_FAIL("as shipped", "the banded patch search continues the line into the hole", Continue);
+    QVERIFY2(darkest >= 80, qPrintable(QStringLiteral("%1 at %2,%3").arg(darkest).arg(darkestAt.x()).arg(darkestAt.y())));
+    // The line outside the stroke stays.
+    QCOMPARE(after.pixel(40, lineY), picture.pixel(40, lineY));
+    QCOMPARE(after.pixel(260, lineY), picture.pixel(260, lineY));
 }
 
 QTEST_MAIN(TestBrushInpaint)

@@ -201,6 +201,8 @@ private slots:
     void refusedInsertedFileSaysWhy_data();
     void refusedInsertedFileSaysWhy();
     void brushModeDisabledWithoutImage();
+    void modeToolsGoWithThePhoto_data();
+    void modeToolsGoWithThePhoto();
     void brushModeEntersAndLeaves();
     void brushApplyIsRecorded();
     void brushCompare_data();
@@ -883,6 +885,63 @@ void TestEditorModes::brushModeDisabledWithoutImage()
     QVERIFY(p.brush()->modeButton()->isEnabled());
     p.page.document()->closeImage();
     QVERIFY(!p.brush()->modeButton()->isEnabled());
+}
+
+void TestEditorModes::modeToolsGoWithThePhoto_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("object tools") << 1;
+    QTest::newRow("brush tools") << 2;
+}
+
+// The photo is closed while a mode's tools are out, a tool chosen and the layers shown: none of
+// them stays lit over the empty page, and the next photo is entered by the mode's button again.
+void TestEditorModes::modeToolsGoWithThePhoto()
+{
+    QFETCH(int, mode);
+    Page p;
+    if (mode == 1) {
+        QTest::mouseClick(p.objects()->insertButton(), Qt::LeftButton);
+    } else {
+        p.brush()->modeButton()->click();
+    }
+    QTRY_COMPARE(p.top->currentMode(), p.top->mode(mode));
+    QList<CoIconButton*> tools;
+    if (mode == 2) {
+        // The brush tools are the buttons of the mode's floating dialog.
+        QVERIFY(p.brush()->propertyDialog());
+        tools = p.brush()->propertyDialog()->toolButtons();
+        tools << p.brush()->modeButton();
+    } else {
+        QWidget* strip = p.top->mode(mode)->topWidget();
+        QVERIFY(strip && strip->isVisible());
+        tools = strip->findChildren<CoIconButton*>();
+        tools += p.objects()->expandedButtons();
+        QTest::mouseClick(p.objects()->shapeButtons().at(2), Qt::LeftButton);
+        QVERIFY(p.objects()->shapeButtons().at(2)->isChecked());
+        p.objects()->layersButton()->click();
+        QVERIFY(p.objects()->leftWidget()->isVisible());
+    }
+    const auto lit = [&tools]() {
+        QStringList names;
+        for (CoIconButton* b : tools)
+            if (b->isVisible() && !b->visibleRegion().isEmpty() && (b->isEnabled() || b->isChecked()))
+                names << (b->text().isEmpty() ? b->iconName() : b->text());
+        return names;
+    };
+    QVERIFY(!lit().isEmpty());
+
+    p.page.document()->closeImage();
+    // The bar slides back to the basic mode's buttons.
+    QTRY_VERIFY2(lit().isEmpty(), qPrintable(lit().join(QStringLiteral(", "))));
+    QVERIFY(!p.objects()->leftWidget()->isVisible());
+    QVERIFY(!p.top->hasVisibleDialog());
+    QVERIFY(!p.objects()->insertButton()->isEnabled());
+    QVERIFY(!p.brush()->modeButton()->isEnabled());
+
+    p.page.document()->openImage(QString(), QStringLiteral("b.png"), IMG::Image(solid(30, 30, 0xff000000)));
+    QVERIFY(p.objects()->insertButton()->isEnabled());
+    QVERIFY(p.brush()->modeButton()->isEnabled());
 }
 
 void TestEditorModes::brushModeEntersAndLeaves()

@@ -81,7 +81,7 @@ int runChild(const QString& output)
     auto* panel = f.openPanel(f.mode()->filmButton());
     if (!panel)
         return 3;
-    if (!QTest::qWaitFor([panel]() { return panel->isReady() && !panel->filterLabel()->isHidden(); }, 30000))
+    if (!QTest::qWaitFor([panel]() { return panel->isReady() && !panel->resultPreview().isNull(); }, 30000))
         return 4;
     EditorFilmCurveWidget* looks = looksPage(panel);
     const double d = panel->devicePixelRatioF();
@@ -139,7 +139,8 @@ private slots:
         // The page renders the none entry's preview: the photo as it is.
         QTRY_VERIFY_WITH_TIMEOUT(!panel->resultPreview().isNull(), 20000);
         QCOMPARE(panel->resultPreview(), panel->sourcePreview());
-        QCOMPARE(panel->filterLabel()->text(), QCoreApplication::translate("EditorFilmCurveWidget", "none"));
+        // The none entry names no look: no label over the photo.
+        QVERIFY(panel->filterLabel()->isHidden());
         QVERIFY(panel->resetButton()->isVisible());
         QVERIFY(!panel->waitingWidget()->isWaiting());
     }
@@ -223,6 +224,39 @@ private slots:
         QCOMPARE(panel->previewItem()->image(), panel->sourcePreview());
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
         QCOMPARE(panel->previewItem()->image(), other);
+    }
+
+    void noneEntryShowsNoLabel_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("film") << int(EditorFilmPanel::Film);
+        QTest::newRow("light") << int(EditorFilmPanel::Light);
+    }
+
+    // Either page opens on its none entry, the photo as it is: the label over the preview names
+    // a look only while one is chosen, and goes again when the none entry is chosen back.
+    void noneEntryShowsNoLabel()
+    {
+        QFETCH(int, kind);
+        Page f(gradient(64, 48));
+        auto* panel = f.openPanel(kind == EditorFilmPanel::Film ? f.mode()->filmButton() : f.mode()->lightButton());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady() && !panel->resultPreview().isNull(), 20000);
+        QCOMPARE(panel->resultPreview(), panel->sourcePreview());
+        QVERIFY2(panel->filterLabel()->isHidden(), qPrintable(panel->filterLabel()->text()));
+        QTest::mousePress(panel->compareButton(), Qt::LeftButton);
+        QTest::mouseRelease(panel->compareButton(), Qt::LeftButton);
+        QVERIFY2(panel->filterLabel()->isHidden(), qPrintable(panel->filterLabel()->text()));
+        if (kind != EditorFilmPanel::Film)
+            return;
+        EditorFilmCurveWidget* looks = looksPage(panel);
+        QVERIFY(looks);
+        emit looks->listWidget()->fileSelected(QStringLiteral("@Cinema"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->filterLabel()->isVisible(), 20000);
+        QCOMPARE(panel->filterLabel()->text(), looks->entries()[1]->title);
+        emit looks->listWidget()->fileSelected(QString(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->resultPreview() == panel->sourcePreview(), 20000);
+        QVERIFY2(panel->filterLabel()->isHidden(), qPrintable(panel->filterLabel()->text()));
     }
 
     void lightPanelWithoutPresetAddsNothing()

@@ -623,6 +623,71 @@ private slots:
         QCOMPARE(source->pos(), sourceBefore);
     }
 
+    void moreMenuLeavesTheKeysToTheCanvas_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("menu dismissed") << QString();
+        QTest::newRow("rotate right chosen") << QStringLiteral("rotateright");
+    }
+
+    // The canvas has the keys, the user opens the "..." menu of the floating dialog's button row
+    // and closes it, with or without an entry: the keys go back to the canvas, not to a box of
+    // the dialog, so an arrow moves the object.
+    void moreMenuLeavesTheKeysToTheCanvas()
+    {
+        QFETCH(QString, command);
+        QImage photo(600, 400, QImage::Format_ARGB32_Premultiplied);
+        photo.fill(QColor(90, 120, 150));
+        EditorPageFixture f(photo);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.area()->topFrame()->setCurrentIndex(1);
+        EditorObjectPropertyDialog* dialog = f.area()->topFrame()->objectMode()->ensurePropertyDialog();
+        QImage picture(80, 60, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(200, 40, 40));
+        EditorObjectItem* item = dialog->addImageObjectFromImage(picture);
+        QVERIFY(item);
+        QTRY_VERIFY(dialog->isVisible() && dialog->imageFrame()->isVisible());
+        EditorObjectControlItem* layer = f.area()->objectItem();
+        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{item});
+        QWidget* canvas = layer->view();
+        f.page.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
+        canvas->setFocus();
+        QCOMPARE(QApplication::focusWidget(), canvas);
+
+        dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        bool menuSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuSeen = true;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (!command.isEmpty() && a->property("_ctx_cmd").toString() == command)
+                    chosen = a;
+            if (chosen) {
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(dialog->moreButton(), Qt::LeftButton);
+        QVERIFY(menuSeen);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        if (!command.isEmpty())
+            QCOMPARE(item->rotationDegrees(), 90);
+        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
+        QVERIFY2(QApplication::focusWidget() == canvas,
+                 QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+
+        const QPointF before = item->pos();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY2(item->pos().x() > before.x(), qPrintable(QString::number(item->pos().x() - before.x())));
+    }
+
     void commandButtonsActOnTheSelection()
     {
         Rig rig;

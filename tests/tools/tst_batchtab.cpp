@@ -10,6 +10,7 @@
 #include "common/graphics/DropHintLabel.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Resources.h"
+#include "common/shell/ResourcePicture.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/BackgroundPatternButton.h"
 #include "common/shell/WritableLocations.h"
@@ -853,6 +854,49 @@ private slots:
         m_page->loadFiles({a});
         QCOMPARE(m_page->model()->rowCount(), 3);
         QCOMPARE(m_page->strip()->selectionModel()->selectedRows().size(), 2);
+    }
+
+    // A JPEG cut short, beside a whole one: its tile in the strip shows the broken-picture mark
+    // the browser shows for it, not an empty or written cell.
+    void cutPhotoTileShowsTheBrokenMark()
+    {
+        const QString whole = writePhoto(m_dir.filePath("whole.jpg"), QSize(400, 300), Qt::blue, Qt::blue, "JPG");
+        QVERIFY(!whole.isEmpty());
+        QFile in(whole);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const QString cut = m_dir.filePath("cut.jpg");
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(bytes.left(bytes.size() / 2)) == bytes.size() / 2);
+        out.close();
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        const QImage mark = ResourcePicture::image(themeImagePath(QStringLiteral("viewer_file_img_broken.png")));
+        QVERIFY(!mark.isNull());
+
+        m_page.reset(new BatchWidget);
+        m_page->resize(1100, 760);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_page->loadFiles({cut, whole});
+        QCOMPARE(m_page->model()->rowCount(), 2);
+        // The mark's red cross, drawn in a tile.
+        const auto redIn = [this](int row) {
+            QAbstractItemView* strip = m_page->strip();
+            const QImage shot = strip->viewport()->grab().toImage();
+            const double d = shot.devicePixelRatio();
+            const QRect tile = strip->visualRect(m_page->model()->index(row, 0));
+            int count = 0;
+            for (int y = int(tile.top() * d); y < int((tile.bottom() + 1) * d) && y < shot.height(); ++y)
+                for (int x = int(tile.left() * d); x < int((tile.right() + 1) * d) && x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qAbs(c.red() - 205) < 30 && qAbs(c.green() - 60) < 30 && qAbs(c.blue() - 60) < 30)
+                        ++count;
+                }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(redIn(0) > 8, 20000);
+        QCOMPARE(redIn(1), 0);
     }
 
     void emptyStripShowsTheDropHintAndADroppedFolderAddsItsImages()

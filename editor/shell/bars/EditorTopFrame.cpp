@@ -261,6 +261,10 @@ void EditorTopFrame::onDocumentChanged()
 {
     const bool open = m_document && !m_document->document().image().isNull();
     setImageName(open ? m_document->fileName() : QString());
+    // Without a photo a mode's tools have nothing to act on: the bar goes back to the basic
+    // mode, whose buttons are off, as are the buttons that enter the others.
+    if (!open)
+        setCurrentMode(mode(0));
     setSourceEnabled(open);
     resetMode();
 }

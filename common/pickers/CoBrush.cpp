@@ -521,8 +521,11 @@ QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
         QImage image = PictureFile::read(file);
         if (image.isNull() || image.width() > kMaxTextureSide || image.height() > kMaxTextureSide)
             return QImage();
-        // Ordinary textures are 1200 x 1200 with the tile in the middle 1000 x 1000.
-        if (!file.contains(QLatin1String("-nop.")))
+        // Ordinary textures are 1200 x 1200 with the tile in the middle 1000 x 1000. A picture
+        // too small to hold that tile is no such sheet: cut as one, the rest of its tile would
+        // be left clear. It is its own tile, used whole and scaled to cover the area, as a
+        // "-nop." texture is.
+        if (!file.contains(QLatin1String("-nop.")) && image.width() >= 1100 && image.height() >= 1100)
             image = image.copy(100, 100, 1000, 1000);
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (hue != 0 || saturation != 0)

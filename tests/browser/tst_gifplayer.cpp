@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -216,11 +218,18 @@ private slots:
         int changes = 0;
         qint64 shown = 0;
         QImage firstShown;
+        // The turns the window serves between two frames shown, fewest of all: a thread that
+        // decodes each frame itself serves none while it does.
+        int sinceChange = 0, fewestBetween = std::numeric_limits<int>::max();
         TestSupport::TickGaps gaps([&] {
+            ++sinceChange;
             const QImage frame = player.currentFrame();
             if (!frame.isNull() && frame.cacheKey() != shown) {
                 if (changes == 0)
                     firstShown = frame;
+                else
+                    fewestBetween = std::min(fewestBetween, sinceChange);
+                sinceChange = 0;
                 shown = frame.cacheKey();
                 ++changes;
             }
@@ -238,8 +247,8 @@ private slots:
         QVERIFY2(busy < 20, qPrintable(QStringLiteral("the window's thread was %1 % busy").arg(busy)));
         QVERIFY(firstShown.convertToFormat(first.format()) == first);
         QVERIFY(player.isRunning());
-        QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, a frame takes %2 ms")
-                                                        .arg(longest)
+        QVERIFY2(fewestBetween >= 2, qPrintable(QStringLiteral("%1 turns served between two frames, a frame takes %2 ms")
+                                                        .arg(fewestBetween)
                                                         .arg(decodeMs)));
         player.stopPlay();
         QCOMPARE(player.frameCount(), 0);

@@ -258,9 +258,12 @@ void TestBottomBar::readOutForgetsThePositionWhenThePhotoCloses()
     Page p;
     QWidget* viewport = p.area->view()->viewport();
     const QPoint centre = viewport->rect().center();
-    QTest::mouseMove(viewport, centre - QPoint(5, 5));
-    QTest::mouseMove(viewport, centre);
-    QTRY_VERIFY2(p.bar->infoLabel()->text().contains(QLatin1Char('(')), qPrintable(p.bar->infoLabel()->text()));
+    // Moved again on every try, a pixel to and fro: a move that comes before the window is
+    // active and laid out reads nothing, on a busy machine for longer than a single wait.
+    int turn = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((QTest::mouseMove(viewport, centre - QPoint(turn++ % 2, 0)),
+                               p.bar->infoLabel()->text().contains(QLatin1Char('('))),
+                              qPrintable(p.bar->infoLabel()->text()), 30000);
     p.page.document()->closeImage();
     QCOMPARE(p.bar->infoLabel()->text(), QString());
 }

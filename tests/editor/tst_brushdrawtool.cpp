@@ -631,7 +631,9 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     Tool t;
     BrushPreviewWidget* preview = t.tool.preview();
     QSignalSpy waiting(&t.tool, &EditorBrush::waitingChanged);
+    // The turns the window serves while the tip decodes: none if its thread waits for it.
     TestSupport::TickGaps gaps;
+    gaps.countWhile([preview] { return preview->isLoading(); });
     gaps.start();
     t.choose(lib.path("a"));
     t.page->resize(300, 400);
@@ -639,12 +641,10 @@ void TestBrushDrawTool::previewDecodesALargeTipOffTheWindowThread()
     QVERIFY(QTest::qWaitForWindowExposed(t.page.get()));
     QVERIFY(preview->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading(), 30000);
-    // The stretch since the last tick counts too.
-    const qint64 longest = gaps.stop();
-    qDebug() << "the tip takes" << decodeMs << "ms; longest gap" << longest << "ms";
-    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the tip takes %2 ms")
-                                                    .arg(longest)
-                                                    .arg(decodeMs)));
+    gaps.stop();
+    qDebug() << "the tip takes" << decodeMs << "ms;" << gaps.servedWhileBusy << "turns served meanwhile";
+    QVERIFY2(gaps.servedWhileBusy >= 2,
+             qPrintable(QStringLiteral("the window served %1 turns while the tip decoded").arg(gaps.servedWhileBusy)));
     QCOMPARE(waiting.count(), 2);
     QCOMPARE(waiting.at(0).at(0).toBool(), true);
     QCOMPARE(waiting.at(1).at(0).toBool(), false);

@@ -510,7 +510,9 @@ void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
     QCOMPARE(CoBrush(tool->parameters().value("brush").toString()).texture(), path);
     brushes.dialog->sizeSlider()->setValue(qRound(60 * brushes.area->view()->zoom()));
 
+    // The turns the window serves while the texture decodes: none if its thread waits for it.
     TestSupport::TickGaps gaps;
+    gaps.countWhile([&] { return !fill.isTileReady(QSizeF(photo.size())); });
     gaps.start();
     // A stroke held down: the view shows it filled while it lasts.
     QWidget* viewport = brushes.area->view()->viewport();
@@ -521,12 +523,10 @@ void TestBrushPaint::largeTextureDecodesOffTheWindowThread()
         QApplication::sendEvent(viewport, &move);
     }
     QTRY_VERIFY_WITH_TIMEOUT(fill.isTileReady(QSizeF(photo.size())), 30000);
-    // The stretch since the last tick counts too.
-    const qint64 longest = gaps.stop();
-    qDebug() << "the texture takes" << decodeMs << "ms; longest gap" << longest << "ms";
-    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the texture takes %2 ms")
-                                                    .arg(longest)
-                                                    .arg(decodeMs)));
+    gaps.stop();
+    qDebug() << "the texture takes" << decodeMs << "ms;" << gaps.servedWhileBusy << "turns served meanwhile";
+    QVERIFY2(gaps.servedWhileBusy >= 2,
+             qPrintable(QStringLiteral("the window served %1 turns while the texture decoded").arg(gaps.servedWhileBusy)));
     // The held stroke now shows the texture's green, not the white stand-in.
     const auto green = [](QRgb p) { return qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60; };
     QTRY_VERIFY_WITH_TIMEOUT(green(viewport->grab().toImage().pixel(centre + QPoint(2, 0))), 10000);

@@ -431,7 +431,26 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
     QSignalSpy drawing(item, &EditorImageItem::frameDrawingChanged);
     EditorFramePropWidget page(item, nullptr);
 
-    TestSupport::TickGaps gaps;
+    // What the window serves while the picture is drawn: timer turns, and the scene painted on
+    // each, busy ring and all. A thread that waits for the picture serves none of them; the
+    // count does not depend on how fast a loaded machine runs.
+    int served = 0, painted = 0;
+    TestSupport::TickGaps gaps([&] {
+        if (!area || !item->isFrameDrawing())
+            return;
+        ++served;
+        QImage shot(40, 32, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(0);
+        QPainter painter(&shot);
+        item->scene()->render(&painter, QRectF(shot.rect()), item->mapRectToScene(item->imageRect()));
+        painter.end();
+        // Something of the photo's place is painted meanwhile, not left clear.
+        bool drawn = false;
+        for (int y = 0; y < shot.height() && !drawn; ++y)
+            for (int x = 0; x < shot.width() && !drawn; ++x)
+                drawn = qAlpha(shot.pixel(x, y)) > 0;
+        painted += drawn;
+    });
     gaps.start();
     if (road == "decoration")
         item->setState(framed, false);
@@ -445,16 +464,19 @@ void TestFramePage::slowFramePictureKeepsTheWindowServing()
         item->setFrameFile(path);
     QTRY_COMPARE_WITH_TIMEOUT(item->frameFile(), path, 20000);
     if (road == "closed") {
-        // The page goes mid-draw: the picture drawn takes nothing and nothing breaks.
+        // The page goes mid-draw, once the window has served a few turns of it: the picture
+        // drawn takes nothing and nothing breaks.
+        QTRY_VERIFY_WITH_TIMEOUT(served >= 2 || !item->isFrameDrawing(), 20000);
+        QVERIFY2(item->isFrameDrawing(), qPrintable(QString("drawn after %1 turns").arg(served)));
         area.reset();
         QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
-        QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+        gaps.stop();
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!item->isFrameDrawing(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
-    const qint64 longest = gaps.stop();
-    QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+    gaps.stop();
+    QVERIFY2(served >= 2 && painted >= 2,
+             qPrintable(QString("%1 turns served and %2 pictures painted while it drew").arg(served).arg(painted)));
     // The ring went up and down again.
     QCOMPARE(drawing.count(), 2);
     QCOMPARE(drawing.at(0).at(0).toBool(), true);

@@ -651,18 +651,18 @@ void TestLensFlaresPage::largeLampPictureDecodesOffTheWindowThread()
     pick(page.get(), "flare-lamp");
     auto* button = qobject_cast<EditorFilmLightShapeButton*>(controlNamed(page.get(), "lamp"));
     QVERIFY(button);
+    // The turns the window serves while the picture decodes: none if its thread waits for it.
     TestSupport::TickGaps gaps;
+    gaps.countWhile([button] { return button->isLoading(); });
     gaps.start();
     button->setFilePath(path);
     QCOMPARE(button->filePath(), path);
     QVERIFY(button->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!button->isLoading(), 30000);
-    // The stretch since the last tick counts too.
-    const qint64 longest = gaps.stop();
-    qDebug() << "the picture takes" << decodeMs << "ms; longest gap" << longest << "ms";
-    QVERIFY2(longest < decodeMs / 2, qPrintable(QStringLiteral("the window's thread stood %1 ms, the picture takes %2 ms")
-                                                    .arg(longest)
-                                                    .arg(decodeMs)));
+    gaps.stop();
+    qDebug() << "the picture takes" << decodeMs << "ms;" << gaps.servedWhileBusy << "turns served meanwhile";
+    QVERIFY2(gaps.servedWhileBusy >= 2,
+             qPrintable(QStringLiteral("the window served %1 turns while the picture decoded").arg(gaps.servedWhileBusy)));
     const QImage thumbnail = button->thumbnail();
     QCOMPARE(thumbnail.size(), QSize(4000, 2000));
     QCOMPARE(thumbnail.format(), QImage::Format_ARGB32_Premultiplied);

@@ -337,6 +337,43 @@ QMap<QString, QSet<QString>> probedWords(QWidget* page, const std::function<QVar
     return words;
 }
 
+// Every key of a stored step as "outer/inner", maps included: a list on the way stands for each
+// of its entries, as the catalogue's rows name them.
+void keyPaths(const QVariant& value, const QString& path, QStringList* out)
+{
+    if (value.type() == QVariant::Map) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const QString at = path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key();
+            if (!out->contains(at))
+                out->append(at);
+            keyPaths(it.value(), at, out);
+        }
+    } else if (value.type() == QVariant::List) {
+        for (const QVariant& entry : value.toList())
+            keyPaths(entry, path, out);
+    }
+}
+
+// The step without the key at the path (in each entry of a list on the way).
+QVariant withoutKey(const QVariant& value, const QStringList& parts, int depth = 0)
+{
+    if (value.type() == QVariant::List) {
+        QVariantList list = value.toList();
+        for (QVariant& entry : list)
+            entry = withoutKey(entry, parts, depth);
+        return list;
+    }
+    if (value.type() != QVariant::Map || depth >= parts.size())
+        return value;
+    QVariantMap map = value.toMap();
+    if (depth == parts.size() - 1)
+        map.remove(parts.at(depth));
+    else if (map.contains(parts.at(depth)))
+        map.insert(parts.at(depth), withoutKey(map.value(parts.at(depth)), parts, depth + 1));
+    return map;
+}
+
 } // namespace
 
 class TestMacroCatalogue : public QObject {
@@ -362,10 +399,14 @@ private slots:
     void fitBitmapImage();
     void storedStepsKeepThePhoto_data();
     void storedStepsKeepThePhoto();
+    void everyKeyLeftOutOfAStoredStepPlaysOrIsNamed_data();
+    void everyKeyLeftOutOfAStoredStepPlaysOrIsNamed();
     void everyStoredNumberIsHeldToItsControl();
     void stepsAreHeldInListsAndNamedWhenWrong_data();
     void stepsAreHeldInListsAndNamedWhenWrong();
     void everyWordAChoiceWritesIsInItsRow();
+    void choicesListPlainWords_data();
+    void choicesListPlainWords();
 };
 
 void TestMacroCatalogue::builtOnceFromManyThreads()
@@ -888,6 +929,144 @@ void TestMacroCatalogue::storedStepsKeepThePhoto()
                                               .arg(result.height()).arg(result.pixel(0, 0), 8, 16).arg(played)));
 }
 
+namespace {
+
+// The keys a step of the id stores, as its page builds it (else as its presets keep it).
+QVariantMap storedKeys(const QString& id, PageEditor& editor)
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    FilterWorker* worker = catalogue->workers()->worker(id);
+    QVariantMap keys = worker ? worker->presetProperty().parameters() : QVariantMap();
+    std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, editor.area, editor.area));
+    if (page) {
+        const QVariantMap built = page->buildActionProperty(false).parameters();
+        for (auto it = built.cbegin(); it != built.cend(); ++it)
+            keys.insert(it.key(), it.value());
+    }
+    keys.remove(QStringLiteral("mask"));
+    // What the page holds before it is shown: a text to draw, a size to resize to.
+    if (id == QLatin1String("TypeMask") && keys.value(QStringLiteral("text")).toString().isEmpty())
+        keys.insert(QStringLiteral("text"), QStringLiteral("DMX"));
+    if (id == QLatin1String("Resize") && keys.value(QStringLiteral("size")).toSize().isEmpty())
+        keys.insert(QStringLiteral("size"), QSize(32, 24));
+    // The miniature's focus as its item lays it on the photo: a band across its middle.
+    if (id == QLatin1String("Miniature"))
+        keys.insert(QStringLiteral("miniatureParameters"),
+                    QVariantMap{{"mode", "shape"}, {"inverted", false}, {"size", QSize(64, 48)},
+                                {"shapeParameters", QVariantMap{{"mode", 1}, {"center", QPointF(32, 24)},
+                                                                {"innerPoint", 4.0}, {"outerPoint", 12.0},
+                                                                {"angle", 0.0}, {"inverted", false},
+                                                                {"rect", QRectF(0, 0, 64, 48)}}}});
+    // A choice the page or the quick menu writes and the preset does not: its first word.
+    const QVariantMap choices = MacroFilterContainer::instance()->stepChoices(id);
+    for (auto it = choices.cbegin(); it != choices.cend(); ++it) {
+        const QStringList words = it.value().toStringList();
+        if (!it.key().contains(QLatin1Char('/')) && !keys.contains(it.key()) && !words.isEmpty())
+            keys.insert(it.key(), words.first());
+    }
+    if ((id == QLatin1String("Film") || id == QLatin1String("Light")) &&
+        keys.value(QStringLiteral("mode")).toString() == QLatin1String("Film") &&
+        keys.value(QStringLiteral("path")).toString().isEmpty())
+        keys.insert(QStringLiteral("path"), QStringLiteral("@Cinema"));
+    return keys;
+}
+
+// An opaque photo of smooth ramps, as a photo is: a step that flattens it shows.
+QImage rampPhoto(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 + x * 180 / w, 30 + y * 190 / h, 200 - (x + y) * 150 / (w + h)));
+    return image;
+}
+
+// A stored step played as the players play it: the item check, the step made fit, the worker
+// run on the photo. The picture, or null with why the step is left out.
+QImage playedStep(const QString& id, const QVariantMap& parameters, const QImage& photo, QString* why)
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    FilterWorker* worker = catalogue->workers()->worker(id);
+    ActionProperty step(id, parameters);
+    step.setMacroId(id);
+    *why = catalogue->missingItem(step);
+    if (!why->isEmpty() || !catalogue->prepareStep(&step, why))
+        return QImage();
+    FilterWorkerController controller(2);
+    worker->resetCache(QVariant());
+    worker->setController(&controller);
+    const QImage prepared = worker->prepareSource(photo);
+    const QImage result = prepared.isNull() ? QImage() : worker->process(prepared, step.parameters(), 0, 100);
+    worker->setController(nullptr);
+    worker->resetCache(QVariant());
+    if (result.isNull())
+        *why = QStringLiteral("made no picture");
+    return result;
+}
+
+} // namespace
+
+void TestMacroCatalogue::everyKeyLeftOutOfAStoredStepPlaysOrIsNamed_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QString>("path");
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    PageEditor editor(generatedPicture(64, 48, 5));
+    for (const QString& id : catalogue->titleKeys().keys()) {
+        if (id.startsWith(QLatin1String("BASIC_")) || !catalogue->workers()->worker(id))
+            continue;
+        const QVariantMap keys = storedKeys(id, editor);
+        QStringList paths;
+        keyPaths(keys, QString(), &paths);
+        for (const QString& path : qAsConst(paths))
+            QTest::addRow("%s without %s", qPrintable(id), qPrintable(path)) << id << keys << path;
+    }
+}
+
+// A step written by hand or by another version lacks a key: it plays as a picture that is not
+// flat, and not as the photo unchanged for lack of the word of a choice, where the whole step
+// plays so; or it is left out and named with that key.
+void TestMacroCatalogue::everyKeyLeftOutOfAStoredStepPlaysOrIsNamed()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QString, path);
+    const QImage photo = rampPhoto(64, 48);
+    QString whole;
+    const QImage full = playedStep(macroId, stored, photo, &whole);
+    const QVariantMap parameters = withoutKey(stored, path.split(QLatin1Char('/'))).toMap();
+    QString why;
+    const QImage result = playedStep(macroId, parameters, photo, &why);
+    // Where the whole step is left out here (a model, a camera this machine lacks), a key less
+    // never makes it play.
+    if (full.isNull()) {
+        QVERIFY2(result.isNull(), qPrintable(whole));
+        return;
+    }
+    const bool fullFlat = TestSupport::distinctColours(full, 1) <= 1;
+    if (result.isNull()) {
+        // Named with the key, or a key inside the map that is gone.
+        QVERIFY2(why.contains(QStringLiteral("\"%1\"").arg(path)) || why.contains(QStringLiteral("\"%1/").arg(path)),
+                 qPrintable(why));
+        return;
+    }
+    QString played;
+    QDebug(&played) << parameters;
+    const bool flat = result.width() <= 1 || result.height() <= 1 || TestSupport::distinctColours(result, 1) <= 1;
+    QVERIFY2(!flat || fullFlat, qPrintable(QStringLiteral("flat %1 from %2").arg(result.pixel(0, 0), 8, 16).arg(played)));
+    // A choice's word gone: the photo comes back as if the step had played.
+    const QVariantMap choices = MacroFilterContainer::instance()->stepChoices(macroId);
+    bool choice = false;
+    for (auto it = choices.cbegin(); it != choices.cend(); ++it)
+        choice = choice || it.key() == path || it.key().startsWith(path + QLatin1Char('/'));
+    const auto same = [](const QImage& a, const QImage& b) {
+        return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    };
+    QVERIFY2(!choice || same(full, photo) || !same(result, photo),
+             qPrintable(QStringLiteral("the photo unchanged from ") + played));
+}
+
 // The ranges a stored step is held to are its page's: every number a page's sliders and
 // choices move has its row, at the controls' own ends, for every id of the catalogue; every
 // other value its presets and page store has a row of its kind. With
@@ -1082,9 +1261,9 @@ void TestMacroCatalogue::stepsAreHeldInListsAndNamedWhenWrong_data()
                                            << "lensinfo/aperture" << QVariant(90.0) << QString() << QString();
     QTest::newRow("a resize past its largest side") << "Resize" << QVariantMap{{"size", QSize(50000, 10)}} << "size"
                                                     << QVariant(QSize(20000, 10)) << QString() << QString();
-    QTest::newRow("a film look's strength") << "Film" << QVariantMap{{"strength", 9.0}} << "strength" << QVariant(1.5)
+    QTest::newRow("a film look's strength") << "Film" << QVariantMap{{"mode", "Film"}, {"strength", 9.0}} << "strength" << QVariant(1.5)
                                             << QString() << QString();
-    QTest::newRow("a light leak's opacity") << "Light" << QVariantMap{{"opacity", 0.0}} << "opacity" << QVariant(20.0)
+    QTest::newRow("a light leak's opacity") << "Light" << QVariantMap{{"mode", "LightLeak"}, {"opacity", 0.0}} << "opacity" << QVariant(20.0)
                                             << QString() << QString();
 }
 
@@ -1166,6 +1345,37 @@ void TestMacroCatalogue::everyWordAChoiceWritesIsInItsRow()
         qInfo("%s", qPrintable(rows.join(QLatin1Char('\n'))));
     QVERIFY(probed > 90);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestMacroCatalogue::choicesListPlainWords_data()
+{
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("least"); // words the row lists at least
+    // A dash pattern is a form: its row lists no word, least of all its mark.
+    QTest::newRow("a border line's dash pattern") << "BorderLine" << "pattern" << 0;
+    QTest::newRow("a border line's cap") << "BorderLine" << "cap" << 2;
+    QTest::newRow("a fill's blend modes") << "Fill" << "blend" << 10;
+    QTest::newRow("the tone-mapping operators") << "Hdr" << "tonemap/type" << 3;
+}
+
+// The words a choice lists are the words its page writes: the marks that stand for the blend
+// modes, the operators or a dash pattern are never among them.
+void TestMacroCatalogue::choicesListPlainWords()
+{
+    QFETCH(QString, macroId);
+    QFETCH(QString, path);
+    QFETCH(int, least);
+    const QVariantMap choices = MacroFilterContainer::instance()->stepChoices(macroId);
+    QVERIFY2(choices.contains(path), qPrintable(choices.keys().join(QLatin1Char(','))));
+    const QStringList words = choices.value(path).toStringList();
+    QVERIFY2(words.size() >= least, qPrintable(words.join(QLatin1Char(','))));
+    if (least == 0)
+        QCOMPARE(words, QStringList());
+    for (const QString& word : words) {
+        for (const QChar c : word)
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() < 0x7f, qPrintable(QStringLiteral("%1: U+%2").arg(word).arg(c.unicode(), 4, 16)));
+    }
 }
 
 QTEST_MAIN(TestMacroCatalogue)

@@ -332,6 +332,7 @@ private slots:
     void colorStepDamagedInItsFile_data();
     void colorStepDamagedInItsFile();
     void everyLeftOutStepIsShownToTheEnd();
+    void leftOutStepsOfOneTitleAreToldApart();
     void toolPanelStepsDamagedInTheirFile_data();
     void toolPanelStepsDamagedInTheirFile();
     void rotateAppliedRecordsRotate();
@@ -843,8 +844,9 @@ void TestMacroPanel::stepsWithoutAPlayerAreNamed()
     panel->previewButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(panel->isDone() && !panel->isBusy(), 10000);
     QCOMPARE(panel->results().size(), 1);
-    QCOMPARE(panel->leftOutSteps(), QStringList{CoLanguage::lookup("macro/stepleftout")
-                                                    .arg(QStringLiteral("Chroma Key"), CoLanguage::lookup("macro/noworker"))});
+    QCOMPARE(panel->leftOutSteps(), QStringList{CoLanguage::lookup("macro/stepleftoutat")
+                                                    .arg(QStringLiteral("1"), QStringLiteral("Chroma Key"),
+                                                         CoLanguage::lookup("macro/noworker"))});
 }
 
 namespace {
@@ -877,6 +879,8 @@ const QString& filesOfTheWrongKind()
             if (out.open(QIODevice::WriteOnly))
                 out.write(file.second);
         }
+        // A texture of the user's own, smaller than the sheet the shipped ones are cut from.
+        gradient(300, 200).save(folder.path() + QStringLiteral("/small-texture.png"), "PNG");
         for (const char* extension : {"cube", "crv", "svg", "png", "jpg", "acv", "len"}) {
             QFile empty(folder.path() + QStringLiteral("/empty.") + QLatin1String(extension));
             if (empty.open(QIODevice::WriteOnly))
@@ -1106,6 +1110,38 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut_data()
     QTest::newRow("a quick tone's mode of another kind")
         << "BASIC_Brighten" << QVariantMap{{"mode", 7}, {"blendMode", "screen"}, {"alpha", 50}}
         << CoLanguage::lookup("macro/wrongkind").arg(QStringLiteral("mode"), CoLanguage::lookup("macro/kindtext"));
+    // A key a step written by hand or by another version lacks: a number the worker would read
+    // as 0, outside its range, is held into it; a word of a choice its worker needs leaves the
+    // step out by that key, one row per family of workers that would give the photo back.
+    const auto lacks = [](const char* key) { return CoLanguage::lookup("macro/lacks").arg(QLatin1String(key)); };
+    QTest::newRow("a surrealistic tone mapping without its gamma plays held")
+        << "LocalLaplacian"
+        << QVariantMap{{"type", 1}, {"amount", 50}, {"radius", 100}, {"brightness", 0}, {"vibrance", 0},
+                       {"tonemap", QVariantMap{{"type", "laplacian"}, {"amount", 100}, {"alpha", 1.0}, {"beta", 0.5},
+                                               {"iteration", 10}, {"sigma", 0.1}}}}
+        << QString();
+    QTest::newRow("a type mask without its size plays held")
+        << "TypeMask" << QVariantMap{{"text", "AB"}, {"fontname", "Impact"}, {"alignment", 1}} << QString();
+    QTest::newRow("a colour step without its mode")
+        << "Clarity" << QVariantMap{{"amount", 50}, {"radius", 2.0}, {"threshold", 0}} << lacks("mode");
+    QTest::newRow("an auto colour step without its method")
+        << "AutoColor" << QVariantMap{{"threshold", 50}} << lacks("mode");
+    QTest::newRow("a posterization without its blend")
+        << "Posterization" << QVariantMap{{"alpha", 100}, {"blur", 0}} << lacks("blend");
+    QTest::newRow("a film step without its mode")
+        << "Film" << QVariantMap{{"path", "@Cinema"}, {"strength", 1.0}} << lacks("mode");
+    QTest::newRow("a miniature's focus of shape -1")
+        << "Miniature"
+        << QVariantMap{{"mode", "all"}, {"amount", 50},
+                       {"miniatureParameters",
+                        QVariantMap{{"mode", "shape"},
+                                    {"shapeParameters", QVariantMap{{"mode", -1}, {"innerPoint", QPointF(5, 5)}, {"outerPoint", QPointF(20, 20)}}}}}}
+        << CoLanguage::lookup("macro/notashapemode").arg(QStringLiteral("miniatureParameters/shapeParameters/mode"));
+    QTest::newRow("a texture smaller than the sheet textures are cut from fills as the page fills it")
+        << "Margin"
+        << QVariantMap{{"marginLeft", 15}, {"marginTop", 15}, {"marginRight", 15}, {"marginBottom", 15},
+                       {"backgroundBrush", fillText(CoBrush::Texture, files + "small-texture.png")}}
+        << QString();
     QTest::newRow("a circular focus given a distance")
         << "Miniature"
         << QVariantMap{{"mode", "all"}, {"amount", 50},
@@ -1154,6 +1190,16 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
         QTRY_VERIFY(!f.area()->isWaiting());
         QMessageBox* box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"));
         QVERIFY2(!box || !box->isVisible(), qPrintable(box ? box->text() : QString()));
+        // Played, it is a picture: never one flat colour, and a fill's texture covers its area.
+        QVERIFY2(blankness(f.photo()).isEmpty(), qPrintable(blankness(f.photo())));
+        if (CoBrush(parameters.value(QStringLiteral("backgroundBrush")).toString()).type() == CoBrush::Texture) {
+            const QImage played = f.photo().convertToFormat(QImage::Format_ARGB32);
+            int clear = 0;
+            for (int y = 0; y < played.height(); ++y)
+                for (int x = 0; x < played.width(); ++x)
+                    clear += qAlpha(played.pixel(x, y)) < 255 || (played.pixel(x, y) & 0xffffff) == 0;
+            QCOMPARE(clear, 0);
+        }
         // A played step changes the photo; a decoration is drawn around it.
         QVERIFY(decoration
                 || f.photo().convertToFormat(QImage::Format_ARGB32)
@@ -1165,7 +1211,10 @@ void TestMacroPanel::stepsNamingWhatIsNotHereAreLeftOut()
                                  && box->isVisible(),
                              20000);
     const QString title = MACRO::MacroFilterContainer::instance()->title(macroId);
-    QCOMPARE(box->text(), CoLanguage::lookup("macro/stepleftout").arg(title.isEmpty() ? QStringLiteral("Lost") : title, why));
+    const QString name = title.isEmpty() ? QStringLiteral("Lost") : title;
+    // A step by its number in the macro; the decoration, which has none, by its title.
+    QCOMPARE(box->text(), decoration ? CoLanguage::lookup("macro/stepleftout").arg(name, why)
+                                     : CoLanguage::lookup("macro/stepleftoutat").arg(QStringLiteral("1"), name, why));
     QTRY_VERIFY(!f.area()->isWaiting());
     // Only the flip is played and recorded.
     QCOMPARE(f.history()->count(), before + 1);
@@ -1403,6 +1452,32 @@ void TestMacroPanel::everyLeftOutStepIsShownToTheEnd()
     panel->applyButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(EditorPanel::visiblePanel() != panel, 20000);
     QTRY_VERIFY(!f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox")));
+}
+
+// Two film steps left out for the same reason: each line names its step by its number in the
+// macro and its title, so the user can tell which is which.
+void TestMacroPanel::leftOutStepsOfOneTitleAreToldApart()
+{
+    Page f(gradient(60, 40));
+    const ActionProperty look = step("Film", {{"mode", "Film"}, {"strength", 1.0}, {"path", "/nowhere/lost-look.acv"}}, "Film");
+    const ActionProperty overlay =
+        step("Film", {{"mode", "Overlay"}, {"opacity", 100}, {"blend", "normal"}, {"path", "/nowhere/lost-overlay.png"}}, "Film");
+    QTemporaryDir folder;
+    EditorMacroPanel* panel = f.play(macroFile(folder.path(), {look, flip(), overlay}));
+    QVERIFY(panel);
+    panel->applyButton()->click();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = f.page.window()->findChild<QMessageBox*>(QStringLiteral("macroLeftOutBox"))) &&
+                                 box->isVisible(),
+                             20000);
+    const QString title = MACRO::MacroFilterContainer::instance()->title(QStringLiteral("Film"));
+    const QString why = CoLanguage::lookup("macro/nofile").arg(QStringLiteral("path"));
+    const QStringList lines = box->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines, (QStringList{CoLanguage::lookup("macro/stepleftoutat").arg(QStringLiteral("1"), title, why),
+                                 CoLanguage::lookup("macro/stepleftoutat").arg(QStringLiteral("3"), title, why)}));
+    QVERIFY(lines.at(0) != lines.at(1));
+    QTRY_VERIFY(EditorPanel::visiblePanel() != panel);
+    box->button(QMessageBox::Ok)->click();
 }
 
 void TestMacroPanel::rotateAppliedRecordsRotate()

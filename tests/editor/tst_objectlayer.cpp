@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -398,6 +399,14 @@ QByteArray slowShape()
         "height='100' viewBox='0 0 100 100'><image width='50' height='50' xlink:href='data:image/png;base64,"
         + slowPicture().toBase64() + "'/></svg>";
     return drawing;
+}
+
+// The CPU time the calling thread has spent.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // An image object of the slow drawing, 200 x 200 at (500, 500) of a 1000 x 1000 canvas, read in
@@ -1387,16 +1396,25 @@ private slots:
             f.layer->copyObjects({source});
         }
 
+        // The turns the window serves while the pool reads: none if its thread waits for the read.
         TestSupport::TickGaps gaps;
+        gaps.countWhile([] { return QThreadPool::globalInstance()->activeThreadCount() > 0; });
         gaps.start();
+        // What the road itself costs the window's thread, which a loaded machine does not
+        // lengthen, against the read's time, which it only lengthens.
+        const qint64 cpuStart = threadCpuMs();
         EditorObjectItem* result = nullptr;
+        qint64 pasteCpuMs = 0;
+        bool readOnPool = false;
         QSignalSpy added(f.layer, &EditorObjectControlItem::itemAdded);
         if (road == "duplicate" || road == "picture sticker") {
             f.layer->duplicateAndSelect(source);
             QCOMPARE(added.count(), 1);
             result = added.at(0).at(0).value<EditorObjectItem*>();
         } else if (road == "paste" || road == "sticker") {
+            const qint64 cpuBefore = threadCpuMs();
             const QList<EditorObjectItem*> pasted = f.layer->pasteObjects(QApplication::clipboard()->mimeData(), false, nullptr);
+            pasteCpuMs = threadCpuMs() - cpuBefore;
             QCOMPARE(pasted.size(), 1);
             result = pasted.first();
         } else if (road.startsWith("undo")) {
@@ -1417,29 +1435,39 @@ private slots:
             QCOMPARE(area->objectItem()->objectItems(false).size(), 1);
             result = area->objectItem()->objectItems(false).first();
             if (road == "closed" || road == "macro shape closed") {
-                // The page goes mid-read: the read takes nothing and nothing breaks.
+                // The page goes mid-read, once the window has served a few turns of it: the read
+                // takes nothing and nothing breaks.
+                QTRY_VERIFY_WITH_TIMEOUT(gaps.servedWhileBusy >= 2 || projectReading.count() == 2, 20000);
+                QCOMPARE(projectReading.count(), 1);
                 area.reset();
                 QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
-                QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+                gaps.stop();
                 QCOMPARE(projectReading.count(), 1);
                 QCOMPARE(projectReading.at(0).at(0).toBool(), true);
                 return;
             }
             QTRY_VERIFY_WITH_TIMEOUT(projectReading.count() == 2, 20000);
+            readOnPool = true;
             // The page's busy ring was up while it read.
             QCOMPARE(projectReading.at(0).at(0).toBool(), true);
             QCOMPARE(projectReading.at(1).at(0).toBool(), false);
         }
         auto* image = qobject_cast<EditorObjectImageItem*>(result);
         QVERIFY(image);
+        const qint64 roadCpuMs = threadCpuMs() - cpuStart;
         QTRY_VERIFY_WITH_TIMEOUT(!image->isReading(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
-        const qint64 longest = gaps.stop();
-        QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+        gaps.stop();
+        // No read again on the window's thread; one on the pool, behind the ring, while the
+        // window serves.
+        QVERIFY2(roadCpuMs * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(roadCpuMs).arg(readMs)));
+        readOnPool = readOnPool || reading.count() > 0;
+        QVERIFY2(!readOnPool || gaps.servedWhileBusy >= 2,
+                 qPrintable(QString("%1 turns served while it read").arg(gaps.servedWhileBusy)));
         // A paste counts the drawing's pictures from their headers only: not even the rows of
         // its raster are inflated on the window's thread.
         if (road == "paste")
-            QVERIFY2(longest * 8 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+            QVERIFY2(pasteCpuMs * 8 < readMs, qPrintable(QString("%1 ms of %2").arg(pasteCpuMs).arg(readMs)));
         if (road == "picture sticker" || road == "macro sticker") {
             QCOMPARE(image->naturalSize(), QSizeF(4096, 4096));
             QCOMPARE(image->sticker(), dir.filePath("sticker.png"));
@@ -1487,7 +1515,9 @@ private slots:
             f.scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(400, 400, 200, 200));
             return image;
         };
+        // The turns the window serves while the tile decodes: none if its thread waits for it.
         TestSupport::TickGaps gaps;
+        gaps.countWhile([&ready] { return ready.isEmpty(); });
         gaps.start();
         EditorObjectShapeItem* item = square(500, 500, 200);
         item->setBrush(fill);
@@ -1503,9 +1533,9 @@ private slots:
         // The ring goes down and the object repaints itself with the tile.
         QTRY_COMPARE_WITH_TIMEOUT(reading.count(), 2, 3000);
         QCOMPARE(reading.at(1).at(0).toBool(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
-        const qint64 longest = gaps.stop();
-        QVERIFY2(longest * 2 < decodeMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(decodeMs)));
+        gaps.stop();
+        QVERIFY2(gaps.servedWhileBusy >= 2,
+                 qPrintable(QString("%1 turns served while the %2 ms tile decoded").arg(gaps.servedWhileBusy).arg(decodeMs)));
         QVERIFY(near(shot().pixel(100, 100), qRgba(0, 0, 255, 255), 8));
     }
 

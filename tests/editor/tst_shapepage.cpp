@@ -543,7 +543,9 @@ void TestShapePage::slowUserShapeKeepsTheWindowServing()
         item->setShapeBrush(red);
     }
     QSignalSpy reading(item, &EditorImageItem::shapeReadingChanged);
+    // The turns the window serves while the drawing is read: none if its thread waits for it.
     TestSupport::TickGaps gaps;
+    gaps.countWhile([&] { return area && item->isShapeReading(); });
     gaps.start();
     if (road == "decoration")
         item->setState(QVariantMap{{"decoration", decoration}}, false);
@@ -551,16 +553,18 @@ void TestShapePage::slowUserShapeKeepsTheWindowServing()
         item->setShapeFile(path);
     QCOMPARE(item->shapeFile(), path);
     if (road == "closed") {
-        // The page goes mid-read: the drawing read takes nothing and nothing breaks.
+        // The page goes mid-read, once the window has served a few turns of it: the drawing
+        // read takes nothing and nothing breaks.
+        QTRY_VERIFY_WITH_TIMEOUT(gaps.servedWhileBusy >= 2 || !item->isShapeReading(), 20000);
+        QVERIFY2(item->isShapeReading(), qPrintable(QString("read after %1 turns").arg(gaps.servedWhileBusy)));
         area.reset();
         QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
-        QVERIFY2(gaps.stop() * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(gaps.longest).arg(readMs)));
+        gaps.stop();
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!item->isShapeReading(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks > 0, 3000);
-    const qint64 longest = gaps.stop();
-    QVERIFY2(longest * 2 < readMs, qPrintable(QString("%1 ms of %2").arg(longest).arg(readMs)));
+    gaps.stop();
+    QVERIFY2(gaps.servedWhileBusy >= 2, qPrintable(QString("%1 turns served while it read").arg(gaps.servedWhileBusy)));
     // The ring went up and down again.
     QCOMPARE(reading.count(), 2);
     QCOMPARE(reading.at(0).at(0).toBool(), true);

@@ -228,9 +228,12 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
             setFailureReason(tr("macro/nofilters"));
             return OperationFailed;
         }
+        int number = 0;
         for (const QVariant& s : steps) {
             if (current.isNull())
                 break;
+            // The step's number in the macro, which names it where it is left out.
+            ++number;
             const QVariantMap map = s.toMap();
             ActionProperty step;
             step.setParameters(map.value(QStringLiteral("parameters")).toMap());
@@ -244,7 +247,7 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
             // named in the file's log line; a refused step fails the file with its name and why.
             FilterWorker* worker = set->worker(step.macroId());
             if (!worker) {
-                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noworker")));
+                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noworker"), number));
                 continue;
             }
             if (worker->isPlaceholder()) {
@@ -255,18 +258,18 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
             // editor's player does: played, it would give its page's default as if it had run.
             const QString missing = MACRO::MacroFilterContainer::instance()->missingItem(step);
             if (!missing.isEmpty()) {
-                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, missing));
+                addLeftOut(MACRO::MacroFilterContainer::instance()->leftOutText(step, missing, number));
                 continue;
             }
             QString refusal;
             if (!MACRO::MacroFilterContainer::instance()->prepareStep(&step, &refusal)) {
-                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, refusal));
+                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, refusal, number));
                 return OperationFailed;
             }
             worker->resetCache(QVariant());
             current = runFilterStep(worker, current, step);
             if (current.isNull()) {
-                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noresult")));
+                setFailureReason(MACRO::MacroFilterContainer::instance()->leftOutText(step, tr("macro/noresult"), number));
                 break;
             }
             const QVariantMap parametersOfStep = step.parameters();

@@ -302,6 +302,7 @@ void EditorMacroPanel::runMacro()
     // An open box lists an earlier run's left-out steps: this run's list, if any, replaces it.
     closeLeftOutBox();
     m_queue.clear();
+    m_queueNumbers.clear();
     m_leftOut.clear();
     if (!m_decorationLeftOut.isEmpty())
         m_leftOut.append(m_decorationLeftOut);
@@ -312,6 +313,7 @@ void EditorMacroPanel::runMacro()
         const ActionProperty& step = m_steps.at(i);
         m_plan.addStep(QByteArray::number(m_queue.size()), step.processingTime() != 0 ? double(step.processingTime()) : 200.0);
         m_queue.append(step);
+        m_queueNumbers.append(i + 1);
     }
     if (!m_queue.isEmpty()) {
         m_plan.update();
@@ -334,6 +336,7 @@ bool EditorMacroPanel::processNextStep()
     MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
     while (!m_queue.isEmpty()) {
         ActionProperty step = m_queue.takeFirst();
+        m_currentNumber = m_queueNumbers.isEmpty() ? 0 : m_queueNumbers.takeFirst();
         const QByteArray planName = QByteArray::number(m_stepCounter++);
         m_maskPassPending = false;
         if (step.contains(QStringLiteral("_mask"))) {
@@ -381,7 +384,7 @@ bool EditorMacroPanel::processNextStep()
 
 void EditorMacroPanel::leaveOut(const ActionProperty& step, const QString& why)
 {
-    m_leftOut.append(MACRO::MacroFilterContainer::instance()->leftOutText(step, why));
+    m_leftOut.append(MACRO::MacroFilterContainer::instance()->leftOutText(step, why, m_currentNumber));
 }
 
 // Every left-out step with its reason, in a box that stays until the user closes it: a toast

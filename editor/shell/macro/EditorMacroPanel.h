@@ -108,6 +108,10 @@ private:
     ActionProperty m_currentStep;
     QList<ActionProperty> m_steps;
     QList<ActionProperty> m_queue;
+    // The number in the macro (from 1) of each queued step and of the one playing: the left-out
+    // box names a step by it.
+    QList<int> m_queueNumbers;
+    int m_currentNumber = 0;
     QVariantMap m_checkBoxes;
     CoIconButton* m_previewButton = nullptr;
     WeightedStepPlan m_plan{0, 100};

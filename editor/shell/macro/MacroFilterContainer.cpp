@@ -291,7 +291,8 @@ struct Range {
 };
 
 // What the steps of an id need to be played: the ranges of their numbers (keys inside a nested
-// map as "map/key") and the keys without which the filter has nothing to work from.
+// map as "map/key") and the keys without which the filter has nothing to work from (a key inside
+// a map is needed where its map is there).
 struct StepLimits {
     const char* id;
     std::vector<Range> ranges;
@@ -345,11 +346,12 @@ const StepLimits Limits[] = {
          {}},
         // Without a style the transfer gives the photo back.
         {"ArtisticST", {}, {"style"}},
-        {"AutoColor", {{"threshold", 0, 100}}, {}},
-        {"AutoContrast", {{"threshold", 0, 0.5}}, {}},
-        {"AutoLevel", {{"threshold", 0, 0.5}}, {}},
-        {"Bandicoot", {}, {}},
-        {"BlackAndWhite", {{"contrast", 0, 100}}, {}},
+        // Without its method or its mode the colour workers give the photo back or no picture.
+        {"AutoColor", {{"threshold", 0, 100}}, {"mode"}},
+        {"AutoContrast", {{"threshold", 0, 0.5}}, {"mode"}},
+        {"AutoLevel", {{"threshold", 0, 0.5}}, {"mode"}},
+        {"Bandicoot", {}, {"mode"}},
+        {"BlackAndWhite", {{"contrast", 0, 100}}, {"mode"}},
         {"Bloom", {{"alpha", 30, 100}, {"contrast", 0, 100}, {"radius", 0, 100}}, {}},
         {"Blur", {{"amount", 0.1, 300}, {"index", 0, 5}, {"radius", 0.1, 300}}, {}},
         {"Bokeh",
@@ -357,7 +359,7 @@ const StepLimits Limits[] = {
           {"radius", 1, 50}},
          {}},
         {"BorderLine", {{"inside", 0, 100}, {"opacity", 0, 100}, {"round", 0, 100}, {"thickness", 0, 100}}, {}},
-        {"Brighten", {{"alpha", 0, 100}}, {}},
+        {"Brighten", {{"alpha", 0, 100}}, {"mode"}},
         {"BWAdjust",
          {{"blue", -200, 300}, {"color", 0, 4294967295}, {"cyan", -200, 300}, {"green", -200, 300},
           {"magenta", -200, 300}, {"red", -200, 300}, {"yellow", -200, 300}},
@@ -375,7 +377,7 @@ const StepLimits Limits[] = {
          {{"amount", 0, 100}, {"brightness", -100, 100}, {"radius", 1, 100}, {"saturation", -100, 100},
           {"type", -AnyNumber, AnyNumber}},
          {}},
-        {"Clarity", {{"amount", 10, 200}, {"radius", 0.1, 300}, {"threshold", 0, 128}}, {}},
+        {"Clarity", {{"amount", 10, 200}, {"radius", 0.1, 300}, {"threshold", 0, 128}}, {"mode"}},
         {"Color",
          {{"filterList/parameters/autoColor", 0, 3}, {"filterList/parameters/autoContrast", 0, 3},
           {"filterList/parameters/autoLevel", 0, 3}, {"filterList/parameters/blue", -100, 100},
@@ -417,9 +419,9 @@ const StepLimits Limits[] = {
         {"Curve", {{"amount", 0, 100}}, {}},
         // Without its shape nothing of the photo is kept: the result would be the gap's fill.
         {"Cut", {{"baseline", 0, 100}, {"distance", 0, 100}, {"scale", 50, 200}}, {"path"}},
-        {"Darken", {{"alpha", 0, 100}}, {}},
-        {"Decolor", {{"saturation", -100, 100}}, {}},
-        {"Deepen", {{"alpha", 0, 100}}, {}},
+        {"Darken", {{"alpha", 0, 100}}, {"mode"}},
+        {"Decolor", {{"saturation", -100, 100}}, {"mode"}},
+        {"Deepen", {{"alpha", 0, 100}}, {"mode"}},
         {"Dehaze", {{"amount", 0, 100}, {"dehaze_shadow", 0, 150}, {"tolerance", 1, 50}}, {}},
         // Its presets' levels store an amount and a radius of their own, which no control sets.
         {"Denoise",
@@ -442,7 +444,8 @@ const StepLimits Limits[] = {
         {"Fill", {{"alpha", 0, 100}, {"color", 0, 4294967295}}, {}},
         // Once an asset is picked, its page's sliders at their widest: the looks' strength, the
         // pictures' opacity and scale, the texture's scale as a fraction.
-        {"Film", {{"opacity", 0, 100}, {"scale", 0.5, 200}, {"strength", 0.5, 1.5}}, {}},
+        // Without its mode the film worker gives the photo back.
+        {"Film", {{"opacity", 0, 100}, {"scale", 0.5, 200}, {"strength", 0.5, 1.5}}, {"mode"}},
         {"FilmGrain", {{"amount", 0, 200}, {"scale", 0.5, 2}}, {}},
         {"Fisheye", {{"amount", -100, 100}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         {"FlipH", {}, {"direction"}},
@@ -461,8 +464,8 @@ const StepLimits Limits[] = {
         {"GradientOpacity",
          {{"alpha", 0, 100}, {"angle", -180, 180}, {"pointparameters/centerpos", 0, 1, "point"}, {"scale", 10, 150},
           {"smoothness", 0, 100}},
-         {"gradientOpacity"}},
-        {"GrayScale", {}, {}},
+         {"gradientOpacity", "alpha"}},
+        {"GrayScale", {}, {"mode"}},
         {"Hdr",
          {{"amount", 0, 100}, {"brightness", -100, 100}, {"radius", 1, 100}, {"type", -AnyNumber, AnyNumber},
           {"vibrance", 0, 100}},
@@ -502,7 +505,7 @@ const StepLimits Limits[] = {
          {"lensinfo"}},
         {"Level", {}, {}},
         // The light leaks' opacity; their scale and the lights', flares' and bokeh's.
-        {"Light", {{"opacity", 20, 100}, {"scale", 10, 300}}, {}},
+        {"Light", {{"opacity", 20, 100}, {"scale", 10, 300}}, {"mode"}},
         {"Lightbeam",
          {{"ambient", 0, 100}, {"ambientColor", 0, 4294967295}, {"diffuse", 0, 100}, {"pad", 0, 100},
           // The light's points are fractions of the picture, kept within a thousand pictures of it.
@@ -546,7 +549,7 @@ const StepLimits Limits[] = {
          {}},
         {"Mosaic", {{"amount", 1, 100}, {"type", 0, 3}}, {}},
         {"MotionBlur", {{"amount", 1, 100}, {"angle", 0, 360}}, {}},
-        {"Negative", {}, {}},
+        {"Negative", {}, {"mode"}},
         {"Newsprint", {{"cellWidthAmount", 0, 100}}, {}},
         {"Noise", {{"amount", 10, 400}, {"type", 0, 3}}, {}},
         {"Offset", {{"X", -50, 50}, {"Y", -50, 50}}, {}},
@@ -556,7 +559,8 @@ const StepLimits Limits[] = {
          {{"angle", -AnyNumber, AnyNumber}, {"perspectiveX", -0.5, 0.5}, {"perspectiveY", -0.5, 0.5},
           {"size", -AnyNumber, AnyNumber}},
          {}},
-        {"Posterization", {{"alpha", 1, 100}, {"blur", 0, 100}}, {}},
+        // Without its blend the photo comes back as it was.
+        {"Posterization", {{"alpha", 1, 100}, {"blur", 0, 100}}, {"blend"}},
         {"RadialBlur", {{"angle", 1, 20}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
         {"RadialSpeedLines",
          {{"density", 1, 100}, {"innerRadius", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"},
@@ -566,7 +570,7 @@ const StepLimits Limits[] = {
         // The page stores the turned hue unwrapped and -1 for the saturation it keeps.
         {"RemoveColorCast", {{"amount", 0, 100.0 / 3}, {"hue", -360000, 360000}, {"saturation", -1, 100}}, {}},
         {"ReplaceImage", {{"opacity", 0, 100}, {"type", 0, 2}}, {}},
-        {"Resize", {{"size", 1, FilterResizeWorker::MaximumSide, "size"}}, {}},
+        {"Resize", {{"size", 1, FilterResizeWorker::MaximumSide, "size"}}, {"size"}},
         {"Rotate", {{"angle", -180, 180}}, {}},
         // The side menu's quarter turns, either way round.
         {"RotateLeft", {{"angle", -360, 360}}, {}},
@@ -583,7 +587,7 @@ const StepLimits Limits[] = {
           {"yellow3", -100, 100}, {"yellow4", -100, 100}, {"yellow5", -100, 100}, {"yellow6", -100, 100},
           {"yellow7", -100, 100}, {"yellow8", -100, 100}},
          {}},
-        {"Sepia", {}, {}},
+        {"Sepia", {}, {"mode"}},
         {"Sharpen", {{"amount", 10, 200}, {"radius", 0.1, 100}, {"threshold", 0, 128}}, {}},
         {"SmartBlur", {{"radius", 1, 30}}, {}},
         {"StainedGlass", {{"number", 3, 8}, {"radius", 1, 100}, {"type", 1, 1}}, {}},
@@ -619,6 +623,18 @@ const StepLimits Limits[] = {
         {"Wave", {{"amplitudeAmount", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"}, {"wavelength", 1, 200}}, {}},
         {"WhiteBalance", {{"color", 0, 4294967295}}, {}},
         {"ZoomBlur", {{"amount", 1, 100}, {"pointparameters/centerpos", 0, 1, "point"}}, {}},
+};
+
+// Numbers whose filter reads a missing one as 0, which lies outside their range and draws a flat
+// picture (a gamma of 0, a type of no size): a step written without one plays it held into its
+// range, as a stored 0 is. Elsewhere a missing number keeps the worker's own default.
+struct MissingNumber {
+    const char* id;
+    const char* key;
+};
+const MissingNumber HeldWhenMissing[] = {
+        {"LocalLaplacian", "tonemap/gamma"},
+        {"TypeMask", "size"},
 };
 
 // A value other than a number a page stores for a step, with its kind (the kinds the ranges
@@ -1031,6 +1047,34 @@ bool reach(QVariant* value, const QStringList& parts, int depth, const QStringLi
     return true;
 }
 
+// The value at the path's map keys; invalid where a part is missing. *parentHere says whether
+// the map that holds the last part is there.
+QVariant valueAt(const QVariantMap& parameters, const QStringList& parts, bool* parentHere)
+{
+    QVariantMap map = parameters;
+    *parentHere = true;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        const QVariant inner = map.value(parts.at(i));
+        if (inner.type() != QVariant::Map) {
+            *parentHere = false;
+            return QVariant();
+        }
+        map = inner.toMap();
+    }
+    return map.value(parts.last());
+}
+
+// The parameters with the value at the path, whose maps are all there.
+QVariantMap withValueAt(const QVariantMap& parameters, const QStringList& parts, const QVariant& value, int depth = 0)
+{
+    QVariantMap map = parameters;
+    if (depth + 1 == parts.size())
+        map.insert(parts.at(depth), value);
+    else
+        map.insert(parts.at(depth), withValueAt(map.value(parts.at(depth)).toMap(), parts, value, depth + 1));
+    return map;
+}
+
 // A number anywhere in the step (nested maps and lists, points) that is not finite; its key.
 QString nonFiniteKey(const QVariantMap& map)
 {
@@ -1435,10 +1479,19 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
     if (!limits)
         return true;
     for (const char* key : limits->required) {
-        const QVariant value = step->value(QString::fromLatin1(key));
+        bool parentHere = false;
+        const QVariant value = valueAt(parameters, QString::fromLatin1(key).split(QLatin1Char('/')), &parentHere);
         // A map or a number counts as there; a text only when it is not empty.
-        if (!value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty()))
+        if (parentHere && (!value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty())))
             return refuse(refusalText("macro/lacks", QString::fromLatin1(key)));
+    }
+    for (const MissingNumber& missing : HeldWhenMissing) {
+        if (id != QLatin1String(missing.id))
+            continue;
+        const QStringList parts = QString::fromLatin1(missing.key).split(QLatin1Char('/'));
+        bool parentHere = false;
+        if (!valueAt(parameters, parts, &parentHere).isValid() && parentHere)
+            parameters = withValueAt(parameters, parts, 0.0);
     }
     // A cut whose shape file is gone would keep nothing of the photo but the gap's fill.
     if (id == QLatin1String("Cut") && !QFileInfo(step->value(QStringLiteral("path")).toString()).isFile())
@@ -1475,7 +1528,17 @@ bool MacroFilterContainer::prepareStep(ActionProperty* step, QString* error) con
     if (id == QLatin1String("Miniature")) {
         const QVariantMap shape = parameters.value(QStringLiteral("miniatureParameters")).toMap()
                                           .value(QStringLiteral("shapeParameters")).toMap();
-        const bool circular = shape.value(QStringLiteral("mode")).toInt() == 0;
+        // The shape's mode says what its extents are: one the band does not draw (none, a
+        // word, -1) draws no focus, and is named before the extents it would misread.
+        const QString modePath = QStringLiteral("miniatureParameters/shapeParameters/mode");
+        const QVariant mode = shape.value(QStringLiteral("mode"));
+        if (!shape.isEmpty() && !mode.isValid())
+            return refuse(refusalText("macro/lacks", modePath));
+        if (mode.isValid() && kindOf(mode) != QLatin1String("number"))
+            return wrongKind(modePath, "number");
+        if (mode.isValid() && mode.toDouble() != 0 && mode.toDouble() != 1 && mode.toDouble() != 2)
+            return refuse(refusalText("macro/notashapemode", modePath));
+        const bool circular = mode.toInt() == 0;
         for (const char* key : {"innerPoint", "outerPoint"}) {
             const QVariant extent = shape.value(QLatin1String(key));
             if (extent.isValid() && kindOf(extent) != QLatin1String(circular ? "point" : "number"))
@@ -1675,13 +1738,15 @@ QString MacroFilterContainer::missingInDecoration(const QVariant& decoration) co
     return QString();
 }
 
-QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why) const
+QString MacroFilterContainer::leftOutText(const ActionProperty& step, const QString& why, int number) const
 {
     QString name = title(step.macroId());
     if (name.isEmpty())
         name = EditorPropertyFactory::title(step.macroId());
     if (name.isEmpty())
         name = step.text().isEmpty() ? step.macroId() : step.text();
+    if (number > 0)
+        return refusalText("macro/stepleftoutat").arg(QString::number(number), name, why);
     return refusalText("macro/stepleftout").arg(name, why);
 }
 

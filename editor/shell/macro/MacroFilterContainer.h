@@ -52,8 +52,10 @@ public:
     // The same for a macro's decoration: its shape, frame and fills, by their path in it
     // ("shape/file"); both players then leave the decoration out and name it.
     QString missingInDecoration(const QVariant& decoration) const;
-    // How both players name a step they leave out: "Left out: title (why)".
-    QString leftOutText(const ActionProperty& step, const QString& why) const;
+    // How both players name a step they leave out: "Left out: step 2, title (why)", by its
+    // number in the macro (from 1), so two steps of one title are told apart; without a number
+    // (the decoration) "Left out: title (why)".
+    QString leftOutText(const ActionProperty& step, const QString& why, int number = 0) const;
 
     // The title keys, basic ids and not-editable set as built, for inspection.
     QVariantMap titleKeys() const { return m_titleKeys; }

@@ -4,6 +4,7 @@
 #include "image/ImageFormat.h"
 #include "image/ImageRoutes.h"
 #include "image/MediaFormat.h"
+#include "image/PictureConversion.h"
 
 #include <QMutexLocker>
 
@@ -31,16 +32,18 @@ QImage ThumbnailHandler::audioThumbnail(const QString&, qint64*, bool* found)
 namespace {
 
 // The picture in the format asked for, without a second full copy where the two formats' pixels
-// are the same size: the image value lets go of its copy first, so Qt may convert the only one
-// in place.
-void convertInPlace(Image& result, QImage::Format format)
+// are the same size (the image value lets go of its copy first, so the only one is converted),
+// and given up between bands once the request is cancelled. False when it was.
+bool convertAsAsked(Image& result, QImage::Format format, const std::atomic<bool>* cancel)
 {
     QImage picture = result.image();
     if (picture.format() == format)
-        return;
+        return true;
     result.setImage(QImage());
-    picture.convertTo(format);
+    if (!convertPicture(picture, format, [cancel]() { return cancel->load(); }))
+        return false;
     result.setImage(picture);
+    return true;
 }
 
 } // namespace
@@ -189,8 +192,12 @@ void Loader::run()
             }
             if (m_stopping)
                 return;
-            if (copy.format != 0 && !result.isNull() && !cancel->load())
-                convertInPlace(result, QImage::Format(copy.format));
+            if (copy.format != 0 && !result.isNull() && !cancel->load() &&
+                !convertAsAsked(result, QImage::Format(copy.format), cancel)) {
+                result = Image();
+                if (reason.isEmpty())
+                    reason = QStringLiteral("image/cancelled");
+            }
             if (m_stopping)
                 return;
             bool cancelled = true;

@@ -4,6 +4,7 @@
 #include "image/ImageRoutes.h"
 #include "JpegFixtures.h"
 #include "image/Loader.h"
+#include "image/PictureConversion.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,6 +97,66 @@ private slots:
     {
         g_started.acquire(g_started.available());
         g_go.acquire(g_go.available());
+    }
+
+    // A picture converted a band at a time is the one Qt's whole conversion gives, in place
+    // where both formats take the same bytes a pixel.
+    void bandedConversionIsTheWholeOne_data()
+    {
+        QTest::addColumn<QImage::Format>("from");
+        QTest::addColumn<QImage::Format>("to");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("16-bit with alpha premultiplied, in place")
+                << QImage::Format_RGBA64 << QImage::Format_RGBA64_Premultiplied << true;
+        QTest::newRow("8-bit with alpha premultiplied, in place")
+                << QImage::Format_ARGB32 << QImage::Format_ARGB32_Premultiplied << true;
+        QTest::newRow("16-bit with alpha to 8-bit") << QImage::Format_RGBA64 << QImage::Format_ARGB32_Premultiplied << false;
+        QTest::newRow("grey 16 to 8-bit colour") << QImage::Format_Grayscale16 << QImage::Format_ARGB32_Premultiplied << false;
+        QTest::newRow("indexed to 8-bit colour") << QImage::Format_Indexed8 << QImage::Format_ARGB32 << false;
+    }
+
+    void bandedConversionIsTheWholeOne()
+    {
+        QFETCH(QImage::Format, from);
+        QFETCH(QImage::Format, to);
+        QFETCH(bool, inPlace);
+        // Tall enough for several bands of 8 MB.
+        QImage source = JpegFixtures::gradient(2048, 4200).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), (x + y) % 256);
+        }
+        source = source.convertToFormat(from);
+        source.setDotsPerMeterX(5905);
+        source.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+        const QImage expected = source.convertToFormat(to);
+        QImage picture = source.copy();
+        const uchar* buffer = picture.constBits();
+        int asked = 0;
+        QVERIFY(IMG::convertPicture(picture, to, [&asked]() { return ++asked < 0; }));
+        QVERIFY2(asked >= 2, "the conversion was not banded");
+        QCOMPARE(picture.format(), to);
+        QCOMPARE(picture, expected);
+        QCOMPARE(picture.dotsPerMeterX(), 5905);
+        QCOMPARE(picture.text(QStringLiteral("Comment")), QStringLiteral("kept"));
+        QCOMPARE(picture.constBits() == buffer, inPlace);
+        // The picture handed on stays a picture of its own: painting on it leaves the source alone.
+        picture.setPixelColor(0, 0, Qt::red);
+        QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::red));
+    }
+
+    // A cancel is seen between bands: the conversion stops there and leaves no picture.
+    void conversionStopsBetweenBands()
+    {
+        for (const QImage::Format to : {QImage::Format_RGBA64_Premultiplied, QImage::Format_ARGB32_Premultiplied}) {
+            QImage picture(2000, 3000, QImage::Format_RGBA64);
+            picture.fill(Qt::blue);
+            int asked = 0;
+            QVERIFY(!IMG::convertPicture(picture, to, [&asked]() { return ++asked == 2; }));
+            QCOMPARE(asked, 2);
+            QVERIFY(picture.isNull());
+        }
     }
 
     void announcesEveryRequestInOrder()

@@ -3,9 +3,11 @@
 #include "image/gif/GifReader.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
+#include "image/ImageFrameReader.h"
 #include "image/ReaderSetup.h"
 #include "image/encode/ImageEncoder.h"
 
+#include "GifStreams.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -189,6 +191,32 @@ QString firstDifference(const QImage& a, const QImage& b)
         }
     }
     return QString();
+}
+
+// Where two pictures' stored pixel values differ first and how many differ, or empty when they
+// are alike (both null counts as alike); a clear pixel's colour counts.
+QString storedDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? QString()
+                                        : QStringLiteral("only the %1 picture is null").arg(a.isNull() ? "first" : "second");
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1 x %2 and %3 x %4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int differ = 0;
+    QString first;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            if (x.pixel(col, row) != y.pixel(col, row) && differ++ == 0)
+                first = QStringLiteral("at %1,%2: %3 and %4")
+                            .arg(col)
+                            .arg(row)
+                            .arg(x.pixel(col, row), 8, 16, QLatin1Char('0'))
+                            .arg(y.pixel(col, row), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return differ == 0 ? QString() : QStringLiteral("%1 pixels differ, first %2").arg(differ).arg(first);
 }
 
 QImage firstFrameOf(const QByteArray& bytes)
@@ -431,28 +459,45 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
-    // Every file of the GIF suite: the first-frame reader's picture is the reader's first frame,
-    // pixel for pixel, and it reads what the reader reads.
+    // Every GIF of the test data and the layouts giflib does not write: the first-frame reader's
+    // picture is the one Qt's handler gave for its first frame (format, and every pixel's value
+    // as stored, a clear pixel's colour too), the program's GIF road gives it, and so does the
+    // frames road's first frame.
     void firstFrameReaderMatchesTheReaderOnTheSuite_data()
     {
         QTest::addColumn<QString>("file");
-        const QString dir = TestSupport::testDataFile(QStringLiteral("gif/gif-test-suite"));
-        const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
-        if (names.isEmpty()) {
-            QTest::newRow("suite absent") << QString();
-            return;
+        QTest::addColumn<QByteArray>("bytes");
+        bool any = false;
+        for (const char* folder : {"gif/gif-test-suite", "gif/misc"}) {
+            const QString dir = TestSupport::testDataFile(QString::fromLatin1(folder));
+            const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
+            for (const QString& name : names) {
+                QTest::newRow(qPrintable(QString::fromLatin1(folder).section('/', 1) + '/' + name))
+                    << QDir(dir).filePath(name) << QByteArray();
+                any = true;
+            }
         }
-        for (const QString& name : names)
-            QTest::newRow(qPrintable(name)) << QDir(dir).filePath(name);
+        if (!any)
+            QTest::newRow("test data absent") << QString() << QByteArray();
+        QTest::newRow("64 x 64 at minimum code size 12, literals") << QString() << GifStreams::codeSize12Gif(64, 64);
+        QTest::newRow("64 x 64 at minimum code size 12, strings") << QString() << GifStreams::patternGif(64, 64, 12);
+        QTest::newRow("64 x 64 at minimum code size 8") << QString() << GifStreams::patternGif(64, 64, 8);
+        QTest::newRow("64 x 64 at minimum code size 11") << QString() << GifStreams::patternGif(64, 64, 11);
+        QTest::newRow("small frame on a background") << QString() << smallFrameGif();
+        QTest::newRow("flat frame past the screen's right and bottom")
+            << QString() << GifStreams::flatFrameGif(QSize(40, 30), QRect(10, 5, 300, 200));
     }
     void firstFrameReaderMatchesTheReaderOnTheSuite()
     {
         QFETCH(QString, file);
-        if (file.isEmpty())
-            QSKIP("the GIF suite of the conformance files is not present");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
+        QFETCH(QByteArray, bytes);
+        if (file.isEmpty() && bytes.isEmpty())
+            QSKIP("the GIF test data is not present");
+        if (!file.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
         // A file the header pass refuses reaches neither decoder: it is read there and nowhere.
         QBuffer header;
         header.setData(bytes);
@@ -465,9 +510,29 @@ private slots:
             QVERIFY(normal.isNull());
             return;
         }
+        QBuffer qtDevice;
+        qtDevice.setData(bytes);
+        QVERIFY(qtDevice.open(QIODevice::ReadOnly));
+        QImageReader qt(&qtDevice, "gif");
+        const QImage expected = qt.read();
         const QImage first = firstFrameOf(bytes);
-        const QString difference = firstDifference(first, normal);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(first.format(), expected.format());
+        const QString stored = storedDifference(first, expected);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QCOMPARE(normal.isNull(), first.isNull());
+        if (!normal.isNull()) {
+            const QString difference = storedDifference(normal, first);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("frames.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ImageFrameReader frames(path);
+        const QString framed = storedDifference(frames.frame(0), first);
+        QVERIFY2(framed.isEmpty(), qPrintable(framed));
     }
 
     // What the editor's save writes as a GIF opens again up to the decode limit: a screen of

@@ -1,6 +1,7 @@
 #include "image/gif/CQuantizer.h"
 #include "image/gif/GifWriter.h"
 #include "image/gif/GifReader.h"
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
 #include "image/ImageFrameReader.h"
@@ -21,9 +22,33 @@
 
 #include <gif_lib.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
+
+// A buffer that cancels its request once a read reaches the given offset, as a viewer moving on
+// does while the decode runs.
+class CancellingBuffer : public QBuffer {
+public:
+    CancellingBuffer(const QByteArray& data, qint64 at, std::atomic<bool>* cancel) : m_at(at), m_cancel(cancel)
+    {
+        setData(data);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        if (pos() + most > m_at)
+            m_cancel->store(true);
+        return QBuffer::readData(out, most);
+    }
+
+private:
+    qint64 m_at;
+    std::atomic<bool>* m_cancel;
+};
 
 // The parts of a written GIF the tests look at, read back with giflib.
 struct GifFacts {
@@ -533,6 +558,114 @@ private slots:
         ImageFrameReader frames(path);
         const QString framed = storedDifference(frames.frame(0), first);
         QVERIFY2(framed.isEmpty(), qPrintable(framed));
+    }
+
+    // A frame far larger than its screen costs what it covers of the screen: it opens on every
+    // road with the screen's part of it drawn, its data held to the least a flat picture of that
+    // part needs (not of the frame's own area).
+    void frameFarLargerThanItsScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<qint64>("coded");
+        QTest::addColumn<QString>("refusal");
+        const QRect huge(0, 0, 65535, 65535);
+        QTest::newRow("65535 square over 64 x 64") << QSize(64, 64) << huge << qint64(65535) * 65535 << QString();
+        QTest::newRow("65535 square coded for the screen's rows alone")
+            << QSize(64, 64) << huge << qint64(65535) * 64 << QString();
+        QTest::newRow("65535 wide from inside a 40 x 30 screen")
+            << QSize(40, 30) << QRect(10, 5, 65535, 300) << qint64(65535) * 300 << QString();
+        QTest::newRow("4096 square coded short of its screen")
+            << QSize(4096, 4096) << QRect(0, 0, 4096, 4096) << qint64(1000) << QStringLiteral("image/datashort");
+    }
+    void frameFarLargerThanItsScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, frame);
+        QFETCH(qint64, coded);
+        QFETCH(QString, refusal);
+        const QRgb back = qRgb(250, 250, 250), front = qRgb(30, 140, 220);
+        QByteArray bytes = GifStreams::header(screen, {back, front});
+        bytes += GifStreams::imageDescriptor(frame.x(), frame.y(), frame.width(), frame.height());
+        bytes += GifStreams::flatNeverClearing(quint64(coded));
+        bytes += ';';
+        const QString path = m_dir.filePath(QStringLiteral("far.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const IMG::Image opened(path);
+        ImageFrameReader frames(path);
+        if (!refusal.isEmpty()) {
+            QVERIFY(opened.isNull());
+            QCOMPARE(opened.errorText(), refusal);
+            QCOMPARE(frames.frameCount(), 0);
+            return;
+        }
+        QVERIFY2(!opened.isNull(), qPrintable(opened.errorText()));
+        const QImage picture = opened.image();
+        QCOMPARE(picture.size(), screen);
+        const QRect shown = frame.intersected(QRect(QPoint(0, 0), screen));
+        // The rows the data reaches are the frame's colour, the rest as the screen began.
+        const int rowsCoded = int(qMin<qint64>(frame.height(), coded / frame.width()));
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                const bool drawn = shown.contains(x, y) && y - frame.y() < rowsCoded;
+                const bool covers = frame.contains(QRect(QPoint(0, 0), screen));
+                const QRgb expected = drawn ? front : covers ? qRgb(0, 0, 0) : back;
+                QVERIFY2(picture.pixel(x, y) == expected, qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(picture.pixel(x, y), 8, 16)));
+            }
+        }
+        QCOMPARE(firstFrameOf(bytes), picture);
+        QCOMPARE(frames.frameCount(), 1);
+        QCOMPARE(frames.frame(0), picture);
+    }
+
+    // A GIF's decode looks at its request's cancel between code blocks: cancelled while it runs,
+    // it stops and says why, on the picture reader's road and on the frames road.
+    void decodeStopsOnCancel()
+    {
+        // 4096 rows of 65535 columns over a 4096 x 4096 screen: about 100 kB of codes.
+        QByteArray bytes = GifStreams::header(QSize(4096, 4096), {qRgb(0, 0, 0), qRgb(200, 10, 10)});
+        bytes += GifStreams::imageDescriptor(0, 0, 65535, 4096);
+        bytes += GifStreams::flatNeverClearing(quint64(65535) * 4096);
+        const int secondFrame = bytes.size();
+        bytes += GifStreams::imageDescriptor(0, 0, 4096, 4096);
+        bytes += GifStreams::flatNeverClearing(quint64(4096) * 4096);
+        bytes += ';';
+        QVERIFY(IMG::Image(bytes).loadStatus() == IMG::Image::LoadOk);
+        {
+            std::atomic<bool> cancel{false};
+            CancellingBuffer device(bytes, secondFrame / 2, &cancel);
+            const IMG::DecodeControl::Scope scope(&cancel);
+            QImageReader reader(&device, QByteArray());
+            reader.setDecideFormatFromContent(true);
+            const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+            QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+            QVERIFY(!cancel);
+            const char* why = nullptr;
+            QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());
+            QVERIFY(cancel);
+            QCOMPARE(QString(why), QString("image/cancelled"));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("cancel.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ImageFrameReader frames(path);
+        QCOMPARE(frames.frameCount(), 2);
+        QVERIFY(!frames.frame(0).isNull());
+        {
+            const std::atomic<bool> cancel{true};
+            const IMG::DecodeControl::Scope scope(&cancel);
+            QVERIFY(frames.frame(1).isNull());
+            QCOMPARE(QString(IMG::DecodeControl::stopReason()), QString("image/cancelled"));
+        }
+        // Asked again once nobody cancels, the frame is read.
+        QCOMPARE(frames.frame(1).pixel(4095, 4095), qRgb(200, 10, 10));
     }
 
     // What the editor's save writes as a GIF opens again up to the decode limit: a screen of

@@ -201,7 +201,12 @@ bool GifReader::readHeader()
 
 bool GifReader::skipSubBlocks()
 {
-    for (;;) {
+    for (int blocks = 0;; ++blocks) {
+        // A skip through a long frame still looks at the request's cancel now and then.
+        if ((blocks & 4095) == 4095 && DecodeControl::cancelled()) {
+            DecodeControl::stop("image/cancelled");
+            return false;
+        }
         char length = 0;
         if (!m_device->getChar(&length))
             return false;

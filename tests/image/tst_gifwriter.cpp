@@ -430,7 +430,7 @@ private slots:
         QVERIFY(!IMG::writeGif(colours(3), false, nullptr));
     }
 
-    // The road for screens Qt's handler refuses draws a frame where its descriptor puts it, its
+    // The first-frame reader draws a frame where its descriptor puts it, its
     // interlaced rows in place, its transparent index and the screen it leaves uncovered clear.
     void firstFrameReaderPlacesTheFrame()
     {

@@ -4,6 +4,7 @@
 // past 8.
 
 #include <QByteArray>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 #include <QVector>

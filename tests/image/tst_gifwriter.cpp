@@ -569,14 +569,17 @@ private slots:
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<qint64>("coded");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("interlaced");
         const QRect huge(0, 0, 65535, 65535);
-        QTest::newRow("65535 square over 64 x 64") << QSize(64, 64) << huge << qint64(65535) * 65535 << QString();
+        QTest::newRow("65535 square over 64 x 64") << QSize(64, 64) << huge << qint64(65535) * 65535 << QString() << false;
+        QTest::newRow("interlaced 65535 square over 64 x 64")
+            << QSize(64, 64) << huge << qint64(65535) * 65535 << QString() << true;
         QTest::newRow("65535 square coded for the screen's rows alone")
-            << QSize(64, 64) << huge << qint64(65535) * 64 << QString();
+            << QSize(64, 64) << huge << qint64(65535) * 64 << QString() << false;
         QTest::newRow("65535 wide from inside a 40 x 30 screen")
-            << QSize(40, 30) << QRect(10, 5, 65535, 300) << qint64(65535) * 300 << QString();
+            << QSize(40, 30) << QRect(10, 5, 65535, 300) << qint64(65535) * 300 << QString() << false;
         QTest::newRow("4096 square coded short of its screen")
-            << QSize(4096, 4096) << QRect(0, 0, 4096, 4096) << qint64(1000) << QStringLiteral("image/datashort");
+            << QSize(4096, 4096) << QRect(0, 0, 4096, 4096) << qint64(1000) << QStringLiteral("image/datashort") << false;
     }
     void frameFarLargerThanItsScreen()
     {
@@ -584,9 +587,10 @@ private slots:
         QFETCH(QRect, frame);
         QFETCH(qint64, coded);
         QFETCH(QString, refusal);
+        QFETCH(bool, interlaced);
         const QRgb back = qRgb(250, 250, 250), front = qRgb(30, 140, 220);
         QByteArray bytes = GifStreams::header(screen, {back, front});
-        bytes += GifStreams::imageDescriptor(frame.x(), frame.y(), frame.width(), frame.height());
+        bytes += GifStreams::imageDescriptor(frame.x(), frame.y(), frame.width(), frame.height(), interlaced);
         bytes += GifStreams::flatNeverClearing(quint64(coded));
         bytes += ';';
         const QString path = m_dir.filePath(QStringLiteral("far.gif"));

@@ -79,14 +79,14 @@ inline QByteArray header(QSize screen, const QVector<QRgb>& colours, int backgro
     return out;
 }
 
-inline QByteArray imageDescriptor(int left, int top, int width, int height)
+inline QByteArray imageDescriptor(int left, int top, int width, int height, bool interlaced = false)
 {
     QByteArray out(1, ',');
     putLe16(out, left);
     putLe16(out, top);
     putLe16(out, width);
     putLe16(out, height);
-    out.append('\0');
+    out.append(interlaced ? char(0x40) : '\0');
     return out;
 }
 

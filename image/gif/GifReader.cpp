@@ -252,6 +252,14 @@ GifReader::Drawn GifReader::draw(const Frame& f, const std::vector<QRgb>& palett
     FrameRaster raster(m_screen, f.left, f.top, f.width, f.height, f.interlaced, palette, transparent);
     bool ended = false;
     char block[256];
+    // A file cut short inside the data, or a code no table holds, ends the frame and the file, as
+    // in Qt's handler: the frame is what came before, nothing when nothing did.
+    const auto cutShort = [&raster]() {
+        if (!raster.started())
+            return Damaged;
+        raster.finish();
+        return Broken;
+    };
     while (!raster.done() && !ended) {
         if (DecodeControl::cancelled()) {
             DecodeControl::stop("image/cancelled");
@@ -259,7 +267,7 @@ GifReader::Drawn GifReader::draw(const Frame& f, const std::vector<QRgb>& palett
         }
         char length = 0;
         if (!m_device->getChar(&length))
-            return Damaged;
+            return cutShort();
         if (uchar(length) == 0) {
             // The data ended by its own marks before every pixel came: the rest is left as it
             // was, as Qt's handler does.
@@ -267,28 +275,24 @@ GifReader::Drawn GifReader::draw(const Frame& f, const std::vector<QRgb>& palett
             return Whole;
         }
         const int n = uchar(length);
-        if (m_device->read(block, n) != n)
-            return Damaged;
-        for (int i = 0; i < n && !raster.done() && !ended; ++i) {
+        const int got = int(qMax<qint64>(0, m_device->read(block, n)));
+        for (int i = 0; i < got && !raster.done() && !ended; ++i) {
             const GifLzw::Step step = lzw.feed(uchar(block[i]), [&](int string, int count) {
                 raster.take(lzw, string, count);
             });
-            // A code no table holds ends the frame and the file, as in Qt's handler: the frame
-            // is what came before it, nothing when nothing did.
-            if (step == GifLzw::Broken) {
-                if (!raster.started())
-                    return Damaged;
-                raster.finish();
-                return Broken;
-            }
+            if (step == GifLzw::Broken)
+                return cutShort();
             ended = step == GifLzw::Ended;
         }
+        if (got != n && !raster.done() && !ended)
+            return cutShort();
     }
     raster.finish();
     // The first frame is all that is wanted: nothing after its last row on the screen is read.
-    if (m_reading == FirstFrame)
+    if (m_reading == FirstFrame || skipSubBlocks())
         return Whole;
-    return skipSubBlocks() ? Whole : Damaged;
+    // Cut short after what it draws: the frame is drawn, and the file's last.
+    return DecodeControl::cancelled() ? Cancelled : Broken;
 }
 
 QImage GifReader::read(int* delay)
@@ -415,7 +419,10 @@ int GifReader::frameCount(QIODevice* device)
         GifReader walker(device);
         if (!walker.m_spent) {
             const auto skip = [device](qint64 n) { return device->skip(n) == n; };
-            for (;;) {
+            for (int blocks = 0;; ++blocks) {
+                // A walk through many frames looks at the request's cancel now and then.
+                if ((blocks & 4095) == 4095 && DecodeControl::cancelled())
+                    break;
                 char kind = 0;
                 if (!device->getChar(&kind))
                     break;

@@ -35,11 +35,11 @@ public:
 
     // The screen the frames are drawn on; invalid when the header cannot be read.
     QSize screenSize() const { return m_screenSize; }
-    // The next frame and its delay in milliseconds; null after the last, for a frame cut short, a
-    // frame whose first code no table holds, a screen past the decode limit, or a cancelled
-    // request (which says so through DecodeControl::stop). A code no table holds later in a frame
-    // ends it there (its rows so far drawn) and is its file's last. The reader is spent after a
-    // null frame.
+    // The next frame and its delay in milliseconds; null after the last, for a frame cut short
+    // before its first index or whose first code no table holds, a screen past the decode limit,
+    // or a cancelled request (which says so through DecodeControl::stop). A cut or a code no table
+    // holds later in a frame ends it there (what came before drawn), and it is its file's last, as
+    // in Qt's handler. The reader is spent after a null frame.
     QImage read(int* delay = nullptr);
 
     // The frames a GIF names (its image descriptors up to the trailer or damage), its data

@@ -461,11 +461,22 @@ private slots:
         const QImage back = IMG::readGifFirstFrame(&written);
         QCOMPARE(back.format(), QImage::Format_RGB32);
         QCOMPARE(back, image);
-        // Cut short: no picture.
-        QBuffer cut;
-        cut.setData(bytes.left(bytes.size() - 8));
-        QVERIFY(cut.open(QIODevice::ReadOnly));
-        QVERIFY(IMG::readGifFirstFrame(&cut).isNull());
+        // Cut short inside its data: the rows its bytes hold, the rest as the screen began, as
+        // Qt's handler gives them; cut before its data: no picture.
+        const QByteArray cutBytes = bytes.left(bytes.size() - 8);
+        const QImage cutFrame = firstFrameOf(cutBytes);
+        QVERIFY(!cutFrame.isNull());
+        QCOMPARE(cutFrame.pixel(2, 1), colours[0]);
+        QCOMPARE(cutFrame.pixel(5, 6), 0u);
+        QBuffer qtCut;
+        qtCut.setData(cutBytes);
+        QVERIFY(qtCut.open(QIODevice::ReadOnly));
+        // Premultiplied: Qt's handler gives a clear pixel of a screen without a map of its own a
+        // colour from no map.
+        const QString difference = firstDifference(cutFrame, QImageReader(&qtCut, "gif").read());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(bytes.at(21), ',');
+        QVERIFY(firstFrameOf(bytes.left(25)).isNull());
     }
 
     // A frame that leaves part of its screen uncovered: the first-frame reader gives what the

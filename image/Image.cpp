@@ -459,7 +459,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     bool truncated = false;
     const QImage picture = decodeChecked(reader, check, &why, &truncated);
     m_sourceType = SourceDecoder;
-    m_frameCount = png ? 1 : qMax(1, reader.imageCount());
+    m_frameCount = png ? 1 : qMax(1, check.format == "gif" ? GifReader::frameCount(device) : reader.imageCount());
     if (picture.isNull()) {
         fail(why ? text(why) : failure("image/decodefailed"));
         return;
@@ -516,9 +516,10 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
         device->seek(start);
         return picture;
     }
-    // Qt's handler refuses a GIF screen at the decode limit that the GIF writer makes.
-    if (check.format == "gif" && device && !device->isSequential()
-        && quint64(check.fullSize.width()) * quint64(check.fullSize.height()) >= QtGifScreenCeiling) {
+    // Every GIF is read by the program's own decoder: Qt's handler decodes a frame's every row,
+    // those off the screen too, with no point where a cancel reaches it, and refuses a screen at
+    // the decode limit that the GIF writer makes.
+    if (check.format == "gif" && device) {
         const qint64 start = device->pos();
         const QImage picture = readGifFirstFrame(device);
         if (why && picture.isNull())

@@ -53,6 +53,15 @@ bool ImageFrameReader::open(const QString& path)
         m_device = IMG::Image::openAccepted(path, nullptr, m_kind == Tiff ? &m_firstPage : nullptr);
         if (!m_device)
             return true;
+        if (m_device->peek(4) == QByteArray("GIF8")) {
+            // Drawn by the program's own reader: only what lies on the screen is decoded, and
+            // each code block looks at the request's cancel.
+            m_kind = Gif;
+            m_firstPage = QImage();
+            m_frameCount = IMG::GifReader::frameCount(m_device.get());
+            openGif();
+            return true;
+        }
         openReader();
         // Qt counts -1 for a file it cannot read: such a file has no frames.
         m_frameCount = qMax(0, m_reader->imageCount());
@@ -72,6 +81,7 @@ void ImageFrameReader::close()
 {
     m_image.reset();
     m_reader.reset();
+    m_gif.reset();
     m_bounded.reset();
     m_device.reset();
     m_heifContext.reset();
@@ -111,10 +121,37 @@ void ImageFrameReader::openReader()
     m_nextGifFrame = 0;
 }
 
-// Qt's GIF reader cannot jump and knows a frame's delay only once the frame is read: frames
-// are read in order, from a new reader when an earlier frame is asked for.
+void ImageFrameReader::openGif()
+{
+    m_gif.reset();
+    m_device->seek(0);
+    m_gif = std::make_unique<IMG::GifReader>(m_device.get());
+    m_nextGifFrame = 0;
+}
+
+// Qt's reader cannot jump and knows a frame's delay only once the frame is read: frames are read
+// in order, from a new reader when an earlier frame is asked for.
 QImage ImageFrameReader::gifFrame(int index, int* delay)
 {
+    if (m_gif) {
+        // Each frame is drawn over the ones before it: they are read in order, from the start
+        // again when an earlier frame is asked for.
+        if (index < m_nextGifFrame)
+            openGif();
+        while (m_nextGifFrame < index) {
+            if (m_gif->read().isNull()) {
+                m_nextGifFrame = std::numeric_limits<int>::max();
+                return QImage();
+            }
+            ++m_nextGifFrame;
+        }
+        int frameDelay = 0;
+        const QImage image = m_gif->read(&frameDelay);
+        m_nextGifFrame = image.isNull() ? std::numeric_limits<int>::max() : m_nextGifFrame + 1;
+        if (delay && !image.isNull())
+            *delay = frameDelay;
+        return image;
+    }
     if (index < m_nextGifFrame)
         openReader();
     while (m_nextGifFrame < index) {
@@ -125,17 +162,8 @@ QImage ImageFrameReader::gifFrame(int index, int* delay)
         }
         ++m_nextGifFrame;
     }
+    // A file named .gif whose content is another format is read by that format's handler.
     QImage image = m_reader->read();
-    if (image.isNull() && index == 0) {
-        // A screen Qt's handler refuses though the decode limit allows it.
-        const QSize screen = IMG::reportedSize(*m_reader);
-        if (quint64(qMax(0, screen.width())) * quint64(qMax(0, screen.height())) >= IMG::QtGifScreenCeiling
-            && m_device->seek(0)) {
-            image = IMG::readGifFirstFrame(m_device.get());
-            openReader();
-            return image;
-        }
-    }
     m_nextGifFrame = image.isNull() ? std::numeric_limits<int>::max() : m_nextGifFrame + 1;
     if (delay && !image.isNull())
         *delay = qMax(0, m_reader->nextImageDelay());

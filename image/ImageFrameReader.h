@@ -12,6 +12,7 @@ class QImageReader;
 
 namespace IMG {
 class BoundedDevice;
+class GifReader;
 class Image;
 }
 
@@ -36,6 +37,7 @@ private:
     enum Kind { Single = 0, SingleRaw = 1, Gif = 2, Tiff = 3, Heif = 4 };
 
     void openReader();
+    void openGif();
     bool exceedsLimit() const;
     QImage gifFrame(int index, int* delay);
     QImage tiffPage();
@@ -49,6 +51,8 @@ private:
     // A TIFF's pages are read through this, its ceiling set for each page.
     std::unique_ptr<IMG::BoundedDevice> m_bounded;
     std::unique_ptr<QImageReader> m_reader;
+    // A file whose content is a GIF is read by the program's own GIF reader, whatever its name.
+    std::unique_ptr<IMG::GifReader> m_gif;
     HEIF::ContextSlot m_heifContext;
     int m_frameCount = 0;
     // Index of the frame the GIF reader hands out next.

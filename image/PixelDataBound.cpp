@@ -494,11 +494,14 @@ bool gifHolds(QIODevice* device, quint64 screenW, quint64 screenH)
             ++pos; // the LZW code size
             quint64 data = 0;
             const bool whole = skipSubBlocks(pos, &data);
-            if (data < leastGifFrameBytes(fw * fh)) {
-                DecodeControl::noteData(data, leastGifFrameBytes(fw * fh));
+            // The decoder draws only what lies on the screen and skips the rest by its codes: the
+            // part on the screen is what the data must be able to fill.
+            const quint64 onScreen = areaOnCanvas(x, y, fw, fh, screenW, screenH);
+            if (data < leastGifFrameBytes(onScreen)) {
+                DecodeControl::noteData(data, leastGifFrameBytes(onScreen));
                 return false;
             }
-            covered += areaOnCanvas(x, y, fw, fh, screenW, screenH);
+            covered += onScreen;
             if (!whole)
                 break;
         } else {

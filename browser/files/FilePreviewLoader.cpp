@@ -12,6 +12,7 @@
 #include "image/PixelDataBound.h"
 #include "image/project/ProjectImage.h"
 #include "image/heif/HeifReader.h"
+#include "image/gif/GifReader.h"
 #include "common/fs/RegularFile.h"
 
 #include <QBuffer>
@@ -393,7 +394,8 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             }
             m_image = picture;
             // A file the reader refused has no frames to count (nor a badge to play them).
-            m_imageCount = read ? qMax(1, reader.imageCount()) : 1;
+            // A GIF's frames are counted by the program's GIF reader, which walks its blocks.
+            m_imageCount = !read ? 1 : qMax(1, check.format == "gif" ? IMG::GifReader::frameCount(&file) : reader.imageCount());
         }
     }
     file.close();

@@ -9,8 +9,10 @@
 #include "HostilePictures.h"
 #include "PlanarTiff.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -90,6 +92,8 @@ private slots:
     void gifScreenSizes_data();
     void gifScreenSizes();
     void iconEntryPastTheEnd();
+    void gifFramesAsQtDrawsThem_data();
+    void gifFramesAsQtDrawsThem();
 };
 
 void TestFrameReader::gifFramesWithTheirDelays()
@@ -468,6 +472,64 @@ void TestFrameReader::iconEntryPastTheEnd()
         QVERIFY(reader.frame(0).isNull());
         // Icons are no format of the picture reader's table: it refuses them whole or not.
         QVERIFY(IMG::Image(m_dir.filePath(name + ".ico")).isNull());
+    }
+}
+
+void TestFrameReader::gifFramesAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("file");
+    bool any = false;
+    for (const char* folder : {"gif/gif-test-suite", "gif/misc"}) {
+        const QString dir = TestSupport::testDataFile(QString::fromLatin1(folder));
+        const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            QTest::newRow(qPrintable(QString::fromLatin1(folder).section('/', 1) + '/' + name)) << QDir(dir).filePath(name);
+            any = true;
+        }
+    }
+    if (!any)
+        QTest::newRow("test data absent") << QString();
+}
+
+// Every GIF of the test data: the frames road, the program's own GIF reader, gives each frame
+// Qt's handler gives (which read them before), drawn over the ones before it, with its delay.
+void TestFrameReader::gifFramesAsQtDrawsThem()
+{
+    QFETCH(QString, file);
+    if (file.isEmpty())
+        QSKIP("the GIF test data is not present");
+    ImageFrameReader reader(file);
+    if (reader.frameCount() == 0)
+        QVERIFY(IMG::Image(file).isNull());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QImageReader qt(&f, "gif");
+    const int count = reader.frameCount();
+    if (count > 0)
+        QCOMPARE(count, qt.imageCount());
+    for (int i = 0; i < count; ++i) {
+        const QImage expected = qt.read();
+        const int expectedDelay = qMax(0, qt.nextImageDelay());
+        int delay = -1;
+        const QImage frame = reader.frame(i, &delay);
+        QVERIFY2(frame.isNull() == expected.isNull(), qPrintable(QStringLiteral("frame %1").arg(i)));
+        if (frame.isNull())
+            break;
+        QCOMPARE(frame.size(), expected.size());
+        QCOMPARE(frame.format(), expected.format());
+        // Stored values: a clear pixel's colour counts too.
+        const QImage a = frame.convertToFormat(QImage::Format_ARGB32);
+        const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+        int differ = 0;
+        QPoint at;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) && differ++ == 0)
+                    at = QPoint(x, y);
+        QVERIFY2(differ == 0, qPrintable(QStringLiteral("frame %1: %2 pixels differ, first at %3,%4: %5 and %6")
+                                             .arg(i).arg(differ).arg(at.x()).arg(at.y())
+                                             .arg(frame.pixel(at), 8, 16).arg(expected.pixel(at), 8, 16)));
+        QVERIFY2(delay == expectedDelay, qPrintable(QStringLiteral("frame %1: delay %2, Qt %3").arg(i).arg(delay).arg(expectedDelay)));
     }
 }
 

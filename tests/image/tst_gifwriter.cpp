@@ -1,11 +1,14 @@
 #include "image/gif/CQuantizer.h"
 #include "image/gif/GifWriter.h"
 #include "image/gif/GifReader.h"
+#include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
+#include "image/ImageFrameReader.h"
 #include "image/ReaderSetup.h"
 #include "image/encode/ImageEncoder.h"
 
+#include "GifStreams.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -19,9 +22,33 @@
 
 #include <gif_lib.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
+
+// A buffer that cancels its request once a read reaches the given offset, as a viewer moving on
+// does while the decode runs.
+class CancellingBuffer : public QBuffer {
+public:
+    CancellingBuffer(const QByteArray& data, qint64 at, std::atomic<bool>* cancel) : m_at(at), m_cancel(cancel)
+    {
+        setData(data);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 most) override
+    {
+        if (pos() + most > m_at)
+            m_cancel->store(true);
+        return QBuffer::readData(out, most);
+    }
+
+private:
+    qint64 m_at;
+    std::atomic<bool>* m_cancel;
+};
 
 // The parts of a written GIF the tests look at, read back with giflib.
 struct GifFacts {
@@ -189,6 +216,32 @@ QString firstDifference(const QImage& a, const QImage& b)
         }
     }
     return QString();
+}
+
+// Where two pictures' stored pixel values differ first and how many differ, or empty when they
+// are alike (both null counts as alike); a clear pixel's colour counts.
+QString storedDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? QString()
+                                        : QStringLiteral("only the %1 picture is null").arg(a.isNull() ? "first" : "second");
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1 x %2 and %3 x %4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int differ = 0;
+    QString first;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            if (x.pixel(col, row) != y.pixel(col, row) && differ++ == 0)
+                first = QStringLiteral("at %1,%2: %3 and %4")
+                            .arg(col)
+                            .arg(row)
+                            .arg(x.pixel(col, row), 8, 16, QLatin1Char('0'))
+                            .arg(y.pixel(col, row), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return differ == 0 ? QString() : QStringLiteral("%1 pixels differ, first %2").arg(differ).arg(first);
 }
 
 QImage firstFrameOf(const QByteArray& bytes)
@@ -377,7 +430,7 @@ private slots:
         QVERIFY(!IMG::writeGif(colours(3), false, nullptr));
     }
 
-    // The road for screens Qt's handler refuses draws a frame where its descriptor puts it, its
+    // The first-frame reader draws a frame where its descriptor puts it, its
     // interlaced rows in place, its transparent index and the screen it leaves uncovered clear.
     void firstFrameReaderPlacesTheFrame()
     {
@@ -408,11 +461,22 @@ private slots:
         const QImage back = IMG::readGifFirstFrame(&written);
         QCOMPARE(back.format(), QImage::Format_RGB32);
         QCOMPARE(back, image);
-        // Cut short: no picture.
-        QBuffer cut;
-        cut.setData(bytes.left(bytes.size() - 8));
-        QVERIFY(cut.open(QIODevice::ReadOnly));
-        QVERIFY(IMG::readGifFirstFrame(&cut).isNull());
+        // Cut short inside its data: the rows its bytes hold, the rest as the screen began, as
+        // Qt's handler gives them; cut before its data: no picture.
+        const QByteArray cutBytes = bytes.left(bytes.size() - 8);
+        const QImage cutFrame = firstFrameOf(cutBytes);
+        QVERIFY(!cutFrame.isNull());
+        QCOMPARE(cutFrame.pixel(2, 1), colours[0]);
+        QCOMPARE(cutFrame.pixel(5, 6), 0u);
+        QBuffer qtCut;
+        qtCut.setData(cutBytes);
+        QVERIFY(qtCut.open(QIODevice::ReadOnly));
+        // Premultiplied: Qt's handler gives a clear pixel of a screen without a map of its own a
+        // colour from no map.
+        const QString difference = firstDifference(cutFrame, QImageReader(&qtCut, "gif").read());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(bytes.at(21), ',');
+        QVERIFY(firstFrameOf(bytes.left(25)).isNull());
     }
 
     // A frame that leaves part of its screen uncovered: the first-frame reader gives what the
@@ -431,28 +495,45 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
-    // Every file of the GIF suite: the first-frame reader's picture is the reader's first frame,
-    // pixel for pixel, and it reads what the reader reads.
+    // Every GIF of the test data and the layouts giflib does not write: the first-frame reader's
+    // picture is the one Qt's handler gave for its first frame (format, and every pixel's value
+    // as stored, a clear pixel's colour too), the program's GIF road gives it, and so does the
+    // frames road's first frame.
     void firstFrameReaderMatchesTheReaderOnTheSuite_data()
     {
         QTest::addColumn<QString>("file");
-        const QString dir = TestSupport::testDataFile(QStringLiteral("gif/gif-test-suite"));
-        const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
-        if (names.isEmpty()) {
-            QTest::newRow("suite absent") << QString();
-            return;
+        QTest::addColumn<QByteArray>("bytes");
+        bool any = false;
+        for (const char* folder : {"gif/gif-test-suite", "gif/misc"}) {
+            const QString dir = TestSupport::testDataFile(QString::fromLatin1(folder));
+            const QStringList names = dir.isEmpty() ? QStringList() : QDir(dir).entryList({"*.gif"}, QDir::Files, QDir::Name);
+            for (const QString& name : names) {
+                QTest::newRow(qPrintable(QString::fromLatin1(folder).section('/', 1) + '/' + name))
+                    << QDir(dir).filePath(name) << QByteArray();
+                any = true;
+            }
         }
-        for (const QString& name : names)
-            QTest::newRow(qPrintable(name)) << QDir(dir).filePath(name);
+        if (!any)
+            QTest::newRow("test data absent") << QString() << QByteArray();
+        QTest::newRow("64 x 64 at minimum code size 12, literals") << QString() << GifStreams::codeSize12Gif(64, 64);
+        QTest::newRow("64 x 64 at minimum code size 12, strings") << QString() << GifStreams::patternGif(64, 64, 12);
+        QTest::newRow("64 x 64 at minimum code size 8") << QString() << GifStreams::patternGif(64, 64, 8);
+        QTest::newRow("64 x 64 at minimum code size 11") << QString() << GifStreams::patternGif(64, 64, 11);
+        QTest::newRow("small frame on a background") << QString() << smallFrameGif();
+        QTest::newRow("flat frame past the screen's right and bottom")
+            << QString() << GifStreams::flatFrameGif(QSize(40, 30), QRect(10, 5, 300, 200));
     }
     void firstFrameReaderMatchesTheReaderOnTheSuite()
     {
         QFETCH(QString, file);
-        if (file.isEmpty())
-            QSKIP("the GIF suite of the conformance files is not present");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
+        QFETCH(QByteArray, bytes);
+        if (file.isEmpty() && bytes.isEmpty())
+            QSKIP("the GIF test data is not present");
+        if (!file.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
         // A file the header pass refuses reaches neither decoder: it is read there and nowhere.
         QBuffer header;
         header.setData(bytes);
@@ -465,9 +546,141 @@ private slots:
             QVERIFY(normal.isNull());
             return;
         }
+        QBuffer qtDevice;
+        qtDevice.setData(bytes);
+        QVERIFY(qtDevice.open(QIODevice::ReadOnly));
+        QImageReader qt(&qtDevice, "gif");
+        const QImage expected = qt.read();
         const QImage first = firstFrameOf(bytes);
-        const QString difference = firstDifference(first, normal);
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(first.format(), expected.format());
+        const QString stored = storedDifference(first, expected);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QCOMPARE(normal.isNull(), first.isNull());
+        if (!normal.isNull()) {
+            const QString difference = storedDifference(normal, first);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("frames.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ImageFrameReader frames(path);
+        const QString framed = storedDifference(frames.frame(0), first);
+        QVERIFY2(framed.isEmpty(), qPrintable(framed));
+    }
+
+    // A frame far larger than its screen costs what it covers of the screen: it opens on every
+    // road with the screen's part of it drawn, its data held to the least a flat picture of that
+    // part needs (not of the frame's own area).
+    void frameFarLargerThanItsScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<qint64>("coded");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("interlaced");
+        const QRect huge(0, 0, 65535, 65535);
+        QTest::newRow("65535 square over 64 x 64") << QSize(64, 64) << huge << qint64(65535) * 65535 << QString() << false;
+        QTest::newRow("interlaced 65535 square over 64 x 64")
+            << QSize(64, 64) << huge << qint64(65535) * 65535 << QString() << true;
+        QTest::newRow("65535 square coded for the screen's rows alone")
+            << QSize(64, 64) << huge << qint64(65535) * 64 << QString() << false;
+        QTest::newRow("65535 wide from inside a 40 x 30 screen")
+            << QSize(40, 30) << QRect(10, 5, 65535, 300) << qint64(65535) * 300 << QString() << false;
+        QTest::newRow("4096 square coded short of its screen")
+            << QSize(4096, 4096) << QRect(0, 0, 4096, 4096) << qint64(1000) << QStringLiteral("image/datashort") << false;
+    }
+    void frameFarLargerThanItsScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, frame);
+        QFETCH(qint64, coded);
+        QFETCH(QString, refusal);
+        QFETCH(bool, interlaced);
+        const QRgb back = qRgb(250, 250, 250), front = qRgb(30, 140, 220);
+        QByteArray bytes = GifStreams::header(screen, {back, front});
+        bytes += GifStreams::imageDescriptor(frame.x(), frame.y(), frame.width(), frame.height(), interlaced);
+        bytes += GifStreams::flatNeverClearing(quint64(coded));
+        bytes += ';';
+        const QString path = m_dir.filePath(QStringLiteral("far.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const IMG::Image opened(path);
+        ImageFrameReader frames(path);
+        if (!refusal.isEmpty()) {
+            QVERIFY(opened.isNull());
+            QCOMPARE(opened.errorText(), refusal);
+            QCOMPARE(frames.frameCount(), 0);
+            return;
+        }
+        QVERIFY2(!opened.isNull(), qPrintable(opened.errorText()));
+        const QImage picture = opened.image();
+        QCOMPARE(picture.size(), screen);
+        const QRect shown = frame.intersected(QRect(QPoint(0, 0), screen));
+        // The rows the data reaches are the frame's colour, the rest as the screen began.
+        const int rowsCoded = int(qMin<qint64>(frame.height(), coded / frame.width()));
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                const bool drawn = shown.contains(x, y) && y - frame.y() < rowsCoded;
+                const bool covers = frame.contains(QRect(QPoint(0, 0), screen));
+                const QRgb expected = drawn ? front : covers ? qRgb(0, 0, 0) : back;
+                QVERIFY2(picture.pixel(x, y) == expected, qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(picture.pixel(x, y), 8, 16)));
+            }
+        }
+        QCOMPARE(firstFrameOf(bytes), picture);
+        QCOMPARE(frames.frameCount(), 1);
+        QCOMPARE(frames.frame(0), picture);
+    }
+
+    // A GIF's decode looks at its request's cancel between code blocks: cancelled while it runs,
+    // it stops and says why, on the picture reader's road and on the frames road.
+    void decodeStopsOnCancel()
+    {
+        // 4096 rows of 65535 columns over a 4096 x 4096 screen: about 100 kB of codes.
+        QByteArray bytes = GifStreams::header(QSize(4096, 4096), {qRgb(0, 0, 0), qRgb(200, 10, 10)});
+        bytes += GifStreams::imageDescriptor(0, 0, 65535, 4096);
+        bytes += GifStreams::flatNeverClearing(quint64(65535) * 4096);
+        const int secondFrame = bytes.size();
+        bytes += GifStreams::imageDescriptor(0, 0, 4096, 4096);
+        bytes += GifStreams::flatNeverClearing(quint64(4096) * 4096);
+        bytes += ';';
+        QVERIFY(IMG::Image(bytes).loadStatus() == IMG::Image::LoadOk);
+        {
+            std::atomic<bool> cancel{false};
+            CancellingBuffer device(bytes, secondFrame / 2, &cancel);
+            const IMG::DecodeControl::Scope scope(&cancel);
+            QImageReader reader(&device, QByteArray());
+            reader.setDecideFormatFromContent(true);
+            const IMG::HeaderCheck check = IMG::checkHeader(reader, QSize(), 0);
+            QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
+            QVERIFY(!cancel);
+            const char* why = nullptr;
+            QVERIFY(IMG::decodeChecked(reader, check, &why).isNull());
+            QVERIFY(cancel);
+            QCOMPARE(QString(why), QString("image/cancelled"));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("cancel.gif"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        ImageFrameReader frames(path);
+        QCOMPARE(frames.frameCount(), 2);
+        QVERIFY(!frames.frame(0).isNull());
+        {
+            const std::atomic<bool> cancel{true};
+            const IMG::DecodeControl::Scope scope(&cancel);
+            QVERIFY(frames.frame(1).isNull());
+            QCOMPARE(QString(IMG::DecodeControl::stopReason()), QString("image/cancelled"));
+        }
+        // Asked again once nobody cancels, the frame is read.
+        QCOMPARE(frames.frame(1).pixel(4095, 4095), qRgb(200, 10, 10));
     }
 
     // What the editor's save writes as a GIF opens again up to the decode limit: a screen of

@@ -10,6 +10,7 @@
 #include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
+#include "GifStreams.h"
 #include "HostilePictures.h"
 #include "PngFixtures.h"
 #include "PlanarTiff.h"
@@ -84,6 +85,18 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// A flat frame over a screen: 65535 x 65535 coded for its first rows rows where rows is given,
+// else as large as the screen and coded for pixels pixels.
+QByteArray farGif(QSize screen, int rows, qint64 pixels = 0)
+{
+    QByteArray bytes = GifStreams::header(screen, {qRgb(250, 250, 250), qRgb(30, 140, 220)});
+    const QSize frame = rows > 0 ? QSize(65535, 65535) : screen;
+    bytes += GifStreams::imageDescriptor(0, 0, frame.width(), frame.height());
+    bytes += GifStreams::flatNeverClearing(quint64(rows > 0 ? qint64(65535) * rows : pixels));
+    bytes += ';';
+    return bytes;
 }
 
 // An animated GIF of the given number of 16 x 12 frames, written with giflib.
@@ -1098,6 +1111,7 @@ private slots:
         }());
         QTest::newRow("tiff") << encodeWithQt(gradient(40, 30), "TIFF");
         QTest::newRow("lzma tiff") << HostilePictures::tiff(file("cancel.tif"), 64, 64, 4, COMPRESSION_LZMA, true, 8, 8);
+        QTest::newRow("gif of a frame far past its screen") << farGif(QSize(64, 64), 64);
     }
     void cancelledDecodeSaysWhy()
     {
@@ -1705,6 +1719,12 @@ private slots:
             << keptInput("image_file", "gif-16383-frames-at-far-corners") << true;
         QTest::newRow("gif 16383 x 16383 frame of no area") << keptInput("image_file", "gif-16383-frame-of-no-area")
                                                              << true;
+        // A frame costs what it covers of its screen, only that part decoded: a 65535 square
+        // over a 64 x 64 screen needs the codes of its rows on the screen, not of its own area.
+        const QByteArray farFrame = farGif(QSize(64, 64), 64);
+        QTest::newRow("gif 64 x 64 under a 65535 square frame coded for its rows on it") << farFrame << false;
+        QTest::newRow("gif 4096 x 4096 frame coded for 1000 pixels") << farGif(QSize(4096, 4096), 0, 1000) << true;
+        QTest::newRow("svg holding the gif under a 65535 square frame") << svgHolding(farFrame, "image/gif") << false;
         // An animation is decoded into its canvas, whatever the size of its frames.
         QTest::newRow("webp canvas 16384 x 16384 over one pixel")
             << keptInput("image_file", "webp-canvas-16384-over-one-pixel") << true;
@@ -2167,6 +2187,10 @@ private slots:
             << QByteArray("tiff") << tiffStrip(12000, 12000, 65000, QByteArray(16, '\0')) << false;
         QTest::newRow("tiff whole") << QByteArray("tiff") << tiffStrip(4, 3, 1, QByteArray(12, '\x80')) << true;
         QTest::newRow("tiff by Qt") << QByteArray("tiff") << encodeWithQt(gradient(40, 30), "TIFF") << true;
+        QTest::newRow("gif 64 x 64 under a 65535 square frame coded for its rows on it")
+            << QByteArray("gif") << farGif(QSize(64, 64), 64) << true;
+        QTest::newRow("gif 4096 x 4096 frame coded for 1000 pixels")
+            << QByteArray("gif") << farGif(QSize(4096, 4096), 0, 1000) << false;
     }
     void dataBoundAskedDirectly()
     {

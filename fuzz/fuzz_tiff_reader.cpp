@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The road's own header pass: the page it reads, within the fuzzing cap.
     const IMG::TiffLayout layout = IMG::tiffLayout(&buffer, 0);
     if (!IMG::tiffReaderTakes(layout) || layout.width == 0 || layout.height == 0
-        || qint64(layout.width) * qint64(layout.height) > Fuzz::MaxFullDecodePixels)
+        || layout.width > quint64(Fuzz::MaxFullDecodePixels) || layout.height > quint64(Fuzz::MaxFullDecodePixels)
+        || layout.width * layout.height > quint64(Fuzz::MaxFullDecodePixels))
         return 0;
     const bool takes = IMG::tiffReaderTakesPage(&buffer, 0);
     if (buffer.pos() != 0)

@@ -297,9 +297,16 @@ bool readStored(TIFF* tif, const Page& p, Target& target)
 }
 
 // Samples taken as stored: whether rows or tiles of the page fit what readStored holds them in.
-// (A tile larger than a real photo is no layout but damage: readStored refuses it.)
+// A stored pixel is copied as the picture's, RGBX64's as three samples: a page of other samples
+// (16-bit RGB of one, two or five, 16-bit samples in planes Qt's handler takes as interleaved) is
+// Qt's handler's. (A tile larger than a real photo is no layout but damage: readStored refuses it.)
 bool storedFits(TIFF* tif, const Page& p, QImage::Format format)
 {
+    const quint64 storedBits = quint64(p.bits) * (p.planar == PLANARCONFIG_SEPARATE ? 1 : p.samples);
+    const quint64 pixelBits =
+        format == QImage::Format_RGBX64 ? 48 : quint64(QImage::toPixelFormat(format).bitsPerPixel());
+    if (storedBits != pixelBits)
+        return false;
     if (!p.tiled) {
         const tmsize_t scanline = TIFFScanlineSize(tif);
         // 16-bit RGB without alpha is stored in six bytes a pixel; the rest as the picture's line.

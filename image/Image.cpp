@@ -503,11 +503,19 @@ QImage decodeChecked(QImageReader& reader, const HeaderCheck& check, const char*
         const qint64 start = device->pos();
         BoundedDevice bounded(device, BoundedDevice::tiffPageCeiling(device, 0));
         // libtiff reads the page by rows, strips or tiles, reducing as they come; the layouts it
-        // is not asked to read are left to Qt's handler.
-        if (tiffReaderTakes(tiffLayout(device, 0))) {
-            const QImage picture = readTiffPage(&bounded, 0, why, reduced);
-            device->seek(start);
-            return picture;
+        // does not read (tiffReaderTakesPage, as the header pass asked) are left to Qt's handler,
+        // and so is a page it declines when it opens it, over the same bound.
+        if (tiffReaderTakesPage(device, 0)) {
+            bool declined = false;
+            const QImage picture = readTiffPage(&bounded, 0, why, reduced, &declined);
+            if (!declined) {
+                device->seek(start);
+                return picture;
+            }
+            if (why)
+                *why = nullptr;
+            bounded.setCeiling(BoundedDevice::tiffPageCeiling(device, 0));
+            bounded.seek(0);
         }
         QImageReader tiff(&bounded, "tiff");
         const QImage picture = tiff.read();

@@ -114,7 +114,8 @@ QSize imageSize(const QString& path);
 struct HeaderCheck;
 // Decodes the picture whose header the reader's header pass accepted (checkHeader), from the
 // reader's device at its position: a PNG by its rows (readPng), a WebP through readWebp at the
-// scaled size the check set, a TIFF through a BoundedDevice, any other by the reader itself. A
+// scaled size the check set, a TIFF through a BoundedDevice (by libtiff's road where it takes the
+// page, tiffReaderTakesPage, else by Qt's handler), any other by the reader itself. A
 // PNG whose rows are not interlaced and a TIFF page read through libtiff are reduced to the
 // scaled size as their rows come; the other pictures come at full size. Null when the decode
 // failed; why is then set to the reason a decoder stopped for ("image/toocostly",

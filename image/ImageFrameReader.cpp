@@ -207,9 +207,15 @@ QImage ImageFrameReader::frame(int index, int* delay)
             return page;
         }
         m_firstPage = QImage();
-        // Pages are read by libtiff through the same bounded device.
-        if (IMG::tiffReaderTakes(IMG::tiffLayout(m_device.get(), index)))
-            return IMG::readTiffPage(m_bounded.get(), index, nullptr);
+        // Pages are read by libtiff through the same bounded device; those it does not read, or
+        // declines once it opens them, by Qt's handler, which has jumped to the page.
+        if (IMG::tiffReaderTakesPage(m_device.get(), index)) {
+            bool declined = false;
+            QImage page = IMG::readTiffPage(m_bounded.get(), index, nullptr, QSize(), &declined);
+            if (!declined)
+                return page;
+            m_bounded->setCeiling(IMG::BoundedDevice::tiffPageCeiling(m_device.get(), index));
+        }
         return tiffPage();
     default:
         return QImage();

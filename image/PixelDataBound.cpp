@@ -255,6 +255,17 @@ TiffLayout tiffLayout(QIODevice* device, int page, bool withStrips)
             } else {
                 layout.bits = 8;
             }
+        } else if (tag == 339 && type == 3) {
+            // One format a sample; the first counts for all, as for the depths.
+            const bool inEntry = n * 2 <= quint64(offsetSize);
+            const quint64 at = big ? u64(v) : u32(v);
+            if (inEntry) {
+                layout.sampleFormat = value;
+            } else if (at <= quint64(fileSize) && device->seek(qint64(at))) {
+                const QByteArray first = device->read(2);
+                if (first.size() == 2)
+                    layout.sampleFormat = u16(first.constData());
+            }
         } else if (tag == 256 || tag == 257) {
             // A side in a LONG or SHORT; other types are no side libtiff accepts.
             const quint64 side = n == 1 && (type == 3 || type == 4 || (big && type == 16)) ? value : 0;

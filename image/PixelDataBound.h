@@ -44,6 +44,8 @@ QSize webpCanvasSize(QIODevice* device);
 struct TiffLayout {
     bool read = false;
     quint64 bits = 1, samples = 1, compression = 1, photometric = 1, planar = 1;
+    // The first sample's SampleFormat (1 unsigned, 2 signed, 3 IEEE floating point, ...).
+    quint64 sampleFormat = 1;
     quint64 rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     quint64 width = 0, height = 0;
     // Whether the page names its strips or tiles; their extents (offset, length) as far as the

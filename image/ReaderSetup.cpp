@@ -97,7 +97,7 @@ quint64 decodePeakBytes(QIODevice* device, const QByteArray& format, const QSize
     }
     if (format == "tif" || format == "tiff") {
         const TiffLayout t = tiffLayout(device, 0, true);
-        if (tiffReaderTakes(t))
+        if (tiffReaderTakesPage(device, 0))
             return tiffPageReadBytes(t, QSize());
         if (!t.read)
             return 2 * picture;
@@ -122,7 +122,7 @@ bool reducesByRows(QIODevice* device, const QByteArray& format)
     if (format == "png")
         return true;
     if (format == "tif" || format == "tiff")
-        return tiffReaderTakes(tiffLayout(device, 0));
+        return tiffReaderTakesPage(device, 0);
     return false;
 }
 

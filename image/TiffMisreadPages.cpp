@@ -51,6 +51,77 @@ quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced)
     return band + RowScaler::heldBytes(w, reduced, wide);
 }
 
+namespace {
+
+// The fields of a page that choose how it is read.
+struct MisreadPage {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = SAMPLEFORMAT_UINT;
+    bool tiled = false;
+    uint32_t tw = 0, th = 0, rowsPerStrip = 0;
+    // Samples of a pixel in each strip or tile, and their bytes; the planes.
+    int per = 1, pixelBytes = 1, planes = 1;
+};
+
+MisreadPage misreadPageOf(TIFF* tif)
+{
+    MisreadPage m;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &m.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &m.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &m.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &m.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &m.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &m.format);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &m.photometric);
+    const bool separate = m.planar == PLANARCONFIG_SEPARATE;
+    m.planes = separate ? m.samples : 1;
+    m.per = separate ? 1 : m.samples;
+    m.pixelBytes = m.per * (m.bits == 16 ? 2 : 1);
+    m.tiled = TIFFIsTiled(tif);
+    m.rowsPerStrip = m.height;
+    if (m.tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &m.tw);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &m.th);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &m.rowsPerStrip);
+        m.rowsPerStrip = qBound<uint32_t>(1, m.rowsPerStrip, qMax<uint32_t>(1, m.height));
+    }
+    return m;
+}
+
+// Whether the page is read here, before any pixel is: its layout as libtiff reads it, and
+// strips or tiles of the sizes its samples take. (Past the decode limit it is refused here, not
+// left to Qt's handler.)
+bool taken(TIFF* tif, const MisreadPage& m)
+{
+    TiffLayout layout;
+    layout.read = true;
+    layout.bits = m.bits;
+    layout.samples = m.samples;
+    layout.planar = m.planar;
+    layout.photometric = m.photometric;
+    // libtiff's reading of the directory must agree with the one that chose this road.
+    if (!isTiffMisreadPage(layout) || (m.format != SAMPLEFORMAT_UINT && m.format != SAMPLEFORMAT_INT
+                                       && m.format != SAMPLEFORMAT_VOID)
+        || m.width == 0 || m.height == 0)
+        return false;
+    // (A tile larger than a real photo is no layout but damage: the read refuses it.)
+    if (m.tiled)
+        return m.tw > 0 && m.th > 0
+            && quint64(TIFFTileSize64(tif)) == quint64(m.tw) * quint64(m.th) * quint64(m.pixelBytes);
+    if (m.planar != PLANARCONFIG_SEPARATE && TIFFScanlineSize64(tif) != uint64_t(m.width) * uint64_t(m.pixelBytes))
+        return false;
+    const uint32_t stripsPerPlane = (m.height + m.rowsPerStrip - 1) / m.rowsPerStrip;
+    return quint64(TIFFNumberOfStrips(tif)) >= quint64(stripsPerPlane) * quint64(m.planes);
+}
+
+} // namespace
+
+bool tiffMisreadPageTaken(tiff* tif)
+{
+    return tif && taken(tif, misreadPageOf(tif));
+}
+
 QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
 {
     if (why)
@@ -59,28 +130,14 @@ QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
     if (!page)
         return failed();
     TIFF* const tif = page;
-    uint32_t width = 0, height = 0;
-    uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, format = SAMPLEFORMAT_UINT;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TiffLayout layout;
-    layout.read = true;
-    layout.bits = bits;
-    layout.samples = samples;
-    layout.planar = planar;
-    layout.photometric = photometric;
-    // libtiff's reading of the directory must agree with the one that chose this road.
-    if (!isTiffMisreadPage(layout) || format == SAMPLEFORMAT_IEEEFP || width == 0 || height == 0
-        || exceedsDecodeLimit(qint64(width), qint64(height)))
+    const MisreadPage m = misreadPageOf(tif);
+    if (!taken(tif, m) || exceedsDecodeLimit(qint64(m.width), qint64(m.height)))
         return failed();
+    const uint32_t width = m.width, height = m.height;
+    const uint16_t samples = m.samples, planar = m.planar, photometric = m.photometric;
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
-    const bool wide = bits == 16;
+    const bool wide = m.bits == 16;
     const bool separate = planar == PLANARCONFIG_SEPARATE;
     bool associated = false;
     if (samples != 3) {
@@ -93,20 +150,11 @@ QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
         : wide                               ? (associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
         : associated                         ? QImage::Format_ARGB32_Premultiplied
                                              : QImage::Format_ARGB32;
-    const int planes = separate ? samples : 1;
-    // Samples of a pixel in each strip or tile, and their bytes.
-    const int per = separate ? 1 : samples;
-    const int sampleBytes = wide ? 2 : 1;
-    const int pixelBytes = per * sampleBytes;
-    const bool tiled = TIFFIsTiled(tif);
-    uint32_t tw = 0, th = 0, rowsPerStrip = height;
-    if (tiled) {
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-    } else {
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, height);
-    }
+    const int planes = m.planes;
+    const int per = m.per;
+    const int pixelBytes = m.pixelBytes;
+    const bool tiled = m.tiled;
+    const uint32_t tw = m.tw, th = m.th, rowsPerStrip = m.rowsPerStrip;
     // A reduced page is read a band of rows at a time (a row, the rows of a strip of each plane,
     // or a row of tiles) into the band, whose rows go to the scaler.
     std::unique_ptr<RowScaler> scaler;

@@ -14,6 +14,13 @@ struct TiffLayout;
 // of 8 or 16 bits in any layout, whose alpha it leaves out (and whose tiles it misplaces).
 bool isTiffMisreadPage(const TiffLayout& layout);
 
+// Whether readTiffMisreadPage reads the page of such a TIFF (tif, at its page), asked before any
+// pixel is read: unsigned or signed samples (floating point is left to Qt's handler), a size,
+// and strips or tiles of the sizes its samples take. The pages it does not read go to Qt's
+// handler; a page past the decode limit or with a tile larger than a real photo it takes, and
+// refuses.
+bool tiffMisreadPageTaken(tiff* tif);
+
 // The page of such a TIFF read through libtiff (tif, at its page), with the page's resolution and
 // colour profile: RGB as RGBX64, RGBA as RGBA64; grey and alpha with the grey in red, green and
 // blue, as RGBA64 for 16 bits and ARGB32 for 8; associated alpha in the premultiplied form of

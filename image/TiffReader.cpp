@@ -296,21 +296,100 @@ bool readStored(TIFF* tif, const Page& p, Target& target)
     return true;
 }
 
+// Samples taken as stored: whether rows or tiles of the page fit what readStored holds them in.
+// A stored pixel is copied as the picture's, RGBX64's as three samples: a page of other samples
+// (16-bit RGB of one, two or five, 16-bit samples in planes Qt's handler takes as interleaved) is
+// Qt's handler's. (A tile larger than a real photo is no layout but damage: readStored refuses it.)
+bool storedFits(TIFF* tif, const Page& p, QImage::Format format)
+{
+    const quint64 storedBits = quint64(p.bits) * (p.planar == PLANARCONFIG_SEPARATE ? 1 : p.samples);
+    const quint64 pixelBits =
+        format == QImage::Format_RGBX64 ? 48 : quint64(QImage::toPixelFormat(format).bitsPerPixel());
+    if (storedBits != pixelBits)
+        return false;
+    if (!p.tiled) {
+        const tmsize_t scanline = TIFFScanlineSize(tif);
+        // 16-bit RGB without alpha is stored in six bytes a pixel; the rest as the picture's line.
+        const quint64 outBytes = format == QImage::Format_RGBX64
+            ? quint64(p.width) * 6
+            : (quint64(p.width) * quint64(QImage::toPixelFormat(format).bitsPerPixel()) + 31) / 32 * 4;
+        return scanline > 0 && quint64(scanline) <= outBytes;
+    }
+    return TIFFTileRowSize(tif) > 0 && TIFFTileSize(tif) > 0;
+}
+
+// libtiff's conversion of the page set up, and the sampling of a YCbCr page; false, nothing
+// left begun, when libtiff does not convert the layout or gives no routine the road feeds.
+bool beginConverted(TIFF* tif, const Page& p, TIFFRGBAImage* image, uint16_t* hs, uint16_t* vs)
+{
+    char message[1024] = {};
+    std::memset(image, 0, sizeof *image);
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(image, tif, 1, message))
+        return false;
+    // Begin may change how libtiff decodes (JPEG-coded YCbCr as RGB): sizes are asked after it.
+    *hs = *vs = 1;
+    if (image->photometric == PHOTOMETRIC_YCBCR)
+        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, hs, vs);
+    // (A tile or strip larger than a real photo is no layout but damage: readConverted refuses it.)
+    const tmsize_t piece = p.tiled ? TIFFTileSize(tif)
+        : image->isContig && (*hs != 1 || *vs != 1) ? TIFFStripSize(tif)
+                                                    : TIFFScanlineSize(tif);
+    bool fits = piece > 0;
+    if (image->isContig) {
+        fits = fits && image->put.contig;
+    } else {
+        const bool oneColour = image->photometric == PHOTOMETRIC_MINISWHITE
+            || image->photometric == PHOTOMETRIC_MINISBLACK || image->photometric == PHOTOMETRIC_PALETTE;
+        const int planes = (oneColour ? 1 : 3) + (image->alpha ? 1 : 0);
+        fits = fits && image->put.separate && planes <= p.samples;
+    }
+    if (!fits)
+        TIFFRGBAImageEnd(image);
+    return fits;
+}
+
+// Whether the road reads the page, asked before any pixel is read: by readTiffPage and by the
+// header pass (tiffReaderTakesPage) alike, so a page it does not read is Qt's handler's from the
+// start, charged as Qt's handler holds it. (A page past the decode limit is the road's to
+// refuse, never Qt's handler's to allocate.)
+bool takesPage(TIFF* tif, const Page& p)
+{
+    TiffLayout layout;
+    layout.read = true;
+    layout.bits = p.bits;
+    layout.samples = p.samples;
+    layout.planar = p.planar;
+    layout.photometric = p.photometric;
+    layout.compression = p.compression;
+    layout.sampleFormat = p.sampleFormat;
+    // libtiff's reading of the directory must agree with the one that chose this road.
+    if (!tiffReaderTakes(layout))
+        return false;
+    if (isTiffMisreadPage(layout))
+        return tiffMisreadPageTaken(tif);
+    if (p.width == 0 || p.height == 0 || (p.tiled && (p.tileWidth == 0 || p.tileLength == 0)))
+        return false;
+    const QImage::Format format = qtFormat(tif, p);
+    if (storedAsIs(format))
+        return storedFits(tif, p, format);
+    TIFFRGBAImage image;
+    uint16_t hs = 1, vs = 1;
+    if (!beginConverted(tif, p, &image, &hs, &vs))
+        return false;
+    TIFFRGBAImageEnd(&image);
+    return true;
+}
+
 // The other formats through libtiff's own conversion of each layout (its put routines), fed
 // by rows, strips or tiles instead of the whole picture.
 bool readConverted(TIFF* tif, QIODevice* device, int page, const Page& p, Target& target)
 {
-    char message[1024] = {};
     TIFFRGBAImage image;
-    std::memset(&image, 0, sizeof image);
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 1, message))
+    uint16_t hs = 1, vs = 1;
+    if (!beginConverted(tif, p, &image, &hs, &vs))
         return false;
     const RgbaEnd end{&image};
     const uint32_t w = p.width, h = p.height;
-    // Begin may change how libtiff decodes (JPEG-coded YCbCr as RGB): sizes are asked after it.
-    uint16_t hs = 1, vs = 1;
-    if (image.photometric == PHOTOMETRIC_YCBCR)
-        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &hs, &vs);
     const auto raster = [&](uint32_t y) { return reinterpret_cast<uint32_t*>(target.line(y)); };
     const auto finish = [&](uint32_t top, uint32_t rows) {
         for (uint32_t j = 0; j < rows; ++j)
@@ -491,7 +570,10 @@ void setTiffPageFacts(tiff* tif, QImage* picture)
 
 bool tiffReaderTakes(const TiffLayout& layout)
 {
-    if (!layout.read)
+    // Floating point (and complex) samples are Qt's handler's, which takes their bits as stored.
+    if (!layout.read
+        || (layout.sampleFormat != SAMPLEFORMAT_UINT && layout.sampleFormat != SAMPLEFORMAT_INT
+            && layout.sampleFormat != SAMPLEFORMAT_VOID))
         return false;
     if (isTiffMisreadPage(layout))
         return true;
@@ -500,10 +582,26 @@ bool tiffReaderTakes(const TiffLayout& layout)
         && readsPhotometric(layout.photometric);
 }
 
-QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& reduced)
+bool tiffReaderTakesPage(QIODevice* device, int page)
+{
+    if (!device || device->isSequential() || !tiffReaderTakes(tiffLayout(device, page)))
+        return false;
+    const qint64 at = device->pos();
+    bool takes = false;
+    {
+        TiffHandle tif = openTiff(device, page);
+        takes = tif && takesPage(tif.get(), pageOf(tif.get()));
+    }
+    device->seek(at);
+    return takes;
+}
+
+QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& reduced, bool* declined)
 {
     if (why)
         *why = nullptr;
+    if (declined)
+        *declined = false;
     const auto failed = [why]() { return tiffReadFailed(why); };
     if (!device || device->isSequential())
         return failed();
@@ -513,24 +611,25 @@ QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& 
         qint64 at;
         ~Keep() { device->seek(at); }
     } keep{device, device->pos()};
-    TiffHandle tif = openTiff(device, page);
-    if (!tif)
+    // A page the road does not read, found before a pixel is read as tiffReaderTakesPage finds
+    // it: Qt's handler's.
+    TiffHandle tif = tiffReaderTakes(tiffLayout(device, page)) ? openTiff(device, page) : TiffHandle();
+    const Page p = tif ? pageOf(tif.get()) : Page();
+    if (!tif || !takesPage(tif.get(), p)) {
+        if (declined)
+            *declined = true;
         return failed();
-    const Page p = pageOf(tif.get());
+    }
+    if (exceedsDecodeLimit(qint64(p.width), qint64(p.height)))
+        return failed();
     TiffLayout layout;
     layout.read = true;
     layout.bits = p.bits;
     layout.samples = p.samples;
     layout.planar = p.planar;
     layout.photometric = p.photometric;
-    layout.compression = p.compression;
     if (isTiffMisreadPage(layout))
         return readTiffMisreadPage(tif.get(), why, reduced);
-    // libtiff's reading of the directory must agree with the one that chose this road.
-    if (!tiffReaderTakes(layout) || p.sampleFormat == SAMPLEFORMAT_IEEEFP
-        || exceedsDecodeLimit(qint64(p.width), qint64(p.height))
-        || (p.tiled && (p.tileWidth == 0 || p.tileLength == 0 || p.tileLength > p.height)))
-        return failed();
     const QImage::Format format = qtFormat(tif.get(), p);
     const bool asIs = storedAsIs(format);
     // A band: a row, a strip of subsampled blocks or a row of tiles.

@@ -29,10 +29,19 @@ void setTiffPageFacts(tiff* tif, QImage* picture);
 QImage tiffReadFailed(const char** why);
 
 // Whether readTiffPage reads pages of this layout: 1, 2, 4, 8 and 16-bit grey (either way up),
-// palette, RGB, CMYK and YCbCr (JPEG-coded too), in strips or tiles, samples interleaved or in
-// planes, and the pages Qt's handler reads wrong (TiffMisreadPages). Others (floating point
-// samples, LogLuv, Lab) are left to Qt's handler.
+// palette, RGB, CMYK and YCbCr (JPEG-coded too), in strips or tiles of any size (a page shorter
+// or narrower than its tile too), samples interleaved or in planes, unsigned or signed, and the
+// pages Qt's handler reads wrong (TiffMisreadPages). Others (floating point samples, half floats
+// among them, LogLuv, Lab) are left to Qt's handler.
 bool tiffReaderTakes(const TiffLayout& layout);
+
+// Whether readTiffPage reads the page on the random-access device: its layout taken
+// (tiffReaderTakes), and libtiff's reading of the page one the road reads, asked as readTiffPage
+// asks it before it reads a pixel (libtiff converts its samples, its rows or tiles fit the
+// picture). The pages it does not read, and those libtiff does not open, are Qt's handler's:
+// the header pass charges them as Qt's handler holds them, and the picture reader and the
+// viewer's pages give them to it. The position is kept.
+bool tiffReaderTakesPage(QIODevice* device, int page);
 
 // The page of a TIFF read through libtiff by rows, strips or tiles, never a whole strip beside
 // the picture where it can be read by rows: the pixels, the format, the resolution and the
@@ -45,8 +54,12 @@ bool tiffReaderTakes(const TiffLayout& layout);
 // ("image/cancelled", "image/toocostly", "image/decodefailed"). The device's position is kept.
 // When reduced is smaller than the page, the rows go to RowScaler as they come: only a band (a
 // row, a strip of a subsampled page, a row of tiles) and the reduced picture are held, in the
-// format Qt's smooth scaling gives.
-QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& reduced = QSize());
+// format Qt's smooth scaling gives. A page tiffReaderTakesPage does not take is not read: null,
+// with declined (where given) set, so the caller hands it to Qt's handler; a page that fails
+// once its pixels are read (its data damaged or cut, a tile larger than a real photo, a cancel,
+// the ceiling) leaves declined false.
+QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& reduced = QSize(),
+                    bool* declined = nullptr);
 
 // Bytes readTiffPage holds at once reading a page of this layout (with its strips: tiffLayout's
 // withStrips) whole (reduced empty) or reduced to reduced: the picture or the band and the

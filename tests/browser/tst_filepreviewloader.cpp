@@ -592,25 +592,31 @@ private slots:
     }
 
     // A PNG whose rows are all there is listed whatever is cut after them, the image stream's
-    // check value included, small or large; one cut inside its rows is listed as broken, as a cut
-    // JPEG is.
+    // check value and the text chunks ImageMagick writes after the image data included, small or
+    // large; one cut inside its rows is listed as broken, as a cut JPEG is.
     void cutPngPreview_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("cut");
         QTest::addColumn<qint64>("state");
+        QTest::addColumn<bool>("text");
         const QSize large(700, 500), small(40, 30);
-        QTest::newRow("whole") << large << 0 << qint64(0);
-        QTest::newRow("cut inside the last image data's check value") << large << 14 << qint64(0);
-        QTest::newRow("cut inside the image stream's check value") << large << 18 << qint64(0);
-        QTest::newRow("small, cut inside the image stream's check value") << small << 18 << qint64(0);
-        QTest::newRow("cut inside its rows") << large << -1 << qint64(2);
+        QTest::newRow("whole") << large << 0 << qint64(0) << false;
+        QTest::newRow("cut inside the last image data's check value") << large << 14 << qint64(0) << false;
+        QTest::newRow("cut inside the image stream's check value") << large << 18 << qint64(0) << false;
+        QTest::newRow("small, cut inside the image stream's check value") << small << 18 << qint64(0) << false;
+        QTest::newRow("cut inside its rows") << large << -1 << qint64(2) << false;
+        QTest::newRow("text after the data, whole") << large << 0 << qint64(0) << true;
+        QTest::newRow("text after the data, missing its last 20 bytes") << large << 20 << qint64(0) << true;
+        QTest::newRow("text after the data, missing its last 100 bytes") << large << 100 << qint64(0) << true;
+        QTest::newRow("small, text after the data, missing its last 100 bytes") << small << 100 << qint64(0) << true;
     }
     void cutPngPreview()
     {
         QFETCH(QSize, size);
         QFETCH(int, cut);
         QFETCH(qint64, state);
+        QFETCH(bool, text);
         // A photo's noise: its stream is as long as its rows.
         QImage photo(size, QImage::Format_RGB32);
         quint32 seed = 11;
@@ -621,7 +627,8 @@ private slots:
                 line[x] = 0xff000000u | (seed >> 8);
             }
         }
-        const QByteArray whole = TestSupport::encodeWithQt(photo, "PNG");
+        const QByteArray plain = TestSupport::encodeWithQt(photo, "PNG");
+        const QByteArray whole = text ? PngFixtures::withTextAfterData(plain) : plain;
         QVERIFY(whole.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
         const QByteArray data = cut > 0 ? whole.left(whole.size() - cut) : cut < 0 ? whole.left(whole.size() / 3) : whole;
         FilePreviewLoader loader(write("cut.png", data));

@@ -1,12 +1,14 @@
 #include "image/DecodeControl.h"
 #include "image/Exif.h"
 #include "image/Image.h"
+#include "image/ImageFrameReader.h"
 #include "image/ImageRoutes.h"
 #include "image/PixelDataBound.h"
 #include "image/PngReader.h"
 #include "ForwardDevice.h"
 #include "image/ReaderSetup.h"
 #include "image/TargetSize.h"
+#include "image/TiffReader.h"
 #include "image/DecodeControl.h"
 #include "JpegFixtures.h"
 #include "DamagedJpeg.h"
@@ -743,8 +745,8 @@ private slots:
         QVERIFY(picture.isNull());
     }
 
-    // A PNG cut after its rows (inside IEND's check value, or its whole last chunk) opens whole,
-    // as Qt's handler opened it; one cut inside its rows shows the rows it has, marked incomplete
+    // A PNG cut after its rows (inside IEND's check value, its whole last chunk, or the text
+    // chunks ImageMagick writes after the image data) opens whole, as Qt's handler opened it; one cut inside its rows shows the rows it has, marked incomplete
     // as a cut JPEG is, the rest left black (transparent where it has alpha). Through the reader and the viewer's road.
     void cutPng_data()
     {
@@ -752,20 +754,29 @@ private slots:
         QTest::addColumn<int>("cut");
         QTest::addColumn<int>("wholeRows");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("text");
         const QSize large(400, 300), small(40, 30);
-        QTest::newRow("missing its last 3 bytes") << false << 3 << 300 << large;
-        QTest::newRow("missing part of IEND's check value") << false << 2 << 300 << large;
-        QTest::newRow("missing IEND") << false << 12 << 300 << large;
+        // ImageMagick's dates after the last image data, cut inside the last of them (with
+        // IEND) or inside an earlier one.
+        QTest::newRow("text after the data, missing its last 20 bytes") << false << 20 << 300 << large << true;
+        QTest::newRow("text after the data, missing its last 100 bytes") << false << 100 << 300 << large << true;
+        QTest::newRow("small, text after the data, missing its last 100 bytes") << false << 100 << 30 << small << true;
+        QTest::newRow("interlaced, text after the data, missing its last 100 bytes") << true << 100 << 300 << large << true;
+        QTest::newRow("text after the data, cut inside the image stream's check value")
+            << false << 12 + textAfterData().size() + 6 << 300 << large << true;
+        QTest::newRow("missing its last 3 bytes") << false << 3 << 300 << large << false;
+        QTest::newRow("missing part of IEND's check value") << false << 2 << 300 << large << false;
+        QTest::newRow("missing IEND") << false << 12 << 300 << large << false;
         // The last image data chunk's own check value, then the stream's (the last four bytes of
         // its data): every row is there.
-        QTest::newRow("cut inside the last image data's check value") << false << 14 << 300 << large;
-        QTest::newRow("cut inside the image stream's check value") << false << 18 << 300 << large;
-        QTest::newRow("small, cut inside the image stream's check value") << false << 18 << 30 << small;
-        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300 << large;
-        QTest::newRow("interlaced, cut inside the image stream's check value") << true << 18 << 300 << large;
-        QTest::newRow("cut inside its rows") << false << -1 << 90 << large;
-        QTest::newRow("small, cut inside its rows") << false << -1 << 6 << small;
-        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0 << large;
+        QTest::newRow("cut inside the last image data's check value") << false << 14 << 300 << large << false;
+        QTest::newRow("cut inside the image stream's check value") << false << 18 << 300 << large << false;
+        QTest::newRow("small, cut inside the image stream's check value") << false << 18 << 30 << small << false;
+        QTest::newRow("interlaced, missing its last 3 bytes") << true << 3 << 300 << large << false;
+        QTest::newRow("interlaced, cut inside the image stream's check value") << true << 18 << 300 << large << false;
+        QTest::newRow("cut inside its rows") << false << -1 << 90 << large << false;
+        QTest::newRow("small, cut inside its rows") << false << -1 << 6 << small << false;
+        QTest::newRow("interlaced, cut inside its rows") << true << -1 << 0 << large << false;
     }
     void cutPng()
     {
@@ -773,6 +784,7 @@ private slots:
         QFETCH(int, cut);
         QFETCH(int, wholeRows);
         QFETCH(QSize, size);
+        QFETCH(bool, text);
         // A photo's noise (its stream as long as its rows), or libpng's interlaced pattern.
         QImage photo(size, QImage::Format_RGB32);
         QByteArray whole;
@@ -798,6 +810,8 @@ private slots:
             QVERIFY(!photo.isNull());
         }
         QVERIFY(whole.endsWith(QByteArray("IEND\xAE\x42\x60\x82", 8)));
+        if (text)
+            whole = withTextAfterData(whole);
         // Cut inside its rows: at a third of its image data.
         const QByteArray data = cut > 0 ? whole.left(whole.size() - cut) : whole.left(whole.size() / 3);
         QBuffer buffer;
@@ -950,6 +964,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("banded");
+        // Read and reduced by the own road (else by Qt's handler, whole, then scaled).
+        QTest::addColumn<bool>("byRows");
         const int rgb = PHOTOMETRIC_RGB, black = PHOTOMETRIC_MINISBLACK, white = PHOTOMETRIC_MINISWHITE;
         const int palette = PHOTOMETRIC_PALETTE, cmyk = PHOTOMETRIC_SEPARATED, ycbcr = PHOTOMETRIC_YCBCR;
         const int contig = PLANARCONFIG_CONTIG, planes = PLANARCONFIG_SEPARATE;
@@ -1011,7 +1027,56 @@ private slots:
                 l.tile = storage.tile;
                 l.rowsPerStrip = kind.jpeg && storage.rowsPerStrip ? 16 : storage.rowsPerStrip;
                 const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);
-                QTest::addRow("%s, %s", kind.name, storage.name) << data << (storage.rowsPerStrip > 0 || storage.tile > 0);
+                QTest::addRow("%s, %s", kind.name, storage.name) << data << (storage.rowsPerStrip > 0 || storage.tile > 0)
+                                                                 << true;
+            }
+        }
+        // Pages shorter or narrower than one tile, as ImageMagick and the TIFF test images tile
+        // them: a partial tile each. Their band is the whole page.
+        const struct {
+            int width, height, tile;
+        } shortTiles[] = {{300, 200, 256}, {1000, 240, 256}, {3000, 200, 512}, {32, 32, 256}, {200, 300, 256}, {40, 600, 64}};
+        for (const auto& kind : kinds) {
+            for (const auto& size : shortTiles) {
+                TiffLayouts::Layout l;
+                l.width = size.width;
+                l.height = size.height;
+                l.photometric = kind.photometric;
+                l.bits = kind.bits;
+                l.samples = kind.samples;
+                l.planar = kind.planar;
+                l.extra = kind.extra;
+                l.subsampleH = kind.h;
+                l.subsampleV = kind.v;
+                l.compression = kind.jpeg ? COMPRESSION_JPEG : COMPRESSION_ADOBE_DEFLATE;
+                l.tile = size.tile;
+                const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);
+                QTest::addRow("%s, %d x %d in tiles of %d", kind.name, size.width, size.height, size.tile)
+                    << data << false << true;
+            }
+        }
+        // 16-bit IEEE samples (half floats), as ImageMagick writes them: Qt's handler takes
+        // their bits as they are stored, RGB as RGBX64, RGBA as RGBA64.
+        const struct {
+            const char* name;
+            int samples, extra;
+        } halves[] = {{"half-float rgb", 3, -1},
+                      {"half-float rgba", 4, unassociated},
+                      {"half-float associated rgba", 4, associated}};
+        for (const auto& half : halves) {
+            for (const auto& storage : storages) {
+                TiffLayouts::Layout l;
+                l.width = 256;
+                l.height = 256;
+                l.bits = 16;
+                l.samples = half.samples;
+                l.extra = half.extra;
+                l.sampleFormat = SAMPLEFORMAT_IEEEFP;
+                l.compression = storage.compression;
+                l.tile = storage.tile;
+                l.rowsPerStrip = storage.rowsPerStrip;
+                const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);
+                QTest::addRow("%s, %s", half.name, storage.name) << data << false << false;
             }
         }
     }
@@ -1019,6 +1084,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(bool, banded);
+        QFETCH(bool, byRows);
         QVERIFY(!data.isEmpty());
         QBuffer qtBytes(&data);
         QVERIFY(qtBytes.open(QIODevice::ReadOnly));
@@ -1055,10 +1121,159 @@ private slots:
         reader.setDecideFormatFromContent(true);
         const IMG::HeaderCheck check = IMG::checkHeader(reader, box, 0);
         QCOMPARE(check.verdict, IMG::HeaderCheck::Decodable);
-        QCOMPARE(check.decodeSize, scaled.size());
+        QCOMPARE(check.decodeSize, byRows ? scaled.size() : expected.size());
+        QBuffer asked(&data);
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::tiffReaderTakesPage(&asked, 0), byRows);
         if (banded)
             QVERIFY2(check.cost < IMG::DecodeBudget::pictureBytes(expected.size()) / 2,
                      qPrintable(QString::number(check.cost)));
+    }
+
+    // Half-float pages at 8192 x 8192, as ImageMagick writes them, open whole and as previews:
+    // Qt's handler reads them (RGBX64, RGBA64, each half's bits as stored), the own road does not
+    // take them.
+    void largeHalfFloatTiffOpens_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("rgb") << 3;
+        QTest::newRow("rgba") << 4;
+    }
+    void largeHalfFloatTiffOpens()
+    {
+        QFETCH(int, samples);
+        const int side = 8192;
+        const QString path = file("half.tif");
+        TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(side));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+        if (samples == 4) {
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+        }
+        // Blocks of 64 pixels of one colour each, halves between 0 and 1.
+        const auto half = [samples](int x, int y, int c) {
+            return quint16(c == 3 ? 0x3c00 : 0x2000 + (((x / 64) * 7 + (y / 64) * 13 + c * 5) % 32) * 0x80);
+        };
+        std::vector<quint16> row(size_t(side) * size_t(samples));
+        bool ok = true;
+        for (int y = 0; y < side && ok; ++y) {
+            for (int x = 0; x < side; ++x)
+                for (int c = 0; c < samples; ++c)
+                    row[size_t(x) * size_t(samples) + size_t(c)] = half(x, y, c);
+            ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) == 1;
+        }
+        TIFFClose(t);
+        QVERIFY(ok);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(!IMG::tiffReaderTakesPage(&written, 0));
+        written.close();
+
+        IMG::Image whole;
+        QVERIFY2(whole.load(path, QSize(), IMG::Image::KeepOrientation), qPrintable(whole.errorText()));
+        QCOMPARE(whole.image().size(), QSize(side, side));
+        QCOMPARE(whole.image().format(), samples == 3 ? QImage::Format_RGBX64 : QImage::Format_RGBA64);
+        for (const QPoint at : {QPoint(0, 0), QPoint(100, 3000), QPoint(side - 1, side - 1)}) {
+            const auto* pixel = reinterpret_cast<const quint16*>(whole.image().constScanLine(at.y())) + size_t(at.x()) * 4;
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(pixel[c], half(at.x(), at.y(), c));
+            QCOMPARE(pixel[3], samples == 3 ? quint16(0xffff) : half(at.x(), at.y(), 3));
+        }
+        whole = IMG::Image();
+        IMG::Image preview;
+        QVERIFY2(preview.load(path, QSize(256, 256), 0u, IMG::Image::KeepOrientation), qPrintable(preview.errorText()));
+        QCOMPARE(preview.image().size(), QSize(256, 256));
+    }
+
+    // Every TIFF of the conformance files (the TIFF test images and any other .tif or .tiff
+    // there) that Qt's handler reads opens with Qt's size, format and pixels, each of its pages,
+    // whichever road reads it; reduced, it is Qt's smooth scaling of that within two levels.
+    void tiffConformanceFilesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString root = TestSupport::testDataDir();
+        if (root.isEmpty()) {
+            QTest::newRow("no conformance files") << QString();
+            return;
+        }
+        QStringList paths;
+        QDirIterator it(root, {"*.tif", "*.tiff", "*.TIF", "*.TIFF"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        std::sort(paths.begin(), paths.end());
+        for (const QString& path : paths)
+            QTest::newRow(qPrintable(QDir(root).relativeFilePath(path))) << path;
+        if (paths.isEmpty())
+            QTest::newRow("no TIFF among the conformance files") << QString();
+    }
+    void tiffConformanceFilesReadAsQtReadsThem()
+    {
+        DMX_REQUIRE_TESTDATA();
+        QFETCH(QString, path);
+        if (path.isEmpty())
+            QSKIP("no TIFF among the conformance files");
+        QImageReader qt(path, "tiff");
+        const int pages = qMax(1, qt.imageCount());
+        const auto same = [](const QImage& got, const QImage& expected) -> QString {
+            if (got.isNull())
+                return QStringLiteral("not read");
+            if (got.size() != expected.size() || got.format() != expected.format())
+                return QString("%1 x %2 in format %3, not %4 x %5 in %6")
+                    .arg(got.width())
+                    .arg(got.height())
+                    .arg(int(got.format()))
+                    .arg(expected.width())
+                    .arg(expected.height())
+                    .arg(int(expected.format()));
+            const QImage a = got.convertToFormat(QImage::Format_RGBA64);
+            const QImage b = expected.convertToFormat(QImage::Format_RGBA64);
+            for (int y = 0; y < a.height(); ++y)
+                if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 8) != 0)
+                    return QString("row %1 differs").arg(y);
+            return QString();
+        };
+        int read = 0;
+        for (int page = 0; page < pages; ++page) {
+            QImageReader qtPage(path, "tiff");
+            if (page > 0 && !qtPage.jumpToImage(page))
+                continue;
+            const QImage expected = qtPage.read();
+            // What Qt's handler does not read is no road's to read as it would.
+            if (expected.isNull())
+                continue;
+            ++read;
+            if (page == 0) {
+                IMG::Image whole;
+                whole.load(path, QSize(), IMG::Image::KeepOrientation);
+                QCOMPARE(same(whole.image(), expected), QString());
+                QCOMPARE(whole.image().dotsPerMeterX(), expected.dotsPerMeterX());
+                QCOMPARE(whole.image().dotsPerMeterY(), expected.dotsPerMeterY());
+                const QSize box(64, 64);
+                IMG::Image thumbnail;
+                QVERIFY2(thumbnail.load(path, box, 0u, IMG::Image::KeepOrientation), qPrintable(thumbnail.errorText()));
+                const QImage scaled = expected.scaled(IMG::fitInBox(expected.size(), box), Qt::IgnoreAspectRatio,
+                                                      Qt::SmoothTransformation);
+                QCOMPARE(thumbnail.image().size(), scaled.size());
+                const int worst = worstPremultipliedLevel(thumbnail.image(), scaled);
+                QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+            }
+            // The viewer's pages.
+            ImageFrameReader frames(path);
+            QVERIFY(frames.frameCount() > page);
+            QCOMPARE(same(frames.frame(page), expected), QString());
+        }
+        if (read == 0)
+            QSKIP("Qt's handler reads no page of it");
     }
 
     // A cancel that comes while the planes are read stops the read at the next strip: here once

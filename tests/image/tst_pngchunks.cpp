@@ -47,6 +47,13 @@ QByteArray withChunkBeforeEnd(const QByteArray& extra)
     return bytes.left(bytes.size() - 12) + extra;
 }
 
+// The whole picture with the given chunk put before its image data, after its header.
+QByteArray withChunkBeforeData(const QByteArray& extra)
+{
+    const QByteArray bytes = wholePng();
+    return bytes.left(33) + extra + bytes.mid(33);
+}
+
 // The icon with its first entry's length and offset replaced.
 QByteArray withFirstEntry(quint32 length, quint32 offset)
 {
@@ -70,13 +77,28 @@ private slots:
         const QByteArray png = wholePng();
         QTest::newRow("whole picture") << png << false << true;
         QTest::newRow("not a PNG") << QByteArray("GIF89a....") << false << true;
+        // Before the image data, what a chunk states is allocated whatever is allowed.
         QTest::newRow("text chunk claiming 1.6 GB")
-            << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << true << false;
+            << withChunkBeforeData(chunk("iTXt", "abc", 1619132611u)) << true << false;
         QTest::newRow("cut image data, allowed")
             << withChunkBeforeEnd(chunk("IDAT", "abc", 5000u)) << true << true;
         QTest::newRow("cut image data, not allowed")
             << withChunkBeforeEnd(chunk("IDAT", "abc", 5000u)) << false << false;
-        QTest::newRow("length past 32 bits of room") << withChunkBeforeEnd(chunk("tEXt", "", 0xFFFFFFFFu)) << true << false;
+        QTest::newRow("length past 32 bits of room") << withChunkBeforeData(chunk("tEXt", "", 0xFFFFFFFFu)) << true << false;
+        QTest::newRow("cut profile before the image data, allowed")
+            << png.left(33) + chunk("iCCP", "abc", 5000u) << true << false;
+        // After the whole image data the reader never reads a chunk: a file cut there fits when
+        // allowed, whatever the chunk it ends inside states.
+        QTest::newRow("cut text after the image data, allowed")
+            << withChunkBeforeEnd(chunk("tEXt", "date:create", 48u)) << true << true;
+        QTest::newRow("cut text after the image data, not allowed")
+            << withChunkBeforeEnd(chunk("tEXt", "date:create", 48u)) << false << false;
+        QTest::newRow("text after the image data claiming 1.6 GB, allowed")
+            << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << true << true;
+        QTest::newRow("text after the image data claiming 1.6 GB, not allowed")
+            << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << false << false;
+        QTest::newRow("whole text after the image data, cut inside the end")
+            << withChunkBeforeEnd(chunk("tEXt", "a", 1u)) + png.right(12).left(6) << false << true;
     }
 
     void chunksFit()
@@ -155,7 +177,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         // Icons are no format of the picture reader's table: it refuses them, whole or not.
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("png") << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << wholePng() << QSize(4, 3)
+        QTest::newRow("png") << withChunkBeforeData(chunk("iTXt", "abc", 1619132611u)) << wholePng() << QSize(4, 3)
                              << "image/decodefailed";
         QTest::newRow("icon") << withFirstEntry(0xFF0000FFu, 0xFF0000FFu) << wholeIcon() << QSize(0, 0)
                               << "image/unknownformat";
@@ -188,6 +210,40 @@ private slots:
         QCOMPARE(good.loadFromData(whole, 0u, 0), refusal == "image/decodefailed");
         if (refusal == "image/decodefailed")
             QCOMPARE(good.image().size(), size);
+    }
+
+    // A PNG whose image data is whole opens whole whatever the file ends inside after it, a
+    // chunk whose length states gigabytes too: its reader stops after the last row and reads no
+    // chunk past it. On every road: the picture reader, the size query, the pictures inside
+    // projects, macros and mask clipboard data.
+    void readersOpenWhatIsCutAfterTheData_data()
+    {
+        QTest::addColumn<QByteArray>("cut");
+        QTest::newRow("text claiming 1.6 GB") << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u));
+        QTest::newRow("date cut inside") << withChunkBeforeEnd(chunk("tEXt", "date:create", 48u));
+        QTest::newRow("date cut inside its header") << withChunkBeforeEnd(chunk("tEXt", "", 48u).left(6));
+    }
+    void readersOpenWhatIsCutAfterTheData()
+    {
+        QFETCH(QByteArray, cut);
+        const QImage expected = IMG::imageFromBytes(wholePng());
+        QCOMPARE(expected.size(), QSize(4, 3));
+        IMG::Image fromBytes;
+        QVERIFY2(fromBytes.loadFromData(cut, 0u, 0), qPrintable(fromBytes.errorText()));
+        QCOMPARE(fromBytes.loadStatus(), IMG::Image::LoadOk);
+        QCOMPARE(fromBytes.image().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(IMG::imageSizeFromBytes(cut), QSize(4, 3));
+        QCOMPARE(IMG::imageFromBytes(cut).size(), QSize(4, 3));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cut.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+        file.close();
+        QCOMPARE(IMG::imageSize(path), QSize(4, 3));
+        IMG::Image fromFile(path);
+        QCOMPARE(fromFile.image().size(), QSize(4, 3));
     }
 };
 

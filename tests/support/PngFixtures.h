@@ -161,6 +161,27 @@ inline QByteArray withoutEnd(const QByteArray& png)
     return png.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)) ? png.left(png.size() - 12) : QByteArray();
 }
 
+// The text chunks ImageMagick writes after the last image data (before IEND): its dates.
+inline QByteArray textAfterData()
+{
+    QByteArray out;
+    for (const char* text : {"date:create", "date:modify", "date:timestamp"}) {
+        const QByteArray body = QByteArray("tEXt") + text + QByteArray(1, '\0') + "2024-05-01T10:20:30+00:00";
+        char length[4] = {0, 0, 0, char(body.size() - 4)};
+        const quint32 crc = chunkCrc(body);
+        const char check[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+        out += QByteArray(length, 4) + body + QByteArray(check, 4);
+    }
+    return out;
+}
+
+// The PNG with those texts after its image data.
+inline QByteArray withTextAfterData(const QByteArray& png)
+{
+    const QByteArray rest = withoutEnd(png);
+    return rest.isEmpty() ? QByteArray() : rest + textAfterData() + png.right(12);
+}
+
 // A grey PNG of side x side whose stream goes on past its last row: the rows (zeros) in a stored
 // block or deflated, then blocks of a MiB of zeros each (deflated at their best and flushed, so
 // they repeat) until the stream inflates to this many MiB more, in chunks of 1 MiB.

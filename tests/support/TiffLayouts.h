@@ -27,6 +27,8 @@ struct Layout {
     int tile = 0;
     int rowsPerStrip = 7;
     int subsampleH = 1, subsampleV = 1;
+    // How the samples are stored (SAMPLEFORMAT_IEEEFP: 16-bit half floats, as ImageMagick writes).
+    int sampleFormat = SAMPLEFORMAT_UINT;
 };
 
 // The bytes of a page: a slow ramp with a little noise, so the coding packs it as it packs a
@@ -43,6 +45,8 @@ inline QByteArray write(const QString& path, const Layout& l)
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(l.planar));
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(l.photometric));
     TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(l.compression));
+    if (l.sampleFormat != SAMPLEFORMAT_UINT)
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(l.sampleFormat));
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));

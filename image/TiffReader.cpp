@@ -613,13 +613,18 @@ QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& 
     } keep{device, device->pos()};
     // A page the road does not read, found before a pixel is read as tiffReaderTakesPage finds
     // it: Qt's handler's.
-    TiffHandle tif = tiffReaderTakes(tiffLayout(device, page)) ? openTiff(device, page) : TiffHandle();
+    const TiffLayout stated = tiffLayout(device, page);
+    TiffHandle tif = tiffReaderTakes(stated) ? openTiff(device, page) : TiffHandle();
     const Page p = tif ? pageOf(tif.get()) : Page();
     if (!tif || !takesPage(tif.get(), p)) {
         if (declined)
             *declined = true;
         return failed();
     }
+    // The header pass bounded the page by the size it read; a directory libtiff reads as another
+    // size (a tag given twice, entries out of order) is damaged, not a larger picture let in.
+    if (stated.width != p.width || stated.height != p.height)
+        return failed();
     if (exceedsDecodeLimit(qint64(p.width), qint64(p.height)))
         return failed();
     TiffLayout layout;

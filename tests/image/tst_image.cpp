@@ -883,6 +883,51 @@ private slots:
     }
 
     // A real picture whose strips pack tightly opens: 16-bit grey and alpha of one value.
+    // A directory that states its width twice: whatever size each reader takes, the picture
+    // opened is the size the header pass bounded, or it is refused in words.
+    void tiffWidthStatedTwice_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("small, then larger") << 64 << 153;
+        QTest::newRow("larger, then small") << 153 << 64;
+    }
+
+    void tiffWidthStatedTwice()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        const auto entry = [](quint16 tag, quint16 type, quint32 value) {
+            QByteArray e(12, '\0');
+            qToLittleEndian(tag, e.data());
+            qToLittleEndian(type, e.data() + 2);
+            qToLittleEndian(quint32(1), e.data() + 4);
+            if (type == 3)
+                qToLittleEndian(quint16(value), e.data() + 8);
+            else
+                qToLittleEndian(value, e.data() + 8);
+            return e;
+        };
+        const quint32 pixels = 153 * 153, dataAt = 8 + 2 + 10 * 12 + 4;
+        QByteArray tiff("II*\0\x08\0\0\0\x0a\0", 10);
+        tiff += entry(256, 3, quint32(first)) + entry(256, 3, quint32(second)) + entry(257, 3, 64) + entry(258, 3, 8)
+                + entry(259, 3, 1) + entry(262, 3, 1) + entry(273, 4, dataAt) + entry(277, 3, 1) + entry(278, 3, 64)
+                + entry(279, 4, pixels);
+        tiff += QByteArray(4, '\0');
+        tiff += QByteArray(int(pixels), char(90));
+        QVERIFY(writeFile(file("twice.tif"), tiff));
+        const QSize stated = IMG::imageSize(file("twice.tif"));
+        IMG::Image image;
+        if (image.load(file("twice.tif"), QSize(), 0)) {
+            QCOMPARE(image.size(), stated);
+        } else {
+            QVERIFY(!image.errorText().isEmpty());
+        }
+        IMG::Image reduced;
+        if (reduced.load(file("twice.tif"), QSize(20, 20), 0))
+            QVERIFY(reduced.size().width() <= 20 && reduced.size().height() <= 20);
+    }
+
     void sixteenBitGreyAlphaTiffOpens()
     {
         const QByteArray data =

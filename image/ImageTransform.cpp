@@ -392,6 +392,13 @@ QImage turnedPicture(QImage picture, int operation)
     }
 }
 
+// Why no file can be made beside path when its folder says so, else why.
+QString folderOr(const QString& path, const QString& why)
+{
+    const QString folder = FS::AtomicFile::folderRefusal(path);
+    return folder.isEmpty() ? why : folder;
+}
+
 // The reason a write into the temporary failed, when one did, else the road's own words.
 QString writeOr(FS::AtomicFile& output, const QString& otherwise)
 {
@@ -436,10 +443,18 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
     // The first bytes choose the road; each road reads the file itself.
     QFile file;
     RegularFile::Refusal refusal = RegularFile::Refusal::None;
-    if (!RegularFile::open(file, path, MaxPictureFileBytes, &refusal))
-        return fail(0, refusal == RegularFile::Refusal::NotRegular || refusal == RegularFile::Refusal::TooLarge
-                           ? RegularFile::refusalText(refusal)
-                           : turnText("error/read"));
+    if (!RegularFile::open(file, path, MaxPictureFileBytes, &refusal)) {
+        if (refusal == RegularFile::Refusal::NotRegular || refusal == RegularFile::Refusal::TooLarge)
+            return fail(0, RegularFile::refusalText(refusal));
+        // A file whose folder went says which; a file that went, that it is gone.
+        if (refusal == RegularFile::Refusal::Missing) {
+            const QString folder = FS::AtomicFile::folderRefusal(path);
+            return fail(0, !QFileInfo::exists(QFileInfo(path).absolutePath()) && !folder.isEmpty()
+                               ? folder
+                               : turnText("error/nofile"));
+        }
+        return fail(0, turnText("error/read"));
+    }
     const QByteArray head = file.peek(3);
     const bool jpeg = head.size() == 3 && head.startsWith("\xFF\xD8");
     const bool gif = head == "GIF";
@@ -450,7 +465,7 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
             return fail(0, noTemporary());
         QString why;
         if (!output.openMade(temporaryPath, &why))
-            return fail(0, why);
+            return fail(0, folderOr(temporaryPath, why));
         int width = 0, height = 0;
         if (!transformGif(operation, &file, output.device(), &width, &height))
             return fail(0, writeOr(output, turnText("image/turnfailed").arg(QStringLiteral("GIF"))));
@@ -507,7 +522,7 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
             return fail(0, noTemporary());
         QString why;
         if (!output.openMade(temporaryPath, &why))
-            return fail(0, why);
+            return fail(0, folderOr(temporaryPath, why));
         output.device()->write(result);
         result.clear();
         if (!output.finish(&why))

@@ -1,6 +1,7 @@
 #include "common/fs/AtomicFile.h"
 #include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
+#include "common/shell/CoLanguage.h"
 #include "image/Exif.h"
 #include "image/ImageTransform.h"
 
@@ -195,6 +196,7 @@ private:
     }
 
 private slots:
+    void initTestCase();
     void orientationTable_data();
     void orientationTable();
     void mcuTrim();
@@ -219,6 +221,13 @@ private slots:
     void turnReadsThroughTheFile();
     void resetOrientationInPlace();
 };
+
+void TestImageTransform::initTestCase()
+{
+    // The failures' words as a user reads them, with their figures.
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+}
 
 void TestImageTransform::orientationTable_data()
 {

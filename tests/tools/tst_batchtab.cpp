@@ -726,6 +726,37 @@ private slots:
         QFile::remove(path);
     }
 
+    // The settings the page saves as it closes, when they cannot be written (here a folder holds
+    // their name), are said with where and why: they do not vanish without a word.
+    void failedAutomaticSaveIsShown()
+    {
+        const QString path = appDataPath() + QStringLiteral("/batch.dmxbat");
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
+        QStringList texts;
+        {
+            BatchWidget page;
+            page.created();
+            QTRY_VERIFY(!page.isWaiting());
+            page.controlFrame()->marginBox(3)->setValue(9);
+            QTRY_VERIFY(page.controlFrame()->isModified());
+            auto answering = TestSupport::answerModals([&texts](QWidget* w) {
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    texts << box->text();
+                    box->accept();
+                }
+                return true;
+            });
+            page.aboutToClose();
+        }
+        QVERIFY(QDir(path).removeRecursively());
+        QCOMPARE(texts.size(), 1);
+        const QString unsaved = QCoreApplication::translate("BatchWidget", "batch/autosettingsunsaved")
+                                    .arg(QDir::toNativeSeparators(path));
+        QVERIFY2(texts.first().startsWith(unsaved + QLatin1Char(' ')), qPrintable(texts.first()));
+        QVERIFY2(texts.first().size() > unsaved.size() + 1, qPrintable(texts.first()));
+    }
+
     // The settings the page saves as it closes keep their image objects at their loaded sizes
     // and are read again at the next start: here a 144 MP object, whose 576 MB picture member
     // is past the 512 MiB the reader once took of a member.

@@ -734,27 +734,32 @@ private slots:
         QFile::remove(path);
         QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
         QStringList texts;
+        // The start says it cannot read that name too; both are answered as they come.
+        auto answering = TestSupport::answerModals([&texts](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                texts << box->text();
+                box->accept();
+            }
+            return true;
+        });
+        const QString unsaved = QCoreApplication::translate("BatchWidget", "batch/autosettingsunsaved")
+                                    .arg(QDir::toNativeSeparators(path));
         {
             BatchWidget page;
             page.created();
             QTRY_VERIFY(!page.isWaiting());
+            QTest::qWait(100);
             page.controlFrame()->marginBox(3)->setValue(9);
             QTRY_VERIFY(page.controlFrame()->isModified());
-            auto answering = TestSupport::answerModals([&texts](QWidget* w) {
-                if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                    texts << box->text();
-                    box->accept();
-                }
-                return true;
-            });
+            const int before = texts.size();
+            QVERIFY(!texts.join(QLatin1Char('\n')).contains(unsaved));
             page.aboutToClose();
+            QTRY_COMPARE(texts.size(), before + 1);
         }
         QVERIFY(QDir(path).removeRecursively());
-        QCOMPARE(texts.size(), 1);
-        const QString unsaved = QCoreApplication::translate("BatchWidget", "batch/autosettingsunsaved")
-                                    .arg(QDir::toNativeSeparators(path));
-        QVERIFY2(texts.first().startsWith(unsaved + QLatin1Char(' ')), qPrintable(texts.first()));
-        QVERIFY2(texts.first().size() > unsaved.size() + 1, qPrintable(texts.first()));
+        QVERIFY2(texts.last().startsWith(unsaved + QLatin1Char(' ')), qPrintable(texts.last()));
+        // With the reason after the place.
+        QVERIFY2(texts.last().size() > unsaved.size() + 1, qPrintable(texts.last()));
     }
 
     // The settings the page saves as it closes keep their image objects at their loaded sizes

@@ -4,6 +4,8 @@
 #include "common/shell/CoLanguage.h"
 #include "image/Exif.h"
 #include "image/ImageTransform.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
 
 #include "GifFixtures.h"
 #include "HostilePictures.h"
@@ -219,6 +221,8 @@ private slots:
     void turnWriteFaults();
     void turnReadsThroughTheFile_data();
     void turnReadsThroughTheFile();
+    void turnHoldsTwoPicturesAtMost_data();
+    void turnHoldsTwoPicturesAtMost();
     void resetOrientationInPlace();
 };
 
@@ -716,6 +720,61 @@ void TestImageTransform::turnReadsThroughTheFile()
     const QImage expected = applyOperation(decoded(bytes), op);
     QCOMPARE(got.size(), expected.size());
     QCOMPARE(got.convertToFormat(QImage::Format_RGBA64), expected.convertToFormat(QImage::Format_RGBA64));
+}
+
+// The turn of an uncompressed 16-bit TIFF holds the picture and its turned copy, not the file's
+// bytes beside them: past what its decode and the writer's own save of a picture of its size
+// take, it holds one picture, the turned one (the file's bytes held throughout would be another).
+void TestImageTransform::turnHoldsTwoPicturesAtMost_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("a quarter turn") << 4;
+    QTest::newRow("a half turn") << 5;
+}
+
+void TestImageTransform::turnHoldsTwoPicturesAtMost()
+{
+    QFETCH(int, op);
+    const int side = 4096;
+    const qint64 picture = qint64(side) * side * 8;
+    const QString path = m_dir.filePath(QStringLiteral("peak%1.tif").arg(op));
+    {
+        const QByteArray bytes = sixteenBit("tiff", side, side);
+        QVERIFY(bytes.size() > picture);
+        QVERIFY(writeFile(path, bytes));
+    }
+    if (!TestSupport::resetPeakMemory())
+        QSKIP("the peak of memory cannot be measured here");
+    // What the decode and the writer take of their own, measured on the same picture.
+    qint64 decode = 0, save = 0;
+    {
+        const qint64 before = TestSupport::residentMemory();
+        const IMG::Image value(path);
+        QVERIFY(!value.isNull());
+        decode = TestSupport::peakMemory() - before;
+        TestSupport::resetPeakMemory();
+        const qint64 held = TestSupport::residentMemory();
+        QString error;
+        QVERIFY2(IMG::writeImageFile(value, m_dir.filePath(QStringLiteral("saved%1.tif").arg(op)),
+                                     QStringLiteral("tiff"), 100, &error),
+                 qPrintable(error));
+        save = TestSupport::peakMemory() - held;
+    }
+    QFile::remove(m_dir.filePath(QStringLiteral("saved%1.tif").arg(op)));
+    TestSupport::resetPeakMemory();
+    const qint64 before = TestSupport::residentMemory();
+    QString error;
+    QCOMPARE(IMG::transformImageFile(op, path, tempFor(path), false, &error), 1);
+    const qint64 grew = TestSupport::peakMemory() - before;
+    const qint64 bound = qMax(decode, picture + save) + picture / 2;
+    QVERIFY2(grew < bound, qPrintable(QStringLiteral("peak grew by %1 MB; decode %2 MB, save %3 MB, a picture %4 MB")
+                                          .arg(grew >> 20)
+                                          .arg(decode >> 20)
+                                          .arg(save >> 20)
+                                          .arg(picture >> 20)));
+    QImageReader reader(path);
+    QCOMPARE(reader.size(), QSize(side, side));
+    QFile::remove(path);
 }
 
 void TestImageTransform::resetOrientationInPlace()

@@ -5,6 +5,7 @@
 // time of the uncompressed file past 2 GiB the first one wrote, and holds no more than the
 // picture and its turned copy and 400 MB.
 #include "common/fs/AtomicWrite.h"
+#include "common/shell/CoLanguage.h"
 #include "image/DecodeLimits.h"
 #include "image/Image.h"
 #include "image/ImageTransform.h"
@@ -59,6 +60,13 @@ class TestWriteLimit : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    void initTestCase()
+    {
+        // The reasons as a user reads them.
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    }
+
     void roadsThatWriteAtTheLimit_data()
     {
         QTest::addColumn<QString>("road");

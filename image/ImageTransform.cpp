@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 
 #include <climits>
 #include <limits>
@@ -283,18 +284,16 @@ bool transformGifFrame(int operation, int screenWidth, int screenHeight, GifFile
     return true;
 }
 
-bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* width, int* height)
+bool transformGif(int operation, QIODevice* in, QIODevice* out, int* width, int* height)
 {
     if (width)
         *width = 0;
     if (height)
         *height = 0;
-    QByteArray source = in;
-    QBuffer input(&source);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!in || !out || !in->isReadable() || !out->isWritable())
         return false;
     int error = 0;
-    std::unique_ptr<GifFileType, IMG::GifDecoderClose> decoder(DGifOpen(&input, gifReadDevice, &error));
+    std::unique_ptr<GifFileType, IMG::GifDecoderClose> decoder(DGifOpen(in, gifReadDevice, &error));
     if (!decoder)
         return false;
     const int sw = decoder->SWidth;
@@ -302,11 +301,7 @@ bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* wid
     if (exceedsDecodeLimit(sw, sh))
         return false;
 
-    QByteArray written;
-    QBuffer output(&written);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    GifFileType* encoder = EGifOpen(&output, gifWriteDevice, &error);
+    GifFileType* encoder = EGifOpen(out, gifWriteDevice, &error);
     if (!encoder)
         return false;
     EGifSetGifVersion(encoder, true);
@@ -353,10 +348,8 @@ bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* wid
     }
     // Closing the encoder writes the trailer.
     ok = (EGifCloseFile(encoder, &error) != GIF_ERROR) && ok && terminated;
-    output.close();
     if (!ok)
         return false;
-    out = written;
     if (width)
         *width = nw;
     if (height)
@@ -366,12 +359,59 @@ bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* wid
 
 namespace {
 
+// The lossless roads hold the whole file (libjpeg's transform reads from memory); a byte array
+// holds less than 2 GiB.
+qint64 g_wholeFileLimit = qint64(INT_MAX) - 1;
+
 QString turnText(const char* key)
 {
     return QCoreApplication::translate("IMG::ImageTransform", key);
 }
 
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+// The picture turned. The flips and the half turn are done in the picture's own rows; a quarter
+// turn makes the turned copy and lets the source go as it returns: never more than the picture
+// and its copy.
+QImage turnedPicture(QImage picture, int operation)
+{
+    switch (operation) {
+    case 2: return std::move(picture).mirrored(true, false);
+    case 3: return std::move(picture).mirrored(false, true);
+    case 5: return std::move(picture).mirrored(true, true);
+    case 4:
+    case 6: {
+        QTransform turn;
+        turn.rotate(operation == 4 ? 90 : 270);
+        return picture.transformed(turn, Qt::FastTransformation);
+    }
+    default: return picture;
+    }
+}
+
+// Why no file can be made beside path when its folder says so, else why.
+QString folderOr(const QString& path, const QString& why)
+{
+    const QString folder = FS::AtomicFile::folderRefusal(path);
+    return folder.isEmpty() ? why : folder;
+}
+
+// The reason a write into the temporary failed, when one did, else the road's own words.
+QString writeOr(FS::AtomicFile& output, const QString& otherwise)
+{
+    const QString failed = output.failedWrite();
+    return failed.isEmpty() ? otherwise : QCoreApplication::translate("FS", "error/writereason").arg(failed);
+}
+
 } // namespace
+
+void setWholeFileTurnLimit(qint64 bytes)
+{
+    g_wholeFileLimit = bytes > 0 ? qMin(bytes, qint64(INT_MAX) - 1) : qint64(INT_MAX) - 1;
+}
 
 int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes,
                        QString* error)
@@ -387,31 +427,72 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
         return result;
     };
     if (operation < 1 || operation > 6)
-        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/invalidparameters"));
+        return fail(0, turnText("error/invalidparameters"));
     const bool raw = routes().probeRaw ? routes().probeRaw(path) : isRawFile(path);
     if (isVideoFile(path) || raw)
         return fail(-1, QString());
 
     qint64 creation = 0, modification = 0;
     const bool haveTimes = keepFileTimes && FS::fileTime(path, &creation, &modification);
+    // Where no temporary could be made beside the file, the folder says why.
+    const auto noTemporary = [&path]() {
+        const QString folder = FS::AtomicFile::folderRefusal(path);
+        return folder.isEmpty() ? turnText("error/write") : folder;
+    };
 
-    // Read whole into memory: only a regular file that a byte array holds.
+    // The first bytes choose the road; each road reads the file itself.
     QFile file;
-    if (!RegularFile::open(file, path, qint64(INT_MAX) - 1))
-        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/read"));
-    const qint64 fileSize = file.size();
-    const QByteArray bytes = RegularFile::readUpTo(file, fileSize + 1);
-    file.close();
-    if (bytes.size() < 3 || bytes.size() != fileSize)
-        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/read"));
+    RegularFile::Refusal refusal = RegularFile::Refusal::None;
+    if (!RegularFile::open(file, path, MaxPictureFileBytes, &refusal)) {
+        if (refusal == RegularFile::Refusal::NotRegular || refusal == RegularFile::Refusal::TooLarge)
+            return fail(0, RegularFile::refusalText(refusal));
+        // A file whose folder went says which; a file that went, that it is gone.
+        if (refusal == RegularFile::Refusal::Missing) {
+            const QString folder = FS::AtomicFile::folderRefusal(path);
+            return fail(0, !QFileInfo::exists(QFileInfo(path).absolutePath()) && !folder.isEmpty()
+                               ? folder
+                               : turnText("error/nofile"));
+        }
+        return fail(0, turnText("error/read"));
+    }
+    const QByteArray head = file.peek(3);
+    const bool jpeg = head.size() == 3 && head.startsWith("\xFF\xD8");
+    const bool gif = head == "GIF";
 
-    QByteArray result;
-    QString format;
-    QSize turnedSize;
-    Image value;
-    if (bytes.startsWith("\xFF\xD8")) {
-        format = QStringLiteral("jpeg");
+    if (gif) {
+        // Frame by frame from the file into the temporary: nothing holds the whole file.
+        if (temporaryPath.isEmpty())
+            return fail(0, noTemporary());
+        QString why;
+        if (!output.openMade(temporaryPath, &why))
+            return fail(0, folderOr(temporaryPath, why));
+        int width = 0, height = 0;
+        if (!transformGif(operation, &file, output.device(), &width, &height))
+            return fail(0, writeOr(output, turnText("image/turnfailed").arg(QStringLiteral("GIF"))));
+        file.close();
+        if (!output.finish(&why))
+            return fail(0, why);
+        why = WrittenPicture::fileRefusal(temporaryPath, QStringLiteral("gif"), QSize(width, height));
+        if (!why.isEmpty())
+            return fail(0, why);
+        if (!output.commit(&why))
+            return fail(0, why);
+        if (haveTimes)
+            FS::setFileTime(path, creation, modification);
+        return 1;
+    }
+
+    if (jpeg) {
         const QString cannot = turnText("image/turnfailed").arg(QStringLiteral("JPEG"));
+        const qint64 fileSize = file.size();
+        if (fileSize > g_wholeFileLimit)
+            return fail(0, turnText("image/turnwhole").arg(QStringLiteral("JPEG"), sizeText(fileSize),
+                                                           sizeText(g_wholeFileLimit)));
+        const QByteArray bytes = RegularFile::readUpTo(file, fileSize + 1);
+        file.close();
+        if (bytes.size() != fileSize)
+            return fail(0, turnText("error/read"));
+        QByteArray result;
         Exif exif;
         exif.load(bytes);
         const QPair<int, int> pair = orientationTransforms(exif.value(22).toInt(), operation);
@@ -437,63 +518,55 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
         const bool saved = !exif.isEmpty() && exif.saveForImage(result, width, height, false);
         if (!saved && !resetJpegOrientation(result))
             return fail(0, cannot);
-        turnedSize = QSize(width, height);
-    } else if (bytes.startsWith("GIF")) {
-        format = QStringLiteral("gif");
-        int width = 0, height = 0;
-        if (!transformGif(operation, bytes, result, &width, &height))
-            return fail(0, turnText("image/turnfailed").arg(QStringLiteral("GIF")));
-        turnedSize = QSize(width, height);
-    } else {
-        value = Image(bytes);
-        if (value.isNull())
-            return fail(0, value.refusalText());
-        // A damaged picture decodes with filler: turned and written it would replace the part
-        // that is still there.
-        if (value.loadStatus() == Image::LoadPartial)
-            return fail(0, value.errorText());
-        if (!canWriteFormat(value.format))
-            return fail(-1, QString());
-        format = value.format;
-        QTransform turn;
-        switch (operation) {
-        case 2: turn.scale(-1, 1); break;
-        case 3: turn.scale(1, -1); break;
-        case 4: turn.rotate(90); break;
-        case 5: turn.rotate(180); break;
-        case 6: turn.rotate(270); break;
-        default: break;
-        }
-        value.setImage(value.image().transformed(turn, Qt::FastTransformation));
-        turnedSize = value.size();
-        const QString refused = encodingRefusal(value, format);
-        if (!refused.isEmpty())
-            return fail(0, refused);
-    }
-
-    if (temporaryPath.isEmpty())
-        return fail(0, QCoreApplication::translate("IMG::ImageTransform", "error/write"));
-    QString why;
-    if (!value.isNull()) {
-        // Written again as any save is, straight into its file when no byte array holds it.
-        QFile::remove(temporaryPath);
-        if (!writeImageFile(value, path, format, 100, &why))
+        if (temporaryPath.isEmpty())
+            return fail(0, noTemporary());
+        QString why;
+        if (!output.openMade(temporaryPath, &why))
+            return fail(0, folderOr(temporaryPath, why));
+        output.device()->write(result);
+        result.clear();
+        if (!output.finish(&why))
+            return fail(0, why);
+        why = WrittenPicture::fileRefusal(temporaryPath, QStringLiteral("jpeg"), QSize(width, height));
+        if (!why.isEmpty())
+            return fail(0, why);
+        // The new file takes the old one's mode, whatever mode the temporary file was made with.
+        if (!output.commit(&why))
             return fail(0, why);
         if (haveTimes)
             FS::setFileTime(path, creation, modification);
         return 1;
     }
-    if (!output.openMade(temporaryPath, &why))
-        return fail(0, why);
-    output.device()->write(result);
-    result.clear();
-    if (!output.finish(&why))
-        return fail(0, why);
-    why = WrittenPicture::fileRefusal(temporaryPath, format, turnedSize);
-    if (!why.isEmpty())
-        return fail(0, why);
-    // The new file takes the old one's mode, whatever mode the temporary file was made with.
-    if (!output.commit(&why))
+
+    // Any other picture is decoded through the file by the program's reader, turned and written
+    // again as any save is.
+    file.close();
+    Image value(path);
+    if (value.isNull())
+        return fail(0, value.refusalText());
+    // A damaged picture decodes with filler: turned and written it would replace the part
+    // that is still there.
+    if (value.loadStatus() == Image::LoadPartial)
+        return fail(0, value.errorText());
+    if (!canWriteFormat(value.format))
+        return fail(-1, QString());
+    const QString format = value.format;
+    {
+        QImage picture = value.image();
+        value.setImage(QImage());
+        value.setImage(turnedPicture(std::move(picture), operation));
+    }
+    if (value.isNull())
+        return fail(0, QCoreApplication::translate("IMG::ImageEncoder", "image/nopicture"));
+    const QString refused = encodingRefusal(value, format);
+    if (!refused.isEmpty())
+        return fail(0, refused);
+    if (temporaryPath.isEmpty())
+        return fail(0, noTemporary());
+    // Written straight into its file when no byte array holds it.
+    QFile::remove(temporaryPath);
+    QString why;
+    if (!writeImageFile(value, path, format, 100, &why))
         return fail(0, why);
     if (haveTimes)
         FS::setFileTime(path, creation, modification);

@@ -32,6 +32,7 @@
 #include "browser/thumbnails/FileItem.h"
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoWaitingWidget.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -654,8 +655,7 @@ void ViewerActions::rotateFiles(const QList<QString>& files, int code)
     emit batchFinished();
     // What was left as it was, and why.
     if (!failures.isEmpty())
-        CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_parent),
-                                   tr("msg/failedtosave") + QLatin1Char('\n') + failures.join(QLatin1Char('\n')), true, 0);
+        RefusalNotice::show(m_parent, tr("msg/failedtosave") + QLatin1Char('\n') + failures.join(QLatin1Char('\n')));
 }
 
 void ViewerActions::setEnabled(int code, bool enabled)

@@ -29,6 +29,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "image/ImageFormat.h"
 #include "image/Loader.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -477,7 +478,7 @@ void EditorObjectImagePropFrame::sayRefused(EditorObjectControlItem* control, co
         emit fileRefused(path, why);
         return;
     }
-    CoToastHolder::postMessage(CoToastHolder::anchorPoint(control->view()), why, true, 0);
+    RefusalNotice::show(control->view(), why);
 }
 
 void EditorObjectImagePropFrame::takeWaitingFiles()

@@ -14,6 +14,7 @@
 #include "editor/objects/band/EditorObjectSizeGuideItem.h"
 #include "editor/project/ProjectLimits.h"
 #include "common/widgets/CoToastHolder.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QCoreApplication>
 #include <QGraphicsItemGroup>
@@ -560,7 +561,7 @@ bool EditorObjectControlItem::picturesFitOrSay(const QList<QImage>& added) const
     const QString refusal = objectPicturesRefusal(added);
     if (refusal.isEmpty())
         return true;
-    CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), refusal, true, 0);
+    RefusalNotice::show(m_view, refusal);
     return false;
 }
 

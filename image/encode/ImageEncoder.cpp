@@ -277,8 +277,15 @@ bool writeImageFile(const Image& image, const QString& path, const QString& form
 
     // Straight into the file: no byte array holds it.
     Exif metadata;
-    if (!file.open(error) || !encodeInto(image, file.device(), format, q, &metadata, error))
+    if (!file.open(error))
         return false;
+    if (!encodeInto(image, file.device(), format, q, &metadata, error)) {
+        // A writer stops at the file's failed write: the file's reason (a full disk) is the one.
+        const QString failed = file.failedWrite();
+        if (!failed.isEmpty())
+            setError(error, QCoreApplication::translate("FS", "error/writereason").arg(failed));
+        return false;
+    }
     if (format.toLower() == QLatin1String("gif") || metadata.isEmpty())
         return commitChecked(file, format, size, error);
     QString why;

@@ -42,6 +42,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
@@ -805,8 +806,12 @@ void TestBottomBar::pastePastTheReaderCapsSaysWhy()
     QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
     p.bar->shareHelper()->pasteAction()->trigger();
     QCOMPARE(layer->objectItems(false), before);
-    QCOMPARE(toasts.count(), 1);
-    const QString said = toasts.first().at(1).toString();
+    // In a box that stays until it is read: a toast is gone before its figures are.
+    QCOMPARE(toasts.count(), 0);
+    QMessageBox* notice = TestSupport::openRefusalNotice();
+    QVERIFY(notice);
+    const QString said = notice->text();
+    QVERIFY(TestSupport::refusalNoticeStays(notice));
     QVERIFY2(said.startsWith(QCoreApplication::translate("EditorObjectControlItem", "clipboard/pastetoolarge")),
              qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String("clipboard/")), qPrintable(said));

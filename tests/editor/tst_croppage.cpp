@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QtTest>
@@ -404,13 +405,15 @@ void TestCropPage::cropSaveWritesAndReports()
         QVERIFY(full.isActive());
         page->processImage(page->sourceImage(), failing);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing() && page->runsInFlight() == 0, 10000);
-        // With its reason.
-        QTRY_COMPARE_WITH_TIMEOUT(toastTexts(toasts),
-                                  QStringList{cropText("msg/failedtosave") + QLatin1Char(' ')
-                                              + QCoreApplication::translate("FS", "error/writereason")
-                                                    .arg(QString::fromLocal8Bit(strerror(EFBIG)))},
-                                  10000);
     }
+    // With its reason, in a box that stays until it is read: no toast, gone after a second.
+    QTRY_VERIFY_WITH_TIMEOUT(TestSupport::openRefusalNotice(), 10000);
+    QMessageBox* notice = TestSupport::openRefusalNotice();
+    QCOMPARE(notice->text(), cropText("msg/failedtosave") + QLatin1Char(' ')
+                                 + QCoreApplication::translate("FS", "error/writereason")
+                                       .arg(QString::fromLocal8Bit(strerror(EFBIG))));
+    QCOMPARE(toastTexts(toasts), QStringList());
+    QVERIFY(TestSupport::refusalNoticeStays(notice));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);

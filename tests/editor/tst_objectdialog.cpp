@@ -507,13 +507,17 @@ private slots:
         duplicate();
         QCOMPARE(rig.layer->objectItems(false).size(), 2);
         QCOMPARE(rig.layer->selectedItems(), QList<EditorObjectItem*>{copy});
-        QCOMPARE(toasts.count(), 1);
+        // Said in a box that stays until it is read, not in a toast gone before its figures are.
+        QCOMPARE(toasts.count(), 0);
+        QMessageBox* notice = TestSupport::openRefusalNotice();
+        QVERIFY(notice);
         const qint64 one = qint64(16384) * 11000 * 4;
         QVERIFY(2 * one <= ProjectLimits::MaxObjectBytes && 3 * one > ProjectLimits::MaxObjectBytes);
-        const QString words = toasts.first().at(1).toString();
+        const QString words = notice->text();
         QCOMPARE(words, objectLimitWords(one, 2 * one));
         QVERIFY2(words.contains(QStringLiteral("take 1,441.8 MB of the 2,147.5 MB")),
                  qPrintable(words));
+        QVERIFY(TestSupport::refusalNoticeStays(notice));
     }
 
     // Pictures inserted from files beside image objects that leave 4 MiB of what a project holds

@@ -1,6 +1,11 @@
+#include "common/fs/AtomicFile.h"
+#include "common/fs/AtomicWrite.h"
 #include "common/fs/FileOperations.h"
+#include "common/shell/CoLanguage.h"
 #include "image/Exif.h"
 #include "image/ImageTransform.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
 
 #include "GifFixtures.h"
 #include "HostilePictures.h"
@@ -13,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -141,6 +147,31 @@ QVector<uchar> turnedIndices(const GifFixtures::Frame& f, int op)
     return out;
 }
 
+// A 16-bit RGBA picture of distinct corners as the program saves it: uncompressed TIFF or PNG.
+QByteArray sixteenBit(const char* format, int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGBA64);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgba64(quint16(x * 65535 / qMax(1, w - 1)), quint16(y * 65535 / qMax(1, h - 1)),
+                             quint16((x * 7 + y * 13) * 257), 0xffff);
+    }
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter writer(&b, format);
+    writer.setCompression(0);
+    return writer.write(picture) ? bytes : QByteArray();
+}
+
+QImage decoded(const QByteArray& bytes)
+{
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
 } // namespace
 
 class TestImageTransform : public QObject {
@@ -167,6 +198,7 @@ private:
     }
 
 private slots:
+    void initTestCase();
     void orientationTable_data();
     void orientationTable();
     void mcuTrim();
@@ -185,8 +217,21 @@ private slots:
     void unwritableTemporaryKeepsFile();
     void failedTurnSaysWhy_data();
     void failedTurnSaysWhy();
+    void turnWriteFaults_data();
+    void turnWriteFaults();
+    void turnReadsThroughTheFile_data();
+    void turnReadsThroughTheFile();
+    void turnHoldsTwoPicturesAtMost_data();
+    void turnHoldsTwoPicturesAtMost();
     void resetOrientationInPlace();
 };
+
+void TestImageTransform::initTestCase()
+{
+    // The failures' words as a user reads them, with their figures.
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+}
 
 void TestImageTransform::orientationTable_data()
 {
@@ -531,6 +576,205 @@ void TestImageTransform::failedTurnSaysWhy()
     QCOMPARE(error, reason);
     QCOMPARE(readAll(path), bytes);
     QCOMPARE(strayTemporaries(), 0);
+}
+
+// Every road of the turn at a write that fails, and at a folder no file can be made in: the file
+// stays byte for byte, no temporary is left, and the words name the file's own reason.
+void TestImageTransform::turnWriteFaults_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fault");
+    const QByteArray tiff = sixteenBit("tiff", 96, 64);
+    const QByteArray png = sixteenBit("png", 96, 64);
+    const QVector<QRgb> palette{qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    QList<GifFixtures::Frame> frames;
+    for (int i = 0; i < 6; ++i)
+        frames << gifFrame(QRect(0, 0, 96, 64), 10, false, {}, i);
+    const QByteArray gif = GifFixtures::write(96, 64, palette, frames, 0);
+    const QByteArray jpeg = JpegFixtures::encode(JpegFixtures::gradient(256, 192));
+    QVERIFY(!tiff.isEmpty() && !png.isEmpty());
+    const struct {
+        const char* kind;
+        const char* name;
+        QByteArray bytes;
+    } kinds[] = {{"16-bit TIFF", "w.tif", tiff}, {"16-bit PNG", "w.png", png}, {"GIF", "w.gif", gif},
+                 {"JPEG", "w.jpg", jpeg}};
+    for (const auto& k : kinds) {
+        for (const char* fault : {"disk full", "read-only folder", "folder gone", "temporary's folder gone"}) {
+            // The re-encoded pictures make their own temporary: the caller's is the lossless
+            // roads' alone.
+            const bool reencoded = QByteArray(k.name) == "w.tif" || QByteArray(k.name) == "w.png";
+            if (reencoded && QByteArray(fault) == "temporary's folder gone")
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(k.kind), QLatin1String(fault))))
+                << QString::fromLatin1(k.name) << k.bytes << QString::fromLatin1(fault);
+        }
+    }
+}
+
+void TestImageTransform::turnWriteFaults()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + name;
+    QVERIFY(writeFile(path, bytes));
+    QString error;
+    int result = -2;
+    QString reason;
+    if (fault == QLatin1String("disk full")) {
+        reason = QCoreApplication::translate("FS", "error/writereason").arg(QString::fromLocal8Bit(strerror(EFBIG)));
+        const QString temporary = FS::tempFileFor(path, QStringLiteral("turn"));
+        QVERIFY(!temporary.isEmpty());
+        // The disk fills as the turned picture's first bytes go in.
+        TestSupport::FileSizeLimit full(256);
+        QVERIFY(full.isActive());
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+    } else if (fault == QLatin1String("read-only folder")) {
+        if (!TestSupport::setImmutable(folder, true))
+            QSKIP("the file system cannot make the folder read-only for root");
+        const QString temporary = FS::tempFileFor(path, QStringLiteral("turn"));
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+        TestSupport::setImmutable(folder, false);
+        QVERIFY(temporary.isEmpty());
+        reason = QCoreApplication::translate("FS", "error/cannotcreate")
+                     .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(strerror(EPERM)));
+    } else if (fault == QLatin1String("folder gone")) {
+        // The folder went between the listing that showed the file and the turn.
+        const QString temporary = FS::tempFileFor(path, QStringLiteral("turn"));
+        QVERIFY(!temporary.isEmpty());
+        QVERIFY(QDir(folder).removeRecursively());
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+        reason = QCoreApplication::translate("FS", "error/nofolder").arg(QDir::toNativeSeparators(folder));
+        QCOMPARE(result, 0);
+        QCOMPARE(error, reason);
+        // Nothing is made in its place.
+        QVERIFY(!QFileInfo::exists(folder));
+        return;
+    } else {
+        // The temporary's folder went between its making and the turn.
+        const QString gone = dir.filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(gone));
+        const QString temporary = FS::tempFileFor(gone + QLatin1Char('/') + name, QStringLiteral("turn"));
+        QVERIFY(!temporary.isEmpty());
+        QVERIFY(QDir(gone).removeRecursively());
+        result = IMG::transformImageFile(4, path, temporary, false, &error);
+        reason = QCoreApplication::translate("FS", "error/nofolder").arg(QDir::toNativeSeparators(gone));
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(error, reason);
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+}
+
+// A picture file is read through the file by the program's reader, never held whole in a byte
+// array: with the lossless road's whole-file limit far below their sizes, 16-bit TIFF and PNG
+// still turn (the TIFF each way, the half turn in the picture's own rows), while a JPEG past it
+// is refused with its figures and stays as it was.
+void TestImageTransform::turnReadsThroughTheFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("op");
+    const QByteArray tiff = sixteenBit("tiff", 160, 96);
+    const QByteArray png = sixteenBit("png", 160, 96);
+    for (int op = 2; op <= 6; ++op)
+        QTest::newRow(qPrintable(QStringLiteral("16-bit TIFF, operation %1").arg(op))) << "t.tif" << tiff << op;
+    QTest::newRow("16-bit PNG, a quarter turn") << "p.png" << png << 4;
+    QTest::newRow("JPEG past the whole-file limit") << "j.jpg" << JpegFixtures::encode(JpegFixtures::gradient(256, 192))
+                                                    << 4;
+}
+
+void TestImageTransform::turnReadsThroughTheFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, op);
+    const qint64 limit = 1024;
+    QVERIFY(bytes.size() > 4 * limit);
+    const QString path = newFile(name, bytes);
+    IMG::setWholeFileTurnLimit(limit);
+    QString error;
+    const int result = IMG::transformImageFile(op, path, tempFor(path), false, &error);
+    IMG::setWholeFileTurnLimit(0);
+    QCOMPARE(strayTemporaries(), 0);
+    if (name.endsWith(QLatin1String(".jpg"))) {
+        QCOMPARE(result, 0);
+        const QLocale locale;
+        QCOMPARE(error, QCoreApplication::translate("IMG::ImageTransform", "image/turnwhole")
+                            .arg(QStringLiteral("JPEG"),
+                                 locale.formattedDataSize(bytes.size(), 1, QLocale::DataSizeSIFormat),
+                                 locale.formattedDataSize(limit, 1, QLocale::DataSizeSIFormat)));
+        QCOMPARE(readAll(path), bytes);
+        return;
+    }
+    QVERIFY2(result == 1, qPrintable(error));
+    QImageReader reader(path);
+    const QImage got = reader.read();
+    QCOMPARE(got.depth(), 64);
+    const QImage expected = applyOperation(decoded(bytes), op);
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got.convertToFormat(QImage::Format_RGBA64), expected.convertToFormat(QImage::Format_RGBA64));
+}
+
+// The turn of an uncompressed 16-bit TIFF holds the picture and its turned copy, not the file's
+// bytes beside them: past what its decode and the writer's own save of a picture of its size
+// take, it holds one picture, the turned one (the file's bytes held throughout would be another).
+void TestImageTransform::turnHoldsTwoPicturesAtMost_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("a quarter turn") << 4;
+    QTest::newRow("a half turn") << 5;
+}
+
+void TestImageTransform::turnHoldsTwoPicturesAtMost()
+{
+    QFETCH(int, op);
+    const int side = 4096;
+    const qint64 picture = qint64(side) * side * 8;
+    const QString path = m_dir.filePath(QStringLiteral("peak%1.tif").arg(op));
+    {
+        const QByteArray bytes = sixteenBit("tiff", side, side);
+        QVERIFY(bytes.size() > picture);
+        QVERIFY(writeFile(path, bytes));
+    }
+    if (!TestSupport::resetPeakMemory())
+        QSKIP("the peak of memory cannot be measured here");
+    // What the decode and the writer take of their own, measured on the same picture.
+    qint64 decode = 0, save = 0;
+    {
+        const qint64 before = TestSupport::residentMemory();
+        const IMG::Image value(path);
+        QVERIFY(!value.isNull());
+        decode = TestSupport::peakMemory() - before;
+        TestSupport::resetPeakMemory();
+        const qint64 held = TestSupport::residentMemory();
+        QString error;
+        QVERIFY2(IMG::writeImageFile(value, m_dir.filePath(QStringLiteral("saved%1.tif").arg(op)),
+                                     QStringLiteral("tiff"), 100, &error),
+                 qPrintable(error));
+        save = TestSupport::peakMemory() - held;
+    }
+    QFile::remove(m_dir.filePath(QStringLiteral("saved%1.tif").arg(op)));
+    TestSupport::resetPeakMemory();
+    const qint64 before = TestSupport::residentMemory();
+    QString error;
+    QCOMPARE(IMG::transformImageFile(op, path, tempFor(path), false, &error), 1);
+    const qint64 grew = TestSupport::peakMemory() - before;
+    const qint64 bound = qMax(decode, picture + save) + picture / 2;
+    QVERIFY2(grew < bound, qPrintable(QStringLiteral("peak grew by %1 MB; decode %2 MB, save %3 MB, a picture %4 MB")
+                                          .arg(grew >> 20)
+                                          .arg(decode >> 20)
+                                          .arg(save >> 20)
+                                          .arg(picture >> 20)));
+    QImageReader reader(path);
+    QCOMPARE(reader.size(), QSize(side, side));
+    QFile::remove(path);
 }
 
 void TestImageTransform::resetOrientationInPlace()

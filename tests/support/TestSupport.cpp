@@ -427,6 +427,30 @@ void answerMessageBox(QMessageBox::StandardButton button, QString* text)
     timer->start();
 }
 
+QMessageBox* openRefusalNotice()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->objectName() == QLatin1String("refusalNotice") && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+bool refusalNoticeStays(QMessageBox* notice)
+{
+    const QPointer<QMessageBox> box(notice);
+    if (!box)
+        return false;
+    QTest::qWait(1200);
+    const bool stays = box && box->isVisible() && box->isWindow()
+        && (box->windowFlags() & Qt::WindowType_Mask) == Qt::Dialog && box->testAttribute(Qt::WA_DeleteOnClose);
+    if (box)
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return stays;
+}
+
 bool setImmutable(const QString& path, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);

@@ -143,6 +143,13 @@ void answerMessageBox(QString* text);
 // Presses button on the next message box; text, when given, receives what it said.
 void answerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr);
 
+// The open box of a refusal that stays until read (RefusalNotice), or null. A toast's bubble is
+// no such box: it goes by itself after a second.
+QMessageBox* openRefusalNotice();
+// Runs the event loop a little past a toast's time (its second), then says whether notice is still
+// open, shown as a dialog window of its own; the box is closed afterwards.
+bool refusalNoticeStays(QMessageBox* notice);
+
 // Sets or clears the immutable flag of a file or folder; false where the file system or the user
 // cannot.
 bool setImmutable(const QString& path, bool on);

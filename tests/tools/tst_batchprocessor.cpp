@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -354,6 +356,34 @@ private slots:
         QCOMPARE(error.count(), 1);
         QVERIFY(processor->logHtml().contains(BatchWorker::tr("status/failed")));
         QVERIFY(!processor->logHtml().contains("s2"));
+        delete processor;
+    }
+
+    // A run of one file has no steps to count: while it is in work the bar is busy (a turn at
+    // the decode limit takes many seconds), not at 0 %; a run of several counts its files.
+    void oneFileRunShowsTheBusyBar_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one file: busy") << 1;
+        QTest::newRow("two files: counted") << 2;
+    }
+
+    void oneFileRunShowsTheBusyBar()
+    {
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        const QStringList files = makeFiles(dir.path(), QStringList{"b1", "b2"}.mid(0, count));
+        auto* processor = new BatchProcessor;
+        processor->setup(new WaitingWorker, files, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        auto* bar = processor->findChild<QProgressBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->maximum(), count == 1 ? 0 : 100);
+        QCOMPARE(bar->minimum(), 0);
+        processor->findChild<QPushButton*>("stop")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(processor->state(), int(BatchProcessor::Stopped), 5000);
+        QCOMPARE(bar->maximum(), 100);
         delete processor;
     }
 

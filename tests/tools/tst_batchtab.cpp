@@ -727,6 +727,42 @@ private slots:
         QFile::remove(path);
     }
 
+    // The settings the page saves as it closes, when they cannot be written (here a folder holds
+    // their name), are said with where and why: they do not vanish without a word.
+    void failedAutomaticSaveIsShown()
+    {
+        const QString path = appDataPath() + QStringLiteral("/batch.dmxbat");
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
+        QStringList texts;
+        // The start says it cannot read that name too; both are answered as they come.
+        auto answering = TestSupport::answerModals([&texts](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                texts << box->text();
+                box->accept();
+            }
+            return true;
+        });
+        const QString unsaved = QCoreApplication::translate("BatchWidget", "batch/autosettingsunsaved")
+                                    .arg(QDir::toNativeSeparators(path));
+        {
+            BatchWidget page;
+            page.created();
+            QTRY_VERIFY(!page.isWaiting());
+            QTest::qWait(100);
+            page.controlFrame()->marginBox(3)->setValue(9);
+            QTRY_VERIFY(page.controlFrame()->isModified());
+            const int before = texts.size();
+            QVERIFY(!texts.join(QLatin1Char('\n')).contains(unsaved));
+            page.aboutToClose();
+            QTRY_COMPARE(texts.size(), before + 1);
+        }
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY2(texts.last().startsWith(unsaved + QLatin1Char(' ')), qPrintable(texts.last()));
+        // With the reason after the place.
+        QVERIFY2(texts.last().size() > unsaved.size() + 1, qPrintable(texts.last()));
+    }
+
     // The settings the page saves as it closes keep their image objects at their loaded sizes
     // and are read again at the next start: here a 144 MP object, whose 576 MB picture member
     // is past the 512 MiB the reader once took of a member.

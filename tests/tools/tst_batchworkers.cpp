@@ -24,6 +24,7 @@
 #include "editor/render/OpenglSurfaceContainer.h"
 #include "tools/batch/BatchRenameWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
+#include "tools/batch/BatchRotateWorker.h"
 #include "tools/batch/BatchSplitDialog.h"
 #include "tools/batch/BatchSplitWorker.h"
 
@@ -43,6 +44,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -291,11 +293,70 @@ private slots:
         }
         QCOMPARE(r.outcome, 0);
         QCOMPARE(r.kind, 9);
+        // The reason is said once: "could not be written: File too large", not the text twice.
+        const QString written = QCoreApplication::translate("BatchWorker", "error/write").chopped(1);
+        QCOMPARE(r.message.count(written), 1);
+        QVERIFY2(r.message.contains(QCoreApplication::translate("FS", "error/writereason")
+                                        .arg(QString::fromLocal8Bit(strerror(EFBIG)))),
+                 qPrintable(r.message));
         QCOMPARE(QImage(old).size(), QSize(8, 8));
         QFile kept(old);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), oldBytes);
         QCOMPARE(filesIn(dir.path() + "/out"), QStringList({"a.png"}));
+    }
+
+    // The viewer's rotate goes through this worker: a folder no file can be made in, a folder
+    // that went and a disk that fills each leave the file as it was and say why, once.
+    void rotateSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read-only folder") << "read-only" << 9;
+        QTest::newRow("folder gone") << "gone" << 9;
+        QTest::newRow("disk full") << "full" << 8;
+    }
+
+    void rotateSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/photos";
+        QVERIFY(QDir().mkpath(folder));
+        const QString src = writeImage(folder + "/a.png", 40, 20, "PNG");
+        const QByteArray bytes = [&] { QFile f(src); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        BatchRotateWorker worker;
+        Reply r;
+        QString reason;
+        if (fault == "read-only") {
+            if (!TestSupport::setImmutable(folder, true))
+                QSKIP("the file system cannot make the folder read-only for root");
+            r = run(worker, src, {{"operation", "rotate90"}}, nullptr, nullptr, nullptr);
+            TestSupport::setImmutable(folder, false);
+            reason = QCoreApplication::translate("FS", "error/cannotcreate")
+                         .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(strerror(EPERM)));
+        } else if (fault == "gone") {
+            QVERIFY(QDir(folder).removeRecursively());
+            r = run(worker, src, {{"operation", "rotate90"}}, nullptr, nullptr, nullptr);
+            reason = QCoreApplication::translate("FS", "error/nofolder").arg(QDir::toNativeSeparators(folder));
+        } else {
+            TestSupport::FileSizeLimit full(64);
+            QVERIFY(full.isActive());
+            r = run(worker, src, {{"operation", "rotate90"}}, nullptr, nullptr, nullptr);
+            reason = QCoreApplication::translate("FS", "error/writereason").arg(QString::fromLocal8Bit(strerror(EFBIG)));
+        }
+        QCOMPARE(r.outcome, 0);
+        QCOMPARE(r.kind, kind);
+        QVERIFY2(r.message.contains(reason.toHtmlEscaped()), qPrintable(r.message + " / " + reason));
+        QVERIFY2(r.message.count(QCoreApplication::translate("BatchWorker", "error/write").chopped(1)) <= 1,
+                 qPrintable(r.message));
+        if (fault != "gone") {
+            QFile kept(src);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bytes);
+            QCOMPARE(filesIn(folder), QStringList({"a.png"}));
+        }
     }
 
     void failingRenameLeavesNothingBehind()

@@ -4,9 +4,11 @@
 #include "TestSupport.h"
 
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
 #include "tools/collage/CollageGraphicsItem.h"
 
 #include <QGraphicsScene>
+#include <QLocale>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -14,6 +16,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
+#include <vector>
+#include <cstdlib>
 
 using namespace CollageTest;
 
@@ -55,6 +60,20 @@ QByteArray strip(int n)
     return text;
 }
 
+// A picture of zeros on pages the system gives only when written: the limits count it whole
+// while the test holds next to none of it.
+struct ZeroPicture {
+    uchar* data = nullptr;
+    QImage image;
+    ZeroPicture(int width, int height)
+    {
+        data = static_cast<uchar*>(std::calloc(size_t(width) * size_t(height) * 4, 1));
+        if (data)
+            image = QImage(data, width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+    }
+    ~ZeroPicture() { std::free(data); }
+};
+
 QColor regionColour(CollageGraphicsItem& item, int region)
 {
     const CollageTemplateRegion* r = item.collageTemplate()->region(region);
@@ -85,6 +104,8 @@ private slots:
     void loadsProjectTemplate();
     void refusesBrokenProjectTemplate_data();
     void refusesBrokenProjectTemplate();
+    void photoCountsAtItsStoredBytes_data();
+    void photoCountsAtItsStoredBytes();
 
 private:
     QString jpeg(const QString& name, QColor colour);
@@ -94,6 +115,9 @@ private:
 
 void TestCollageItem::initTestCase()
 {
+    // The refusals' words as a user reads them, with their figures.
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
     QVERIFY(m_dir.isValid());
     QVERIFY(readText(&m_five, m_dir.path(), strip(5), "five.cgt"));
 }
@@ -499,6 +523,51 @@ void TestCollageItem::refusesBrokenProjectTemplate()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(item.collageTemplate()->regions().size(), 5);
     QCOMPARE(regionColour(item, 0), QColor(Qt::red));
+}
+
+// Photos beside others that leave 4 MiB of what a collage's project holds of them: a 16-bit photo
+// counts at its own eight bytes a pixel (as the save stores it), so one that would fit at eight
+// bits is refused as it is placed, with its figures, and not only when the collage is saved.
+void TestCollageItem::photoCountsAtItsStoredBytes_data()
+{
+    QTest::addColumn<bool>("sixteen");
+    QTest::newRow("16-bit: refused as it is placed") << true;
+    QTest::newRow("8-bit of the same size: placed") << false;
+}
+
+void TestCollageItem::photoCountsAtItsStoredBytes()
+{
+    QFETCH(bool, sixteen);
+    CollageTemplate six;
+    QVERIFY(readText(&six, m_dir.path(), strip(6), "six.cgt"));
+    QImage photo(1024, 768, sixteen ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+    photo.fill(QColor(200, 40, 40));
+    const QString path = m_dir.filePath(sixteen ? "sixteen.png" : "eight.png");
+    QVERIFY(photo.save(path));
+    CollageGraphicsItem item;
+    item.setTemplate(&six, false);
+    std::vector<std::unique_ptr<ZeroPicture>> held;
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(std::make_unique<ZeroPicture>(16384, i < 4 ? 16384 : 16384 - 64));
+        QVERIFY(!held.back()->image.isNull());
+        item.setPhotoAt(i, held.back()->image);
+    }
+    const qint64 heldBytes = CollageGraphicsItem::MaxPhotoBytes - qint64(16384) * 64 * 4;
+    QSignalSpy refused(&item, &CollageGraphicsItem::photoRefused);
+    item.loadPhotoFile(5, path);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.isLoadingPhotos(), 20000);
+    const CollageTemplateRegion* region = item.collageTemplate()->region(5);
+    QVERIFY(region);
+    QCOMPARE(region->holder.hasPhoto(), !sixteen);
+    QCOMPARE(refused.count(), sixteen ? 1 : 0);
+    if (!sixteen)
+        return;
+    const auto megabytes = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+    QCOMPARE(refused.first().at(0).toString(), path);
+    QCOMPARE(refused.first().at(1).toString(),
+             QCoreApplication::translate("CollageGraphicsItem", "collage/pixelsfull")
+                 .arg(megabytes(qint64(1024) * 768 * 8), megabytes(heldBytes),
+                      megabytes(CollageGraphicsItem::MaxPhotoBytes)));
 }
 
 QTEST_MAIN(TestCollageItem)

@@ -29,6 +29,7 @@
 #include "tools/batch/BatchCurvePanel.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchWidget.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1221,8 +1222,10 @@ void BatchControlFrame::onObjectAddButtonClicked()
             object = pasted.first();
         } else if (failed > 0 || !refusal.isEmpty()) {
             QWidget* over = m_page ? static_cast<QWidget*>(m_page->view()) : window();
-            CoToastHolder::postMessage(CoToastHolder::anchorPoint(over),
-                                       refusal.isEmpty() ? tr("error/unsupportedformat") : refusal, true, 0);
+            if (!refusal.isEmpty())
+                RefusalNotice::show(over, refusal);
+            else
+                CoToastHolder::postMessage(CoToastHolder::anchorPoint(over), tr("error/unsupportedformat"), true, 0);
             return;
         } else {
             object = dialog->addClipboardObject();

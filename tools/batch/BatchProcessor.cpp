@@ -171,6 +171,7 @@ void BatchProcessor::start()
     }
     setWindowTitle(m_parameters.value(QStringLiteral("title")).toString());
     m_state = Running;
+    m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_restoreButton->setVisible(m_worker->canRestore());
     setButtons(true, false, false);
@@ -258,6 +259,7 @@ void BatchProcessor::processNext(const QString& answer)
 {
     if (m_index >= m_jobs.size()) {
         stopThread();
+        m_progress->setRange(0, 100);
         m_state = Stopped;
         setButtons(false, hasDoneJobs(), true);
         showFolderIfAny();
@@ -272,6 +274,10 @@ void BatchProcessor::processNext(const QString& answer)
     map.insert(QStringLiteral("overwriteMode"), answer);
     map.insert(QStringLiteral("dstpath"), job.destination);
     map.insert(QStringLiteral("_data"), job.data);
+    // One file's run has no steps to count (a turn at the decode limit takes many seconds):
+    // the bar shows it is busy until the file is done.
+    if (m_total == 1)
+        m_progress->setRange(0, 0);
     emit processRequested(job.source, map);
 }
 
@@ -318,6 +324,7 @@ void BatchProcessor::onWorkerProcessed(QString src, QString dst, QString message
         emit error(src, dst);
     }
     ++m_index;
+    m_progress->setRange(0, 100);
     m_progress->setValue(m_total > 0 ? m_index * 100 / m_total : 0);
     if (!m_stopping)
         processNext(m_mode);

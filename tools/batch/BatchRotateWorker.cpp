@@ -1,5 +1,6 @@
 #include "tools/batch/BatchRotateWorker.h"
 
+#include "common/fs/AtomicFile.h"
 #include "image/ImageTransform.h"
 #include "image/encode/FileBackup.h"
 #include "image/save/SaveConfig.h"
@@ -20,8 +21,11 @@ void BatchRotateWorker::process(QString src, QVariantMap parameters)
     if (m_backup && !IMG::backupFile(src))
         return reportInPlace(src, Failed, BackupFailed);
     const QString temporary = tempSavePath(src);
-    if (temporary.isEmpty())
+    if (temporary.isEmpty()) {
+        // A folder that is gone or read-only says so.
+        setFailureReason(FS::AtomicFile::folderRefusal(src));
         return reportInPlace(src, Failed, WriteFailed);
+    }
     QString why;
     const int r = IMG::transformImageFile(transform, src, temporary, true, &why);
     if (r > 0)

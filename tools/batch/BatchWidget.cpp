@@ -551,11 +551,21 @@ void BatchWidget::aboutToClose()
     // Settings the next start could not read are not written over the ones it can.
     writer.setVerifyReopens(true);
     QEventLoop loop;
-    connect(&writer, &ProjectWriter::finished, &loop, &QEventLoop::quit);
+    bool written = false;
+    QString why;
+    connect(&writer, &ProjectWriter::finished, &loop, [&](bool success, QString error) {
+        written = success;
+        why = error;
+        loop.quit();
+    });
     writer.addJson(kSettingsEntry, m_panel->writeBatchSettings());
     writer.writeAsync(settingsFilePath());
     loop.exec();
     hideWaiting();
+    // Settings that are not kept are said, with where and why, so they do not vanish unseen.
+    if (!written)
+        showMessage(ToolTabPage::failureText(
+            tr("batch/autosettingsunsaved").arg(QDir::toNativeSeparators(settingsFilePath())), why));
 }
 
 void BatchWidget::showMessage(const QString& text)

@@ -57,6 +57,12 @@ QString BatchWorker::withReason(const QString& text, const QString& reason)
     // "could not be read: why", not "could not be read.: why".
     if (out.endsWith(QLatin1Char('.')))
         out.chop(1);
+    // A reason that already begins with the text ("could not be written: the disk is full") is
+    // said once.
+    const int tag = out.startsWith(QLatin1Char('<')) ? out.indexOf(QLatin1Char('>')) + 1 : 0;
+    const QString words = out.mid(tag);
+    if (!words.isEmpty() && reason.startsWith(words))
+        return out.left(tag) + reason;
     return out + QStringLiteral(": ") + reason;
 }
 

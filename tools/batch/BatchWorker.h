@@ -58,7 +58,8 @@ public:
     // The file name, or both names joined by a grey arrow; names are HTML-escaped.
     static QString pairText(const QString& first, const QString& second);
     // "could not be read: why": the failure text with its reason, without the text's own full
-    // stop before it; the text alone when there is no reason.
+    // stop before it; the text alone when there is no reason, the reason alone when it begins
+    // with the text.
     static QString withReason(const QString& text, const QString& reason);
 
     // Called from the GUI thread when the processor stops.

@@ -26,6 +26,7 @@
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 #include "tools/collage/CollageWidget.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -265,8 +266,7 @@ void CollageControlFrame::addClipboardObjects()
     if (!created.isEmpty())
         return;
     if (!refusal.isEmpty()) {
-        if (m_page)
-            m_page->showToast(refusal);
+        RefusalNotice::show(m_page ? static_cast<QWidget*>(m_page) : window(), refusal);
         return;
     }
     if (failed == 0) {

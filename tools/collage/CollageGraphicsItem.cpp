@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QGraphicsScene>
+#include <QLocale>
 #include <QPainter>
 #include <QPropertyAnimation>
 
@@ -351,20 +352,15 @@ void CollageGraphicsItem::onPhotoLoaded(const QString& path, const IMG::Image& i
                 if (!regions[i]->holder.hasPhoto())
                     p.region = i;
         }
-        // The photos are saved at their loaded sizes: past what a collage project holds of them
-        // together, the collage's project would not open again.
-        qint64 held = 0;
-        const QList<CollageTemplateRegion*>& regions = m_template->regions();
-        for (int i = 0; i < regions.size(); ++i) {
-            if (i != p.region && regions[i]->holder.hasPhoto())
-                held += qint64(regions[i]->holder.image().width()) * regions[i]->holder.image().height();
-        }
-        const qint64 pixels = qint64(image.image().width()) * image.image().height();
-        if (p.region != -1 && held + pixels > ProjectLimits::MaxCollagePhotoPixels) {
-            emit photoRefused(path, tr("collage/pixelsfull")
-                                        .arg(QString::number(double(held) / 1e6, 'f', 1),
-                                             QString::number(double(ProjectLimits::MaxCollagePhotoPixels) / 1e6, 'f', 1)));
-            continue;
+        // The photos are saved at their loaded sizes and depths (a 16-bit photo at 8 bytes a
+        // pixel), counted as image objects are: past what a collage project holds of them, the
+        // collage's project would not open again.
+        if (p.region != -1) {
+            const QString refusal = photoRefusal(p.region, image.image());
+            if (!refusal.isEmpty()) {
+                emit photoRefused(path, refusal);
+                continue;
+            }
         }
         p.placed = p.region != -1 && m_template->setRegionImage(p.region, image.image());
     }
@@ -393,6 +389,23 @@ void CollageGraphicsItem::onPhotoLoaded(const QString& path, const IMG::Image& i
     }
     if (!isLoadingPhotos())
         emit busyChanged(false);
+}
+
+QString CollageGraphicsItem::photoRefusal(int region, const QImage& photo) const
+{
+    const auto megabytes = [](qint64 bytes) { return QLocale().toString(double(bytes) / 1e6, 'f', 1); };
+    const qint64 bytes = ProjectLimits::storedPictureBytes(photo);
+    if (bytes > ProjectLimits::MaxPictureBytes)
+        return tr("collage/picturefull").arg(megabytes(bytes), megabytes(ProjectLimits::MaxPictureBytes));
+    qint64 held = 0;
+    const QList<CollageTemplateRegion*>& regions = m_template->regions();
+    for (int i = 0; i < regions.size(); ++i) {
+        if (i != region && regions[i]->holder.hasPhoto())
+            held += ProjectLimits::storedPictureBytes(regions[i]->holder.image());
+    }
+    if (held + bytes <= MaxPhotoBytes)
+        return QString();
+    return tr("collage/pixelsfull").arg(megabytes(bytes), megabytes(held), megabytes(MaxPhotoBytes));
 }
 
 void CollageGraphicsItem::clearPhotos()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/project/ProjectLimits.h"
+
 #include "common/pickers/CoBrush.h"
 #include "common/graphics/GraphicsObject.h"
 #include "tools/collage/CollageLook.h"
@@ -71,6 +73,12 @@ public:
     void loadPhotoFile(int region, const QString& path);
     void loadPhotoFiles(int region, const QList<QString>& paths);
     bool isLoadingPhotos() const { return !m_pendingPhotos.isEmpty(); }
+    // The photos' bytes as the collage's project stores them, together (four a pixel, eight for
+    // 16-bit samples): what the project's reader takes of them.
+    static constexpr qint64 MaxPhotoBytes = ProjectLimits::MaxCollagePhotoPixels * 4;
+    // Why photo cannot go into region, with its figures: past one picture's bytes, or past
+    // MaxPhotoBytes with the other regions' photos; empty when it fits.
+    QString photoRefusal(int region, const QImage& photo) const;
     // Runs the event loop until every photo given so far is placed (or found undecodable).
     void waitForPhotos();
     void clearPhotos();

@@ -22,6 +22,7 @@
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/pagebase/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -103,7 +104,7 @@ public:
                 if (!layer->pasteObjects(mimeData, false, &failed, &refusal).isEmpty())
                     return;
                 if (!refusal.isEmpty()) {
-                    m_area->showToast(refusal);
+                    RefusalNotice::show(m_area->view(), refusal);
                     return;
                 }
             }

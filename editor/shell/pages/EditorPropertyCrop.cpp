@@ -16,6 +16,7 @@
 #include "image/Image.h"
 #include "image/encode/ImageEncoder.h"
 #include "editor/area/EditorArea.h"
+#include "common/widgets/RefusalNotice.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -333,7 +334,11 @@ void EditorPropertyCrop::processFinished(const QImage& result, const ActionPrope
         QString error;
         const bool written = IMG::writeImageFile(image, property.value(QStringLiteral("filePath")).toString(),
                                                  property.value(QStringLiteral("fileFormat")).toString(), -1, &error);
-        postMessage(written ? tr("msg/saved") : tr("msg/failedtosave") + QLatin1Char(' ') + error);
+        // A failed save stays until it is read; the saved note is a toast.
+        if (written)
+            postMessage(tr("msg/saved"));
+        else
+            RefusalNotice::show(this, tr("msg/failedtosave") + QLatin1Char(' ') + error);
         return;
     }
     if (name == QLatin1String("CropClipboard")) {

@@ -22,6 +22,33 @@ void copyMeta(const QImage& from, QImage& to)
         to.setText(key, from.text(key));
 }
 
+// Rows a band of about BandBytes, in whole sixteens so an ordered dither's pattern runs on.
+int bandRowsOf(const QImage& picture)
+{
+    const qsizetype rowsInBand = BandBytes / std::max<qsizetype>(1, picture.bytesPerLine());
+    return int(std::max<qsizetype>(16, rowsInBand - rowsInBand % 16));
+}
+
+// Runs `fill` on a view of each band of the picture's own rows.
+template <typename Fill>
+bool fillBands(QImage& picture, const std::function<bool()>& stop, Fill fill)
+{
+    if (picture.isNull())
+        return true;
+    const int band = bandRowsOf(picture);
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (int y = 0; y < picture.height(); y += band) {
+        if (stop && stop())
+            return false;
+        QImage view(bits + y * stride, picture.width(), std::min(band, picture.height() - y), stride, picture.format());
+        if (picture.colorCount() > 0)
+            view.setColorTable(picture.colorTable());
+        fill(view);
+    }
+    return true;
+}
+
 void releaseHeld(void* held)
 {
     delete static_cast<QImage*>(held);
@@ -34,9 +61,7 @@ bool convertPicture(QImage& picture, QImage::Format format, const std::function<
     if (picture.isNull() || picture.format() == format)
         return true;
     const int width = picture.width(), height = picture.height();
-    // Whole sixteens of rows, so an ordered dither's pattern runs on across bands.
-    const qsizetype rowsInBand = BandBytes / std::max<qsizetype>(1, picture.bytesPerLine());
-    const int band = int(std::max<qsizetype>(16, rowsInBand - rowsInBand % 16));
+    const int band = bandRowsOf(picture);
     const bool sameDepth = picture.depth() == QImage::toPixelFormat(format).bitsPerPixel() &&
                            picture.colorCount() == 0 && picture.depth() >= 8;
 
@@ -84,6 +109,16 @@ bool convertPicture(QImage& picture, QImage::Format format, const std::function<
     copyMeta(picture, result);
     picture = std::move(result);
     return true;
+}
+
+bool fillPicture(QImage& picture, const QColor& colour, const std::function<bool()>& stop)
+{
+    return fillBands(picture, stop, [&colour](QImage& view) { view.fill(colour); });
+}
+
+bool fillPicture(QImage& picture, uint pixel, const std::function<bool()>& stop)
+{
+    return fillBands(picture, stop, [pixel](QImage& view) { view.fill(pixel); });
 }
 
 } // namespace IMG

@@ -12,4 +12,9 @@ namespace IMG {
 // Returns false, with `picture` left null, once `stop` answers true.
 bool convertPicture(QImage& picture, QImage::Format format, const std::function<bool()>& stop);
 
+// Fills `picture` as QImage::fill does, a band of rows at a time, asking `stop` between bands:
+// a picture at the decode limit takes most of a second to clear. False once `stop` answered true.
+bool fillPicture(QImage& picture, const QColor& colour, const std::function<bool()>& stop);
+bool fillPicture(QImage& picture, uint pixel, const std::function<bool()>& stop);
+
 } // namespace IMG

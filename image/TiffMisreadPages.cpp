@@ -2,6 +2,7 @@
 
 #include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
+#include "image/PictureConversion.h"
 #include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
 #include "image/RowScaler.h"
@@ -164,7 +165,14 @@ QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
     QImage picture(int(width), int(bandRows), kind);
     if (picture.isNull())
         return failed();
-    picture.fill(Qt::black);
+    const auto stopped = []() {
+        if (!DecodeControl::cancelled())
+            return false;
+        DecodeControl::stop("image/cancelled");
+        return true;
+    };
+    if (!fillPicture(picture, QColor(Qt::black), stopped))
+        return failed();
     if (reducing) {
         scaler = std::make_unique<RowScaler>(QSize(int(width), int(height)), reduced, picture);
         if (scaler->isNull())
@@ -207,13 +215,6 @@ QImage readTiffMisreadPage(tiff* page, const char** why, const QSize& reduced)
             }
         }
     };
-    const auto stopped = []() {
-        if (!DecodeControl::cancelled())
-            return false;
-        DecodeControl::stop("image/cancelled");
-        return true;
-    };
-
     // The band's rows, once every plane of them is in.
     const auto reduceBand = [&](uint32_t rows) {
         for (uint32_t j = 0; j < rows; ++j)

@@ -2,6 +2,7 @@
 
 #include "image/DecodeControl.h"
 #include "image/DecodeLimits.h"
+#include "image/PictureConversion.h"
 #include "image/PixelDataBound.h"
 #include "image/ReaderSetup.h"
 #include "image/RowScaler.h"
@@ -211,7 +212,10 @@ public:
         m_picture = QImage(int(page.width), m_reducing ? int(std::min(bandRows, page.height)) : int(page.height), format);
         if (m_picture.isNull())
             return;
-        m_picture.fill(0);
+        if (!fillPicture(m_picture, 0u, cancelled)) {
+            m_picture = QImage();
+            return;
+        }
         if (m_reducing) {
             m_scaler = std::make_unique<RowScaler>(QSize(int(page.width), int(page.height)), reduced, m_picture);
             if (m_scaler->isNull())

@@ -146,6 +146,25 @@ private slots:
         QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::red));
     }
 
+    // A fill a band at a time is Qt's fill, and a cancel stops it between bands.
+    void bandedFillIsTheWholeOne()
+    {
+        for (const QImage::Format format : {QImage::Format_RGBA64, QImage::Format_ARGB32, QImage::Format_Grayscale16}) {
+            QImage picture(1800, 3000, format), expected(1800, 3000, format);
+            expected.fill(Qt::black);
+            int asked = 0;
+            QVERIFY(IMG::fillPicture(picture, QColor(Qt::black), [&asked]() { return ++asked < 0; }));
+            QVERIFY(asked >= 2);
+            QCOMPARE(picture, expected);
+            expected.fill(0u);
+            QVERIFY(IMG::fillPicture(picture, 0u, nullptr));
+            QCOMPARE(picture, expected);
+            asked = 0;
+            QVERIFY(!IMG::fillPicture(picture, QColor(Qt::white), [&asked]() { return ++asked == 2; }));
+            QCOMPARE(asked, 2);
+        }
+    }
+
     // A cancel is seen between bands: the conversion stops there and leaves no picture.
     void conversionStopsBetweenBands()
     {

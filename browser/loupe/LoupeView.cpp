@@ -962,6 +962,12 @@ void LoupeView::onCurrentImageChanged(QString, IMG::Image)
 
 bool LoupeView::event(QEvent* e)
 {
+    // Hidden with its page (the editor opened, another tab) or closed, nobody waits for its
+    // decodes: they stop, and what it shows is decoded again when it shows.
+    if (e->type() == QEvent::Hide)
+        m_loader->setSuspended(true);
+    else if (e->type() == QEvent::Show)
+        m_loader->setSuspended(false);
     if (e->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->buttons() == Qt::NoButton) {

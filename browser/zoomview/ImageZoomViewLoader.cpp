@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 ImageZoomViewLoader::ImageZoomViewLoader(QObject* parent)
     : QObject(parent)
     , m_handler(std::make_unique<ThumbnailHandler>())
@@ -35,6 +37,11 @@ ImageZoomViewLoader::~ImageZoomViewLoader()
 
 void ImageZoomViewLoader::queue(const QString& path)
 {
+    if (m_suspended) {
+        if (!m_waiting.contains(path))
+            m_waiting.append(path);
+        return;
+    }
     m_loaders.at(m_next)->load(path, QSize(), 0, LoadOptions);
     m_next = (m_next + 1) % ThreadCount;
 }
@@ -111,6 +118,32 @@ void ImageZoomViewLoader::invalidate(const QString& path)
             r->image.clear();
             r->loading = false;
             r->failed = false;
+        }
+    }
+}
+
+void ImageZoomViewLoader::setSuspended(bool suspended)
+{
+    if (suspended == m_suspended)
+        return;
+    m_suspended = suspended;
+    if (suspended) {
+        for (const ImageZoomViewImageData* r : qAsConst(m_records)) {
+            if (!r->loading)
+                continue;
+            cancelEverywhere(r->path);
+            if (!m_waiting.contains(r->path))
+                m_waiting.append(r->path);
+        }
+        return;
+    }
+    const QStringList waiting = std::exchange(m_waiting, QStringList());
+    for (const QString& path : waiting) {
+        for (const ImageZoomViewImageData* r : qAsConst(m_records)) {
+            if (r->path == path && r->loading) {
+                queue(path);
+                break;
+            }
         }
     }
 }

@@ -40,6 +40,10 @@ public:
     void setPaths(const QStringList& paths);
     void invalidate(const QString& path);
     ImageZoomViewImageData imageData(const QString& path) const;
+    // While its views are hidden (another page shown), decodes under way are given up and what is
+    // asked waits; shown again, what was not decoded is queued once more.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return m_suspended; }
 
     // For inspection: the wanted paths in order, the thread that takes the next request.
     QStringList paths() const;
@@ -61,5 +65,7 @@ private:
     QList<ImageZoomViewImageData*> m_records;
     QList<IMG::Loader*> m_loaders;
     int m_next = 0;
+    bool m_suspended = false;
+    QStringList m_waiting;
     std::unique_ptr<ThumbnailHandler> m_handler;
 };

@@ -26,7 +26,9 @@
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/IconTools.h"
 #include "browser/files/ImageFileModel.h"
+#include "browser/loupe/LoupeView.h"
 #include "browser/preview/ThumbnailView.h"
+#include "browser/zoomview/ImageZoomViewLoader.h"
 #include "browser/strip/HIconListView.h"
 #include "browser/viewer/ImageInfoView.h"
 #include "browser/viewer/ViewerWidget.h"
@@ -196,6 +198,7 @@ private slots:
     void realPreviewGivesWayToTheEditor_data();
     void realPreviewGivesWayToTheEditor();
     void realPreviewFollowsTheSelectionAtOnce();
+    void loupeGivesWayToTheEditor();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -1377,6 +1380,44 @@ void TestMainWindow::realPreviewFollowsTheSelectionAtOnce()
     QCOMPARE(decoded.size(), 1);
     QCOMPARE(decoded.first().at(0).toString(), next);
     QTRY_COMPARE(viewer->infoView()->nameLabel()->text(), QStringLiteral("photo.jpg"));
+}
+
+// A slow picture opened in the loupe, then the editor's tab: the loupe's page is hidden and its
+// decode stops; back in the viewer, the loupe decodes the picture it shows.
+void TestMainWindow::loupeGivesWayToTheEditor()
+{
+    const RealPagesInEnglish real;
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(QStringLiteral("slow.jpg"));
+    {
+        QFile file(slow);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
+    }
+    auto window = makeWindow();
+    ViewerWidget* viewer = listInViewer(*window, dir.path());
+    QVERIFY2(viewer, "the folder was not listed in the viewer");
+    viewer->openFile(slow, true);
+    LoupeView* loupe = nullptr;
+    QTRY_VERIFY((loupe = window->findChild<LoupeView*>()) && loupe->isVisible());
+    ImageZoomViewLoader* loader = loupe->loader();
+    QSignalSpy cancelled(loader, &ImageZoomViewLoader::decodeCancelled);
+    QSignalSpy decoded(loader, &ImageZoomViewLoader::loaded);
+    QTRY_VERIFY(loader->imageData(slow).loading);
+
+    window->showTab(QStringLiteral("editor"));
+    QVERIFY(!loupe->isVisible());
+    QVERIFY(loader->isSuspended());
+    QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !decoded.isEmpty(), 60000);
+    QVERIFY2(decoded.isEmpty(), "the hidden loupe decoded its picture");
+    QCOMPARE(cancelled.first().at(0).toString(), slow);
+    QCOMPARE(cancelled.first().at(1).toString(), QStringLiteral("image/cancelled"));
+
+    window->showTab(QStringLiteral("viewer"));
+    QTRY_VERIFY(loupe->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!decoded.isEmpty(), 60000);
+    QCOMPARE(decoded.first().at(0).value<ImageZoomViewImageData>().path, slow);
+    QVERIFY(!loader->imageData(slow).image.isNull());
 }
 
 #include "tst_mainwindow.moc"

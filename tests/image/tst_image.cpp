@@ -18,6 +18,7 @@
 #include "PlanarTiff.h"
 #include "TiffLayouts.h"
 #include "image/DecodeBudget.h"
+#include "ImageTexts.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
@@ -1879,25 +1880,8 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, words);
-        // The [image] texts of the English file, for the reader's own context only.
-        struct ImageTexts : QTranslator {
-            QHash<QString, QString> texts;
-            QString translate(const char* context, const char* key, const char*, int) const override
-            {
-                return qstrcmp(context, "IMG::Image") == 0 ? texts.value(QString::fromUtf8(key)) : QString();
-            }
-            bool isEmpty() const override { return false; }
-        } translator;
-        QFile ini(TestSupport::sourceDir() + QStringLiteral("/resources/res/lang/en.ini"));
-        QVERIFY(ini.open(QIODevice::ReadOnly | QIODevice::Text));
-        QString section;
-        for (const QString& line : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1Char('[')))
-                section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
-            else if (section == QLatin1String("image") && line.contains(QLatin1String(" = ")))
-                translator.texts.insert(QStringLiteral("image/") + line.section(QStringLiteral(" = "), 0, 0),
-                                        line.section(QStringLiteral(" = "), 1));
-        }
+        TestSupport::ImageTexts translator;
+        QVERIFY(translator.load());
         QVERIFY(translator.texts.contains(QStringLiteral("image/statedsize")));
         QCoreApplication::installTranslator(&translator);
         std::atomic<bool> cancel{words.contains(QLatin1String("stopped"))};

@@ -1053,22 +1053,27 @@ private slots:
                         {"one strip", COMPRESSION_LZW, 0, 0},
                         {"raw one strip", COMPRESSION_NONE, 0, 0},
                         {"tiles", COMPRESSION_ADOBE_DEFLATE, 32, 0}};
+        // A page of the kind's samples, its storage left to the row.
+        const auto kindLayout = [](const auto& kind, int width, int height) {
+            TiffLayouts::Layout l;
+            l.width = width;
+            l.height = height;
+            l.photometric = kind.photometric;
+            l.bits = kind.bits;
+            l.samples = kind.samples;
+            l.planar = kind.planar;
+            l.extra = kind.extra;
+            l.subsampleH = kind.h;
+            l.subsampleV = kind.v;
+            return l;
+        };
         int n = 0;
         for (const auto& kind : kinds) {
             for (const auto& storage : storages) {
                 // libtiff writes JPEG rows in strips of whole blocks.
                 if (kind.jpeg && storage.compression == COMPRESSION_NONE)
                     continue;
-                TiffLayouts::Layout l;
-                l.width = 640;
-                l.height = 480;
-                l.photometric = kind.photometric;
-                l.bits = kind.bits;
-                l.samples = kind.samples;
-                l.planar = kind.planar;
-                l.extra = kind.extra;
-                l.subsampleH = kind.h;
-                l.subsampleV = kind.v;
+                TiffLayouts::Layout l = kindLayout(kind, 640, 480);
                 l.compression = kind.jpeg ? COMPRESSION_JPEG : storage.compression;
                 l.tile = storage.tile;
                 l.rowsPerStrip = kind.jpeg && storage.rowsPerStrip ? 16 : storage.rowsPerStrip;
@@ -1084,16 +1089,7 @@ private slots:
         } shortTiles[] = {{300, 200, 256}, {1000, 240, 256}, {3000, 200, 512}, {32, 32, 256}, {200, 300, 256}, {40, 600, 64}};
         for (const auto& kind : kinds) {
             for (const auto& size : shortTiles) {
-                TiffLayouts::Layout l;
-                l.width = size.width;
-                l.height = size.height;
-                l.photometric = kind.photometric;
-                l.bits = kind.bits;
-                l.samples = kind.samples;
-                l.planar = kind.planar;
-                l.extra = kind.extra;
-                l.subsampleH = kind.h;
-                l.subsampleV = kind.v;
+                TiffLayouts::Layout l = kindLayout(kind, size.width, size.height);
                 l.compression = kind.jpeg ? COMPRESSION_JPEG : COMPRESSION_ADOBE_DEFLATE;
                 l.tile = size.tile;
                 const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);

@@ -633,24 +633,20 @@ private slots:
         p.open();
         if (QTest::currentTestFailed())
             return;
-        EditorPageFixture& f = p.f;
-        EditorObjectPropertyDialog* dialog = p.dialog;
         EditorObjectItem* source = p.item;
-        EditorObjectControlItem* layer = p.layer;
-        QWidget* canvas = p.canvas;
         p.focusCanvas();
         if (QTest::currentTestFailed())
             return;
 
-        dialog->windowHandle()->requestActivate();
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
-        QTest::mouseClick(dialog->duplicateButton(), Qt::LeftButton);
-        QCOMPARE(layer->objectItems(false).size(), 2);
-        QCOMPARE(layer->selectedItems().size(), 1);
-        EditorObjectItem* copy = layer->selectedItems().first();
+        p.dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), p.dialog);
+        QTest::mouseClick(p.dialog->duplicateButton(), Qt::LeftButton);
+        QCOMPARE(p.layer->objectItems(false).size(), 2);
+        QCOMPARE(p.layer->selectedItems().size(), 1);
+        EditorObjectItem* copy = p.layer->selectedItems().first();
         QVERIFY(copy != source);
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        QCOMPARE(QApplication::focusWidget(), canvas);
+        QTRY_COMPARE(QApplication::activeWindow(), &p.f.page);
+        QCOMPARE(QApplication::focusWidget(), p.canvas);
 
         const QPointF before = copy->pos();
         const QPointF sourceBefore = source->pos();
@@ -676,18 +672,14 @@ private slots:
         p.open();
         if (QTest::currentTestFailed())
             return;
-        EditorPageFixture& f = p.f;
-        EditorObjectPropertyDialog* dialog = p.dialog;
         EditorObjectItem* item = p.item;
-        EditorObjectControlItem* layer = p.layer;
-        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{item});
-        QWidget* canvas = p.canvas;
+        QCOMPARE(p.layer->selectedItems(), QList<EditorObjectItem*>{item});
         p.focusCanvas();
         if (QTest::currentTestFailed())
             return;
 
-        dialog->windowHandle()->requestActivate();
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        p.dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), p.dialog);
         bool menuSeen = false;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -705,13 +697,13 @@ private slots:
                 QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
-        QTest::mouseClick(dialog->moreButton(), Qt::LeftButton);
+        QTest::mouseClick(p.dialog->moreButton(), Qt::LeftButton);
         QVERIFY(menuSeen);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         if (!command.isEmpty())
             QCOMPARE(item->rotationDegrees(), 90);
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        QVERIFY2(QApplication::focusWidget() == canvas,
+        QTRY_COMPARE(QApplication::activeWindow(), &p.f.page);
+        QVERIFY2(QApplication::focusWidget() == p.canvas,
                  QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 
         const QPointF before = item->pos();

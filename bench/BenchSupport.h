@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
@@ -112,6 +113,42 @@ inline long statusKb(const char* key)
             return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+// Peak resident memory counts from here on (VmHWM set back to VmRSS); false when it cannot be.
+inline bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The folder a bench keeps its large files in between runs: name under DMX_BENCH_DIR, or under
+// the user's cache folder.
+inline QString cacheFolder(const QString& name)
+{
+    const QString base = qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duskmeadowx-bench"
+        : qEnvironmentVariable("DMX_BENCH_DIR");
+    return base + "/" + name;
+}
+
+// Prints the machine's load averages as the run starts.
+inline void printLoad()
+{
+    std::printf("load at start: ");
+    QFile load("/proc/loadavg");
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("%s", load.readAll().constData());
+}
+
+// Runs this program again with args (one case in a fresh process, so its peak is its own) and
+// gives the words of the last line it printed.
+inline QList<QByteArray> childFields(const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
 }
 
 inline int threads()

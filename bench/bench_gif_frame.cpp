@@ -20,8 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gif_lib.h>
 
@@ -36,10 +34,7 @@ const int kScreens[] = {16384, 4096};
 
 QString folder()
 {
-    const QString base = qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duskmeadowx-bench"
-        : qEnvironmentVariable("DMX_BENCH_DIR");
-    return base + "/gif-frame";
+    return BenchSupport::cacheFolder(QStringLiteral("gif-frame"));
 }
 
 QString farPath(int side)
@@ -89,10 +84,7 @@ bool writeFlat(int side, const QString& path)
 // One case in this process: "<road> <path>". Prints "peak_mb ms ok".
 int runOne(const QString& road, const QString& path)
 {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
+    BenchSupport::resetPeak();
     const long before = BenchSupport::statusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
@@ -129,10 +121,7 @@ struct Result {
 
 Result runChild(const QString& road, const QString& path)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--one", road, path});
-    child.waitForFinished(-1);
-    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const QList<QByteArray> f = BenchSupport::childFields({"--one", road, path});
     Result r;
     if (f.size() == 3) {
         r.peakMb = f[0].toDouble();
@@ -151,12 +140,7 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == "--one")
         return runOne(args[2], args[3]);
     QDir().mkpath(folder());
-    std::printf("load at start: ");
-    {
-        QFile load("/proc/loadavg");
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("%s", load.readAll().constData());
-    }
+    BenchSupport::printLoad();
     std::printf("a 65535 x 65535 flat frame (codes that never clear) over a screen, beside a real flat GIF of the "
                 "screen; goal: the far frame within the real GIF's time + 3000 ms on each road\n");
     for (const int side : kScreens) {

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <png.h>
 #include <tiffio.h>
@@ -56,10 +54,7 @@ const Case kCases[] = {
 
 QString folder()
 {
-    const QString base = qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/duskmeadowx-bench"
-        : qEnvironmentVariable("DMX_BENCH_DIR");
-    return base + "/thumbnail-peaks";
+    return BenchSupport::cacheFolder(QStringLiteral("thumbnail-peaks"));
 }
 
 QString pathOf(const Case& c)
@@ -194,10 +189,7 @@ bool writePng(const Case& c, const QString& path)
 int runOne(const QString& mode, const QString& path)
 {
     // The peak counted from here: what the process held before is not the decode's.
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
+    BenchSupport::resetPeak();
     const long before = BenchSupport::statusKb("VmRSS:");
     IMG::DecodeBudget::shared().resetHighWater();
     QElapsedTimer timer;
@@ -226,10 +218,7 @@ struct Result {
 
 Result runChild(const QString& mode, const QString& path)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--one", mode, path});
-    child.waitForFinished(-1);
-    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const QList<QByteArray> f = BenchSupport::childFields({"--one", mode, path});
     Result r;
     if (f.size() == 5) {
         r.peakMb = f[0].toDouble();
@@ -250,12 +239,7 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == "--one")
         return runOne(args[2], args[3]);
     QDir().mkpath(folder());
-    std::printf("load at start: ");
-    {
-        QFile load("/proc/loadavg");
-        if (load.open(QIODevice::ReadOnly))
-            std::printf("%s", load.readAll().constData());
-    }
+    BenchSupport::printLoad();
     std::printf("%d x %d pictures; preview: the listing's (FilePreviewLoader), goal <= 400 MB; decode: "
                 "IMG::Image at full size, goal <= the picture + 400 MB\n",
                 kSide, kSide);

@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kSide = 16384;
 
-// Peak resident memory counts from here on (VmHWM set back to VmRSS).
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 bool writeSource(const QString& path)
 {
     QImage picture(kSide, kSide, QImage::Format_RGBA64);
@@ -72,7 +65,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const char* round : {"LZW source", "uncompressed, past 2 GiB"}) {
         const qint64 before = QFileInfo(path).size();
-        const bool measured = resetPeak();
+        const bool measured = BenchSupport::resetPeak();
         const long held = BenchSupport::statusKb("VmRSS:");
         QElapsedTimer clock;
         clock.start();

@@ -439,6 +439,21 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
         const QString folder = FS::AtomicFile::folderRefusal(path);
         return folder.isEmpty() ? turnText("error/write") : folder;
     };
+    // The temporary a road wrote, checked as the reader takes it and put in the file's place; the
+    // new file takes the old one's mode, whatever mode the temporary file was made with.
+    const auto commitWritten = [&](const QString& format, int width, int height) {
+        QString why;
+        if (!output.finish(&why))
+            return fail(0, why);
+        why = WrittenPicture::fileRefusal(temporaryPath, format, QSize(width, height));
+        if (!why.isEmpty())
+            return fail(0, why);
+        if (!output.commit(&why))
+            return fail(0, why);
+        if (haveTimes)
+            FS::setFileTime(path, creation, modification);
+        return 1;
+    };
 
     // The first bytes choose the road; each road reads the file itself.
     QFile file;
@@ -470,16 +485,7 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
         if (!transformGif(operation, &file, output.device(), &width, &height))
             return fail(0, writeOr(output, turnText("image/turnfailed").arg(QStringLiteral("GIF"))));
         file.close();
-        if (!output.finish(&why))
-            return fail(0, why);
-        why = WrittenPicture::fileRefusal(temporaryPath, QStringLiteral("gif"), QSize(width, height));
-        if (!why.isEmpty())
-            return fail(0, why);
-        if (!output.commit(&why))
-            return fail(0, why);
-        if (haveTimes)
-            FS::setFileTime(path, creation, modification);
-        return 1;
+        return commitWritten(QStringLiteral("gif"), width, height);
     }
 
     if (jpeg) {
@@ -525,17 +531,7 @@ int transformImageFile(int operation, const QString& path, const QString& tempor
             return fail(0, folderOr(temporaryPath, why));
         output.device()->write(result);
         result.clear();
-        if (!output.finish(&why))
-            return fail(0, why);
-        why = WrittenPicture::fileRefusal(temporaryPath, QStringLiteral("jpeg"), QSize(width, height));
-        if (!why.isEmpty())
-            return fail(0, why);
-        // The new file takes the old one's mode, whatever mode the temporary file was made with.
-        if (!output.commit(&why))
-            return fail(0, why);
-        if (haveTimes)
-            FS::setFileTime(path, creation, modification);
-        return 1;
+        return commitWritten(QStringLiteral("jpeg"), width, height);
     }
 
     // Any other picture is decoded through the file by the program's reader, turned and written

@@ -29,6 +29,17 @@ bool isTiffMisreadPage(const TiffLayout& layout)
         && (layout.samples == 3 || layout.samples == 4);
 }
 
+TiffLayout tiffReadLayout(quint64 bits, quint64 samples, quint64 planar, quint64 photometric)
+{
+    TiffLayout layout;
+    layout.read = true;
+    layout.bits = bits;
+    layout.samples = samples;
+    layout.planar = planar;
+    layout.photometric = photometric;
+    return layout;
+}
+
 quint64 tiffReducedReadBytes(const TiffLayout& layout, const QSize& reduced)
 {
     const bool wide = layout.bits > 8;
@@ -95,12 +106,7 @@ MisreadPage misreadPageOf(TIFF* tif)
 // left to Qt's handler.)
 bool taken(TIFF* tif, const MisreadPage& m)
 {
-    TiffLayout layout;
-    layout.read = true;
-    layout.bits = m.bits;
-    layout.samples = m.samples;
-    layout.planar = m.planar;
-    layout.photometric = m.photometric;
+    const TiffLayout layout = tiffReadLayout(m.bits, m.samples, m.planar, m.photometric);
     // libtiff's reading of the directory must agree with the one that chose this road.
     if (!isTiffMisreadPage(layout) || (m.format != SAMPLEFORMAT_UINT && m.format != SAMPLEFORMAT_INT
                                        && m.format != SAMPLEFORMAT_VOID)

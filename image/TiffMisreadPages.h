@@ -14,6 +14,10 @@ struct TiffLayout;
 // of 8 or 16 bits in any layout, whose alpha it leaves out (and whose tiles it misplaces).
 bool isTiffMisreadPage(const TiffLayout& layout);
 
+// The layout isTiffMisreadPage asks of a directory as libtiff read it: its bits, samples,
+// planar configuration and photometric (read set, the rest left at their defaults).
+TiffLayout tiffReadLayout(quint64 bits, quint64 samples, quint64 planar, quint64 photometric);
+
 // Whether readTiffMisreadPage reads the page of such a TIFF (tif, at its page), asked before any
 // pixel is read: unsigned or signed samples (floating point is left to Qt's handler), a size,
 // and strips or tiles of the sizes its samples take. The pages it does not read go to Qt's

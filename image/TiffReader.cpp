@@ -358,12 +358,7 @@ bool beginConverted(TIFF* tif, const Page& p, TIFFRGBAImage* image, uint16_t* hs
 // refuse, never Qt's handler's to allocate.)
 bool takesPage(TIFF* tif, const Page& p)
 {
-    TiffLayout layout;
-    layout.read = true;
-    layout.bits = p.bits;
-    layout.samples = p.samples;
-    layout.planar = p.planar;
-    layout.photometric = p.photometric;
+    TiffLayout layout = tiffReadLayout(p.bits, p.samples, p.planar, p.photometric);
     layout.compression = p.compression;
     layout.sampleFormat = p.sampleFormat;
     // libtiff's reading of the directory must agree with the one that chose this road.
@@ -631,13 +626,7 @@ QImage readTiffPage(QIODevice* device, int page, const char** why, const QSize& 
         return failed();
     if (exceedsDecodeLimit(qint64(p.width), qint64(p.height)))
         return failed();
-    TiffLayout layout;
-    layout.read = true;
-    layout.bits = p.bits;
-    layout.samples = p.samples;
-    layout.planar = p.planar;
-    layout.photometric = p.photometric;
-    if (isTiffMisreadPage(layout))
+    if (isTiffMisreadPage(tiffReadLayout(p.bits, p.samples, p.planar, p.photometric)))
         return readTiffMisreadPage(tif.get(), why, reduced);
     const QImage::Format format = qtFormat(tif.get(), p);
     const bool asIs = storedAsIs(format);

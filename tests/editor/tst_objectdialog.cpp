@@ -137,6 +137,43 @@ struct Rig {
     }
 };
 
+QImage flatPicture(int width, int height, const QColor& colour)
+{
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(colour);
+    return picture;
+}
+
+// An editor page whose floating property dialog shows a picture object it added; open() and
+// focusCanvas() fail the test (QTest::currentTestFailed()) at the first step that does not come.
+struct DialogPage {
+    EditorPageFixture f{flatPicture(600, 400, QColor(90, 120, 150))};
+    EditorObjectPropertyDialog* dialog = nullptr;
+    EditorObjectItem* item = nullptr;
+    EditorObjectControlItem* layer = nullptr;
+    QWidget* canvas = nullptr;
+
+    void open()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        f.area()->topFrame()->setCurrentIndex(1);
+        dialog = f.area()->topFrame()->objectMode()->ensurePropertyDialog();
+        item = dialog->addImageObjectFromImage(flatPicture(80, 60, QColor(200, 40, 40)));
+        QVERIFY(item);
+        QTRY_VERIFY(dialog->isVisible() && dialog->imageFrame()->isVisible());
+        layer = f.area()->objectItem();
+        canvas = layer->view();
+    }
+    // The page active, the keys on its canvas.
+    void focusCanvas()
+    {
+        f.page.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
+        canvas->setFocus();
+        QCOMPARE(QApplication::focusWidget(), canvas);
+    }
+};
+
 QAction* findCommand(QMenu* menu, const QString& command, const QVariant& argument = QVariant())
 {
     for (QAction* action : menu->actions()) {
@@ -592,33 +629,24 @@ private slots:
     // copy instead of landing in a box of the dialog.
     void duplicateLeavesTheKeysToTheCanvas()
     {
-        QImage photo(600, 400, QImage::Format_ARGB32_Premultiplied);
-        photo.fill(QColor(90, 120, 150));
-        EditorPageFixture f(photo);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        f.area()->topFrame()->setCurrentIndex(1);
-        EditorObjectPropertyDialog* dialog = f.area()->topFrame()->objectMode()->ensurePropertyDialog();
-        QImage picture(80, 60, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(QColor(200, 40, 40));
-        EditorObjectItem* source = dialog->addImageObjectFromImage(picture);
-        QVERIFY(source);
-        QTRY_VERIFY(dialog->isVisible() && dialog->imageFrame()->isVisible());
-        EditorObjectControlItem* layer = f.area()->objectItem();
-        QWidget* canvas = layer->view();
-        f.page.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        canvas->setFocus();
-        QCOMPARE(QApplication::focusWidget(), canvas);
+        DialogPage p;
+        p.open();
+        if (QTest::currentTestFailed())
+            return;
+        EditorObjectItem* source = p.item;
+        p.focusCanvas();
+        if (QTest::currentTestFailed())
+            return;
 
-        dialog->windowHandle()->requestActivate();
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
-        QTest::mouseClick(dialog->duplicateButton(), Qt::LeftButton);
-        QCOMPARE(layer->objectItems(false).size(), 2);
-        QCOMPARE(layer->selectedItems().size(), 1);
-        EditorObjectItem* copy = layer->selectedItems().first();
+        p.dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), p.dialog);
+        QTest::mouseClick(p.dialog->duplicateButton(), Qt::LeftButton);
+        QCOMPARE(p.layer->objectItems(false).size(), 2);
+        QCOMPARE(p.layer->selectedItems().size(), 1);
+        EditorObjectItem* copy = p.layer->selectedItems().first();
         QVERIFY(copy != source);
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        QCOMPARE(QApplication::focusWidget(), canvas);
+        QTRY_COMPARE(QApplication::activeWindow(), &p.f.page);
+        QCOMPARE(QApplication::focusWidget(), p.canvas);
 
         const QPointF before = copy->pos();
         const QPointF sourceBefore = source->pos();
@@ -640,27 +668,18 @@ private slots:
     void moreMenuLeavesTheKeysToTheCanvas()
     {
         QFETCH(QString, command);
-        QImage photo(600, 400, QImage::Format_ARGB32_Premultiplied);
-        photo.fill(QColor(90, 120, 150));
-        EditorPageFixture f(photo);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        f.area()->topFrame()->setCurrentIndex(1);
-        EditorObjectPropertyDialog* dialog = f.area()->topFrame()->objectMode()->ensurePropertyDialog();
-        QImage picture(80, 60, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(QColor(200, 40, 40));
-        EditorObjectItem* item = dialog->addImageObjectFromImage(picture);
-        QVERIFY(item);
-        QTRY_VERIFY(dialog->isVisible() && dialog->imageFrame()->isVisible());
-        EditorObjectControlItem* layer = f.area()->objectItem();
-        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{item});
-        QWidget* canvas = layer->view();
-        f.page.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        canvas->setFocus();
-        QCOMPARE(QApplication::focusWidget(), canvas);
+        DialogPage p;
+        p.open();
+        if (QTest::currentTestFailed())
+            return;
+        EditorObjectItem* item = p.item;
+        QCOMPARE(p.layer->selectedItems(), QList<EditorObjectItem*>{item});
+        p.focusCanvas();
+        if (QTest::currentTestFailed())
+            return;
 
-        dialog->windowHandle()->requestActivate();
-        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        p.dialog->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), p.dialog);
         bool menuSeen = false;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -678,13 +697,13 @@ private slots:
                 QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
-        QTest::mouseClick(dialog->moreButton(), Qt::LeftButton);
+        QTest::mouseClick(p.dialog->moreButton(), Qt::LeftButton);
         QVERIFY(menuSeen);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         if (!command.isEmpty())
             QCOMPARE(item->rotationDegrees(), 90);
-        QTRY_COMPARE(QApplication::activeWindow(), &f.page);
-        QVERIFY2(QApplication::focusWidget() == canvas,
+        QTRY_COMPARE(QApplication::activeWindow(), &p.f.page);
+        QVERIFY2(QApplication::focusWidget() == p.canvas,
                  QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 
         const QPointF before = item->pos();

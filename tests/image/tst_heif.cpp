@@ -7,6 +7,7 @@
 #include "image/heif/HeifReader.h"
 #include "image/heif/HeifRoutes.h"
 #include "image/metafile/MetadataFiles.h"
+#include "ImageTexts.h"
 #include "TestSupport.h"
 
 #include <QColorSpace>
@@ -884,25 +885,8 @@ private slots:
         writeBytes(file, grid);
         QCOMPARE(libheifSize(file), QSize(20000, 20000));
         QCOMPARE(HEIF::formatName(grid.left(64)), avif ? QString("AVIF") : QString("HEIF"));
-        // The [image] texts of the English file, for the reader's own context only.
-        struct ImageTexts : QTranslator {
-            QHash<QString, QString> texts;
-            QString translate(const char* context, const char* key, const char*, int) const override
-            {
-                return qstrcmp(context, "IMG::Image") == 0 ? texts.value(QString::fromUtf8(key)) : QString();
-            }
-            bool isEmpty() const override { return false; }
-        } translator;
-        QFile ini(TestSupport::sourceDir() + QStringLiteral("/resources/res/lang/en.ini"));
-        QVERIFY(ini.open(QIODevice::ReadOnly | QIODevice::Text));
-        QString section;
-        for (const QString& line : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1Char('[')))
-                section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
-            else if (section == QLatin1String("image") && line.contains(QLatin1String(" = ")))
-                translator.texts.insert(QStringLiteral("image/") + line.section(QStringLiteral(" = "), 0, 0),
-                                        line.section(QStringLiteral(" = "), 1));
-        }
+        TestSupport::ImageTexts translator;
+        QVERIFY(translator.load());
         QCoreApplication::installTranslator(&translator);
         IMG::Image image;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));

@@ -18,6 +18,7 @@
 #include "PlanarTiff.h"
 #include "TiffLayouts.h"
 #include "image/DecodeBudget.h"
+#include "ImageTexts.h"
 #include "TestSupport.h"
 #include "image/DecodeControl.h"
 #include "common/shell/CoConfigStore.h"
@@ -1052,22 +1053,27 @@ private slots:
                         {"one strip", COMPRESSION_LZW, 0, 0},
                         {"raw one strip", COMPRESSION_NONE, 0, 0},
                         {"tiles", COMPRESSION_ADOBE_DEFLATE, 32, 0}};
+        // A page of the kind's samples, its storage left to the row.
+        const auto kindLayout = [](const auto& kind, int width, int height) {
+            TiffLayouts::Layout l;
+            l.width = width;
+            l.height = height;
+            l.photometric = kind.photometric;
+            l.bits = kind.bits;
+            l.samples = kind.samples;
+            l.planar = kind.planar;
+            l.extra = kind.extra;
+            l.subsampleH = kind.h;
+            l.subsampleV = kind.v;
+            return l;
+        };
         int n = 0;
         for (const auto& kind : kinds) {
             for (const auto& storage : storages) {
                 // libtiff writes JPEG rows in strips of whole blocks.
                 if (kind.jpeg && storage.compression == COMPRESSION_NONE)
                     continue;
-                TiffLayouts::Layout l;
-                l.width = 640;
-                l.height = 480;
-                l.photometric = kind.photometric;
-                l.bits = kind.bits;
-                l.samples = kind.samples;
-                l.planar = kind.planar;
-                l.extra = kind.extra;
-                l.subsampleH = kind.h;
-                l.subsampleV = kind.v;
+                TiffLayouts::Layout l = kindLayout(kind, 640, 480);
                 l.compression = kind.jpeg ? COMPRESSION_JPEG : storage.compression;
                 l.tile = storage.tile;
                 l.rowsPerStrip = kind.jpeg && storage.rowsPerStrip ? 16 : storage.rowsPerStrip;
@@ -1083,16 +1089,7 @@ private slots:
         } shortTiles[] = {{300, 200, 256}, {1000, 240, 256}, {3000, 200, 512}, {32, 32, 256}, {200, 300, 256}, {40, 600, 64}};
         for (const auto& kind : kinds) {
             for (const auto& size : shortTiles) {
-                TiffLayouts::Layout l;
-                l.width = size.width;
-                l.height = size.height;
-                l.photometric = kind.photometric;
-                l.bits = kind.bits;
-                l.samples = kind.samples;
-                l.planar = kind.planar;
-                l.extra = kind.extra;
-                l.subsampleH = kind.h;
-                l.subsampleV = kind.v;
+                TiffLayouts::Layout l = kindLayout(kind, size.width, size.height);
                 l.compression = kind.jpeg ? COMPRESSION_JPEG : COMPRESSION_ADOBE_DEFLATE;
                 l.tile = size.tile;
                 const QByteArray data = TiffLayouts::write(file(QString("layout%1.tif").arg(n++)), l);
@@ -1879,25 +1876,8 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, words);
-        // The [image] texts of the English file, for the reader's own context only.
-        struct ImageTexts : QTranslator {
-            QHash<QString, QString> texts;
-            QString translate(const char* context, const char* key, const char*, int) const override
-            {
-                return qstrcmp(context, "IMG::Image") == 0 ? texts.value(QString::fromUtf8(key)) : QString();
-            }
-            bool isEmpty() const override { return false; }
-        } translator;
-        QFile ini(TestSupport::sourceDir() + QStringLiteral("/resources/res/lang/en.ini"));
-        QVERIFY(ini.open(QIODevice::ReadOnly | QIODevice::Text));
-        QString section;
-        for (const QString& line : QString::fromUtf8(ini.readAll()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1Char('[')))
-                section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
-            else if (section == QLatin1String("image") && line.contains(QLatin1String(" = ")))
-                translator.texts.insert(QStringLiteral("image/") + line.section(QStringLiteral(" = "), 0, 0),
-                                        line.section(QStringLiteral(" = "), 1));
-        }
+        TestSupport::ImageTexts translator;
+        QVERIFY(translator.load());
         QVERIFY(translator.texts.contains(QStringLiteral("image/statedsize")));
         QCoreApplication::installTranslator(&translator);
         std::atomic<bool> cancel{words.contains(QLatin1String("stopped"))};

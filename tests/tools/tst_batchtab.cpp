@@ -104,6 +104,18 @@ QByteArray rawPictureStating(int width, int height)
     return bytes;
 }
 
+// Accepts every message box as it comes, keeping its text in texts.
+std::unique_ptr<QTimer> acceptingMessages(QStringList* texts)
+{
+    return TestSupport::answerModals([texts](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            *texts << box->text();
+            box->accept();
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 class TestBatchTab : public QObject {
@@ -736,13 +748,7 @@ private slots:
         QVERIFY(QDir().mkpath(path + QStringLiteral("/in the way")));
         QStringList texts;
         // The start says it cannot read that name too; both are answered as they come.
-        auto answering = TestSupport::answerModals([&texts](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                texts << box->text();
-                box->accept();
-            }
-            return true;
-        });
+        auto answering = acceptingMessages(&texts);
         const QString unsaved = QCoreApplication::translate("BatchWidget", "batch/autosettingsunsaved")
                                     .arg(QDir::toNativeSeparators(path));
         {
@@ -842,13 +848,7 @@ private slots:
         BatchWidget page;
         page.controlFrame()->marginBox(0)->setValue(3);
         QStringList texts;
-        auto answering = TestSupport::answerModals([&texts](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                texts << box->text();
-                box->accept();
-            }
-            return true;
-        });
+        auto answering = acceptingMessages(&texts);
         page.loadSettings(path);
         QTRY_COMPARE(texts.size(), 1);
         QVERIFY2(texts.first().startsWith(QStringLiteral("msg/failedtoload")), qPrintable(texts.first()));

@@ -241,6 +241,16 @@ private:
         return picture.save(path) ? path : QString();
     }
 
+    // A picture whose every refinement scan decides on each coefficient of each block: seconds
+    // of decoding, at the preview's size as at the editor's. Its path, empty when not written.
+    static QString writeSlowPhoto(const QTemporaryDir& dir, const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        const QByteArray bytes = HostilePictures::manyRefinements(4096, 66);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    }
+
     // The file handed to the tab as a drop on its button hands it.
     static void handToTab(MainWindow& window, const QString& tab, const QString& path, const QString& mode)
     {
@@ -1275,14 +1285,8 @@ void TestMainWindow::realPreviewGivesWayToTheEditor()
     QFETCH(bool, givenUp);
     const RealPagesInEnglish real;
     QTemporaryDir dir;
-    // Every refinement scan decides on each coefficient of each block: seconds of decoding, at
-    // the preview's size as at the editor's.
-    const QString slow = dir.filePath(QStringLiteral("slow.jpg"));
-    {
-        QFile file(slow);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
-    }
+    const QString slow = writeSlowPhoto(dir, QStringLiteral("slow.jpg"));
+    QVERIFY(!slow.isEmpty());
     auto window = makeWindow();
     ViewerWidget* viewer = listInViewer(*window, dir.path());
     QVERIFY2(viewer, "the folder was not listed in the viewer");
@@ -1349,12 +1353,8 @@ void TestMainWindow::realPreviewFollowsTheSelectionAtOnce()
 {
     const RealPagesInEnglish real;
     QTemporaryDir dir;
-    const QString slow = dir.filePath(QStringLiteral("a slow.jpg"));
-    {
-        QFile file(slow);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
-    }
+    const QString slow = writeSlowPhoto(dir, QStringLiteral("a slow.jpg"));
+    QVERIFY(!slow.isEmpty());
     const QString next = writePhoto(dir, QSize(64, 48), QColor(30, 160, 90));
     QVERIFY(!next.isEmpty());
     auto window = makeWindow();
@@ -1388,12 +1388,8 @@ void TestMainWindow::loupeGivesWayToTheEditor()
 {
     const RealPagesInEnglish real;
     QTemporaryDir dir;
-    const QString slow = dir.filePath(QStringLiteral("slow.jpg"));
-    {
-        QFile file(slow);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(HostilePictures::manyRefinements(4096, 66)) > 0);
-    }
+    const QString slow = writeSlowPhoto(dir, QStringLiteral("slow.jpg"));
+    QVERIFY(!slow.isEmpty());
     auto window = makeWindow();
     ViewerWidget* viewer = listInViewer(*window, dir.path());
     QVERIFY2(viewer, "the folder was not listed in the viewer");
